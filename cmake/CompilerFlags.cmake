@@ -1,0 +1,13 @@
+# Warnings for our own targets only; third-party headers come in as SYSTEM.
+add_compile_options(-Wall -Wextra)
+
+if(VARNOWE_SANITIZE)
+  # One instrumented build for library and tests: a mixed build hides
+  # container overflows that cross the boundary.
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
