@@ -1,0 +1,118 @@
+#pragma once
+
+namespace cocos2d {
+
+class CCObject;
+class CCArray;
+class CCSet;
+class CCNode;
+class CCLayer;
+class CCMenuItem;
+class CCCallFunc;
+class CCTouch;
+class CCTimer;
+class CCNotificationCenter;
+class CCAcceleration;
+
+// What getEngineKind answers.
+enum ccScriptType {
+  kScriptTypeNone = 0,
+  kScriptTypeLua = 1,
+};
+
+// Kinds of script event listeners (CCScriptHandlePair::event).
+enum {
+  NODE_EVENT = 0,
+  NODE_ENTER_FRAME_EVENT = 1,
+  NODE_TOUCH_EVENT = 2,
+  NODE_TOUCH_CAPTURE_EVENT = 3,
+  MENU_ITEM_CLICKED_EVENT = 4,
+  ACCELERATE_EVENT = 5,
+  KEYPAD_EVENT = 6,
+};
+
+// Lifecycle kinds of dispatchNodeEvent.
+enum {
+  kCCNodeOnEnter = 0,
+  kCCNodeOnExit = 1,
+  kCCNodeOnEnterTransitionDidFinish = 2,
+  kCCNodeOnExitTransitionDidStart = 3,
+  kCCNodeOnCleanup = 4,
+};
+
+// Key codes of dispatchKeypadEvent.
+enum {
+  kCCScriptKeyBack = 1,
+  kCCScriptKeyMenu = 2,
+};
+
+// Every call from engine code into scripts passes through this interface.
+// Script functions that native code keeps are named by handler ids: positive
+// integers under which the host stores the function; 0 means "no handler".
+class CCScriptEngineProtocol {
+ public:
+  virtual ~CCScriptEngineProtocol() {}
+
+  virtual int getEngineKind() = 0;
+
+  // The object is being destroyed: the script side drops its handle.
+  virtual void forgetObject(CCObject* object) = 0;
+  virtual void releaseHandler(int handler) = 0;
+  // Answers -1 when the id names no function.
+  virtual int duplicateHandler(int handler) = 0;
+
+  // 0 on success.
+  virtual int runString(const char* code) = 0;
+  virtual int runFile(const char* path) = 0;
+  virtual int callGlobalFunction(const char* functionName) = 0;
+
+  virtual int dispatchNodeEvent(CCNode* node, int kind) = 0;
+  virtual int dispatchEnterFrame(CCNode* node, float dt) = 0;
+  virtual int dispatchMenuItemEvent(CCMenuItem* item) = 0;
+  // object may be null.
+  virtual int dispatchNotification(CCNotificationCenter* center, const char* name,
+                                   CCObject* object) = 0;
+  // target is null for CCCallFunc, the action's target for CCCallFuncN.
+  virtual int dispatchCallFuncAction(CCCallFunc* action, CCNode* target) = 0;
+  // node is null from the engine's own timers.
+  virtual int dispatchSchedule(int handler, float dt, CCNode* node) = 0;
+  // event 0-5, phase 0 capturing / 1 targeting; 1, or 0 when a listener declined.
+  virtual int dispatchNodeTouches(CCNode* node, int event, CCSet* touches, int phase) = 0;
+  // event 0-3, phase 0 capturing / 1 targeting; 1, or 0 when a listener declined.
+  virtual int dispatchNodeTouch(CCNode* node, int event, CCTouch* touch, int phase) = 0;
+  virtual int dispatchKeypadEvent(CCLayer* layer, int keyCode) = 0;
+  virtual int dispatchAccelerometerEvent(CCLayer* layer, CCAcceleration* sample) = 0;
+  // source and sourceClassName may be null.
+  virtual int dispatchEvent(int handler, const char* eventName, CCObject* source,
+                            const char* sourceClassName) = 0;
+  virtual int dispatchEventWithArgs(int handler, CCArray* args) = 0;
+
+  virtual bool reportAssert(const char* message) = 0;
+  // Whether the script accepted the text.
+  virtual bool parseConfigText(int configType, const char* text) = 0;
+};
+
+// Holds the one installed script engine of the process.
+class CCScriptEngineHolder {
+ public:
+  // Made on first call, with no engine; never freed.
+  static CCScriptEngineHolder* sharedManager();
+
+  // The installed engine or null; a shortcut for sharedManager()->getScriptEngine().
+  static CCScriptEngineProtocol* installedEngine();
+
+  CCScriptEngineProtocol* getScriptEngine() const { return m_pScriptEngine; }
+
+  // Destroys the installed engine, then installs the given one (null
+  // uninstalls). Installing the engine already installed keeps it.
+  void setScriptEngine(CCScriptEngineProtocol* engine);
+
+ private:
+  CCScriptEngineHolder() = default;
+  CCScriptEngineHolder(const CCScriptEngineHolder&) = delete;
+  CCScriptEngineHolder& operator=(const CCScriptEngineHolder&) = delete;
+
+  CCScriptEngineProtocol* m_pScriptEngine = nullptr;
+};
+
+}  // namespace cocos2d
