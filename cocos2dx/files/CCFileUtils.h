@@ -1,0 +1,100 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cocos2d {
+
+class CCArray;
+class CCDictionary;
+
+// Reads a resource into a new[] buffer the caller frees with delete[]; null when
+// it cannot be read. The script host installs its cipher-aware reader here so
+// that property lists, images and XML read through it (signed files included).
+typedef unsigned char* (*CCResourceDataReader)(const char* path, const char* mode, unsigned long* size);
+
+// Turns resource names into paths (search paths x resolution directories, an
+// optional lookup dictionary, a cache by requested name) and paths into bytes.
+// Buffers returned by the getters are new[] arrays freed with delete[].
+class CCFileUtils {
+public:
+  static CCFileUtils* sharedFileUtils();
+  static void purgeFileUtils();
+
+  virtual unsigned int getClassTypeInfo();
+  virtual ~CCFileUtils();
+
+  virtual void purgeCachedEntries();
+
+  // *size is always written: the bytes read, 0 on failure. Null when the file
+  // cannot be opened or is not a regular file; an empty file gives a non-null buffer.
+  virtual unsigned char* getFileData(const char* fileName, const char* mode, unsigned long* size);
+  // zipPath is used as given (not resolved).
+  virtual unsigned char* getFileDataFromZip(const char* zipPath, const char* fileName, unsigned long* size);
+
+  // Absolute names come back unchanged; unresolvable names come back unchanged too.
+  virtual std::string fullPathForFilename(const char* fileName);
+
+  virtual void loadFilenameLookupDictionaryFromFile(const char* fileName);
+  // Retains dict (null clears the lookup); clears the full-path cache.
+  virtual void setFilenameLookupDictionary(CCDictionary* dict);
+
+  // The result is owned by an autoreleased CCString.
+  virtual const char* fullPathFromRelativeFile(const char* fileName, const char* relativeFile);
+
+  virtual void setSearchResolutionsOrder(const std::vector<std::string>& orders);
+  virtual void addSearchResolutionsOrder(const char* order);
+  virtual const std::vector<std::string>& getSearchResolutionsOrder();
+  virtual void setSearchPaths(const std::vector<std::string>& paths);
+  virtual const std::vector<std::string>& getSearchPaths();
+
+  // Ends with '/'.
+  virtual std::string getWritablePath() = 0;
+  virtual std::string getCachePath();
+  virtual void setWritablePath(const char* path);
+  virtual void setCachePath(const char* path);
+
+  virtual bool isFileExist(const std::string& path) = 0;
+  virtual bool isDirectoryExist(const std::string& path) = 0;
+  virtual bool isAbsolutePath(const std::string& path);
+
+  virtual void setPopupNotify(bool notify);
+  virtual bool isPopupNotify();
+
+  virtual bool init();
+  virtual std::string getNewFilename(const char* fileName);
+  virtual std::string getPathForFilename(const std::string& fileName, const std::string& resolutionDirectory,
+                                         const std::string& searchPath);
+  virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& fileName);
+
+  // A new dictionary the caller owns (not autoreleased), or null.
+  virtual CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& fileName);
+  // Writes dict as an XML property list; false when the file could not be written.
+  virtual bool writeToFile(CCDictionary* dict, const std::string& fullPath);
+  // A new array the caller owns; empty (never null) when the file cannot be read.
+  virtual CCArray* createCCArrayWithContentsOfFile(const std::string& fileName);
+
+  void setSearchRootPath(const char* path);
+  void addSearchPath(const char* path);
+  void updateSearchPathArray();
+
+  // The reader used for resources that may be enciphered; null restores plain reading.
+  static void setResourceDataReader(CCResourceDataReader reader);
+  // Reads through the installed reader (resolving the name), else through getFileData.
+  static unsigned char* readResourceData(const char* fileName, const char* mode, unsigned long* size);
+
+protected:
+  CCFileUtils();
+
+  CCDictionary* filenameLookupDict_ = nullptr;
+  std::vector<std::string> searchResolutionsOrder_;
+  std::vector<std::string> searchPaths_;
+  std::vector<std::string> effectiveSearchPaths_;
+  std::string searchRootPath_;
+  std::map<std::string, std::string> fullPathCache_;
+  std::string writablePath_;
+  std::string cachePath_;
+};
+
+}  // namespace cocos2d
