@@ -1,0 +1,79 @@
+#pragma once
+
+namespace cocos2d {
+
+class CCObject;
+class CCDataVisitor;
+class CCNode;
+class CCEvent;
+
+// Passed to copyWithZone: when m_pCopyObject is set, the copy fills in that
+// already allocated object instead of allocating one.
+class CCCopyZone {
+public:
+    CCObject* m_pCopyObject = nullptr;
+};
+
+class CCCopying {
+public:
+    virtual ~CCCopying() = default;
+    // Returns a new object owned by the caller (not autoreleased), or null.
+    virtual CCObject* copyWithZone(CCCopyZone* pZone);
+};
+
+class CCObject : public CCCopying {
+public:
+    // Process-wide id, first object is 1; never reused.
+    unsigned int objectId;
+    // 0 until the script host registers the object; written by the host.
+    int luaId;
+
+protected:
+    unsigned int referenceCount;
+    // Entries this object currently has in autorelease pools.
+    unsigned int autoreleaseCount;
+
+public:
+    CCObject();
+    CCObject(const CCObject&) = delete;
+    CCObject& operator=(const CCObject&) = delete;
+
+    CCObject* copyWithZone(CCCopyZone* pZone) override;
+    ~CCObject() override;
+    virtual bool isEqual(const CCObject* pObject);
+    virtual void acceptVisitor(CCDataVisitor& visitor);
+    virtual void update(float dt) { (void)dt; }
+
+    void retain();
+    void release();
+    // Hands one reference to the current autorelease pool; returns this.
+    CCObject* autorelease();
+    bool isSingleReference() const;
+    unsigned int retainCount() const;
+    unsigned int getAutoreleaseCount() const;
+    // copyWithZone(nullptr): the caller owns the result; null for classes without a copy.
+    CCObject* copy();
+
+    friend class CCAutoreleasePool;
+};
+
+// Callbacks held as member-function pointers of a CCObject subclass.
+typedef void (CCObject::*SEL_SCHEDULE)(float);
+typedef void (CCObject::*SEL_CallFunc)();
+typedef void (CCObject::*SEL_CallFuncN)(CCNode*);
+typedef void (CCObject::*SEL_CallFuncND)(CCNode*, void*);
+typedef void (CCObject::*SEL_CallFuncO)(CCObject*);
+typedef void (CCObject::*SEL_MenuHandler)(CCObject*);
+typedef void (CCObject::*SEL_EventHandler)(CCEvent*);
+typedef int (CCObject::*SEL_Compare)(CCObject*);
+
+#define schedule_selector(_SELECTOR) (cocos2d::SEL_SCHEDULE)(&_SELECTOR)
+#define callfunc_selector(_SELECTOR) (cocos2d::SEL_CallFunc)(&_SELECTOR)
+#define callfuncN_selector(_SELECTOR) (cocos2d::SEL_CallFuncN)(&_SELECTOR)
+#define callfuncND_selector(_SELECTOR) (cocos2d::SEL_CallFuncND)(&_SELECTOR)
+#define callfuncO_selector(_SELECTOR) (cocos2d::SEL_CallFuncO)(&_SELECTOR)
+#define menu_selector(_SELECTOR) (cocos2d::SEL_MenuHandler)(&_SELECTOR)
+#define event_selector(_SELECTOR) (cocos2d::SEL_EventHandler)(&_SELECTOR)
+#define compare_selector(_SELECTOR) (cocos2d::SEL_Compare)(&_SELECTOR)
+
+}  // namespace cocos2d
