@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cocos2d {
+
+// Results of the UTF-8 converters.
+enum ccConversionResult {
+  kCCConversionOK = 0,
+  kCCConversionSourceExhausted = 1,  // the source ends inside a sequence
+  kCCConversionTargetExhausted = 2,  // the target cannot take the next unit
+  kCCConversionSourceIllegal = 3,
+};
+
+// A new zero-terminated UTF-16 copy of a zero-terminated UTF-8 text (array new;
+// the caller frees it with delete[]), or null for null or ill-formed input.
+// When outLength is given it receives the number of units before the terminator.
+unsigned short* ccUtf8ToUtf16(const char* str, int* outLength = nullptr);
+
+bool ccIsUnicodeSpace(unsigned short ch);
+
+// Removes the trailing run of white space.
+void ccUtf8TrimTrailingSpaces(std::vector<unsigned short>& str);
+
+// Index of the last element that differs from ch, or -1.
+int ccUtf8FindLastNotChar(const std::vector<unsigned short>& str, unsigned short ch);
+
+// Units before the terminator; 0 for null.
+int ccUtf16Length(const unsigned short* str);
+
+// The units of a zero-terminated text, without the terminator.
+std::vector<unsigned short> ccUtf16VectorFromString(const unsigned short* str);
+
+// Converts source into units of unitWidth bytes (1, 2 or 4) written at output,
+// which must have room for source.size() units; on success output is advanced
+// past the written units. Width 1 only validates and copies. On failure
+// errorPosition points at the failing sequence in source and the answer is false.
+bool ccConvertUtf8ToWide(int unitWidth, const std::string& source, char*& output,
+                         const unsigned char*& errorPosition);
+
+// Both converters advance *sourceStart and *targetStart over what they
+// converted; on a failure *sourceStart rests at the start of the failing
+// sequence. Strict conversion refuses encoded surrogates.
+ccConversionResult ccConvertUtf8ToUtf16(const unsigned char** sourceStart,
+                                        const unsigned char* sourceEnd,
+                                        unsigned short** targetStart, unsigned short* targetEnd,
+                                        bool strict);
+ccConversionResult ccConvertUtf8ToUtf32(const unsigned char** sourceStart,
+                                        const unsigned char* sourceEnd,
+                                        unsigned int** targetStart, unsigned int* targetEnd,
+                                        bool strict);
+
+// Whether [*source, end) is a run of legal sequences; on false *source rests at
+// the first illegal one.
+bool ccIsLegalUtf8String(const unsigned char** source, const unsigned char* end);
+
+// Whether the first length bytes begin with one legal sequence.
+bool ccIsLegalUtf8Sequence(const unsigned char* bytes, int length);
+
+}  // namespace cocos2d
