@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/base/ccTypeNameHash.h"
+
 namespace cocos2d {
 
 class CCArray;
@@ -17,12 +19,12 @@ typedef unsigned char* (*CCResourceDataReader)(const char* path, const char* mod
 // Turns resource names into paths (search paths x resolution directories, an
 // optional lookup dictionary, a cache by requested name) and paths into bytes.
 // Buffers returned by the getters are new[] arrays freed with delete[].
-class CCFileUtils {
+class CCFileUtils : public TypeInfo {
 public:
   static CCFileUtils* sharedFileUtils();
   static void purgeFileUtils();
 
-  virtual unsigned int getClassTypeInfo();
+  uint32_t getClassTypeInfo() override;
   virtual ~CCFileUtils();
 
   virtual void purgeCachedEntries();
