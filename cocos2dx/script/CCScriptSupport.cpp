@@ -1,6 +1,24 @@
 #include "cocos2dx/script/CCScriptSupport.h"
 
+#include "cocos2dx/base/CCArray.h"
+
 namespace cocos2d {
+
+namespace {
+
+// Shared by all dispatchers and never reset, so a listener id names one
+// listener for the life of the process.
+int lastListenerId = 0;
+int lastScheduleEntryId = 0;
+
+// Records with handlers exist only once an engine is installed, but the
+// engine may be uninstalled before the last node dies (tests, shutdown).
+void releaseScriptHandler(int handler) {
+  CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
+  if (engine != nullptr && handler != 0) engine->releaseHandler(handler);
+}
+
+}  // namespace
 
 CCScriptEngineHolder* CCScriptEngineHolder::sharedManager() {
   // Never freed: object destructors may reach the engine during process exit.
@@ -16,9 +34,86 @@ void CCScriptEngineHolder::setScriptEngine(CCScriptEngineProtocol* engine) {
   // Destroying the engine that is about to be installed again would leave a
   // dangling pointer in the holder.
   if (engine == m_pScriptEngine) return;
+  // The holder stops naming the old engine before its destructor runs, so
+  // objects that die inside that destructor never call into a half-destroyed engine.
   CCScriptEngineProtocol* previous = m_pScriptEngine;
   m_pScriptEngine = engine;
   delete previous;
+}
+
+CCScriptHandlePair* CCScriptHandlePair::create(int listenerId, int event, int listener, int tag) {
+  CCScriptHandlePair* pair = new CCScriptHandlePair(listenerId, event, listener, tag);
+  pair->autorelease();
+  return pair;
+}
+
+CCScriptEventDispatcher::~CCScriptEventDispatcher() {
+  if (scriptEventListeners != nullptr) {
+    removeAllScriptEventListeners();
+    scriptEventListeners->release();
+    scriptEventListeners = nullptr;
+  }
+}
+
+int CCScriptEventDispatcher::addScriptEventListener(int event, int listener, int tag) {
+  if (scriptEventListeners == nullptr) {
+    scriptEventListeners = new CCArray();
+    scriptEventListeners->initWithCapacity(10);
+  }
+  const int listenerId = ++lastListenerId;
+  // Made and handed over without an autorelease pool, so that listeners can
+  // be added before the director pushes its first pool.
+  CCScriptHandlePair* pair = new CCScriptHandlePair(listenerId, event, listener, tag);
+  scriptEventListeners->addObject(pair);
+  pair->release();
+  return listenerId;
+}
+
+template <typename Predicate>
+void CCScriptEventDispatcher::removeListenersWhere(Predicate matches, bool firstOnly) {
+  if (scriptEventListeners == nullptr) return;
+  // Records are never taken out while the dispatcher lives, so the bound stays valid.
+  const unsigned int count = scriptEventListeners->count();
+  for (unsigned int i = 0; i < count; ++i) {
+    auto* pair = static_cast<CCScriptHandlePair*>(scriptEventListeners->objectAtIndex(i));
+    if (pair->removed || !matches(*pair)) continue;
+    pair->removed = true;
+    releaseScriptHandler(pair->listener);
+    if (firstOnly) return;
+  }
+}
+
+void CCScriptEventDispatcher::removeScriptEventListener(int listenerId) {
+  removeListenersWhere([listenerId](const CCScriptHandlePair& pair) { return pair.listenerId == listenerId; },
+                       true);
+}
+
+void CCScriptEventDispatcher::removeScriptEventListenersByEvent(int event) {
+  removeListenersWhere([event](const CCScriptHandlePair& pair) { return pair.event == event; }, false);
+}
+
+void CCScriptEventDispatcher::removeScriptEventListenersByTag(int tag) {
+  removeListenersWhere([tag](const CCScriptHandlePair& pair) { return pair.tag == tag; }, false);
+}
+
+void CCScriptEventDispatcher::removeAllScriptEventListeners() {
+  removeListenersWhere([](const CCScriptHandlePair&) { return true; }, false);
+}
+
+CCScriptListenerHandle::~CCScriptListenerHandle() { releaseScriptHandler(handler); }
+
+CCSchedulerScriptHandle* CCSchedulerScriptHandle::create(int handler, float interval, bool paused) {
+  // The handle's CCTimer (script handler, interval) is made here once the
+  // scheduler's timer class exists; until then a handle carries no timer.
+  (void)interval;
+  CCSchedulerScriptHandle* handle = new CCSchedulerScriptHandle(handler, ++lastScheduleEntryId, paused);
+  handle->autorelease();
+  return handle;
+}
+
+CCSchedulerScriptHandle::~CCSchedulerScriptHandle() {
+  // Released here once CCTimer is a complete type; no timer is made yet.
+  timer = nullptr;
 }
 
 }  // namespace cocos2d

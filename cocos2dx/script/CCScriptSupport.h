@@ -1,8 +1,9 @@
 #pragma once
 
+#include "cocos2dx/base/CCObject.h"
+
 namespace cocos2d {
 
-class CCObject;
 class CCArray;
 class CCSet;
 class CCNode;
@@ -113,6 +114,90 @@ class CCScriptEngineHolder {
   CCScriptEngineHolder& operator=(const CCScriptEngineHolder&) = delete;
 
   CCScriptEngineProtocol* m_pScriptEngine = nullptr;
+};
+
+// One script listener attached to an object. The Lua engine reads these
+// records directly when it dispatches node, menu, touch, keypad and
+// accelerometer events.
+class CCScriptHandlePair : public CCObject {
+ public:
+  int listenerId;
+  int event;     // NODE_EVENT ... KEYPAD_EVENT
+  int listener;  // handler id
+  int tag;
+  // The touch dispatch keeps per-gesture acceptance here.
+  bool enabled = true;
+  // Goes from false to true once and never back; the record stays in its array.
+  bool removed = false;
+
+  CCScriptHandlePair(int listenerId, int event, int listener, int tag)
+      : listenerId(listenerId), event(event), listener(listener), tag(tag) {}
+
+  static CCScriptHandlePair* create(int listenerId, int event, int listener, int tag);
+};
+
+// Keeps the script listeners attached to one object; CCNode derives from it.
+class CCScriptEventDispatcher : public CCObject {
+ public:
+  CCScriptEventDispatcher() = default;
+  // Releases the handlers of the listeners still active.
+  ~CCScriptEventDispatcher() override;
+
+  // Answers the new listener id, taken from a process-wide counter (first 1).
+  int addScriptEventListener(int event, int listener, int tag = 0);
+  void removeScriptEventListener(int listenerId);
+  void removeScriptEventListenersByEvent(int event);
+  void removeScriptEventListenersByTag(int tag);
+  void removeAllScriptEventListeners();
+
+  // The CCScriptHandlePair records in the order they were added, removed ones
+  // included; null until the first listener is added.
+  CCArray* getAllScriptEventListeners() const { return scriptEventListeners; }
+
+ protected:
+  CCArray* scriptEventListeners = nullptr;
+
+ private:
+  template <typename Predicate>
+  void removeListenersWhere(Predicate matches, bool firstOnly);
+};
+
+// A script function kept by the engine under an entry id.
+class CCScriptListenerHandle : public CCObject {
+ public:
+  // Asks the installed engine to release the handler.
+  ~CCScriptListenerHandle() override;
+
+  int getHandler() const { return handler; }
+  int getEntryId() const { return entryId; }
+
+ protected:
+  CCScriptListenerHandle(int handler, int entryId) : handler(handler), entryId(entryId) {}
+
+  int handler;
+  int entryId;
+};
+
+// One script-scheduled function of the scheduler.
+class CCSchedulerScriptHandle : public CCScriptListenerHandle {
+ public:
+  // Autoreleased; the entry id comes from a process-wide counter (first 1).
+  static CCSchedulerScriptHandle* create(int handler, float interval, bool paused);
+  ~CCSchedulerScriptHandle() override;
+
+  CCTimer* getTimer() const { return timer; }
+  bool isPaused() const { return paused; }
+  bool isMarkedForDeletion() const { return markedForDeletion; }
+  // The scheduler drops marked handles on its next update.
+  void markForDeletion() { markedForDeletion = true; }
+
+ private:
+  CCSchedulerScriptHandle(int handler, int entryId, bool paused)
+      : CCScriptListenerHandle(handler, entryId), paused(paused) {}
+
+  CCTimer* timer = nullptr;
+  bool paused;
+  bool markedForDeletion = false;
 };
 
 }  // namespace cocos2d
