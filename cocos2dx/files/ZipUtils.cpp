@@ -1,0 +1,338 @@
+#include "cocos2dx/files/ZipUtils.h"
+
+#include <unzip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <typeinfo>
+#include <vector>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/CczKeyStream.h"
+#include "cocos2dx/files/ZipMemoryFile.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+
+namespace cocos2d {
+
+namespace {
+
+// Deflate cannot expand data by more than about 1032:1, so a larger output
+// than this is impossible for honest input: a cheap bound before allocating.
+uint64_t largestInflatedSize(uint64_t compressedLength) { return compressedLength * 1032u + 1024u; }
+
+// Grows a new[] buffer, keeping its first `used` bytes; null on allocation failure.
+unsigned char* growBuffer(unsigned char* buffer, size_t used, size_t newSize) {
+  auto* grown = new (std::nothrow) unsigned char[newSize];
+  if (!grown) return nullptr;
+  if (used) std::memcpy(grown, buffer, used);
+  delete[] buffer;
+  return grown;
+}
+
+uint32_t readBigEndian16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+
+uint32_t readBigEndian32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+}  // namespace
+
+unsigned long ccInflateLimit() {
+  // Lengths are returned as int by the file readers: stay below INT_MAX.
+  const unsigned long ceiling = INT_MAX - 1;
+  std::string text = HostSettings::shared().getString("inflate.max.bytes");
+  if (text.empty()) return kDefaultInflateLimit;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE || value == 0 || text[0] == '-') {
+    CCLog("host setting \"inflate.max.bytes\" = \"%s\" is not a positive number; using %lu", text.c_str(),
+          kDefaultInflateLimit);
+    return kDefaultInflateLimit;
+  }
+  return static_cast<unsigned long>(std::min<unsigned long long>(value, ceiling));
+}
+
+int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                                       unsigned int* outLength, unsigned int hint) {
+  CCAssert(out && outLength, "ccDecompressBufferWithHintInternal needs its out parameters");
+  *out = nullptr;
+  *outLength = 0;
+  if (!in || inLength == 0) return Z_DATA_ERROR;
+
+  // The buffer may hold one byte more than the limit so that output of exactly
+  // the limit still reaches its end marker; a buffer filled past it is refused.
+  const uint64_t limit = std::min<uint64_t>(ccInflateLimit(), largestInflatedSize(inLength));
+  const uint64_t bufferCeiling = limit + 1;
+  uint64_t size = std::min<uint64_t>(hint ? hint : 1024, bufferCeiling);
+
+  unsigned char* buffer = new (std::nothrow) unsigned char[size];
+  if (!buffer) return Z_MEM_ERROR;
+
+  z_stream stream{};
+  stream.next_in = const_cast<Bytef*>(in);
+  stream.avail_in = inLength;
+  stream.next_out = buffer;
+  stream.avail_out = static_cast<uInt>(size);
+  // 15 + 32: a zlib or a gzip header, detected automatically.
+  int status = inflateInit2(&stream, 15 + 32);
+  if (status != Z_OK) {
+    delete[] buffer;
+    return status;
+  }
+
+  for (;;) {
+    status = inflate(&stream, Z_NO_FLUSH);
+    if (status == Z_STREAM_END) {
+      uint64_t length = size - stream.avail_out;
+      inflateEnd(&stream);
+      if (length > limit) break;
+      *out = buffer;
+      *outLength = static_cast<unsigned int>(length);
+      return Z_OK;
+    }
+    if (status == Z_NEED_DICT) status = Z_DATA_ERROR;
+    if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
+      inflateEnd(&stream);
+      CCLog("compressed data is damaged (%s)", stream.msg ? stream.msg : "zlib error");
+      delete[] buffer;
+      return status;
+    }
+    // Output space left over means the input ran out before the end marker.
+    if (stream.avail_out != 0) {
+      inflateEnd(&stream);
+      CCLog("compressed data is truncated");
+      delete[] buffer;
+      return Z_DATA_ERROR;
+    }
+    if (size >= bufferCeiling) {
+      inflateEnd(&stream);
+      break;
+    }
+    uint64_t newSize = std::min<uint64_t>(size * 2, bufferCeiling);
+    unsigned char* grown = growBuffer(buffer, size, newSize);
+    if (!grown) {
+      inflateEnd(&stream);
+      delete[] buffer;
+      return Z_MEM_ERROR;
+    }
+    buffer = grown;
+    stream.next_out = buffer + size;
+    stream.avail_out = static_cast<uInt>(newSize - size);
+    size = newSize;
+  }
+  CCLog("compressed data inflates to more than %llu bytes; refused", static_cast<unsigned long long>(limit));
+  delete[] buffer;
+  return Z_MEM_ERROR;
+}
+
+unsigned int ccDecompressBufferWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                                        unsigned int hint) {
+  unsigned int length = 0;
+  if (ccDecompressBufferWithHintInternal(in, inLength, out, &length, hint) != Z_OK) return 0;
+  return length;
+}
+
+unsigned int ccDecompressBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out) {
+  return ccDecompressBufferWithHint(in, inLength, out, 256 * 1024);
+}
+
+int ccDecompressGzipFile(const char* path, unsigned char** out) {
+  CCAssert(out, "ccDecompressGzipFile needs its out parameter");
+  *out = nullptr;
+  if (!path) return -1;
+  gzFile file = gzopen(path, "rb");
+  if (!file) {
+    CCLog("gzip file \"%s\" cannot be opened", path);
+    return -1;
+  }
+
+  const size_t limit = ccInflateLimit();
+  size_t chunk = std::min<size_t>(512 * 1024, limit + 1);
+  size_t total = 0;
+  unsigned char* buffer = new (std::nothrow) unsigned char[chunk];
+  const char* failure = buffer ? nullptr : "out of memory";
+  while (!failure) {
+    int got = gzread(file, buffer + total, static_cast<unsigned>(chunk));
+    if (got < 0) {
+      failure = "damaged data";
+      break;
+    }
+    total += static_cast<size_t>(got);
+    if (total > limit) {
+      failure = "inflates past the inflate limit";
+      break;
+    }
+    if (static_cast<size_t>(got) < chunk) break;
+    chunk = std::min(chunk * 2, limit + 1 - total);
+    unsigned char* grown = growBuffer(buffer, total, total + chunk);
+    if (!grown) failure = "out of memory";
+    else buffer = grown;
+  }
+  // A stream cut short reads as a short read; only the error state tells.
+  int zlibError = Z_OK;
+  if (!failure) {
+    gzerror(file, &zlibError);
+    if (zlibError != Z_OK) failure = zlibError == Z_BUF_ERROR ? "truncated data" : "damaged data";
+  }
+  gzclose_r(file);
+  if (failure) {
+    CCLog("gzip file \"%s\" refused: %s", path, failure);
+    delete[] buffer;
+    return -1;
+  }
+  *out = buffer;
+  return static_cast<int>(total);
+}
+
+int ccDecompressCczFile(const char* path, unsigned char** out) {
+  CCAssert(out, "ccDecompressCczFile needs its out parameter");
+  *out = nullptr;
+  if (!path) return -1;
+  unsigned long fileLength = 0;
+  std::unique_ptr<unsigned char[]> file(CCFileUtils::readResourceData(path, "rb", &fileLength));
+  if (!file || fileLength == 0) {
+    CCLog("CCZ file \"%s\" cannot be read", path);
+    return -1;
+  }
+  if (fileLength < 16) {
+    CCLog("CCZ file \"%s\" refused: %lu bytes is shorter than its header", path, fileLength);
+    return -1;
+  }
+
+  unsigned char* data = file.get();
+  uint32_t compressionType = readBigEndian16(data + 4);
+  uint32_t version = readBigEndian16(data + 6);
+  if (std::memcmp(data, "CCZ!", 4) == 0) {
+    if (compressionType != 0 || version > 2) {
+      CCLog("CCZ file \"%s\" refused: compression type %u, version %u", path, compressionType, version);
+      return -1;
+    }
+  } else if (std::memcmp(data, "CCZp", 4) == 0) {
+    if (compressionType != 0 || version != 0) {
+      CCLog("CCZ file \"%s\" refused: compression type %u, version %u", path, compressionType, version);
+      return -1;
+    }
+    if (!decipherCczData(data + 12, fileLength - 12)) {
+      CCLog("CCZ file \"%s\" refused: it is enciphered and host setting \"ccz.key\" is not a valid key", path);
+      return -1;
+    }
+  } else {
+    CCLog("\"%s\" is not a CCZ file", path);
+    return -1;
+  }
+
+  const unsigned long compressedLength = fileLength - 16;
+  const uint64_t length = readBigEndian32(data + 12);
+  if (length > ccInflateLimit() || length > largestInflatedSize(compressedLength)) {
+    CCLog("CCZ file \"%s\" refused: claims %llu bytes of data", path, static_cast<unsigned long long>(length));
+    return -1;
+  }
+  auto* buffer = new (std::nothrow) unsigned char[length];
+  if (!buffer) return -1;
+  uLongf inflated = static_cast<uLongf>(length);
+  int status = uncompress(buffer, &inflated, data + 16, compressedLength);
+  if (status != Z_OK || inflated != length) {
+    CCLog("CCZ file \"%s\" refused: its data is damaged, truncated or not %llu bytes long", path,
+          static_cast<unsigned long long>(length));
+    delete[] buffer;
+    return -1;
+  }
+  *out = buffer;
+  return static_cast<int>(length);
+}
+
+CCZipFile* CCZipFile::createWithBuffer(const void* data, unsigned long size) {
+  if (!data || size == 0) return nullptr;
+  auto* zip = new CCZipFile();
+  if (!zip->openBuffer(data, size)) {
+    zip->release();
+    return nullptr;
+  }
+  zip->autorelease();
+  return zip;
+}
+
+bool CCZipFile::openBuffer(const void* data, unsigned long size) {
+  zlib_filefunc64_def functions;
+  fillMemoryFileFunctions(&functions);
+  std::string name = memoryFileName(data, size);
+  zipFile_ = unzOpen2_64(name.c_str(), &functions);
+  if (!zipFile_) {
+    CCLog("CCZipFile: the %lu-byte buffer is not a zip archive", size);
+    return false;
+  }
+  bufferSize_ = size;
+  return true;
+}
+
+CCZipFile::~CCZipFile() {
+  if (zipFile_) unzClose(zipFile_);
+}
+
+std::string CCZipFile::getFirstFilename() {
+  std::string name;
+  if (unzGoToFirstFile(zipFile_) == UNZ_OK) getCurrentFileInfo(&name, nullptr);
+  return name;
+}
+
+std::string CCZipFile::getNextFilename() {
+  std::string name;
+  if (unzGoToNextFile(zipFile_) == UNZ_OK) getCurrentFileInfo(&name, nullptr);
+  return name;
+}
+
+int CCZipFile::getCurrentFileInfo(std::string* name, unz_file_info64* info) {
+  unz_file_info64 local;
+  if (!info) info = &local;
+  if (name) name->clear();
+  int status = unzGetCurrentFileInfo64(zipFile_, info, nullptr, 0, nullptr, 0, nullptr, 0);
+  if (status != UNZ_OK || !name) return status;
+  // Names come from a 16-bit field; the buffer fits the whole name and its terminator.
+  std::vector<char> buffer(info->size_filename + 1, '\0');
+  status = unzGetCurrentFileInfo64(zipFile_, info, buffer.data(), buffer.size(), nullptr, 0, nullptr, 0);
+  if (status == UNZ_OK) name->assign(buffer.data());
+  return status;
+}
+
+unsigned char* CCZipFile::getFileData(const std::string& fileName, unsigned long* size) {
+  CCAssert(size, "CCZipFile::getFileData needs its size parameter");
+  *size = 0;
+  if (unzLocateFile(zipFile_, fileName.c_str(), 1) != UNZ_OK) return nullptr;
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(zipFile_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
+  if (info.uncompressed_size > ccInflateLimit() || info.uncompressed_size > largestInflatedSize(bufferSize_)) {
+    CCLog("CCZipFile: entry \"%s\" claims %llu bytes; refused", fileName.c_str(),
+          static_cast<unsigned long long>(info.uncompressed_size));
+    return nullptr;
+  }
+  if (unzOpenCurrentFile(zipFile_) != UNZ_OK) return nullptr;
+
+  const auto length = static_cast<unsigned>(info.uncompressed_size);
+  auto* buffer = new (std::nothrow) unsigned char[length];
+  int got = buffer && length ? unzReadCurrentFile(zipFile_, buffer, length) : 0;
+  // Closing checks the CRC once the whole entry was read.
+  int closed = unzCloseCurrentFile(zipFile_);
+  if (!buffer || got < 0 || static_cast<unsigned>(got) != length || closed != UNZ_OK) {
+    CCLog("CCZipFile: entry \"%s\" is damaged", fileName.c_str());
+    delete[] buffer;
+    return nullptr;
+  }
+  *size = length;
+  return buffer;
+}
+
+uint32_t CCZipFile::getClassTypeInfo() {
+  static const uint32_t id = ccHashTypeName(typeid(CCZipFile));
+  return id;
+}
+
+}  // namespace cocos2d
