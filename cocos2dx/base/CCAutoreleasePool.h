@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/base/ccCArray.h"
 
 namespace cocos2d {
 
@@ -22,7 +23,14 @@ public:
     bool contains(CCObject* pObject) const;
 
 private:
+    friend class CCAutoreleasePoolStack;
+    // Takes out at most maxEntries entries of the object, newest first; returns how many.
+    unsigned int removeEntries(CCObject* pObject, unsigned int maxEntries);
+
     CCArray* managedObjects;
+    // Storage swapped in while a clear drains the old entries, so that objects
+    // autoreleased by destructors during the drain land in a live array.
+    ccObjectArray* spareEntries;
 };
 
 // The process-wide stack of pools; new autoreleases go to the top one.
