@@ -1,0 +1,54 @@
+#include "cocos2dx/platform/host/HostBackend.h"
+
+#include <cstdlib>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/host/egl/HeadlessBackend.h"
+#include "cocos2dx/platform/host/sdl/WindowBackend.h"
+
+namespace cocos2d {
+
+namespace {
+
+std::unique_ptr<HostBackend>& sharedSlot() {
+  static std::unique_ptr<HostBackend> backend;
+  return backend;
+}
+
+bool displayPresent() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+HostBackend* HostBackend::shared() {
+  if (!sharedSlot()) setShared(createFromSettings());
+  return sharedSlot().get();
+}
+
+void HostBackend::setShared(std::unique_ptr<HostBackend> backend) {
+  std::unique_ptr<HostBackend>& slot = sharedSlot();
+  if (slot) RunLoop::main().removeSource(slot.get());
+  slot = std::move(backend);
+  if (slot) {
+    RunLoop::main().addSource(slot.get());
+    RunLoop::main().setPaced(slot->isPaced());
+  }
+}
+
+std::unique_ptr<HostBackend> HostBackend::createFromSettings() {
+  std::string kind = HostSettings::shared().getString("host.backend", "headless");
+  if (kind == "auto") kind = displayPresent() ? "window" : "headless";
+  if (kind == "window") {
+    if (displayPresent()) return std::make_unique<WindowBackend>();
+    CCLog("host.backend is \"window\" but no display is present; running headless");
+  } else if (kind != "headless") {
+    CCLog("host.backend \"%s\" is unknown (headless, window or auto); running headless", kind.c_str());
+  }
+  return std::make_unique<HeadlessBackend>();
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cocos2dx/platform/host/RunLoop.h"
+
+namespace cocos2d {
+
+enum class HostTouchPhase { Began, Moved, Ended, Cancelled };
+
+// One platform touch: a stable id while the finger is down and its position
+// on the drawable, in pixels from the top-left corner (y downward).
+struct HostTouch {
+  long long id;
+  float x;
+  float y;
+};
+
+// Where a back end delivers what the user does; the platform view implements it.
+class HostEventSink {
+public:
+  virtual ~HostEventSink() = default;
+  virtual void hostTouches(HostTouchPhase phase, const HostTouch* touches, int count) = 0;
+  // The drawable changed size; in pixels.
+  virtual void hostResized(int pixelWidth, int pixelHeight) = 0;
+};
+
+// The host's GL surface and event pump: a GLES 2 context, the place frames are
+// presented, and the user's input. One back end serves the process.
+//   host.backend = headless | window | auto   (headless)
+// auto picks the window when a display is present (DISPLAY or WAYLAND_DISPLAY).
+// The shared back end is a source of the main run loop (its events are pumped
+// before every refresh) and sets whether that loop is paced.
+class HostBackend : public RunLoopSource {
+public:
+  static HostBackend* shared();
+  // Replaces the shared back end (null drops it); the previous one is destroyed.
+  static void setShared(std::unique_ptr<HostBackend> backend);
+  static std::unique_ptr<HostBackend> createFromSettings();
+
+  virtual ~HostBackend() = default;
+
+  virtual const char* name() const = 0;
+  // A window is paced by the real clock; headless runs on the virtual clock.
+  virtual bool isPaced() const = 0;
+
+  // Creates the GLES 2 context over a drawable of that many pixels and makes it
+  // current; false (with a log line) when the host cannot give one.
+  virtual bool createContext(int pixelWidth, int pixelHeight) = 0;
+  virtual void destroyContext() = 0;
+  virtual bool makeCurrent() = 0;
+  virtual void clearCurrent() = 0;
+  virtual bool isCurrent() const = 0;
+  virtual bool hasContext() const = 0;
+
+  // Shows the colour of a framebuffer the renderer drew into. Headless: nothing.
+  virtual void present(unsigned framebuffer, int pixelWidth, int pixelHeight) = 0;
+
+  virtual void setEventSink(HostEventSink* sink) = 0;
+  // Delivers pending input to the sink; called before each refresh.
+  virtual void pumpEvents() = 0;
+  void beforeRefresh(std::uint64_t) override { pumpEvents(); }
+
+  virtual void showMessageBox(const char* title, const char* message) = 0;
+};
+
+}  // namespace cocos2d

@@ -1,0 +1,81 @@
+#include "cocos2dx/platform/host/HostDevice.h"
+
+#include <cstdlib>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+
+namespace cocos2d {
+
+namespace {
+
+float positiveSetting(const char* key, float fallback) {
+  float value = HostSettings::shared().getFloat(key, fallback);
+  if (!(value > 0) || value > 100000) {
+    CCLog("setting \"%s\" must be a positive number; using %g", key, fallback);
+    return fallback;
+  }
+  return value;
+}
+
+}  // namespace
+
+HostScreen hostMainScreen() {
+  HostScreen screen;
+  screen.widthInPoints = positiveSetting("screen.width", 320);
+  screen.heightInPoints = positiveSetting("screen.height", 568);
+  screen.scale = positiveSetting("screen.scale", 2);
+  return screen;
+}
+
+HostIdiom hostDeviceIdiom() {
+  std::string idiom = HostSettings::shared().getString("device.idiom", "phone");
+  if (idiom == "phone") return HostIdiom::Phone;
+  if (idiom == "pad") return HostIdiom::Pad;
+  if (idiom == "none") return HostIdiom::None;
+  return HostIdiom::Other;
+}
+
+int hostDPIOverride() {
+  int dpi = HostSettings::shared().getInt("device.dpi", -1);
+  return dpi > 0 ? dpi : -1;
+}
+
+std::string languageFromLocaleName(const std::string& localeName) {
+  std::string name = localeName.substr(0, localeName.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return "";
+  std::string language = name.substr(0, name.find('_'));
+  std::string region = name.find('_') == std::string::npos ? "" : name.substr(name.find('_') + 1);
+  // iOS names Chinese by script, not by region.
+  if (language == "zh")
+    return (region == "TW" || region == "HK" || region == "MO") ? "zh-Hant" : "zh-Hans";
+  return region.empty() ? language : language + "-" + region;
+}
+
+std::string hostPreferredLanguage() {
+  std::string configured = HostSettings::shared().getString("app.language");
+  if (!configured.empty()) return configured;
+
+  // LANGUAGE is a priority list ("sv:en"); the others hold one locale name.
+  if (const char* list = std::getenv("LANGUAGE")) {
+    std::string entries(list);
+    size_t start = 0;
+    while (start <= entries.size()) {
+      size_t end = entries.find(':', start);
+      if (end == std::string::npos) end = entries.size();
+      std::string language = languageFromLocaleName(entries.substr(start, end - start));
+      if (!language.empty()) return language;
+      start = end + 1;
+    }
+  }
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      std::string language = languageFromLocaleName(value);
+      return language.empty() ? "en" : language;
+    }
+  }
+  return "en";
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace cocos2d {
+
+// What the device would report on iOS, answered from HostSettings:
+//   screen.width, screen.height  main screen bounds in points (320 x 568)
+//   screen.scale                 content scale factor of the main screen (2)
+//   device.idiom                 phone | pad | tv | none (phone); none = the
+//                                device does not answer the idiom query
+//   device.dpi                   replaces the computed density when set
+//   app.language                 first preferred language, e.g. "zh-Hant";
+//                                else taken from LANGUAGE / LC_ALL /
+//                                LC_MESSAGES / LANG, else "en"
+enum class HostIdiom { None, Phone, Pad, Other };
+
+struct HostScreen {
+  float widthInPoints;
+  float heightInPoints;
+  float scale;
+};
+
+HostScreen hostMainScreen();
+HostIdiom hostDeviceIdiom();
+// The density the settings force, or -1 when the device's own rule applies.
+int hostDPIOverride();
+
+// The user's most preferred language as iOS spells it ("en", "zh-Hant", "pt-BR").
+std::string hostPreferredLanguage();
+// Turns a POSIX locale name ("zh_TW.UTF-8", "pt_BR", "C") into that spelling;
+// empty for names that carry no language (C, POSIX, empty).
+std::string languageFromLocaleName(const std::string& localeName);
+
+}  // namespace cocos2d

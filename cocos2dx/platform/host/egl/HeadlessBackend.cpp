@@ -1,0 +1,82 @@
+#include "cocos2dx/platform/host/egl/HeadlessBackend.h"
+
+#include <EGL/eglext.h>
+
+#include "cocos2dx/base/CCLog.h"
+
+namespace cocos2d {
+
+HeadlessBackend::~HeadlessBackend() { destroyContext(); }
+
+bool HeadlessBackend::createContext(int, int) {
+  if (context_ != EGL_NO_CONTEXT) return makeCurrent();
+
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) {
+    CCLog("headless GL: eglGetPlatformDisplayEXT is missing");
+    return false;
+  }
+  display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLint major = 0, minor = 0;
+  if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) {
+    CCLog("headless GL: cannot open Mesa's surfaceless EGL display (error 0x%04X)", eglGetError());
+    display_ = EGL_NO_DISPLAY;
+    return false;
+  }
+  if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+    CCLog("headless GL: OpenGL ES is not available (error 0x%04X)", eglGetError());
+    destroyContext();
+    return false;
+  }
+  // No surface, so no config is needed (EGL_KHR_no_config_context).
+  const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+  if (context_ == EGL_NO_CONTEXT) {
+    CCLog("headless GL: cannot create an OpenGL ES 2 context (error 0x%04X)", eglGetError());
+    destroyContext();
+    return false;
+  }
+  if (!makeCurrent()) {
+    destroyContext();
+    return false;
+  }
+  return true;
+}
+
+void HeadlessBackend::destroyContext() {
+  if (display_ == EGL_NO_DISPLAY) return;
+  if (context_ != EGL_NO_CONTEXT) {
+    if (eglGetCurrentContext() == context_)
+      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display_, context_);
+    context_ = EGL_NO_CONTEXT;
+  }
+  eglTerminate(display_);
+  eglReleaseThread();
+  display_ = EGL_NO_DISPLAY;
+}
+
+bool HeadlessBackend::makeCurrent() {
+  if (context_ == EGL_NO_CONTEXT) return false;
+  if (eglGetCurrentContext() == context_) return true;
+  if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
+    CCLog("headless GL: cannot make the context current (error 0x%04X)", eglGetError());
+    return false;
+  }
+  return true;
+}
+
+void HeadlessBackend::clearCurrent() {
+  if (display_ != EGL_NO_DISPLAY) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+bool HeadlessBackend::isCurrent() const {
+  return context_ != EGL_NO_CONTEXT && eglGetCurrentContext() == context_;
+}
+
+void HeadlessBackend::showMessageBox(const char* title, const char* message) {
+  CCLog("message box \"%s\": %s", title ? title : "", message ? message : "");
+}
+
+}  // namespace cocos2d

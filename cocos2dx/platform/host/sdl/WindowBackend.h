@@ -1,0 +1,61 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+#include "cocos2dx/platform/host/HostBackend.h"
+
+namespace cocos2d {
+
+// An SDL2 window with a GLES 2 context. The renderer still draws into its own
+// framebuffer; present copies that colour onto the window. The left mouse
+// button and touch-screen fingers become platform touches.
+class WindowBackend : public HostBackend {
+public:
+  WindowBackend() = default;
+  ~WindowBackend() override;
+
+  const char* name() const override { return "window"; }
+  bool isPaced() const override { return true; }
+
+  bool createContext(int pixelWidth, int pixelHeight) override;
+  void destroyContext() override;
+  bool makeCurrent() override;
+  void clearCurrent() override;
+  bool isCurrent() const override;
+  bool hasContext() const override { return context_ != nullptr; }
+
+  void present(unsigned framebuffer, int pixelWidth, int pixelHeight) override;
+  void setEventSink(HostEventSink* sink) override { sink_ = sink; }
+  void pumpEvents() override;
+  void showMessageBox(const char* title, const char* message) override;
+
+  SDL_Window* window() const { return window_; }
+  // Draws a framebuffer's colour onto the window's back buffer, without the swap.
+  void copyToWindow(unsigned framebuffer, int pixelWidth, int pixelHeight);
+  // Reads the window's own (default) framebuffer, bottom row first, RGBA.
+  bool readWindowPixels(int x, int y, int width, int height, unsigned char* rgba);
+
+private:
+  void handleEvent(const SDL_Event& event);
+  void sendTouch(HostTouchPhase phase, long long id, float pixelX, float pixelY);
+  bool createPresenter();
+  void destroyPresenter();
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  HostEventSink* sink_ = nullptr;
+  bool videoStarted_ = false;
+  bool mouseDown_ = false;
+
+  unsigned program_ = 0;
+  unsigned texture_ = 0;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  int positionLocation_ = -1;
+  int samplerLocation_ = -1;
+  std::vector<unsigned char> pixels_;
+};
+
+}  // namespace cocos2d
