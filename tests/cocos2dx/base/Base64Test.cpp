@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cocos2dx/base/base64.h"
+#include "support/CapturedStdout.h"
+
+using cocos2d::base64Decode;
+using cocos2d::base64DecodeInto;
+
+namespace {
+
+struct Decoded {
+  unsigned int length;
+  unsigned char* buffer;
+};
+
+Decoded decode(const std::string& text) {
+  unsigned char* buffer = reinterpret_cast<unsigned char*>(0x1);
+  const unsigned int length = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
+                                           static_cast<unsigned int>(text.size()), &buffer);
+  return {length, buffer};
+}
+
+}  // namespace
+
+TEST(Base64, DecodesTable) {
+  struct Case {
+    std::string text;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"QUJD", "ABC"}, Case{"QUI=", "AB"}, Case{"QQ==", "A"},
+                        Case{"QUJ", ""}, Case{"", ""}, Case{"QUJDRA==", "ABCD"},
+                        Case{"QUJD\nRE\r\nVG ", "ABCDEF"}, Case{"QU JD", "ABC"},
+                        Case{"QUJD=QUJD", "ABC"}, Case{"=", ""}, Case{"QUJDRE", "ABC"},
+                        Case{"//79", "\xff\xfe\xfd"}, Case{"+/+/", "\xfb\xff\xbf"}}) {
+    const Decoded d = decode(c.text);
+    ASSERT_NE(d.buffer, nullptr) << c.text;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(d.buffer), d.length), c.bytes) << c.text;
+    delete[] d.buffer;
+  }
+}
+
+TEST(Base64, LoneValueBeforePaddingFails) {
+  for (const std::string text : {"Q===", "QUJDQ=", "Q="}) {
+    CapturedStdout out;
+    const Decoded d = decode(text);
+    EXPECT_EQ(d.length, 0u) << text;
+    EXPECT_EQ(d.buffer, nullptr) << text;
+    EXPECT_NE(out.text().find("Cocos2d: base64Decode"), std::string::npos) << text;
+  }
+}
+
+TEST(Base64, ZeroByteInsideLengthIsSkipped) {
+  const std::string text("QU\0JD", 5);
+  const Decoded d = decode(text);
+  ASSERT_NE(d.buffer, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(d.buffer), d.length), "ABC");
+  delete[] d.buffer;
+}
+
+TEST(Base64, DecodeIntoCountsErrorsAndStaysInsideThreeQuartersOfInput) {
+  // Worst case for the output size: seven values and padding in eight bytes.
+  const std::string text = "QUJDREU=";
+  unsigned char buffer[8];
+  std::memset(buffer, 0xAA, sizeof(buffer));
+  unsigned int length = 99;
+  EXPECT_EQ(base64DecodeInto(reinterpret_cast<const unsigned char*>(text.data()),
+                             static_cast<unsigned int>(text.size()), buffer, &length),
+            0);
+  EXPECT_EQ(length, 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "ABCDE");
+  EXPECT_EQ(buffer[6], 0xAA);
+
+  const std::string bad = "QUJDQ=";
+  EXPECT_EQ(base64DecodeInto(reinterpret_cast<const unsigned char*>(bad.data()),
+                             static_cast<unsigned int>(bad.size()), buffer, &length),
+            1);
+  EXPECT_EQ(length, 3u);
+}
+
+TEST(Base64, NullArgumentsAreRefused) {
+  unsigned char* buffer = nullptr;
+  EXPECT_EQ(base64Decode(nullptr, 4, &buffer), 0u);
+  EXPECT_EQ(buffer, nullptr);
+  const unsigned char text[] = "QUJD";
+  EXPECT_EQ(base64Decode(text, 4, nullptr), 0u);
+}
