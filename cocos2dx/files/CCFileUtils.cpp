@@ -1,0 +1,292 @@
+#include "cocos2dx/files/CCFileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <unzip.h>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/files/CCFileUtilsIOS.h"
+#include "cocos2dx/files/ZipUtils.h"
+
+namespace cocos2d {
+
+namespace {
+
+CCFileUtils* sharedInstance = nullptr;
+bool popupNotify = true;
+CCResourceDataReader resourceDataReader = nullptr;
+
+// getFileData only reads: a write or append mode would truncate or create the file.
+bool isReadMode(const char* mode) {
+  return mode[0] == 'r' && std::strpbrk(mode, "wa+") == nullptr;
+}
+
+}  // namespace
+
+CCFileUtils* CCFileUtils::sharedFileUtils() {
+  if (sharedInstance == nullptr) {
+    sharedInstance = new CCFileUtilsIOS();
+    sharedInstance->init();
+  }
+  return sharedInstance;
+}
+
+void CCFileUtils::purgeFileUtils() {
+  delete sharedInstance;
+  sharedInstance = nullptr;
+}
+
+CCFileUtils::CCFileUtils() = default;
+
+CCFileUtils::~CCFileUtils() { CC_SAFE_RELEASE(filenameLookupDict_); }
+
+uint32_t CCFileUtils::getClassTypeInfo() {
+  static const uint32_t id = ccHashTypeName(typeid(CCFileUtils));
+  return id;
+}
+
+bool CCFileUtils::init() {
+  searchPaths_.push_back(searchRootPath_);
+  searchResolutionsOrder_.push_back("");
+  updateSearchPathArray();
+  return true;
+}
+
+void CCFileUtils::purgeCachedEntries() { fullPathCache_.clear(); }
+
+unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, unsigned long* size) {
+  if (size != nullptr) *size = 0;
+  if (fileName == nullptr) return nullptr;
+  if (mode == nullptr) mode = "rb";
+  if (!isReadMode(mode)) {
+    CCLog("getFileData: mode \"%s\" is not a read mode (file \"%s\")", mode, fileName);
+    return nullptr;
+  }
+  std::string path = fullPathForFilename(fileName);
+  FILE* file = std::fopen(path.c_str(), mode);
+  if (file == nullptr) return nullptr;
+
+  // The length comes from the file's status, not a seek: a seek to the end of a
+  // directory or device answers nonsense lengths.
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  size_t length = static_cast<size_t>(status.st_size);
+  unsigned char* buffer = new (std::nothrow) unsigned char[length];
+  if (buffer == nullptr) {
+    CCLog("getFileData: no memory for the %zu bytes of \"%s\"", length, path.c_str());
+    std::fclose(file);
+    return nullptr;
+  }
+  size_t read = length == 0 ? 0 : std::fread(buffer, 1, length, file);
+  std::fclose(file);
+  if (size != nullptr) *size = read;
+  return buffer;
+}
+
+unsigned char* CCFileUtils::getFileDataFromZip(const char* zipPath, const char* fileName, unsigned long* size) {
+  if (size != nullptr) *size = 0;
+  if (zipPath == nullptr || fileName == nullptr || zipPath[0] == '\0') return nullptr;
+
+  unzFile zip = unzOpen(zipPath);
+  if (zip == nullptr) return nullptr;
+  unsigned char* buffer = nullptr;
+  unsigned long length = 0;
+  do {
+    if (unzLocateFile(zip, fileName, 1) != UNZ_OK) break;
+    char entryName[260];
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    // The entry's header is outside data: its claimed size is bounded before
+    // anything is allocated for it.
+    if (info.uncompressed_size > ccInflateLimit() || info.uncompressed_size > INT32_MAX) {
+      CCLog("getFileDataFromZip: entry \"%s\" of \"%s\" claims %lu bytes, more than the limit of %lu", fileName,
+            zipPath, static_cast<unsigned long>(info.uncompressed_size), ccInflateLimit());
+      break;
+    }
+    if (unzOpenCurrentFile(zip) != UNZ_OK) break;
+    length = info.uncompressed_size;
+    buffer = new (std::nothrow) unsigned char[length];
+    int read = buffer == nullptr ? -1 : (length == 0 ? 0 : unzReadCurrentFile(zip, buffer, length));
+    // Closing the entry checks its CRC; a short read or a bad CRC is a damaged entry.
+    int closed = unzCloseCurrentFile(zip);
+    if (read < 0 || static_cast<unsigned long>(read) != length || closed != UNZ_OK) {
+      CCLog("getFileDataFromZip: entry \"%s\" of \"%s\" is damaged", fileName, zipPath);
+      delete[] buffer;
+      buffer = nullptr;
+    }
+  } while (false);
+  unzClose(zip);
+  if (buffer != nullptr && size != nullptr) *size = length;
+  return buffer;
+}
+
+std::string CCFileUtils::getNewFilename(const char* fileName) {
+  if (fileName == nullptr) return "";
+  if (filenameLookupDict_ != nullptr) {
+    auto* replacement = dynamic_cast<CCString*>(filenameLookupDict_->objectForKey(std::string(fileName)));
+    if (replacement != nullptr && replacement->length() > 0) return replacement->getCString();
+  }
+  return fileName;
+}
+
+std::string CCFileUtils::getPathForFilename(const std::string& fileName, const std::string& resolutionDirectory,
+                                            const std::string& searchPath) {
+  std::string file = fileName;
+  std::string directory;
+  size_t slash = fileName.find_last_of('/');
+  if (slash != std::string::npos) {
+    directory = fileName.substr(0, slash + 1);
+    file = fileName.substr(slash + 1);
+  }
+  return getFullPathForDirectoryAndFilename(searchPath + directory + resolutionDirectory, file);
+}
+
+std::string CCFileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                            const std::string& fileName) {
+  std::string path = directory + fileName;
+  return isFileExist(path) ? path : "";
+}
+
+std::string CCFileUtils::fullPathForFilename(const char* fileName) {
+  if (fileName == nullptr) return "";
+  std::string name = fileName;
+  if (isAbsolutePath(name)) return name;
+
+  auto cached = fullPathCache_.find(name);
+  if (cached != fullPathCache_.end()) return cached->second;
+
+  std::string newName = getNewFilename(fileName);
+  for (const std::string& searchPath : effectiveSearchPaths_) {
+    for (const std::string& resolution : searchResolutionsOrder_) {
+      std::string path = getPathForFilename(newName, resolution, searchPath);
+      if (!path.empty()) {
+        fullPathCache_[name] = path;
+        return path;
+      }
+    }
+  }
+  return name;
+}
+
+const char* CCFileUtils::fullPathFromRelativeFile(const char* fileName, const char* relativeFile) {
+  std::string relative = relativeFile != nullptr ? relativeFile : "";
+  size_t slash = relative.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "" : relative.substr(0, slash + 1);
+  return CCString::create(directory + getNewFilename(fileName))->getCString();
+}
+
+void CCFileUtils::loadFilenameLookupDictionaryFromFile(const char* fileName) {
+  std::string path = fullPathForFilename(fileName);
+  if (path.empty()) return;
+  CCDictionary* dict = CCDictionary::createWithContentsOfFile(path.c_str());
+  if (dict == nullptr) return;
+  auto* metadata = dynamic_cast<CCDictionary*>(dict->objectForKey(std::string("metadata")));
+  if (metadata == nullptr) {
+    CCLog("filename lookup file \"%s\" has no metadata; ignored", path.c_str());
+    return;
+  }
+  auto* version = dynamic_cast<CCString*>(metadata->objectForKey(std::string("version")));
+  if (version == nullptr || version->intValue() != 1) {
+    CCLog("filename lookup file \"%s\" is not of version 1; ignored", path.c_str());
+    return;
+  }
+  setFilenameLookupDictionary(dynamic_cast<CCDictionary*>(dict->objectForKey(std::string("filenames"))));
+}
+
+void CCFileUtils::setFilenameLookupDictionary(CCDictionary* dict) {
+  fullPathCache_.clear();
+  CC_SAFE_RETAIN(dict);
+  CC_SAFE_RELEASE(filenameLookupDict_);
+  filenameLookupDict_ = dict;
+}
+
+void CCFileUtils::setSearchResolutionsOrder(const std::vector<std::string>& orders) {
+  fullPathCache_.clear();
+  searchResolutionsOrder_.clear();
+  bool hasEmpty = false;
+  for (std::string order : orders) {
+    if (order.empty()) {
+      hasEmpty = true;
+    } else if (order.back() != '/') {
+      order += '/';
+    }
+    searchResolutionsOrder_.push_back(order);
+  }
+  // The plain directory is always tried, last unless the caller placed it.
+  if (!hasEmpty) searchResolutionsOrder_.push_back("");
+}
+
+void CCFileUtils::addSearchResolutionsOrder(const char* order) {
+  searchResolutionsOrder_.push_back(order != nullptr ? order : "");
+}
+
+const std::vector<std::string>& CCFileUtils::getSearchResolutionsOrder() { return searchResolutionsOrder_; }
+
+void CCFileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+  fullPathCache_.clear();
+  searchPaths_ = paths;
+  updateSearchPathArray();
+}
+
+const std::vector<std::string>& CCFileUtils::getSearchPaths() { return searchPaths_; }
+
+void CCFileUtils::addSearchPath(const char* path) {
+  if (path == nullptr || path[0] == '\0') return;
+  searchPaths_.push_back(path);
+  updateSearchPathArray();
+}
+
+void CCFileUtils::setSearchRootPath(const char* path) {
+  fullPathCache_.clear();
+  searchRootPath_ = path != nullptr ? path : "";
+  updateSearchPathArray();
+}
+
+void CCFileUtils::updateSearchPathArray() {
+  if (!searchRootPath_.empty() && searchRootPath_.back() != '/' && searchRootPath_.back() != '\\')
+    searchRootPath_ += '/';
+  effectiveSearchPaths_.clear();
+  for (const std::string& path : searchPaths_)
+    effectiveSearchPaths_.push_back(isAbsolutePath(path) ? path : searchRootPath_ + path);
+  if (!searchRootPath_.empty()) effectiveSearchPaths_.push_back(searchRootPath_);
+}
+
+std::string CCFileUtils::getCachePath() { return cachePath_.empty() ? getWritablePath() : cachePath_; }
+
+void CCFileUtils::setWritablePath(const char* path) { writablePath_ = path != nullptr ? path : ""; }
+
+void CCFileUtils::setCachePath(const char* path) { cachePath_ = path != nullptr ? path : ""; }
+
+bool CCFileUtils::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+void CCFileUtils::setPopupNotify(bool notify) { popupNotify = notify; }
+
+bool CCFileUtils::isPopupNotify() { return popupNotify; }
+
+CCDictionary* CCFileUtils::createCCDictionaryWithContentsOfFile(const std::string&) { return nullptr; }
+
+bool CCFileUtils::writeToFile(CCDictionary*, const std::string&) { return false; }
+
+CCArray* CCFileUtils::createCCArrayWithContentsOfFile(const std::string&) { return nullptr; }
+
+void CCFileUtils::setResourceDataReader(CCResourceDataReader reader) { resourceDataReader = reader; }
+
+unsigned char* CCFileUtils::readResourceData(const char* fileName, const char* mode, unsigned long* size) {
+  if (size != nullptr) *size = 0;
+  if (resourceDataReader != nullptr) return resourceDataReader(fileName, mode, size);
+  return sharedFileUtils()->getFileData(fileName, mode, size);
+}
+
+}  // namespace cocos2d

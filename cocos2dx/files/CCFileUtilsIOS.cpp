@@ -1,0 +1,171 @@
+#include "cocos2dx/files/CCFileUtilsIOS.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCPropertyList.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+
+namespace cocos2d {
+
+namespace {
+
+std::string currentDirectory() {
+  std::string buffer(4096, '\0');
+  while (getcwd(&buffer[0], buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.c_str();
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string withTrailingSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+std::string homeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  struct passwd* entry = getpwuid(getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
+  return "/tmp";
+}
+
+// The application's folder name must stay one path component.
+std::string applicationName() {
+  std::string name = HostSettings::shared().getString("app.name", "Varnowe");
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    CCLog("host setting app.name \"%s\" is not a folder name; using \"Varnowe\"", name.c_str());
+    return "Varnowe";
+  }
+  return name;
+}
+
+// $variable when it holds an absolute path (relative ones are invalid by the
+// XDG rules), else home + fallback.
+std::string xdgFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return withoutTrailingSlashes(value);
+  return homeDirectory() + fallback;
+}
+
+bool makeDirectories(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0) return S_ISDIR(status.st_mode);
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The setting when it is present, else the per-user folder; created if needed.
+std::string userFolder(const char* setting, const char* variable, const char* fallback) {
+  std::string folder = HostSettings::shared().getString(setting, "");
+  if (folder.empty()) folder = xdgFolder(variable, fallback) + "/" + applicationName();
+  folder = withTrailingSlash(folder);
+  if (!makeDirectories(withoutTrailingSlashes(folder)))
+    CCLog("folder \"%s\" cannot be created: %s", folder.c_str(), std::strerror(errno));
+  return folder;
+}
+
+bool pathExists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+CCFileUtilsIOS::CCFileUtilsIOS() {
+  std::string root = HostSettings::shared().getString("resource.root", "");
+  if (root.empty()) {
+    root = currentDirectory();
+  } else if (root[0] != '/') {
+    root = currentDirectory() + "/" + root;
+  }
+  bundlePath_ = withoutTrailingSlashes(root);
+}
+
+std::string CCFileUtilsIOS::getWritablePath() { return userFolder("path.writable", "XDG_DATA_HOME", "/.local/share"); }
+
+std::string CCFileUtilsIOS::getCachePath() { return userFolder("path.caches", "XDG_CACHE_HOME", "/.cache"); }
+
+bool CCFileUtilsIOS::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string CCFileUtilsIOS::bundlePathForResource(const std::string& directory, const std::string& fileName) const {
+  if (fileName.empty()) return "";
+  std::string path = bundlePath_ == "/" ? "" : bundlePath_;
+  if (!directory.empty()) path += "/" + withoutTrailingSlashes(directory);
+  path += "/" + fileName;
+  return pathExists(path) ? path : "";
+}
+
+bool CCFileUtilsIOS::isFileExist(const std::string& path) {
+  if (path.empty()) return false;
+  if (path[0] == '/') return pathExists(path);
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return !bundlePathForResource("", path).empty();
+  return !bundlePathForResource(path.substr(0, slash + 1), path.substr(slash + 1)).empty();
+}
+
+bool CCFileUtilsIOS::isDirectoryExist(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string CCFileUtilsIOS::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                               const std::string& fileName) {
+  if (!directory.empty() && directory[0] == '/') {
+    std::string path = directory + fileName;
+    return pathExists(path) ? path : "";
+  }
+  return bundlePathForResource(directory, fileName);
+}
+
+CCDictionary* CCFileUtilsIOS::createCCDictionaryWithContentsOfFile(const std::string& fileName) {
+  std::string path = fullPathForFilename(fileName.c_str());
+  unsigned long size = 0;
+  unsigned char* data = readResourceData(path.c_str(), "rb", &size);
+  if (data == nullptr) {
+    CCLog("property list \"%s\" cannot be read", path.c_str());
+    return nullptr;
+  }
+  CCDictionary* dict = CCPropertyList::createDictionaryFromData(data, size, path.c_str());
+  delete[] data;
+  return dict;
+}
+
+bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath) {
+  return CCPropertyList::writeDictionaryToFile(dict, fullPath);
+}
+
+CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& fileName) {
+  std::string path = fullPathForFilename(fileName.c_str());
+  unsigned long size = 0;
+  unsigned char* data = getFileData(path.c_str(), "rb", &size);
+  CCArray* array = nullptr;
+  if (data != nullptr) {
+    array = CCPropertyList::createArrayFromData(data, size, path.c_str());
+    delete[] data;
+  } else {
+    CCLog("property list \"%s\" cannot be read", path.c_str());
+  }
+  return array != nullptr ? array : new CCArray();
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "cocos2dx/files/CCFileUtils.h"
+
+namespace cocos2d {
+
+// The application's file utilities. The bundle is the resource root folder
+// (host setting "resource.root", default the current directory, which holds
+// res/); the writable and cache folders are per-user folders named after the
+// application (host setting "app.name", default "Varnowe") under
+// $XDG_DATA_HOME and $XDG_CACHE_HOME, unless the host settings "path.writable"
+// and "path.caches" name others. Both folders are created on first request.
+class CCFileUtilsIOS : public CCFileUtils {
+public:
+  CCFileUtilsIOS();
+
+  std::string getWritablePath() override;
+  std::string getCachePath() override;
+  bool isFileExist(const std::string& path) override;
+  bool isDirectoryExist(const std::string& path) override;
+  bool isAbsolutePath(const std::string& path) override;
+  std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& fileName) override;
+
+  CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& fileName) override;
+  bool writeToFile(CCDictionary* dict, const std::string& fullPath) override;
+  CCArray* createCCArrayWithContentsOfFile(const std::string& fileName) override;
+
+  // Absolute, without a trailing '/'.
+  const std::string& getBundlePath() const { return bundlePath_; }
+
+private:
+  // The bundle's path of a relative resource, or "" when the bundle has none.
+  std::string bundlePathForResource(const std::string& directory, const std::string& fileName) const;
+
+  std::string bundlePath_;
+};
+
+}  // namespace cocos2d

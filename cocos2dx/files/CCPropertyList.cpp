@@ -1,0 +1,466 @@
+#include "cocos2dx/files/CCPropertyList.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <plist/plist.h>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/CCString.h"
+
+namespace cocos2d {
+
+namespace {
+
+// libplist's parsers recurse once per nesting level and copy shared binary
+// objects at every reference, so the structure is measured here first.
+
+bool startsWith(const char* p, const char* end, const char* text) {
+  size_t n = std::strlen(text);
+  return static_cast<size_t>(end - p) >= n && std::memcmp(p, text, n) == 0;
+}
+
+// Skips to just past `terminator`; false when it never comes.
+bool skipPast(const char*& p, const char* end, const char* terminator) {
+  size_t n = std::strlen(terminator);
+  for (; static_cast<size_t>(end - p) >= n; ++p) {
+    if (std::memcmp(p, terminator, n) == 0) {
+      p += n;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isNameEnd(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Counts elements and container nesting; markup inside comments, CDATA and
+// processing instructions is skipped. Text cannot hold a raw '<'.
+bool checkXmlStructure(const char* text, size_t size, const char* source) {
+  const char* p = text;
+  const char* end = text + size;
+  int depth = 0;
+  unsigned long elements = 0;
+  while ((p = static_cast<const char*>(std::memchr(p, '<', end - p))) != nullptr) {
+    bool ok = true;
+    if (startsWith(p, end, "<!--")) {
+      ok = skipPast(p, end, "-->");
+    } else if (startsWith(p, end, "<![CDATA[")) {
+      ok = skipPast(p, end, "]]>");
+    } else if (startsWith(p, end, "<?")) {
+      ok = skipPast(p, end, "?>");
+    } else if (startsWith(p, end, "<!")) {
+      ok = skipPast(p, end, ">");
+    } else {
+      bool closing = p + 1 < end && p[1] == '/';
+      const char* name = p + (closing ? 2 : 1);
+      bool container = (startsWith(name, end, "dict") && name + 4 < end && isNameEnd(name[4])) ||
+                       (startsWith(name, end, "array") && name + 5 < end && isNameEnd(name[5]));
+      ok = skipPast(p, end, ">");
+      if (ok && container) {
+        if (closing) {
+          --depth;
+        } else if (p[-2] != '/' && ++depth > CCPropertyList::kMaxDepth) {
+          CCLog("property list \"%s\" nests deeper than %d levels; refused", source, CCPropertyList::kMaxDepth);
+          return false;
+        }
+      }
+      if (!closing && ++elements > CCPropertyList::kMaxNodes) {
+        CCLog("property list \"%s\" holds more than %lu values; refused", source, CCPropertyList::kMaxNodes);
+        return false;
+      }
+    }
+    if (!ok) {
+      CCLog("property list \"%s\" is not a well-formed XML property list", source);
+      return false;
+    }
+  }
+  return true;
+}
+
+uint64_t readBigEndian(const unsigned char* p, int bytes) {
+  uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = (value << 8) | p[i];
+  return value;
+}
+
+class BinaryPlistChecker {
+public:
+  BinaryPlistChecker(const unsigned char* data, size_t size, const char* source)
+      : data_(data), size_(size), source_(source) {}
+
+  bool check() {
+    if (!readTrailer()) return fail("is not a well-formed binary property list");
+    return walk();
+  }
+
+private:
+  struct Frame {
+    uint64_t object;
+    uint64_t refsOffset;  // first reference of a container
+    uint64_t refCount;
+    uint64_t next = 0;
+    uint32_t childHeight = 0;
+    uint64_t nodes = 1;
+  };
+
+  bool fail(const char* what) {
+    CCLog("property list \"%s\" %s; refused", source_, what);
+    return false;
+  }
+
+  bool readTrailer() {
+    if (size_ < 8 + 32) return false;
+    const unsigned char* trailer = data_ + size_ - 32;
+    offsetSize_ = trailer[6];
+    refSize_ = trailer[7];
+    numObjects_ = readBigEndian(trailer + 8, 8);
+    topObject_ = readBigEndian(trailer + 16, 8);
+    tableOffset_ = readBigEndian(trailer + 24, 8);
+    uint64_t objectsEnd = size_ - 32;
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
+    if (numObjects_ == 0 || numObjects_ > CCPropertyList::kMaxNodes || topObject_ >= numObjects_) return false;
+    if (tableOffset_ < 8 || tableOffset_ > objectsEnd) return false;
+    if ((objectsEnd - tableOffset_) / offsetSize_ < numObjects_) return false;
+    return true;
+  }
+
+  bool objectOffset(uint64_t object, uint64_t* offset) const {
+    *offset = readBigEndian(data_ + tableOffset_ + object * offsetSize_, offsetSize_);
+    return *offset >= 8 && *offset < tableOffset_;
+  }
+
+  // A container's references, or a count of 0 for a leaf.
+  bool readObject(uint64_t object, Frame* frame) const {
+    uint64_t offset;
+    if (!objectOffset(object, &offset)) return false;
+    frame->object = object;
+    frame->refCount = 0;
+    unsigned char marker = data_[offset];
+    unsigned kind = marker >> 4;
+    if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
+    uint64_t count = marker & 0x0F;
+    uint64_t position = offset + 1;
+    if (count == 0x0F) {
+      if (position >= tableOffset_ || (data_[position] >> 4) != 0x1 || (data_[position] & 0x0F) > 3) return false;
+      int bytes = 1 << (data_[position] & 0x0F);
+      if (tableOffset_ - position - 1 < static_cast<uint64_t>(bytes)) return false;
+      count = readBigEndian(data_ + position + 1, bytes);
+      position += 1 + bytes;
+    }
+    uint64_t perEntry = kind == 0xD ? 2 : 1;
+    uint64_t room = (tableOffset_ - position) / refSize_;
+    if (count > room / perEntry) return false;
+    frame->refsOffset = position;
+    frame->refCount = count * perEntry;
+    return true;
+  }
+
+  // Post-order walk from the top object measuring each object's height and
+  // expanded size once; an object met again while on the path is a cycle.
+  bool walk() {
+    enum : uint8_t { kNew, kOnPath, kDone };
+    std::vector<uint8_t> state(numObjects_, kNew);
+    std::vector<uint32_t> height(numObjects_, 0);
+    std::vector<uint64_t> nodes(numObjects_, 0);
+    std::vector<Frame> path;
+    Frame top;
+    if (!readObject(topObject_, &top)) return fail("is not a well-formed binary property list");
+    state[topObject_] = kOnPath;
+    path.push_back(top);
+    while (!path.empty()) {
+      Frame& frame = path.back();
+      if (frame.next < frame.refCount) {
+        uint64_t child = readBigEndian(data_ + frame.refsOffset + frame.next * refSize_, refSize_);
+        ++frame.next;
+        if (child >= numObjects_) return fail("is not a well-formed binary property list");
+        if (state[child] == kOnPath) return fail("refers to itself");
+        if (state[child] == kDone) {
+          if (height[child] > frame.childHeight) frame.childHeight = height[child];
+          frame.nodes += nodes[child];
+          if (frame.nodes > CCPropertyList::kMaxNodes) return fail("holds too many values");
+          continue;
+        }
+        if (path.size() >= static_cast<size_t>(CCPropertyList::kMaxDepth)) return fail("nests too deeply");
+        Frame next;
+        if (!readObject(child, &next)) return fail("is not a well-formed binary property list");
+        state[child] = kOnPath;
+        path.push_back(next);
+        continue;
+      }
+      uint64_t object = frame.object;
+      height[object] = frame.childHeight + 1;
+      nodes[object] = frame.nodes;
+      state[object] = kDone;
+      path.pop_back();
+      if (!path.empty()) {
+        Frame& parent = path.back();
+        if (height[object] > parent.childHeight) parent.childHeight = height[object];
+        parent.nodes += nodes[object];
+        if (parent.nodes > CCPropertyList::kMaxNodes) return fail("holds too many values");
+      }
+    }
+    return true;
+  }
+
+  const unsigned char* data_;
+  size_t size_;
+  const char* source_;
+  int offsetSize_ = 0;
+  int refSize_ = 0;
+  uint64_t numObjects_ = 0;
+  uint64_t topObject_ = 0;
+  uint64_t tableOffset_ = 0;
+};
+
+plist_t parse(const unsigned char* data, unsigned long size, const char* source) {
+  if (source == nullptr) source = "";
+  if (data == nullptr || size == 0) {
+    CCLog("property list \"%s\" is empty", source);
+    return nullptr;
+  }
+  if (size > CCPropertyList::kMaxDataSize) {
+    CCLog("property list \"%s\" is larger than %lu bytes; refused", source, CCPropertyList::kMaxDataSize);
+    return nullptr;
+  }
+  const char* text = reinterpret_cast<const char*>(data);
+  plist_t root = nullptr;
+  if (plist_is_binary(text, static_cast<uint32_t>(size))) {
+    if (!BinaryPlistChecker(data, size, source).check()) return nullptr;
+    plist_from_bin(text, static_cast<uint32_t>(size), &root);
+  } else {
+    if (!checkXmlStructure(text, size, source)) return nullptr;
+    plist_from_xml(text, static_cast<uint32_t>(size), &root);
+  }
+  if (root == nullptr) CCLog("property list \"%s\" cannot be parsed", source);
+  return root;
+}
+
+// NSNumber's text: integers in full, reals in the shortest form that reads back
+// the same value, booleans as 1 and 0.
+std::string realText(double value) {
+  char text[40];
+  for (int precision = 15; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof(text), "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value || std::isnan(value)) break;
+  }
+  return text;
+}
+
+CCObject* createObject(plist_t node, int depth);
+
+void fillDictionary(CCDictionary* dict, plist_t node, int depth) {
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(node, &iter);
+  if (iter == nullptr) return;
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(node, iter, &key, &value);
+    if (value == nullptr) {
+      std::free(key);
+      break;
+    }
+    CCObject* object = createObject(value, depth + 1);
+    if (object != nullptr && key != nullptr) dict->setObject(object, std::string(key));
+    CC_SAFE_RELEASE(object);
+    std::free(key);
+  }
+  std::free(iter);
+}
+
+void fillArray(CCArray* array, plist_t node, int depth) {
+  uint32_t count = plist_array_get_size(node);
+  for (uint32_t i = 0; i < count; ++i) {
+    CCObject* object = createObject(plist_array_get_item(node, i), depth + 1);
+    if (object != nullptr) array->addObject(object);
+    CC_SAFE_RELEASE(object);
+  }
+}
+
+// A new object (one reference owned by the caller), or null for kinds the
+// engine does not keep.
+CCObject* createObject(plist_t node, int depth) {
+  if (node == nullptr || depth > CCPropertyList::kMaxDepth) return nullptr;
+  switch (plist_get_node_type(node)) {
+    case PLIST_DICT: {
+      auto* dict = new CCDictionary();
+      fillDictionary(dict, node, depth);
+      return dict;
+    }
+    case PLIST_ARRAY: {
+      auto* array = new CCArray();
+      fillArray(array, node, depth);
+      return array;
+    }
+    case PLIST_STRING: {
+      uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      return new CCString(text != nullptr ? std::string(text, length) : std::string());
+    }
+    case PLIST_BOOLEAN: {
+      uint8_t value = 0;
+      plist_get_bool_val(node, &value);
+      return new CCString(value ? "1" : "0");
+    }
+    case PLIST_UINT: {
+      // Negative integers arrive as their 64-bit two's complement.
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      char text[24];
+      std::snprintf(text, sizeof(text), "%" PRId64, static_cast<int64_t>(value));
+      return new CCString(text);
+    }
+    case PLIST_REAL: {
+      double value = 0;
+      plist_get_real_val(node, &value);
+      return new CCString(realText(value));
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// Objects the property-list form cannot hold are left out.
+plist_t nodeFromObject(CCObject* object, int depth, bool* tooDeep) {
+  if (object == nullptr) return nullptr;
+  if (depth > CCPropertyList::kMaxDepth) {
+    *tooDeep = true;
+    return nullptr;
+  }
+  if (auto* string = dynamic_cast<CCString*>(object)) return plist_new_string(string->getCString());
+  if (auto* dict = dynamic_cast<CCDictionary*>(object)) {
+    plist_t node = plist_new_dict();
+    CCDictionaryElement* element = nullptr;
+    CCDICT_FOREACH(dict, element) {
+      plist_t child = nodeFromObject(element->getObject(), depth + 1, tooDeep);
+      if (child != nullptr) plist_dict_set_item(node, element->getStrKey(), child);
+    }
+    return node;
+  }
+  if (auto* array = dynamic_cast<CCArray*>(object)) {
+    plist_t node = plist_new_array();
+    for (unsigned int i = 0; i < array->count(); ++i) {
+      CCObject* item = array->objectAtIndex(i);
+      if (item == nullptr) break;
+      plist_t child = nodeFromObject(item, depth + 1, tooDeep);
+      if (child != nullptr) plist_array_append_item(node, child);
+    }
+    return node;
+  }
+  return nullptr;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& contents) {
+  std::string temp = path + ".tmp-XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) {
+    CCLog("cannot write \"%s\": %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = writeAll(fd, contents.data(), contents.size()) && fsync(fd) == 0;
+  int savedErrno = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    savedErrno = errno;
+    ok = false;
+  }
+  if (!ok) {
+    CCLog("cannot write \"%s\": %s", path.c_str(), std::strerror(savedErrno));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename is durable only once the folder's entry is on disk.
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+}  // namespace
+
+CCDictionary* CCPropertyList::createDictionaryFromData(const unsigned char* data, unsigned long size,
+                                                       const char* source) {
+  plist_t root = parse(data, size, source);
+  if (root == nullptr) return nullptr;
+  CCDictionary* dict = nullptr;
+  if (plist_get_node_type(root) == PLIST_DICT) {
+    dict = new CCDictionary();
+    fillDictionary(dict, root, 0);
+  } else {
+    CCLog("property list \"%s\" does not hold a dictionary", source);
+  }
+  plist_free(root);
+  return dict;
+}
+
+CCArray* CCPropertyList::createArrayFromData(const unsigned char* data, unsigned long size, const char* source) {
+  plist_t root = parse(data, size, source);
+  if (root == nullptr) return nullptr;
+  CCArray* array = nullptr;
+  if (plist_get_node_type(root) == PLIST_ARRAY) {
+    array = new CCArray();
+    fillArray(array, root, 0);
+  } else {
+    CCLog("property list \"%s\" does not hold an array", source);
+  }
+  plist_free(root);
+  return array;
+}
+
+bool CCPropertyList::xmlFromDictionary(CCDictionary* dict, std::string* xml) {
+  bool tooDeep = false;
+  plist_t root = dict != nullptr ? nodeFromObject(dict, 0, &tooDeep) : plist_new_dict();
+  if (tooDeep) {
+    plist_free(root);
+    CCLog("a dictionary nesting deeper than %d levels cannot be written as a property list", kMaxDepth);
+    return false;
+  }
+  char* text = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(root, &text, &length);
+  plist_free(root);
+  if (text == nullptr) return false;
+  xml->assign(text, length);
+  plist_to_xml_free(text);
+  return true;
+}
+
+bool CCPropertyList::writeDictionaryToFile(CCDictionary* dict, const std::string& path) {
+  if (path.empty()) {
+    CCLog("writeToFile: empty path");
+    return false;
+  }
+  std::string xml;
+  return xmlFromDictionary(dict, &xml) && writeFileAtomically(path, xml);
+}
+
+}  // namespace cocos2d

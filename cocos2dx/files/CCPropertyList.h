@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace cocos2d {
+
+class CCArray;
+class CCDictionary;
+
+// Property lists (XML or binary) mapped to the engine's containers:
+// dictionaries → CCDictionary, arrays → CCArray, strings → CCString, numbers
+// and booleans → CCString of their value ("3", "0.5", "1" for true); data,
+// dates and UIDs are left out. Written back as XML from CCDictionary, CCArray
+// and CCString only.
+//
+// Input is outside data: it is refused (log line naming the source, null
+// result) when it is larger than kMaxDataSize, nests deeper than kMaxDepth or
+// would expand to more than kMaxNodes values.
+class CCPropertyList {
+public:
+  static constexpr unsigned long kMaxDataSize = 64ul * 1024 * 1024;
+  static constexpr int kMaxDepth = 256;
+  static constexpr unsigned long kMaxNodes = 1000000;
+
+  // A new dictionary the caller owns, or null when the data is not a property
+  // list whose root is a dictionary. `source` names the data in log lines.
+  static CCDictionary* createDictionaryFromData(const unsigned char* data, unsigned long size, const char* source);
+  // A new array the caller owns, or null when the root is not an array.
+  static CCArray* createArrayFromData(const unsigned char* data, unsigned long size, const char* source);
+
+  // The XML property list of dict (null writes an empty dictionary); false
+  // when dict nests deeper than kMaxDepth (a container holding itself does).
+  static bool xmlFromDictionary(CCDictionary* dict, std::string* xml);
+  // Writes the XML form of dict to path through a temporary file renamed over
+  // it, so that path holds either the old or the new list, never a torn one.
+  static bool writeDictionaryToFile(CCDictionary* dict, const std::string& path);
+};
+
+}  // namespace cocos2d
