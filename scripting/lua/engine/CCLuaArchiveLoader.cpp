@@ -1,0 +1,177 @@
+#include "scripting/lua/engine/CCLuaArchiveLoader.h"
+
+#include <climits>
+#include <set>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ZipUtils.h"
+#include "scripting/lua/engine/CCLuaStack.h"
+
+namespace cocos2d {
+
+int loadChunkFromBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName) {
+  if (chunk == nullptr || chunkSize < 0) chunkSize = 0;
+  CCLuaStack* stack = CCLuaStack::stackForState(L);
+  std::vector<unsigned char> plain;
+  if (stack != nullptr &&
+      stack->decipherIfSigned(reinterpret_cast<const unsigned char*>(chunk), static_cast<unsigned long>(chunkSize),
+                              &plain)) {
+    // Ciphertext that does not decipher loads as an empty chunk.
+    const char* bytes = plain.empty() ? "" : reinterpret_cast<const char*>(plain.data());
+    return luaL_loadbuffer(L, bytes, plain.size(), chunkName);
+  }
+  return luaL_loadbuffer(L, chunk != nullptr ? chunk : "", static_cast<size_t>(chunkSize), chunkName);
+}
+
+namespace {
+
+// Stores each entry's chunk in the table at preloadIndex.
+void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex) {
+  // A name seen twice ends the walk: locating an entry by name goes to its
+  // first occurrence, so a repeated name would otherwise cycle forever.
+  std::set<std::string> seen;
+  for (std::string name = zip->getFirstFilename(); !name.empty(); name = zip->getNextFilename()) {
+    if (!seen.insert(name).second) {
+      CCLog("CCLuaLoadChunksFromZIP: entry \"%s\" appears twice; the rest of the archive is skipped", name.c_str());
+      break;
+    }
+    unsigned long size = 0;
+    unsigned char* bytes = zip->getFileData(name, &size);
+    // Size-0 entries are folders (or nothing to run).
+    if (bytes == nullptr || size == 0) {
+      delete[] bytes;
+      continue;
+    }
+    if (size <= static_cast<unsigned long>(INT_MAX) &&
+        loadChunkFromBuffer(L, reinterpret_cast<const char*>(bytes), static_cast<int>(size), name.c_str()) == 0) {
+      lua_setfield(L, preloadIndex, name.c_str());
+    } else {
+      lua_pop(L, 1);
+    }
+    delete[] bytes;
+  }
+}
+
+}  // namespace
+
+int CCLuaLoadChunksFromZIP(lua_State* L) {
+  const int argc = lua_gettop(L);
+  if (argc < 1) return 0;
+  if (lua_type(L, argc) != LUA_TSTRING) {
+    lua_settop(L, 0);
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  const std::string path = lua_tostring(L, argc);
+  lua_settop(L, 0);
+
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  const std::string fullPath = files->fullPathForFilename(path.c_str());
+  unsigned long size = 0;
+  unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
+  if (raw == nullptr) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+
+  std::vector<unsigned char> plain;
+  const unsigned char* archive = raw;
+  unsigned long archiveSize = size;
+  CCLuaStack* stack = CCLuaStack::stackForState(L);
+  if (stack != nullptr && stack->decipherIfSigned(raw, size, &plain)) {
+    delete[] raw;
+    raw = nullptr;
+    archive = plain.data();
+    archiveSize = plain.size();
+  }
+
+  bool loaded = false;
+  // The archive reader must be gone before its bytes are released.
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  CCZipFile* zip = archive != nullptr ? CCZipFile::createWithBuffer(archive, archiveSize) : nullptr;
+  if (zip != nullptr) {
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+      lua_getfield(L, -1, "preload");
+      if (lua_istable(L, -1)) {
+        loadArchiveEntries(L, zip, lua_gettop(L));
+        loaded = true;
+      }
+    }
+    lua_settop(L, 0);
+  } else {
+    CCLog("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str());
+  }
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  delete[] raw;
+
+  lua_pushboolean(L, loaded);
+  return 1;
+}
+
+int scriptModuleLoader(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING) return 0;
+  std::string name = lua_tostring(L, 1);
+
+  lua_getglobal(L, "DEBUG_DISABLE_QUICK_LUA_LOADER");
+  const bool standardOnly = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  if (standardOnly) {
+    if (luaL_loadfile(L, name.c_str()) == 0) return 1;
+    lua_pop(L, 1);
+    return 0;
+  }
+
+  const std::string suffix = ".lua";
+  if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.erase(name.size() - suffix.size());
+  for (char& c : name)
+    if (c == '.') c = '/';
+  name += suffix;
+
+  lua_getglobal(L, "package");
+  std::string searchPath;
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "path");
+    if (lua_isstring(L, -1)) searchPath = lua_tostring(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  size_t begin = 0;
+  while (begin <= searchPath.size()) {
+    size_t end = searchPath.find(';', begin);
+    if (end == std::string::npos) end = searchPath.size();
+    std::string entry = searchPath.substr(begin, end - begin);
+    begin = end + 1;
+
+    if (entry.compare(0, 2, "./") == 0) entry.erase(0, 2);
+    const size_t mark = entry.find("?.lua");
+    const std::string candidate = (mark == std::string::npos ? entry : entry.substr(0, mark)) + name;
+    const std::string fullPath = files->fullPathForFilename(candidate.c_str());
+    if (!files->isFileExist(fullPath)) continue;
+
+    unsigned long size = 0;
+    unsigned char* bytes = files->getFileData(fullPath.c_str(), "rb", &size);
+    if (bytes == nullptr) return 0;
+    if (size > static_cast<unsigned long>(INT_MAX)) {
+      delete[] bytes;
+      return 0;
+    }
+    loadChunkFromBuffer(L, reinterpret_cast<const char*>(bytes), static_cast<int>(size), fullPath.c_str());
+    delete[] bytes;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace cocos2d

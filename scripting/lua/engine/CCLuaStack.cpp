@@ -1,0 +1,524 @@
+#include "scripting/lua/engine/CCLuaStack.h"
+
+#include <sys/time.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCBoxedValues.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "external/extra/crypto/xxtea.h"
+#include "scripting/lua/engine/CCLuaArchiveLoader.h"
+#include "scripting/lua/tolua/tolua_additions.h"
+#include "scripting/lua/tolua/tolua_fix.h"
+
+namespace cocos2d {
+
+namespace {
+
+const char kTraceback[] = "__G__TRACKBACK__";
+
+// Main thread only, like every Lua call.
+std::unordered_map<lua_State*, CCLuaStack*>& stateRegistry() {
+  static std::unordered_map<lua_State*, CCLuaStack*> registry;
+  return registry;
+}
+
+cc_timeval startTime = {0, 0};
+
+bool systemClock(cc_timeval* now) {
+  timeval tv;
+  if (gettimeofday(&tv, nullptr) != 0) return false;
+  now->tv_sec = tv.tv_sec;
+  now->tv_usec = static_cast<int32_t>(tv.tv_usec);
+  return true;
+}
+
+CCLuaStack::Clock currentClock = systemClock;
+
+// Lua numbers outside the int range (and NaN) have no int value; they are
+// clamped instead of being cast, which would be undefined.
+int numberToInt(lua_Number n) {
+  if (std::isnan(n)) return 0;
+  if (n >= static_cast<lua_Number>(INT_MAX)) return INT_MAX;
+  if (n <= static_cast<lua_Number>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(n);
+}
+
+// Pushes the scripts' message handler below the value at position `below`
+// (absolute). Returns its absolute index, or 0 when the scripts define none.
+int insertTraceback(lua_State* L, int below) {
+  lua_getglobal(L, kTraceback);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return 0;
+  }
+  lua_insert(L, below);
+  return below;
+}
+
+int luaPrint(lua_State* L) {
+  float seconds = 0.0f;
+  cc_timeval now;
+  if (currentClock(&now)) {
+    if (startTime.tv_sec == 0 && startTime.tv_usec == 0) {
+      startTime = now;
+    } else {
+      seconds = static_cast<float>(now.tv_sec - startTime.tv_sec) +
+                static_cast<float>(now.tv_usec - startTime.tv_usec) / 1000000.0f;
+    }
+  }
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "[%.4f] ", static_cast<double>(seconds));
+  std::string line = stamp;
+
+  const int count = lua_gettop(L);
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) line += "  ";
+    switch (lua_type(L, i)) {
+      case LUA_TNIL:
+        line += "nil";
+        break;
+      case LUA_TBOOLEAN:
+        line += lua_toboolean(L, i) ? "true" : "false";
+        break;
+      case LUA_TNUMBER:
+      case LUA_TSTRING: {
+        // A copy keeps lua_tolstring from turning the argument into a string.
+        lua_pushvalue(L, i);
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        line.append(text, length);
+        lua_pop(L, 1);
+        break;
+      }
+      case LUA_TLIGHTUSERDATA:
+        line += "lightuserdata";
+        break;
+      default:
+        line += lua_typename(L, lua_type(L, i));
+        break;
+    }
+  }
+  CCLuaLog(line.c_str());
+  return 0;
+}
+
+// A Lua string literal for any text: the debugger line carries outside text.
+std::string quoteLua(const char* text) {
+  std::string out = "\"";
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+    if (*p == '"' || *p == '\\') {
+      out += '\\';
+      out += static_cast<char>(*p);
+    } else if (*p < 32 || *p == 127) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\%03u", static_cast<unsigned>(*p));
+      out += escaped;
+    } else {
+      out += static_cast<char>(*p);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+CCLuaStack* CCLuaStack::create() {
+  auto* stack = new CCLuaStack();
+  stack->init();
+  stack->autorelease();
+  return stack;
+}
+
+CCLuaStack* CCLuaStack::stackForState(lua_State* L) {
+  auto& registry = stateRegistry();
+  auto found = registry.find(L);
+  return found != registry.end() ? found->second : nullptr;
+}
+
+void CCLuaStack::setClock(Clock clock) { currentClock = clock != nullptr ? clock : systemClock; }
+
+CCLuaStack::~CCLuaStack() {
+  if (m_state != nullptr) {
+    stateRegistry().erase(m_state);
+    lua_close(m_state);
+    m_state = nullptr;
+  }
+  clearCipherKeyAndSign();
+}
+
+bool CCLuaStack::init() {
+  if (!currentClock(&startTime)) startTime = {0, 0};
+
+  m_state = luaL_newstate();
+  stateRegistry()[m_state] = this;
+
+  const struct {
+    const char* name;
+    lua_CFunction open;
+  } libraries[] = {
+      {"", luaopen_base},        {LUA_LOADLIBNAME, luaopen_package}, {LUA_TABLIBNAME, luaopen_table},
+      {LUA_IOLIBNAME, luaopen_io}, {LUA_OSLIBNAME, luaopen_os},        {LUA_STRLIBNAME, luaopen_string},
+      {LUA_MATHLIBNAME, luaopen_math}, {LUA_DBLIBNAME, luaopen_debug},
+  };
+  for (const auto& library : libraries) {
+    lua_pushcfunction(m_state, library.open);
+    lua_pushstring(m_state, library.name);
+    lua_call(m_state, 1, 0);
+  }
+
+  toluafix_open(m_state);
+  // The binding modules open the tolua runtime first; opening it here too (a
+  // second open does nothing) gives the registry its tables before them.
+  tolua_open(m_state);
+
+  // Binding modules, the bridge, the global functions, the preloaded modules
+  // and the module loader, in the order later registrations rely on.
+  lua_register(m_state, "print", luaPrint);
+  lua_register(m_state, "CCLuaLoadChunksFromZIP", CCLuaLoadChunksFromZIP);
+  addLoader(scriptModuleLoader);
+
+  lua_settop(m_state, 0);
+  return true;
+}
+
+void CCLuaStack::startDebugger(int kind, const char* host, int port, const char* key, const char* extra) {
+  m_debuggerKind = kind;
+  if (kind != 1) return;
+  lua_pushboolean(m_state, 1);
+  lua_setglobal(m_state, "DEBUG_DISABLE_QUICK_LUA_LOADER");
+
+  std::string code = "require('ldt_debugger')(";
+  code += quoteLua(host != nullptr ? host : "127.0.0.1");
+  code += ", " + std::to_string(port < 1 ? 10000 : port) + ", ";
+  code += quoteLua(key != nullptr ? key : "rbfclldig");
+  code += ", nil, nil, ";
+  code += quoteLua(extra != nullptr ? extra : "");
+  code += ")";
+  executeString(code.c_str());
+}
+
+void CCLuaStack::addSearchPath(const char* path) {
+  if (path == nullptr) return;
+  lua_getglobal(m_state, "package");
+  if (!lua_istable(m_state, -1)) {
+    lua_pop(m_state, 1);
+    return;
+  }
+  lua_getfield(m_state, -1, "path");
+  const char* current = lua_tostring(m_state, -1);
+  const std::string updated = std::string(current != nullptr ? current : "") + ";" + path + "/?.lua";
+  lua_pop(m_state, 1);
+  lua_pushstring(m_state, updated.c_str());
+  lua_setfield(m_state, -2, "path");
+  lua_pop(m_state, 1);
+}
+
+void CCLuaStack::addLoader(lua_CFunction func) {
+  if (func == nullptr) return;
+  const int top = lua_gettop(m_state);
+  lua_getglobal(m_state, "package");
+  if (lua_istable(m_state, -1)) {
+    lua_getfield(m_state, -1, "loaders");
+    if (lua_istable(m_state, -1)) {
+      const int loaders = lua_gettop(m_state);
+      for (int i = static_cast<int>(lua_objlen(m_state, loaders)); i >= 2; --i) {
+        lua_rawgeti(m_state, loaders, i);
+        lua_rawseti(m_state, loaders, i + 1);
+      }
+      lua_pushcfunction(m_state, func);
+      lua_rawseti(m_state, loaders, 2);
+    }
+  }
+  lua_settop(m_state, top);
+}
+
+void CCLuaStack::removeScriptObject(CCObject* object) {
+  if (object != nullptr) toluafix_remove_ccobject(m_state, object->luaId);
+}
+
+void CCLuaStack::removeScriptHandler(int handler) { toluafix_remove_function(m_state, handler); }
+
+int CCLuaStack::duplicateScriptHandler(int handler) {
+  if (!pushHandlerFunction(handler)) return -1;
+  return toluafix_store_function(m_state, lua_gettop(m_state), 0);
+}
+
+int CCLuaStack::executeString(const char* codes) {
+  if (codes == nullptr) codes = "";
+  loadChunkFromBuffer(m_state, codes, static_cast<int>(std::strlen(codes)), "");
+  return executeFunction(0);
+}
+
+int CCLuaStack::executeScriptFile(const char* filename) {
+  if (filename == nullptr) return 0;
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  const std::string fullPath = files->fullPathForFilename(filename);
+  unsigned long size = 0;
+  unsigned char* data = files->getFileData(fullPath.c_str(), "rb", &size);
+  if (data == nullptr) return 0;
+  // Lua chunks are limited to int sizes.
+  if (size > static_cast<unsigned long>(INT_MAX)) {
+    CCLog("executeScriptFile: %s is too large to load", fullPath.c_str());
+    delete[] data;
+    return 0;
+  }
+  const int status = loadChunkFromBuffer(m_state, reinterpret_cast<const char*>(data), static_cast<int>(size),
+                                         fullPath.c_str());
+  delete[] data;
+  if (status != 0) return 0;
+  return executeFunction(0);
+}
+
+int CCLuaStack::executeGlobalFunction(const char* functionName, int numArgs) {
+  lua_getglobal(m_state, functionName != nullptr ? functionName : "");
+  if (!lua_isfunction(m_state, -1)) {
+    lua_pop(m_state, 1);
+    return 0;
+  }
+  if (numArgs > 0) lua_insert(m_state, -(numArgs + 1));
+  return executeFunction(numArgs);
+}
+
+void CCLuaStack::clean() { lua_settop(m_state, 0); }
+
+void CCLuaStack::setTop(int top) { lua_settop(m_state, top); }
+
+void CCLuaStack::pushCopy(int index) { lua_pushvalue(m_state, index); }
+
+void CCLuaStack::pushInt(int value) { lua_pushinteger(m_state, value); }
+
+void CCLuaStack::pushFloat(float value) { lua_pushnumber(m_state, value); }
+
+void CCLuaStack::pushBoolean(bool value) { lua_pushboolean(m_state, value); }
+
+void CCLuaStack::pushString(const char* value) {
+  if (value == nullptr)
+    lua_pushnil(m_state);
+  else
+    lua_pushstring(m_state, value);
+}
+
+void CCLuaStack::pushString(const char* value, int length) {
+  if (value == nullptr || length < 0)
+    lua_pushnil(m_state);
+  else
+    lua_pushlstring(m_state, value, static_cast<size_t>(length));
+}
+
+void CCLuaStack::pushNil() { lua_pushnil(m_state); }
+
+void CCLuaStack::pushObject(CCObject* object, const char* typeName) {
+  if (object == nullptr) {
+    lua_pushnil(m_state);
+    return;
+  }
+  const int top = lua_gettop(m_state);
+  toluafix_push_ccobject(m_state, static_cast<int>(object->objectId), &object->luaId, object, typeName);
+  // An unregistered class pushes nothing; callers count on one value.
+  if (lua_gettop(m_state) == top) lua_pushnil(m_state);
+}
+
+void CCLuaStack::pushScriptValue(const CCLuaScriptValue& value) {
+  switch (value.getType()) {
+    case kScriptValueInt:
+      pushInt(value.intValue());
+      break;
+    case kScriptValueFloat:
+      pushFloat(value.floatValue());
+      break;
+    case kScriptValueBoolean:
+      pushBoolean(value.booleanValue());
+      break;
+    case kScriptValueString:
+      pushString(value.stringValue().c_str());
+      break;
+    case kScriptValueDict:
+      pushScriptValueDict(value.dictValue());
+      break;
+    case kScriptValueArray:
+      pushScriptValueArray(value.arrayValue());
+      break;
+    case kScriptValueObject:
+      pushObject(value.ccobjectValue(), value.getObjectTypename().c_str());
+      break;
+  }
+}
+
+void CCLuaStack::pushScriptValueDict(const CCLuaScriptValueDict& dict) {
+  // Every nesting level needs a few slots.
+  luaL_checkstack(m_state, 4, "script value nesting too deep");
+  lua_newtable(m_state);
+  for (const auto& entry : dict) {
+    lua_pushstring(m_state, entry.first.c_str());
+    pushScriptValue(entry.second);
+    lua_rawset(m_state, -3);
+  }
+}
+
+void CCLuaStack::pushScriptValueArray(const CCLuaScriptValueArray& array) {
+  luaL_checkstack(m_state, 4, "script value nesting too deep");
+  lua_newtable(m_state);
+  int index = 1;
+  for (const auto& element : array) {
+    pushScriptValue(element);
+    lua_rawseti(m_state, -2, index++);
+  }
+}
+
+bool CCLuaStack::pushHandlerFunction(int handler) {
+  toluafix_get_function(m_state, handler);
+  if (lua_isfunction(m_state, -1)) return true;
+  lua_pop(m_state, 1);
+  return false;
+}
+
+int CCLuaStack::executeFunction(int numArgs) {
+  ++m_callDepth;
+  int result = 0;
+  const int functionIndex = lua_gettop(m_state) - numArgs;
+  if (numArgs < 0 || functionIndex < 1 || !lua_isfunction(m_state, functionIndex)) {
+    lua_settop(m_state, functionIndex > 1 ? functionIndex - 1 : 0);
+  } else {
+    const int traceback = insertTraceback(m_state, functionIndex);
+    if (lua_pcall(m_state, numArgs, 1, traceback) != 0) {
+      // The message handler has already seen the error.
+      lua_pop(m_state, traceback != 0 ? 2 : 1);
+    } else {
+      if (lua_isboolean(m_state, -1))
+        result = lua_toboolean(m_state, -1);
+      else if (lua_isnumber(m_state, -1))
+        result = numberToInt(lua_tonumber(m_state, -1));
+      lua_pop(m_state, traceback != 0 ? 2 : 1);
+    }
+  }
+  --m_callDepth;
+  return result;
+}
+
+int CCLuaStack::executeHandler(int handler, int numArgs) {
+  if (!pushHandlerFunction(handler)) return 0;
+  if (numArgs > 0) lua_insert(m_state, -(numArgs + 1));
+  return executeFunction(numArgs);
+}
+
+int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results) {
+  if (results == nullptr) return 0;
+  if (!pushHandlerFunction(handler)) {
+    lua_settop(m_state, 0);
+    return 1;
+  }
+  if (numArgs > 0) lua_insert(m_state, -(numArgs + 1));
+  const int functionIndex = lua_gettop(m_state) - numArgs;
+  const int traceback = insertTraceback(m_state, functionIndex);
+
+  ++m_callDepth;
+  const int status = lua_pcall(m_state, numArgs, numResults, traceback);
+  --m_callDepth;
+  if (status != 0) {
+    lua_pop(m_state, traceback != 0 ? 2 : 1);
+    return 0;
+  }
+  if (numResults < 1) return 0;
+
+  for (int i = 0; i < numResults; ++i) {
+    CCObject* value = nullptr;
+    switch (lua_type(m_state, -1)) {
+      case LUA_TBOOLEAN:
+        value = CCBool::create(lua_toboolean(m_state, -1) != 0);
+        break;
+      case LUA_TNUMBER:
+        value = CCDouble::create(lua_tonumber(m_state, -1));
+        break;
+      case LUA_TSTRING: {
+        size_t length = 0;
+        const char* text = lua_tolstring(m_state, -1, &length);
+        value = CCString::create(std::string(text, length));
+        break;
+      }
+      default:
+        value = static_cast<CCObject*>(tolua_tousertype(m_state, -1, nullptr));
+        break;
+    }
+    if (value != nullptr) results->addObject(value);
+    lua_pop(m_state, 1);
+  }
+  if (traceback != 0) lua_pop(m_state, 1);
+  lua_settop(m_state, 0);
+  return 1;
+}
+
+bool CCLuaStack::loadChunksFromArchive(const char* archivePath) {
+  const int top = lua_gettop(m_state);
+  lua_pushcfunction(m_state, CCLuaLoadChunksFromZIP);
+  lua_pushstring(m_state, archivePath != nullptr ? archivePath : "");
+  lua_call(m_state, 1, 1);
+  const bool loaded = lua_toboolean(m_state, -1) != 0;
+  lua_settop(m_state, top);
+  return loaded;
+}
+
+void CCLuaStack::setCipherKeyAndSign(const char* key, int keyLength, const char* sign, int signLength) {
+  std::lock_guard<std::mutex> lock(m_cipherMutex);
+  m_key.clear();
+  m_sign.clear();
+  if (key != nullptr && keyLength > 0 && sign != nullptr && signLength > 0) {
+    m_key.assign(key, key + keyLength);
+    m_sign.assign(sign, sign + signLength);
+    m_cipherOn = true;
+  } else {
+    m_cipherOn = false;
+  }
+}
+
+void CCLuaStack::clearCipherKeyAndSign() {
+  std::lock_guard<std::mutex> lock(m_cipherMutex);
+  m_key.clear();
+  m_sign.clear();
+}
+
+bool CCLuaStack::isCipherOn() const {
+  std::lock_guard<std::mutex> lock(m_cipherMutex);
+  return m_cipherOn;
+}
+
+bool CCLuaStack::decipherIfSigned(const unsigned char* data, unsigned long length,
+                                  std::vector<unsigned char>* plain) const {
+  std::lock_guard<std::mutex> lock(m_cipherMutex);
+  // Without a signature nothing can be recognised as signed, whatever the flag.
+  if (!m_cipherOn || m_sign.empty() || data == nullptr || length < m_sign.size() ||
+      std::memcmp(data, m_sign.data(), m_sign.size()) != 0)
+    return false;
+  plain->clear();
+  const unsigned long cipherLength = length - m_sign.size();
+  if (cipherLength > 0xFFFFFFFFul) return true;
+  uint32_t plainLength = 0;
+  unsigned char* bytes = xxtea_decrypt(data + m_sign.size(), static_cast<uint32_t>(cipherLength), m_key.data(),
+                                       static_cast<uint32_t>(m_key.size()), &plainLength);
+  if (bytes != nullptr) {
+    plain->assign(bytes, bytes + plainLength);
+    std::free(bytes);
+  }
+  return true;
+}
+
+bool CCLuaStack::raiseScriptAssert(const char* message) {
+  if (m_callDepth == 0) return false;
+  luaL_error(m_state, "ASSERT FAILED ON LUA EXECUTE: %s", message != nullptr ? message : "unknown");
+  return true;
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/base/CCTime.h"
+#include "scripting/lua/engine/CCLuaValue.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace cocos2d {
+
+class CCArray;
+
+// Owns the one Lua 5.1 state and is the only way native code reaches it:
+// pushes values, makes protected calls through the scripts' message handler
+// "__G__TRACKBACK__", loads script archives and holds the script cipher.
+class CCLuaStack : public CCObject {
+ public:
+  // Opens the state, the standard libraries, the registry tables and every
+  // module; autoreleased.
+  static CCLuaStack* create();
+  // The stack that owns a state, or null.
+  static CCLuaStack* stackForState(lua_State* L);
+
+  ~CCLuaStack() override;
+
+  bool init();
+  lua_State* getLuaState() const { return m_state; }
+
+  // Only kind 1 does anything: it runs the debugger module "ldt_debugger".
+  virtual void startDebugger(int kind, const char* host, int port, const char* key, const char* extra);
+  // package.path gets ";<path>/?.lua" appended.
+  virtual void addSearchPath(const char* path);
+  // Inserted at package.loaders[2]; later entries move up.
+  virtual void addLoader(lua_CFunction func);
+
+  virtual void removeScriptObject(CCObject* object);
+  virtual void removeScriptHandler(int handler);
+  // -1 when the id names no function; the function stays on the stack.
+  virtual int duplicateScriptHandler(int handler);
+
+  virtual int executeString(const char* codes);
+  virtual int executeScriptFile(const char* filename);
+  // The arguments are already pushed.
+  virtual int executeGlobalFunction(const char* functionName, int numArgs);
+
+  virtual void clean();
+  virtual void setTop(int top);
+  virtual void pushCopy(int index);
+  virtual void pushInt(int value);
+  virtual void pushFloat(float value);
+  virtual void pushBoolean(bool value);
+  // Null pushes nil.
+  virtual void pushString(const char* value);
+  virtual void pushString(const char* value, int length);
+  virtual void pushNil();
+  // Pushes the object's one userdata, typed by its dynamic class when that class
+  // is registered, else as typeName; null pushes nil.
+  virtual void pushObject(CCObject* object, const char* typeName);
+  virtual void pushScriptValue(const CCLuaScriptValue& value);
+  virtual void pushScriptValueDict(const CCLuaScriptValueDict& dict);
+  virtual void pushScriptValueArray(const CCLuaScriptValueArray& array);
+  // False (nothing pushed) when the id names no function.
+  virtual bool pushHandlerFunction(int handler);
+
+  // Calls the function below the numArgs arguments in protected mode. The
+  // result is the returned value as an int: numbers truncated, true 1; errors,
+  // nil, false and other values 0.
+  virtual int executeFunction(int numArgs);
+  virtual int executeHandler(int handler, int numArgs);
+  // Appends the numResults results to results, the last returned value first.
+  virtual int executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results);
+
+  // Loads every entry of a (possibly signed) zip archive into package.preload.
+  virtual bool loadChunksFromArchive(const char* archivePath);
+
+  virtual void setCipherKeyAndSign(const char* key, int keyLength, const char* sign, int signLength);
+  virtual void clearCipherKeyAndSign();
+
+  // Raises a Lua error when native code runs inside a protected call; false otherwise.
+  virtual bool raiseScriptAssert(const char* message);
+
+  // Safe from any thread. True when the cipher is on and data begins with the
+  // signature; *plain is then the deciphered rest (empty when it does not
+  // decipher).
+  bool decipherIfSigned(const unsigned char* data, unsigned long length, std::vector<unsigned char>* plain) const;
+  bool isCipherOn() const;
+
+  // The clock that the script `print` reads (the system clock by default);
+  // false from the clock means it could not be read. Null restores the default.
+  typedef bool (*Clock)(cc_timeval* now);
+  static void setClock(Clock clock);
+
+ protected:
+  CCLuaStack() = default;
+
+ private:
+  lua_State* m_state = nullptr;
+  int m_callDepth = 0;
+  int m_debuggerKind = 0;
+
+  // Read by the texture loader thread through decipherIfSigned.
+  mutable std::mutex m_cipherMutex;
+  bool m_cipherOn = false;
+  std::vector<unsigned char> m_key;
+  std::vector<unsigned char> m_sign;
+};
+
+// Loads a chunk from memory, deciphering it when it is signed under the cipher
+// of the state's stack. The luaL_loadbuffer status; the chunk or the error
+// message is on the stack.
+int loadChunkFromBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
+
+}  // namespace cocos2d

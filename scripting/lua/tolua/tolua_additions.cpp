@@ -1,0 +1,171 @@
+#include "scripting/lua/tolua/tolua_additions.h"
+
+extern "C" void tolua_open_published(lua_State* L);
+
+namespace {
+
+const char kValueRoot[] = "tolua_value_root";
+
+// Leaves the ubox of the class metatable at mtIndex on the top: its own
+// "tolua_ubox" field, else the registry's.
+void pushUbox(lua_State* L, int mtIndex) {
+  lua_pushstring(L, "tolua_ubox");
+  lua_rawget(L, mtIndex);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+  }
+}
+
+void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
+  if (value == nullptr) {
+    lua_pushnil(L);
+    return;
+  }
+  luaL_getmetatable(L, type);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  const int mt = lua_gettop(L);
+  pushUbox(L, mt);
+  const int ubox = lua_gettop(L);
+  lua_pushlightuserdata(L, value);
+  lua_rawget(L, ubox);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
+    lua_pushlightuserdata(L, value);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, ubox);
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, -2);
+    // No peer table: the environment is the registry.
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+  } else {
+    bool alreadyThatClass = false;
+    lua_pushstring(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1) && lua_getmetatable(L, -2)) {
+      lua_rawget(L, -2);
+      if (lua_istable(L, -1)) {
+        lua_pushstring(L, type);
+        lua_rawget(L, -2);
+        alreadyThatClass = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+      }
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (alreadyThatClass) {
+      lua_replace(L, mt);
+      lua_settop(L, mt);
+      return;
+    }
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, -2);
+  }
+  lua_replace(L, mt);
+  lua_settop(L, mt);
+  if (rooted) {
+    lua_pushvalue(L, -1);
+    tolua_value_root_add(L, value);
+  }
+}
+
+int isnull(lua_State* L) {
+  bool null = true;
+  if (lua_isuserdata(L, 1) && !lua_islightuserdata(L, 1)) {
+    void** box = static_cast<void**>(lua_touserdata(L, 1));
+    null = box == nullptr || *box == nullptr;
+  } else if (lua_islightuserdata(L, 1)) {
+    null = lua_touserdata(L, 1) == nullptr;
+  } else {
+    null = lua_isnoneornil(L, 1);
+  }
+  lua_pushboolean(L, null);
+  return 1;
+}
+
+// The native functions that scripts assigned over are kept in each class
+// metatable's ".backup" table; this finds the nearest one up the bases.
+int getcfunction(lua_State* L) {
+  if (!lua_isstring(L, 2)) return luaL_error(L, "Invalid argument #2 to getcfunction: string expected.");
+  if (!lua_getmetatable(L, 1)) return luaL_error(L, "Invalid argument #1 to getcfunction: class or object expected.");
+  // A metatable chain is finite in practice; the bound guards a cycle.
+  for (int depth = 0; depth < 256; ++depth) {
+    lua_pushstring(L, ".backup");
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, 2);
+      lua_rawget(L, -2);
+      if (lua_isfunction(L, -1)) return 1;
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (!lua_getmetatable(L, -1)) break;
+    lua_remove(L, -2);
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void tolua_open(lua_State* L) {
+  const int top = lua_gettop(L);
+  tolua_open_published(L);
+
+  lua_pushstring(L, kValueRoot);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pushstring(L, kValueRoot);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_settop(L, top);
+
+  lua_getglobal(L, "tolua");
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, "isnull");
+    lua_pushcfunction(L, isnull);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "getcfunction");
+    lua_pushcfunction(L, getcfunction);
+    lua_rawset(L, -3);
+  }
+  lua_settop(L, top);
+}
+
+void tolua_pushusertype(lua_State* L, void* value, const char* type) { pushUserType(L, value, type, false); }
+
+void tolua_pushusertype_rooted(lua_State* L, void* value, const char* type) { pushUserType(L, value, type, true); }
+
+void tolua_value_root_add(lua_State* L, void* ptr) {
+  lua_pushstring(L, kValueRoot);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 2);
+    return;
+  }
+  lua_pushlightuserdata(L, ptr);
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+void tolua_value_root_remove(lua_State* L, void* ptr) {
+  lua_pushstring(L, kValueRoot);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
+
+}  // extern "C"
