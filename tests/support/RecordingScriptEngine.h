@@ -63,69 +63,69 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
     return handlers;
   }
 
-  int getEngineKind() override { return record({"getEngineKind"}, cocos2d::kScriptTypeNone); }
+  int getEngineKind() override { return record(named("getEngineKind"), cocos2d::kScriptTypeNone); }
 
   void forgetObject(cocos2d::CCObject* object) override {
-    RecordedScriptCall call{"forgetObject"};
+    RecordedScriptCall call = named("forgetObject");
     call.subject = object;
     record(call, 0);
   }
 
   void releaseHandler(int handler) override {
-    RecordedScriptCall call{"releaseHandler"};
+    RecordedScriptCall call = named("releaseHandler");
     call.handler = handler;
     record(call, 0);
   }
 
   int duplicateHandler(int handler) override {
-    RecordedScriptCall call{"duplicateHandler"};
+    RecordedScriptCall call = named("duplicateHandler");
     call.handler = handler;
     return record(call, handler == 0 ? -1 : nextDuplicateHandler++);
   }
 
-  int runString(const char* code) override { return record(withText({"runString"}, code), 0); }
-  int runFile(const char* path) override { return record(withText({"runFile"}, path), 0); }
+  int runString(const char* code) override { return record(withText(named("runString"), code), 0); }
+  int runFile(const char* path) override { return record(withText(named("runFile"), path), 0); }
   int callGlobalFunction(const char* name) override {
-    return record(withText({"callGlobalFunction"}, name), 0);
+    return record(withText(named("callGlobalFunction"), name), 0);
   }
 
   int dispatchNodeEvent(cocos2d::CCNode* node, int kind) override {
-    RecordedScriptCall call{"dispatchNodeEvent"};
+    RecordedScriptCall call = named("dispatchNodeEvent");
     call.subject = node;
     call.number = kind;
     return record(call, 0);
   }
 
   int dispatchEnterFrame(cocos2d::CCNode* node, float dt) override {
-    RecordedScriptCall call{"dispatchEnterFrame"};
+    RecordedScriptCall call = named("dispatchEnterFrame");
     call.subject = node;
     call.dt = dt;
     return record(call, 0);
   }
 
   int dispatchMenuItemEvent(cocos2d::CCMenuItem* item) override {
-    RecordedScriptCall call{"dispatchMenuItemEvent"};
+    RecordedScriptCall call = named("dispatchMenuItemEvent");
     call.subject = item;
     return record(call, 0);
   }
 
   int dispatchNotification(cocos2d::CCNotificationCenter* center, const char* name,
                            cocos2d::CCObject* object) override {
-    RecordedScriptCall call = withText({"dispatchNotification"}, name);
+    RecordedScriptCall call = withText(named("dispatchNotification"), name);
     call.subject = center;
     call.argument = object;
     return record(call, 0);
   }
 
   int dispatchCallFuncAction(cocos2d::CCCallFunc* action, cocos2d::CCNode* target) override {
-    RecordedScriptCall call{"dispatchCallFuncAction"};
+    RecordedScriptCall call = named("dispatchCallFuncAction");
     call.subject = action;
     call.argument = target;
     return record(call, 0);
   }
 
   int dispatchSchedule(int handler, float dt, cocos2d::CCNode* node) override {
-    RecordedScriptCall call{"dispatchSchedule"};
+    RecordedScriptCall call = named("dispatchSchedule");
     call.handler = handler;
     call.dt = dt;
     call.subject = node;
@@ -134,7 +134,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
 
   int dispatchNodeTouches(cocos2d::CCNode* node, int event, cocos2d::CCSet* touches,
                           int phase) override {
-    RecordedScriptCall call{"dispatchNodeTouches"};
+    RecordedScriptCall call = named("dispatchNodeTouches");
     call.subject = node;
     call.number = event;
     call.argument = touches;
@@ -144,7 +144,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
 
   int dispatchNodeTouch(cocos2d::CCNode* node, int event, cocos2d::CCTouch* touch,
                         int phase) override {
-    RecordedScriptCall call{"dispatchNodeTouch"};
+    RecordedScriptCall call = named("dispatchNodeTouch");
     call.subject = node;
     call.number = event;
     call.argument = touch;
@@ -153,7 +153,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
   }
 
   int dispatchKeypadEvent(cocos2d::CCLayer* layer, int keyCode) override {
-    RecordedScriptCall call{"dispatchKeypadEvent"};
+    RecordedScriptCall call = named("dispatchKeypadEvent");
     call.subject = layer;
     call.number = keyCode;
     return record(call, 0);
@@ -161,7 +161,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
 
   int dispatchAccelerometerEvent(cocos2d::CCLayer* layer,
                                  cocos2d::CCAcceleration* sample) override {
-    RecordedScriptCall call{"dispatchAccelerometerEvent"};
+    RecordedScriptCall call = named("dispatchAccelerometerEvent");
     call.subject = layer;
     call.argument = sample;
     return record(call, 0);
@@ -169,7 +169,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
 
   int dispatchEvent(int handler, const char* eventName, cocos2d::CCObject* source,
                     const char* sourceClassName) override {
-    RecordedScriptCall call = withText({"dispatchEvent"}, eventName);
+    RecordedScriptCall call = withText(named("dispatchEvent"), eventName);
     call.handler = handler;
     call.argument = source;
     if (sourceClassName != nullptr) call.className = sourceClassName;
@@ -177,23 +177,29 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
   }
 
   int dispatchEventWithArgs(int handler, cocos2d::CCArray* args) override {
-    RecordedScriptCall call{"dispatchEventWithArgs"};
+    RecordedScriptCall call = named("dispatchEventWithArgs");
     call.handler = handler;
     call.argument = args;
     return record(call, 0);
   }
 
   bool reportAssert(const char* message) override {
-    return record(withText({"reportAssert"}, message), 0) != 0;
+    return record(withText(named("reportAssert"), message), 0) != 0;
   }
 
   bool parseConfigText(int configType, const char* text) override {
-    RecordedScriptCall call = withText({"parseConfigText"}, text);
+    RecordedScriptCall call = withText(named("parseConfigText"), text);
     call.number = configType;
     return record(call, 0) != 0;
   }
 
  private:
+  static RecordedScriptCall named(const char* operation) {
+    RecordedScriptCall call;
+    call.operation = operation;
+    return call;
+  }
+
   static RecordedScriptCall withText(RecordedScriptCall call, const char* text) {
     call.hasText = text != nullptr;
     if (text != nullptr) call.text = text;
