@@ -55,6 +55,9 @@ public:
     // The text is the bytes up to the first zero byte (or all of them); null
     // for null data.
     static CCString* createWithBytes(const unsigned char* data, unsigned long length);
+    // The file's bytes as stored (never deciphered), up to the first zero
+    // byte; null when the file cannot be read.
+    static CCString* createWithContentsOfFile(const char* fileName);
 
     std::string m_sString;
 };

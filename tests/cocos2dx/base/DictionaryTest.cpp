@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/files/CCFileUtils.h"
 
 using namespace cocos2d;
 
@@ -29,6 +31,12 @@ protected:
     void TearDown() override {
         CCAutoreleasePoolStack::sharedPoolManager()->pop();
         CCAutoreleasePoolStack::purgePoolManager();
+        CCFileUtils::purgeFileUtils();
+    }
+
+    static std::string fixture(const char* name) {
+        const char* folder = std::getenv("VARNOWE_TEST_FIXTURES");
+        return std::string(folder ? folder : ".") + "/fixtures/" + name;
     }
 };
 
@@ -346,6 +354,41 @@ TEST_F(DictionaryTest, CopyLeavesOutObjectsThatHaveNoCopy) {
     EXPECT_NE(innerCopy, inner);
     EXPECT_STREQ(innerCopy->valueForKey("k")->getCString(), "deep");
     copied->release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DictionaryTest, PropertyListFilesReadInOrderAndWriteBack) {
+    CCDictionary* dict = CCDictionary::createWithContentsOfFile(fixture("dictionary.plist").c_str());
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->getAutoreleaseCount(), 1u);
+    EXPECT_EQ(stringKeysInOrder(dict), (std::vector<std::string>{"zebra", "apple", "list"}));
+    EXPECT_STREQ(dict->valueForKey("zebra")->getCString(), "last letter first");
+    EXPECT_EQ(dict->valueForKey("apple")->intValue(), 42);
+    CCArray* list = dynamic_cast<CCArray*>(dict->objectForKey("list"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 2u);
+
+    const std::string written = ::testing::TempDir() + "dictionary_written.plist";
+    ASSERT_TRUE(dict->writeToFile(written.c_str()));
+    CCDictionary* reread = CCDictionary::createWithContentsOfFileThreadSafe(written.c_str());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->retainCount(), 1u);
+    EXPECT_EQ(reread->getAutoreleaseCount(), 0u);
+    EXPECT_EQ(stringKeysInOrder(reread), stringKeysInOrder(dict));
+    EXPECT_STREQ(reread->valueForKey("apple")->getCString(), "42");
+    reread->release();
+    std::remove(written.c_str());
+}
+
+TEST_F(DictionaryTest, UnreadableFilesGiveNull) {
+    EXPECT_EQ(CCDictionary::createWithContentsOfFile(fixture("missing.plist").c_str()), nullptr);
+    EXPECT_EQ(CCDictionary::createWithContentsOfFileThreadSafe(fixture("missing.plist").c_str()), nullptr);
+    EXPECT_EQ(CCDictionary::createWithContentsOfFile(fixture("text_with_zero.txt").c_str()), nullptr);
+    EXPECT_EQ(CCDictionary::createWithContentsOfFile(nullptr), nullptr);
+    EXPECT_FALSE(CCDictionary::create()->writeToFile(nullptr));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/files/CCFileUtils.h"
 
 using namespace cocos2d;
 
@@ -16,6 +18,12 @@ protected:
     void TearDown() override {
         CCAutoreleasePoolStack::sharedPoolManager()->pop();
         CCAutoreleasePoolStack::purgePoolManager();
+        CCFileUtils::purgeFileUtils();
+    }
+
+    static std::string fixture(const char* name) {
+        const char* folder = std::getenv("VARNOWE_TEST_FIXTURES");
+        return std::string(folder ? folder : ".") + "/fixtures/" + name;
     }
 };
 
@@ -116,6 +124,15 @@ TEST_F(StringTest, CopyIsAnEqualDistinctStringOwnedByTheCaller) {
     EXPECT_EQ(copied->retainCount(), 1u);
     EXPECT_EQ(copied->getAutoreleaseCount(), 0u);
     copied->release();
+}
+
+TEST_F(StringTest, CreateWithContentsOfFileReadsUpToTheFirstZeroByte) {
+    CCString* text = CCString::createWithContentsOfFile(fixture("text_with_zero.txt").c_str());
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->getCString(), "head");
+    EXPECT_EQ(text->getAutoreleaseCount(), 1u);
+    EXPECT_EQ(CCString::createWithContentsOfFile(fixture("missing.txt").c_str()), nullptr);
+    EXPECT_EQ(CCString::createWithContentsOfFile(nullptr), nullptr);
 }
 
 TEST_F(StringTest, ConstructedFromNullTextIsEmpty) {
