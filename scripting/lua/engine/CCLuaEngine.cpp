@@ -1,0 +1,419 @@
+#include "scripting/lua/engine/CCLuaEngine.h"
+
+#include <cstdio>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCBoxedValues.h"
+#include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/support/CCNotificationCenter.h"
+#include "scripting/lua/engine/CCLuaEngineSceneBridge.h"
+
+namespace cocos2d {
+
+namespace {
+
+CCLuaEngine* instance = nullptr;
+
+const char* touchKindName(int kind) {
+  static const char* const names[] = {"began", "moved", "ended", "cancelled", "added", "removed"};
+  return kind >= 0 && kind < 6 ? names[kind] : nullptr;
+}
+
+const char* phaseName(int phase) {
+  return phase == 0 ? "capturing" : phase == 1 ? "targeting" : "unknown";
+}
+
+// Capture-phase listeners serve phase 0; every other phase goes to targets.
+int touchListenerEvent(int phase) { return phase == 0 ? NODE_TOUCH_CAPTURE_EVENT : NODE_TOUCH_EVENT; }
+
+// The listener records of one dispatch, kept alive although a handler may
+// destroy their node; visited from the last added to the first.
+class ListenerWalk {
+ public:
+  explicit ListenerWalk(CCScriptEventDispatcher* node)
+      : listeners_(node != nullptr ? node->getAllScriptEventListeners() : nullptr) {
+    if (listeners_ != nullptr) {
+      listeners_->retain();
+      index_ = listeners_->count();
+    }
+  }
+  ~ListenerWalk() {
+    if (listeners_ != nullptr) listeners_->release();
+  }
+  ListenerWalk(const ListenerWalk&) = delete;
+  ListenerWalk& operator=(const ListenerWalk&) = delete;
+
+  // The next live listener of the event, or null.
+  CCScriptHandlePair* next(int event) {
+    while (listeners_ != nullptr && index_ > 0) {
+      --index_;
+      if (index_ >= listeners_->count()) continue;
+      auto* pair = static_cast<CCScriptHandlePair*>(listeners_->objectAtIndex(index_));
+      if (pair != nullptr && pair->event == event && !pair->removed) return pair;
+    }
+    return nullptr;
+  }
+
+ private:
+  CCArray* listeners_;
+  unsigned int index_ = 0;
+};
+
+CCLuaScriptValueDict touchPoint(CCTouch* touch) {
+  const CCPoint location = touch->getLocation();
+  const CCPoint previous = touch->getPreviousLocation();
+  CCLuaScriptValueDict point;
+  point["x"] = CCLuaScriptValue::floatValue(location.x);
+  point["y"] = CCLuaScriptValue::floatValue(location.y);
+  point["prevX"] = CCLuaScriptValue::floatValue(previous.x);
+  point["prevY"] = CCLuaScriptValue::floatValue(previous.y);
+  return point;
+}
+
+}  // namespace
+
+CCLuaEngine* CCLuaEngine::defaultEngine() {
+  if (instance == nullptr) {
+    // Set first: opening the modules may already ask for the engine.
+    instance = new CCLuaEngine();
+    CCLuaStack* stack = CCLuaStack::create();
+    stack->retain();
+    instance->m_stack = stack;
+  }
+  return instance;
+}
+
+CCLuaEngine* CCLuaEngine::existingEngine() { return instance; }
+
+CCLuaEngine::~CCLuaEngine() {
+  CCLuaStack* stack = m_stack;
+  m_stack = nullptr;
+  if (stack != nullptr) stack->release();
+  if (instance == this) instance = nullptr;
+}
+
+int CCLuaEngine::getEngineKind() { return kScriptTypeLua; }
+
+void CCLuaEngine::forgetObject(CCObject* object) {
+  if (m_stack != nullptr) m_stack->removeScriptObject(object);
+}
+
+void CCLuaEngine::releaseHandler(int handler) {
+  if (m_stack != nullptr) m_stack->removeScriptHandler(handler);
+}
+
+int CCLuaEngine::duplicateHandler(int handler) {
+  const int duplicate = m_stack->duplicateScriptHandler(handler);
+  m_stack->clean();
+  return duplicate;
+}
+
+int CCLuaEngine::runString(const char* code) {
+  const int result = m_stack->executeString(code);
+  m_stack->clean();
+  return result;
+}
+
+int CCLuaEngine::runFile(const char* path) {
+  const int result = m_stack->executeScriptFile(path);
+  m_stack->clean();
+  return result;
+}
+
+int CCLuaEngine::callGlobalFunction(const char* functionName) {
+  const int result = m_stack->executeGlobalFunction(functionName, 0);
+  m_stack->clean();
+  return result;
+}
+
+void CCLuaEngine::callListeners(CCScriptEventDispatcher* node, int event) {
+  ListenerWalk walk(node);
+  while (CCScriptHandlePair* pair = walk.next(event)) {
+    m_stack->pushCopy(1);
+    m_stack->executeHandler(pair->listener, 1);
+    m_stack->setTop(1);
+  }
+}
+
+int CCLuaEngine::executeNodeEvent(CCScriptEventDispatcher* node, int kind) {
+  static const char* const names[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart", "cleanup"};
+  if (node == nullptr || kind < 0 || kind > 4) return 0;
+  m_stack->clean();
+  CCLuaScriptValueDict event;
+  event["name"] = CCLuaScriptValue::stringValue(names[kind]);
+  m_stack->pushScriptValueDict(event);
+  callListeners(node, NODE_EVENT);
+  m_stack->clean();
+  return 0;
+}
+
+int CCLuaEngine::executeEnterFrameEvent(CCScriptEventDispatcher* node, float dt) {
+  ListenerWalk walk(node);
+  while (CCScriptHandlePair* pair = walk.next(NODE_ENTER_FRAME_EVENT)) {
+    m_stack->pushFloat(dt);
+    m_stack->executeHandler(pair->listener, 1);
+    m_stack->clean();
+  }
+  return 0;
+}
+
+int CCLuaEngine::executeMenuItemEvent(CCScriptEventDispatcher* item, int tag) {
+  ListenerWalk walk(item);
+  while (CCScriptHandlePair* pair = walk.next(MENU_ITEM_CLICKED_EVENT)) {
+    m_stack->pushInt(tag);
+    m_stack->pushObject(item, "CCMenuItem");
+    m_stack->executeHandler(pair->listener, 2);
+    m_stack->clean();
+  }
+  return 0;
+}
+
+bool CCLuaEngine::executeSingleTouchEvent(CCScriptEventDispatcher* node, int kind, CCTouch* touch, int phase) {
+  m_stack->clean();
+  if (kind < 0 || kind > 3 || node == nullptr || touch == nullptr) return false;
+
+  CCLuaScriptValueDict event = touchPoint(touch);
+  event["name"] = CCLuaScriptValue::stringValue(touchKindName(kind));
+  event["mode"] = CCLuaScriptValue::intValue(1);
+  event["phase"] = CCLuaScriptValue::stringValue(phaseName(phase));
+  m_stack->pushScriptValueDict(event);
+
+  const bool began = kind == 0;
+  bool accepted = true;
+  ListenerWalk walk(node);
+  while (CCScriptHandlePair* pair = walk.next(touchListenerEvent(phase))) {
+    if (began)
+      pair->enabled = true;
+    else if (!pair->enabled)
+      continue;
+    m_stack->pushCopy(1);
+    const int result = m_stack->executeHandler(pair->listener, 1);
+    m_stack->setTop(1);
+    if (result != 0) continue;
+    if (phase == 0 && (kind == 0 || kind == 1)) accepted = false;
+    if (phase == 1 && began) {
+      accepted = false;
+      // A target that declines began gets nothing more of this touch.
+      pair->enabled = false;
+    }
+  }
+  m_stack->clean();
+  return accepted;
+}
+
+bool CCLuaEngine::executeMultiTouchEvent(CCScriptEventDispatcher* node, int kind, CCSet* touches, int phase) {
+  m_stack->clean();
+  const char* name = touchKindName(kind);
+  if (name == nullptr || node == nullptr) return false;
+
+  CCLuaScriptValueDict points;
+  if (touches != nullptr) {
+    for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {
+      auto* touch = dynamic_cast<CCTouch*>(*it);
+      if (touch == nullptr) continue;
+      char id[16];
+      std::snprintf(id, sizeof id, "%d", touch->getID());
+      CCLuaScriptValueDict point = touchPoint(touch);
+      point["id"] = CCLuaScriptValue::stringValue(id);
+      points[id] = CCLuaScriptValue::dictValue(point);
+    }
+  }
+  CCLuaScriptValueDict event;
+  event["name"] = CCLuaScriptValue::stringValue(name);
+  event["mode"] = CCLuaScriptValue::intValue(0);
+  event["phase"] = CCLuaScriptValue::stringValue(phaseName(phase));
+  event["points"] = CCLuaScriptValue::dictValue(points);
+  m_stack->pushScriptValueDict(event);
+  callListeners(node, touchListenerEvent(phase));
+  m_stack->clean();
+  return true;
+}
+
+int CCLuaEngine::executeKeypadEvent(CCScriptEventDispatcher* layer, int key) {
+  if (key != kCCScriptKeyBack && key != kCCScriptKeyMenu) return 0;
+  m_stack->clean();
+  CCLuaScriptValueDict event;
+  event["name"] = CCLuaScriptValue::stringValue("clicked");
+  event["key"] = CCLuaScriptValue::stringValue(key == kCCScriptKeyBack ? "back" : "menu");
+  m_stack->pushScriptValueDict(event);
+  callListeners(layer, KEYPAD_EVENT);
+  m_stack->clean();
+  return 0;
+}
+
+int CCLuaEngine::executeAccelerometerEvent(CCScriptEventDispatcher* layer, float x, float y, float z,
+                                           float timestamp) {
+  m_stack->clean();
+  CCLuaScriptValueDict event;
+  event["name"] = CCLuaScriptValue::stringValue("changed");
+  event["x"] = CCLuaScriptValue::floatValue(x);
+  event["y"] = CCLuaScriptValue::floatValue(y);
+  event["z"] = CCLuaScriptValue::floatValue(z);
+  event["timestamp"] = CCLuaScriptValue::floatValue(timestamp);
+  m_stack->pushScriptValueDict(event);
+  callListeners(layer, ACCELERATE_EVENT);
+  m_stack->clean();
+  return 0;
+}
+
+int CCLuaEngine::executeCallFuncEvent(int handler, CCObject* target) {
+  if (handler == 0) return 0;
+  int result;
+  if (target != nullptr) {
+    m_stack->pushObject(target, "CCNode");
+    result = m_stack->executeHandler(handler, 1);
+  } else {
+    result = m_stack->executeHandler(handler, 0);
+  }
+  m_stack->clean();
+  return result;
+}
+
+int CCLuaEngine::executeTableViewEvent(int handler, int kind, CCObject* view, void* value, CCArray* results) {
+  if (view == nullptr || handler == 0) return 0;
+  m_stack->pushObject(view, "CCTableView");
+  int result = 0;
+  switch (kind) {
+    case kTableViewScroll:
+    case kTableViewZoom:
+      result = m_stack->executeHandler(handler, 1);
+      break;
+    case kTableCellTouched:
+    case kTableCellHighLight:
+    case kTableCellUnhighLight:
+    case kTableCellWillRecycle:
+      m_stack->pushObject(static_cast<CCObject*>(value), "CCTableViewCell");
+      result = m_stack->executeHandler(handler, 2);
+      break;
+    case kTableCellSizeForIndex:
+    case kTableCellSizeAtIndex:
+      if (value == nullptr) break;
+      m_stack->pushInt(*static_cast<int*>(value));
+      result = m_stack->executeHandlerWithResults(handler, 2, kind == kTableCellSizeForIndex ? 2 : 1, results);
+      break;
+    case kNumberOfCellsInTableView:
+      result = m_stack->executeHandlerWithResults(handler, 1, 1, results);
+      break;
+    default:
+      break;
+  }
+  m_stack->clean();
+  return result;
+}
+
+int CCLuaEngine::dispatchNodeEvent(CCNode* node, int kind) { return executeNodeEvent(scriptListenersOf(node), kind); }
+
+int CCLuaEngine::dispatchEnterFrame(CCNode* node, float dt) {
+  return executeEnterFrameEvent(scriptListenersOf(node), dt);
+}
+
+int CCLuaEngine::dispatchMenuItemEvent(CCMenuItem* item) {
+  return executeMenuItemEvent(scriptListenersOf(item), tagOfMenuItem(item));
+}
+
+int CCLuaEngine::dispatchNotification(CCNotificationCenter* center, const char* name, CCObject* object) {
+  if (center == nullptr) return 0;
+  const int handler = center->getObserverHandlerByName(name);
+  if (handler <= 0) return 0;
+  m_stack->pushString(name);
+  m_stack->pushObject(object, "CCObject");
+  const int result = m_stack->executeHandler(handler, 2);
+  m_stack->clean();
+  return result;
+}
+
+int CCLuaEngine::dispatchCallFuncAction(CCCallFunc* action, CCNode* target) {
+  // The target arrives as its listener base: the same object, pushed by its dynamic class.
+  return executeCallFuncEvent(scriptHandlerOf(action), scriptListenersOf(target));
+}
+
+int CCLuaEngine::dispatchSchedule(int handler, float dt, CCNode* node) {
+  (void)node;
+  if (handler == 0) return 0;
+  m_stack->pushFloat(dt);
+  const int result = m_stack->executeHandler(handler, 1);
+  m_stack->clean();
+  return result;
+}
+
+int CCLuaEngine::dispatchNodeTouches(CCNode* node, int event, CCSet* touches, int phase) {
+  return executeMultiTouchEvent(scriptListenersOf(node), event, touches, phase) ? 1 : 0;
+}
+
+int CCLuaEngine::dispatchNodeTouch(CCNode* node, int event, CCTouch* touch, int phase) {
+  return executeSingleTouchEvent(scriptListenersOf(node), event, touch, phase) ? 1 : 0;
+}
+
+int CCLuaEngine::dispatchKeypadEvent(CCLayer* layer, int keyCode) {
+  return executeKeypadEvent(scriptListenersOf(layer), keyCode);
+}
+
+int CCLuaEngine::dispatchAccelerometerEvent(CCLayer* layer, CCAcceleration* sample) {
+  float x, y, z, timestamp;
+  if (!readAcceleration(sample, &x, &y, &z, &timestamp)) return 0;
+  return executeAccelerometerEvent(scriptListenersOf(layer), x, y, z, timestamp);
+}
+
+int CCLuaEngine::dispatchEvent(int handler, const char* eventName, CCObject* source, const char* sourceClassName) {
+  m_stack->pushString(eventName);
+  int result;
+  if (source != nullptr) {
+    m_stack->pushObject(source, sourceClassName != nullptr ? sourceClassName : "CCObject");
+    result = m_stack->executeHandler(handler, 2);
+  } else {
+    result = m_stack->executeHandler(handler, 1);
+  }
+  m_stack->clean();
+  return result;
+}
+
+int CCLuaEngine::dispatchEventWithArgs(int handler, CCArray* args) {
+  if (args == nullptr) return 0;
+  const unsigned int count = args->count();
+  for (unsigned int i = 0; i < count; ++i) {
+    CCObject* arg = args->objectAtIndex(i);
+    if (auto* integer = dynamic_cast<CCInteger*>(arg))
+      m_stack->pushInt(integer->getValue());
+    else if (auto* text = dynamic_cast<CCString*>(arg))
+      m_stack->pushString(text->getCString());
+    else if (auto* number = dynamic_cast<CCDouble*>(arg))
+      m_stack->pushFloat(static_cast<float>(number->getValue()));
+    else if (auto* single = dynamic_cast<CCFloat*>(arg))
+      m_stack->pushFloat(single->getValue());
+    else if (auto* flag = dynamic_cast<CCBool*>(arg))
+      m_stack->pushBoolean(flag->getValue());
+    else
+      m_stack->pushObject(arg, "CCObject");
+  }
+  const int result = m_stack->executeHandler(handler, static_cast<int>(count));
+  m_stack->clean();
+  return result;
+}
+
+bool CCLuaEngine::reportAssert(const char* message) {
+  const bool raised = m_stack->raiseScriptAssert(message);
+  m_stack->clean();
+  return raised;
+}
+
+bool CCLuaEngine::parseConfigText(int configType, const char* text) {
+  lua_State* L = m_stack->getLuaState();
+  lua_getglobal(L, "__onParseConfig");
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  m_stack->pushInt(configType);
+  m_stack->pushString(text);
+  const bool accepted = m_stack->executeFunction(2) != 0;
+  m_stack->clean();
+  return accepted;
+}
+
+void CCLuaEngine::addSearchPath(const char* path) { m_stack->addSearchPath(path); }
+
+void CCLuaEngine::addLoader(lua_CFunction func) { m_stack->addLoader(func); }
+
+}  // namespace cocos2d
