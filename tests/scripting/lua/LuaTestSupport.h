@@ -1,0 +1,75 @@
+#pragma once
+
+// A fresh Lua engine per test, installed as the script engine, with helpers to
+// run Lua text, read globals and turn Lua functions into handler ids.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
+#include "scripting/lua/tolua/tolua_fix.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace cocos2d::testing {
+
+class LuaHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
+    stack = engine->getLuaStack();
+    L = stack->getLuaState();
+  }
+
+  void TearDown() override {
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  }
+
+  // Runs Lua text outside the host's own call path; a failure fails the test.
+  void run(const std::string& code) {
+    if (luaL_dostring(L, code.c_str()) != 0) {
+      ADD_FAILURE() << "Lua error: " << lua_tostring(L, -1) << "\nin: " << code;
+      lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+  }
+
+  // The value of a Lua expression, through tostring.
+  std::string eval(const std::string& expression) {
+    const int top = lua_gettop(L);
+    std::string result = "<error>";
+    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) == 0) {
+      result = lua_tostring(L, -1);
+    } else {
+      ADD_FAILURE() << "Lua error: " << lua_tostring(L, -1) << "\nin: " << expression;
+    }
+    lua_settop(L, top);
+    return result;
+  }
+
+  // Stores the function a Lua expression gives and answers its handler id.
+  int handler(const std::string& functionExpression) {
+    const int top = lua_gettop(L);
+    int id = 0;
+    if (luaL_dostring(L, ("return " + functionExpression).c_str()) == 0)
+      id = toluafix_store_function(L, -1, 0);
+    else
+      ADD_FAILURE() << "Lua error: " << lua_tostring(L, -1);
+    lua_settop(L, top);
+    return id;
+  }
+
+  CCLuaEngine* engine = nullptr;
+  CCLuaStack* stack = nullptr;
+  lua_State* L = nullptr;
+};
+
+}  // namespace cocos2d::testing
