@@ -259,6 +259,10 @@ TEST_F(DictionaryTest, KeysOfAnyLengthStayWholeAndDistinct) {
     const std::string huge(1 << 20, 'h');
     dict->setObject(a, huge);
     EXPECT_EQ(dict->objectForKey(huge), a);
+
+    dict->setObject(b, "");
+    EXPECT_EQ(dict->objectForKey(""), b);
+    EXPECT_EQ(dict->count(), 4u);
 }
 
 TEST_F(DictionaryTest, KeyTextEndsAtItsFirstZeroByte) {
