@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "TrackedObject.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDataVisitor.h"
+#include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccCArray.h"
 
 using namespace cocos2d;
@@ -285,6 +287,28 @@ TEST_F(ArrayTest, CreateWithArrayHoldsEqualButDistinctCopies) {
     CCObject* emptyCopy = CCArray::create()->copy();
     EXPECT_EQ(static_cast<CCArray*>(emptyCopy)->capacity(), 1u);
     emptyCopy->release();
+}
+
+TEST_F(ArrayTest, CreateWithContentsOfFileReadsAPropertyListArray) {
+    const std::string path = std::string(std::getenv("VARNOWE_TEST_FIXTURES")) + "/array/strings.plist";
+    CCArray* owned = CCArray::createWithContentsOfFileThreadSafe(path.c_str());
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->getAutoreleaseCount(), 0u);
+    ASSERT_EQ(owned->count(), 3u);
+    auto* text = dynamic_cast<CCString*>(owned->objectAtIndex(1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->getCString(), "second");
+    owned->release();
+
+    CCArray* pooled = CCArray::createWithContentsOfFile(path.c_str());
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(pooled->getAutoreleaseCount(), 1u);
+    EXPECT_EQ(pooled->count(), 3u);
+
+    CCArray* missing = CCArray::createWithContentsOfFile((path + ".missing").c_str());
+    EXPECT_TRUE(missing == nullptr || missing->count() == 0u);
+    EXPECT_EQ(CCArray::createWithContentsOfFile(nullptr), nullptr);
+    EXPECT_EQ(CCArray::createWithContentsOfFileThreadSafe(nullptr), nullptr);
 }
 
 TEST_F(ArrayTest, CopyEndsCleanlyAtAnElementWithoutACopy) {
