@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "external/extra/crypto/xxtea.h"
+#include "scripting/lua/engine/CCLuaArchiveLoader.h"
+#include "tests/cocos2dx/files/CompressionTestSupport.h"
+#include "tests/scripting/lua/LuaTestSupport.h"
+
+namespace cocos2d {
+namespace {
+
+using testing::Bytes;
+using testing::bytesOf;
+using testing::ScratchFolder;
+using testing::ZipEntry;
+
+const std::string kKey = "tofuplinsa";
+
+Bytes signedBytes(const Bytes& plain, const std::string& key = kKey) {
+  uint32_t length = 0;
+  unsigned char* cipher = xxtea_encrypt(plain.data(), static_cast<uint32_t>(plain.size()),
+                                        reinterpret_cast<const unsigned char*>(key.data()),
+                                        static_cast<uint32_t>(key.size()), &length);
+  Bytes result = bytesOf("KRET");
+  result.insert(result.end(), cipher, cipher + length);
+  std::free(cipher);
+  return result;
+}
+
+class Archives : public testing::LuaHostTest {
+ protected:
+  void SetUp() override {
+    LuaHostTest::SetUp();
+    stack->setCipherKeyAndSign(kKey.data(), 10, "KRET", 4);
+  }
+
+  // Calls the global the way scripts do; answers its result as text.
+  std::string loadFromScript(const std::string& path) {
+    return eval("CCLuaLoadChunksFromZIP('" + path + "')");
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(Archives, ASignedArchiveWithSignedAndPlainEntriesFillsPreload) {
+  const Bytes archive = testing::buildZip({
+      {"main", signedBytes(bytesOf("return 'main from signed entry'")), Z_DEFLATED},
+      {"app.scenes.title", bytesOf("return 'title'"), Z_DEFLATED},
+      {"broken", bytesOf("return = oops"), 0},
+      {"dir/", {}, 0},
+      {"empty", {}, Z_DEFLATED},
+      {"after.broken", signedBytes(bytesOf("local t = {} t.name = 'after' return t")), 0},
+  });
+  const std::string path = folder.write("game.zip", signedBytes(archive));
+
+  const int top = lua_gettop(L);
+  EXPECT_TRUE(stack->loadChunksFromArchive(path.c_str()));
+  EXPECT_EQ(lua_gettop(L), top);
+
+  EXPECT_EQ(eval("require('main')"), "main from signed entry");
+  EXPECT_EQ(eval("require('app.scenes.title')"), "title");
+  EXPECT_EQ(eval("require('after.broken').name"), "after");
+  EXPECT_EQ(eval("package.preload['broken']"), "nil");
+  EXPECT_EQ(eval("package.preload['dir/']"), "nil");
+  EXPECT_EQ(eval("package.preload['empty']"), "nil");
+  EXPECT_EQ(eval("package.loaded['app.scenes.title']"), "title") << "loading runs nothing until require";
+}
+
+TEST_F(Archives, TheSecondArchiveWinsANameClash) {
+  const std::string first = folder.write(
+      "game.zip", testing::buildZip({{"shared", bytesOf("return 'game'"), 0}, {"only.game", bytesOf("return 1"), 0}}));
+  const std::string second =
+      folder.write("framework.zip", signedBytes(testing::buildZip({{"shared", bytesOf("return 'framework'"), 0}})));
+  EXPECT_EQ(loadFromScript(first), "true");
+  EXPECT_EQ(loadFromScript(second), "true");
+  EXPECT_EQ(eval("require('shared')"), "framework");
+  EXPECT_EQ(eval("require('only.game')"), "1");
+}
+
+TEST_F(Archives, UnreadableArchivesGiveFalse) {
+  const std::string notZip = folder.write("notzip.zip", bytesOf("just some text, no archive"));
+  const std::string wrongKey =
+      folder.write("wrong.zip", signedBytes(testing::buildZip({{"m", bytesOf("return 1"), 0}}), "otherkey!!"));
+  const std::string onlySignature = folder.write("sig.zip", bytesOf("KRET"));
+  const std::string emptyFile = folder.write("empty.zip", {});
+  for (const std::string& path : {folder.path("missing.zip"), notZip, wrongKey, onlySignature, emptyFile})
+    EXPECT_EQ(loadFromScript(path), "false") << path;
+  EXPECT_EQ(eval("CCLuaLoadChunksFromZIP({})"), "false");
+  EXPECT_EQ(eval("select('#', CCLuaLoadChunksFromZIP())"), "0");
+  EXPECT_FALSE(stack->loadChunksFromArchive(nullptr));
+}
+
+TEST_F(Archives, TheLastArgumentIsThePath) {
+  const std::string path = folder.write("game.zip", testing::buildZip({{"m", bytesOf("return 'm'"), 0}}));
+  EXPECT_EQ(eval("CCLuaLoadChunksFromZIP('ignored', '" + path + "')"), "true");
+  EXPECT_EQ(eval("require('m')"), "m");
+}
+
+TEST_F(Archives, ARepeatedEntryNameEndsTheWalkInsteadOfLooping) {
+  const std::string path = folder.write(
+      "dup.zip", testing::buildZip({{"a", bytesOf("return 'first'"), 0},
+                                    {"a", bytesOf("return 'second'"), 0},
+                                    {"b", bytesOf("return 'b'"), 0}}));
+  EXPECT_EQ(loadFromScript(path), "true");
+  EXPECT_EQ(eval("require('a')"), "first");
+}
+
+// The module loader resolves through the file utilities, rooted in a scratch folder.
+class ModuleLoader : public testing::LuaHostTest {
+ protected:
+  void SetUp() override {
+    LuaHostTest::SetUp();
+    HostSettings::shared().set("resource.root", folder.path(""));
+    CCFileUtils::purgeFileUtils();
+    std::filesystem::create_directories(folder.path("ui"));
+    std::filesystem::create_directories(folder.path("scripts/ui"));
+    std::filesystem::create_directories(folder.path("lib/ui"));
+  }
+
+  void TearDown() override {
+    HostSettings::shared().remove("resource.root");
+    CCFileUtils::purgeFileUtils();
+    LuaHostTest::TearDown();
+  }
+
+  // What package.loaders[2] answers for the name: the chunk's result, a load
+  // message, or "none".
+  std::string find(const std::string& name) {
+    return eval("(function() local f = package.loaders[2]('" + name +
+                "') if type(f) == 'function' then return f() elseif f == nil then return 'none' else return f end end)()");
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(ModuleLoader, DottedNamesAreSearchedAlongThePackagePath) {
+  run("package.path = './?.lua;scripts/?.lua'");
+  EXPECT_EQ(find("ui.Button"), "none");
+  folder.write("scripts/ui/Button.lua", bytesOf("return 'scripts button'"));
+  EXPECT_EQ(find("ui.Button"), "scripts button");
+  EXPECT_EQ(find("ui.Button.lua"), "scripts button");
+  folder.write("ui/Button.lua", bytesOf("return 'root button'"));
+  EXPECT_EQ(find("ui.Button"), "root button") << "entries are tried in order";
+  EXPECT_EQ(eval("require('ui.Button')"), "root button");
+}
+
+TEST_F(ModuleLoader, AnEntryWithoutTheMarkIsAPlainPrefix) {
+  run("package.path = 'lib/'");
+  folder.write("lib/ui/List.lua", bytesOf("return 'list'"));
+  EXPECT_EQ(find("ui.List"), "list");
+}
+
+TEST_F(ModuleLoader, SignedModuleFilesAreDeciphered) {
+  stack->setCipherKeyAndSign(kKey.data(), 10, "KRET", 4);
+  run("package.path = '?.lua'");
+  folder.write("ui/Secret.lua", signedBytes(bytesOf("return 'deciphered'")));
+  EXPECT_EQ(find("ui.Secret"), "deciphered");
+}
+
+TEST_F(ModuleLoader, ALoadErrorReachesRequireAsTheSearcherMessage) {
+  run("package.path = '?.lua'");
+  folder.write("ui/Broken.lua", bytesOf("return = 1"));
+  const std::string message = eval("select(2, pcall(require, 'ui.Broken'))");
+  EXPECT_NE(message.find("Broken.lua"), std::string::npos) << message;
+}
+
+TEST_F(ModuleLoader, TheDebugFlagDefersToPlainFilePaths) {
+  run("package.path = '?.lua'");
+  folder.write("ui/Button.lua", bytesOf("return 'button'"));
+  run("DEBUG_DISABLE_QUICK_LUA_LOADER = true");
+  EXPECT_EQ(find("ui.Button"), "none");
+  EXPECT_EQ(find(folder.path("ui/Button.lua")), "button");
+  run("DEBUG_DISABLE_QUICK_LUA_LOADER = false");
+  EXPECT_EQ(find("ui.Button"), "button");
+}
+
+}  // namespace
+}  // namespace cocos2d
