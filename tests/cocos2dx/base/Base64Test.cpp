@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -86,4 +87,52 @@ TEST(Base64, NullArgumentsAreRefused) {
   EXPECT_EQ(buffer, nullptr);
   const unsigned char text[] = "QUJD";
   EXPECT_EQ(base64Decode(text, 4, nullptr), 0u);
+}
+
+namespace {
+
+std::string encodeForTest(const std::string& bytes) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
+    for (int shift : {18, 12, 6, 0}) text += alphabet[(v >> shift) & 63];
+  }
+  if (bytes.size() - i == 1) {
+    const unsigned v = (unsigned char)bytes[i] << 16;
+    text += {alphabet[v >> 18], alphabet[(v >> 12) & 63], '=', '='};
+  } else if (bytes.size() - i == 2) {
+    const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8;
+    text += {alphabet[v >> 18], alphabet[(v >> 12) & 63], alphabet[(v >> 6) & 63], '='};
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(Base64, RoundTripsSeededRandomBytes) {
+  std::srand(1234);
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes(static_cast<size_t>(std::rand() % 64), '\0');
+    for (char& b : bytes) b = static_cast<char>(std::rand() & 0xFF);
+    const std::string text = encodeForTest(bytes);
+    const Decoded d = decode(text);
+    ASSERT_NE(d.buffer, nullptr) << text;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(d.buffer), d.length), bytes) << text;
+    delete[] d.buffer;
+  }
+}
+
+TEST(Base64, ArbitraryBytesNeverOverrunTheBuffer) {
+  // Under the address sanitizer an overrun of the (length * 3 / 4 + 1)-byte buffer aborts.
+  std::srand(99);
+  const std::string pool = "QUJD+/=\n ==A\0\xff";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(static_cast<size_t>(std::rand() % 40), '\0');
+    for (char& c : text) c = pool[static_cast<size_t>(std::rand()) % pool.size()];
+    const Decoded d = decode(text);
+    EXPECT_LE(d.length, text.size() * 3 / 4);
+    delete[] d.buffer;
+  }
 }

@@ -226,3 +226,24 @@ TEST(Utf16Vectors, TrimFindAndLength) {
   EXPECT_EQ(ccUtf16VectorFromString(text), (Units{'h', 0xD83D, 0xDE00}));
   EXPECT_TRUE(ccUtf16VectorFromString(nullptr).empty());
 }
+
+TEST(Utf8ToUtf16, AcceptsExactlyTheLegalStringsOfSeededRandomBytes) {
+  // Bytes drawn around the interesting lead and continuation values.
+  const unsigned char pool[] = {'a',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2,
+                                0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFC, 0xFF};
+  std::srand(42);
+  int legalCount = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(static_cast<size_t>(std::rand() % 9), 'a');
+    for (char& c : text) c = static_cast<char>(pool[static_cast<size_t>(std::rand()) % sizeof(pool)]);
+    const unsigned char* cursor = bytes(text);
+    const bool legal = ccIsLegalUtf8String(&cursor, bytes(text) + text.size());
+    const Converted converted = toUtf16(text);
+    ASSERT_EQ(converted.ok, legal) << testing::PrintToString(text);
+    if (legal) {
+      ++legalCount;
+      EXPECT_LE(converted.units.size(), text.size());
+    }
+  }
+  EXPECT_GT(legalCount, 100);
+}
