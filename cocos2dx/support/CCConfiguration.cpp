@@ -134,7 +134,7 @@ void CCConfiguration::loadConfigFile(const char* fileName) {
   if (fileName == nullptr) return;
   CCDictionary* dict = CCDictionary::createWithContentsOfFile(fileName);
   if (dict == nullptr) {
-    CCLog("configuration file \"%s\" cannot be read", fileName);
+    CCLog("configuration file \"%s\" not loaded", fileName);
     return;
   }
   auto* metadata = dynamic_cast<CCDictionary*>(dict->objectForKey(std::string("metadata")));
