@@ -1,0 +1,387 @@
+#include "cocos2dx/support/CCUserDefault.h"
+
+#include <fcntl.h>
+#include <plist/plist.h>
+#include <sys/stat.h>
+#include <tinyxml2.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+
+namespace cocos2d {
+
+namespace {
+
+constexpr const char* kStoreFileName = "UserDefault.plist";
+constexpr const char* kXmlStoreFileName = "UserDefault.xml";
+// A store is a few keys of game state; anything this large is not one.
+constexpr off_t kMaxStoreFileSize = 64 * 1024 * 1024;
+
+CCUserDefault* sharedInstance = nullptr;
+
+std::string& xmlStorePath() {
+  static std::string path;
+  return path;
+}
+
+void computeXmlStorePath() {
+  if (!xmlStorePath().empty()) return;
+  std::string folder = CCFileUtils::sharedFileUtils()->getCachePath();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  xmlStorePath() = folder + kXmlStoreFileName;
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool makeFolders(const std::string& folder) {
+  struct stat status;
+  if (stat(folder.c_str(), &status) == 0) return S_ISDIR(status.st_mode);
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    mkdir(folder.substr(0, slash).c_str(), 0700);
+  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Replaces `path` with `length` bytes so that a crash at any moment leaves
+// either the old file or the new one whole: write a temporary file beside it,
+// flush it to the disk, then rename it over the old one.
+bool writeFileAtomically(const std::string& path, const char* data, size_t length) {
+  const std::string folder = folderOf(path);
+  const std::string temporary = path + ".tmp";
+  const char* failure = nullptr;
+  int savedErrno = 0;
+  int fd = -1;
+  if (!makeFolders(folder)) {
+    failure = "cannot create its folder";
+  } else if ((fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0) {
+    failure = "cannot create the temporary file";
+  } else {
+    for (size_t written = 0; written < length && !failure;) {
+      ssize_t n = write(fd, data + written, length - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      else if (n < 0 && errno == EINTR) continue;
+      else failure = "cannot write the temporary file";
+    }
+    if (!failure && fsync(fd) != 0) failure = "cannot flush the temporary file";
+    if (close(fd) != 0 && !failure) failure = "cannot close the temporary file";
+    if (!failure && rename(temporary.c_str(), path.c_str()) != 0) failure = "cannot replace the file";
+  }
+  if (failure) {
+    savedErrno = errno;
+    if (fd >= 0) unlink(temporary.c_str());
+    CCLog("\"%s\" was not saved: %s (%s)", path.c_str(), failure, std::strerror(savedErrno));
+    return false;
+  }
+  // Makes the rename itself durable; the file is whole either way.
+  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    fsync(folderFd);
+    close(folderFd);
+  }
+  return true;
+}
+
+// The legacy XML store's element for one key, with the document holding it.
+struct XmlStoreElement {
+  std::unique_ptr<tinyxml2::XMLDocument> document;
+  tinyxml2::XMLElement* element = nullptr;
+};
+
+XmlStoreElement findXmlStoreElement(const char* key) {
+  XmlStoreElement found;
+  if (!key || !CCUserDefault::isXMLFileExist()) return found;
+  const std::string& path = CCUserDefault::getXMLFilePath();
+  unsigned long size = 0;
+  std::unique_ptr<unsigned char[]> data(CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size));
+  if (!data) {
+    CCLog("can not read xml file");
+    return found;
+  }
+  auto document = std::make_unique<tinyxml2::XMLDocument>();
+  document->Parse(reinterpret_cast<const char*>(data.get()), size);
+  tinyxml2::XMLElement* root = document->FirstChildElement();
+  if (!root) {
+    CCLog("read root node error");
+    return found;
+  }
+  if (!root->FirstChildElement()) {
+    std::remove(path.c_str());
+    return found;
+  }
+  for (tinyxml2::XMLElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
+    if (std::strcmp(element->Name(), key) == 0) {
+      found.document = std::move(document);
+      found.element = element;
+      break;
+    }
+  }
+  return found;
+}
+
+void removeXmlStoreElement(XmlStoreElement& found) {
+  if (!found.element) return;
+  found.document->DeleteNode(found.element);
+  found.element = nullptr;
+  tinyxml2::XMLPrinter printer;
+  found.document->Print(&printer);
+  writeFileAtomically(CCUserDefault::getXMLFilePath(), printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+}
+
+long long clampedInteger(long long value) { return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value; }
+
+bool boolOf(plist_t node, bool fallback) {
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: return plist_bool_val_is_true(node) != 0;
+    case PLIST_UINT: {
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      return value != 0;
+    }
+    case PLIST_REAL: {
+      double value = 0;
+      plist_get_real_val(node, &value);
+      return value != 0;
+    }
+    case PLIST_STRING: {
+      // As the platform reads a string as a boolean: Y, y, T, t or a digit 1-9 first.
+      const char* text = plist_get_string_ptr(node, nullptr);
+      while (*text == ' ' || *text == '\t' || *text == '\n') ++text;
+      if (*text == '+' || *text == '-') ++text;
+      while (*text == '0') ++text;
+      return std::strchr("YyTt123456789", *text) != nullptr && *text != '\0';
+    }
+    default: return fallback;
+  }
+}
+
+bool doubleOf(plist_t node, double* out) {
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: *out = plist_bool_val_is_true(node) ? 1 : 0; return true;
+    case PLIST_UINT: {
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      *out = static_cast<double>(static_cast<int64_t>(value));
+      return true;
+    }
+    case PLIST_REAL: plist_get_real_val(node, out); return true;
+    case PLIST_STRING: *out = std::strtod(plist_get_string_ptr(node, nullptr), nullptr); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+CCUserDefault* CCUserDefault::sharedUserDefault() {
+  computeXmlStorePath();
+  if (!sharedInstance) sharedInstance = new CCUserDefault();
+  return sharedInstance;
+}
+
+void CCUserDefault::purgeSharedUserDefault() {
+  delete sharedInstance;
+  sharedInstance = nullptr;
+  xmlStorePath().clear();
+}
+
+CCUserDefault::CCUserDefault() : store_(plist_new_dict()) {
+  std::string folder = CCFileUtils::sharedFileUtils()->getWritablePath();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  storePath_ = folder + kStoreFileName;
+  loadStore();
+}
+
+CCUserDefault::~CCUserDefault() {
+  if (dirty_) flush();
+  plist_free(static_cast<plist_t>(store_));
+}
+
+void CCUserDefault::loadStore() {
+  struct stat status;
+  if (stat(storePath_.c_str(), &status) != 0) return;
+  const char* problem = nullptr;
+  plist_t root = nullptr;
+  if (!S_ISREG(status.st_mode) || status.st_size > kMaxStoreFileSize) {
+    problem = "not a file of a plausible size";
+  } else {
+    unsigned long size = 0;
+    std::unique_ptr<unsigned char[]> data(
+        CCFileUtils::sharedFileUtils()->getFileData(storePath_.c_str(), "rb", &size));
+    if (!data) {
+      CCLog("user defaults \"%s\" cannot be read; starting without them", storePath_.c_str());
+      return;
+    }
+    if (size > 0) plist_from_memory(reinterpret_cast<const char*>(data.get()), static_cast<uint32_t>(size), &root);
+    if (!root || plist_get_node_type(root) != PLIST_DICT) problem = "not a property list dictionary";
+  }
+  if (problem) {
+    // Kept aside rather than overwritten by the next save.
+    std::string aside = storePath_ + ".damaged";
+    CCLog("user defaults \"%s\" are damaged (%s); moved to \"%s\", starting empty", storePath_.c_str(), problem,
+          aside.c_str());
+    std::rename(storePath_.c_str(), aside.c_str());
+    if (root) plist_free(root);
+    return;
+  }
+  plist_free(static_cast<plist_t>(store_));
+  store_ = root;
+}
+
+bool CCUserDefault::flush() {
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(static_cast<plist_t>(store_), &xml, &length);
+  if (!xml) {
+    CCLog("user defaults were not saved: cannot encode them");
+    return false;
+  }
+  bool saved = writeFileAtomically(storePath_, xml, length);
+  plist_to_xml_free(xml);
+  if (saved) dirty_ = false;
+  return saved;
+}
+
+bool CCUserDefault::isXMLFileExist() {
+  FILE* file = std::fopen(getXMLFilePath().c_str(), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+const std::string& CCUserDefault::getXMLFilePath() {
+  computeXmlStorePath();
+  return xmlStorePath();
+}
+
+// The element leaves the XML file only once the store holding the value is on
+// disk, so a failure to save loses nothing.
+void CCUserDefault::migrateFromXml(const char* key, void* (*makeNode)(const char* text)) {
+  XmlStoreElement found = findXmlStoreElement(key);
+  if (!found.element) return;
+  if (const tinyxml2::XMLNode* child = found.element->FirstChild()) {
+    putValue(key, makeNode(child->Value() ? child->Value() : ""));
+    if (!flush()) return;
+  }
+  removeXmlStoreElement(found);
+}
+
+void* CCUserDefault::valueForKey(const char* key) {
+  return key ? plist_dict_get_item(static_cast<plist_t>(store_), key) : nullptr;
+}
+
+void CCUserDefault::putValue(const char* key, void* node) {
+  plist_dict_set_item(static_cast<plist_t>(store_), key, static_cast<plist_t>(node));
+  dirty_ = true;
+}
+
+// The new value replaces whatever the XML store held, so its element goes
+// even when saving fails: it must not come back over the new value.
+void CCUserDefault::setValue(const char* key, void* node) {
+  if (!key) {
+    plist_free(static_cast<plist_t>(node));
+    return;
+  }
+  putValue(key, node);
+  XmlStoreElement found = findXmlStoreElement(key);
+  if (found.element) {
+    flush();
+    removeXmlStoreElement(found);
+  }
+}
+
+bool CCUserDefault::getBoolForKey(const char* key, bool defaultValue) {
+  migrateFromXml(key, [](const char* text) -> void* { return plist_new_bool(std::strcmp(text, "true") == 0); });
+  plist_t node = static_cast<plist_t>(valueForKey(key));
+  return node ? boolOf(node, defaultValue) : defaultValue;
+}
+
+int CCUserDefault::getIntegerForKey(const char* key, int defaultValue) {
+  migrateFromXml(key, [](const char* text) -> void* {
+    return plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(clampedInteger(std::strtoll(text, nullptr, 10)))));
+  });
+  plist_t node = static_cast<plist_t>(valueForKey(key));
+  if (!node) return defaultValue;
+  switch (plist_get_node_type(node)) {
+    case PLIST_UINT: {
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      return static_cast<int>(clampedInteger(static_cast<int64_t>(value)));
+    }
+    case PLIST_STRING:
+      return static_cast<int>(clampedInteger(std::strtoll(plist_get_string_ptr(node, nullptr), nullptr, 10)));
+    default: {
+      double value = 0;
+      if (!doubleOf(node, &value)) return defaultValue;
+      if (std::isnan(value)) return 0;
+      return value <= INT_MIN ? INT_MIN : value >= INT_MAX ? INT_MAX : static_cast<int>(value);
+    }
+  }
+}
+
+float CCUserDefault::getFloatForKey(const char* key, float defaultValue) {
+  migrateFromXml(key, [](const char* text) -> void* { return plist_new_real(static_cast<float>(std::atof(text))); });
+  plist_t node = static_cast<plist_t>(valueForKey(key));
+  double value = 0;
+  return node && doubleOf(node, &value) ? static_cast<float>(value) : defaultValue;
+}
+
+double CCUserDefault::getDoubleForKey(const char* key, double defaultValue) {
+  migrateFromXml(key, [](const char* text) -> void* { return plist_new_real(std::atof(text)); });
+  plist_t node = static_cast<plist_t>(valueForKey(key));
+  double value = 0;
+  return node && doubleOf(node, &value) ? value : defaultValue;
+}
+
+std::string CCUserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+  migrateFromXml(key, [](const char* text) -> void* { return plist_new_string(text); });
+  plist_t node = static_cast<plist_t>(valueForKey(key));
+  if (!node) return defaultValue;
+  char text[64];
+  switch (plist_get_node_type(node)) {
+    case PLIST_STRING: {
+      uint64_t length = 0;
+      const char* value = plist_get_string_ptr(node, &length);
+      return std::string(value, length);
+    }
+    case PLIST_UINT: {
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(static_cast<int64_t>(value)));
+      return text;
+    }
+    case PLIST_REAL: {
+      double value = 0;
+      plist_get_real_val(node, &value);
+      std::snprintf(text, sizeof text, "%.17g", value);
+      return text;
+    }
+    case PLIST_BOOLEAN: return plist_bool_val_is_true(node) ? "1" : "0";
+    default: return defaultValue;
+  }
+}
+
+void CCUserDefault::setBoolForKey(const char* key, bool value) { setValue(key, plist_new_bool(value)); }
+
+void CCUserDefault::setIntegerForKey(const char* key, int value) {
+  setValue(key, plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(value))));
+}
+
+void CCUserDefault::setFloatForKey(const char* key, float value) { setValue(key, plist_new_real(value)); }
+
+void CCUserDefault::setDoubleForKey(const char* key, double value) { setValue(key, plist_new_real(value)); }
+
+void CCUserDefault::setStringForKey(const char* key, const std::string& value) {
+  setValue(key, plist_new_string(value.c_str()));
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/support/CCUserDefault.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace cocos2d {
+namespace {
+
+using testing::Bytes;
+using testing::bytesOf;
+using testing::readBytes;
+
+// Each test gets its own writable and caches folders and a fresh store.
+class UserDefault : public ::testing::Test {
+protected:
+  void SetUp() override {
+    HostSettings::shared().set("path.writable", folder.path("data"));
+    HostSettings::shared().set("path.caches", folder.path("caches"));
+    CCUserDefault::purgeSharedUserDefault();
+  }
+  void TearDown() override {
+    CCUserDefault::purgeSharedUserDefault();
+    HostSettings::shared().remove("path.writable");
+    HostSettings::shared().remove("path.caches");
+  }
+
+  static CCUserDefault* defaults() { return CCUserDefault::sharedUserDefault(); }
+  static CCUserDefault* reloaded() {
+    CCUserDefault::purgeSharedUserDefault();
+    return CCUserDefault::sharedUserDefault();
+  }
+  std::string storePath() const { return folder.path("data/UserDefault.plist"); }
+  std::string xmlPath() const { return folder.path("caches/UserDefault.xml"); }
+  void writeXml(const std::string& text) {
+    std::filesystem::create_directories(folder.path("caches"));
+    folder.write("caches/UserDefault.xml", bytesOf(text));
+  }
+  std::string xmlText() const {
+    Bytes bytes = readBytes(xmlPath());
+    return std::string(bytes.begin(), bytes.end());
+  }
+  static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+  testing::ScratchFolder folder;
+};
+
+TEST_F(UserDefault, AbsentKeysAnswerTheirDefaultsAndWriteNothing) {
+  CCUserDefault* d = defaults();
+  EXPECT_FALSE(d->getBoolForKey("missing"));
+  EXPECT_TRUE(d->getBoolForKey("missing", true));
+  EXPECT_EQ(d->getIntegerForKey("missing"), 0);
+  EXPECT_EQ(d->getIntegerForKey("missing", -7), -7);
+  EXPECT_EQ(d->getFloatForKey("missing"), 0.0f);
+  EXPECT_EQ(d->getFloatForKey("missing", 2.5f), 2.5f);
+  EXPECT_EQ(d->getDoubleForKey("missing"), 0.0);
+  EXPECT_EQ(d->getDoubleForKey("missing", 1e-9), 1e-9);
+  EXPECT_EQ(d->getStringForKey("missing"), "");
+  EXPECT_EQ(d->getStringForKey("missing", "fallback"), "fallback");
+  EXPECT_EQ(d->getIntegerForKey(nullptr, 5), 5);
+  d->setIntegerForKey(nullptr, 5);
+  EXPECT_EQ(CCUserDefault::getXMLFilePath(), xmlPath());
+  EXPECT_FALSE(CCUserDefault::isXMLFileExist());
+  EXPECT_FALSE(exists(xmlPath()));
+  EXPECT_FALSE(exists(storePath()));
+}
+
+TEST_F(UserDefault, TypedValuesSurviveAReload) {
+  CCUserDefault* d = defaults();
+  d->setBoolForKey("sound", true);
+  d->setBoolForKey("music", false);
+  d->setIntegerForKey("score", 12345);
+  d->setIntegerForKey("debt", -42);
+  d->setIntegerForKey("min", INT_MIN);
+  d->setIntegerForKey("max", INT_MAX);
+  d->setFloatForKey("volume", 0.1f);
+  d->setFloatForKey("tiny", FLT_MIN);
+  d->setDoubleForKey("pi", 3.141592653589793);
+  d->setDoubleForKey("huge", -1e300);
+  d->setStringForKey("name", "Zo\xc3\xab <&> \"quoted\"\n2nd line");
+  d->setStringForKey("empty", "");
+  d->setStringForKey("key with spaces & <marks>", "ok");
+  EXPECT_TRUE(d->flush());
+  EXPECT_TRUE(exists(storePath()));
+  EXPECT_FALSE(exists(storePath() + ".tmp"));
+
+  d = reloaded();
+  EXPECT_TRUE(d->getBoolForKey("sound"));
+  EXPECT_FALSE(d->getBoolForKey("music", true));
+  EXPECT_EQ(d->getIntegerForKey("score"), 12345);
+  EXPECT_EQ(d->getIntegerForKey("debt"), -42);
+  EXPECT_EQ(d->getIntegerForKey("min"), INT_MIN);
+  EXPECT_EQ(d->getIntegerForKey("max"), INT_MAX);
+  EXPECT_EQ(d->getFloatForKey("volume"), 0.1f);
+  EXPECT_EQ(d->getFloatForKey("tiny"), FLT_MIN);
+  EXPECT_EQ(d->getDoubleForKey("pi"), 3.141592653589793);
+  EXPECT_EQ(d->getDoubleForKey("huge"), -1e300);
+  EXPECT_EQ(d->getStringForKey("name"), "Zo\xc3\xab <&> \"quoted\"\n2nd line");
+  EXPECT_EQ(d->getStringForKey("empty", "x"), "");
+  EXPECT_EQ(d->getStringForKey("key with spaces & <marks>"), "ok");
+}
+
+TEST_F(UserDefault, PendingValuesAreWrittenWhenTheStoreIsPurged) {
+  defaults()->setIntegerForKey("level", 3);
+  EXPECT_EQ(reloaded()->getIntegerForKey("level"), 3);
+}
+
+TEST_F(UserDefault, ValuesConvertBetweenTypesLikeThePlatformStore) {
+  CCUserDefault* d = defaults();
+  d->setIntegerForKey("int", 7);
+  d->setDoubleForKey("double", -3.75);
+  d->setStringForKey("digits", "42abc");
+  d->setStringForKey("yes", "YES");
+  d->setStringForKey("no", "nope");
+  d->setBoolForKey("bool", true);
+  d->setDoubleForKey("big", 1e12);
+  EXPECT_TRUE(d->getBoolForKey("int"));
+  EXPECT_EQ(d->getFloatForKey("int"), 7.0f);
+  EXPECT_EQ(d->getStringForKey("int"), "7");
+  EXPECT_EQ(d->getIntegerForKey("double"), -3);
+  EXPECT_EQ(d->getIntegerForKey("big"), INT_MAX);
+  EXPECT_EQ(d->getIntegerForKey("digits"), 42);
+  EXPECT_TRUE(d->getBoolForKey("yes"));
+  EXPECT_FALSE(d->getBoolForKey("no", true));
+  EXPECT_EQ(d->getIntegerForKey("bool"), 1);
+  // A later set of another type replaces the value.
+  d->setStringForKey("int", "now text");
+  EXPECT_EQ(d->getStringForKey("int"), "now text");
+}
+
+TEST_F(UserDefault, LegacyXmlMigratesKeyByKeyThenDisappears) {
+  writeXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<userDefaultRoot><score>12</score><sound>true</sound></userDefaultRoot>\n");
+  CCUserDefault* d = defaults();
+  EXPECT_TRUE(CCUserDefault::isXMLFileExist());
+  EXPECT_EQ(d->getIntegerForKey("score"), 12);
+  // Now in the store on disk, and gone from the XML file.
+  EXPECT_EQ(reloaded()->getIntegerForKey("score"), 12);
+  EXPECT_EQ(xmlText().find("<score>"), std::string::npos);
+  EXPECT_NE(xmlText().find("<sound>true</sound>"), std::string::npos);
+
+  d = defaults();
+  EXPECT_TRUE(d->getBoolForKey("sound"));
+  EXPECT_TRUE(CCUserDefault::isXMLFileExist());  // childless, removed by the next access
+  EXPECT_EQ(d->getIntegerForKey("anything", 9), 9);
+  EXPECT_FALSE(CCUserDefault::isXMLFileExist());
+  d = reloaded();
+  EXPECT_TRUE(d->getBoolForKey("sound"));
+  EXPECT_EQ(d->getIntegerForKey("score"), 12);
+}
+
+TEST_F(UserDefault, LegacyXmlTextConvertsPerType) {
+  writeXml("<r><b1>true</b1><b2>True</b2><b3>1</b3><i>-17xyz</i><f>0.5</f><d>2.25</d><s>a &amp; b</s>"
+           "<big>99999999999</big></r>");
+  CCUserDefault* d = defaults();
+  EXPECT_TRUE(d->getBoolForKey("b1"));
+  EXPECT_FALSE(d->getBoolForKey("b2", true));
+  EXPECT_FALSE(d->getBoolForKey("b3", true));
+  EXPECT_EQ(d->getIntegerForKey("i"), -17);
+  EXPECT_EQ(d->getFloatForKey("f"), 0.5f);
+  EXPECT_EQ(d->getDoubleForKey("d"), 2.25);
+  EXPECT_EQ(d->getStringForKey("s"), "a & b");
+  EXPECT_EQ(d->getIntegerForKey("big"), INT_MAX);
+}
+
+TEST_F(UserDefault, EmptyLegacyElementIsDroppedAndTheStoreAnswers) {
+  writeXml("<r><level/><keep>1</keep></r>");
+  CCUserDefault* d = defaults();
+  d->setIntegerForKey("level", 4);  // removes the XML element too
+  writeXml("<r><level/><keep>1</keep></r>");
+  EXPECT_EQ(d->getIntegerForKey("level", 8), 4);
+  EXPECT_EQ(xmlText().find("level"), std::string::npos);
+  EXPECT_EQ(d->getIntegerForKey("absent"), 0);
+}
+
+TEST_F(UserDefault, SettingAKeyDropsItsLegacyElement) {
+  writeXml("<r><name>old</name><other>x</other></r>");
+  CCUserDefault* d = defaults();
+  d->setStringForKey("name", "new");
+  EXPECT_EQ(xmlText().find("name"), std::string::npos);
+  EXPECT_EQ(d->getStringForKey("name"), "new");
+  EXPECT_EQ(reloaded()->getStringForKey("name"), "new");
+}
+
+TEST_F(UserDefault, UnreadableLegacyXmlIsLeftAlone) {
+  for (const char* text : {"<r><score>12</score>", "no xml at all", ""}) {
+    writeXml(text);
+    CCUserDefault* d = defaults();
+    EXPECT_EQ(d->getIntegerForKey("score", 3), 3) << text;
+    d->setIntegerForKey("score", 5);
+    EXPECT_EQ(d->getIntegerForKey("score", 3), 5) << text;
+    EXPECT_EQ(xmlText(), text);
+    CCUserDefault::purgeSharedUserDefault();
+    std::filesystem::remove(storePath());
+  }
+}
+
+TEST_F(UserDefault, FailedSaveKeepsThePreviousFile) {
+  CCUserDefault* d = defaults();
+  d->setIntegerForKey("coins", 100);
+  ASSERT_TRUE(d->flush());
+  Bytes saved = readBytes(storePath());
+
+  // A folder where the temporary file belongs makes the write fail.
+  std::filesystem::create_directory(storePath() + ".tmp");
+  d->setIntegerForKey("coins", 200);
+  EXPECT_FALSE(d->flush());
+  EXPECT_EQ(readBytes(storePath()), saved);
+  EXPECT_EQ(d->getIntegerForKey("coins"), 200);
+
+  std::filesystem::remove(storePath() + ".tmp");
+  EXPECT_TRUE(d->flush());
+  EXPECT_EQ(reloaded()->getIntegerForKey("coins"), 200);
+}
+
+TEST_F(UserDefault, WriterKilledMidSaveLeavesTheOldValues) {
+  CCUserDefault* d = defaults();
+  d->setStringForKey("progress", "chapter 2");
+  ASSERT_TRUE(d->flush());
+  CCUserDefault::purgeSharedUserDefault();
+  // What a writer killed before its rename leaves behind: a partial temporary file.
+  folder.write("data/UserDefault.plist.tmp", bytesOf("<?xml version=\"1.0\"?><plist><dict><key>progr"));
+
+  d = defaults();
+  EXPECT_EQ(d->getStringForKey("progress"), "chapter 2");
+  d->setStringForKey("progress", "chapter 3");
+  EXPECT_TRUE(d->flush());
+  EXPECT_FALSE(exists(storePath() + ".tmp"));
+  EXPECT_EQ(reloaded()->getStringForKey("progress"), "chapter 3");
+}
+
+TEST_F(UserDefault, DamagedStoreIsSetAsideAndReplaced) {
+  for (const char* text : {"garbage", "<?xml version=\"1.0\"?><plist><array><integer>1</integer></array></plist>"}) {
+    std::filesystem::create_directories(folder.path("data"));
+    folder.write("data/UserDefault.plist", bytesOf(text));
+    CCUserDefault* d = defaults();
+    EXPECT_EQ(d->getIntegerForKey("anything", 6), 6) << text;
+    EXPECT_EQ(readBytes(storePath() + ".damaged"), bytesOf(text));
+    d->setIntegerForKey("anything", 1);
+    EXPECT_TRUE(d->flush());
+    EXPECT_EQ(reloaded()->getIntegerForKey("anything"), 1) << text;
+    CCUserDefault::purgeSharedUserDefault();
+    std::filesystem::remove(storePath());
+  }
+}
+
+}  // namespace
+}  // namespace cocos2d
