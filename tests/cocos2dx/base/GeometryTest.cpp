@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <random>
+#include <string>
 
 #include "cocos2dx/base/CCGeometry.h"
 
@@ -151,4 +153,23 @@ TEST(GeometryParsing, RectTexts) {
        })
     EXPECT_TRUE(CCRectFromString(text).equals(want)) << text;
   EXPECT_TRUE(CCRectFromString(nullptr).equals(CCRectZero));
+}
+
+TEST(GeometryParsing, RandomBraceTextsNeverCrashAndNeedBraces) {
+  // Seeded noise from the alphabet the grammar cares about; AddressSanitizer
+  // watches every substring the parsers take.
+  const char alphabet[] = "{},{},0123456789.-e ";
+  std::mt19937 random(20261213);
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(length(random), ' ');
+    for (char& c : text) c = alphabet[pick(random)];
+    const CCPoint p = CCPointFromString(text.c_str());
+    const CCRect r = CCRectFromString(text.c_str());
+    if (text.find('{') == std::string::npos || text.find('}') == std::string::npos) {
+      EXPECT_TRUE(p.equals(CCPointZero)) << text;
+      EXPECT_TRUE(r.equals(CCRectZero)) << text;
+    }
+  }
 }
