@@ -99,8 +99,8 @@ class CCScheduler : public CCObject {
   void unscheduleAll();
 
   // Answers the entry id the script later unschedules it with.
-  unsigned int scheduleScriptFunc(unsigned int handler, float interval, bool paused);
-  void unscheduleScriptEntry(unsigned int entryId);
+  int scheduleScriptFunc(int handler, float interval, bool paused);
+  void unscheduleScriptEntry(int entryId);
 
   // Pausing affects the target's timers and per-frame update, not script functions.
   void pauseTarget(CCObject* target);

@@ -1,6 +1,7 @@
 #include "cocos2dx/script/CCScriptSupport.h"
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/scene/CCScheduler.h"
 
 namespace cocos2d {
 
@@ -103,16 +104,16 @@ void CCScriptEventDispatcher::removeAllScriptEventListeners() {
 CCScriptListenerHandle::~CCScriptListenerHandle() { releaseScriptHandler(handler); }
 
 CCSchedulerScriptHandle* CCSchedulerScriptHandle::create(int handler, float interval, bool paused) {
-  // The handle's CCTimer (script handler, interval) is made here once the
-  // scheduler's timer class exists; until then a handle carries no timer.
-  (void)interval;
   CCSchedulerScriptHandle* handle = new CCSchedulerScriptHandle(handler, ++lastScheduleEntryId, paused);
+  // The handle holds the timer's one reference; no autorelease pool is needed.
+  handle->timer = new CCTimer();
+  handle->timer->initWithScriptHandler(handler, interval);
   handle->autorelease();
   return handle;
 }
 
 CCSchedulerScriptHandle::~CCSchedulerScriptHandle() {
-  // Released here once CCTimer is a complete type; no timer is made yet.
+  if (timer != nullptr) timer->release();
   timer = nullptr;
 }
 

@@ -1,0 +1,40 @@
+#include "cocos2dx/scene/CCComponent.h"
+
+namespace cocos2d {
+
+CCComponent::CCComponent() = default;
+
+CCComponent::~CCComponent() = default;
+
+CCComponent* CCComponent::create() {
+  CCComponent* component = new CCComponent();
+  component->autorelease();
+  return component;
+}
+
+bool CCComponent::init() { return true; }
+
+void CCComponent::onEnter() {}
+
+void CCComponent::onExit() {}
+
+void CCComponent::update(float dt) { (void)dt; }
+
+bool CCComponent::serialize(void* r) {
+  (void)r;
+  return true;
+}
+
+bool CCComponent::isEnabled() const { return m_bEnabled; }
+
+void CCComponent::setEnabled(bool enabled) { m_bEnabled = enabled; }
+
+const char* CCComponent::getName() const { return m_strName.c_str(); }
+
+void CCComponent::setName(const char* name) { m_strName = name != nullptr ? name : ""; }
+
+CCNode* CCComponent::getOwner() const { return m_pOwner; }
+
+void CCComponent::setOwner(CCNode* owner) { m_pOwner = owner; }
+
+}  // namespace cocos2d
