@@ -207,6 +207,10 @@ ccConversionResult ccConvertUtf8ToUtf32(const unsigned char** sourceStart,
 
 bool ccConvertUtf8ToWide(int unitWidth, const std::string& source, char*& output,
                          const unsigned char*& errorPosition) {
+  if (output == nullptr) {
+    errorPosition = reinterpret_cast<const unsigned char*>(source.data());
+    return false;
+  }
   switch (unitWidth) {
     case 1: {
       const unsigned char* position = reinterpret_cast<const unsigned char*>(source.data());
