@@ -1,20 +1,24 @@
 #include "scripting/lua/engine/CCLuaEngine.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "scripting/lua/engine/CCLuaEngineSceneBridge.h"
+#include "scripting/lua/engine/CZHelperFunc.h"
 
 namespace cocos2d {
 
 namespace {
 
-CCLuaEngine* instance = nullptr;
+// Atomic: the texture loader thread asks for it through the resource reader.
+std::atomic<CCLuaEngine*> instance{nullptr};
 
 const char* touchKindName(int kind) {
   static const char* const names[] = {"began", "moved", "ended", "cancelled", "added", "removed"};
@@ -77,10 +81,13 @@ CCLuaScriptValueDict touchPoint(CCTouch* touch) {
 CCLuaEngine* CCLuaEngine::defaultEngine() {
   if (instance == nullptr) {
     // Set first: opening the modules may already ask for the engine.
-    instance = new CCLuaEngine();
+    auto* engine = new CCLuaEngine();
+    instance = engine;
     CCLuaStack* stack = CCLuaStack::create();
     stack->retain();
-    instance->m_stack = stack;
+    engine->m_stack = stack;
+    // Property lists, images and XML files are read through the cipher too.
+    CCFileUtils::setResourceDataReader(CZHelperFunc::loadFileData);
   }
   return instance;
 }
@@ -91,7 +98,10 @@ CCLuaEngine::~CCLuaEngine() {
   CCLuaStack* stack = m_stack;
   m_stack = nullptr;
   if (stack != nullptr) stack->release();
-  if (instance == this) instance = nullptr;
+  if (instance == this) {
+    CCFileUtils::setResourceDataReader(nullptr);
+    instance = nullptr;
+  }
 }
 
 int CCLuaEngine::getEngineKind() { return kScriptTypeLua; }
