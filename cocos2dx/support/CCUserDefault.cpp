@@ -362,7 +362,11 @@ std::string CCUserDefault::getStringForKey(const char* key, const std::string& d
     case PLIST_REAL: {
       double value = 0;
       plist_get_real_val(node, &value);
-      std::snprintf(text, sizeof text, "%.17g", value);
+      // The shortest text that reads back as the same value.
+      for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value) break;
+      }
       return text;
     }
     case PLIST_BOOLEAN: return plist_bool_val_is_true(node) ? "1" : "0";

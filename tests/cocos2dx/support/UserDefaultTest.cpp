@@ -124,6 +124,8 @@ TEST_F(UserDefault, ValuesConvertBetweenTypesLikeThePlatformStore) {
   EXPECT_TRUE(d->getBoolForKey("int"));
   EXPECT_EQ(d->getFloatForKey("int"), 7.0f);
   EXPECT_EQ(d->getStringForKey("int"), "7");
+  EXPECT_EQ(d->getStringForKey("double"), "-3.75");
+  EXPECT_EQ(d->getStringForKey("bool"), "1");
   EXPECT_EQ(d->getIntegerForKey("double"), -3);
   EXPECT_EQ(d->getIntegerForKey("big"), INT_MAX);
   EXPECT_EQ(d->getIntegerForKey("digits"), 42);
