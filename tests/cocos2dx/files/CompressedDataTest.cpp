@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -105,6 +106,27 @@ TEST_F(CompressedData, TruncatedStreamsFail) {
       int status = Z_OK;
       EXPECT_TRUE(inflated(truncated, 1, &status).empty()) << windowBits << " cut " << cut;
       EXPECT_NE(status, Z_OK) << windowBits << " cut " << cut;
+    }
+  }
+}
+
+// Seeded random damage: whatever the inflater makes of it, it stays inside its
+// buffers (ASan) and never answers more than the stream could hold.
+TEST_F(CompressedData, RandomlyDamagedStreamsStayInBounds) {
+  std::mt19937 random(20261213);
+  Bytes plain = sampleBytes(40000, false);
+  for (int windowBits : {15, 31}) {
+    Bytes packed = deflateBytes(plain, windowBits);
+    for (int round = 0; round < 300; ++round) {
+      Bytes damaged = packed;
+      for (int flips = 1 + random() % 4; flips > 0; --flips) damaged[random() % damaged.size()] ^= 1 + random() % 255;
+      if (random() % 3 == 0) damaged.resize(1 + random() % damaged.size());
+      unsigned char* out = nullptr;
+      unsigned int length =
+          ccDecompressBufferWithHint(damaged.data(), static_cast<unsigned>(damaged.size()), &out, 1 + random() % 4096);
+      EXPECT_EQ(length == 0, out == nullptr) << round;
+      EXPECT_LE(length, damaged.size() * 1032 + 1024) << round;
+      delete[] out;
     }
   }
 }
