@@ -1,0 +1,325 @@
+// Class tables as scripts see them: the global entry of a class is a proxy
+// table marked ".isclass" whose metatable is the class metatable, so that a
+// script assigning a method on the class keeps the native one in ".backup"
+// (see tolua.getcfunction). The published runtime's class events expect the
+// class metatable itself in the module, so the events of every class
+// metatable are replaced here.
+
+#include <cstdlib>
+#include <string>
+
+#include "scripting/lua/tolua/tolua_additions.h"
+
+extern "C" {
+void tolua_usertype_published(lua_State* L, const char* type);
+void tolua_cclass_published(lua_State* L, const char* lname, const char* name, const char* base,
+                            lua_CFunction col);
+}
+
+namespace {
+
+// Metatable chains are short; the bound only guards against a cycle.
+constexpr int kMaxChainLength = 256;
+
+int absoluteIndex(lua_State* L, int index) {
+  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
+bool isClassProxy(lua_State* L, int index) {
+  index = absoluteIndex(L, index);
+  if (!lua_istable(L, index)) return false;
+  lua_pushstring(L, ".isclass");
+  lua_rawget(L, index);
+  const bool marked = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return marked;
+}
+
+// Pushes the class metatable that a class table (proxy or metatable) stands for.
+void pushOwnMetatable(lua_State* L, int index) {
+  index = absoluteIndex(L, index);
+  if (isClassProxy(L, index) && lua_getmetatable(L, index)) return;
+  lua_pushvalue(L, index);
+}
+
+// Calls the cfunction found in the table `field` of the metatable at mtIndex
+// under the key at index 2. Pushes nothing and answers false when there is none.
+bool findAccessor(lua_State* L, int mtIndex, const char* field) {
+  lua_pushstring(L, field);
+  lua_rawget(L, mtIndex);
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (lua_iscfunction(L, -1)) {
+      lua_remove(L, -2);
+      return true;
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return false;
+}
+
+int indexUserdata(lua_State* L) {
+  // A script's peer table first; it may have a metatable of its own.
+  lua_getfenv(L, 1);
+  if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+    lua_pushvalue(L, 2);
+    lua_gettable(L, -2);
+    if (!lua_isnil(L, -1)) return 1;
+  }
+  lua_settop(L, 2);
+  lua_pushvalue(L, 1);
+  for (int depth = 0; depth < kMaxChainLength && lua_getmetatable(L, -1); ++depth) {
+    lua_remove(L, -2);
+    const int mt = lua_gettop(L);
+    if (lua_isnumber(L, 2)) {
+      lua_pushstring(L, ".geti");
+      lua_rawget(L, mt);
+      if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_call(L, 2, 1);
+        return 1;
+      }
+      lua_settop(L, mt);
+      continue;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, mt);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+    if (findAccessor(L, mt, ".get")) {
+      lua_pushvalue(L, 1);
+      lua_pushvalue(L, 2);
+      lua_call(L, 2, 1);
+      return 1;
+    }
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int indexClassTable(lua_State* L) {
+  lua_pushvalue(L, 1);
+  for (int depth = 0; depth < kMaxChainLength && lua_getmetatable(L, -1); ++depth) {
+    lua_remove(L, -2);
+    const int mt = lua_gettop(L);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, mt);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+    if (findAccessor(L, mt, ".get")) {
+      lua_call(L, 0, 1);
+      return 1;
+    }
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int classIndexEvent(lua_State* L) {
+  lua_settop(L, 2);
+  switch (lua_type(L, 1)) {
+    case LUA_TUSERDATA:
+      return indexUserdata(L);
+    case LUA_TTABLE:
+      return indexClassTable(L);
+    default:
+      lua_pushnil(L);
+      return 1;
+  }
+}
+
+int newindexUserdata(lua_State* L) {
+  lua_pushvalue(L, 1);
+  for (int depth = 0; depth < kMaxChainLength && lua_getmetatable(L, -1); ++depth) {
+    lua_remove(L, -2);
+    const int mt = lua_gettop(L);
+    if (lua_isnumber(L, 2)) {
+      lua_pushstring(L, ".seti");
+      lua_rawget(L, mt);
+      if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 0);
+        return 0;
+      }
+      lua_settop(L, mt);
+      continue;
+    }
+    if (findAccessor(L, mt, ".set")) {
+      lua_pushvalue(L, 1);
+      lua_pushvalue(L, 3);
+      lua_call(L, 2, 0);
+      return 0;
+    }
+  }
+  lua_settop(L, 3);
+  // Anything else goes to the object's peer table, made on first use.
+  lua_getfenv(L, 1);
+  if (!lua_istable(L, -1) || lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfenv(L, 1);
+  }
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_settable(L, -3);
+  return 0;
+}
+
+int newindexClassTable(lua_State* L) {
+  pushOwnMetatable(L, 1);
+  const int own = lua_gettop(L);
+  if (findAccessor(L, own, ".set")) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+  }
+  // The first metatable up the bases that has the key keeps its value in
+  // ".backup", unless some metatable already keeps a backup under the key.
+  lua_pushvalue(L, own);
+  for (int depth = 0; depth < kMaxChainLength && lua_istable(L, -1); ++depth) {
+    const int mt = lua_gettop(L);
+    lua_pushstring(L, ".backup");
+    lua_rawget(L, mt);
+    const int backup = lua_gettop(L);
+    if (lua_istable(L, backup)) {
+      lua_pushvalue(L, 2);
+      lua_rawget(L, backup);
+      const bool backedUp = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (backedUp) break;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, mt);
+    if (!lua_isnil(L, -1)) {
+      if (!lua_istable(L, backup)) {
+        lua_newtable(L);
+        lua_replace(L, backup);
+        lua_pushstring(L, ".backup");
+        lua_pushvalue(L, backup);
+        lua_rawset(L, mt);
+      }
+      lua_pushvalue(L, 2);
+      lua_insert(L, -2);
+      lua_rawset(L, backup);
+      break;
+    }
+    lua_settop(L, mt);
+    if (!lua_getmetatable(L, mt)) break;
+    lua_remove(L, mt);
+  }
+  lua_settop(L, own);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, own);
+  return 0;
+}
+
+int classNewindexEvent(lua_State* L) {
+  lua_settop(L, 3);
+  switch (lua_type(L, 1)) {
+    case LUA_TUSERDATA:
+      return newindexUserdata(L);
+    case LUA_TTABLE:
+      return newindexClassTable(L);
+    default:
+      return 0;
+  }
+}
+
+// Calling a class table calls its ".call" (new_local in the bindings).
+int classCallEvent(lua_State* L) {
+  if (lua_istable(L, 1)) {
+    pushOwnMetatable(L, 1);
+    lua_pushstring(L, ".call");
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1)) {
+      lua_remove(L, -2);
+      lua_insert(L, 1);
+      lua_call(L, lua_gettop(L) - 1, 1);
+      return 1;
+    }
+  }
+  tolua_error(L, "Attempt to call a non-callable object.", nullptr);
+  return 0;
+}
+
+void installClassEvents(lua_State* L, const char* type) {
+  luaL_getmetatable(L, type);
+  if (lua_istable(L, -1)) {
+    const struct {
+      const char* name;
+      lua_CFunction event;
+    } events[] = {{"__index", classIndexEvent}, {"__newindex", classNewindexEvent}, {"__call", classCallEvent}};
+    for (const auto& e : events) {
+      lua_pushstring(L, e.name);
+      lua_pushcfunction(L, e.event);
+      lua_rawset(L, -3);
+    }
+  }
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+void tolua_usertype(lua_State* L, const char* type) {
+  tolua_usertype_published(L, type);
+  installClassEvents(L, type);
+  installClassEvents(L, ("const " + std::string(type)).c_str());
+}
+
+void tolua_cclass(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction col) {
+  tolua_cclass_published(L, lname, name, base, col);
+  const int module = lua_gettop(L);
+  lua_pushstring(L, lname);
+  lua_rawget(L, module);
+  if (lua_istable(L, -1) && !isClassProxy(L, -1)) {
+    const int mt = lua_gettop(L);
+    lua_pushstring(L, lname);
+    lua_newtable(L);
+    lua_pushstring(L, ".isclass");
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, -2);
+    lua_rawset(L, module);
+  }
+  lua_settop(L, module);
+}
+
+// Entering a class enters its metatable, where functions, variables and
+// constants are stored.
+void tolua_beginmodule(lua_State* L, const char* name) {
+  if (name == nullptr) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    return;
+  }
+  lua_pushstring(L, name);
+  lua_rawget(L, -2);
+  if (isClassProxy(L, -1) && lua_getmetatable(L, -1)) lua_remove(L, -2);
+}
+
+int tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
+  if (def && lua_gettop(L) < std::abs(lo)) return 1;
+  if (lua_istable(L, lo)) {
+    pushOwnMetatable(L, lo);
+    luaL_getmetatable(L, type);
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    if (same) return 1;
+  }
+  err->index = lo;
+  err->array = 0;
+  err->type = type;
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "cocos2dx/base/CCObject.h"
+#include "scripting/lua/tolua/tolua_additions.h"
+#include "tests/scripting/lua/LuaTestSupport.h"
+
+namespace cocos2d {
+namespace {
+
+class Widget : public CCObject {
+ public:
+  int value = 42;
+};
+
+class Button : public Widget {};
+
+Widget* self(lua_State* L, const char* function) {
+  auto* widget = static_cast<Widget*>(tolua_tousertype(L, 1, nullptr));
+  if (widget == nullptr) luaL_error(L, "invalid 'self' in function '%s'", function);
+  return widget;
+}
+
+int getValue(lua_State* L) {
+  lua_pushinteger(L, self(L, "getValue")->value);
+  return 1;
+}
+
+int getValueField(lua_State* L) { return getValue(L); }
+
+int setValueField(lua_State* L) {
+  self(L, "setValue")->value = static_cast<int>(lua_tointeger(L, 2));
+  return 0;
+}
+
+// A class function: only the Widget class table itself passes the check.
+int create(lua_State* L) {
+  tolua_Error err;
+  if (!tolua_isusertable(L, 1, "Widget", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
+    tolua_error(L, "#ferror in function 'create'.", &err);
+    return 0;
+  }
+  auto* widget = new Widget();
+  widget->autorelease();
+  CCLuaEngine::defaultEngine()->getLuaStack()->pushObject(widget, "Widget");
+  return 1;
+}
+
+int callNew(lua_State* L) {
+  lua_pushstring(L, lua_istable(L, 1) ? "called with the class" : "called without");
+  return 1;
+}
+
+int add(lua_State* L) {
+  lua_pushinteger(L, self(L, "add")->value + static_cast<Widget*>(tolua_tousertype(L, 2, nullptr))->value);
+  return 1;
+}
+
+class ClassTables : public testing::LuaHostTest {
+ protected:
+  void SetUp() override {
+    LuaHostTest::SetUp();
+    tolua_open(L);
+    for (const char* type : {"CCObject", "Widget", "Button"}) tolua_usertype(L, type);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_cclass(L, "CCObject", "CCObject", "", nullptr);
+    tolua_cclass(L, "Widget", "Widget", "CCObject", nullptr);
+    tolua_beginmodule(L, "Widget");
+    tolua_function(L, "getValue", getValue);
+    tolua_function(L, "create", create);
+    tolua_function(L, ".call", callNew);
+    tolua_function(L, ".add", add);
+    tolua_variable(L, "value", getValueField, setValueField);
+    tolua_constant(L, "kDefaultValue", 42);
+    tolua_endmodule(L);
+    tolua_cclass(L, "Button", "Button", "Widget", nullptr);
+    tolua_endmodule(L);
+
+    widget = new Widget();
+    button = new Button();
+    stack->pushObject(widget, "Widget");
+    lua_setglobal(L, "widget");
+    stack->pushObject(button, "Button");
+    lua_setglobal(L, "button");
+  }
+
+  void TearDown() override {
+    widget->release();
+    button->release();
+    LuaHostTest::TearDown();
+  }
+
+  Widget* widget = nullptr;
+  Button* button = nullptr;
+};
+
+TEST_F(ClassTables, ClassEntriesAreProxiesOverTheClassMetatable) {
+  EXPECT_EQ(eval("rawget(Widget, '.isclass')"), "true");
+  luaL_getmetatable(L, "Widget");
+  lua_getglobal(L, "Widget");
+  ASSERT_TRUE(lua_getmetatable(L, -1));
+  EXPECT_TRUE(lua_rawequal(L, -1, -3));
+  lua_settop(L, 0);
+  EXPECT_EQ(eval("Widget.kDefaultValue"), "42");
+  EXPECT_EQ(eval("Widget:create():getValue()"), "42");
+  EXPECT_EQ(eval("Widget()"), "called with the class");
+  EXPECT_EQ(eval("select(2, pcall(Button.create, Button))"),
+            "error in function 'create'.\n     argument #1 is 'table'; 'Widget' expected.\n");
+  EXPECT_EQ(eval("select(2, pcall(Button))"), "Attempt to call a non-callable object.");
+}
+
+TEST_F(ClassTables, ObjectsFindMethodsVariablesOperatorsAndTheirPeer) {
+  EXPECT_EQ(eval("button:getValue()"), "42") << "inherited along the bases";
+  run("widget.value = 9");
+  EXPECT_EQ(widget->value, 9);
+  EXPECT_EQ(eval("widget.value"), "9");
+  EXPECT_EQ(eval("widget + button"), "51");
+  run("button.label = 'ok'");
+  EXPECT_EQ(eval("button.label"), "ok");
+  EXPECT_EQ(eval("widget.label"), "nil");
+  run("tolua.setpeer(widget, setmetatable({}, {__index = function(t, k) if k == 'anything' then return 'from peer ' .. k end end}))");
+  EXPECT_EQ(eval("widget.anything"), "from peer anything");
+  EXPECT_EQ(eval("widget:getValue()"), "9");
+}
+
+TEST_F(ClassTables, AFirstOverrideKeepsTheNativeFunctionInBackup) {
+  run("Widget.getValue = function(self) return 'script' end");
+  EXPECT_EQ(eval("widget:getValue()"), "script");
+  EXPECT_EQ(eval("tolua.getcfunction(Widget, 'getValue')(widget)"), "42");
+  run("Widget.getValue = function(self) return 'again' end");
+  EXPECT_EQ(eval("tolua.getcfunction(widget, 'getValue')(widget)"), "42") << "later overrides keep the backup";
+
+  // The text that the core module embeds to undo an override.
+  run("function tolua.resetcfunction(cls, methodname)\nlocal cfunction = tolua.getcfunction(cls, methodname)\n"
+      "if cfunction then\ncls[methodname] = cfunction\nend\nend");
+  run("tolua.resetcfunction(Widget, 'getValue')");
+  EXPECT_EQ(eval("widget:getValue()"), "42");
+}
+
+TEST_F(ClassTables, OverridingAnInheritedMethodBacksItUpWhereItLives) {
+  run("Button.getValue = function(self) return 'button' end");
+  EXPECT_EQ(eval("button:getValue()"), "button");
+  EXPECT_EQ(eval("widget:getValue()"), "42");
+  EXPECT_EQ(eval("rawget(getmetatable(Widget), '.backup').getValue ~= nil"), "true");
+  EXPECT_EQ(eval("tolua.getcfunction(Button, 'getValue')(button)"), "42");
+  run("Button.newMethod = function() return 'new' end");
+  EXPECT_EQ(eval("button.newMethod()"), "new");
+  EXPECT_EQ(eval("select('#', tolua.getcfunction(Button, 'newMethod'))"), "0");
+}
+
+}  // namespace
+}  // namespace cocos2d
