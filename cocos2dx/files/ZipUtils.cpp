@@ -303,10 +303,25 @@ int CCZipFile::getCurrentFileInfo(std::string* name, unz_file_info64* info) {
   return status;
 }
 
+// minizip's own lookup refuses names of 256 bytes or more; this one takes any
+// name the listing gives. The current entry is tried first, which makes the
+// usual list-then-read walk linear. A miss keeps the current entry.
+bool CCZipFile::locate(const std::string& fileName) {
+  std::string name;
+  if (getCurrentFileInfo(&name, nullptr) == UNZ_OK && name == fileName) return true;
+  unz64_file_pos saved;
+  bool hasSaved = unzGetFilePos64(zipFile_, &saved) == UNZ_OK;
+  for (int status = unzGoToFirstFile(zipFile_); status == UNZ_OK; status = unzGoToNextFile(zipFile_)) {
+    if (getCurrentFileInfo(&name, nullptr) == UNZ_OK && name == fileName) return true;
+  }
+  if (hasSaved) unzGoToFilePos64(zipFile_, &saved);
+  return false;
+}
+
 unsigned char* CCZipFile::getFileData(const std::string& fileName, unsigned long* size) {
   CCAssert(size, "CCZipFile::getFileData needs its size parameter");
   *size = 0;
-  if (unzLocateFile(zipFile_, fileName.c_str(), 1) != UNZ_OK) return nullptr;
+  if (!locate(fileName)) return nullptr;
   unz_file_info64 info;
   if (unzGetCurrentFileInfo64(zipFile_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
   if (info.uncompressed_size > ccInflateLimit() || info.uncompressed_size > largestInflatedSize(bufferSize_)) {

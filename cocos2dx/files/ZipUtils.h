@@ -69,6 +69,8 @@ public:
 private:
   CCZipFile() = default;
   bool openBuffer(const void* data, unsigned long size);
+  // Makes the entry with exactly this name current.
+  bool locate(const std::string& fileName);
 
   void* zipFile_ = nullptr;  // minizip's unzFile
   unsigned long bufferSize_ = 0;

@@ -25,6 +25,7 @@ std::vector<ZipEntry> sampleEntries() {
       {"dir/", {}, 0},
       {"dir/stored.data.bin", testing::sampleBytes(3000, true), 0},
       {"empty", {}, Z_DEFLATED},
+      {std::string(300, 'n') + ".lua", bytesOf("return 'long name'"), Z_DEFLATED},
   };
 }
 
@@ -57,8 +58,8 @@ TEST(CCZipFile, ListsEntriesInCentralDirectoryOrder) {
   Bytes archive = testing::buildZip(sampleEntries());
   CCZipFile* zip = CCZipFile::createWithBuffer(archive.data(), archive.size());
   ASSERT_NE(zip, nullptr);
-  EXPECT_EQ(listNames(zip),
-            (std::vector<std::string>{"main", "app.scenes.title", "dir/", "dir/stored.data.bin", "empty"}));
+  EXPECT_EQ(listNames(zip), (std::vector<std::string>{"main", "app.scenes.title", "dir/", "dir/stored.data.bin",
+                                                      "empty", std::string(300, 'n') + ".lua"}));
   EXPECT_EQ(zip->getNextFilename(), "");
   // Listing again starts over.
   EXPECT_EQ(zip->getFirstFilename(), "main");
@@ -77,6 +78,27 @@ TEST(CCZipFile, ReadsEveryEntryWhole) {
     ASSERT_NE(data, nullptr) << it->name;
     EXPECT_EQ(Bytes(data.get(), data.get() + size), it->data) << it->name;
   }
+}
+
+// The script host's walk: list a name, read it, list the next.
+TEST(CCZipFile, ReadingWhileListingKeepsThePlace) {
+  PoolScope pool;
+  std::vector<ZipEntry> entries = sampleEntries();
+  Bytes archive = testing::buildZip(entries);
+  CCZipFile* zip = CCZipFile::createWithBuffer(archive.data(), archive.size());
+  ASSERT_NE(zip, nullptr);
+  size_t index = 0;
+  for (std::string name = zip->getFirstFilename(); !name.empty(); name = zip->getNextFilename(), ++index) {
+    ASSERT_LT(index, entries.size());
+    EXPECT_EQ(name, entries[index].name);
+    unsigned long size = 0;
+    std::unique_ptr<unsigned char[]> data(zip->getFileData(name, &size));
+    ASSERT_NE(data, nullptr) << name;
+    EXPECT_EQ(Bytes(data.get(), data.get() + size), entries[index].data) << name;
+    // A miss does not move the walk.
+    EXPECT_EQ(zip->getFileData("no such entry", &size), nullptr);
+  }
+  EXPECT_EQ(index, entries.size());
 }
 
 TEST(CCZipFile, CurrentFileInfoFollowsTheListing) {
