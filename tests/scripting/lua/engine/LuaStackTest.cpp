@@ -245,3 +245,26 @@ TEST_F(LuaStack, EachStateMapsToItsStack) {
 
 }  // namespace
 }  // namespace cocos2d
+
+namespace cocos2d {
+namespace {
+
+TEST_F(LuaStack, DebuggerStartQuotesOutsideTextAndDisablesTheQuickLoader) {
+  run("package.preload.ldt_debugger = function() return function(...) debuggerArgs = {...} end end");
+  stack->startDebugger(0, "host", 1, "k", "x");
+  EXPECT_EQ(eval("debuggerArgs"), "nil") << "only kind 1 starts it";
+  EXPECT_EQ(eval("DEBUG_DISABLE_QUICK_LUA_LOADER"), "nil");
+
+  stack->startDebugger(1, "evil')\nos.exit(1)--", 0, nullptr, "a\"b\\c");
+  EXPECT_EQ(eval("DEBUG_DISABLE_QUICK_LUA_LOADER"), "true");
+  EXPECT_EQ(eval("debuggerArgs[1]"), "evil')\nos.exit(1)--");
+  EXPECT_EQ(eval("debuggerArgs[2]"), "10000");
+  EXPECT_EQ(eval("debuggerArgs[3]"), "rbfclldig");
+  EXPECT_EQ(eval("debuggerArgs[6]"), "a\"b\\c");
+
+  stack->startDebugger(1, nullptr, 8172, "key", nullptr);
+  EXPECT_EQ(eval("debuggerArgs[1] .. ' ' .. debuggerArgs[2] .. ' ' .. debuggerArgs[6]"), "127.0.0.1 8172 ");
+}
+
+}  // namespace
+}  // namespace cocos2d
