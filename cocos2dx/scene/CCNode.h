@@ -1,0 +1,368 @@
+#pragma once
+
+#include "cocos2dx/base/CCAffineTransform.h"
+#include "cocos2dx/base/CCGeometry.h"
+#include "cocos2dx/base/ccTypes.h"
+#include "cocos2dx/scene/CCTouchDelegateProtocol.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+
+namespace cocos2d {
+
+class CCAction;
+class CCActionManager;
+class CCArray;
+class CCCamera;
+class CCComponent;
+class CCComponentContainer;
+class CCGLProgram;
+class CCGridBase;
+class CCScene;
+class CCScheduler;
+class CCSet;
+class CCTouch;
+
+// The base of every element of the scene graph: a 2D transform, an ordered
+// list of children, a parent link, colour and opacity, and the links to the
+// scheduler and the action manager through which it runs updates and actions.
+// Script listeners attached to it hear about its life cycle, frames and touches.
+class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
+ public:
+  CCNode();
+  ~CCNode() override;
+
+  // Autoreleased; null when init fails.
+  static CCNode* create();
+
+  // Per-frame update: tells the enter-frame listeners, then the components.
+  void update(float dt) override;
+
+  virtual bool init();
+
+  // Stores the z-order and asks the parent to re-sort this node.
+  virtual void setZOrder(int zOrder);
+  // Stores the z-order only.
+  virtual void storeZOrder(int zOrder);
+  virtual int getZOrder() const;
+
+  virtual void setVertexZ(float vertexZ);
+  virtual float getVertexZ() const;
+
+  virtual void setScaleX(float scaleX);
+  virtual float getScaleX() const;
+  virtual void setScaleY(float scaleY);
+  virtual float getScaleY() const;
+  virtual void setScale(float scale);
+  // Scale X; meaningful only when both scales are equal.
+  virtual float getScale() const;
+  virtual void setScale(float scaleX, float scaleY);
+
+  // Every other position setter goes through this one.
+  virtual void setPosition(const CCPoint& position);
+  virtual const CCPoint& getPosition() const;
+  virtual void setPosition(float x, float y);
+  virtual void getPosition(float* x, float* y) const;
+  virtual void setPositionX(float x);
+  virtual float getPositionX() const;
+  virtual void setPositionY(float y);
+  virtual float getPositionY() const;
+
+  virtual void setSkewX(float skewX);
+  virtual float getSkewX() const;
+  virtual void setSkewY(float skewY);
+  virtual float getSkewY() const;
+
+  // Normalised: (0, 0) is the bottom-left corner of the content, (1, 1) the top-right.
+  virtual void setAnchorPoint(const CCPoint& anchorPoint);
+  virtual const CCPoint& getAnchorPoint() const;
+  virtual const CCPoint& getAnchorPointInPoints() const;
+  virtual void setContentSize(const CCSize& contentSize);
+  virtual const CCSize& getContentSize() const;
+
+  virtual void setVisible(bool visible);
+  virtual bool isVisible() const;
+
+  // Degrees, clockwise. setRotation sets both axes; getRotation reads the X axis.
+  virtual void setRotation(float rotation);
+  virtual float getRotation() const;
+  virtual void setRotationX(float rotationX);
+  virtual float getRotationX() const;
+  virtual void setRotationY(float rotationY);
+  virtual float getRotationY() const;
+
+  // The tie-break among siblings of equal z-order: lower arrives first.
+  virtual void setOrderOfArrival(unsigned int orderOfArrival);
+  virtual unsigned int getOrderOfArrival() const;
+  virtual void setGLServerState(int state);
+  virtual int getGLServerState() const;
+
+  // When set, the position places the bottom-left corner of the content
+  // rather than the anchor point.
+  virtual void ignoreAnchorPointForPosition(bool ignore);
+  virtual bool isIgnoreAnchorPointForPosition() const;
+
+  // A null child, a child that already has a parent, the node itself or one
+  // of its ancestors is refused with a log line.
+  virtual void addChild(CCNode* child);
+  virtual void addChild(CCNode* child, int zOrder);
+  virtual void addChild(CCNode* child, int zOrder, int tag);
+  // The first child in array order with the tag, or null.
+  virtual CCNode* getChildByTag(int tag);
+  // Null until the first child is added.
+  virtual CCArray* getChildren();
+  virtual unsigned int getChildrenCount() const;
+  // Detaching a touch-enabled node (parent null) also turns its touch off.
+  virtual void setParent(CCNode* parent);
+  virtual CCNode* getParent();
+
+  virtual void removeSelf();
+  virtual void removeFromParent();
+  virtual void removeFromParentAndCleanup(bool cleanup);
+  virtual void removeChild(CCNode* child);
+  virtual void removeChild(CCNode* child, bool cleanup);
+  virtual void removeChildByTag(int tag);
+  virtual void removeChildByTag(int tag, bool cleanup);
+  virtual void removeAllChildren();
+  virtual void removeAllChildrenWithCleanup(bool cleanup);
+  // The child moves behind the siblings that share its new z-order.
+  virtual void reorderChild(CCNode* child, int zOrder);
+  // Stable sort by z-order then order of arrival; only when a change asked for it.
+  virtual void sortAllChildren();
+
+  virtual CCGridBase* getGrid();
+  virtual void setGrid(CCGridBase* grid);
+  virtual int getTag() const;
+  virtual void setTag(int tag);
+  virtual void* getUserData();
+  virtual void setUserData(void* userData);
+  virtual CCObject* getUserObject();
+  virtual void setUserObject(CCObject* userObject);
+  virtual CCGLProgram* getShaderProgram();
+  virtual void setShaderProgram(CCGLProgram* shaderProgram);
+  // Made on first use; the node owns it.
+  virtual CCCamera* getCamera();
+  virtual bool isRunning() const;
+
+  virtual void onEnter();
+  virtual void onEnterTransitionDidFinish();
+  virtual void onExit();
+  virtual void onExitTransitionDidStart();
+  // Stops the node's actions and timers, and those of its children.
+  virtual void cleanup();
+  // The base node draws nothing.
+  virtual void draw();
+  virtual void visit();
+
+  // The content rectangle in the parent's space.
+  virtual CCRect boundingBox();
+  // In world space: the box set by hand, or the union of the node's content
+  // rectangle and its visible children's cascade boxes.
+  virtual CCRect getCascadeBoundingBox();
+  // A box with positive width and height replaces the computed one.
+  virtual void setCascadeBoundingBox(const CCRect& boundingBox);
+  virtual void resetCascadeBoundingBox();
+
+  virtual void setActionManager(CCActionManager* actionManager);
+  virtual CCActionManager* getActionManager();
+  virtual void setScheduler(CCScheduler* scheduler);
+  virtual CCScheduler* getScheduler();
+
+  // Stamps the draw order like visit, for the descendants of batch nodes.
+  virtual void updateTransform();
+  virtual CCAffineTransform nodeToParentTransform();
+  virtual CCAffineTransform parentToNodeTransform();
+  virtual CCAffineTransform nodeToWorldTransform();
+  virtual CCAffineTransform worldToNodeTransform();
+
+  virtual bool addComponent(CCComponent* component);
+  virtual bool removeComponent(const char* name);
+  virtual bool removeComponent(CCComponent* component);
+  virtual void removeAllComponents();
+
+  virtual void setColor(const ccColor3B& color);
+  virtual const ccColor3B& getColor() const;
+  virtual const ccColor3B& getDisplayedColor() const;
+  virtual GLubyte getDisplayedOpacity() const;
+  virtual GLubyte getOpacity() const;
+  virtual void setOpacity(GLubyte opacity);
+  virtual void setOpacityModifyRGB(bool value);
+  virtual bool isOpacityModifyRGB() const;
+  virtual bool isCascadeColorEnabled() const;
+  virtual void setCascadeColorEnabled(bool enabled);
+  virtual void updateDisplayedColor(const ccColor3B& parentColor);
+  virtual bool isCascadeOpacityEnabled() const;
+  virtual void setCascadeOpacityEnabled(bool enabled);
+  virtual void updateDisplayedOpacity(GLubyte parentOpacity);
+
+  // The running scene this node is in, or null.
+  virtual CCScene* getScene();
+
+  // Touch: a touch-enabled node is registered with its scene while it runs;
+  // the scene picks targets among the registered nodes.
+  virtual void registerWithScene();
+  virtual void unregisterFromScene();
+  virtual bool isTouchCaptureEnabled() const;
+  virtual void setTouchCaptureEnabled(bool enabled);
+  virtual bool isTouchSwallowEnabled() const;
+  virtual void setTouchSwallowEnabled(bool enabled);
+
+  // Capture phase, run on the target and its ancestors before the target
+  // phase. Without script listeners began and moved answer true.
+  virtual bool ccTouchCaptureBegan(CCTouch* touch, CCNode* target);
+  virtual bool ccTouchCaptureMoved(CCTouch* touch, CCNode* target);
+  virtual void ccTouchCaptureEnded(CCTouch* touch, CCNode* target);
+  virtual void ccTouchCaptureCancelled(CCTouch* touch, CCNode* target);
+  virtual void ccTouchesCaptureBegan(CCSet* touches, CCNode* target);
+  virtual void ccTouchesCaptureMoved(CCSet* touches, CCNode* target);
+  virtual void ccTouchesCaptureEnded(CCSet* touches, CCNode* target);
+  virtual void ccTouchesCaptureCancelled(CCSet* touches, CCNode* target);
+  virtual void ccTouchesCaptureAdded(CCSet* touches, CCNode* target);
+  virtual void ccTouchesCaptureRemoved(CCSet* touches, CCNode* target);
+
+  virtual bool isTouchEnabled() const;
+  virtual void setTouchEnabled(bool enabled);
+  // kCCTouchesAllAtOnce or kCCTouchesOneByOne; a change re-registers an enabled node.
+  virtual void setTouchMode(int mode);
+  virtual int getTouchMode() const;
+
+  // Target phase. Without script listeners ccTouchBegan claims the touch.
+  bool ccTouchBegan(CCTouch* touch, CCEvent* event) override;
+  void ccTouchMoved(CCTouch* touch, CCEvent* event) override;
+  void ccTouchEnded(CCTouch* touch, CCEvent* event) override;
+  void ccTouchCancelled(CCTouch* touch, CCEvent* event) override;
+  void ccTouchesBegan(CCSet* touches, CCEvent* event) override;
+  void ccTouchesMoved(CCSet* touches, CCEvent* event) override;
+  void ccTouchesEnded(CCSet* touches, CCEvent* event) override;
+  void ccTouchesCancelled(CCSet* touches, CCEvent* event) override;
+  virtual void ccTouchesAdded(CCSet* touches, CCEvent* event);
+  virtual void ccTouchesRemoved(CCSet* touches, CCEvent* event);
+
+  // Hands the touch event to the installed script engine; answers its result
+  // (0 when a listener declined).
+  virtual int executeScriptTouchHandler(int event, CCTouch* touch, int phase);
+  virtual int executeScriptTouchHandler(int event, CCSet* touches, int phase);
+
+  // Actions, through the node's action manager. A node that is not running
+  // gets its new actions paused.
+  CCAction* runAction(CCAction* action);
+  void stopAllActions();
+  void stopAction(CCAction* action);
+  void stopActionByTag(int tag);
+  CCAction* getActionByTag(int tag);
+  unsigned int numberOfRunningActions();
+
+  // Updates and timers, through the node's scheduler; a node that is not
+  // running gets them paused.
+  void scheduleUpdate();
+  // Lower priorities run first in each frame.
+  void scheduleUpdateWithPriority(int priority);
+  void unscheduleUpdate();
+  // Every frame, forever.
+  void schedule(SEL_SCHEDULE selector);
+  void schedule(SEL_SCHEDULE selector, float interval);
+  // repeat counts the firings after the first; kCCRepeatForever never stops.
+  void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
+  // A null selector is ignored.
+  void unschedule(SEL_SCHEDULE selector);
+  // All timers and the per-frame update.
+  void unscheduleAllSelectors();
+  void pauseSchedulerAndActions();
+  void resumeSchedulerAndActions();
+
+  CCComponent* getComponent(const char* name) const;
+
+  // The next computation of the node-to-parent transform appends t.
+  void setAdditionalTransform(const CCAffineTransform& t);
+
+  CCPoint convertToNodeSpace(const CCPoint& worldPoint);
+  CCPoint convertToWorldSpace(const CCPoint& nodePoint);
+  // Relative to the anchor point rather than the bottom-left corner.
+  CCPoint convertToNodeSpaceAR(const CCPoint& worldPoint);
+  CCPoint convertToWorldSpaceAR(const CCPoint& nodePoint);
+  CCPoint convertTouchToNodeSpace(CCTouch* touch);
+  CCPoint convertTouchToNodeSpaceAR(CCTouch* touch);
+
+  // Multiplies the current model-view matrix by the node's transform.
+  void transform();
+  // Applies the transforms of every ancestor, outermost first.
+  void transformAncestors();
+
+  // The stamp of the last visit; higher means drawn later (on top).
+  int getDrawOrder() const { return m_nDrawOrder; }
+  void setDrawOrder(int drawOrder) { m_nDrawOrder = drawOrder; }
+  // The scene resets the process-wide draw-order counter before each frame.
+  static void resetDrawOrderCounter();
+
+ protected:
+  // Sends a lifecycle event (kCCNodeOnEnter ...) when the node has script listeners.
+  void sendNodeEvent(int kind);
+
+  float m_fRotationX = 0.0f;
+  float m_fRotationY = 0.0f;
+  float m_fScaleX = 1.0f;
+  float m_fScaleY = 1.0f;
+  float m_fVertexZ = 0.0f;
+  CCPoint m_obPosition;
+  float m_fSkewX = 0.0f;
+  float m_fSkewY = 0.0f;
+  CCPoint m_obAnchorPointInPoints;
+  CCPoint m_obAnchorPoint;
+  CCSize m_obContentSize;
+  CCRect m_cascadeBoundingBox;
+  CCAffineTransform m_sAdditionalTransform = CCAffineTransformIdentity;
+  CCAffineTransform m_sTransform = CCAffineTransformIdentity;
+  CCAffineTransform m_sInverse = CCAffineTransformIdentity;
+  CCCamera* m_pCamera = nullptr;
+  CCGridBase* m_pGrid = nullptr;
+  int m_nZOrder = 0;
+  CCArray* m_pChildren = nullptr;
+  CCNode* m_pParent = nullptr;  // not retained
+  int m_nTag = -1;
+  void* m_pUserData = nullptr;
+  CCObject* m_pUserObject = nullptr;
+  CCGLProgram* m_pShaderProgram = nullptr;
+  int m_eGLServerState = 0;
+  unsigned int m_uOrderOfArrival = 0;
+  CCScheduler* m_pScheduler = nullptr;
+  CCActionManager* m_pActionManager = nullptr;
+  bool m_bRunning = false;
+  bool m_bTransformDirty = true;
+  bool m_bInverseDirty = true;
+  bool m_bAdditionalTransformDirty = false;
+  bool m_bVisible = true;
+  bool m_bIgnoreAnchorPointForPosition = false;
+  bool m_bReorderChildDirty = false;
+  CCComponentContainer* m_pComponentContainer = nullptr;
+  GLubyte m_displayedOpacity = 255;
+  GLubyte m_realOpacity = 255;
+  bool m_bOpacityModifyRGB = false;
+  ccColor3B m_displayedColor = {255, 255, 255};
+  ccColor3B m_realColor = {255, 255, 255};
+  bool m_bCascadeColorEnabled = false;
+  bool m_bCascadeOpacityEnabled = false;
+  int m_nDrawOrder = 0;
+  bool m_bTouchCaptureEnabled = true;
+  bool m_bTouchSwallowEnabled = true;
+  bool m_bTouchEnabled = false;
+  int m_nTouchMode = kCCTouchesOneByOne;
+
+ private:
+  void markTransformDirty() { m_bTransformDirty = m_bInverseDirty = true; }
+  void detachChild(CCNode* child, bool cleanup);
+  bool hasScriptListeners() const { return scriptEventListeners != nullptr; }
+
+  // Action-manager and grid hooks (CCNodeActions.cpp, CCNodeGrid.cpp).
+  void pauseActions();
+  void resumeActions();
+  void removeAllActions();
+  void releaseActionManager();
+  bool hasActiveGrid() const;
+  void gridBeforeDraw();
+  void gridAfterDraw();
+  void releaseGrid();
+
+  // Set on a child while its parent's removeChild runs its exit and cleanup
+  // calls, so that a script removing it again from those calls changes nothing.
+  bool m_bBeingRemoved = false;
+};
+
+}  // namespace cocos2d
