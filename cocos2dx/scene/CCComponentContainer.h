@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "cocos2dx/base/CCObject.h"
 
 namespace cocos2d {
@@ -17,7 +19,7 @@ class CCComponentContainer {
   CCComponentContainer(const CCComponentContainer&) = delete;
   CCComponentContainer& operator=(const CCComponentContainer&) = delete;
 
-  // Null for a null or unknown name.
+  // Null for a null or unknown name, or when the object stored there is not a component.
   virtual CCComponent* get(const char* name) const;
   // False, changing nothing, when the name is taken.
   virtual bool add(CCComponent* component);
@@ -26,15 +28,19 @@ class CCComponentContainer {
   virtual bool remove(CCComponent* component);
   // Also unschedules the owner's update.
   virtual void removeAll();
+  // Updates every component, enabled or not, in the order they were added.
   virtual void visit(float dt);
 
   bool isEmpty() const;
 
  private:
-  void detach(CCComponent* component);
+  void detach(CCComponent* component, bool removeEntry);
 
   CCDictionary* m_pComponents = nullptr;  // string keys; null until the first add
   CCNode* m_pOwner = nullptr;             // not retained
+  // Reused by visit, so a frame allocates nothing once it has grown.
+  std::vector<CCComponent*> m_visiting;
+  bool m_bVisiting = false;
 };
 
 }  // namespace cocos2d
