@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -497,17 +498,24 @@ bool CCLuaStack::isCipherOn() const {
 
 bool CCLuaStack::decipherIfSigned(const unsigned char* data, unsigned long length,
                                   std::vector<unsigned char>* plain) const {
-  std::lock_guard<std::mutex> lock(m_cipherMutex);
-  // Without a signature nothing can be recognised as signed, whatever the flag.
-  if (!m_cipherOn || m_sign.empty() || data == nullptr || length < m_sign.size() ||
-      std::memcmp(data, m_sign.data(), m_sign.size()) != 0)
-    return false;
+  std::vector<unsigned char> key;
+  size_t signLength = 0;
+  {
+    // Copied out so that a long decipherment on the loader thread holds no lock.
+    std::lock_guard<std::mutex> lock(m_cipherMutex);
+    // Without a signature nothing can be recognised as signed, whatever the flag.
+    if (!m_cipherOn || m_sign.empty() || data == nullptr || length < m_sign.size() ||
+        std::memcmp(data, m_sign.data(), m_sign.size()) != 0)
+      return false;
+    key = m_key;
+    signLength = m_sign.size();
+  }
   plain->clear();
-  const unsigned long cipherLength = length - m_sign.size();
+  const unsigned long cipherLength = length - signLength;
   if (cipherLength > 0xFFFFFFFFul) return true;
   uint32_t plainLength = 0;
-  unsigned char* bytes = xxtea_decrypt(data + m_sign.size(), static_cast<uint32_t>(cipherLength), m_key.data(),
-                                       static_cast<uint32_t>(m_key.size()), &plainLength);
+  unsigned char* bytes = xxtea_decrypt(data + signLength, static_cast<uint32_t>(cipherLength), key.data(),
+                                       static_cast<uint32_t>(key.size()), &plainLength);
   if (bytes != nullptr) {
     plain->assign(bytes, bytes + plainLength);
     std::free(bytes);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "cocos2dx/files/CCFileUtils.h"
@@ -107,6 +108,33 @@ TEST_F(Archives, ARepeatedEntryNameEndsTheWalkInsteadOfLooping) {
                                     {"b", bytesOf("return 'b'"), 0}}));
   EXPECT_EQ(loadFromScript(path), "true");
   EXPECT_EQ(eval("require('a')"), "first");
+}
+
+TEST_F(Archives, DamagedArchivesNeverCrashTheLoader) {
+  const Bytes archive = testing::buildZip({
+      {"main", signedBytes(bytesOf("return 'main'")), Z_DEFLATED},
+      {"app.util", bytesOf("local M = {} function M.f() return 1 end return M"), 0},
+      {"big", testing::sampleBytes(3000, false), Z_DEFLATED},
+  });
+  std::mt19937 rng(20261213);
+  for (int round = 0; round < 200; ++round) {
+    Bytes damaged = round % 2 ? signedBytes(archive) : archive;
+    const int flips = 1 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < flips; ++i) damaged[rng() % damaged.size()] ^= static_cast<unsigned char>(1 + rng() % 255);
+    if (round % 7 == 0) damaged.resize(rng() % damaged.size());
+    const std::string path = folder.write("damaged.zip", damaged);
+    const std::string result = loadFromScript(path);
+    EXPECT_TRUE(result == "true" || result == "false") << round;
+  }
+}
+
+TEST_F(Archives, ScriptFilesRunThroughTheCipher) {
+  const std::string path = folder.write("run.lua", signedBytes(bytesOf("ranFile = true return 21 * 2")));
+  EXPECT_EQ(engine->runFile(path.c_str()), 42);
+  EXPECT_EQ(eval("ranFile"), "true");
+  EXPECT_EQ(engine->runFile(folder.path("missing.lua").c_str()), 0);
+  EXPECT_EQ(engine->runFile(folder.write("bad.lua", bytesOf("x = = 1")).c_str()), 0);
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 // The module loader resolves through the file utilities, rooted in a scratch folder.
