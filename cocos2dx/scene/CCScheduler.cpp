@@ -62,31 +62,6 @@ CCTimer* timerAt(const SchedulerTimerEntry* entry, unsigned int index) {
 
 CCTimer::CCTimer() = default;
 
-CCTimer* CCTimer::timerWithTarget(CCObject* target, SEL_SCHEDULE selector) {
-  return timerWithTarget(target, selector, 0.0f);
-}
-
-CCTimer* CCTimer::timerWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds) {
-  CCTimer* timer = new CCTimer();
-  if (!timer->initWithTarget(target, selector, seconds, kCCRepeatForever, 0.0f)) {
-    timer->release();
-    return nullptr;
-  }
-  timer->autorelease();
-  return timer;
-}
-
-CCTimer* CCTimer::timerWithScriptHandler(int handler, float seconds) {
-  CCTimer* timer = new CCTimer();
-  timer->initWithScriptHandler(handler, seconds);
-  timer->autorelease();
-  return timer;
-}
-
-bool CCTimer::initWithTarget(CCObject* target, SEL_SCHEDULE selector) {
-  return initWithTarget(target, selector, 0.0f, kCCRepeatForever, 0.0f);
-}
-
 bool CCTimer::initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds,
                              unsigned int repeat, float delay) {
   if (target == nullptr || selector == nullptr) {

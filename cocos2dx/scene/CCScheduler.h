@@ -13,20 +13,13 @@ class CCScheduler;
 constexpr unsigned int kCCRepeatForever = UINT_MAX - 1;
 // The action manager's per-frame update runs at this priority, before all others.
 constexpr int kCCPrioritySystem = INT_MIN;
-// The lowest priority a non-system update should use.
-constexpr int kCCPriorityNonSystemMin = kCCPrioritySystem + 1;
 
 // Calls a selector of its target, or a script handler, every interval seconds.
 class CCTimer : public CCObject {
  public:
   CCTimer();
 
-  // Autoreleased; null when the arguments are refused.
-  static CCTimer* timerWithTarget(CCObject* target, SEL_SCHEDULE selector);
-  static CCTimer* timerWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds);
-  static CCTimer* timerWithScriptHandler(int handler, float seconds);
-
-  bool initWithTarget(CCObject* target, SEL_SCHEDULE selector);
+  // False for a null target or selector.
   bool initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat,
                       float delay);
   // A script timer has no target and no selector.
