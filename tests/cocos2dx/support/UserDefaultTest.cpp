@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -10,6 +14,18 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/support/CCUserDefault.h"
 #include "tests/support/ScratchFolder.h"
+
+// The store replaces its file with rename(); this definition in the test
+// program takes its place, so a forked writer can die exactly there.
+namespace {
+constexpr int kDiedAtRename = 77;
+volatile bool dieAtRename = false;
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+  if (dieAtRename) _exit(kDiedAtRename);
+  return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace cocos2d {
 namespace {
@@ -236,6 +252,33 @@ TEST_F(UserDefault, WriterKilledMidSaveLeavesTheOldValues) {
   EXPECT_TRUE(d->flush());
   EXPECT_FALSE(exists(storePath() + ".tmp"));
   EXPECT_EQ(reloaded()->getStringForKey("progress"), "chapter 3");
+}
+
+// The writer process dies at the worst moment: its new store is written in
+// full but has not yet replaced the old one.
+TEST_F(UserDefault, WriterKilledBeforeReplacingKeepsTheOldStore) {
+  defaults()->setStringForKey("progress", "chapter 2");
+  ASSERT_TRUE(defaults()->flush());
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dieAtRename = true;
+    defaults()->setStringForKey("progress", "chapter 3");
+    defaults()->flush();
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kDiedAtRename);
+  EXPECT_TRUE(exists(storePath() + ".tmp"));
+
+  CCUserDefault* d = reloaded();
+  EXPECT_EQ(d->getStringForKey("progress"), "chapter 2");
+  EXPECT_FALSE(exists(storePath() + ".damaged"));
+  d->setStringForKey("progress", "chapter 4");
+  EXPECT_TRUE(d->flush());
+  EXPECT_EQ(reloaded()->getStringForKey("progress"), "chapter 4");
 }
 
 TEST_F(UserDefault, DamagedStoreIsSetAsideAndReplaced) {
