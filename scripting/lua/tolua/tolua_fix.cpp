@@ -59,7 +59,15 @@ int toluafix_push_ccobject(lua_State* L, int uid, int* p_refid, void* object, co
   const auto found = typeMap().find(cocos2d::ccHashTypeName(typeid(*ccobject)));
   if (found != typeMap().end()) type = found->second.c_str();
 
-  if (*p_refid == 0) {
+  // An id from an earlier Lua state (the engine was replaced) registers again.
+  bool registered = false;
+  if (*p_refid != 0) {
+    pushRegistryTable(L, kRefidPtr);
+    lua_rawgeti(L, -1, *p_refid);
+    registered = lua_touserdata(L, -1) == object;
+    lua_pop(L, 2);
+  }
+  if (!registered) {
     *p_refid = uid;
     pushRegistryTable(L, kRefidPtr);
     lua_pushinteger(L, uid);

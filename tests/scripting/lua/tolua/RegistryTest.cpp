@@ -186,6 +186,17 @@ TEST_F(Registry, AfterTheObjectDiesItsUserdataRaisesTheSelfErrorAndTheTablesAreE
   EXPECT_EQ(entriesOf("tolua_ubox"), 0);
 }
 
+TEST_F(Registry, AnObjectOutlivingItsLuaStateRegistersAgainInTheNext) {
+  auto* node = new TestNode();
+  pushAs(node, "TestNode", "first");
+  TearDown();
+  SetUp();
+  pushAs(node, "TestNode", "second");
+  node->release();
+  EXPECT_EQ(eval("tolua.isnull(second)"), "true");
+  EXPECT_EQ(entriesOf("toluafix_refid_ptr_mapping"), 0);
+}
+
 TEST_F(Registry, RemovalReportsInconsistentEntriesOnStandardOutput) {
   auto* node = new TestNode();
   pushAs(node, "TestNode", "n");
