@@ -1,15 +1,14 @@
 #include "scripting/lua/engine/CCLuaEngineSceneBridge.h"
 
+#include "cocos2dx/scene/CCNode.h"
+
 namespace cocos2d {
 
-// The node, layer, menu-item, call-func and accelerometer classes are not
-// part of the engine yet, so no object of these types can reach the Lua
-// engine; the answers are neutral until those classes are defined here.
+CCScriptEventDispatcher* scriptListenersOf(CCNode* node) { return node; }
 
-CCScriptEventDispatcher* scriptListenersOf(CCNode* node) {
-  (void)node;
-  return nullptr;
-}
+// The layer, menu-item, call-func and accelerometer classes are not part of
+// the engine yet, so no object of these types can reach the Lua engine; the
+// answers are neutral until those classes are defined here.
 
 CCScriptEventDispatcher* scriptListenersOf(CCLayer* layer) {
   (void)layer;
