@@ -65,20 +65,19 @@ bool CCXmlSaxParser::parse(const char* xmlFileName) {
     CCLog("XML file \"%s\" cannot be read or is empty", xmlFileName);
     return false;
   }
-  if (size > 0xFFFFFFFFul) {
-    CCLog("XML file \"%s\" is too large", xmlFileName);
-    return false;
-  }
-  bool parsed = parse(reinterpret_cast<const char*>(data.get()), static_cast<unsigned int>(size));
-  if (!parsed) CCLog("XML file \"%s\" was not parsed", xmlFileName);
-  return parsed;
+  return parseDocument(reinterpret_cast<const char*>(data.get()), size, xmlFileName);
 }
 
 bool CCXmlSaxParser::parse(const char* xmlData, unsigned int dataLength) {
   if (!xmlData || dataLength == 0) return false;
+  return parseDocument(xmlData, dataLength, nullptr);
+}
+
+bool CCXmlSaxParser::parseDocument(const char* xmlData, size_t dataLength, const char* fileName) {
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
   if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) {
-    CCLog("XML parse error: %s", document.ErrorStr());
+    if (fileName) CCLog("XML file \"%s\" not parsed: %s", fileName, document.ErrorStr());
+    else CCLog("XML data not parsed: %s", document.ErrorStr());
     return false;
   }
   XmlSaxHander handler(this);

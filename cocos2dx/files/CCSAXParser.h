@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace cocos2d {
 
 // Receives the events of a CCXmlSaxParser. The first argument of each call is
@@ -34,6 +36,9 @@ public:
   bool parse(const char* xmlData, unsigned int dataLength);
 
 private:
+  // fileName names the source in the log line; null for a caller's buffer.
+  bool parseDocument(const char* xmlData, size_t dataLength, const char* fileName);
+
   CCSAXDelegator* delegator_ = nullptr;
 };
 
