@@ -324,7 +324,8 @@ unsigned char* CCZipFile::getFileData(const std::string& fileName, unsigned long
   if (!locate(fileName)) return nullptr;
   unz_file_info64 info;
   if (unzGetCurrentFileInfo64(zipFile_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
-  if (info.uncompressed_size > ccInflateLimit() || info.uncompressed_size > largestInflatedSize(bufferSize_)) {
+  const uint64_t compressedSize = std::min<uint64_t>(info.compressed_size, bufferSize_);
+  if (info.uncompressed_size > ccInflateLimit() || info.uncompressed_size > largestInflatedSize(compressedSize)) {
     CCLog("CCZipFile: entry \"%s\" claims %llu bytes; refused", fileName.c_str(),
           static_cast<unsigned long long>(info.uncompressed_size));
     return nullptr;
