@@ -101,8 +101,8 @@ int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inL
     }
     if (status == Z_NEED_DICT) status = Z_DATA_ERROR;
     if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
-      inflateEnd(&stream);
       CCLog("compressed data is damaged (%s)", stream.msg ? stream.msg : "zlib error");
+      inflateEnd(&stream);
       delete[] buffer;
       return status;
     }

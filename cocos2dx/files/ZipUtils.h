@@ -33,7 +33,9 @@ unsigned int ccDecompressBufferWithHint(const unsigned char* in, unsigned int in
 // ccDecompressBufferWithHint with a hint of 256 KB.
 unsigned int ccDecompressBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out);
 
-// Reads a gzip file whole (path used as given). The length, or -1 with *out null.
+// Reads a gzip file whole (path used as given; a file without a gzip header is
+// read as it is, as zlib's reader does). The length, or -1 with *out null, also
+// for a stream that is damaged or ends early.
 int ccDecompressGzipFile(const char* path, unsigned char** out);
 
 // Reads a CCZ container ("CCZ!" plain, "CCZp" enciphered) through the resource
