@@ -217,17 +217,14 @@ void CCUserDefault::loadStore() {
     unsigned long size = 0;
     std::unique_ptr<unsigned char[]> data(
         CCFileUtils::sharedFileUtils()->getFileData(storePath_.c_str(), "rb", &size));
-    if (!data) {
-      CCLog("user defaults \"%s\" cannot be read; starting without them", storePath_.c_str());
-      return;
-    }
-    if (size > 0) plist_from_memory(reinterpret_cast<const char*>(data.get()), static_cast<uint32_t>(size), &root);
-    if (!root || plist_get_node_type(root) != PLIST_DICT) problem = "not a property list dictionary";
+    if (!data) problem = "cannot be read";
+    else if (size > 0) plist_from_memory(reinterpret_cast<const char*>(data.get()), static_cast<uint32_t>(size), &root);
+    if (!problem && (!root || plist_get_node_type(root) != PLIST_DICT)) problem = "not a property list dictionary";
   }
   if (problem) {
     // Kept aside rather than overwritten by the next save.
     std::string aside = storePath_ + ".damaged";
-    CCLog("user defaults \"%s\" are damaged (%s); moved to \"%s\", starting empty", storePath_.c_str(), problem,
+    CCLog("user defaults \"%s\" are unusable (%s); moved to \"%s\", starting empty", storePath_.c_str(), problem,
           aside.c_str());
     std::rename(storePath_.c_str(), aside.c_str());
     if (root) plist_free(root);

@@ -294,6 +294,13 @@ TEST_F(UserDefault, DamagedStoreIsSetAsideAndReplaced) {
     CCUserDefault::purgeSharedUserDefault();
     std::filesystem::remove(storePath());
   }
+  // Not even a file: set aside the same way.
+  std::filesystem::remove(storePath() + ".damaged");
+  std::filesystem::create_directories(storePath());
+  defaults()->setIntegerForKey("anything", 2);
+  EXPECT_TRUE(defaults()->flush());
+  EXPECT_TRUE(std::filesystem::is_directory(storePath() + ".damaged"));
+  EXPECT_EQ(reloaded()->getIntegerForKey("anything"), 2);
 }
 
 }  // namespace
