@@ -1,0 +1,28 @@
+#pragma once
+
+#include "cocos2dx/scene/CCNode.h"
+
+namespace cocos2d {
+
+// The root node of what the director shows: window-sized, anchored at its
+// centre, positioned by its bottom-left corner.
+class CCScene : public CCNode {
+public:
+  CCScene();
+  ~CCScene() override;
+
+  // Autoreleased; null when init fails.
+  static CCScene* create();
+  // Content size = the director's window size.
+  bool init() override;
+
+  // Restarts the draw-order stamps for the frame, then visits the tree.
+  void visit() override;
+  CCScene* getScene() override { return this; }
+
+  // Transition scenes answer true: the director then leaves the scenes' enter
+  // and exit calls to them.
+  virtual bool isTransitionScene() const { return false; }
+};
+
+}  // namespace cocos2d
