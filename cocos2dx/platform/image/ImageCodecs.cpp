@@ -1,0 +1,97 @@
+#include "cocos2dx/platform/image/ImageCodecs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/platform/CCImage.h"
+
+namespace cocos2d {
+
+EncodedImageKind detectEncodedImageKind(const unsigned char* data, size_t length) {
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (data == nullptr) return EncodedImageKind::Unknown;
+  if (length >= 8 && std::memcmp(data, kPng, 8) == 0) return EncodedImageKind::Png;
+  if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return EncodedImageKind::Jpeg;
+  if (length >= 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
+                      (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42)))
+    return EncodedImageKind::Tiff;
+  if (length >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0)
+    return EncodedImageKind::Webp;
+  return EncodedImageKind::Unknown;
+}
+
+bool checkDecodedImageSize(uint64_t width, uint64_t height, const char* what) {
+  if (width == 0 || height == 0) {
+    CCLog("%s image has no pixels (%llu x %llu)", what, static_cast<unsigned long long>(width),
+          static_cast<unsigned long long>(height));
+    return false;
+  }
+  if (width > 0xFFFF || height > 0xFFFF || width * height > CCImage::kMaxPixels) {
+    CCLog("%s image of %llu x %llu pixels is too large", what, static_cast<unsigned long long>(width),
+          static_cast<unsigned long long>(height));
+    return false;
+  }
+  return true;
+}
+
+void premultiplyAlpha(unsigned char* rgba, size_t pixelCount) {
+  for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
+    unsigned alpha = rgba[3];
+    if (alpha == 255) continue;
+    for (int c = 0; c < 3; ++c) rgba[c] = static_cast<unsigned char>((rgba[c] * alpha + 127) / 255);
+  }
+}
+
+namespace {
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeImageFileAtomically(const std::string& path, const std::string& contents) {
+  // open() rather than mkstemp(): the image gets the process's usual permissions.
+  static std::atomic<unsigned> serial{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    CCLog("cannot write image \"%s\": %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = writeAll(fd, contents.data(), contents.size());
+  int savedErrno = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    savedErrno = errno;
+    ok = false;
+  }
+  if (!ok) {
+    CCLog("cannot write image \"%s\": %s", path.c_str(), std::strerror(savedErrno));
+    ::unlink(temp.c_str());
+  }
+  return ok;
+}
+
+}  // namespace cocos2d

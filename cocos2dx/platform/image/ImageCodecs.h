@@ -1,0 +1,48 @@
+#pragma once
+
+// Decoders and encoders behind CCImage. Each decoder reads only inside the
+// given buffer, refuses sizes over CCImage::kMaxPixels before taking pixel
+// memory, logs one line naming the problem and returns false on any fault.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace cocos2d {
+
+enum class EncodedImageKind { Unknown, Png, Jpeg, Tiff, Webp };
+
+// Decided from the first bytes only.
+EncodedImageKind detectEncodedImageKind(const unsigned char* data, size_t length);
+
+// 8-bit RGBA, rows top to bottom; an opaque image has every alpha at 255.
+struct DecodedImage {
+  std::unique_ptr<unsigned char[]> pixels;
+  int width = 0;
+  int height = 0;
+  bool premultiplied = false;
+};
+
+// Logs and answers false for a zero or oversized image.
+bool checkDecodedImageSize(uint64_t width, uint64_t height, const char* what);
+
+// PNG, JPEG and TIFF come out premultiplied when the image has an alpha
+// channel (as the platform decoder draws them); WebP never does.
+bool decodePng(const unsigned char* data, size_t length, DecodedImage* out);
+bool decodeJpeg(const unsigned char* data, size_t length, DecodedImage* out);
+bool decodeTiff(const unsigned char* data, size_t length, DecodedImage* out);
+bool decodeWebp(const unsigned char* data, size_t length, DecodedImage* out);
+
+void premultiplyAlpha(unsigned char* rgba, size_t pixelCount);
+
+// channels is 3 (RGB) or 4 (RGBA). The encoded bytes are appended to out.
+bool encodePng(const unsigned char* pixels, int width, int height, int channels, std::string* out);
+// RGB pixels at the given quality (0..100).
+bool encodeJpeg(const unsigned char* rgb, int width, int height, int quality, std::string* out);
+
+// Writes through a temporary file in the same folder and a rename, so that a
+// reader never sees half a file. Logs and answers false on failure.
+bool writeImageFileAtomically(const std::string& path, const std::string& contents);
+
+}  // namespace cocos2d

@@ -1,0 +1,111 @@
+#include "cocos2dx/platform/text/FontResolver.h"
+
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+
+namespace cocos2d {
+
+namespace {
+
+const char kDejaVuSansPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::mutex resolverMutex;
+std::map<std::string, ResolvedFont> resolvedByName;
+
+bool hasFontFileExtension(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return extension == "ttf" || extension == "otf" || extension == "ttc";
+}
+
+bool fontconfigMatch(const std::string& family, std::string* path) {
+  if (FcInit() == FcFalse) return false;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
+  if (pattern == nullptr) return false;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  bool found = false;
+  if (match != nullptr) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr &&
+        access(reinterpret_cast<const char*>(file), R_OK) == 0) {
+      *path = reinterpret_cast<const char*>(file);
+      found = true;
+    }
+    FcPatternDestroy(match);
+  }
+  return found;
+}
+
+bool systemFont(ResolvedFont* out) {
+  std::string path;
+  if (!fontconfigMatch("sans-serif", &path)) {
+    if (access(kDejaVuSansPath, R_OK) != 0) return false;
+    path = kDejaVuSansPath;
+  }
+  out->path = path;
+  out->fromApplication = false;
+  return true;
+}
+
+}  // namespace
+
+std::string fontFamilyForName(const std::string& fontName) {
+  size_t slash = fontName.find_last_of("/\\");
+  std::string last = slash == std::string::npos ? fontName : fontName.substr(slash + 1);
+  size_t dot = last.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) last.erase(dot);
+  return last;
+}
+
+bool resolveFont(const std::string& fontName, ResolvedFont* out) {
+  std::lock_guard<std::mutex> lock(resolverMutex);
+  auto cached = resolvedByName.find(fontName);
+  if (cached != resolvedByName.end()) {
+    *out = cached->second;
+    return true;
+  }
+  ResolvedFont resolved;
+  bool found = false;
+  if (hasFontFileExtension(fontName)) {
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    std::string fullPath = files->fullPathForFilename(fontName.c_str());
+    if (files->isFileExist(fullPath)) {
+      resolved.path = fullPath;
+      resolved.fromApplication = true;
+      found = true;
+    }
+  }
+  std::string family = fontFamilyForName(fontName);
+  if (!found && !family.empty()) found = fontconfigMatch(family, &resolved.path);
+  if (!found) found = systemFont(&resolved);
+  if (!found) {
+    CCLog("no font for \"%s\" and no system font", fontName.c_str());
+    return false;
+  }
+  resolvedByName[fontName] = resolved;
+  *out = resolved;
+  return true;
+}
+
+void purgeFontResolverCache() {
+  std::lock_guard<std::mutex> lock(resolverMutex);
+  resolvedByName.clear();
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace cocos2d {
+
+// Where a font name leads, in this order:
+// 1. a font file of the application: a name ending in .ttf, .otf or .ttc that
+//    the file utilities resolve to an existing file (read through the
+//    resource reader, so signed fonts work);
+// 2. the name's last path component without extension ("fonts/Marker Felt.ttf"
+//    asks for "Marker Felt"), matched by fontconfig; fontconfig answers with
+//    its best match when no font has that name, which is the documented
+//    fallback for missing fonts;
+// 3. the system font: fontconfig's match for "sans-serif", else DejaVu Sans at
+//    its Debian path.
+// An empty name goes straight to the system font.
+struct ResolvedFont {
+  std::string path;       // a file path for the font loader
+  bool fromApplication = false;
+};
+
+// The family a name asks for: last path component, extension removed.
+std::string fontFamilyForName(const std::string& fontName);
+
+// False only when not even the system font exists. Results are cached by name.
+bool resolveFont(const std::string& fontName, ResolvedFont* out);
+
+// Forgets cached name look-ups (for tests that change search paths).
+void purgeFontResolverCache();
+
+}  // namespace cocos2d

@@ -1,0 +1,436 @@
+#include "cocos2dx/platform/text/TextRenderer.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/text/FontResolver.h"
+
+namespace cocos2d {
+
+namespace {
+
+constexpr int kMaxFontPixels = 1024;
+constexpr size_t kMaxCachedFaces = 16;
+// The shadow of the platform's text drawing: black at one third opacity.
+constexpr float kShadowAlpha = 1.0f / 3.0f;
+
+struct LoadedFace {
+  FT_Face face = nullptr;
+  std::unique_ptr<unsigned char[]> bytes;  // an application font stays in memory while its face lives
+};
+
+// One FreeType library and its open faces, torn down at exit.
+class FontLibrary {
+public:
+  ~FontLibrary() {
+    clearFaces();
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+  }
+
+  FT_Face face(const ResolvedFont& font) {
+    if (library_ == nullptr && FT_Init_FreeType(&library_) != 0) {
+      library_ = nullptr;
+      CCLog("cannot start the font engine");
+      return nullptr;
+    }
+    auto found = faces_.find(font.path);
+    if (found != faces_.end()) return found->second.face;
+    if (faces_.size() >= kMaxCachedFaces) clearFaces();
+
+    LoadedFace loaded;
+    FT_Error error = 0;
+    if (font.fromApplication) {
+      unsigned long size = 0;
+      loaded.bytes.reset(CCFileUtils::readResourceData(font.path.c_str(), "rb", &size));
+      if (loaded.bytes == nullptr || size == 0) {
+        CCLog("cannot read font \"%s\"", font.path.c_str());
+        return nullptr;
+      }
+      error = FT_New_Memory_Face(library_, loaded.bytes.get(), FT_Long(size), 0, &loaded.face);
+    } else {
+      error = FT_New_Face(library_, font.path.c_str(), 0, &loaded.face);
+    }
+    if (error != 0 || loaded.face == nullptr) {
+      CCLog("cannot load font \"%s\" (FreeType error %d)", font.path.c_str(), int(error));
+      return nullptr;
+    }
+    FT_Face face = loaded.face;
+    faces_[font.path] = std::move(loaded);
+    return face;
+  }
+
+  FT_Library library() const { return library_; }
+
+private:
+  void clearFaces() {
+    for (auto& entry : faces_) FT_Done_Face(entry.second.face);
+    faces_.clear();
+  }
+
+  FT_Library library_ = nullptr;
+  std::map<std::string, LoadedFace> faces_;
+};
+
+FontLibrary& fontLibrary() {
+  static FontLibrary library;
+  return library;
+}
+
+std::vector<char32_t> decodeUtf8(const char* text) {
+  std::vector<char32_t> out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    unsigned c = *p;
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0) {
+      out.push_back(0xFFFD);
+      ++p;
+      continue;
+    }
+    char32_t value = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    int i = 1;
+    for (; i <= extra; ++i) {
+      if ((p[i] & 0xC0) != 0x80) break;
+      value = (value << 6) | (p[i] & 0x3F);
+    }
+    if (i <= extra) {
+      out.push_back(0xFFFD);
+      p += i;
+      continue;
+    }
+    out.push_back(value);
+    p += extra + 1;
+  }
+  return out;
+}
+
+struct LaidGlyph {
+  FT_UInt index;
+  int x;  // pen position within the line
+};
+
+struct LaidLine {
+  std::vector<LaidGlyph> glyphs;
+  int width = 0;
+};
+
+struct TextLayout {
+  std::vector<LaidLine> lines;
+  int lineHeight = 0;
+  int ascender = 0;
+  int width = 0;
+  int height = 0;
+};
+
+bool isBreakSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+class LineBreaker {
+public:
+  LineBreaker(FT_Face face, int maxWidth) : face_(face), maxWidth_(maxWidth) {}
+
+  // Greedy word wrap; a word wider than the line is broken between characters.
+  void layParagraph(const std::vector<char32_t>& text, size_t begin, size_t end, std::vector<LaidLine>* lines) {
+    LaidLine line;
+    int pen = 0;
+    size_t i = begin;
+    while (i < end) {
+      size_t wordEnd = i;
+      while (wordEnd < end && !isBreakSpace(text[wordEnd])) ++wordEnd;
+      int wordWidth = 0;
+      for (size_t k = i; k < wordEnd; ++k) wordWidth += advance(text[k]);
+      if (!line.glyphs.empty() && maxWidth_ > 0 && pen + wordWidth > maxWidth_) {
+        lines->push_back(std::move(line));
+        line = LaidLine();
+        pen = 0;
+      }
+      for (size_t k = i; k < wordEnd; ++k) {
+        int a = advance(text[k]);
+        if (!line.glyphs.empty() && maxWidth_ > 0 && pen + a > maxWidth_ && line.width > 0) {
+          lines->push_back(std::move(line));
+          line = LaidLine();
+          pen = 0;
+        }
+        line.glyphs.push_back({glyphIndex(text[k]), pen});
+        pen += a;
+        line.width = pen;
+      }
+      // Spaces move the pen but a line never ends wider because of them.
+      size_t spaceEnd = wordEnd;
+      while (spaceEnd < end && isBreakSpace(text[spaceEnd])) {
+        line.glyphs.push_back({glyphIndex(text[spaceEnd]), pen});
+        pen += advance(text[spaceEnd]);
+        ++spaceEnd;
+      }
+      i = spaceEnd;
+    }
+    lines->push_back(std::move(line));
+  }
+
+private:
+  FT_UInt glyphIndex(char32_t c) { return FT_Get_Char_Index(face_, FT_ULong(c)); }
+
+  int advance(char32_t c) {
+    auto found = advances_.find(c);
+    if (found != advances_.end()) return found->second;
+    int value = 0;
+    if (FT_Load_Glyph(face_, glyphIndex(c), FT_LOAD_DEFAULT) == 0)
+      value = int((face_->glyph->advance.x + 32) >> 6);
+    advances_[c] = value;
+    return value;
+  }
+
+  FT_Face face_;
+  int maxWidth_;
+  std::map<char32_t, int> advances_;
+};
+
+FT_Face prepareFace(const TextRenderRequest& request) {
+  ResolvedFont font;
+  if (!resolveFont(request.fontName, &font)) return nullptr;
+  FT_Face face = fontLibrary().face(font);
+  if (face == nullptr) return nullptr;
+  int pixels = std::clamp(request.fontSize, 1, kMaxFontPixels);
+  if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) {
+    CCLog("font \"%s\" has no size %d", font.path.c_str(), pixels);
+    return nullptr;
+  }
+  return face;
+}
+
+// Each "\n"-separated paragraph is measured on its own, as wide as the width
+// constraint allows and with as many whole lines as the height constraint
+// allows (at least one).
+void layOutText(FT_Face face, const TextRenderRequest& request, TextLayout* layout) {
+  const FT_Size_Metrics& metrics = face->size->metrics;
+  layout->ascender = int((metrics.ascender + 63) >> 6);
+  layout->lineHeight = std::max(1, int((metrics.height + 63) >> 6));
+  int maxLinesPerParagraph = request.height > 0 ? std::max(1, request.height / layout->lineHeight) : 0;
+
+  std::vector<char32_t> text = decodeUtf8(request.text);
+  LineBreaker breaker(face, request.width > 0 ? request.width : 0);
+  size_t begin = 0;
+  while (true) {
+    size_t end = begin;
+    while (end < text.size() && text[end] != '\n') ++end;
+    std::vector<LaidLine> paragraph;
+    breaker.layParagraph(text, begin, end, &paragraph);
+    if (maxLinesPerParagraph > 0 && paragraph.size() > size_t(maxLinesPerParagraph))
+      paragraph.resize(size_t(maxLinesPerParagraph));
+    for (LaidLine& line : paragraph) {
+      layout->width = std::max(layout->width, line.width);
+      layout->lines.push_back(std::move(line));
+    }
+    if (end >= text.size()) break;
+    begin = end + 1;
+  }
+  // An empty text has no lines to show.
+  if (text.empty()) layout->lines.clear();
+  layout->height = int(layout->lines.size()) * layout->lineHeight;
+}
+
+// Coverage masks combine the way source-over draws one glyph after another.
+void blendCoverage(const FT_Bitmap& bitmap, int left, int top, std::vector<float>* mask, int width, int height) {
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr) return;
+  float scale = bitmap.num_grays > 1 ? 1.0f / float(bitmap.num_grays - 1) : 1.0f;
+  for (unsigned r = 0; r < bitmap.rows; ++r) {
+    int y = top + int(r);
+    if (y < 0 || y >= height) continue;
+    const unsigned char* source = bitmap.buffer + ptrdiff_t(r) * bitmap.pitch;
+    for (unsigned c = 0; c < bitmap.width; ++c) {
+      int x = left + int(c);
+      if (x < 0 || x >= width || source[c] == 0) continue;
+      float& target = (*mask)[size_t(y) * size_t(width) + size_t(x)];
+      float coverage = source[c] * scale;
+      target = coverage + target * (1.0f - coverage);
+    }
+  }
+}
+
+void drawGlyph(FT_Face face, FT_Stroker stroker, FT_UInt index, int penX, int baseline, std::vector<float>* fill,
+               std::vector<float>* stroke, int width, int height) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
+  FT_Glyph glyph = nullptr;
+  if (FT_Get_Glyph(face->glyph, &glyph) != 0) return;
+  FT_Vector origin = {0, 0};
+  if (stroker != nullptr && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Glyph border = nullptr;
+    if (FT_Glyph_Copy(glyph, &border) == 0) {
+      if (FT_Glyph_Stroke(&border, stroker, 1) == 0 &&
+          FT_Glyph_To_Bitmap(&border, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
+        auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(border);
+        blendCoverage(bitmap->bitmap, penX + bitmap->left, baseline - bitmap->top, stroke, width, height);
+      }
+      FT_Done_Glyph(border);
+    }
+  }
+  if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
+    auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+    blendCoverage(bitmap->bitmap, penX + bitmap->left, baseline - bitmap->top, fill, width, height);
+  }
+  FT_Done_Glyph(glyph);
+}
+
+// One horizontal and one vertical box pass; three rounds approach a Gaussian.
+void boxBlur(std::vector<float>* mask, int width, int height, int radius) {
+  if (radius <= 0) return;
+  std::vector<float> scratch(mask->size());
+  float norm = 1.0f / float(2 * radius + 1);
+  for (int round = 0; round < 3; ++round) {
+    for (int y = 0; y < height; ++y) {
+      const float* row = mask->data() + size_t(y) * size_t(width);
+      float* out = scratch.data() + size_t(y) * size_t(width);
+      for (int x = 0; x < width; ++x) {
+        float sum = 0;
+        for (int k = -radius; k <= radius; ++k) {
+          int sx = x + k;
+          if (sx >= 0 && sx < width) sum += row[sx];
+        }
+        out[x] = sum * norm;
+      }
+    }
+    for (int x = 0; x < width; ++x) {
+      for (int y = 0; y < height; ++y) {
+        float sum = 0;
+        for (int k = -radius; k <= radius; ++k) {
+          int sy = y + k;
+          if (sy >= 0 && sy < height) sum += scratch[size_t(sy) * size_t(width) + size_t(x)];
+        }
+        (*mask)[size_t(y) * size_t(width) + size_t(x)] = sum * norm;
+      }
+    }
+  }
+}
+
+unsigned char toByte(float value) { return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+
+}  // namespace
+
+TextBoxGeometry computeTextBoxGeometry(int textWidth, int textHeight, const TextRenderRequest& request) {
+  TextBoxGeometry g;
+  int vertical = (request.alignMask >> 4) & 0xF;
+  int start = 0;
+  if (request.height > textHeight) {
+    if (vertical == 3) start = int((request.height - textHeight) * 0.5);
+    else if (vertical == 2) start = request.height - textHeight;
+  }
+  int boxWidth = request.width != 0 && request.width > textWidth ? request.width : textWidth;
+  int boxHeight = request.height != 0 && request.height > textHeight ? request.height : textHeight;
+  boxWidth = int(boxWidth * 0.5) * 2 + 2;
+  boxHeight = int(boxHeight * 0.5) * 2 + 2;
+
+  float offsetX = request.shadow ? request.shadowOffsetX : 0.0f;
+  float offsetY = request.shadow ? request.shadowOffsetY : 0.0f;
+  if (request.stroke) g.marginX = g.marginY = int(std::ceil(request.strokeSize));
+  if (request.shadow) {
+    g.marginX = std::max(g.marginX, std::abs(int(offsetX)));
+    g.marginY = std::max(g.marginY, std::abs(int(offsetY)));
+  }
+  g.bitmapWidth = boxWidth + g.marginX;
+  g.bitmapHeight = boxHeight + g.marginY;
+  g.drawX = offsetX < 0 ? g.marginX : 0;
+  // A shadow cast upward needs the margin above the text, one cast downward below it.
+  g.drawTop = offsetY > 0 ? start + g.marginY : start;
+  g.drawWidth = g.bitmapWidth - g.marginX;
+  return g;
+}
+
+bool measureText(const TextRenderRequest& request, int* width, int* height) {
+  if (request.text == nullptr) return false;
+  FT_Face face = prepareFace(request);
+  if (face == nullptr) return false;
+  TextLayout layout;
+  layOutText(face, request, &layout);
+  *width = layout.width;
+  *height = layout.height;
+  return true;
+}
+
+bool renderText(const TextRenderRequest& request, RenderedText* out) {
+  if (request.text == nullptr) return false;
+  FT_Face face = prepareFace(request);
+  if (face == nullptr) return false;
+  TextLayout layout;
+  layOutText(face, request, &layout);
+  TextBoxGeometry g = computeTextBoxGeometry(layout.width, layout.height, request);
+  int width = g.bitmapWidth, height = g.bitmapHeight;
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
+      uint64_t(width) * uint64_t(height) > CCImage::kMaxPixels) {
+    CCLog("text bitmap of %d x %d pixels is too large", width, height);
+    return false;
+  }
+
+  size_t count = size_t(width) * size_t(height);
+  std::vector<float> fill(count, 0.0f);
+  std::vector<float> stroke;
+  FT_Stroker stroker = nullptr;
+  if (request.stroke && request.strokeSize > 0) {
+    stroke.assign(count, 0.0f);
+    if (FT_Stroker_New(fontLibrary().library(), &stroker) == 0)
+      FT_Stroker_Set(stroker, FT_Fixed(request.strokeSize * 0.5f * 64.0f), FT_STROKER_LINECAP_ROUND,
+                     FT_STROKER_LINEJOIN_ROUND, 0);
+    else
+      stroker = nullptr;
+  }
+  for (size_t i = 0; i < layout.lines.size(); ++i) {
+    const LaidLine& line = layout.lines[i];
+    int horizontal = request.alignMask & 0xF;
+    int x = g.drawX;
+    if (horizontal == 2) x += g.drawWidth - line.width;
+    else if (horizontal == 3) x += (g.drawWidth - line.width) / 2;
+    int baseline = g.drawTop + int(i) * layout.lineHeight + layout.ascender;
+    for (const LaidGlyph& glyph : line.glyphs)
+      drawGlyph(face, stroker, glyph.index, x + glyph.x, baseline, &fill, stroker ? &stroke : nullptr, width, height);
+  }
+  if (stroker != nullptr) FT_Stroker_Done(stroker);
+
+  // Text alpha and premultiplied colour: the stroke lies over the fill.
+  std::unique_ptr<unsigned char[]> pixels(new unsigned char[count * 4]);
+  std::vector<float> alpha(count);
+  std::vector<float> color(count * 3);
+  for (size_t i = 0; i < count; ++i) {
+    float fa = fill[i];
+    float sa = stroke.empty() ? 0.0f : stroke[i];
+    alpha[i] = sa + fa * (1.0f - sa);
+    for (int c = 0; c < 3; ++c) color[i * 3 + c] = request.strokeColor[c] * sa + request.fill[c] * fa * (1.0f - sa);
+  }
+  std::vector<float> shadow;
+  if (request.shadow) {
+    shadow.assign(count, 0.0f);
+    int dx = int(std::lround(request.shadowOffsetX));
+    int dy = -int(std::lround(request.shadowOffsetY));
+    for (int y = 0; y < height; ++y) {
+      int sy = y - dy;
+      if (sy < 0 || sy >= height) continue;
+      for (int x = 0; x < width; ++x) {
+        int sx = x - dx;
+        if (sx >= 0 && sx < width) shadow[size_t(y) * size_t(width) + size_t(x)] = alpha[size_t(sy) * size_t(width) + size_t(sx)];
+      }
+    }
+    boxBlur(&shadow, width, height, int(std::lround(request.shadowBlur * 0.5f)));
+  }
+  for (size_t i = 0; i < count; ++i) {
+    float a = alpha[i];
+    float shadowAlpha = shadow.empty() ? 0.0f : shadow[i] * kShadowAlpha;
+    unsigned char* p = pixels.get() + i * 4;
+    for (int c = 0; c < 3; ++c) p[c] = toByte(color[i * 3 + c]);
+    p[3] = toByte(a + shadowAlpha * (1.0f - a));
+  }
+  out->pixels = std::move(pixels);
+  out->width = width;
+  out->height = height;
+  return true;
+}
+
+}  // namespace cocos2d
