@@ -359,9 +359,17 @@ void CCLuaStack::pushScriptValue(const CCLuaScriptValue& value) {
   }
 }
 
+// Each nesting level takes a few stack slots; outside a protected call a
+// raised error would end the process, so a level too deep becomes nil.
+bool CCLuaStack::reserveForNesting() {
+  if (lua_checkstack(m_state, 4)) return true;
+  CCLog("script value nested too deeply; pushed as nil");
+  lua_pushnil(m_state);
+  return false;
+}
+
 void CCLuaStack::pushScriptValueDict(const CCLuaScriptValueDict& dict) {
-  // Every nesting level needs a few slots.
-  luaL_checkstack(m_state, 4, "script value nesting too deep");
+  if (!reserveForNesting()) return;
   lua_newtable(m_state);
   for (const auto& entry : dict) {
     lua_pushstring(m_state, entry.first.c_str());
@@ -371,7 +379,7 @@ void CCLuaStack::pushScriptValueDict(const CCLuaScriptValueDict& dict) {
 }
 
 void CCLuaStack::pushScriptValueArray(const CCLuaScriptValueArray& array) {
-  luaL_checkstack(m_state, 4, "script value nesting too deep");
+  if (!reserveForNesting()) return;
   lua_newtable(m_state);
   int index = 1;
   for (const auto& element : array) {

@@ -99,6 +99,8 @@ class CCLuaStack : public CCObject {
   CCLuaStack() = default;
 
  private:
+  bool reserveForNesting();
+
   lua_State* m_state = nullptr;
   int m_callDepth = 0;
   int m_debuggerKind = 0;

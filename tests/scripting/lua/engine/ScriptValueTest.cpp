@@ -27,6 +27,18 @@ TEST_F(ScriptValues, DictionariesPushInKeyOrderAndArraysAsSequences) {
   EXPECT_EQ(dict.begin()->first, "a") << "byte-wise key order";
 }
 
+TEST_F(ScriptValues, NestingBeyondTheLuaStackBecomesNilInsteadOfAborting) {
+  // Lua 5.1 allows 8000 slots for native code; leave room for only a few levels.
+  ASSERT_TRUE(lua_checkstack(L, 7990));
+  for (int i = 0; i < 7990; ++i) lua_pushboolean(L, 1);
+  CCLuaScriptValue value = CCLuaScriptValue::intValue(1);
+  for (int depth = 0; depth < 20; ++depth) value = CCLuaScriptValue::arrayValue({value});
+  stack->pushScriptValue(value);
+  EXPECT_EQ(lua_gettop(L), 7991);
+  EXPECT_TRUE(lua_istable(L, -1));
+  stack->clean();
+}
+
 TEST_F(ScriptValues, CopiesAreDeepAndObjectsAreRetained) {
   auto* object = new CCObject();
   CCLuaScriptValue copy;
