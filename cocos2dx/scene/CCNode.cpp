@@ -1,0 +1,669 @@
+#include "cocos2dx/scene/CCNode.h"
+
+#include <vector>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/render/CCGLProgram.h"
+#include "cocos2dx/scene/CCCamera.h"
+#include "cocos2dx/scene/CCComponentContainer.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scene/CCScene.h"
+#include "cocos2dx/scene/CCScheduler.h"
+
+namespace cocos2d {
+
+namespace {
+
+// Handed out to children as they arrive; ties of equal z-order go to the
+// earlier arrival. Unsigned, so it wraps instead of overflowing.
+unsigned int s_globalOrderOfArrival = 1;
+
+// Stamped on every node by visit; the scene resets it before each frame.
+int s_globalDrawOrder = 0;
+
+int nextDrawOrder() {
+  // Trees drawn without a scene never get the counter reset: wrap, don't overflow.
+  s_globalDrawOrder = static_cast<int>(static_cast<unsigned int>(s_globalDrawOrder) + 1u);
+  return s_globalDrawOrder;
+}
+
+CCNode* childAt(CCArray* children, unsigned int index) {
+  return static_cast<CCNode*>(children->data->items[index]);
+}
+
+// The children present when a walk over them starts, each held for the walk:
+// a callback that removes one of them cannot free it under the walk.
+class ChildrenSnapshot {
+ public:
+  explicit ChildrenSnapshot(CCArray* children) {
+    if (children == nullptr) return;
+    const unsigned int count = children->data->count;
+    m_nodes.reserve(count);
+    for (unsigned int i = 0; i < count; ++i) {
+      CCNode* child = childAt(children, i);
+      if (child == nullptr) break;
+      child->retain();
+      m_nodes.push_back(child);
+    }
+  }
+  ~ChildrenSnapshot() {
+    for (CCNode* child : m_nodes) child->release();
+  }
+  ChildrenSnapshot(const ChildrenSnapshot&) = delete;
+  ChildrenSnapshot& operator=(const ChildrenSnapshot&) = delete;
+
+  std::vector<CCNode*>::const_iterator begin() const { return m_nodes.begin(); }
+  std::vector<CCNode*>::const_iterator end() const { return m_nodes.end(); }
+
+ private:
+  std::vector<CCNode*> m_nodes;
+};
+
+}  // namespace
+
+void CCNode::resetDrawOrderCounter() { s_globalDrawOrder = 0; }
+
+CCNode::CCNode() {
+  CCDirector* director = CCDirector::sharedDirector();
+  m_pScheduler = director->getScheduler();
+  CC_SAFE_RETAIN(m_pScheduler);
+  m_pComponentContainer = new CCComponentContainer(this);
+}
+
+CCNode::~CCNode() {
+  // Emptied first: removing the components unschedules this node's update,
+  // which needs the scheduler.
+  m_pComponentContainer->removeAll();
+  CC_SAFE_DELETE(m_pComponentContainer);
+
+  releaseActionManager();
+  CC_SAFE_RELEASE_NULL(m_pScheduler);
+  CC_SAFE_RELEASE_NULL(m_pCamera);
+  releaseGrid();
+  CC_SAFE_RELEASE_NULL(m_pShaderProgram);
+  CC_SAFE_RELEASE_NULL(m_pUserObject);
+
+  if (m_pChildren != nullptr) {
+    // Children that outlive their parent must not point at it.
+    const unsigned int count = m_pChildren->data->count;
+    for (unsigned int i = 0; i < count; ++i) {
+      CCNode* child = childAt(m_pChildren, i);
+      if (child != nullptr) child->m_pParent = nullptr;
+    }
+    m_pChildren->release();
+    m_pChildren = nullptr;
+  }
+}
+
+CCNode* CCNode::create() {
+  CCNode* node = new CCNode();
+  if (!node->init()) {
+    delete node;
+    return nullptr;
+  }
+  node->autorelease();
+  return node;
+}
+
+bool CCNode::init() { return true; }
+
+void CCNode::update(float dt) {
+  if (hasScriptListeners()) {
+    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
+      engine->dispatchEnterFrame(this, dt);
+    }
+  }
+  if (!m_pComponentContainer->isEmpty()) m_pComponentContainer->visit(dt);
+}
+
+void CCNode::sendNodeEvent(int kind) {
+  if (!hasScriptListeners()) return;
+  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
+    engine->dispatchNodeEvent(this, kind);
+  }
+}
+
+
+void CCNode::setZOrder(int zOrder) {
+  storeZOrder(zOrder);
+  if (m_pParent != nullptr) m_pParent->reorderChild(this, zOrder);
+}
+
+void CCNode::storeZOrder(int zOrder) { m_nZOrder = zOrder; }
+int CCNode::getZOrder() const { return m_nZOrder; }
+
+void CCNode::setVertexZ(float vertexZ) { m_fVertexZ = vertexZ; }
+float CCNode::getVertexZ() const { return m_fVertexZ; }
+
+void CCNode::setScaleX(float scaleX) {
+  m_fScaleX = scaleX;
+  markTransformDirty();
+}
+float CCNode::getScaleX() const { return m_fScaleX; }
+
+void CCNode::setScaleY(float scaleY) {
+  m_fScaleY = scaleY;
+  markTransformDirty();
+}
+float CCNode::getScaleY() const { return m_fScaleY; }
+
+void CCNode::setScale(float scale) {
+  m_fScaleX = m_fScaleY = scale;
+  markTransformDirty();
+}
+float CCNode::getScale() const { return m_fScaleX; }
+
+void CCNode::setScale(float scaleX, float scaleY) {
+  m_fScaleX = scaleX;
+  m_fScaleY = scaleY;
+  markTransformDirty();
+}
+
+void CCNode::setPosition(const CCPoint& position) {
+  m_obPosition = position;
+  markTransformDirty();
+}
+const CCPoint& CCNode::getPosition() const { return m_obPosition; }
+
+void CCNode::setPosition(float x, float y) { setPosition(CCPoint(x, y)); }
+
+void CCNode::getPosition(float* x, float* y) const {
+  if (x != nullptr) *x = m_obPosition.x;
+  if (y != nullptr) *y = m_obPosition.y;
+}
+
+void CCNode::setPositionX(float x) { setPosition(CCPoint(x, m_obPosition.y)); }
+float CCNode::getPositionX() const { return m_obPosition.x; }
+void CCNode::setPositionY(float y) { setPosition(CCPoint(m_obPosition.x, y)); }
+float CCNode::getPositionY() const { return m_obPosition.y; }
+
+void CCNode::setSkewX(float skewX) {
+  m_fSkewX = skewX;
+  markTransformDirty();
+}
+float CCNode::getSkewX() const { return m_fSkewX; }
+
+void CCNode::setSkewY(float skewY) {
+  m_fSkewY = skewY;
+  markTransformDirty();
+}
+float CCNode::getSkewY() const { return m_fSkewY; }
+
+void CCNode::setAnchorPoint(const CCPoint& anchorPoint) {
+  if (anchorPoint.equals(m_obAnchorPoint)) return;
+  m_obAnchorPoint = anchorPoint;
+  m_obAnchorPointInPoints = CCPoint(m_obContentSize.width * anchorPoint.x,
+                                    m_obContentSize.height * anchorPoint.y);
+  markTransformDirty();
+}
+const CCPoint& CCNode::getAnchorPoint() const { return m_obAnchorPoint; }
+const CCPoint& CCNode::getAnchorPointInPoints() const { return m_obAnchorPointInPoints; }
+
+void CCNode::setContentSize(const CCSize& contentSize) {
+  if (contentSize.equals(m_obContentSize)) return;
+  m_obContentSize = contentSize;
+  m_obAnchorPointInPoints = CCPoint(contentSize.width * m_obAnchorPoint.x,
+                                    contentSize.height * m_obAnchorPoint.y);
+  markTransformDirty();
+}
+const CCSize& CCNode::getContentSize() const { return m_obContentSize; }
+
+void CCNode::setVisible(bool visible) { m_bVisible = visible; }
+bool CCNode::isVisible() const { return m_bVisible; }
+
+void CCNode::setRotation(float rotation) {
+  m_fRotationX = m_fRotationY = rotation;
+  markTransformDirty();
+}
+float CCNode::getRotation() const { return m_fRotationX; }
+
+void CCNode::setRotationX(float rotationX) {
+  m_fRotationX = rotationX;
+  markTransformDirty();
+}
+float CCNode::getRotationX() const { return m_fRotationX; }
+
+void CCNode::setRotationY(float rotationY) {
+  m_fRotationY = rotationY;
+  markTransformDirty();
+}
+float CCNode::getRotationY() const { return m_fRotationY; }
+
+void CCNode::setOrderOfArrival(unsigned int orderOfArrival) { m_uOrderOfArrival = orderOfArrival; }
+unsigned int CCNode::getOrderOfArrival() const { return m_uOrderOfArrival; }
+void CCNode::setGLServerState(int state) { m_eGLServerState = state; }
+int CCNode::getGLServerState() const { return m_eGLServerState; }
+
+void CCNode::ignoreAnchorPointForPosition(bool ignore) {
+  if (ignore == m_bIgnoreAnchorPointForPosition) return;
+  m_bIgnoreAnchorPointForPosition = ignore;
+  markTransformDirty();
+}
+bool CCNode::isIgnoreAnchorPointForPosition() const { return m_bIgnoreAnchorPointForPosition; }
+
+int CCNode::getTag() const { return m_nTag; }
+void CCNode::setTag(int tag) { m_nTag = tag; }
+void* CCNode::getUserData() { return m_pUserData; }
+void CCNode::setUserData(void* userData) { m_pUserData = userData; }
+CCObject* CCNode::getUserObject() { return m_pUserObject; }
+
+void CCNode::setUserObject(CCObject* userObject) {
+  CC_SAFE_RETAIN(userObject);
+  CC_SAFE_RELEASE(m_pUserObject);
+  m_pUserObject = userObject;
+}
+
+CCGLProgram* CCNode::getShaderProgram() { return m_pShaderProgram; }
+
+void CCNode::setShaderProgram(CCGLProgram* shaderProgram) {
+  CC_SAFE_RETAIN(shaderProgram);
+  CC_SAFE_RELEASE(m_pShaderProgram);
+  m_pShaderProgram = shaderProgram;
+}
+
+CCCamera* CCNode::getCamera() {
+  if (m_pCamera == nullptr) m_pCamera = new CCCamera();
+  return m_pCamera;
+}
+
+bool CCNode::isRunning() const { return m_bRunning; }
+
+void CCNode::draw() {}
+
+
+void CCNode::addChild(CCNode* child) {
+  if (child == nullptr) {
+    CCLog("CCNode::addChild: the child is null");
+    return;
+  }
+  addChild(child, child->m_nZOrder, child->m_nTag);
+}
+
+void CCNode::addChild(CCNode* child, int zOrder) {
+  if (child == nullptr) {
+    CCLog("CCNode::addChild: the child is null");
+    return;
+  }
+  addChild(child, zOrder, child->m_nTag);
+}
+
+void CCNode::addChild(CCNode* child, int zOrder, int tag) {
+  if (child == nullptr) {
+    CCLog("CCNode::addChild: the child is null");
+    return;
+  }
+  if (child->m_pParent != nullptr) {
+    CCLog("CCNode::addChild: the child (tag %d) already has a parent", child->m_nTag);
+    return;
+  }
+  for (CCNode* ancestor = this; ancestor != nullptr; ancestor = ancestor->m_pParent) {
+    if (ancestor == child) {
+      CCLog("CCNode::addChild: a node cannot be a child of itself or of its descendants");
+      return;
+    }
+  }
+
+  if (m_pChildren == nullptr) {
+    m_pChildren = new CCArray();
+    m_pChildren->initWithCapacity(4);
+  }
+  m_bReorderChildDirty = true;
+  m_pChildren->addObject(child);
+  child->storeZOrder(zOrder);
+  child->m_nTag = tag;
+  child->setParent(this);
+  child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+  if (m_bRunning) {
+    child->onEnter();
+    child->onEnterTransitionDidFinish();
+  }
+}
+
+CCNode* CCNode::getChildByTag(int tag) {
+  if (m_pChildren == nullptr) return nullptr;
+  const unsigned int count = m_pChildren->data->count;
+  for (unsigned int i = 0; i < count; ++i) {
+    CCNode* child = childAt(m_pChildren, i);
+    if (child != nullptr && child->m_nTag == tag) return child;
+  }
+  return nullptr;
+}
+
+CCArray* CCNode::getChildren() { return m_pChildren; }
+
+unsigned int CCNode::getChildrenCount() const {
+  return m_pChildren != nullptr ? m_pChildren->data->count : 0;
+}
+
+void CCNode::setParent(CCNode* parent) {
+  if (parent == nullptr && m_bTouchEnabled) {
+    unregisterFromScene();
+    m_bTouchEnabled = false;
+  }
+  m_pParent = parent;
+}
+
+CCNode* CCNode::getParent() { return m_pParent; }
+
+void CCNode::removeSelf() { removeFromParentAndCleanup(true); }
+void CCNode::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void CCNode::removeFromParentAndCleanup(bool cleanup) {
+  if (m_pParent != nullptr) m_pParent->removeChild(this, cleanup);
+}
+
+void CCNode::removeChild(CCNode* child) { removeChild(child, true); }
+
+void CCNode::removeChild(CCNode* child, bool cleanup) {
+  if (m_pChildren == nullptr || child == nullptr) return;
+  if (child->m_pParent != this || child->m_bBeingRemoved) return;
+  if (!m_pChildren->containsObject(child)) return;
+
+  // Held across the exit calls: a script may empty this node's children meanwhile.
+  child->retain();
+  detachChild(child, cleanup);
+  m_pChildren->removeObject(child);
+  child->release();
+}
+
+void CCNode::detachChild(CCNode* child, bool cleanup) {
+  child->m_bBeingRemoved = true;
+  // A child still running while its parent is not is being removed from
+  // inside the parent's own onExit: it must still leave the running state.
+  if (m_bRunning || child->m_bRunning) {
+    child->onExitTransitionDidStart();
+    child->onExit();
+  }
+  if (cleanup) child->cleanup();
+  child->m_bBeingRemoved = false;
+  child->setParent(nullptr);
+}
+
+void CCNode::removeChildByTag(int tag) { removeChildByTag(tag, true); }
+
+void CCNode::removeChildByTag(int tag, bool cleanup) {
+  if (CCNode* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void CCNode::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void CCNode::removeAllChildrenWithCleanup(bool cleanup) {
+  if (m_pChildren == nullptr || m_pChildren->data->count == 0) return;
+  // The array is emptied before any exit call: a script that removes or adds
+  // children from those calls then works on the emptied array, and every child
+  // leaves exactly once.
+  ChildrenSnapshot leaving(m_pChildren);
+  m_pChildren->removeAllObjects();
+  for (CCNode* child : leaving) {
+    if (child->m_pParent != this || child->m_bBeingRemoved) continue;
+    detachChild(child, cleanup);
+  }
+}
+
+void CCNode::reorderChild(CCNode* child, int zOrder) {
+  if (child == nullptr || child->m_pParent != this) {
+    CCLog("CCNode::reorderChild: the node is not a child of this node");
+    return;
+  }
+  m_bReorderChildDirty = true;
+  child->setOrderOfArrival(s_globalOrderOfArrival++);
+  child->storeZOrder(zOrder);
+}
+
+void CCNode::sortAllChildren() {
+  if (!m_bReorderChildDirty) return;
+  if (m_pChildren != nullptr) {
+    CCObject** items = m_pChildren->data->items;
+    const int count = static_cast<int>(m_pChildren->data->count);
+    // Insertion sort: between frames the array is nearly sorted already.
+    for (int i = 1; i < count; ++i) {
+      CCNode* moving = static_cast<CCNode*>(items[i]);
+      int j = i - 1;
+      while (j >= 0) {
+        CCNode* before = static_cast<CCNode*>(items[j]);
+        const bool goesFirst = moving->m_nZOrder < before->m_nZOrder ||
+                               (moving->m_nZOrder == before->m_nZOrder &&
+                                moving->m_uOrderOfArrival < before->m_uOrderOfArrival);
+        if (!goesFirst) break;
+        items[j + 1] = before;
+        --j;
+      }
+      items[j + 1] = moving;
+    }
+  }
+  m_bReorderChildDirty = false;
+}
+
+
+void CCNode::visit() {
+  m_nDrawOrder = nextDrawOrder();
+  if (!m_bVisible) return;
+
+  ccMatrixStackPush();
+  const bool gridActive = hasActiveGrid();
+  if (gridActive) gridBeforeDraw();
+
+  transform();
+
+  // The count and the storage are read again at every step: a child's visit
+  // may change this node's children.
+  if (m_pChildren != nullptr && m_pChildren->data->count > 0) {
+    sortAllChildren();
+    unsigned int i = 0;
+    for (; i < m_pChildren->data->count; ++i) {
+      CCNode* child = childAt(m_pChildren, i);
+      if (child == nullptr || child->m_nZOrder >= 0) break;
+      child->visit();
+    }
+    draw();
+    for (; i < m_pChildren->data->count; ++i) {
+      CCNode* child = childAt(m_pChildren, i);
+      if (child != nullptr) child->visit();
+    }
+  } else {
+    draw();
+  }
+
+  m_uOrderOfArrival = 0;
+  if (gridActive && hasActiveGrid()) gridAfterDraw();
+  ccMatrixStackPop();
+}
+
+void CCNode::updateTransform() {
+  m_nDrawOrder = nextDrawOrder();
+  if (m_pChildren == nullptr) return;
+  for (unsigned int i = 0; i < m_pChildren->data->count; ++i) {
+    CCNode* child = childAt(m_pChildren, i);
+    if (child != nullptr) child->updateTransform();
+  }
+}
+
+
+void CCNode::onEnter() {
+  m_bRunning = true;
+  if (m_bTouchEnabled) registerWithScene();
+  sendNodeEvent(kCCNodeOnEnter);
+
+  ChildrenSnapshot children(m_pChildren);
+  for (CCNode* child : children) {
+    // A child removed by an earlier sibling's handler stays out.
+    if (child->m_pParent == this && !child->m_bRunning) child->onEnter();
+  }
+  resumeSchedulerAndActions();
+}
+
+void CCNode::onEnterTransitionDidFinish() {
+  ChildrenSnapshot children(m_pChildren);
+  for (CCNode* child : children) {
+    if (child->m_pParent == this) child->onEnterTransitionDidFinish();
+  }
+  sendNodeEvent(kCCNodeOnEnterTransitionDidFinish);
+}
+
+void CCNode::onExitTransitionDidStart() {
+  sendNodeEvent(kCCNodeOnExitTransitionDidStart);
+  ChildrenSnapshot children(m_pChildren);
+  for (CCNode* child : children) {
+    if (child->m_pParent == this) child->onExitTransitionDidStart();
+  }
+}
+
+void CCNode::onExit() {
+  pauseSchedulerAndActions();
+  if (m_bTouchEnabled) unregisterFromScene();
+  m_bRunning = false;
+
+  ChildrenSnapshot children(m_pChildren);
+  for (CCNode* child : children) {
+    if (child->m_pParent == this) child->onExit();
+  }
+  sendNodeEvent(kCCNodeOnExit);
+}
+
+void CCNode::cleanup() {
+  removeAllActions();
+  if (m_pScheduler != nullptr) m_pScheduler->unscheduleAllForTarget(this);
+
+  ChildrenSnapshot children(m_pChildren);
+  for (CCNode* child : children) {
+    // A child moved elsewhere by a handler keeps its timers and actions.
+    if (child->m_pParent == this) child->cleanup();
+  }
+  sendNodeEvent(kCCNodeOnCleanup);
+}
+
+
+void CCNode::setScheduler(CCScheduler* scheduler) {
+  if (scheduler == m_pScheduler) return;
+  if (m_pScheduler != nullptr) m_pScheduler->unscheduleAllForTarget(this);
+  CC_SAFE_RETAIN(scheduler);
+  CC_SAFE_RELEASE(m_pScheduler);
+  m_pScheduler = scheduler;
+}
+
+CCScheduler* CCNode::getScheduler() { return m_pScheduler; }
+
+void CCNode::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+
+void CCNode::scheduleUpdateWithPriority(int priority) {
+  if (m_pScheduler == nullptr) return;
+  m_pScheduler->scheduleUpdateForTarget(this, priority, !m_bRunning);
+}
+
+void CCNode::unscheduleUpdate() {
+  if (m_pScheduler != nullptr) m_pScheduler->unscheduleUpdateForTarget(this);
+}
+
+void CCNode::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, kCCRepeatForever, 0.0f); }
+
+void CCNode::schedule(SEL_SCHEDULE selector, float interval) {
+  schedule(selector, interval, kCCRepeatForever, 0.0f);
+}
+
+void CCNode::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
+  if (selector == nullptr) {
+    CCLog("CCNode::schedule: the selector is null");
+    return;
+  }
+  if (m_pScheduler == nullptr) return;
+  m_pScheduler->scheduleSelector(selector, this, interval, repeat, delay, !m_bRunning);
+}
+
+void CCNode::unschedule(SEL_SCHEDULE selector) {
+  if (selector == nullptr || m_pScheduler == nullptr) return;
+  m_pScheduler->unscheduleSelector(selector, this);
+}
+
+void CCNode::unscheduleAllSelectors() {
+  if (m_pScheduler != nullptr) m_pScheduler->unscheduleAllForTarget(this);
+}
+
+void CCNode::pauseSchedulerAndActions() {
+  if (m_pScheduler != nullptr) m_pScheduler->pauseTarget(this);
+  pauseActions();
+}
+
+void CCNode::resumeSchedulerAndActions() {
+  if (m_pScheduler != nullptr) m_pScheduler->resumeTarget(this);
+  resumeActions();
+}
+
+
+CCComponent* CCNode::getComponent(const char* name) const { return m_pComponentContainer->get(name); }
+bool CCNode::addComponent(CCComponent* component) { return m_pComponentContainer->add(component); }
+bool CCNode::removeComponent(const char* name) { return m_pComponentContainer->remove(name); }
+bool CCNode::removeComponent(CCComponent* component) { return m_pComponentContainer->remove(component); }
+void CCNode::removeAllComponents() { m_pComponentContainer->removeAll(); }
+
+
+void CCNode::setColor(const ccColor3B& color) {
+  m_displayedColor = m_realColor = color;
+  if (!m_bCascadeColorEnabled) return;
+  ccColor3B parentColor = ccWHITE;
+  if (m_pParent != nullptr && m_pParent->isCascadeColorEnabled()) {
+    parentColor = m_pParent->getDisplayedColor();
+  }
+  updateDisplayedColor(parentColor);
+}
+
+const ccColor3B& CCNode::getColor() const { return m_realColor; }
+const ccColor3B& CCNode::getDisplayedColor() const { return m_displayedColor; }
+
+void CCNode::updateDisplayedColor(const ccColor3B& parentColor) {
+  m_displayedColor.r = static_cast<GLubyte>(m_realColor.r * parentColor.r / 255);
+  m_displayedColor.g = static_cast<GLubyte>(m_realColor.g * parentColor.g / 255);
+  m_displayedColor.b = static_cast<GLubyte>(m_realColor.b * parentColor.b / 255);
+  if (!m_bCascadeColorEnabled || m_pChildren == nullptr) return;
+  for (unsigned int i = 0; i < m_pChildren->data->count; ++i) {
+    if (CCNode* child = childAt(m_pChildren, i)) child->updateDisplayedColor(m_displayedColor);
+  }
+}
+
+GLubyte CCNode::getDisplayedOpacity() const { return m_displayedOpacity; }
+GLubyte CCNode::getOpacity() const { return m_realOpacity; }
+
+void CCNode::setOpacity(GLubyte opacity) {
+  m_displayedOpacity = m_realOpacity = opacity;
+  if (!m_bCascadeOpacityEnabled) return;
+  GLubyte parentOpacity = 255;
+  if (m_pParent != nullptr && m_pParent->isCascadeOpacityEnabled()) {
+    parentOpacity = m_pParent->getDisplayedOpacity();
+  }
+  updateDisplayedOpacity(parentOpacity);
+}
+
+void CCNode::updateDisplayedOpacity(GLubyte parentOpacity) {
+  m_displayedOpacity = static_cast<GLubyte>(m_realOpacity * parentOpacity / 255);
+  if (!m_bCascadeOpacityEnabled || m_pChildren == nullptr) return;
+  for (unsigned int i = 0; i < m_pChildren->data->count; ++i) {
+    if (CCNode* child = childAt(m_pChildren, i)) child->updateDisplayedOpacity(m_displayedOpacity);
+  }
+}
+
+void CCNode::setOpacityModifyRGB(bool value) {
+  m_bOpacityModifyRGB = value;
+  if (m_pChildren == nullptr) return;
+  for (unsigned int i = 0; i < m_pChildren->data->count; ++i) {
+    if (CCNode* child = childAt(m_pChildren, i)) child->setOpacityModifyRGB(value);
+  }
+}
+
+bool CCNode::isOpacityModifyRGB() const { return m_bOpacityModifyRGB; }
+bool CCNode::isCascadeColorEnabled() const { return m_bCascadeColorEnabled; }
+void CCNode::setCascadeColorEnabled(bool enabled) { m_bCascadeColorEnabled = enabled; }
+bool CCNode::isCascadeOpacityEnabled() const { return m_bCascadeOpacityEnabled; }
+void CCNode::setCascadeOpacityEnabled(bool enabled) { m_bCascadeOpacityEnabled = enabled; }
+
+
+CCScene* CCNode::getScene() {
+  if (!m_bRunning || m_pParent == nullptr) return nullptr;
+  CCNode* root = m_pParent;
+  while (root->m_pParent != nullptr) root = root->m_pParent;
+  return dynamic_cast<CCScene*>(root);
+}
+
+}  // namespace cocos2d
