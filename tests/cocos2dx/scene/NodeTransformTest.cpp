@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/math/ccMat4.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/scene/CCCamera.h"
 #include "tests/cocos2dx/scene/NodeTestSupport.h"
 
@@ -273,6 +274,29 @@ TEST_F(NodeTransform, CascadeBoundingBoxUnitesVisibleDescendantsInWorldSpace) {
   root->resetCascadeBoundingBox();
   root->setScale(1);
   expectRect(root->getCascadeBoundingBox(), CCRect(10, 10, 110, 30), "after reset");
+}
+
+TEST_F(NodeTransform, TouchesConvertFromTheirLocationInGLCoordinates) {
+  CCNode* n = CCNode::create();
+  n->setContentSize(CCSize(20, 10));
+  n->setAnchorPoint(CCPoint(0.5f, 0.5f));
+  n->setPosition(40, 30);
+  n->setScale(2);
+  CCTouch* touch = new CCTouch();
+  touch->setTouchInfo(0, 25, 60);
+
+  const CCPoint gl = touch->getLocation();
+  const CCPoint inNode = n->convertTouchToNodeSpace(touch);
+  const CCPoint want = n->convertToNodeSpace(gl);
+  EXPECT_NEAR(inNode.x, want.x, kTolerance);
+  EXPECT_NEAR(inNode.y, want.y, kTolerance);
+  const CCPoint inNodeAR = n->convertTouchToNodeSpaceAR(touch);
+  EXPECT_NEAR(inNodeAR.x, want.x - 10, kTolerance);
+  EXPECT_NEAR(inNodeAR.y, want.y - 5, kTolerance);
+  EXPECT_NEAR(inNodeAR.x, (gl.x - 40) / 2, kTolerance);
+  touch->release();
+
+  EXPECT_TRUE(n->convertTouchToNodeSpace(nullptr).equals(CCPointZero));
 }
 
 }  // namespace
