@@ -41,6 +41,13 @@ int hostDPIOverride() {
   return dpi > 0 ? dpi : -1;
 }
 
+int densityForScreen(float scale, HostIdiom idiom) {
+  float base = 163;
+  if (idiom == HostIdiom::Pad) base = 132;
+  else if (idiom == HostIdiom::Other) base = 160;
+  return static_cast<int>(scale * base);
+}
+
 std::string languageFromLocaleName(const std::string& localeName) {
   std::string name = localeName.substr(0, localeName.find_first_of(".@"));
   if (name.empty() || name == "C" || name == "POSIX") return "";

@@ -25,6 +25,9 @@ HostScreen hostMainScreen();
 HostIdiom hostDeviceIdiom();
 // The density the settings force, or -1 when the device's own rule applies.
 int hostDPIOverride();
+// The device's rule: scale x 132 on a pad, x 160 on another answered idiom,
+// x 163 on a phone or when the idiom is not answered; truncated.
+int densityForScreen(float scale, HostIdiom idiom);
 
 // The user's most preferred language as iOS spells it ("en", "zh-Hant", "pt-BR").
 std::string hostPreferredLanguage();

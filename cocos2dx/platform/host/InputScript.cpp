@@ -1,0 +1,137 @@
+#include "cocos2dx/platform/host/InputScript.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "cocos2dx/base/CCLog.h"
+
+namespace cocos2d {
+
+namespace {
+
+bool parsePhase(const std::string& word, HostTouchPhase& phase) {
+  static const struct {
+    const char* name;
+    HostTouchPhase phase;
+  } kPhases[] = {{"began", HostTouchPhase::Began},
+                 {"moved", HostTouchPhase::Moved},
+                 {"ended", HostTouchPhase::Ended},
+                 {"cancelled", HostTouchPhase::Cancelled}};
+  for (const auto& entry : kPhases)
+    if (word == entry.name) {
+      phase = entry.phase;
+      return true;
+    }
+  return false;
+}
+
+bool parseInteger(const std::string& word, long long low, long long high, long long& value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(word.c_str(), &end, 10);
+  return *end == '\0' && errno != ERANGE && value >= low && value <= high;
+}
+
+bool parseCoordinate(const std::string& word, float& value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  value = std::strtof(word.c_str(), &end);
+  return *end == '\0' && std::isfinite(value) && std::fabs(value) <= 1e6f;
+}
+
+}  // namespace
+
+bool InputScript::loadFile(const std::string& path) {
+  events_.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    CCLog("input script \"%s\" cannot be read", path.c_str());
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) {
+      CCLog("input script \"%s\" is larger than %zu bytes", path.c_str(), kMaxBytes);
+      return false;
+    }
+  }
+  return loadText(text, path);
+}
+
+bool InputScript::loadText(const std::string& text, const std::string& sourceName) {
+  events_.clear();
+  if (text.size() > kMaxBytes) {
+    CCLog("%s is larger than %zu bytes", sourceName.c_str(), kMaxBytes);
+    return false;
+  }
+  std::istringstream lines(text);
+  std::string line;
+  int lineNumber = 0;
+  std::vector<InputScriptEvent> events;
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::vector<std::string> fields;
+    std::string word;
+    while (fields.size() < 6 && words >> word) fields.push_back(word);
+    if (fields.empty()) continue;
+
+    long long frame = 0, id = 0;
+    HostTouchPhase phase;
+    HostTouch touch{};
+    if (fields.size() != 5 || !parseInteger(fields[0], 0, kMaxFrame, frame) || !parsePhase(fields[1], phase) ||
+        !parseInteger(fields[2], INT32_MIN, INT32_MAX, id) || !parseCoordinate(fields[3], touch.x) ||
+        !parseCoordinate(fields[4], touch.y)) {
+      CCLog("%s:%d: expected \"<frame> <began|moved|ended|cancelled> <id> <x> <y>\"", sourceName.c_str(),
+            lineNumber);
+      return false;
+    }
+    touch.id = id;
+    InputScriptEvent* last = events.empty() ? nullptr : &events.back();
+    if (last && last->frame == frame && last->phase == phase) {
+      last->touches.push_back(touch);
+    } else {
+      events.push_back({static_cast<std::uint32_t>(frame), phase, {touch}});
+    }
+  }
+  // Lines may come in any frame order; within a frame their order holds.
+  std::stable_sort(events.begin(), events.end(),
+                   [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.frame < b.frame; });
+  events_ = std::move(events);
+  return true;
+}
+
+InputScriptPlayer::InputScriptPlayer(const InputScript& script, HostEventSink* sink)
+    : script_(script), sink_(sink) {}
+
+InputScriptPlayer::~InputScriptPlayer() { stop(); }
+
+void InputScriptPlayer::start(RunLoop& loop) {
+  stop();
+  loop_ = &loop;
+  firstRefresh_ = loop.refreshCount();
+  next_ = 0;
+  loop.addSource(this);
+}
+
+void InputScriptPlayer::stop() {
+  if (loop_) loop_->removeSource(this);
+  loop_ = nullptr;
+}
+
+void InputScriptPlayer::beforeRefresh(std::uint64_t refreshIndex) {
+  const std::vector<InputScriptEvent>& events = script_.events();
+  while (next_ < events.size() && firstRefresh_ + events[next_].frame <= refreshIndex) {
+    const InputScriptEvent& event = events[next_++];
+    if (sink_) sink_->hostTouches(event.phase, event.touches.data(), static_cast<int>(event.touches.size()));
+  }
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cocos2dx/platform/host/HostBackend.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+
+namespace cocos2d {
+
+// Timed touch events for headless runs, one per line:
+//   <frame> <began|moved|ended|cancelled> <id> <x> <y>     # comment
+// frame counts refreshes from when the script starts playing; x and y are
+// drawable pixels from the top-left corner. Consecutive lines of one frame and
+// phase form one multi-touch event.
+struct InputScriptEvent {
+  std::uint32_t frame;
+  HostTouchPhase phase;
+  std::vector<HostTouch> touches;
+};
+
+class InputScript {
+public:
+  // Files and texts past these sizes are refused rather than read.
+  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
+  static constexpr std::uint32_t kMaxFrame = 60u * 60 * 60 * 24;
+
+  // False with a log line naming the file and line of the first fault; the
+  // script is then empty.
+  bool loadFile(const std::string& path);
+  bool loadText(const std::string& text, const std::string& sourceName = "input script");
+
+  const std::vector<InputScriptEvent>& events() const { return events_; }
+
+private:
+  std::vector<InputScriptEvent> events_;
+};
+
+// Feeds a script's events to a sink, each before the refresh its frame names.
+class InputScriptPlayer : public RunLoopSource {
+public:
+  InputScriptPlayer(const InputScript& script, HostEventSink* sink);
+  ~InputScriptPlayer() override;
+
+  // Frame 0 is the next refresh of the loop.
+  void start(RunLoop& loop);
+  void stop();
+  bool finished() const { return next_ >= script_.events().size(); }
+
+  void beforeRefresh(std::uint64_t refreshIndex) override;
+
+private:
+  const InputScript& script_;
+  HostEventSink* sink_;
+  RunLoop* loop_ = nullptr;
+  std::uint64_t firstRefresh_ = 0;
+  std::size_t next_ = 0;
+};
+
+}  // namespace cocos2d

@@ -1,0 +1,55 @@
+#include "cocos2dx/platform/ios/CCDirectorCaller.h"
+
+#include "cocos2dx/platform/DirectorBridge.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/platform/ios/EAGLView.h"
+
+namespace cocos2d {
+
+namespace {
+
+CCDirectorCaller* s_sharedDirectorCaller = nullptr;
+
+}  // namespace
+
+CCDirectorCaller* CCDirectorCaller::sharedDirectorCaller() {
+  if (!s_sharedDirectorCaller) s_sharedDirectorCaller = new CCDirectorCaller();
+  return s_sharedDirectorCaller;
+}
+
+void CCDirectorCaller::destroy() {
+  CCDirectorCaller* caller = s_sharedDirectorCaller;
+  s_sharedDirectorCaller = nullptr;
+  if (caller) caller->release();
+}
+
+int CCDirectorCaller::frameIntervalForSeconds(double seconds) { return static_cast<int>(seconds * 60.0); }
+
+CCDirectorCaller::~CCDirectorCaller() {
+  // The link calls back into this object; it must not outlive it.
+  if (displayLink_) displayLink_->invalidate();
+}
+
+void CCDirectorCaller::replaceDisplayLink() {
+  if (displayLink_) displayLink_->invalidate();
+  displayLink_.reset();
+
+  // Only the current link can tick: replaced ones are invalidated above.
+  displayLink_ = DisplayLink::create([this] { doCaller(displayLink_.get()); });
+  displayLink_->setFrameInterval(interval_);
+  displayLink_->addToRunLoop(RunLoop::main());
+}
+
+void CCDirectorCaller::startMainLoop() { replaceDisplayLink(); }
+
+void CCDirectorCaller::setAnimationInterval(double seconds) {
+  interval_ = frameIntervalForSeconds(seconds);
+  replaceDisplayLink();
+}
+
+void CCDirectorCaller::doCaller(DisplayLink*) {
+  if (EAGLView* view = EAGLView::sharedEGLView()) view->makeContextCurrent();
+  directorMainLoop();
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cocos2dx/platform/host/InputScript.h"
+#include "support/CapturedStdout.h"
+
+using namespace cocos2d;
+
+namespace {
+
+struct RecordingSink : HostEventSink {
+  struct Event {
+    std::uint64_t refresh;
+    HostTouchPhase phase;
+    std::vector<HostTouch> touches;
+  };
+  RunLoop* loop = nullptr;
+  std::vector<Event> events;
+  void hostTouches(HostTouchPhase phase, const HostTouch* touches, int count) override {
+    events.push_back({loop->refreshCount(), phase, std::vector<HostTouch>(touches, touches + count)});
+  }
+  void hostResized(int, int) override {}
+};
+
+std::string fixture(const char* name) { return std::string(std::getenv("VARNOWE_TEST_FIXTURES")) + "/" + name; }
+
+}  // namespace
+
+TEST(InputScript, ReadsGroupsAndOrdersEventsByFrame) {
+  InputScript script;
+  ASSERT_TRUE(script.loadFile(fixture("input/two-finger-tap.txt")));
+  const std::vector<InputScriptEvent>& events = script.events();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].frame, 2u);
+  EXPECT_EQ(events[0].phase, HostTouchPhase::Began);
+  ASSERT_EQ(events[0].touches.size(), 2u);
+  EXPECT_EQ(events[0].touches[1].id, 2);
+  EXPECT_FLOAT_EQ(events[0].touches[1].x, 30.5f);
+  EXPECT_EQ(events[1].phase, HostTouchPhase::Moved);
+  EXPECT_EQ(events[2].phase, HostTouchPhase::Ended);
+  EXPECT_EQ(events[3].frame, 9u);
+  EXPECT_EQ(events[3].phase, HostTouchPhase::Cancelled);
+}
+
+TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLine) {
+  const char* bad[] = {
+      "0 began 1 10",            // too few fields
+      "0 began 1 10 20 30",      // too many
+      "0 tapped 1 10 20",        // unknown phase
+      "-1 began 1 10 20",        // negative frame
+      "x began 1 10 20",         // not a number
+      "0 began 99999999999 1 2", // id beyond 32 bits
+      "0 began 1 nan 2",         // not finite
+      "0 began 1 1e30 2",        // absurd position
+      "999999999 began 1 1 2",   // frame beyond a day
+  };
+  for (const char* line : bad) {
+    InputScript script;
+    CapturedStdout out;
+    EXPECT_FALSE(script.loadText(std::string("0 began 5 1 1\n") + line + "\n", "taps.txt")) << line;
+    EXPECT_NE(out.text().find("taps.txt:2:"), std::string::npos) << line;
+    EXPECT_TRUE(script.events().empty());
+  }
+}
+
+TEST(InputScript, MissingAndOversizedFilesAreRefused) {
+  InputScript script;
+  CapturedStdout out;
+  EXPECT_FALSE(script.loadFile(fixture("input/absent.txt")));
+  EXPECT_FALSE(script.loadText(std::string(InputScript::kMaxBytes + 1, '#')));
+  EXPECT_NE(out.text().find("cannot be read"), std::string::npos);
+}
+
+TEST(InputScript, PlayerDeliversEachEventBeforeTheRefreshItNames) {
+  InputScript script;
+  ASSERT_TRUE(script.loadText("0 began 1 5 6\n3 ended 1 5 6\n3 began 2 7 8\n"));
+  RunLoop loop;
+  loop.runFrames(5);  // the script counts from when it starts
+  RecordingSink sink;
+  sink.loop = &loop;
+  InputScriptPlayer player(script, &sink);
+  player.start(loop);
+  loop.runFrames(3);
+  EXPECT_FALSE(player.finished());
+  loop.runFrames(2);
+  EXPECT_TRUE(player.finished());
+  ASSERT_EQ(sink.events.size(), 3u);
+  EXPECT_EQ(sink.events[0].refresh, 5u);
+  EXPECT_EQ(sink.events[1].refresh, 8u);
+  EXPECT_EQ(sink.events[1].phase, HostTouchPhase::Ended);
+  EXPECT_EQ(sink.events[2].phase, HostTouchPhase::Began);
+}
