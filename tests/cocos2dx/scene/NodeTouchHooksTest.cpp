@@ -6,6 +6,7 @@
 
 #include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/scene/CCScene.h"
 #include "support/RecordingScriptEngine.h"
 #include "tests/cocos2dx/scene/NodeTestSupport.h"
 
@@ -84,6 +85,29 @@ TEST_F(NodeTouchFlags, RemovingATouchEnabledNodeTurnsItsTouchOff) {
   parent->onExit();
 }
 
+TEST_F(NodeTouchFlags, ARunningSceneDispatchesWhileItHasTouchEnabledNodes) {
+  CCScene* scene = CCScene::create();
+  CCNode* layer = CCNode::create();
+  CCNode* button = CCNode::create();
+  scene->addChild(layer);
+  layer->addChild(button);
+  button->setTouchEnabled(true);
+  EXPECT_FALSE(scene->isTouchDispatchingEnabled());
+
+  scene->onEnter();
+  EXPECT_TRUE(scene->isTouchDispatchingEnabled());
+  button->setTouchEnabled(false);
+  EXPECT_FALSE(scene->isTouchDispatchingEnabled());
+  button->setTouchEnabled(true);
+  EXPECT_TRUE(scene->isTouchDispatchingEnabled());
+
+  layer->removeChild(button);
+  EXPECT_FALSE(button->isTouchEnabled());
+  EXPECT_FALSE(scene->isTouchDispatchingEnabled());
+  scene->onExit();
+  scene->cleanup();
+}
+
 class NodeTouchHandlers : public node_test::NodeFixture {
  protected:
   void SetUp() override {
@@ -106,34 +130,62 @@ class NodeTouchHandlers : public node_test::NodeFixture {
 
 struct HandlerCase {
   const char* name;
-  std::function<bool(CCNode*, CCTouch*, CCSet*, CCNode*)> call;  // answers the handler's bool, or true
+  // Calls the handler; answers its result, or true for the handlers without one.
+  std::function<bool(CCNode* node, CCTouch* touch, CCSet* touches, CCNode* target)> call;
   bool oneTouch;
   int event;
   int phase;
 };
 
+HandlerCase captureCase(const char* name, bool (CCNode::*handler)(CCTouch*, CCNode*), int event) {
+  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { return (n->*handler)(t, g); }, true,
+          event, NODE_TOUCH_CAPTURING_PHASE};
+}
+HandlerCase captureCase(const char* name, void (CCNode::*handler)(CCTouch*, CCNode*), int event) {
+  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { return (n->*handler)(t, g), true; },
+          true, event, NODE_TOUCH_CAPTURING_PHASE};
+}
+HandlerCase captureCase(const char* name, void (CCNode::*handler)(CCSet*, CCNode*), int event) {
+  return {name, [handler](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { return (n->*handler)(s, g), true; },
+          false, event, NODE_TOUCH_CAPTURING_PHASE};
+}
+HandlerCase targetCase(const char* name, bool (CCNode::*handler)(CCTouch*, CCEvent*), int event) {
+  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode*) { return (n->*handler)(t, nullptr); },
+          true, event, NODE_TOUCH_TARGETING_PHASE};
+}
+HandlerCase targetCase(const char* name, void (CCNode::*handler)(CCTouch*, CCEvent*), int event) {
+  return {name,
+          [handler](CCNode* n, CCTouch* t, CCSet*, CCNode*) { return (n->*handler)(t, nullptr), true; },
+          true, event, NODE_TOUCH_TARGETING_PHASE};
+}
+HandlerCase targetCase(const char* name, void (CCNode::*handler)(CCSet*, CCEvent*), int event) {
+  return {name,
+          [handler](CCNode* n, CCTouch*, CCSet* s, CCNode*) { return (n->*handler)(s, nullptr), true; },
+          false, event, NODE_TOUCH_TARGETING_PHASE};
+}
+
 const std::vector<HandlerCase>& handlerCases() {
   static const std::vector<HandlerCase> cases = {
-      {"ccTouchCaptureBegan", [](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { return n->ccTouchCaptureBegan(t, g); }, true, CCTOUCHBEGAN, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchCaptureMoved", [](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { return n->ccTouchCaptureMoved(t, g); }, true, CCTOUCHMOVED, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchCaptureEnded", [](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { n->ccTouchCaptureEnded(t, g); return true; }, true, CCTOUCHENDED, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchCaptureCancelled", [](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { n->ccTouchCaptureCancelled(t, g); return true; }, true, CCTOUCHCANCELLED, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchesCaptureBegan", [](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { n->ccTouchesCaptureBegan(s, g); return true; }, false, CCTOUCHBEGAN, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchesCaptureMoved", [](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { n->ccTouchesCaptureMoved(s, g); return true; }, false, CCTOUCHMOVED, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchesCaptureEnded", [](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { n->ccTouchesCaptureEnded(s, g); return true; }, false, CCTOUCHENDED, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchesCaptureCancelled", [](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { n->ccTouchesCaptureCancelled(s, g); return true; }, false, CCTOUCHCANCELLED, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchesCaptureAdded", [](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { n->ccTouchesCaptureAdded(s, g); return true; }, false, CCTOUCHADDED, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchesCaptureRemoved", [](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { n->ccTouchesCaptureRemoved(s, g); return true; }, false, CCTOUCHREMOVED, NODE_TOUCH_CAPTURING_PHASE},
-      {"ccTouchBegan", [](CCNode* n, CCTouch* t, CCSet*, CCNode*) { return n->ccTouchBegan(t, nullptr); }, true, CCTOUCHBEGAN, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchMoved", [](CCNode* n, CCTouch* t, CCSet*, CCNode*) { n->ccTouchMoved(t, nullptr); return true; }, true, CCTOUCHMOVED, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchEnded", [](CCNode* n, CCTouch* t, CCSet*, CCNode*) { n->ccTouchEnded(t, nullptr); return true; }, true, CCTOUCHENDED, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchCancelled", [](CCNode* n, CCTouch* t, CCSet*, CCNode*) { n->ccTouchCancelled(t, nullptr); return true; }, true, CCTOUCHCANCELLED, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchesBegan", [](CCNode* n, CCTouch*, CCSet* s, CCNode*) { n->ccTouchesBegan(s, nullptr); return true; }, false, CCTOUCHBEGAN, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchesMoved", [](CCNode* n, CCTouch*, CCSet* s, CCNode*) { n->ccTouchesMoved(s, nullptr); return true; }, false, CCTOUCHMOVED, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchesEnded", [](CCNode* n, CCTouch*, CCSet* s, CCNode*) { n->ccTouchesEnded(s, nullptr); return true; }, false, CCTOUCHENDED, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchesCancelled", [](CCNode* n, CCTouch*, CCSet* s, CCNode*) { n->ccTouchesCancelled(s, nullptr); return true; }, false, CCTOUCHCANCELLED, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchesAdded", [](CCNode* n, CCTouch*, CCSet* s, CCNode*) { n->ccTouchesAdded(s, nullptr); return true; }, false, CCTOUCHADDED, NODE_TOUCH_TARGETING_PHASE},
-      {"ccTouchesRemoved", [](CCNode* n, CCTouch*, CCSet* s, CCNode*) { n->ccTouchesRemoved(s, nullptr); return true; }, false, CCTOUCHREMOVED, NODE_TOUCH_TARGETING_PHASE},
+      captureCase("ccTouchCaptureBegan", &CCNode::ccTouchCaptureBegan, CCTOUCHBEGAN),
+      captureCase("ccTouchCaptureMoved", &CCNode::ccTouchCaptureMoved, CCTOUCHMOVED),
+      captureCase("ccTouchCaptureEnded", &CCNode::ccTouchCaptureEnded, CCTOUCHENDED),
+      captureCase("ccTouchCaptureCancelled", &CCNode::ccTouchCaptureCancelled, CCTOUCHCANCELLED),
+      captureCase("ccTouchesCaptureBegan", &CCNode::ccTouchesCaptureBegan, CCTOUCHBEGAN),
+      captureCase("ccTouchesCaptureMoved", &CCNode::ccTouchesCaptureMoved, CCTOUCHMOVED),
+      captureCase("ccTouchesCaptureEnded", &CCNode::ccTouchesCaptureEnded, CCTOUCHENDED),
+      captureCase("ccTouchesCaptureCancelled", &CCNode::ccTouchesCaptureCancelled, CCTOUCHCANCELLED),
+      captureCase("ccTouchesCaptureAdded", &CCNode::ccTouchesCaptureAdded, CCTOUCHADDED),
+      captureCase("ccTouchesCaptureRemoved", &CCNode::ccTouchesCaptureRemoved, CCTOUCHREMOVED),
+      targetCase("ccTouchBegan", &CCNode::ccTouchBegan, CCTOUCHBEGAN),
+      targetCase("ccTouchMoved", &CCNode::ccTouchMoved, CCTOUCHMOVED),
+      targetCase("ccTouchEnded", &CCNode::ccTouchEnded, CCTOUCHENDED),
+      targetCase("ccTouchCancelled", &CCNode::ccTouchCancelled, CCTOUCHCANCELLED),
+      targetCase("ccTouchesBegan", &CCNode::ccTouchesBegan, CCTOUCHBEGAN),
+      targetCase("ccTouchesMoved", &CCNode::ccTouchesMoved, CCTOUCHMOVED),
+      targetCase("ccTouchesEnded", &CCNode::ccTouchesEnded, CCTOUCHENDED),
+      targetCase("ccTouchesCancelled", &CCNode::ccTouchesCancelled, CCTOUCHCANCELLED),
+      targetCase("ccTouchesAdded", &CCNode::ccTouchesAdded, CCTOUCHADDED),
+      targetCase("ccTouchesRemoved", &CCNode::ccTouchesRemoved, CCTOUCHREMOVED),
   };
   return cases;
 }
