@@ -1,6 +1,10 @@
 #include "cocos2dx/platform/host/HostBackend.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -23,6 +27,22 @@ bool displayPresent() {
 }
 
 }  // namespace
+
+void HostBackend::keepGLDriversLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        std::string name = info->dlpi_name ? info->dlpi_name : "";
+        const std::string suffix = "_dri.so";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+          static_cast<std::vector<std::string>*>(found)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  // Outside the walk: the loader's lock is held during it.
+  for (const std::string& driver : drivers)
+    if (void* handle = dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+}
 
 HostBackend* HostBackend::shared() {
   if (!sharedSlot()) setShared(createFromSettings());

@@ -63,6 +63,13 @@ public:
   void beforeRefresh(std::uint64_t) override { pumpEvents(); }
 
   virtual void showMessageBox(const char* title, const char* message) = 0;
+
+protected:
+  // Mesa's DRI driver keeps some allocations only in its own statics. Unloaded
+  // when the display or window closes, those become unreachable (LeakSanitizer
+  // reports them from an unknown module) and the next context loads the 25 MB
+  // driver again; so once loaded, the driver stays for the life of the process.
+  static void keepGLDriversLoaded();
 };
 
 }  // namespace cocos2d

@@ -1,39 +1,11 @@
 #include "cocos2dx/platform/host/egl/HeadlessBackend.h"
 
 #include <EGL/eglext.h>
-#include <dlfcn.h>
-#include <link.h>
-
-#include <string>
-#include <vector>
 
 #include "cocos2dx/base/CCLog.h"
 
 namespace cocos2d {
 
-namespace {
-
-// Mesa's DRI driver keeps some allocations only in its own statics. Unloaded
-// at eglTerminate, those become unreachable (LeakSanitizer reports them from an
-// unknown module) and the next display loads the 25 MB driver again, so the
-// driver stays loaded for the life of the process once it has been used.
-void keepDriDriversLoaded() {
-  std::vector<std::string> drivers;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* found) {
-        std::string name = info->dlpi_name ? info->dlpi_name : "";
-        const std::string suffix = "_dri.so";
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-          static_cast<std::vector<std::string>*>(found)->push_back(name);
-        return 0;
-      },
-      &drivers);
-  // Outside the walk: the loader's lock is held during it.
-  for (const std::string& driver : drivers)
-    if (void* handle = dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
-}
-
-}  // namespace
 
 HeadlessBackend::~HeadlessBackend() { destroyContext(); }
 
@@ -70,7 +42,7 @@ bool HeadlessBackend::createContext(int, int) {
     destroyContext();
     return false;
   }
-  keepDriDriversLoaded();
+  keepGLDriversLoaded();
   return true;
 }
 

@@ -155,6 +155,7 @@ bool WindowBackend::createContext(int pixelWidth, int pixelHeight) {
     destroyContext();
     return false;
   }
+  keepGLDriversLoaded();
   return true;
 }
 
