@@ -364,6 +364,32 @@ TEST_F(NodeLifeCycle, AChildRemovedByAnEarlierSiblingsEnterHandlerStaysOut) {
   b->release();
 }
 
+TEST_F(NodeLifeCycle, ASiblingRemovedDuringTheParentsExitStillLeavesTheRunningState) {
+  JournalNode* parent = node("parent");
+  JournalNode* a = node("a");
+  JournalNode* b = node("b");
+  parent->addChild(a);
+  parent->addChild(b);
+  listen(a);
+  listen(b);
+  parent->onEnter();
+  b->retain();
+  engine->calls.clear();
+  engine->reply = [&](const RecordedScriptCall& call) {
+    if (call.operation == "dispatchNodeEvent" && call.number == kCCNodeOnExit && call.subject == a) {
+      parent->removeChild(b, false);
+    }
+    return 0;
+  };
+
+  parent->onExit();
+  EXPECT_FALSE(b->isRunning());
+  EXPECT_EQ(b->getParent(), nullptr);
+  EXPECT_EQ(nodeEvents(*engine),
+            (std::vector<std::string>{"exit a", "exitTransitionStart b", "exit b"}));
+  b->release();
+}
+
 class NodeScheduling : public node_test::NodeFixture {
  protected:
   void frame() { scheduler->update(1.0f / 60); }
