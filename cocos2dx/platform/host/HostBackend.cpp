@@ -15,8 +15,10 @@ namespace cocos2d {
 
 namespace {
 
-std::unique_ptr<HostBackend>& sharedSlot() {
-  static std::unique_ptr<HostBackend> backend;
+// Never destroyed at exit: views and renderers that static destructors
+// release later still talk to it.
+HostBackend*& sharedSlot() {
+  static HostBackend* backend = nullptr;
   return backend;
 }
 
@@ -46,15 +48,18 @@ void HostBackend::keepGLDriversLoaded() {
 
 HostBackend* HostBackend::shared() {
   if (!sharedSlot()) setShared(createFromSettings());
-  return sharedSlot().get();
+  return sharedSlot();
 }
 
 void HostBackend::setShared(std::unique_ptr<HostBackend> backend) {
-  std::unique_ptr<HostBackend>& slot = sharedSlot();
-  if (slot) RunLoop::main().removeSource(slot.get());
-  slot = std::move(backend);
+  HostBackend*& slot = sharedSlot();
   if (slot) {
-    RunLoop::main().addSource(slot.get());
+    RunLoop::main().removeSource(slot);
+    delete slot;
+  }
+  slot = backend.release();
+  if (slot) {
+    RunLoop::main().addSource(slot);
     RunLoop::main().setPaced(slot->isPaced());
   }
 }

@@ -35,7 +35,8 @@ public:
 class HostBackend : public RunLoopSource {
 public:
   static HostBackend* shared();
-  // Replaces the shared back end (null drops it); the previous one is destroyed.
+  // Replaces the shared back end (null drops it); the previous one is destroyed,
+  // so no view may still draw through it.
   static void setShared(std::unique_ptr<HostBackend> backend);
   static std::unique_ptr<HostBackend> createFromSettings();
 
