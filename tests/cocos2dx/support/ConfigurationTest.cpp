@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCBoxedValues.h"
@@ -127,6 +128,19 @@ TEST_F(Configuration, AppliedGPUFactsSetFlagsAndSettings) {
                                          {"gl.supports_discard_framebuffer", true},
                                          {"gl.supports_vertex_array_object", true}})
     EXPECT_EQ(config_->getBool(f.key, !f.value), f.value) << f.key;
+}
+
+TEST_F(Configuration, GatheringFromARealContextStoresItsFacts) {
+  HeadlessGL gl(16, 16);
+  ASSERT_TRUE(gl.ok());
+  config_->gatherGPUInfo();
+  GLint maxTexture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  EXPECT_EQ(config_->getMaxTextureSize(), maxTexture);
+  EXPECT_GT(config_->getMaxTextureUnits(), 0);
+  EXPECT_STREQ(config_->getCString("gl.vendor"), reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+  EXPECT_TRUE(config_->getBool("gl.supports_NPOT"));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "no query raised a GL error";
 }
 
 TEST_F(Configuration, ConfigFileAddsNewSettingsAndKeepsExistingOnes) {
