@@ -1,0 +1,163 @@
+#include "cocos2dx/label/CCLabelAtlas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureAtlas.h"
+#include "cocos2dx/textures/CCTextureCache.h"
+
+namespace cocos2d {
+
+namespace {
+
+// Cells wider or taller than any texture the GL allows are refused.
+constexpr float kMaxItemSize = 65535.0f;
+
+// The value of a character-map key in points; false when it is missing or not
+// a usable cell size.
+bool itemSizeFrom(CCDictionary* dict, const char* key, float scale, const char* file, unsigned int* out) {
+  if (dict->objectForKey(key) == nullptr) {
+    CCLog("CCLabelAtlas: \"%s\" has no \"%s\"", file, key);
+    return false;
+  }
+  const float points = static_cast<float>(dict->valueForKey(key)->intValue()) / scale;
+  if (!(points >= 1.0f && points <= kMaxItemSize)) {
+    CCLog("CCLabelAtlas: \"%s\" of \"%s\" is not a usable cell size", key, file);
+    return false;
+  }
+  *out = static_cast<unsigned int>(points);
+  return true;
+}
+
+}  // namespace
+
+CCLabelAtlas* CCLabelAtlas::create(const char* string, const char* charMapFile, unsigned int itemWidth,
+                                   unsigned int itemHeight, unsigned int startCharMap) {
+  auto* label = new CCLabelAtlas();
+  if (!label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap)) {
+    label->release();
+    return nullptr;
+  }
+  label->autorelease();
+  return label;
+}
+
+CCLabelAtlas* CCLabelAtlas::create(const char* string, const char* fntFile) {
+  auto* label = new CCLabelAtlas();
+  if (!label->initWithString(string, fntFile)) {
+    label->release();
+    return nullptr;
+  }
+  label->autorelease();
+  return label;
+}
+
+bool CCLabelAtlas::initWithString(const char* string, const char* charMapFile, unsigned int itemWidth,
+                                  unsigned int itemHeight, unsigned int startCharMap) {
+  CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(charMapFile);
+  if (texture == nullptr) {
+    CCLog("CCLabelAtlas: cannot load character map \"%s\"", charMapFile != nullptr ? charMapFile : "(null)");
+    return false;
+  }
+  return initWithString(string, texture, itemWidth, itemHeight, startCharMap);
+}
+
+bool CCLabelAtlas::initWithString(const char* string, CCTexture2D* texture, unsigned int itemWidth,
+                                  unsigned int itemHeight, unsigned int startCharMap) {
+  const char* text = string != nullptr ? string : "";
+  if (!CCAtlasNode::initWithTexture(texture, itemWidth, itemHeight, static_cast<unsigned int>(std::strlen(text))))
+    return false;
+  m_uMapStartChar = startCharMap;
+  setString(text);
+  return true;
+}
+
+bool CCLabelAtlas::initWithString(const char* string, const char* fntFile) {
+  if (fntFile == nullptr) {
+    CCLog("CCLabelAtlas: no character-map file given");
+    return false;
+  }
+  const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
+  const size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "/" : path.substr(0, slash) + "/";
+
+  CCDictionary* dict = CCDictionary::createWithContentsOfFile(path.c_str());
+  if (dict == nullptr) {
+    CCLog("CCLabelAtlas: cannot read character map \"%s\"", path.c_str());
+    return false;
+  }
+  const char* required[] = {"textureFilename", "firstChar"};
+  for (const char* key : required) {
+    if (dict->objectForKey(key) == nullptr) {
+      CCLog("CCLabelAtlas: \"%s\" has no \"%s\"", path.c_str(), key);
+      return false;
+    }
+  }
+  const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+  unsigned int itemWidth = 0, itemHeight = 0;
+  if (!itemSizeFrom(dict, "itemWidth", scale, path.c_str(), &itemWidth) ||
+      !itemSizeFrom(dict, "itemHeight", scale, path.c_str(), &itemHeight))
+    return false;
+  const std::string textureFile = directory + dict->valueForKey("textureFilename")->getCString();
+  const auto startChar = static_cast<unsigned int>(dict->valueForKey("firstChar")->intValue());
+  return initWithString(string, textureFile.c_str(), itemWidth, itemHeight, startChar);
+}
+
+void CCLabelAtlas::setString(const char* label) {
+  const char* text = label != nullptr ? label : "";
+  const auto length = static_cast<unsigned int>(std::strlen(text));
+  if (m_pTextureAtlas != nullptr && length > m_pTextureAtlas->getTotalQuads() &&
+      !m_pTextureAtlas->resizeCapacity(length))
+    CCLog("CCLabelAtlas: no room for a text of %u bytes", length);
+  m_sString = text;
+  updateAtlasValues();
+  setContentSize(CCSize(static_cast<float>(length * m_uItemWidth), static_cast<float>(m_uItemHeight)));
+  m_uQuadsToDraw = length;
+}
+
+void CCLabelAtlas::updateAtlasValues() {
+  if (m_pTextureAtlas == nullptr || m_pTextureAtlas->getTexture() == nullptr) return;
+  CCTexture2D* texture = m_pTextureAtlas->getTexture();
+  // Quads past a capacity the atlas could not reach are left out.
+  const unsigned int count =
+      std::min(static_cast<unsigned int>(m_sString.size()), m_pTextureAtlas->getCapacity());
+  if (count == 0) return;
+
+  const float textureWide = static_cast<float>(texture->getPixelsWide());
+  const float textureHigh = static_cast<float>(texture->getPixelsHigh());
+  const float scale = m_bIgnoreContentScaleFactor ? 1.0f : CCDirector::sharedDirector()->getContentScaleFactor();
+  const float cellWide = static_cast<float>(m_uItemWidth) * scale;
+  const float cellHigh = static_cast<float>(m_uItemHeight) * scale;
+  const ccColor3B& color = getDisplayedColor();
+  const ccColor4B corner = {color.r, color.g, color.b, getDisplayedOpacity()};
+
+  ccV3F_C4B_T2F_Quad* quads = m_pTextureAtlas->getQuads();
+  for (unsigned int i = 0; i < count; ++i) {
+    const unsigned int cell = (static_cast<unsigned char>(m_sString[i]) - m_uMapStartChar) % 256u;
+    const unsigned int column = m_uItemsPerRow != 0 ? cell % m_uItemsPerRow : 0;
+    const unsigned int row = m_uItemsPerRow != 0 ? cell / m_uItemsPerRow : 0;
+    const float left = cellWide * static_cast<float>(column) / textureWide;
+    const float right = left + cellWide / textureWide;
+    const float top = cellHigh * static_cast<float>(row) / textureHigh;
+    const float bottom = top + cellHigh / textureHigh;
+    const auto x0 = static_cast<float>(i * m_uItemWidth);
+    const auto x1 = static_cast<float>(i * m_uItemWidth + m_uItemWidth);
+    const auto y1 = static_cast<float>(m_uItemHeight);
+
+    ccV3F_C4B_T2F_Quad& quad = quads[i];
+    quad.tl = {{x0, y1, 0.0f}, corner, {left, top}};
+    quad.bl = {{x0, 0.0f, 0.0f}, corner, {left, bottom}};
+    quad.tr = {{x1, y1, 0.0f}, corner, {right, top}};
+    quad.br = {{x1, 0.0f, 0.0f}, corner, {right, bottom}};
+  }
+  const unsigned int total = m_pTextureAtlas->getTotalQuads();
+  if (count > total) m_pTextureAtlas->increaseTotalQuadsWith(count - total);
+}
+
+}  // namespace cocos2d
