@@ -473,6 +473,8 @@ void CCNode::visit() {
   ccMatrixStackPop();
 }
 
+void CCNode::stampDrawOrder() { m_nDrawOrder = nextDrawOrder(); }
+
 void CCNode::updateTransform() {
   m_nDrawOrder = nextDrawOrder();
   if (m_pChildren == nullptr) return;

@@ -295,6 +295,12 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
  protected:
   // Sends a lifecycle event (kCCNodeOnEnter ...) when the node has script listeners.
   void sendNodeEvent(int kind);
+  // For nodes with their own visit: the draw-order stamp and the grid hooks
+  // that CCNode::visit uses.
+  void stampDrawOrder();
+  bool hasActiveGrid() const;
+  void gridBeforeDraw();
+  void gridAfterDraw();
 
   float m_fRotationX = 0.0f;
   float m_fRotationY = 0.0f;
@@ -355,9 +361,6 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   void resumeActions();
   void removeAllActions();
   void releaseActionManager();
-  bool hasActiveGrid() const;
-  void gridBeforeDraw();
-  void gridAfterDraw();
   void releaseGrid();
 
   // Set on a child while its parent's removeChild runs its exit and cleanup

@@ -1,0 +1,423 @@
+#include "cocos2dx/sprite/CCSpriteBatchNode.h"
+
+#include <utility>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/render/CCGLProgram.h"
+#include "cocos2dx/render/CCShaderCache.h"
+#include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/sprite/CCSprite.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureAtlas.h"
+#include "cocos2dx/textures/CCTextureCache.h"
+
+namespace cocos2d {
+
+namespace {
+
+CCSprite* spriteAt(CCArray* array, unsigned int index) {
+  return static_cast<CCSprite*>(array->data->items[index]);
+}
+
+}  // namespace
+
+CCSpriteBatchNode* CCSpriteBatchNode::createWithTexture(CCTexture2D* texture, unsigned int capacity) {
+  CCSpriteBatchNode* batchNode = new CCSpriteBatchNode();
+  if (!batchNode->initWithTexture(texture, capacity)) {
+    delete batchNode;
+    return nullptr;
+  }
+  batchNode->autorelease();
+  return batchNode;
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::create(const char* fileImage, unsigned int capacity) {
+  CCTexture2D* texture = fileImage != nullptr ? CCTextureCache::sharedTextureCache()->addImage(fileImage) : nullptr;
+  if (texture == nullptr) {
+    CCLog("CCSpriteBatchNode: cannot load the image \"%s\"", fileImage != nullptr ? fileImage : "(null)");
+    return nullptr;
+  }
+  return createWithTexture(texture, capacity);
+}
+
+CCSpriteBatchNode::CCSpriteBatchNode() = default;
+
+CCSpriteBatchNode::~CCSpriteBatchNode() {
+  CC_SAFE_RELEASE(m_pobTextureAtlas);
+  CC_SAFE_RELEASE(m_pobDescendants);
+}
+
+bool CCSpriteBatchNode::init() {
+  CCTexture2D* texture = new CCTexture2D();
+  texture->autorelease();
+  return initWithTexture(texture, 0);
+}
+
+bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, unsigned int capacity) {
+  if (texture == nullptr) {
+    CCLog("CCSpriteBatchNode::initWithTexture: the texture is null");
+    return false;
+  }
+  m_blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+  if (capacity == 0) capacity = kDefaultCapacity;
+
+  CC_SAFE_RELEASE_NULL(m_pobTextureAtlas);
+  m_pobTextureAtlas = new CCTextureAtlas();
+  if (!m_pobTextureAtlas->initWithTexture(texture, capacity)) {
+    CC_SAFE_RELEASE_NULL(m_pobTextureAtlas);
+    return false;
+  }
+  if (!texture->hasPremultipliedAlpha()) m_blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+
+  CC_SAFE_RELEASE(m_pChildren);
+  m_pChildren = new CCArray();
+  m_pChildren->initWithCapacity(capacity);
+  CC_SAFE_RELEASE(m_pobDescendants);
+  m_pobDescendants = new CCArray();
+  m_pobDescendants->initWithCapacity(capacity);
+
+  setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
+  return true;
+}
+
+CCTexture2D* CCSpriteBatchNode::getTexture() { return m_pobTextureAtlas->getTexture(); }
+
+void CCSpriteBatchNode::setTexture(CCTexture2D* texture) {
+  m_pobTextureAtlas->setTexture(texture);
+  if (texture == nullptr || !texture->hasPremultipliedAlpha()) m_blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+}
+
+void CCSpriteBatchNode::setBlendFunc(ccBlendFunc blendFunc) { m_blendFunc = blendFunc; }
+
+ccBlendFunc CCSpriteBatchNode::getBlendFunc() { return m_blendFunc; }
+
+bool CCSpriteBatchNode::growAtlasIfFull() {
+  const unsigned int capacity = m_pobTextureAtlas->getCapacity();
+  if (m_pobTextureAtlas->getTotalQuads() < capacity) return true;
+  const unsigned int grown = (capacity + 1) * 4 / 3;
+  if (grown <= capacity || !m_pobTextureAtlas->resizeCapacity(grown)) {
+    CCLog("CCSpriteBatchNode: cannot grow the atlas past %u quads", capacity);
+    return false;
+  }
+  return true;
+}
+
+void CCSpriteBatchNode::addChild(CCNode* child) { CCNode::addChild(child); }
+
+void CCSpriteBatchNode::addChild(CCNode* child, int zOrder) { CCNode::addChild(child, zOrder); }
+
+void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag) {
+  if (child == nullptr) {
+    CCNode::addChild(child, zOrder, tag);
+    return;
+  }
+  auto* sprite = dynamic_cast<CCSprite*>(child);
+  if (sprite == nullptr) {
+    CCLog("CCSpriteBatchNode::addChild: only CCSprites can be children of a batch node");
+    return;
+  }
+  CCNode::addChild(child, zOrder, tag);
+  // CCNode refuses a child that has a parent, or is this node or an ancestor.
+  if (child->getParent() != this) return;
+  appendChild(sprite);
+}
+
+void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
+  if (sprite == nullptr) return;
+  m_bReorderChildDirty = true;
+  if (!growAtlasIfFull()) return;
+  sprite->setBatchNode(this);
+  sprite->setDirty(true);
+
+  m_pobDescendants->addObject(sprite);
+  const unsigned int index = m_pobDescendants->count() - 1;
+  sprite->setAtlasIndex(index);
+  ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
+  m_pobTextureAtlas->insertQuad(&quad, index);
+
+  CCArray* children = sprite->getChildren();
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(children, object) {
+    if (auto* child = dynamic_cast<CCSprite*>(object)) {
+      appendChild(child);
+    } else {
+      CCLog("CCSpriteBatchNode: a node that is not a CCSprite under a batched sprite is never drawn");
+    }
+  }
+}
+
+void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
+  if (sprite == nullptr) return;
+  if (index > m_pobDescendants->count()) {
+    CCLog("CCSpriteBatchNode::insertChild: index %u is past the %u batched sprites", index,
+          m_pobDescendants->count());
+    return;
+  }
+  if (!growAtlasIfFull()) return;
+  sprite->setBatchNode(this);
+  sprite->setAtlasIndex(index);
+  sprite->setDirty(true);
+  ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
+  m_pobTextureAtlas->insertQuad(&quad, index);
+
+  m_pobDescendants->insertObject(sprite, index);
+  const unsigned int count = m_pobDescendants->count();
+  for (unsigned int i = index + 1; i < count; ++i) {
+    CCSprite* later = spriteAt(m_pobDescendants, i);
+    later->setAtlasIndex(later->getAtlasIndex() + 1);
+  }
+
+  CCArray* children = sprite->getChildren();
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(children, object) {
+    if (auto* child = dynamic_cast<CCSprite*>(object)) insertChild(child, atlasIndexForChild(child, child->getZOrder()));
+  }
+}
+
+void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
+  if (sprite == nullptr) return;
+  if (sprite->getBatchNode() != this) {
+    CCLog("CCSpriteBatchNode::removeSpriteFromAtlas: the sprite is not in this batch node");
+    return;
+  }
+  // The descendants array may hold the last reference.
+  sprite->retain();
+  m_pobTextureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+  sprite->setBatchNode(nullptr);
+
+  const unsigned int position = m_pobDescendants->indexOfObject(sprite);
+  if (position != CC_INVALID_INDEX) {
+    m_pobDescendants->removeObjectAtIndex(position);
+    const unsigned int count = m_pobDescendants->count();
+    for (unsigned int i = position; i < count; ++i) {
+      CCSprite* later = spriteAt(m_pobDescendants, i);
+      later->setAtlasIndex(later->getAtlasIndex() - 1);
+    }
+  }
+
+  CCArray* children = sprite->getChildren();
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(children, object) {
+    if (auto* child = dynamic_cast<CCSprite*>(object)) removeSpriteFromAtlas(child);
+  }
+  sprite->release();
+}
+
+void CCSpriteBatchNode::removeChild(CCNode* child, bool cleanup) {
+  if (child == nullptr) return;
+  if (child->getParent() != this) {
+    CCLog("CCSpriteBatchNode::removeChild: the node is not a child of this batch node");
+    return;
+  }
+  if (auto* sprite = dynamic_cast<CCSprite*>(child)) removeSpriteFromAtlas(sprite);
+  CCNode::removeChild(child, cleanup);
+}
+
+void CCSpriteBatchNode::removeChildAtIndex(unsigned int index, bool cleanup) {
+  if (index >= getChildrenCount()) {
+    CCLog("CCSpriteBatchNode::removeChildAtIndex: no child at %u", index);
+    return;
+  }
+  removeChild(static_cast<CCNode*>(m_pChildren->objectAtIndex(index)), cleanup);
+}
+
+void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pobDescendants, object) static_cast<CCSprite*>(object)->setBatchNode(nullptr);
+  CCNode::removeAllChildrenWithCleanup(cleanup);
+  m_pobDescendants->removeAllObjects();
+  m_pobTextureAtlas->removeAllQuads();
+}
+
+void CCSpriteBatchNode::reorderChild(CCNode* child, int zOrder) {
+  if (child == nullptr || child->getParent() != this) {
+    CCLog("CCSpriteBatchNode::reorderChild: the node is not a child of this batch node");
+    return;
+  }
+  if (zOrder == child->getZOrder()) return;
+  CCNode::reorderChild(child, zOrder);
+}
+
+void CCSpriteBatchNode::sortAllChildren() {
+  if (!m_bReorderChildDirty) return;
+  CCNode::sortAllChildren();
+  if (m_pChildren != nullptr && m_pChildren->count() > 0) {
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(m_pChildren, object) static_cast<CCSprite*>(object)->sortAllChildren();
+    unsigned int runningIndex = 0;
+    CCARRAY_FOREACH(m_pChildren, object) renumberAtlasIndex(static_cast<CCSprite*>(object), runningIndex);
+  }
+  m_bReorderChildDirty = false;
+}
+
+void CCSpriteBatchNode::assignAtlasIndex(CCSprite* sprite, unsigned int& runningIndex) {
+  const unsigned int oldIndex = sprite->getAtlasIndex();
+  sprite->setAtlasIndex(runningIndex);
+  sprite->setOrderOfArrival(0);
+  const unsigned int count = m_pobDescendants->count();
+  if (oldIndex != runningIndex && oldIndex < count && runningIndex < count &&
+      runningIndex < m_pobTextureAtlas->getTotalQuads() && oldIndex < m_pobTextureAtlas->getTotalQuads()) {
+    CCSprite* displaced = spriteAt(m_pobDescendants, runningIndex);
+    m_pobDescendants->exchangeObjectAtIndex(oldIndex, runningIndex);
+    ccV3F_C4B_T2F_Quad* quads = m_pobTextureAtlas->getQuads();
+    std::swap(quads[oldIndex], quads[runningIndex]);
+    displaced->setAtlasIndex(oldIndex);
+  }
+  ++runningIndex;
+}
+
+void CCSpriteBatchNode::renumberAtlasIndex(CCSprite* sprite, unsigned int& runningIndex) {
+  CCArray* children = sprite->getChildren();
+  if (children == nullptr || children->count() == 0) {
+    assignAtlasIndex(sprite, runningIndex);
+    return;
+  }
+  bool needIndex = true;
+  if (static_cast<CCNode*>(children->objectAtIndex(0))->getZOrder() >= 0) {
+    assignAtlasIndex(sprite, runningIndex);
+    needIndex = false;
+  }
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(children, object) {
+    auto* child = dynamic_cast<CCSprite*>(object);
+    if (child == nullptr) continue;
+    if (needIndex && child->getZOrder() >= 0) {
+      assignAtlasIndex(sprite, runningIndex);
+      needIndex = false;
+    }
+    renumberAtlasIndex(child, runningIndex);
+  }
+  if (needIndex) assignAtlasIndex(sprite, runningIndex);
+}
+
+void CCSpriteBatchNode::visit() {
+  stampDrawOrder();
+  if (!m_bVisible) return;
+
+  ccMatrixStackPush();
+  const bool gridActive = hasActiveGrid();
+  if (gridActive) {
+    gridBeforeDraw();
+    transformAncestors();
+  }
+  sortAllChildren();
+  transform();
+  draw();
+  if (gridActive && hasActiveGrid()) gridAfterDraw();
+  ccMatrixStackPop();
+  m_uOrderOfArrival = 0;
+}
+
+void CCSpriteBatchNode::draw() {
+  if (m_pobTextureAtlas->getTotalQuads() == 0) return;
+
+  ccGLCacheEnable(static_cast<ccGLServerState>(m_eGLServerState));
+  if (m_pShaderProgram == nullptr) return;
+  m_pShaderProgram->use();
+  m_pShaderProgram->setBuiltinUniforms();
+
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pChildren, object) static_cast<CCSprite*>(object)->updateTransform();
+
+  ccGLCacheBlendFunc(m_blendFunc.src, m_blendFunc.dst);
+  m_pobTextureAtlas->drawQuads();
+}
+
+unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* parent, unsigned int index) {
+  CCArray* children = parent->getChildren();
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(children, object) {
+    auto* child = dynamic_cast<CCSprite*>(object);
+    if (child != nullptr && child->getZOrder() < 0) index = rebuildIndexInOrder(child, index);
+  }
+  if (!parent->isEqual(this)) {
+    parent->setAtlasIndex(index);
+    ++index;
+  }
+  CCARRAY_FOREACH(children, object) {
+    auto* child = dynamic_cast<CCSprite*>(object);
+    if (child != nullptr && child->getZOrder() >= 0) index = rebuildIndexInOrder(child, index);
+  }
+  return index;
+}
+
+unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
+  for (;;) {
+    CCArray* children = sprite->getChildren();
+    if (children == nullptr || children->count() == 0) return sprite->getAtlasIndex();
+    auto* last = dynamic_cast<CCSprite*>(children->lastObject());
+    if (last == nullptr) return sprite->getAtlasIndex();
+    sprite = last;
+  }
+}
+
+unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
+  for (;;) {
+    CCArray* children = sprite->getChildren();
+    if (children == nullptr || children->count() == 0) return sprite->getAtlasIndex();
+    auto* first = dynamic_cast<CCSprite*>(children->objectAtIndex(0));
+    if (first == nullptr) return sprite->getAtlasIndex();
+    sprite = first;
+  }
+}
+
+unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
+  CCNode* parent = sprite->getParent();
+  CCArray* brothers = parent != nullptr ? parent->getChildren() : nullptr;
+  const unsigned int position = brothers != nullptr ? brothers->indexOfObject(sprite) : CC_INVALID_INDEX;
+  if (position == CC_INVALID_INDEX) {
+    // Not among its parent's children: the end of the atlas keeps the atlas whole.
+    CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite is not among its parent's children");
+    return m_pobDescendants->count();
+  }
+  CCSprite* previous = position > 0 ? dynamic_cast<CCSprite*>(brothers->objectAtIndex(position - 1)) : nullptr;
+
+  if (parent == this) {
+    if (position == 0 || previous == nullptr) return 0;
+    return highestAtlasIndexInChild(previous) + 1;
+  }
+  auto* parentSprite = static_cast<CCSprite*>(parent);
+  if (position == 0 || previous == nullptr) {
+    return z < 0 ? parentSprite->getAtlasIndex() : parentSprite->getAtlasIndex() + 1;
+  }
+  if ((previous->getZOrder() < 0 && z < 0) || (previous->getZOrder() >= 0 && z >= 0)) {
+    return highestAtlasIndexInChild(previous) + 1;
+  }
+  return parentSprite->getAtlasIndex() + 1;
+}
+
+void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int index) {
+  if (sprite == nullptr) return;
+  while (index >= m_pobTextureAtlas->getCapacity() ||
+         m_pobTextureAtlas->getCapacity() == m_pobTextureAtlas->getTotalQuads()) {
+    const unsigned int capacity = m_pobTextureAtlas->getCapacity();
+    const unsigned int grown = (capacity + 1) * 4 / 3;
+    if (grown <= capacity || !m_pobTextureAtlas->resizeCapacity(grown)) {
+      CCLog("CCSpriteBatchNode::insertQuadFromSprite: cannot grow the atlas to reach index %u", index);
+      return;
+    }
+  }
+  sprite->setBatchNode(this);
+  sprite->setAtlasIndex(index);
+  ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
+  m_pobTextureAtlas->insertQuad(&quad, index);
+  sprite->setDirty(true);
+  sprite->updateTransform();
+}
+
+CCSpriteBatchNode* CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite* sprite, unsigned int z, int tag) {
+  if (sprite == nullptr) return this;
+  sprite->setAtlasIndex(z);
+  unsigned int position = 0;
+  const unsigned int count = m_pobDescendants->count();
+  while (position < count && spriteAt(m_pobDescendants, position)->getAtlasIndex() < z) ++position;
+  m_pobDescendants->insertObject(sprite, position);
+  CCNode::addChild(sprite, static_cast<int>(z), tag);
+  m_bReorderChildDirty = false;
+  return this;
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,290 @@
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+
+#include <cmath>
+#include <vector>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCGeometry.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureCache.h"
+
+namespace cocos2d {
+
+namespace {
+
+CCSpriteFrameCache* s_sharedSpriteFrameCache = nullptr;
+
+CCDictionary* dictionaryAt(CCDictionary* dictionary, const char* key) {
+  return dynamic_cast<CCDictionary*>(dictionary->objectForKey(std::string(key)));
+}
+
+float floatAt(CCDictionary* dictionary, const char* key) {
+  return dictionary->valueForKey(std::string(key))->floatValue();
+}
+
+const char* textAt(CCDictionary* dictionary, const char* key) {
+  return dictionary->valueForKey(std::string(key))->getCString();
+}
+
+bool boolAt(CCDictionary* dictionary, const char* key) {
+  return dictionary->valueForKey(std::string(key))->boolValue();
+}
+
+// The sheet's format version: 0 without metadata.
+int sheetFormat(CCDictionary* sheet) {
+  CCDictionary* metadata = dictionaryAt(sheet, "metadata");
+  return metadata != nullptr ? metadata->valueForKey(std::string("format"))->intValue() : 0;
+}
+
+struct FrameGeometry {
+  CCRect rect;
+  bool rotated = false;
+  CCPoint offset;
+  CCSize originalSize;
+};
+
+FrameGeometry readFrame(CCDictionary* entry, int format) {
+  FrameGeometry frame;
+  switch (format) {
+    case 0:
+      frame.rect = CCRect(floatAt(entry, "x"), floatAt(entry, "y"), floatAt(entry, "width"),
+                          floatAt(entry, "height"));
+      frame.offset = CCPoint(floatAt(entry, "offsetX"), floatAt(entry, "offsetY"));
+      // Integers as written; the sign is dropped (in float, so INT_MIN stays defined).
+      frame.originalSize =
+          CCSize(std::fabs(float(entry->valueForKey(std::string("originalWidth"))->intValue())),
+                 std::fabs(float(entry->valueForKey(std::string("originalHeight"))->intValue())));
+      break;
+    case 1:
+    case 2:
+      frame.rect = CCRectFromString(textAt(entry, "frame"));
+      frame.rotated = format == 2 && boolAt(entry, "rotated");
+      frame.offset = CCPointFromString(textAt(entry, "offset"));
+      frame.originalSize = CCSizeFromString(textAt(entry, "sourceSize"));
+      break;
+    default: {
+      CCSize spriteSize = CCSizeFromString(textAt(entry, "spriteSize"));
+      CCRect textureRect = CCRectFromString(textAt(entry, "textureRect"));
+      frame.rect = CCRect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height);
+      frame.rotated = boolAt(entry, "textureRotated");
+      frame.offset = CCPointFromString(textAt(entry, "spriteOffset"));
+      frame.originalSize = CCSizeFromString(textAt(entry, "spriteSourceSize"));
+      break;
+    }
+  }
+  return frame;
+}
+
+// The default texture of a sheet: its name with ".png" for the extension. A
+// dot in a folder name is not an extension; a name without one gains ".png".
+std::string defaultTexturePath(const std::string& plist) {
+  size_t slash = plist.find_last_of('/');
+  size_t dot = plist.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return plist + ".png";
+  return plist.substr(0, dot) + ".png";
+}
+
+}  // namespace
+
+CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
+  if (s_sharedSpriteFrameCache == nullptr) {
+    s_sharedSpriteFrameCache = new CCSpriteFrameCache();
+    s_sharedSpriteFrameCache->init();
+  }
+  return s_sharedSpriteFrameCache;
+}
+
+void CCSpriteFrameCache::purgeSharedSpriteFrameCache() { CC_SAFE_RELEASE_NULL(s_sharedSpriteFrameCache); }
+
+CCSpriteFrameCache::~CCSpriteFrameCache() {
+  CC_SAFE_RELEASE(m_pSpriteFrames);
+  CC_SAFE_RELEASE(m_pSpriteFramesAliases);
+}
+
+bool CCSpriteFrameCache::init() {
+  CC_SAFE_RELEASE(m_pSpriteFrames);
+  CC_SAFE_RELEASE(m_pSpriteFramesAliases);
+  m_pSpriteFrames = new CCDictionary();
+  m_pSpriteFramesAliases = new CCDictionary();
+  m_loadedFileNames.clear();
+  return true;
+}
+
+CCDictionary* CCSpriteFrameCache::readSheet(const char* plist) {
+  std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(plist);
+  CCDictionary* sheet = CCDictionary::createWithContentsOfFileThreadSafe(fullPath.c_str());
+  if (sheet == nullptr) CCLog("CCSpriteFrameCache: cannot read the sprite sheet \"%s\"", plist);
+  return sheet;
+}
+
+void CCSpriteFrameCache::addSpriteFramesFromDictionary(CCDictionary* dictionary, CCTexture2D* texture) {
+  if (dictionary == nullptr) return;
+  CCDictionary* frames = dictionaryAt(dictionary, "frames");
+  if (frames == nullptr) return;
+  const int format = sheetFormat(dictionary);
+  if (format < 0 || format > 3) {
+    CCLog("CCSpriteFrameCache: sprite sheet format %d is not supported; no frames added", format);
+    return;
+  }
+
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(frames, element) {
+    const std::string name = element->getStrKey();
+    if (m_pSpriteFrames->objectForKey(name) != nullptr) continue;
+    auto* entry = dynamic_cast<CCDictionary*>(element->getObject());
+    if (entry == nullptr) {
+      CCLog("CCSpriteFrameCache: frame \"%s\" is not a dictionary; skipped", name.c_str());
+      continue;
+    }
+    const FrameGeometry geometry = readFrame(entry, format);
+
+    if (format == 3) {
+      if (auto* aliases = dynamic_cast<CCArray*>(entry->objectForKey(std::string("aliases")))) {
+        CCObject* item = nullptr;
+        CCARRAY_FOREACH(aliases, item) {
+          auto* alias = dynamic_cast<CCString*>(item);
+          if (alias == nullptr) continue;
+          CCString* target = new CCString(name);
+          m_pSpriteFramesAliases->setObject(target, alias->getCString());
+          target->release();
+        }
+      }
+    }
+
+    CCSpriteFrame* frame = new CCSpriteFrame();
+    frame->initWithTexture(texture, geometry.rect, geometry.rotated, geometry.offset, geometry.originalSize);
+    m_pSpriteFrames->setObject(frame, name);
+    frame->release();
+  }
+}
+
+void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
+  if (plist == nullptr) return;
+  if (m_loadedFileNames.count(plist) != 0) return;
+  CCDictionary* sheet = readSheet(plist);
+  if (sheet == nullptr) return;
+
+  std::string texturePath;
+  if (CCDictionary* metadata = dictionaryAt(sheet, "metadata")) {
+    texturePath = textAt(metadata, "textureFileName");
+  }
+  if (!texturePath.empty()) {
+    texturePath = CCFileUtils::sharedFileUtils()->fullPathFromRelativeFile(texturePath.c_str(), plist);
+  } else {
+    texturePath = defaultTexturePath(plist);
+  }
+
+  if (CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(texturePath.c_str())) {
+    addSpriteFramesFromDictionary(sheet, texture);
+    m_loadedFileNames.insert(plist);
+  } else {
+    CCLog("CCSpriteFrameCache: no texture \"%s\" for the sprite sheet \"%s\"", texturePath.c_str(), plist);
+  }
+  sheet->release();
+}
+
+void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist, CCTexture2D* texture) {
+  if (plist == nullptr) return;
+  if (texture == nullptr) {
+    CCLog("CCSpriteFrameCache: no texture given for the sprite sheet \"%s\"", plist);
+    return;
+  }
+  if (m_loadedFileNames.count(plist) != 0) return;
+  CCDictionary* sheet = readSheet(plist);
+  if (sheet == nullptr) return;
+  addSpriteFramesFromDictionary(sheet, texture);
+  m_loadedFileNames.insert(plist);
+  sheet->release();
+}
+
+void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist, const char* textureFileName) {
+  if (plist == nullptr || textureFileName == nullptr) return;
+  CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(textureFileName);
+  if (texture == nullptr) return;
+  addSpriteFramesWithFile(plist, texture);
+}
+
+void CCSpriteFrameCache::addSpriteFrame(CCSpriteFrame* frame, const char* name) {
+  if (frame == nullptr || name == nullptr) return;
+  m_pSpriteFrames->setObject(frame, std::string(name));
+}
+
+CCSpriteFrame* CCSpriteFrameCache::spriteFrameByName(const char* name) {
+  if (name == nullptr) return nullptr;
+  const std::string key(name);
+  if (auto* frame = static_cast<CCSpriteFrame*>(m_pSpriteFrames->objectForKey(key))) return frame;
+  auto* target = dynamic_cast<CCString*>(m_pSpriteFramesAliases->objectForKey(key));
+  if (target == nullptr) return nullptr;
+  return static_cast<CCSpriteFrame*>(m_pSpriteFrames->objectForKey(target->m_sString));
+}
+
+void CCSpriteFrameCache::removeSpriteFrames() {
+  m_pSpriteFrames->removeAllObjects();
+  m_pSpriteFramesAliases->removeAllObjects();
+  m_loadedFileNames.clear();
+}
+
+void CCSpriteFrameCache::removeUnusedSpriteFrames() {
+  bool removed = false;
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(m_pSpriteFrames, element) {
+    if (element->getObject()->retainCount() != 1) continue;
+    m_pSpriteFrames->removeObjectForKey(std::string(element->getStrKey()));
+    removed = true;
+  }
+  if (removed) m_loadedFileNames.clear();
+}
+
+void CCSpriteFrameCache::removeSpriteFrameByName(const char* name) {
+  if (name == nullptr) return;
+  const std::string key(name);
+  if (auto* target = dynamic_cast<CCString*>(m_pSpriteFramesAliases->objectForKey(key))) {
+    m_pSpriteFrames->removeObjectForKey(target->m_sString);
+    m_pSpriteFramesAliases->removeObjectForKey(key);
+  } else {
+    m_pSpriteFrames->removeObjectForKey(key);
+  }
+  m_loadedFileNames.clear();
+}
+
+void CCSpriteFrameCache::removeSpriteFramesFromFile(const char* plist) {
+  if (plist == nullptr) return;
+  if (CCDictionary* sheet = readSheet(plist)) {
+    removeSpriteFramesInDictionary(sheet);
+    sheet->release();
+  }
+  m_loadedFileNames.erase(plist);
+}
+
+void CCSpriteFrameCache::removeSpriteFramesInDictionary(CCDictionary* dictionary) {
+  if (dictionary == nullptr) return;
+  CCDictionary* frames = dictionaryAt(dictionary, "frames");
+  if (frames == nullptr) return;
+  std::vector<std::string> names;
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(frames, element) {
+    if (m_pSpriteFrames->objectForKey(std::string(element->getStrKey())) != nullptr) {
+      names.emplace_back(element->getStrKey());
+    }
+  }
+  for (const std::string& name : names) m_pSpriteFrames->removeObjectForKey(name);
+}
+
+void CCSpriteFrameCache::removeSpriteFramesFromTexture(CCTexture2D* texture) {
+  if (texture == nullptr) return;
+  std::vector<std::string> names;
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(m_pSpriteFrames, element) {
+    auto* frame = static_cast<CCSpriteFrame*>(element->getObject());
+    if (frame->getTexture() == texture) names.emplace_back(element->getStrKey());
+  }
+  for (const std::string& name : names) m_pSpriteFrames->removeObjectForKey(name);
+}
+
+}  // namespace cocos2d
