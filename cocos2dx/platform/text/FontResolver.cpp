@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -29,8 +30,19 @@ bool hasFontFileExtension(const std::string& name) {
   return extension == "ttf" || extension == "otf" || extension == "ttc";
 }
 
+// fontconfig keeps its configuration until FcFini; releasing it at exit keeps
+// leak checkers quiet. Nothing else in the process uses fontconfig.
+bool startFontconfig() {
+  static bool started = [] {
+    if (FcInit() == FcFalse) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
+  return started;
+}
+
 bool fontconfigMatch(const std::string& family, std::string* path) {
-  if (FcInit() == FcFalse) return false;
+  if (!startFontconfig()) return false;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
   if (pattern == nullptr) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
