@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,32 @@ TEST_F(PVRTest, EveryPrefixIsSafe) {
       pvr->release();
     }
   }
+}
+
+// Seeded random damage to headers and data: every file is refused or uploaded
+// without GL reading past the buffer.
+TEST_F(PVRTest, SeededMutationsAreRefusedOrUploadedSafely) {
+  std::mt19937 random(1213);
+  for (const char* name : {"mipmaps.v3.pvr", "rgba8888.v2.pvr", "metadata.v3.pvr", "rgb565.v2.pvr"}) {
+    Bytes whole = readBytes(fixture(name));
+    for (int round = 0; round < 200; ++round) {
+      Bytes damaged = whole;
+      // Mostly the header, where the sizes and counts live.
+      int flips = 1 + int(random() % 3);
+      for (int i = 0; i < flips; ++i) {
+        size_t at = random() % 2 ? random() % 52 : random() % damaged.size();
+        damaged[at] = static_cast<unsigned char>(random() % 4 == 0 ? 0xFF : random() % 256);
+      }
+      if (random() % 4 == 0) damaged.resize(random() % damaged.size());
+      auto* pvr = new CCTexturePVR();
+      CapturedStdout quiet;
+      bool parsed = pvr->parseHeaderV2(damaged.data(), unsigned(damaged.size())) ||
+                    pvr->parseHeaderV3(damaged.data(), unsigned(damaged.size()));
+      if (parsed) pvr->uploadLevels();
+      pvr->release();
+    }
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 }  // namespace

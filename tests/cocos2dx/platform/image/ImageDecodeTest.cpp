@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,26 @@ TEST(ImageDecode, EveryPrefixOfAFileIsRefusedOrDecodedWithoutOverrun) {
       if (image.initWithImageData(prefix.data(), int(prefix.size()))) {
         EXPECT_NE(image.getData(), nullptr);
       }
+    }
+  }
+}
+
+// Seeded random damage: flipped bytes and cut tails must give a clean refusal
+// or an image, never a read outside the (exact-size) buffer.
+TEST(ImageDecode, SeededMutationsAreRefusedOrDecodedSafely) {
+  std::mt19937 random(20261213);
+  for (const char* name : {"rgba.png", "interlaced.png", "palette.png", "quad.jpg", "progressive.jpg", "cmyk.jpg",
+                           "rgba.tif", "rgb.tif", "lossless.webp", "lossy.webp"}) {
+    Bytes whole = readBytes(imageFixture(name));
+    for (int round = 0; round < 150; ++round) {
+      Bytes damaged = whole;
+      int flips = 1 + int(random() % 4);
+      for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
+      if (random() % 3 == 0) damaged.resize(1 + random() % damaged.size());
+      CCImage image;
+      CapturedStdout quiet;
+      bool ok = image.initWithImageData(damaged.data(), int(damaged.size()));
+      EXPECT_EQ(ok, image.getData() != nullptr) << name << " round " << round;
     }
   }
 }
