@@ -144,14 +144,18 @@ bool CCImage::saveToFile(const char* path, bool toRGB) {
   bool png = std::strstr(path, ".png") != nullptr;
   bool keepAlpha = png && m_bHasAlpha && !toRGB;
   size_t pixelCount = size_t(m_nWidth) * m_nHeight;
-  std::unique_ptr<unsigned char[]> rgb;
-  if (!keepAlpha) {
-    rgb.reset(new unsigned char[pixelCount * 3]);
-    for (size_t i = 0; i < pixelCount; ++i) std::memcpy(rgb.get() + i * 3, m_pData + i * 4, 3);
+  std::unique_ptr<unsigned char[]> pixels(new unsigned char[pixelCount * (keepAlpha ? 4 : 3)]);
+  if (keepAlpha) {
+    // The block is taken as premultiplied (as decoded images and GL read-backs
+    // are); PNG stores straight alpha, so a saved image reads back the same.
+    std::memcpy(pixels.get(), m_pData, pixelCount * 4);
+    unpremultiplyAlpha(pixels.get(), pixelCount);
+  } else {
+    for (size_t i = 0; i < pixelCount; ++i) std::memcpy(pixels.get() + i * 3, m_pData + i * 4, 3);
   }
   std::string encoded;
-  bool ok = png ? encodePng(keepAlpha ? m_pData : rgb.get(), m_nWidth, m_nHeight, keepAlpha ? 4 : 3, &encoded)
-                : encodeJpeg(rgb.get(), m_nWidth, m_nHeight, 100, &encoded);
+  bool ok = png ? encodePng(pixels.get(), m_nWidth, m_nHeight, keepAlpha ? 4 : 3, &encoded)
+                : encodeJpeg(pixels.get(), m_nWidth, m_nHeight, 100, &encoded);
   if (!ok) {
     CCLog("cannot save image \"%s\": encoding failed", path);
     return false;

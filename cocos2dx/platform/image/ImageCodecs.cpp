@@ -49,6 +49,17 @@ void premultiplyAlpha(unsigned char* rgba, size_t pixelCount) {
   }
 }
 
+void unpremultiplyAlpha(unsigned char* rgba, size_t pixelCount) {
+  for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
+    unsigned alpha = rgba[3];
+    if (alpha == 255) continue;
+    for (int c = 0; c < 3; ++c) {
+      unsigned value = alpha == 0 ? 0 : (rgba[c] * 255u + alpha / 2) / alpha;
+      rgba[c] = static_cast<unsigned char>(value > 255 ? 255 : value);
+    }
+  }
+}
+
 namespace {
 
 bool writeAll(int fd, const char* data, size_t size) {

@@ -35,6 +35,8 @@ bool decodeTiff(const unsigned char* data, size_t length, DecodedImage* out);
 bool decodeWebp(const unsigned char* data, size_t length, DecodedImage* out);
 
 void premultiplyAlpha(unsigned char* rgba, size_t pixelCount);
+// The inverse, clamped (a colour above its alpha becomes full); clear pixels stay 0.
+void unpremultiplyAlpha(unsigned char* rgba, size_t pixelCount);
 
 // channels is 3 (RGB) or 4 (RGBA). The encoded bytes are appended to out.
 bool encodePng(const unsigned char* pixels, int width, int height, int channels, std::string* out);

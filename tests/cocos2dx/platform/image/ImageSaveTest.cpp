@@ -48,7 +48,7 @@ TEST(ImageSave, PngKeepsAlphaOnlyWhenAskedAndReadsBack) {
   EXPECT_EQ(bytes[25], 6) << "colour type RGBA";
   CCImage back;
   ASSERT_TRUE(back.initWithImageData(bytes.data(), int(bytes.size())));
-  // The raw pixels are taken as they are; the reader premultiplies on the way in.
+  // The block counts as premultiplied: red above its alpha is stored as full red.
   EXPECT_TRUE(pixelNear(&back, 0, 0, {100, 0, 0, 100}, 1));
   EXPECT_TRUE(pixelNear(&back, 5, 1, {0, 255, 0, 255}, 0));
 
@@ -61,6 +61,29 @@ TEST(ImageSave, PngKeepsAlphaOnlyWhenAskedAndReadsBack) {
   EXPECT_TRUE(pixelNear(&rgb, 0, 0, {255, 0, 0, 255}, 0));
   EXPECT_TRUE(pixelNear(&rgb, 2, 6, {0, 0, 255, 255}, 0));
   EXPECT_TRUE(pixelNear(&rgb, 7, 7, {255, 255, 255, 255}, 0));
+}
+
+TEST(ImageSave, DecodedPicturesWithAlphaRoundTripUnchanged) {
+  ScratchFolder folder;
+  Bytes original = readBytes(imageFixture("rgba.png"));
+  CCImage first;
+  ASSERT_TRUE(first.initWithImageData(original.data(), int(original.size())));
+  ASSERT_TRUE(first.isPremultipliedAlpha());
+  std::string path = folder.path("again.png");
+  CCImage* current = &first;
+  CCImage copies[3];
+  for (CCImage& copy : copies) {
+    ASSERT_TRUE(current->saveToFile(path.c_str(), false));
+    Bytes saved = readBytes(path);
+    ASSERT_TRUE(copy.initWithImageData(saved.data(), int(saved.size())));
+    current = &copy;
+  }
+  // Had the file stored premultiplied colour, half-transparent red would darken
+  // by half on every round.
+  for (int i = 0; i < 8; ++i) {
+    Rgba want = pixelAt(&first, i % 4, i / 4);
+    EXPECT_TRUE(pixelNear(current, i % 4, i / 4, want, 1)) << i;
+  }
 }
 
 TEST(ImageSave, NameDecidesPngOrJpeg) {
