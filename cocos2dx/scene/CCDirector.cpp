@@ -25,6 +25,7 @@
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "cocos2dx/support/CCUserDefault.h"
+#include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d {
 
@@ -166,6 +167,17 @@ void CCDirector::setDefaultValues() {
   if (std::strcmp(projection, "3d") == 0) m_eProjection = kCCDirectorProjection3D;
   else if (std::strcmp(projection, "2d") == 0) m_eProjection = kCCDirectorProjection2D;
   else if (std::strcmp(projection, "custom") == 0) m_eProjection = kCCDirectorProjectionCustom;
+
+  const char* pixelFormat = configuration->getCString("cocos2d.x.texture.pixel_format_for_png", "rgba8888");
+  if (std::strcmp(pixelFormat, "rgba8888") == 0)
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+  else if (std::strcmp(pixelFormat, "rgba4444") == 0)
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+  else if (std::strcmp(pixelFormat, "rgba5551") == 0)
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGB5A1);
+
+  CCTexture2D::PVRImagesHavePremultipliedAlpha(
+      configuration->getBool("cocos2d.x.texture.pvrv2_has_alpha_premultiplied", false));
 }
 
 void CCDirector::setOpenGLView(CCEGLView* view) {

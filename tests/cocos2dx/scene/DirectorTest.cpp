@@ -22,6 +22,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scene/CCScheduler.h"
 #include "cocos2dx/support/CCConfiguration.h"
+#include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -403,6 +404,19 @@ TEST_F(Director, DefaultsComeFromTheConfiguration) {
   }
   EXPECT_DOUBLE_EQ(director_->getAnimationInterval(), 1.0 / 30);
   EXPECT_TRUE(director_->isDisplayStats());
+
+  struct FormatCase {
+    const char* text;
+    CCTexture2DPixelFormat expected;
+  };
+  for (const FormatCase& c : {FormatCase{"rgba4444", kCCTexture2DPixelFormat_RGBA4444},
+                              FormatCase{"rgb565", kCCTexture2DPixelFormat_RGBA4444},
+                              FormatCase{"rgba5551", kCCTexture2DPixelFormat_RGB5A1},
+                              FormatCase{"rgba8888", kCCTexture2DPixelFormat_RGBA8888}}) {
+    configuration->setObject("cocos2d.x.texture.pixel_format_for_png", CCString::create(c.text));
+    director_->setDefaultValues();
+    EXPECT_EQ(CCTexture2D::defaultAlphaPixelFormat(), c.expected) << c.text << ": other names change nothing";
+  }
 
   CapturedStdout out;
   configuration->setObject("cocos2d.x.fps", CCInteger::create(0));
