@@ -22,6 +22,7 @@
 #include "cocos2dx/scene/CCNode.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "cocos2dx/support/CCUserDefault.h"
@@ -334,7 +335,7 @@ CCPoint CCDirector::convertToUI(const CCPoint& glPoint) {
 void CCDirector::drawScene() {
   calculateDeltaTime();
 
-  if (!m_bPaused) m_pScheduler->update(m_fDeltaTime);
+  if (!m_bPaused && m_pScheduler != nullptr) m_pScheduler->update(m_fDeltaTime);
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -503,7 +504,7 @@ void CCDirector::resume() {
 void CCDirector::end() { m_bPurgeDirectorInNextLoop = true; }
 
 void CCDirector::purgeDirector() {
-  m_pScheduler->unscheduleAll();
+  if (m_pScheduler != nullptr) m_pScheduler->unscheduleAll();
 
   if (m_pRunningScene != nullptr) {
     if (m_pRunningScene->isRunning()) {
@@ -519,6 +520,7 @@ void CCDirector::purgeDirector() {
 
   stopAnimation();
 
+  CCSpriteFrameCache::purgeSharedSpriteFrameCache();
   CCShaderCache::purgeSharedShaderCache();
   CCFileUtils::purgeFileUtils();
   CCConfiguration::purgeSharedConfiguration();
@@ -532,7 +534,13 @@ void CCDirector::purgeDirector() {
   release();
 }
 
-void CCDirector::purgeCachedData() { CCFileUtils::sharedFileUtils()->purgeCachedEntries(); }
+void CCDirector::purgeCachedData() {
+  if (m_pobOpenGLView != nullptr) {
+    CCSpriteFrameCache::sharedSpriteFrameCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+  }
+  CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+}
 
 void CCDirector::createStatsLabel() {}
 
