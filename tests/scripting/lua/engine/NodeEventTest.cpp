@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/scene/CCNode.h"
+#include "tests/scripting/lua/LuaTestSupport.h"
+
+namespace cocos2d {
+namespace {
+
+using NodeEvents = testing::LuaHostTest;
+
+TEST_F(NodeEvents, ANodeReachesItsListenersThroughTheInstalledEngine) {
+  CCNode* node = CCNode::create();
+  node->addScriptEventListener(NODE_EVENT, handler("function(e) names = (names or '') .. e.name .. ' ' end"));
+  node->addScriptEventListener(NODE_ENTER_FRAME_EVENT, handler("function(dt) frame = dt end"));
+  node->addScriptEventListener(NODE_TOUCH_EVENT, handler("function(e) touched = e.name return e.name == 'began' end"));
+
+  for (int kind : {kCCNodeOnEnter, kCCNodeOnExit, kCCNodeOnCleanup}) engine->dispatchNodeEvent(node, kind);
+  EXPECT_EQ(eval("names"), "enter exit cleanup ");
+
+  node->update(0.25f);
+  EXPECT_EQ(eval("frame"), "0.25");
+
+  CCTouch* touch = new CCTouch();
+  touch->setTouchInfo(1, 3.0f, 4.0f);
+  EXPECT_EQ(node->executeScriptTouchHandler(0, touch, 1), 1);
+  EXPECT_EQ(eval("touched"), "began");
+  EXPECT_EQ(node->executeScriptTouchHandler(2, touch, 1), 1);
+  EXPECT_EQ(eval("touched"), "ended");
+  touch->release();
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+}  // namespace
+}  // namespace cocos2d
