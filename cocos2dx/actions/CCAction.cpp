@@ -1,0 +1,197 @@
+#include "cocos2dx/actions/CCAction.h"
+
+#include "cocos2dx/actions/CCActionInterval.h"
+#include "cocos2dx/base/CCPointExtension.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scene/CCNode.h"
+
+namespace cocos2d {
+
+CCAction::CCAction() = default;
+
+CCAction::~CCAction() = default;
+
+CCAction* CCAction::create() {
+  CCAction* action = new CCAction();
+  action->autorelease();
+  return action;
+}
+
+CCObject* CCAction::copyWithZone(CCCopyZone* pZone) {
+  CCAction* copy = nullptr;
+  if (pZone != nullptr && pZone->m_pCopyObject != nullptr) {
+    copy = static_cast<CCAction*>(pZone->m_pCopyObject);
+  } else {
+    copy = new CCAction();
+  }
+  copy->m_nTag = m_nTag;
+  return copy;
+}
+
+bool CCAction::isDone() { return true; }
+
+void CCAction::startWithTarget(CCNode* pTarget) {
+  m_pOriginalTarget = m_pTarget = pTarget;
+}
+
+void CCAction::stop() { m_pTarget = nullptr; }
+
+void CCAction::step(float dt) { (void)dt; }
+
+CCFiniteTimeAction* CCFiniteTimeAction::reverse() { return nullptr; }
+
+CCSpeed::~CCSpeed() { CC_SAFE_RELEASE(m_pInnerAction); }
+
+CCSpeed* CCSpeed::create(CCActionInterval* pAction, float fSpeed) {
+  CCSpeed* speed = new CCSpeed();
+  if (!speed->initWithAction(pAction, fSpeed)) {
+    delete speed;
+    return nullptr;
+  }
+  speed->autorelease();
+  return speed;
+}
+
+bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed) {
+  CCAssert(pAction != nullptr, "CCSpeed needs an inner action");
+  if (pAction == nullptr) return false;
+  pAction->retain();
+  CC_SAFE_RELEASE(m_pInnerAction);
+  m_pInnerAction = pAction;
+  m_fSpeed = fSpeed;
+  return true;
+}
+
+void CCSpeed::setInnerAction(CCActionInterval* pAction) {
+  if (m_pInnerAction == pAction) return;
+  CC_SAFE_RETAIN(pAction);
+  CC_SAFE_RELEASE(m_pInnerAction);
+  m_pInnerAction = pAction;
+}
+
+CCObject* CCSpeed::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* newZone = nullptr;
+  CCSpeed* copy = nullptr;
+  if (pZone != nullptr && pZone->m_pCopyObject != nullptr) {
+    copy = static_cast<CCSpeed*>(pZone->m_pCopyObject);
+  } else {
+    copy = new CCSpeed();
+    pZone = newZone = new CCCopyZone();
+    newZone->m_pCopyObject = copy;
+  }
+  CCAction::copyWithZone(pZone);
+  CCActionInterval* inner = static_cast<CCActionInterval*>(m_pInnerAction->copy());
+  inner->autorelease();
+  copy->initWithAction(inner, m_fSpeed);
+  delete newZone;
+  return copy;
+}
+
+void CCSpeed::startWithTarget(CCNode* pTarget) {
+  CCAction::startWithTarget(pTarget);
+  m_pInnerAction->startWithTarget(pTarget);
+}
+
+void CCSpeed::stop() {
+  m_pInnerAction->stop();
+  CCAction::stop();
+}
+
+void CCSpeed::step(float dt) { m_pInnerAction->step(dt * m_fSpeed); }
+
+bool CCSpeed::isDone() { return m_pInnerAction->isDone(); }
+
+CCSpeed* CCSpeed::reverse() {
+  CCActionInterval* innerReverse = m_pInnerAction->reverse();
+  if (innerReverse == nullptr) return nullptr;
+  return CCSpeed::create(innerReverse, m_fSpeed);
+}
+
+CCFollow::~CCFollow() { CC_SAFE_RELEASE(m_pobFollowedNode); }
+
+CCFollow* CCFollow::create(CCNode* pFollowedNode, const CCRect& rect) {
+  CCFollow* follow = new CCFollow();
+  if (!follow->initWithTarget(pFollowedNode, rect)) {
+    delete follow;
+    return nullptr;
+  }
+  follow->autorelease();
+  return follow;
+}
+
+bool CCFollow::initWithTarget(CCNode* pFollowedNode, const CCRect& rect) {
+  CCAssert(pFollowedNode != nullptr, "CCFollow needs a node to follow");
+  if (pFollowedNode == nullptr) return false;
+  pFollowedNode->retain();
+  CC_SAFE_RELEASE(m_pobFollowedNode);
+  m_pobFollowedNode = pFollowedNode;
+  m_bBoundarySet = !rect.equals(CCRect());
+  m_bBoundaryFullyCovered = false;
+
+  const CCSize& winSize = CCDirector::sharedDirector()->getWinSize();
+  m_obFullScreenSize = CCPoint(winSize.width, winSize.height);
+  m_obHalfScreenSize = ccpMult(m_obFullScreenSize, 0.5f);
+
+  if (m_bBoundarySet) {
+    m_fLeftBoundary = -((rect.origin.x + rect.size.width) - m_obFullScreenSize.x);
+    m_fRightBoundary = -rect.origin.x;
+    m_fTopBoundary = -rect.origin.y;
+    m_fBottomBoundary = -((rect.origin.y + rect.size.height) - m_obFullScreenSize.y);
+    // A boundary smaller than the screen pins that axis to the middle.
+    if (m_fRightBoundary < m_fLeftBoundary) {
+      m_fRightBoundary = m_fLeftBoundary = (m_fLeftBoundary + m_fRightBoundary) / 2;
+    }
+    if (m_fTopBoundary < m_fBottomBoundary) {
+      m_fTopBoundary = m_fBottomBoundary = (m_fTopBoundary + m_fBottomBoundary) / 2;
+    }
+    if (m_fTopBoundary == m_fBottomBoundary && m_fLeftBoundary == m_fRightBoundary) {
+      m_bBoundaryFullyCovered = true;
+    }
+  }
+  return true;
+}
+
+CCObject* CCFollow::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* newZone = nullptr;
+  CCFollow* copy = nullptr;
+  if (pZone != nullptr && pZone->m_pCopyObject != nullptr) {
+    copy = static_cast<CCFollow*>(pZone->m_pCopyObject);
+  } else {
+    copy = new CCFollow();
+    pZone = newZone = new CCCopyZone();
+    newZone->m_pCopyObject = copy;
+  }
+  CCAction::copyWithZone(pZone);
+  CC_SAFE_RETAIN(m_pobFollowedNode);
+  CC_SAFE_RELEASE(copy->m_pobFollowedNode);
+  copy->m_pobFollowedNode = m_pobFollowedNode;
+  copy->m_bBoundarySet = m_bBoundarySet;
+  copy->m_bBoundaryFullyCovered = m_bBoundaryFullyCovered;
+  copy->m_obHalfScreenSize = m_obHalfScreenSize;
+  copy->m_obFullScreenSize = m_obFullScreenSize;
+  copy->m_fLeftBoundary = m_fLeftBoundary;
+  copy->m_fRightBoundary = m_fRightBoundary;
+  copy->m_fTopBoundary = m_fTopBoundary;
+  copy->m_fBottomBoundary = m_fBottomBoundary;
+  delete newZone;
+  return copy;
+}
+
+void CCFollow::step(float dt) {
+  (void)dt;
+  const CCPoint centred = ccpSub(m_obHalfScreenSize, m_pobFollowedNode->getPosition());
+  if (m_bBoundarySet) {
+    if (m_bBoundaryFullyCovered) return;
+    m_pTarget->setPosition(CCPoint(clampf(centred.x, m_fLeftBoundary, m_fRightBoundary),
+                                   clampf(centred.y, m_fBottomBoundary, m_fTopBoundary)));
+  } else {
+    m_pTarget->setPosition(centred);
+  }
+}
+
+bool CCFollow::isDone() { return !m_pobFollowedNode->isRunning(); }
+
+void CCFollow::stop() { CCAction::stop(); }
+
+}  // namespace cocos2d

@@ -1,0 +1,70 @@
+#include "cocos2dx/actions/CCActionInterval.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace cocos2d {
+
+CCActionInterval* CCActionInterval::create(float d) {
+  CCActionInterval* action = new CCActionInterval();
+  action->initWithDuration(d);
+  action->autorelease();
+  return action;
+}
+
+bool CCActionInterval::initWithDuration(float d) {
+  m_fDuration = d;
+  if (m_fDuration == 0.0f) m_fDuration = FLT_EPSILON;
+  m_elapsed = 0.0f;
+  m_bFirstTick = true;
+  return true;
+}
+
+CCObject* CCActionInterval::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* newZone = nullptr;
+  CCActionInterval* copy = nullptr;
+  if (pZone != nullptr && pZone->m_pCopyObject != nullptr) {
+    copy = static_cast<CCActionInterval*>(pZone->m_pCopyObject);
+  } else {
+    copy = new CCActionInterval();
+    pZone = newZone = new CCCopyZone();
+    newZone->m_pCopyObject = copy;
+  }
+  CCFiniteTimeAction::copyWithZone(pZone);
+  copy->initWithDuration(m_fDuration);
+  delete newZone;
+  return copy;
+}
+
+bool CCActionInterval::isDone() { return m_elapsed >= m_fDuration; }
+
+void CCActionInterval::startWithTarget(CCNode* pTarget) {
+  CCFiniteTimeAction::startWithTarget(pTarget);
+  m_elapsed = 0.0f;
+  m_bFirstTick = true;
+}
+
+void CCActionInterval::step(float dt) {
+  if (m_bFirstTick) {
+    m_bFirstTick = false;
+    m_elapsed = 0.0f;
+  } else {
+    m_elapsed += dt;
+  }
+  const float ratio = m_elapsed / std::fmax(m_fDuration, FLT_EPSILON);
+  float progress = 0.0f;
+  if (ratio >= 1.0f || std::isnan(ratio)) {
+    progress = 1.0f;
+  } else if (ratio > 0.0f) {
+    progress = ratio;
+  }
+  update(progress);
+}
+
+CCActionInterval* CCActionInterval::reverse() { return nullptr; }
+
+void CCActionInterval::setAmplitudeRate(float amp) { (void)amp; }
+
+float CCActionInterval::getAmplitudeRate() { return 0.0f; }
+
+}  // namespace cocos2d
