@@ -1,0 +1,223 @@
+#include "cocos2dx/input/AccelerometerSimulation.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+
+namespace cocos2d {
+
+namespace {
+
+// Owns the shared source; at process exit its destructor stops the receiver
+// thread, so no thread outlives the statics.
+struct SharedSimulation {
+  std::unique_ptr<AccelerometerSimulation> instance;
+};
+
+SharedSimulation& shared() {
+  static SharedSimulation holder;
+  return holder;
+}
+
+bool parseNumber(const char* begin, const char* end, double* out) {
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+  while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n')) --end;
+  if (begin == end) return false;
+  // The field is copied so strtod cannot read past it.
+  char buffer[AccelerometerSimulation::kMaxDatagramBytes];
+  std::size_t length = static_cast<std::size_t>(end - begin);
+  if (length >= sizeof(buffer)) return false;
+  std::memcpy(buffer, begin, length);
+  buffer[length] = '\0';
+  char* stop = nullptr;
+  double value = std::strtod(buffer, &stop);
+  if (stop != buffer + length || !std::isfinite(value)) return false;
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+AccelerometerSimulation* AccelerometerSimulation::getAccelerometer() {
+  SharedSimulation& holder = shared();
+  if (!holder.instance) {
+    holder.instance.reset(new AccelerometerSimulation());
+    RunLoop::main().addSource(holder.instance.get());
+  }
+  return holder.instance.get();
+}
+
+void AccelerometerSimulation::purge() {
+  SharedSimulation& holder = shared();
+  if (!holder.instance) return;
+  RunLoop::main().removeSource(holder.instance.get());
+  holder.instance.reset();
+}
+
+AccelerometerSimulation::AccelerometerSimulation() {
+  if (openSocket()) startReceiver();
+}
+
+AccelerometerSimulation::~AccelerometerSimulation() { stopReceiver(); }
+
+bool AccelerometerSimulation::openSocket() {
+  HostSettings& settings = HostSettings::shared();
+  std::string listen = settings.getString("accelerometer.listen", "127.0.0.1");
+  int port = settings.getInt("accelerometer.port", kDefaultPort);
+  if (port < 0 || port > 65535) {
+    CCLog("accelerometer: port %d is not a UDP port; %d is used", port, kDefaultPort);
+    port = kDefaultPort;
+  }
+
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (listen == "any" || listen == "*") {
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+  } else if (inet_pton(AF_INET, listen.c_str(), &address.sin_addr) != 1) {
+    CCLog("accelerometer: listen address \"%s\" is not an IPv4 address; 127.0.0.1 is used", listen.c_str());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  }
+
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    CCLog("accelerometer: cannot open a UDP socket: %s", std::strerror(errno));
+    return false;
+  }
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    CCLog("accelerometer: cannot listen on %s:%d: %s; no samples will arrive", listen.c_str(), port,
+          std::strerror(errno));
+    ::close(fd);
+    return false;
+  }
+  sockaddr_in bound{};
+  socklen_t boundLength = sizeof(bound);
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0) boundPort_ = ntohs(bound.sin_port);
+  socket_ = fd;
+  return true;
+}
+
+void AccelerometerSimulation::startReceiver() {
+  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    CCLog("accelerometer: cannot make the receiver's wake-up pipe: %s", std::strerror(errno));
+    ::close(socket_);
+    socket_ = -1;
+    return;
+  }
+  thread_ = std::thread([this] { receiverLoop(); });
+}
+
+void AccelerometerSimulation::stopReceiver() {
+  if (thread_.joinable()) {
+    char byte = 0;
+    while (::write(wakePipe_[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    thread_.join();
+  }
+  for (int& fd : wakePipe_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+}
+
+void AccelerometerSimulation::receiverLoop() {
+  char buffer[kMaxDatagramBytes];
+  for (;;) {
+    pollfd watched[2] = {{socket_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    int ready = ::poll(watched, 2, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (watched[1].revents != 0) return;
+    if ((watched[0].revents & POLLIN) == 0) continue;
+    // MSG_TRUNC answers the datagram's real length, so a long one is seen
+    // as such rather than silently cut.
+    ssize_t length = ::recv(socket_, buffer, sizeof(buffer), MSG_TRUNC | MSG_DONTWAIT);
+    if (length < 1) continue;
+    if (static_cast<std::size_t>(length) >= kMaxDatagramBytes) {
+      droppedOversized_.fetch_add(1);
+      continue;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    if (pending_.size() >= kMaxPending) {
+      droppedOverflow_.fetch_add(1);
+      continue;
+    }
+    pending_.emplace_back(buffer, static_cast<std::size_t>(length));
+  }
+}
+
+void AccelerometerSimulation::setDelegate(AccelerometerSimulationDelegate* delegate) {
+  delegate_ = delegate;
+  if (delegate != nullptr) RunLoop::main().addSource(this);
+}
+
+void AccelerometerSimulation::beforeRefresh(std::uint64_t refreshIndex) {
+  (void)refreshIndex;
+  drainPending();
+}
+
+void AccelerometerSimulation::drainPending() {
+  if (unsigned oversized = droppedOversized_.exchange(0)) {
+    CCLog("accelerometer: dropped %u datagram(s) of %zu bytes or more", oversized, kMaxDatagramBytes);
+  }
+  if (unsigned overflow = droppedOverflow_.exchange(0)) {
+    CCLog("accelerometer: dropped %u sample(s) that arrived while %zu were waiting", overflow, kMaxPending);
+  }
+  // Taken one at a time so that samples arriving meanwhile keep their order.
+  for (;;) {
+    std::string text;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (pending_.empty()) return;
+      text.swap(pending_.front());
+      pending_.pop_front();
+    }
+    CCAcceleration sample;
+    if (!parseDatagram(text.data(), text.size(), &sample)) {
+      CCLog("accelerometer: malformed datagram dropped (want \"name,timestamp,x,y,z\")");
+      continue;
+    }
+    if (delegate_ != nullptr) delegate_->accelerometerDidAccelerate(sample);
+  }
+}
+
+bool AccelerometerSimulation::parseDatagram(const char* text, std::size_t length, CCAcceleration* sample) {
+  if (text == nullptr || sample == nullptr || length >= kMaxDatagramBytes) return false;
+  const char* end = text + length;
+  const char* fieldStart = text;
+  double values[4] = {0, 0, 0, 0};
+  int field = 0;
+  for (const char* cursor = text;; ++cursor) {
+    if (cursor == end || *cursor == ',' || *cursor == '\0') {
+      if (field >= 1 && field <= 4 && !parseNumber(fieldStart, cursor, &values[field - 1])) return false;
+      ++field;
+      if (cursor == end || *cursor == '\0' || field > 4) break;
+      fieldStart = cursor + 1;
+    }
+  }
+  if (field < 5) return false;
+  sample->timestamp = values[0];
+  sample->x = values[1];
+  sample->y = values[2];
+  sample->z = values[3];
+  return true;
+}
+
+}  // namespace cocos2d

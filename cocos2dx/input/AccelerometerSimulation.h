@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "cocos2dx/input/CCAccelerometerDelegate.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+
+namespace cocos2d {
+
+// Hears the samples of the simulation source on the main thread.
+class AccelerometerSimulationDelegate {
+ public:
+  virtual void accelerometerDidAccelerate(const CCAcceleration& sample) = 0;
+
+ protected:
+  ~AccelerometerSimulationDelegate() = default;
+};
+
+// The process's accelerometer: samples arrive as text datagrams
+// "<unused>,<timestamp>,<x>,<y>,<z>" over UDP. A receiver thread queues them;
+// the main run loop drains the queue before each refresh and hands each
+// sample, in arrival order, to the delegate (or drops it when there is none).
+// Settings: "accelerometer.listen" (IPv4 address, default 127.0.0.1; "any"
+// or 0.0.0.0 for every local address) and "accelerometer.port" (default 10552).
+class AccelerometerSimulation : public RunLoopSource {
+ public:
+  static constexpr int kDefaultPort = 10552;
+  // Datagrams of this size or more are dropped, never cut.
+  static constexpr std::size_t kMaxDatagramBytes = 1024;
+  // Samples waiting for the main thread beyond this many are dropped.
+  static constexpr std::size_t kMaxPending = 256;
+
+  // Made on first call with the settings of that moment.
+  static AccelerometerSimulation* getAccelerometer();
+  // Stops and joins the receiver thread and closes the socket; the next
+  // getAccelerometer makes a new source.
+  static void purge();
+
+  ~AccelerometerSimulation() override;
+
+  // Not owned. Setting a delegate also hooks the drain into the main run loop.
+  void setDelegate(AccelerometerSimulationDelegate* delegate);
+  AccelerometerSimulationDelegate* getDelegate() const { return delegate_; }
+  // The datagram source has no rate of its own; the interval is ignored.
+  void setUpdateInterval(double seconds) { (void)seconds; }
+
+  bool isListening() const { return socket_ >= 0; }
+  // The port the socket is bound to (useful when the setting asked for 0).
+  int boundPort() const { return boundPort_; }
+
+  // Hands every queued sample to the delegate on the calling (main) thread.
+  void drainPending();
+  void beforeRefresh(std::uint64_t refreshIndex) override;
+
+  // Reads one datagram's text; false for fewer than five fields or a field
+  // 1 to 4 that is not a finite number.
+  static bool parseDatagram(const char* text, std::size_t length, CCAcceleration* sample);
+
+ private:
+  AccelerometerSimulation();
+  bool openSocket();
+  void startReceiver();
+  void stopReceiver();
+  void receiverLoop();
+
+  AccelerometerSimulationDelegate* delegate_ = nullptr;
+  int socket_ = -1;
+  int boundPort_ = 0;
+  int wakePipe_[2] = {-1, -1};
+  std::thread thread_;
+  std::mutex lock_;
+  std::deque<std::string> pending_;
+  std::atomic<unsigned> droppedOversized_{0};
+  std::atomic<unsigned> droppedOverflow_{0};
+};
+
+}  // namespace cocos2d
