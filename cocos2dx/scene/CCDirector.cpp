@@ -9,6 +9,10 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/input/AccelerometerSimulation.h"
+#include "cocos2dx/input/CCAccelerometer.h"
+#include "cocos2dx/input/CCKeypadDispatcher.h"
+#include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/DirectorBridge.h"
@@ -94,6 +98,9 @@ CCDirector::~CCDirector() {
   CC_SAFE_RELEASE_NULL(m_pNotificationNode);
   CC_SAFE_RELEASE_NULL(m_pobScenesStack);
   CC_SAFE_RELEASE_NULL(m_pScheduler);
+  CC_SAFE_RELEASE_NULL(m_pTouchDispatcher);
+  CC_SAFE_RELEASE_NULL(m_pKeypadDispatcher);
+  CC_SAFE_DELETE(m_pAccelerometer);
 
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
   CCAutoreleasePoolStack::purgePoolManager();
@@ -131,6 +138,10 @@ bool CCDirector::init() {
   m_fContentScaleFactor = 1.0f;
 
   m_pScheduler = new CCScheduler();
+  m_pTouchDispatcher = new CCTouchDispatcher();
+  m_pTouchDispatcher->init();
+  m_pKeypadDispatcher = new CCKeypadDispatcher();
+  m_pAccelerometer = new CCAccelerometer();
 
   CCAutoreleasePoolStack::sharedPoolManager()->push();
 
@@ -150,6 +161,26 @@ void CCDirector::setScheduler(CCScheduler* scheduler) {
   CC_SAFE_RETAIN(scheduler);
   CC_SAFE_RELEASE(m_pScheduler);
   m_pScheduler = scheduler;
+}
+
+void CCDirector::setTouchDispatcher(CCTouchDispatcher* touchDispatcher) {
+  if (m_pTouchDispatcher == touchDispatcher) return;
+  CC_SAFE_RETAIN(touchDispatcher);
+  CC_SAFE_RELEASE(m_pTouchDispatcher);
+  m_pTouchDispatcher = touchDispatcher;
+  if (m_pobOpenGLView != nullptr) m_pobOpenGLView->setTouchDelegate(touchDispatcher);
+}
+
+void CCDirector::setKeypadDispatcher(CCKeypadDispatcher* keypadDispatcher) {
+  CC_SAFE_RETAIN(keypadDispatcher);
+  CC_SAFE_RELEASE(m_pKeypadDispatcher);
+  m_pKeypadDispatcher = keypadDispatcher;
+}
+
+void CCDirector::setAccelerometer(CCAccelerometer* accelerometer) {
+  if (m_pAccelerometer == accelerometer) return;
+  delete m_pAccelerometer;
+  m_pAccelerometer = accelerometer;
 }
 
 void CCDirector::setDefaultValues() {
@@ -189,10 +220,14 @@ void CCDirector::setOpenGLView(CCEGLView* view) {
   configuration->gatherGPUInfo();
   configuration->dumpInfo();
 
+  // The view outlives directors: the old one must not keep this dispatcher.
+  if (m_pobOpenGLView != nullptr) m_pobOpenGLView->setTouchDelegate(nullptr);
   m_pobOpenGLView = view;
   m_obWinSizeInPoints = view->getDesignResolutionSize();
   createStatsLabel();
   setGLDefaultValues();
+  view->setTouchDelegate(m_pTouchDispatcher);
+  if (m_pTouchDispatcher != nullptr) m_pTouchDispatcher->setDispatchEvents(true);
   CHECK_GL_ERROR_DEBUG();
 }
 
@@ -505,6 +540,7 @@ void CCDirector::end() { m_bPurgeDirectorInNextLoop = true; }
 
 void CCDirector::purgeDirector() {
   if (m_pScheduler != nullptr) m_pScheduler->unscheduleAll();
+  if (m_pTouchDispatcher != nullptr) m_pTouchDispatcher->removeAllDelegates();
 
   if (m_pRunningScene != nullptr) {
     if (m_pRunningScene->isRunning()) {
@@ -528,7 +564,12 @@ void CCDirector::purgeDirector() {
   CCNotificationCenter::purgeNotificationCenter();
   ccGLCacheInvalidate();
 
-  if (m_pobOpenGLView != nullptr) m_pobOpenGLView->end();
+  AccelerometerSimulation::purge();
+
+  if (m_pobOpenGLView != nullptr) {
+    m_pobOpenGLView->setTouchDelegate(nullptr);
+    m_pobOpenGLView->end();
+  }
   m_pobOpenGLView = nullptr;
 
   release();

@@ -8,8 +8,11 @@
 
 namespace cocos2d {
 
+class CCAccelerometer;
 class CCArray;
 class CCEGLView;
+class CCKeypadDispatcher;
+class CCTouchDispatcher;
 class CCNode;
 class CCScene;
 class CCScheduler;
@@ -51,6 +54,15 @@ public:
   virtual CCScheduler* getScheduler() { return m_pScheduler; }
   // Retains the new scheduler and releases the old one.
   virtual void setScheduler(CCScheduler* scheduler);
+  // The view's touches go to the touch dispatcher; setting another one also
+  // hands it to the view, so the view never keeps a released dispatcher.
+  virtual CCTouchDispatcher* getTouchDispatcher() { return m_pTouchDispatcher; }
+  virtual void setTouchDispatcher(CCTouchDispatcher* touchDispatcher);
+  virtual CCKeypadDispatcher* getKeypadDispatcher() { return m_pKeypadDispatcher; }
+  virtual void setKeypadDispatcher(CCKeypadDispatcher* keypadDispatcher);
+  // Owned: setting another one deletes the old one.
+  virtual CCAccelerometer* getAccelerometer() { return m_pAccelerometer; }
+  virtual void setAccelerometer(CCAccelerometer* accelerometer);
   virtual float getDeltaTime() { return m_fDeltaTime; }
 
   // Reads the "cocos2d.x." settings of the configuration.
@@ -129,6 +141,9 @@ protected:
   static bool readClock(cc_timeval* out);
 
   CCScheduler* m_pScheduler = nullptr;
+  CCTouchDispatcher* m_pTouchDispatcher = nullptr;
+  CCKeypadDispatcher* m_pKeypadDispatcher = nullptr;
+  CCAccelerometer* m_pAccelerometer = nullptr;
   float m_fDeltaTime = 0.0f;
   bool m_bPurgeDirectorInNextLoop = false;
   CCEGLView* m_pobOpenGLView = nullptr;
