@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -289,4 +290,34 @@ TEST(HeadlessView, MessageBoxIsALogLine) {
   CCMessageBox("Saved.", nullptr);
   EXPECT_EQ(out.text(), "Cocos2d: message box \"\": Saved.\n");
   HostBackend::setShared(nullptr);
+}
+
+TEST(HostBackendChoice, SettingAndDisplayPickTheBackEnd) {
+  struct Case {
+    const char* setting;
+    const char* display;
+    const char* expected;
+  };
+  const char* savedDisplay = std::getenv("DISPLAY");
+  std::string saved = savedDisplay ? savedDisplay : "";
+  const char* savedWayland = std::getenv("WAYLAND_DISPLAY");
+  std::string savedW = savedWayland ? savedWayland : "";
+  unsetenv("WAYLAND_DISPLAY");
+  CapturedStdout out;
+  for (auto [setting, display, want] :
+       {Case{nullptr, ":99", "headless"}, {"auto", ":99", "window"}, {"auto", nullptr, "headless"},
+        {"window", ":99", "window"}, {"window", nullptr, "headless"}, {"metal", ":99", "headless"}}) {
+    if (setting) HostSettings::shared().set("host.backend", setting);
+    else HostSettings::shared().remove("host.backend");
+    if (display) setenv("DISPLAY", display, 1);
+    else unsetenv("DISPLAY");
+    EXPECT_STREQ(HostBackend::createFromSettings()->name(), want) << (setting ? setting : "(unset)");
+  }
+  std::string log = out.text();
+  EXPECT_NE(log.find("no display is present"), std::string::npos);
+  EXPECT_NE(log.find("\"metal\" is unknown"), std::string::npos);
+  HostSettings::shared().remove("host.backend");
+  if (savedDisplay) setenv("DISPLAY", saved.c_str(), 1);
+  else unsetenv("DISPLAY");
+  if (savedWayland) setenv("WAYLAND_DISPLAY", savedW.c_str(), 1);
 }
