@@ -1,19 +1,27 @@
 #include "scripting/lua/engine/CCLuaEngineSceneBridge.h"
 
+#include "cocos2dx/input/CCAccelerometerDelegate.h"
+#include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/scene/CCNode.h"
 
 namespace cocos2d {
 
 CCScriptEventDispatcher* scriptListenersOf(CCNode* node) { return node; }
 
-// The layer, menu-item, call-func and accelerometer classes are not part of
-// the engine yet, so no object of these types can reach the Lua engine; the
-// answers are neutral until those classes are defined here.
+CCScriptEventDispatcher* scriptListenersOf(CCLayer* layer) { return layer; }
 
-CCScriptEventDispatcher* scriptListenersOf(CCLayer* layer) {
-  (void)layer;
-  return nullptr;
+bool readAcceleration(const CCAcceleration* sample, float* x, float* y, float* z, float* timestamp) {
+  if (sample == nullptr) return false;
+  *x = static_cast<float>(sample->x);
+  *y = static_cast<float>(sample->y);
+  *z = static_cast<float>(sample->z);
+  *timestamp = static_cast<float>(sample->timestamp);
+  return true;
 }
+
+// The menu-item and call-func classes are not part of the engine yet, so no
+// object of these types can reach the Lua engine; the answers are neutral
+// until those classes are defined here.
 
 CCScriptEventDispatcher* scriptListenersOf(CCMenuItem* item) {
   (void)item;
@@ -28,12 +36,6 @@ int tagOfMenuItem(CCMenuItem* item) {
 int scriptHandlerOf(CCCallFunc* action) {
   (void)action;
   return 0;
-}
-
-bool readAcceleration(const CCAcceleration* sample, float* x, float* y, float* z, float* timestamp) {
-  (void)sample;
-  *x = *y = *z = *timestamp = 0.0f;
-  return false;
 }
 
 }  // namespace cocos2d

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cocos2dx/input/CCAccelerometerDelegate.h"
+#include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/scene/CCNode.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
@@ -28,6 +30,22 @@ TEST_F(NodeEvents, ANodeReachesItsListenersThroughTheInstalledEngine) {
   EXPECT_EQ(node->executeScriptTouchHandler(2, touch, 1), 1);
   EXPECT_EQ(eval("touched"), "ended");
   touch->release();
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(NodeEvents, ALayerReachesItsKeypadAndAccelerometerListeners) {
+  CCLayer* layer = CCLayer::create();
+  ASSERT_NE(layer, nullptr);
+  layer->addScriptEventListener(KEYPAD_EVENT, handler("function(e) key = e.key end"));
+  layer->addScriptEventListener(ACCELERATE_EVENT, handler("function(e) accel = e.x .. ' ' .. e.timestamp end"));
+  engine->dispatchKeypadEvent(layer, kCCScriptKeyMenu);
+  EXPECT_EQ(eval("key"), "menu");
+  CCAcceleration sample;
+  sample.x = 0.5;
+  sample.timestamp = 2.0;
+  engine->dispatchAccelerometerEvent(layer, &sample);
+  EXPECT_EQ(eval("accel"), "0.5 2");
+  EXPECT_EQ(engine->dispatchAccelerometerEvent(layer, nullptr), 0);
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
