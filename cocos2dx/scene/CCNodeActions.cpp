@@ -1,42 +1,68 @@
-// The node's link to the action manager. The action manager is not part of
-// this build yet: a node has none, so these answer as for a node without
-// actions, and a request to run one is logged.
+// The node's side of the action manager.
+#include "cocos2dx/actions/CCAction.h"
+#include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/scene/CCNode.h"
 
 namespace cocos2d {
 
 void CCNode::setActionManager(CCActionManager* actionManager) {
   if (actionManager == m_pActionManager) return;
-  CCLog("CCNode::setActionManager: actions are not available in this build");
+  if (m_pActionManager != nullptr) m_pActionManager->removeAllActionsFromTarget(this);
+  CC_SAFE_RETAIN(actionManager);
+  CC_SAFE_RELEASE(m_pActionManager);
+  m_pActionManager = actionManager;
 }
 
 CCActionManager* CCNode::getActionManager() { return m_pActionManager; }
 
 CCAction* CCNode::runAction(CCAction* action) {
-  CCLog("CCNode::runAction: actions are not available in this build");
+  if (action == nullptr) {
+    CCLog("CCNode::runAction: the action is null");
+    return nullptr;
+  }
+  if (m_pActionManager == nullptr) {
+    CCLog("CCNode::runAction: the node has no action manager");
+    return action;
+  }
+  m_pActionManager->addAction(action, this, !m_bRunning);
   return action;
 }
 
-void CCNode::stopAllActions() {}
-
-void CCNode::stopAction(CCAction* action) { (void)action; }
-
-void CCNode::stopActionByTag(int tag) { (void)tag; }
-
-CCAction* CCNode::getActionByTag(int tag) {
-  (void)tag;
-  return nullptr;
+void CCNode::stopAllActions() {
+  if (m_pActionManager != nullptr) m_pActionManager->removeAllActionsFromTarget(this);
 }
 
-unsigned int CCNode::numberOfRunningActions() { return 0; }
+void CCNode::stopAction(CCAction* action) {
+  if (m_pActionManager != nullptr) m_pActionManager->removeAction(action);
+}
 
-void CCNode::pauseActions() {}
+void CCNode::stopActionByTag(int tag) {
+  if (m_pActionManager != nullptr) m_pActionManager->removeActionByTag(tag, this);
+}
 
-void CCNode::resumeActions() {}
+CCAction* CCNode::getActionByTag(int tag) {
+  if (m_pActionManager == nullptr) return nullptr;
+  return m_pActionManager->getActionByTag(tag, this);
+}
 
-void CCNode::removeAllActions() {}
+unsigned int CCNode::numberOfRunningActions() {
+  if (m_pActionManager == nullptr) return 0;
+  return m_pActionManager->numberOfRunningActionsInTarget(this);
+}
 
-void CCNode::releaseActionManager() { m_pActionManager = nullptr; }
+void CCNode::pauseActions() {
+  if (m_pActionManager != nullptr) m_pActionManager->pauseTarget(this);
+}
+
+void CCNode::resumeActions() {
+  if (m_pActionManager != nullptr) m_pActionManager->resumeTarget(this);
+}
+
+void CCNode::removeAllActions() { stopAllActions(); }
+
+// The manager holds no record of a node being destroyed: a record retains its node.
+void CCNode::releaseActionManager() { CC_SAFE_RELEASE_NULL(m_pActionManager); }
 
 }  // namespace cocos2d

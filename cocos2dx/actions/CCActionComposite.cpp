@@ -1,0 +1,537 @@
+#include "cocos2dx/actions/CCActionComposite.h"
+
+#include <cmath>
+#include <cstdarg>
+
+#include "cocos2dx/actions/CCActionInstant.h"
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/scene/CCNode.h"
+
+namespace cocos2d {
+
+namespace {
+
+// The copy protocol's first step: fill in the subclass's object when the
+// zone holds one, else allocate one of this class under a temporary zone.
+template <typename Action>
+Action* copyTarget(CCCopyZone*& zone, CCCopyZone*& ownZone) {
+  if (zone != nullptr && zone->m_pCopyObject != nullptr) {
+    return static_cast<Action*>(zone->m_pCopyObject);
+  }
+  Action* copy = new Action();
+  zone = ownZone = new CCCopyZone();
+  ownZone->m_pCopyObject = copy;
+  return copy;
+}
+
+template <typename Action>
+Action* autoreleasedCopy(Action* action) {
+  Action* copy = static_cast<Action*>(action->copy());
+  copy->autorelease();
+  return copy;
+}
+
+template <typename Action>
+Action* autoreleasedOrNull(Action* action, bool initialised) {
+  if (!initialised) {
+    delete action;
+    return nullptr;
+  }
+  action->autorelease();
+  return action;
+}
+
+// Replaces a retained member, retaining the new one before releasing the old.
+template <typename Member>
+void assignRetained(Member*& member, Member* value) {
+  if (member == value) return;
+  CC_SAFE_RETAIN(value);
+  CC_SAFE_RELEASE(member);
+  member = value;
+}
+
+// A progress that is not a number means finished.
+float finiteProgress(float t) { return std::isnan(t) ? 1.0f : t; }
+
+// Builds the left-nested chain ((a1 op a2) op a3) … out of a list of actions;
+// a lone action is paired with an ExtraAction.
+template <typename Composite, typename Next>
+Composite* chainActions(CCFiniteTimeAction* first, Next next) {
+  if (first == nullptr) return nullptr;
+  CCFiniteTimeAction* chain = first;
+  CCFiniteTimeAction* action = next();
+  if (action == nullptr) return Composite::createWithTwoActions(first, ExtraAction::create());
+  while (action != nullptr) {
+    chain = Composite::createWithTwoActions(chain, action);
+    if (chain == nullptr) return nullptr;
+    action = next();
+  }
+  return static_cast<Composite*>(chain);
+}
+
+template <typename Composite>
+Composite* chainArray(CCArray* actions, const char* creator) {
+  if (actions == nullptr || actions->count() == 0) return nullptr;
+  const unsigned int count = actions->count();
+  for (unsigned int i = 0; i < count; ++i) {
+    if (dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)) == nullptr) {
+      CCLog("%s: element %u of the array is not a finite-time action", creator, i);
+      return nullptr;
+    }
+  }
+  unsigned int index = 1;
+  auto actionAt = [actions](unsigned int i) {
+    return static_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i));
+  };
+  return chainActions<Composite>(actionAt(0), [&]() -> CCFiniteTimeAction* {
+    return index < count ? actionAt(index++) : nullptr;
+  });
+}
+
+}  // namespace
+
+ExtraAction* ExtraAction::create() {
+  ExtraAction* action = new ExtraAction();
+  action->autorelease();
+  return action;
+}
+
+CCObject* ExtraAction::copyWithZone(CCCopyZone* pZone) {
+  (void)pZone;
+  return new ExtraAction();
+}
+
+ExtraAction* ExtraAction::reverse() { return ExtraAction::create(); }
+
+void ExtraAction::update(float time) { (void)time; }
+
+void ExtraAction::step(float dt) { (void)dt; }
+
+CCSequence::~CCSequence() {
+  CC_SAFE_RELEASE(m_pActions[0]);
+  CC_SAFE_RELEASE(m_pActions[1]);
+}
+
+CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne,
+                                             CCFiniteTimeAction* pActionTwo) {
+  CCSequence* sequence = new CCSequence();
+  return autoreleasedOrNull(sequence, sequence->initWithTwoActions(pActionOne, pActionTwo));
+}
+
+CCSequence* CCSequence::create(CCFiniteTimeAction* pAction1, ...) {
+  va_list params;
+  va_start(params, pAction1);
+  CCSequence* sequence = chainActions<CCSequence>(
+      pAction1, [&]() { return va_arg(params, CCFiniteTimeAction*); });
+  va_end(params);
+  return sequence;
+}
+
+CCSequence* CCSequence::create(CCArray* arrayOfActions) {
+  return chainArray<CCSequence>(arrayOfActions, "CCSequence::create");
+}
+
+bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne,
+                                    CCFiniteTimeAction* pActionTwo) {
+  CCAssert(pActionOne != nullptr && pActionTwo != nullptr, "CCSequence needs two actions");
+  if (pActionOne == nullptr || pActionTwo == nullptr) return false;
+  CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
+  assignRetained(m_pActions[0], pActionOne);
+  assignRetained(m_pActions[1], pActionTwo);
+  return true;
+}
+
+CCObject* CCSequence::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCSequence* copy = copyTarget<CCSequence>(pZone, ownZone);
+  CCActionInterval::copyWithZone(pZone);
+  copy->initWithTwoActions(autoreleasedCopy(m_pActions[0]), autoreleasedCopy(m_pActions[1]));
+  delete ownZone;
+  return copy;
+}
+
+void CCSequence::startWithTarget(CCNode* pTarget) {
+  CCActionInterval::startWithTarget(pTarget);
+  m_split = m_pActions[0]->getDuration() / m_fDuration;
+  m_last = -1;
+}
+
+void CCSequence::stop() {
+  if (m_last != -1) m_pActions[m_last]->stop();
+  CCActionInterval::stop();
+}
+
+void CCSequence::update(float t) {
+  t = finiteProgress(t);
+  int found = 0;
+  float localProgress = 1.0f;
+  if (t < m_split) {
+    found = 0;
+    if (m_split != 0.0f) localProgress = t / m_split;
+    if (m_last == 1) {
+      // Time went back (a reverse-time drives it): undo the second member.
+      m_pActions[1]->update(0.0f);
+      m_pActions[1]->stop();
+    }
+  } else {
+    found = 1;
+    if (m_split != 1.0f) localProgress = (t - m_split) / (1.0f - m_split);
+    if (m_last == -1) {
+      // The first member was skipped over in one step: it still runs whole.
+      m_pActions[0]->startWithTarget(m_pTarget);
+      m_pActions[0]->update(1.0f);
+      m_pActions[0]->stop();
+    } else if (m_last == 0) {
+      m_pActions[0]->update(1.0f);
+      m_pActions[0]->stop();
+    }
+  }
+
+  // A finished instant member is not run again; interval members are never
+  // stepped here, so they never report done.
+  if (found == m_last && m_pActions[found]->isDone()) return;
+  if (found != m_last) m_pActions[found]->startWithTarget(m_pTarget);
+  m_pActions[found]->update(localProgress);
+  m_last = found;
+}
+
+CCActionInterval* CCSequence::reverse() {
+  CCFiniteTimeAction* second = m_pActions[1]->reverse();
+  CCFiniteTimeAction* first = m_pActions[0]->reverse();
+  if (first == nullptr || second == nullptr) return nullptr;
+  return CCSequence::createWithTwoActions(second, first);
+}
+
+CCRepeat::~CCRepeat() { CC_SAFE_RELEASE(m_pInnerAction); }
+
+CCRepeat* CCRepeat::create(CCFiniteTimeAction* pAction, unsigned int times) {
+  CCRepeat* repeat = new CCRepeat();
+  return autoreleasedOrNull(repeat, repeat->initWithAction(pAction, times));
+}
+
+bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times) {
+  CCAssert(pAction != nullptr, "CCRepeat needs an action");
+  if (pAction == nullptr) return false;
+  CCActionInterval::initWithDuration(pAction->getDuration() * static_cast<float>(times));
+  m_uTimes = times;
+  assignRetained(m_pInnerAction, pAction);
+  m_bActionInstant = dynamic_cast<CCActionInstant*>(pAction) != nullptr;
+  m_uTotal = 0;
+  return true;
+}
+
+void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction) { assignRetained(m_pInnerAction, pAction); }
+
+CCObject* CCRepeat::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCRepeat* copy = copyTarget<CCRepeat>(pZone, ownZone);
+  CCActionInterval::copyWithZone(pZone);
+  copy->initWithAction(autoreleasedCopy(m_pInnerAction), m_uTimes);
+  delete ownZone;
+  return copy;
+}
+
+void CCRepeat::startWithTarget(CCNode* pTarget) {
+  m_uTotal = 0;
+  m_fNextDt = m_pInnerAction->getDuration() / m_fDuration;
+  CCActionInterval::startWithTarget(pTarget);
+  m_pInnerAction->startWithTarget(pTarget);
+}
+
+void CCRepeat::stop() {
+  m_pInnerAction->stop();
+  CCActionInterval::stop();
+}
+
+bool CCRepeat::isDone() { return m_uTotal == m_uTimes; }
+
+void CCRepeat::update(float dt) {
+  dt = finiteProgress(dt);
+  // The end always finishes the runs, even when the summed run shares came
+  // out a hair above 1.
+  if (dt < m_fNextDt && dt < 1.0f) {
+    m_pInnerAction->update(std::fmod(static_cast<float>(m_uTimes) * dt, 1.0f));
+    return;
+  }
+
+  const float runShare = m_pInnerAction->getDuration() / m_fDuration;
+  // Every run gets its update(1) and stop here; the inner action is started
+  // again only for a run that follows, so an instant member acts exactly
+  // `times` times whether it acts in update or in startWithTarget.
+  bool finishedLastRun = false;
+  while (dt > m_fNextDt && m_uTotal < m_uTimes) {
+    m_pInnerAction->update(1.0f);
+    ++m_uTotal;
+    m_pInnerAction->stop();
+    if (m_uTotal == m_uTimes) {
+      finishedLastRun = true;
+      break;
+    }
+    m_pInnerAction->startWithTarget(m_pTarget);
+    m_fNextDt += runShare;
+  }
+
+  if (dt >= 1.0f && m_uTotal < m_uTimes) ++m_uTotal;
+
+  if (m_bActionInstant || finishedLastRun) return;
+  if (m_uTotal == m_uTimes) {
+    m_pInnerAction->update(1.0f);
+    m_pInnerAction->stop();
+  } else {
+    // Progress within the current run, on the same scale as the fmod above.
+    const float runStart = m_fNextDt - runShare;
+    m_pInnerAction->update(runShare > 0.0f ? (dt - runStart) / runShare : 1.0f);
+  }
+}
+
+CCActionInterval* CCRepeat::reverse() {
+  CCFiniteTimeAction* innerReverse = m_pInnerAction->reverse();
+  if (innerReverse == nullptr) return nullptr;
+  return CCRepeat::create(innerReverse, m_uTimes);
+}
+
+CCRepeatForever::~CCRepeatForever() { CC_SAFE_RELEASE(m_pInnerAction); }
+
+CCRepeatForever* CCRepeatForever::create(CCActionInterval* pAction) {
+  CCRepeatForever* repeat = new CCRepeatForever();
+  return autoreleasedOrNull(repeat, repeat->initWithAction(pAction));
+}
+
+bool CCRepeatForever::initWithAction(CCActionInterval* pAction) {
+  CCAssert(pAction != nullptr, "CCRepeatForever needs an action");
+  if (pAction == nullptr) return false;
+  assignRetained(m_pInnerAction, pAction);
+  return true;
+}
+
+void CCRepeatForever::setInnerAction(CCActionInterval* pAction) {
+  assignRetained(m_pInnerAction, pAction);
+}
+
+CCObject* CCRepeatForever::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCRepeatForever* copy = copyTarget<CCRepeatForever>(pZone, ownZone);
+  CCActionInterval::copyWithZone(pZone);
+  copy->initWithAction(autoreleasedCopy(m_pInnerAction));
+  delete ownZone;
+  return copy;
+}
+
+void CCRepeatForever::startWithTarget(CCNode* pTarget) {
+  CCActionInterval::startWithTarget(pTarget);
+  m_pInnerAction->startWithTarget(pTarget);
+}
+
+void CCRepeatForever::step(float dt) {
+  m_pInnerAction->step(dt);
+  if (!m_pInnerAction->isDone()) return;
+  const float pastTheEnd = m_pInnerAction->getElapsed() - m_pInnerAction->getDuration();
+  m_pInnerAction->startWithTarget(m_pTarget);
+  m_pInnerAction->step(0.0f);
+  m_pInnerAction->step(pastTheEnd);
+}
+
+bool CCRepeatForever::isDone() { return false; }
+
+void CCRepeatForever::update(float time) { (void)time; }
+
+void CCRepeatForever::stop() { CCAction::stop(); }
+
+CCActionInterval* CCRepeatForever::reverse() {
+  CCActionInterval* innerReverse = m_pInnerAction->reverse();
+  if (innerReverse == nullptr) return nullptr;
+  return CCRepeatForever::create(innerReverse);
+}
+
+CCSpawn::~CCSpawn() {
+  CC_SAFE_RELEASE(m_pOne);
+  CC_SAFE_RELEASE(m_pTwo);
+}
+
+CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1,
+                                       CCFiniteTimeAction* pAction2) {
+  CCSpawn* spawn = new CCSpawn();
+  return autoreleasedOrNull(spawn, spawn->initWithTwoActions(pAction1, pAction2));
+}
+
+CCSpawn* CCSpawn::create(CCFiniteTimeAction* pAction1, ...) {
+  va_list params;
+  va_start(params, pAction1);
+  CCSpawn* spawn =
+      chainActions<CCSpawn>(pAction1, [&]() { return va_arg(params, CCFiniteTimeAction*); });
+  va_end(params);
+  return spawn;
+}
+
+CCSpawn* CCSpawn::create(CCArray* arrayOfActions) {
+  return chainArray<CCSpawn>(arrayOfActions, "CCSpawn::create");
+}
+
+bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2) {
+  CCAssert(pAction1 != nullptr && pAction2 != nullptr, "CCSpawn needs two actions");
+  if (pAction1 == nullptr || pAction2 == nullptr) return false;
+  const float d1 = pAction1->getDuration();
+  const float d2 = pAction2->getDuration();
+  CCActionInterval::initWithDuration(std::fmax(d1, d2));
+  // Both members get the spawn's duration, so one progress drives both.
+  CCFiniteTimeAction* one = pAction1;
+  CCFiniteTimeAction* two = pAction2;
+  if (d1 > d2) {
+    two = CCSequence::createWithTwoActions(pAction2, CCDelayTime::create(d1 - d2));
+  } else if (d1 < d2) {
+    one = CCSequence::createWithTwoActions(pAction1, CCDelayTime::create(d2 - d1));
+  }
+  assignRetained(m_pOne, one);
+  assignRetained(m_pTwo, two);
+  return true;
+}
+
+CCObject* CCSpawn::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCSpawn* copy = copyTarget<CCSpawn>(pZone, ownZone);
+  CCActionInterval::copyWithZone(pZone);
+  copy->initWithTwoActions(autoreleasedCopy(m_pOne), autoreleasedCopy(m_pTwo));
+  delete ownZone;
+  return copy;
+}
+
+void CCSpawn::startWithTarget(CCNode* pTarget) {
+  CCActionInterval::startWithTarget(pTarget);
+  m_pOne->startWithTarget(pTarget);
+  m_pTwo->startWithTarget(pTarget);
+}
+
+void CCSpawn::stop() {
+  m_pOne->stop();
+  m_pTwo->stop();
+  CCActionInterval::stop();
+}
+
+void CCSpawn::update(float time) {
+  if (m_pOne != nullptr) m_pOne->update(time);
+  if (m_pTwo != nullptr) m_pTwo->update(time);
+}
+
+CCActionInterval* CCSpawn::reverse() {
+  CCFiniteTimeAction* one = m_pOne->reverse();
+  CCFiniteTimeAction* two = m_pTwo->reverse();
+  if (one == nullptr || two == nullptr) return nullptr;
+  return CCSpawn::createWithTwoActions(one, two);
+}
+
+CCDelayTime* CCDelayTime::create(float d) {
+  CCDelayTime* action = new CCDelayTime();
+  action->initWithDuration(d);
+  action->autorelease();
+  return action;
+}
+
+CCObject* CCDelayTime::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCDelayTime* copy = copyTarget<CCDelayTime>(pZone, ownZone);
+  CCActionInterval::copyWithZone(pZone);
+  delete ownZone;
+  return copy;
+}
+
+void CCDelayTime::update(float time) { (void)time; }
+
+CCActionInterval* CCDelayTime::reverse() { return CCDelayTime::create(m_fDuration); }
+
+CCReverseTime::~CCReverseTime() { CC_SAFE_RELEASE(m_pOther); }
+
+CCReverseTime* CCReverseTime::create(CCFiniteTimeAction* pAction) {
+  CCReverseTime* action = new CCReverseTime();
+  return autoreleasedOrNull(action, action->initWithAction(pAction));
+}
+
+bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction) {
+  CCAssert(pAction != nullptr, "CCReverseTime needs an action");
+  if (pAction == nullptr) return false;
+  CCActionInterval::initWithDuration(pAction->getDuration());
+  assignRetained(m_pOther, pAction);
+  return true;
+}
+
+CCObject* CCReverseTime::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCReverseTime* copy = copyTarget<CCReverseTime>(pZone, ownZone);
+  CCActionInterval::copyWithZone(pZone);
+  copy->initWithAction(autoreleasedCopy(m_pOther));
+  delete ownZone;
+  return copy;
+}
+
+void CCReverseTime::startWithTarget(CCNode* pTarget) {
+  CCActionInterval::startWithTarget(pTarget);
+  m_pOther->startWithTarget(pTarget);
+}
+
+void CCReverseTime::stop() {
+  m_pOther->stop();
+  CCActionInterval::stop();
+}
+
+void CCReverseTime::update(float time) {
+  if (m_pOther != nullptr) m_pOther->update(1.0f - time);
+}
+
+CCActionInterval* CCReverseTime::reverse() {
+  // The inner action may be instant; a reverse-time's reverse is still an interval.
+  CCFiniteTimeAction* copy = autoreleasedCopy(m_pOther);
+  if (CCActionInterval* interval = dynamic_cast<CCActionInterval*>(copy)) return interval;
+  return CCReverseTime::create(CCReverseTime::create(copy));
+}
+
+CCTargetedAction::~CCTargetedAction() {
+  CC_SAFE_RELEASE(m_pForcedTarget);
+  CC_SAFE_RELEASE(m_pAction);
+}
+
+CCTargetedAction* CCTargetedAction::create(CCNode* pTarget, CCFiniteTimeAction* pAction) {
+  CCTargetedAction* action = new CCTargetedAction();
+  return autoreleasedOrNull(action, action->initWithTarget(pTarget, pAction));
+}
+
+bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pAction) {
+  CCAssert(pAction != nullptr, "CCTargetedAction needs an action");
+  if (pAction == nullptr) return false;
+  CCActionInterval::initWithDuration(pAction->getDuration());
+  assignRetained(m_pForcedTarget, pTarget);
+  assignRetained(m_pAction, pAction);
+  return true;
+}
+
+void CCTargetedAction::setForcedTarget(CCNode* pTarget) { assignRetained(m_pForcedTarget, pTarget); }
+
+CCObject* CCTargetedAction::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCTargetedAction* copy = copyTarget<CCTargetedAction>(pZone, ownZone);
+  CCActionInterval::copyWithZone(pZone);
+  copy->initWithTarget(m_pForcedTarget, autoreleasedCopy(m_pAction));
+  delete ownZone;
+  return copy;
+}
+
+void CCTargetedAction::startWithTarget(CCNode* pTarget) {
+  CCActionInterval::startWithTarget(pTarget);
+  if (m_pForcedTarget == nullptr) {
+    CCLog("CCTargetedAction: no forced target; the inner action does not run");
+    return;
+  }
+  m_pAction->startWithTarget(m_pForcedTarget);
+}
+
+void CCTargetedAction::stop() {
+  if (m_pForcedTarget != nullptr) m_pAction->stop();
+}
+
+void CCTargetedAction::update(float time) {
+  if (m_pForcedTarget != nullptr) m_pAction->update(time);
+}
+
+CCActionInterval* CCTargetedAction::reverse() { return nullptr; }
+
+}  // namespace cocos2d

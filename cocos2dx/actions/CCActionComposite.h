@@ -1,0 +1,158 @@
+#pragma once
+
+#include "cocos2dx/actions/CCActionInterval.h"
+
+namespace cocos2d {
+
+class CCArray;
+
+// Composite actions drive their inner actions through update (progress 0
+// to 1), never through step, so inner interval actions follow the
+// composite's own progress. Only CCRepeatForever steps its inner action.
+
+// The empty filler paired with a lone action by the sequence and spawn creators.
+class ExtraAction : public CCFiniteTimeAction {
+ public:
+  static ExtraAction* create();
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  ExtraAction* reverse() override;
+  void update(float time) override;
+  void step(float dt) override;
+};
+
+class CCSequence : public CCActionInterval {
+ public:
+  ~CCSequence() override;
+  static CCSequence* createWithTwoActions(CCFiniteTimeAction* pActionOne,
+                                          CCFiniteTimeAction* pActionTwo);
+  // Null-terminated; null when the first is null.
+  static CCSequence* create(CCFiniteTimeAction* pAction1, ...);
+  // Null for an empty array.
+  static CCSequence* create(CCArray* arrayOfActions);
+  bool initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo);
+
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  void startWithTarget(CCNode* pTarget) override;
+  void stop() override;
+  void update(float t) override;
+  CCActionInterval* reverse() override;
+
+ protected:
+  CCFiniteTimeAction* m_pActions[2] = {nullptr, nullptr};
+  float m_split = 0.0f;
+  int m_last = -1;
+};
+
+class CCRepeat : public CCActionInterval {
+ public:
+  ~CCRepeat() override;
+  static CCRepeat* create(CCFiniteTimeAction* pAction, unsigned int times);
+  bool initWithAction(CCFiniteTimeAction* pAction, unsigned int times);
+
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  void startWithTarget(CCNode* pTarget) override;
+  void stop() override;
+  void update(float dt) override;
+  bool isDone() override;
+  CCActionInterval* reverse() override;
+
+  CCFiniteTimeAction* getInnerAction() { return m_pInnerAction; }
+  void setInnerAction(CCFiniteTimeAction* pAction);
+  unsigned int getTimes() const { return m_uTimes; }
+
+ protected:
+  unsigned int m_uTimes = 0;
+  unsigned int m_uTotal = 0;
+  float m_fNextDt = 0.0f;
+  bool m_bActionInstant = false;
+  CCFiniteTimeAction* m_pInnerAction = nullptr;
+};
+
+// Never done: only removal ends it. Its inner action is restarted whenever
+// it finishes, carrying the time past its end into the next run.
+class CCRepeatForever : public CCActionInterval {
+ public:
+  ~CCRepeatForever() override;
+  static CCRepeatForever* create(CCActionInterval* pAction);
+  bool initWithAction(CCActionInterval* pAction);
+
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  void startWithTarget(CCNode* pTarget) override;
+  void step(float dt) override;
+  bool isDone() override;
+  void update(float time) override;
+  void stop() override;
+  CCActionInterval* reverse() override;
+
+  CCActionInterval* getInnerAction() { return m_pInnerAction; }
+  void setInnerAction(CCActionInterval* pAction);
+
+ protected:
+  CCActionInterval* m_pInnerAction = nullptr;
+};
+
+class CCSpawn : public CCActionInterval {
+ public:
+  ~CCSpawn() override;
+  static CCSpawn* createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2);
+  static CCSpawn* create(CCFiniteTimeAction* pAction1, ...);
+  static CCSpawn* create(CCArray* arrayOfActions);
+  bool initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2);
+
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  void startWithTarget(CCNode* pTarget) override;
+  void stop() override;
+  void update(float time) override;
+  CCActionInterval* reverse() override;
+
+ protected:
+  CCFiniteTimeAction* m_pOne = nullptr;
+  CCFiniteTimeAction* m_pTwo = nullptr;
+};
+
+class CCDelayTime : public CCActionInterval {
+ public:
+  static CCDelayTime* create(float d);
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  void update(float time) override;
+  CCActionInterval* reverse() override;
+};
+
+class CCReverseTime : public CCActionInterval {
+ public:
+  ~CCReverseTime() override;
+  static CCReverseTime* create(CCFiniteTimeAction* pAction);
+  bool initWithAction(CCFiniteTimeAction* pAction);
+
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  void startWithTarget(CCNode* pTarget) override;
+  void stop() override;
+  void update(float time) override;
+  CCActionInterval* reverse() override;
+
+ protected:
+  CCFiniteTimeAction* m_pOther = nullptr;
+};
+
+// Runs its inner action on the forced target instead of the node it was run on.
+class CCTargetedAction : public CCActionInterval {
+ public:
+  ~CCTargetedAction() override;
+  static CCTargetedAction* create(CCNode* pTarget, CCFiniteTimeAction* pAction);
+  bool initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pAction);
+
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  void startWithTarget(CCNode* pTarget) override;
+  void stop() override;
+  void update(float time) override;
+  CCActionInterval* reverse() override;
+
+  virtual CCNode* getForcedTarget() { return m_pForcedTarget; }
+  virtual void setForcedTarget(CCNode* pTarget);
+
+ protected:
+  CCFiniteTimeAction* m_pAction = nullptr;
+  CCNode* m_pForcedTarget = nullptr;
+};
+
+}  // namespace cocos2d

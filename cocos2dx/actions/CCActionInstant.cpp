@@ -1,0 +1,332 @@
+#include "cocos2dx/actions/CCActionInstant.h"
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/sprite/CCSprite.h"
+
+namespace cocos2d {
+
+namespace {
+
+// The copy protocol's first step: fill in the subclass's object when the
+// zone holds one, else allocate one of this class under a temporary zone.
+template <typename Action>
+Action* copyTarget(CCCopyZone*& zone, CCCopyZone*& ownZone) {
+  if (zone != nullptr && zone->m_pCopyObject != nullptr) {
+    return static_cast<Action*>(zone->m_pCopyObject);
+  }
+  Action* copy = new Action();
+  zone = ownZone = new CCCopyZone();
+  ownZone->m_pCopyObject = copy;
+  return copy;
+}
+
+template <typename Action>
+Action* autoreleased(Action* action) {
+  action->autorelease();
+  return action;
+}
+
+CCSprite* spriteTarget(CCNode* target, const char* action) {
+  CCSprite* sprite = dynamic_cast<CCSprite*>(target);
+  if (sprite == nullptr && target != nullptr) {
+    CCLog("%s: the target is not a sprite; nothing is flipped", action);
+  }
+  return sprite;
+}
+
+}  // namespace
+
+CCObject* CCActionInstant::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  copyTarget<CCActionInstant>(pZone, ownZone);
+  CCObject* copy = CCFiniteTimeAction::copyWithZone(pZone);
+  delete ownZone;
+  return copy;
+}
+
+bool CCActionInstant::isDone() { return true; }
+
+void CCActionInstant::step(float dt) {
+  (void)dt;
+  update(1.0f);
+}
+
+void CCActionInstant::update(float time) { (void)time; }
+
+CCFiniteTimeAction* CCActionInstant::reverse() {
+  return autoreleased(static_cast<CCFiniteTimeAction*>(copy()));
+}
+
+CCShow* CCShow::create() { return autoreleased(new CCShow()); }
+
+void CCShow::update(float time) {
+  (void)time;
+  m_pTarget->setVisible(true);
+}
+
+CCFiniteTimeAction* CCShow::reverse() { return CCHide::create(); }
+
+CCObject* CCShow::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCShow* copy = copyTarget<CCShow>(pZone, ownZone);
+  CCActionInstant::copyWithZone(pZone);
+  delete ownZone;
+  return copy;
+}
+
+CCHide* CCHide::create() { return autoreleased(new CCHide()); }
+
+void CCHide::update(float time) {
+  (void)time;
+  m_pTarget->setVisible(false);
+}
+
+CCFiniteTimeAction* CCHide::reverse() { return CCShow::create(); }
+
+CCObject* CCHide::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCHide* copy = copyTarget<CCHide>(pZone, ownZone);
+  CCActionInstant::copyWithZone(pZone);
+  delete ownZone;
+  return copy;
+}
+
+CCToggleVisibility* CCToggleVisibility::create() { return autoreleased(new CCToggleVisibility()); }
+
+void CCToggleVisibility::update(float time) {
+  (void)time;
+  m_pTarget->setVisible(!m_pTarget->isVisible());
+}
+
+CCObject* CCToggleVisibility::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCToggleVisibility* copy = copyTarget<CCToggleVisibility>(pZone, ownZone);
+  CCActionInstant::copyWithZone(pZone);
+  delete ownZone;
+  return copy;
+}
+
+CCRemoveSelf* CCRemoveSelf::create(bool isNeedCleanUp) {
+  CCRemoveSelf* action = new CCRemoveSelf();
+  action->init(isNeedCleanUp);
+  return autoreleased(action);
+}
+
+bool CCRemoveSelf::init(bool isNeedCleanUp) {
+  m_bIsNeedCleanUp = isNeedCleanUp;
+  return true;
+}
+
+void CCRemoveSelf::update(float time) {
+  (void)time;
+  m_pTarget->removeFromParentAndCleanup(m_bIsNeedCleanUp);
+}
+
+CCFiniteTimeAction* CCRemoveSelf::reverse() { return CCRemoveSelf::create(m_bIsNeedCleanUp); }
+
+CCObject* CCRemoveSelf::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCRemoveSelf* copy = copyTarget<CCRemoveSelf>(pZone, ownZone);
+  CCActionInstant::copyWithZone(pZone);
+  copy->init(m_bIsNeedCleanUp);
+  delete ownZone;
+  return copy;
+}
+
+CCFlipX* CCFlipX::create(bool x) {
+  CCFlipX* action = new CCFlipX();
+  action->initWithFlipX(x);
+  return autoreleased(action);
+}
+
+bool CCFlipX::initWithFlipX(bool x) {
+  m_bFlipX = x;
+  return true;
+}
+
+void CCFlipX::update(float time) {
+  (void)time;
+  if (CCSprite* sprite = spriteTarget(m_pTarget, "CCFlipX")) sprite->setFlipX(m_bFlipX);
+}
+
+CCFiniteTimeAction* CCFlipX::reverse() { return CCFlipX::create(!m_bFlipX); }
+
+CCObject* CCFlipX::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCFlipX* copy = copyTarget<CCFlipX>(pZone, ownZone);
+  CCActionInstant::copyWithZone(pZone);
+  copy->initWithFlipX(m_bFlipX);
+  delete ownZone;
+  return copy;
+}
+
+CCFlipY* CCFlipY::create(bool y) {
+  CCFlipY* action = new CCFlipY();
+  action->initWithFlipY(y);
+  return autoreleased(action);
+}
+
+bool CCFlipY::initWithFlipY(bool y) {
+  m_bFlipY = y;
+  return true;
+}
+
+void CCFlipY::update(float time) {
+  (void)time;
+  if (CCSprite* sprite = spriteTarget(m_pTarget, "CCFlipY")) sprite->setFlipY(m_bFlipY);
+}
+
+CCFiniteTimeAction* CCFlipY::reverse() { return CCFlipY::create(!m_bFlipY); }
+
+CCObject* CCFlipY::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCFlipY* copy = copyTarget<CCFlipY>(pZone, ownZone);
+  CCActionInstant::copyWithZone(pZone);
+  copy->initWithFlipY(m_bFlipY);
+  delete ownZone;
+  return copy;
+}
+
+CCPlace* CCPlace::create(const CCPoint& pos) {
+  CCPlace* action = new CCPlace();
+  action->initWithPosition(pos);
+  return autoreleased(action);
+}
+
+bool CCPlace::initWithPosition(const CCPoint& pos) {
+  m_tPosition = pos;
+  return true;
+}
+
+void CCPlace::update(float time) {
+  (void)time;
+  m_pTarget->setPosition(m_tPosition);
+}
+
+CCObject* CCPlace::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCPlace* copy = copyTarget<CCPlace>(pZone, ownZone);
+  CCActionInstant::copyWithZone(pZone);
+  copy->initWithPosition(m_tPosition);
+  delete ownZone;
+  return copy;
+}
+
+CCCallFunc::~CCCallFunc() {
+  if (m_nScriptHandler != 0) {
+    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
+      engine->releaseHandler(m_nScriptHandler);
+    }
+  }
+  CC_SAFE_RELEASE(m_pSelectorTarget);
+}
+
+CCCallFunc* CCCallFunc::create(CCObject* pSelectorTarget, SEL_CallFunc selector) {
+  CCCallFunc* action = new CCCallFunc();
+  if (!action->initWithTarget(pSelectorTarget)) {
+    delete action;
+    return nullptr;
+  }
+  action->m_pCallFunc = selector;
+  return autoreleased(action);
+}
+
+CCCallFunc* CCCallFunc::create(int nHandler) {
+  CCCallFunc* action = new CCCallFunc();
+  action->m_nScriptHandler = nHandler;
+  return autoreleased(action);
+}
+
+bool CCCallFunc::initWithTarget(CCObject* pSelectorTarget) {
+  setTargetCallback(pSelectorTarget);
+  return true;
+}
+
+void CCCallFunc::setTargetCallback(CCObject* pSel) {
+  if (pSel == m_pSelectorTarget) return;
+  CC_SAFE_RETAIN(pSel);
+  CC_SAFE_RELEASE(m_pSelectorTarget);
+  m_pSelectorTarget = pSel;
+}
+
+void CCCallFunc::execute() {
+  if (m_pCallFunc != nullptr && m_pSelectorTarget != nullptr) (m_pSelectorTarget->*m_pCallFunc)();
+  if (m_nScriptHandler != 0) {
+    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
+      engine->dispatchCallFuncAction(this, nullptr);
+    }
+  }
+}
+
+void CCCallFunc::update(float time) {
+  (void)time;
+  execute();
+}
+
+CCObject* CCCallFunc::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCCallFunc* copy = copyTarget<CCCallFunc>(pZone, ownZone);
+  CCActionInstant::copyWithZone(pZone);
+  copy->initWithTarget(m_pSelectorTarget);
+  copy->m_pCallFunc = m_pCallFunc;
+  copy->m_pCallFuncN = m_pCallFuncN;
+  if (m_nScriptHandler > 0) {
+    CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
+    // Without an engine there is nothing to call the copy's handler with.
+    copy->m_nScriptHandler = engine != nullptr ? engine->duplicateHandler(m_nScriptHandler) : 0;
+  }
+  delete ownZone;
+  return copy;
+}
+
+CCCallFuncN* CCCallFuncN::create(CCObject* pSelectorTarget, SEL_CallFuncN selector) {
+  CCCallFuncN* action = new CCCallFuncN();
+  if (!action->initWithTarget(pSelectorTarget, selector)) {
+    delete action;
+    return nullptr;
+  }
+  return autoreleased(action);
+}
+
+CCCallFuncN* CCCallFuncN::create(int nHandler) {
+  CCCallFuncN* action = new CCCallFuncN();
+  action->m_nScriptHandler = nHandler;
+  return autoreleased(action);
+}
+
+uint32_t CCCallFuncN::getClassTypeInfo() {
+  static const uint32_t id = ccHashTypeName(typeid(CCCallFunc));
+  return id;
+}
+
+bool CCCallFuncN::initWithTarget(CCObject* pSelectorTarget, SEL_CallFuncN selector) {
+  if (!CCCallFunc::initWithTarget(pSelectorTarget)) return false;
+  m_pCallFuncN = selector;
+  return true;
+}
+
+void CCCallFuncN::execute() {
+  CCObject* selectorTarget = m_pSelectorTarget;
+  const SEL_CallFuncN selector = m_pCallFuncN;
+  CCNode* target = m_pTarget;
+  if (selector != nullptr && selectorTarget != nullptr) (selectorTarget->*selector)(target);
+  if (m_nScriptHandler != 0) {
+    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
+      engine->dispatchCallFuncAction(this, target);
+    }
+  }
+}
+
+CCObject* CCCallFuncN::copyWithZone(CCCopyZone* pZone) {
+  CCCopyZone* ownZone = nullptr;
+  CCCallFuncN* copy = copyTarget<CCCallFuncN>(pZone, ownZone);
+  CCCallFunc::copyWithZone(pZone);
+  copy->initWithTarget(m_pSelectorTarget, m_pCallFuncN);
+  delete ownZone;
+  return copy;
+}
+
+}  // namespace cocos2d
