@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/CapturedStdout.h"
+#include "cocos2dx/input/AccelerometerSimulation.h"
+#include "cocos2dx/input/CCAccelerometer.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+
+namespace cocos2d::testing {
+namespace {
+
+bool sendDatagram(int port, const std::string& text) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ssize_t sent = ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  ::close(fd);
+  return sent == static_cast<ssize_t>(text.size());
+}
+
+// Notes the samples it hears and the thread it hears them on.
+class Receiver : public CCAccelerometerDelegate {
+ public:
+  std::vector<CCAcceleration> samples;
+  std::vector<std::thread::id> threads;
+  void didAccelerate(CCAcceleration* sample) override {
+    samples.push_back(*sample);
+    threads.push_back(std::this_thread::get_id());
+  }
+};
+
+// Runs virtual frames of the main run loop until the receiver holds count
+// samples; the wall-clock bound only keeps a lost datagram from hanging the test.
+bool runFramesUntil(const Receiver& receiver, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (receiver.samples.size() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    RunLoop::main().runFrames(1);
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+class Accelerometer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AccelerometerSimulation::purge();
+    RunLoop::main().reset();
+    HostSettings::shared().set("accelerometer.port", "0");
+  }
+  void TearDown() override {
+    accelerometer_.setDelegate(nullptr);
+    AccelerometerSimulation::purge();
+    HostSettings::shared().remove("accelerometer.port");
+    HostSettings::shared().remove("accelerometer.listen");
+    HostSettings::shared().remove("screen.orientation");
+    RunLoop::main().reset();
+  }
+  int port() { return AccelerometerSimulation::getAccelerometer()->boundPort(); }
+
+  CCAccelerometer accelerometer_;
+};
+
+TEST(AccelerometerDatagram, FieldsAreReadOrTheDatagramIsRefused) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double timestamp, x, y, z;
+  };
+  const Case cases[] = {
+      {"a,12.5,0.1,-0.2,-0.98", true, 12.5, 0.1, -0.2, -0.98},
+      {",1,2,3,4", true, 1, 2, 3, 4},
+      {"a, 1 ,2e-1, 3,4\n", true, 1, 0.2, 3, 4},
+      {"a,1,2,3,4,extra,fields", true, 1, 2, 3, 4},
+      {"a,1,2,3", false, 0, 0, 0, 0},
+      {"a,1,2,3,", false, 0, 0, 0, 0},
+      {"", false, 0, 0, 0, 0},
+      {"a,1,x,3,4", false, 0, 0, 0, 0},
+      {"a,1,2abc,3,4", false, 0, 0, 0, 0},
+      {"a,nan,2,3,4", false, 0, 0, 0, 0},
+      {"a,1,inf,3,4", false, 0, 0, 0, 0},
+      {"a,1,2,,4", false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CCAcceleration sample;
+    ASSERT_EQ(AccelerometerSimulation::parseDatagram(c.text, std::strlen(c.text), &sample), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_DOUBLE_EQ(sample.timestamp, c.timestamp) << c.text;
+    EXPECT_DOUBLE_EQ(sample.x, c.x) << c.text;
+    EXPECT_DOUBLE_EQ(sample.y, c.y) << c.text;
+    EXPECT_DOUBLE_EQ(sample.z, c.z) << c.text;
+  }
+  std::string huge = "a,1,2,3,4" + std::string(AccelerometerSimulation::kMaxDatagramBytes, ' ');
+  CCAcceleration sample;
+  EXPECT_FALSE(AccelerometerSimulation::parseDatagram(huge.data(), huge.size(), &sample));
+  EXPECT_FALSE(AccelerometerSimulation::parseDatagram(nullptr, 0, &sample));
+}
+
+TEST(AccelerometerOrientation, SamplesTurnWithTheInterface) {
+  struct Case {
+    InterfaceOrientation orientation;
+    double x, y;
+  };
+  for (const Case& c : {Case{InterfaceOrientation::Portrait, 0.1, -0.2},
+                        Case{InterfaceOrientation::PortraitUpsideDown, 0.2, -0.1},
+                        Case{InterfaceOrientation::LandscapeLeft, -0.2, -0.1},
+                        Case{InterfaceOrientation::LandscapeRight, 0.2, 0.1}}) {
+    CCAcceleration sample;
+    sample.x = 0.1;
+    sample.y = -0.2;
+    sample.z = -0.98;
+    rotateForOrientation(&sample, c.orientation);
+    EXPECT_DOUBLE_EQ(sample.x, c.x) << int(c.orientation);
+    EXPECT_DOUBLE_EQ(sample.y, c.y) << int(c.orientation);
+    EXPECT_DOUBLE_EQ(sample.z, -0.98);
+  }
+}
+
+TEST_F(Accelerometer, DatagramsArriveOnTheMainThreadInOrderAndTurned) {
+  Receiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  ASSERT_TRUE(AccelerometerSimulation::getAccelerometer()->isListening());
+  ASSERT_GT(port(), 0);
+
+  HostSettings::shared().set("screen.orientation", "landscapeLeft");
+  ASSERT_TRUE(sendDatagram(port(), "a,12.5,0.1,-0.2,-0.98"));
+  ASSERT_TRUE(sendDatagram(port(), "a,13,0,0,1"));
+  ASSERT_TRUE(sendDatagram(port(), "a,14,0,0,2"));
+  ASSERT_TRUE(runFramesUntil(receiver, 3));
+  EXPECT_DOUBLE_EQ(receiver.samples[0].timestamp, 12.5);
+  EXPECT_DOUBLE_EQ(receiver.samples[0].x, -0.2);
+  EXPECT_DOUBLE_EQ(receiver.samples[0].y, -0.1);
+  EXPECT_DOUBLE_EQ(receiver.samples[0].z, -0.98);
+  EXPECT_DOUBLE_EQ(receiver.samples[1].timestamp, 13);
+  EXPECT_DOUBLE_EQ(receiver.samples[2].timestamp, 14);
+  for (std::thread::id id : receiver.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(Accelerometer, MalformedAndOversizedDatagramsAreDropped) {
+  Receiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  ASSERT_TRUE(AccelerometerSimulation::getAccelerometer()->isListening());
+  CapturedStdout out;
+  std::string oversized = "a,1,1,1,1" + std::string(AccelerometerSimulation::kMaxDatagramBytes, ' ');
+  ASSERT_TRUE(sendDatagram(port(), oversized));
+  ASSERT_TRUE(sendDatagram(port(), "a,2,1,1"));
+  ASSERT_TRUE(sendDatagram(port(), "a,3,one,1,1"));
+  std::string longest = "a,4,1,1,1" + std::string(AccelerometerSimulation::kMaxDatagramBytes - 10, ' ');
+  ASSERT_EQ(longest.size(), AccelerometerSimulation::kMaxDatagramBytes - 1);
+  ASSERT_TRUE(sendDatagram(port(), longest));
+  ASSERT_TRUE(runFramesUntil(receiver, 1));
+  RunLoop::main().runFrames(2);
+  ASSERT_EQ(receiver.samples.size(), 1u) << "only the well-formed datagram of 1023 bytes arrives";
+  EXPECT_DOUBLE_EQ(receiver.samples[0].timestamp, 4);
+  const std::string log = out.text();
+  EXPECT_NE(log.find("dropped 1 datagram(s) of 1024 bytes or more"), std::string::npos) << log;
+  EXPECT_NE(log.find("malformed datagram dropped"), std::string::npos) << log;
+}
+
+TEST_F(Accelerometer, ShutdownJoinsTheReceiverAndFreesThePort) {
+  Receiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  const int firstPort = port();
+  ASSERT_TRUE(sendDatagram(firstPort, "a,1,0,0,0"));
+  ASSERT_TRUE(runFramesUntil(receiver, 1));
+
+  AccelerometerSimulation::purge();
+  HostSettings::shared().set("accelerometer.port", std::to_string(firstPort));
+  accelerometer_.setDelegate(&receiver);
+  ASSERT_TRUE(AccelerometerSimulation::getAccelerometer()->isListening())
+      << "after a purge the port is free again for a new source";
+  EXPECT_EQ(port(), firstPort);
+  ASSERT_TRUE(sendDatagram(firstPort, "a,2,0,0,0"));
+  ASSERT_TRUE(runFramesUntil(receiver, 2));
+  EXPECT_DOUBLE_EQ(receiver.samples[1].timestamp, 2);
+}
+
+TEST_F(Accelerometer, DefaultPortOnTheLoopbackAddress) {
+  HostSettings::shared().remove("accelerometer.port");
+  Receiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  if (!AccelerometerSimulation::getAccelerometer()->isListening()) {
+    GTEST_SKIP() << "port 10552 is in use by another process";
+  }
+  EXPECT_EQ(port(), 10552);
+  ASSERT_TRUE(sendDatagram(10552, "a,12.5,0.1,-0.2,-0.98"));
+  ASSERT_TRUE(runFramesUntil(receiver, 1));
+  EXPECT_DOUBLE_EQ(receiver.samples[0].x, 0.1) << "portrait by default";
+  EXPECT_DOUBLE_EQ(receiver.samples[0].y, -0.2);
+}
+
+TEST_F(Accelerometer, BadListenSettingsFallBackToLoopback) {
+  HostSettings::shared().set("accelerometer.listen", "not an address");
+  CapturedStdout out;
+  Receiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  EXPECT_NE(out.text().find("is not an IPv4 address; 127.0.0.1 is used"), std::string::npos) << out.text();
+  ASSERT_TRUE(sendDatagram(port(), "a,1,0,0,0"));
+  ASSERT_TRUE(runFramesUntil(receiver, 1));
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
