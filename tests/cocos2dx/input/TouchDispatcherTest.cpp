@@ -50,10 +50,14 @@ class Delegate : public CCObject, public CCTouchDelegate {
     if (onCall) onCall();
   }
   void note(const std::string& what, CCSet* touches) {
-    std::string ids;
+    // Ids in ascending order: a set's own order is by address.
+    std::vector<int> sortedIds;
     for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {
-      ids += (ids.empty() ? "" : ",") + std::to_string(static_cast<CCTouch*>(*it)->getID());
+      sortedIds.push_back(static_cast<CCTouch*>(*it)->getID());
     }
+    std::sort(sortedIds.begin(), sortedIds.end());
+    std::string ids;
+    for (int id : sortedIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);
     calls.push_back(name_ + " " + what + " " + ids);
     if (onCall) onCall();
   }
