@@ -82,7 +82,11 @@ bool CCImage::initWithImageData(void* data, int dataLen, EImageFormat format, in
 
 bool CCImage::initWithRawData(void* data, int dataLen, int width, int height, int bitsPerComponent, bool preMulti) {
   (void)preMulti;  // raw pixels keep the image's flag
-  if (data == nullptr || width <= 0 || height <= 0) return false;
+  if (data == nullptr) return false;
+  if (width <= 0 || height <= 0) {
+    CCLog("raw image of %d x %d pixels has no pixels", width, height);
+    return false;
+  }
   if (!checkDecodedImageSize(uint64_t(width), uint64_t(height), "raw")) return false;
   size_t size = size_t(width) * size_t(height) * 4;
   if (dataLen > 0 && size_t(dataLen) < size) {

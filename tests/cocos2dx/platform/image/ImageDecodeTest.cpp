@@ -191,7 +191,9 @@ TEST(ImageDecode, RawDataIsCopiedAndKeepsThePremultipliedFlag) {
   // A block shorter than the size it claims is refused rather than over-read.
   EXPECT_FALSE(bad.initWithImageData(pixels, 8, CCImage::kFmtRawData, 2, 3, 8));
   EXPECT_EQ(bad.getData(), nullptr);
-  EXPECT_NE(captured.text().find("too short"), std::string::npos);
+  std::string log = captured.text();
+  EXPECT_NE(log.find("too short"), std::string::npos);
+  EXPECT_NE(log.find("raw image of 0 x 3 pixels has no pixels"), std::string::npos);
 }
 
 TEST(ImageDecode, ColourLookupCountsFromOneAndAnswersClearOutside) {
