@@ -76,8 +76,8 @@ BENCHMARK(BM_EncodePng512);
 // A label's render: one short line and a wrapped paragraph with stroke and shadow.
 void BM_RenderLabel(benchmark::State& state) {
   bool decorated = state.range(0) != 0;
-  const char* text = decorated ? "The quick brown fox jumps over the lazy dog, twice, in a box of 300 pixels."
-                               : "Score: 12345";
+  const char* text =
+      decorated ? "The quick brown fox jumps over the lazy dog, twice, in a box of 300 pixels." : "Score: 12345";
   for (auto _ : state) {
     CCImage image;
     bool ok = image.initWithStringShadowStroke(text, decorated ? 300 : 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 24,

@@ -63,8 +63,7 @@ public:
                          int bitsPerComponent = 8);
   // Copies width x height x 4 bytes from data. A positive dataLen shorter than
   // that is refused; 0 means the caller vouches for the block's size.
-  bool initWithRawData(void* data, int dataLen, int width, int height, int bitsPerComponent,
-                       bool preMulti = false);
+  bool initWithRawData(void* data, int dataLen, int width, int height, int bitsPerComponent, bool preMulti = false);
   bool initWithWebpData(void* data, int dataLen);
 
   // Renders UTF-8 text; width and height 0 let the text decide. Colours are 0..1.

@@ -97,8 +97,7 @@ std::unique_ptr<unsigned char[]> convertPixels(const unsigned char* rgba, size_t
       for (size_t i = 0; i < n; ++i)
         for (int c = 0; c < 3; ++c) out[i * 3 + c] = rgba[i * 4 + c];
       break;
-    default:
-      break;
+    default: break;
   }
   return out;
 }
@@ -187,7 +186,8 @@ bool CCTexture2D::initWithImage(CCImage* image) {
 bool CCTexture2D::initWithConvertedImage(CCImage* image, unsigned int width, unsigned int height) {
   CCTexture2DPixelFormat format = defaultAlphaFormat;
   if (!isKnownFormat(format) || kFormats[format].glFormat == 0) {
-    CCLog("images cannot be converted to %s; using RGBA8888", isKnownFormat(format) ? kFormats[format].name : "an unknown format");
+    CCLog("images cannot be converted to %s; using RGBA8888",
+          isKnownFormat(format) ? kFormats[format].name : "an unknown format");
     format = kCCTexture2DPixelFormat_RGBA8888;
   }
   size_t n = size_t(width) * size_t(height);

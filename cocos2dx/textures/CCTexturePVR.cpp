@@ -57,20 +57,26 @@ struct V2Code {
   FormatRow row;
 };
 // Searched in order; the PVRTC rows count only when the GL has PVRTC.
-const V2Code kV2Codes[] = {{0x1A, kRowBGRA8888}, {0x12, kRowRGBA8888}, {0x10, kRowRGBA4444}, {0x11, kRowRGBA5551},
-                           {0x13, kRowRGB565},   {0x15, kRowRGB888},   {0x1B, kRowA8},       {0x16, kRowI8},
+const V2Code kV2Codes[] = {{0x1A, kRowBGRA8888}, {0x12, kRowRGBA8888},   {0x10, kRowRGBA4444},  {0x11, kRowRGBA5551},
+                           {0x13, kRowRGB565},   {0x15, kRowRGB888},     {0x1B, kRowA8},        {0x16, kRowI8},
                            {0x17, kRowAI88},     {0x18, kRowPVRTC2RGBA}, {0x19, kRowPVRTC4RGBA}};
 
 struct V3Code {
   uint64_t code;
   FormatRow row;
 };
-const V3Code kV3Codes[] = {{0x0808080861726762ull, kRowBGRA8888}, {0x0808080861626772ull, kRowRGBA8888},
-                           {0x0404040461626772ull, kRowRGBA4444}, {0x0105050561626772ull, kRowRGBA5551},
-                           {0x0005060500626772ull, kRowRGB565},   {0x0008080800626772ull, kRowRGB888},
-                           {0x0000000800000061ull, kRowA8},       {0x000000080000006Cull, kRowI8},
-                           {0x000008080000616Cull, kRowAI88},     {0, kRowPVRTC2RGB},
-                           {1, kRowPVRTC2RGBA},                   {2, kRowPVRTC4RGB},
+const V3Code kV3Codes[] = {{0x0808080861726762ull, kRowBGRA8888},
+                           {0x0808080861626772ull, kRowRGBA8888},
+                           {0x0404040461626772ull, kRowRGBA4444},
+                           {0x0105050561626772ull, kRowRGBA5551},
+                           {0x0005060500626772ull, kRowRGB565},
+                           {0x0008080800626772ull, kRowRGB888},
+                           {0x0000000800000061ull, kRowA8},
+                           {0x000000080000006Cull, kRowI8},
+                           {0x000008080000616Cull, kRowAI88},
+                           {0, kRowPVRTC2RGB},
+                           {1, kRowPVRTC2RGBA},
+                           {2, kRowPVRTC4RGB},
                            {3, kRowPVRTC4RGBA}};
 
 uint32_t readU32(const unsigned char* p) {
@@ -281,8 +287,8 @@ bool CCTexturePVR::uploadLevels() {
   for (unsigned int i = 0; i < m_uNumberOfMipmaps; ++i) {
     const CCPVRMipmap& level = m_asMipmaps[i];
     if (m_pFormatInfo->compressed)
-      glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), m_pFormatInfo->internalFormat, GLsizei(width), GLsizei(height),
-                             0, GLsizei(level.len), level.address);
+      glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), m_pFormatInfo->internalFormat, GLsizei(width), GLsizei(height), 0,
+                             GLsizei(level.len), level.address);
     else
       glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(m_pFormatInfo->internalFormat), GLsizei(width), GLsizei(height), 0,
                    m_pFormatInfo->format, m_pFormatInfo->type, level.address);

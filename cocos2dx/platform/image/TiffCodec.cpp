@@ -97,8 +97,8 @@ bool decodeTiff(const unsigned char* data, size_t length, DecodedImage* out) {
     pixels.reset(new unsigned char[size_t(width) * height * 4]);
     // The RGBA interface hands alpha back associated (premultiplied), as the
     // platform decoder does; pixels come as R, G, B, A bytes in memory.
-    if (!TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(pixels.get()),
-                                   ORIENTATION_TOPLEFT, 1) ||
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(pixels.get()), ORIENTATION_TOPLEFT,
+                                   1) ||
         !source.firstError.empty()) {
       CCLog("cannot decode TIFF: %s", source.firstError.empty() ? "damaged data" : source.firstError.c_str());
       ok = false;

@@ -16,7 +16,7 @@ namespace cocos2d {
 //    its Debian path.
 // An empty name goes straight to the system font.
 struct ResolvedFont {
-  std::string path;       // a file path for the font loader
+  std::string path;  // a file path for the font loader
   bool fromApplication = false;
 };
 

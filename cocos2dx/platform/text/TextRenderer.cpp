@@ -185,8 +185,7 @@ private:
     auto found = advances_.find(c);
     if (found != advances_.end()) return found->second;
     int value = 0;
-    if (FT_Load_Glyph(face_, glyphIndex(c), FT_LOAD_DEFAULT) == 0)
-      value = int((face_->glyph->advance.x + 32) >> 6);
+    if (FT_Load_Glyph(face_, glyphIndex(c), FT_LOAD_DEFAULT) == 0) value = int((face_->glyph->advance.x + 32) >> 6);
     advances_[c] = value;
     return value;
   }
@@ -201,7 +200,10 @@ FT_Face prepareFace(const TextRenderRequest& request) {
   if (!resolveFont(request.fontName, &font)) return nullptr;
   FT_Face face = fontLibrary().face(font);
   if (face == nullptr) return nullptr;
+  // Size 0 comes with empty labels (the edit box makes them); it draws nothing visible.
   int pixels = std::clamp(request.fontSize, 1, kMaxFontPixels);
+  if (request.fontSize > kMaxFontPixels)
+    CCLog("font size %d is above %d; using %d", request.fontSize, kMaxFontPixels, pixels);
   if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) {
     CCLog("font \"%s\" has no size %d", font.path.c_str(), pixels);
     return nullptr;
@@ -313,7 +315,9 @@ void boxBlur(std::vector<float>* mask, int width, int height, int radius) {
   }
 }
 
-unsigned char toByte(float value) { return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+unsigned char toByte(float value) {
+  return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 
@@ -322,8 +326,10 @@ TextBoxGeometry computeTextBoxGeometry(int textWidth, int textHeight, const Text
   int vertical = (request.alignMask >> 4) & 0xF;
   int start = 0;
   if (request.height > textHeight) {
-    if (vertical == 3) start = int((request.height - textHeight) * 0.5);
-    else if (vertical == 2) start = request.height - textHeight;
+    if (vertical == 3)
+      start = int((request.height - textHeight) * 0.5);
+    else if (vertical == 2)
+      start = request.height - textHeight;
   }
   int boxWidth = request.width != 0 && request.width > textWidth ? request.width : textWidth;
   int boxHeight = request.height != 0 && request.height > textHeight ? request.height : textHeight;
@@ -387,8 +393,10 @@ bool renderText(const TextRenderRequest& request, RenderedText* out) {
     const LaidLine& line = layout.lines[i];
     int horizontal = request.alignMask & 0xF;
     int x = g.drawX;
-    if (horizontal == 2) x += g.drawWidth - line.width;
-    else if (horizontal == 3) x += (g.drawWidth - line.width) / 2;
+    if (horizontal == 2)
+      x += g.drawWidth - line.width;
+    else if (horizontal == 3)
+      x += (g.drawWidth - line.width) / 2;
     int baseline = g.drawTop + int(i) * layout.lineHeight + layout.ascender;
     for (const LaidGlyph& glyph : line.glyphs)
       drawGlyph(face, stroker, glyph.index, x + glyph.x, baseline, &fill, stroker ? &stroke : nullptr, width, height);
@@ -415,7 +423,8 @@ bool renderText(const TextRenderRequest& request, RenderedText* out) {
       if (sy < 0 || sy >= height) continue;
       for (int x = 0; x < width; ++x) {
         int sx = x - dx;
-        if (sx >= 0 && sx < width) shadow[size_t(y) * size_t(width) + size_t(x)] = alpha[size_t(sy) * size_t(width) + size_t(sx)];
+        if (sx >= 0 && sx < width)
+          shadow[size_t(y) * size_t(width) + size_t(x)] = alpha[size_t(sy) * size_t(width) + size_t(sx)];
       }
     }
     boxBlur(&shadow, width, height, int(std::lround(request.shadowBlur * 0.5f)));

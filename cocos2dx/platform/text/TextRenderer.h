@@ -13,7 +13,7 @@ namespace cocos2d {
 
 struct TextRenderRequest {
   const char* text = nullptr;
-  int width = 0;   // requested box in pixels; 0 lets the text decide
+  int width = 0;  // requested box in pixels; 0 lets the text decide
   int height = 0;
   int alignMask = 0x33;  // high nibble vertical 1 top/2 bottom/3 centre, low nibble 1 left/2 right/3 centre
   std::string fontName;
@@ -35,9 +35,9 @@ struct TextBoxGeometry {
   int bitmapHeight = 0;
   int marginX = 0;
   int marginY = 0;
-  int drawX = 0;       // left of the drawing rectangle, from the bitmap's left
-  int drawTop = 0;     // top row of the first line, from the bitmap's top
-  int drawWidth = 0;   // lines are aligned within this width
+  int drawX = 0;      // left of the drawing rectangle, from the bitmap's left
+  int drawTop = 0;    // top row of the first line, from the bitmap's top
+  int drawWidth = 0;  // lines are aligned within this width
 };
 
 TextBoxGeometry computeTextBoxGeometry(int textWidth, int textHeight, const TextRenderRequest& request);

@@ -28,12 +28,16 @@ TEST(Texture2DFormats, NamesAndBitsPerPixel) {
     const char* name;
     int bits;
   };
-  for (auto [format, name, bits] :
-       {Case{kCCTexture2DPixelFormat_RGBA8888, "RGBA8888", 32}, {kCCTexture2DPixelFormat_RGB888, "RGB888", 32},
-        {kCCTexture2DPixelFormat_RGB565, "RGB565", 16},         {kCCTexture2DPixelFormat_A8, "A8", 8},
-        {kCCTexture2DPixelFormat_I8, "I8", 8},                  {kCCTexture2DPixelFormat_AI88, "AI88", 16},
-        {kCCTexture2DPixelFormat_RGBA4444, "RGBA4444", 16},     {kCCTexture2DPixelFormat_RGB5A1, "RGB5A1", 16},
-        {kCCTexture2DPixelFormat_PVRTC4, "PVRTC4", 4},          {kCCTexture2DPixelFormat_PVRTC2, "PVRTC2", 2}}) {
+  for (auto [format, name, bits] : {Case{kCCTexture2DPixelFormat_RGBA8888, "RGBA8888", 32},
+                                    {kCCTexture2DPixelFormat_RGB888, "RGB888", 32},
+                                    {kCCTexture2DPixelFormat_RGB565, "RGB565", 16},
+                                    {kCCTexture2DPixelFormat_A8, "A8", 8},
+                                    {kCCTexture2DPixelFormat_I8, "I8", 8},
+                                    {kCCTexture2DPixelFormat_AI88, "AI88", 16},
+                                    {kCCTexture2DPixelFormat_RGBA4444, "RGBA4444", 16},
+                                    {kCCTexture2DPixelFormat_RGB5A1, "RGB5A1", 16},
+                                    {kCCTexture2DPixelFormat_PVRTC4, "PVRTC4", 4},
+                                    {kCCTexture2DPixelFormat_PVRTC2, "PVRTC2", 2}}) {
     EXPECT_STREQ(CCTexture2D::stringForFormat(format), name);
     EXPECT_EQ(CCTexture2D::bitsPerPixelForFormat(format), bits) << name;
   }
@@ -65,7 +69,7 @@ TEST_F(TextureTest, EveryPixelFormatConvertsUploadsAndReadsBack) {
   const Case cases[] = {
       {kCCTexture2DPixelFormat_RGBA8888, {255, 128, 16, 127}, {255, 255, 255, 255}},
       {kCCTexture2DPixelFormat_RGB888, {255, 128, 16, 255}, {255, 255, 255, 255}},
-      {kCCTexture2DPixelFormat_RGB565, {255, 130, 16, 255}, {255, 255, 255, 255}},      // 0xFC02
+      {kCCTexture2DPixelFormat_RGB565, {255, 130, 16, 255}, {255, 255, 255, 255}},  // 0xFC02
       {kCCTexture2DPixelFormat_A8, {0, 0, 0, 127}, {0, 0, 0, 255}},
       {kCCTexture2DPixelFormat_I8, {153, 153, 153, 255}, {255, 255, 255, 255}},
       {kCCTexture2DPixelFormat_AI88, {153, 153, 153, 127}, {255, 255, 255, 255}},

@@ -83,10 +83,10 @@ protected:
 inline ::testing::AssertionResult pixelIs(const HeadlessGL::Pixel& actual, const HeadlessGL::Pixel& expected,
                                           int tolerance = 1) {
   if (HeadlessGL::near(actual, expected, tolerance)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << int(actual[0]) << "," << int(actual[1]) << ","
-                                       << int(actual[2]) << "," << int(actual[3]) << "), want (" << int(expected[0])
-                                       << "," << int(expected[1]) << "," << int(expected[2]) << ","
-                                       << int(expected[3]) << ") within " << tolerance;
+  return ::testing::AssertionFailure() << "pixel (" << int(actual[0]) << "," << int(actual[1]) << "," << int(actual[2])
+                                       << "," << int(actual[3]) << "), want (" << int(expected[0]) << ","
+                                       << int(expected[1]) << "," << int(expected[2]) << "," << int(expected[3])
+                                       << ") within " << tolerance;
 }
 
 }  // namespace cocos2d::testing

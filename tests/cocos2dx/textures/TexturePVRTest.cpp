@@ -40,22 +40,30 @@ TEST_F(PVRTest, UncompressedVersion2FilesUploadAndReadBack) {
     Pixel texels[4];  // top-left, top-right, bottom-left, bottom-right
   };
   const Case cases[] = {
-      {"rgba8888.v2.pvr", kCCTexture2DPixelFormat_RGBA8888,
+      {"rgba8888.v2.pvr",
+       kCCTexture2DPixelFormat_RGBA8888,
        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}}},
-      {"rgba4444.v2.pvr", kCCTexture2DPixelFormat_RGBA4444,
+      {"rgba4444.v2.pvr",
+       kCCTexture2DPixelFormat_RGBA4444,
        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 136}}},
-      {"rgba5551.v2.pvr", kCCTexture2DPixelFormat_RGB5A1,
+      {"rgba5551.v2.pvr",
+       kCCTexture2DPixelFormat_RGB5A1,
        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 0}}},
-      {"rgb565.v2.pvr", kCCTexture2DPixelFormat_RGB565,
+      {"rgb565.v2.pvr",
+       kCCTexture2DPixelFormat_RGB565,
        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}},
-      {"rgb888.v2.pvr", kCCTexture2DPixelFormat_RGB888,
+      {"rgb888.v2.pvr",
+       kCCTexture2DPixelFormat_RGB888,
        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}},
       {"a8.v2.pvr", kCCTexture2DPixelFormat_A8, {{0, 0, 0, 255}, {0, 0, 0, 128}, {0, 0, 0, 64}, {0, 0, 0, 0}}},
-      {"i8.v2.pvr", kCCTexture2DPixelFormat_I8,
+      {"i8.v2.pvr",
+       kCCTexture2DPixelFormat_I8,
        {{255, 255, 255, 255}, {128, 128, 128, 255}, {64, 64, 64, 255}, {0, 0, 0, 255}}},
-      {"ai88.v2.pvr", kCCTexture2DPixelFormat_AI88,
+      {"ai88.v2.pvr",
+       kCCTexture2DPixelFormat_AI88,
        {{255, 255, 255, 255}, {128, 128, 128, 64}, {64, 64, 64, 128}, {0, 0, 0, 255}}},
-      {"metadata.v3.pvr", kCCTexture2DPixelFormat_RGBA8888,
+      {"metadata.v3.pvr",
+       kCCTexture2DPixelFormat_RGBA8888,
        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}}},
   };
   for (const Case& c : cases) {
@@ -215,8 +223,8 @@ TEST_F(PVRTest, EveryPrefixIsSafe) {
       Bytes prefix(whole.begin(), whole.begin() + long(length));
       auto* pvr = new CCTexturePVR();
       CapturedStdout quiet;
-      bool parsed = pvr->parseHeaderV2(prefix.data(), unsigned(length)) ||
-                    pvr->parseHeaderV3(prefix.data(), unsigned(length));
+      bool parsed =
+          pvr->parseHeaderV2(prefix.data(), unsigned(length)) || pvr->parseHeaderV3(prefix.data(), unsigned(length));
       if (parsed) {
         EXPECT_TRUE(pvr->uploadLevels()) << name << " " << length;
       }

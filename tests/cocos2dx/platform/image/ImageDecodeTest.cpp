@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "ImageTestSupport.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "support/CapturedStdout.h"
 #include "support/ScratchFolder.h"
-#include "ImageTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -30,8 +30,8 @@ void decodeFile(const std::string& name, CCImage::EImageFormat format, Decoded* 
 
 // The 4 x 2 picture of the fixtures, premultiplied as the platform decoder
 // hands images with alpha: red, green, blue, white / half red, clear, black, grey.
-const Rgba kPremultipliedPicture[8] = {{255, 0, 0, 255},   {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255},
-                                       {128, 0, 0, 128},   {0, 0, 0, 0},     {0, 0, 0, 255},   {128, 128, 128, 255}};
+const Rgba kPremultipliedPicture[8] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255},
+                                       {128, 0, 0, 128}, {0, 0, 0, 0},     {0, 0, 0, 255},   {128, 128, 128, 255}};
 
 TEST(ImageDecode, PicturesWithAlphaComePremultiplied) {
   for (const char* name : {"rgba.png", "interlaced.png", "rgba16.png", "rgba.tif"}) {
@@ -77,9 +77,12 @@ TEST(ImageDecode, QuadrantPicturesInEveryFormat) {
     int tolerance;
     bool premultiplied;
   };
-  for (auto [name, tolerance, premultiplied] :
-       {Case{"palette.png", 0, false}, {"quad.jpg", 12, false}, {"progressive.jpg", 12, false},
-        {"cmyk.jpg", 24, false}, {"rgb.tif", 0, false}, {"lossy.webp", 16, false}}) {
+  for (auto [name, tolerance, premultiplied] : {Case{"palette.png", 0, false},
+                                                {"quad.jpg", 12, false},
+                                                {"progressive.jpg", 12, false},
+                                                {"cmyk.jpg", 24, false},
+                                                {"rgb.tif", 0, false},
+                                                {"lossy.webp", 16, false}}) {
     Decoded d;
     decodeFile(name, CCImage::kFmtUnKnown, &d);
     ASSERT_TRUE(d.ok) << name << ": " << d.log;
@@ -105,8 +108,9 @@ TEST(ImageDecode, WebpKeepsStraightAlpha) {
 }
 
 TEST(ImageDecode, DamagedFilesAreRefusedWithALogLine) {
-  for (const char* name : {"truncated.png", "badcrc.png", "huge.png", "notanimage.png", "truncated.jpg", "shortscan.jpg",
-                           "zeroheight.jpg", "truncated.tif", "lyingstrip.tif", "truncated.webp", "garbage.webp"}) {
+  for (const char* name :
+       {"truncated.png", "badcrc.png", "huge.png", "notanimage.png", "truncated.jpg", "shortscan.jpg", "zeroheight.jpg",
+        "truncated.tif", "lyingstrip.tif", "truncated.webp", "garbage.webp"}) {
     Decoded d;
     decodeFile(name, std::strstr(name, ".webp") ? CCImage::kFmtWebp : CCImage::kFmtUnKnown, &d);
     EXPECT_FALSE(d.ok) << name;
@@ -141,7 +145,8 @@ TEST(ImageDecode, SeededMutationsAreRefusedOrDecodedSafely) {
     for (int round = 0; round < 150; ++round) {
       Bytes damaged = whole;
       int flips = 1 + int(random() % 4);
-      for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
+      for (int i = 0; i < flips; ++i)
+        damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
       if (random() % 3 == 0) damaged.resize(1 + random() % damaged.size());
       CCImage image;
       CapturedStdout quiet;

@@ -94,8 +94,8 @@ TEST(ImageSave, NameDecidesPngOrJpeg) {
     const char* name;
     bool png;
   };
-  for (auto [name, png] : {Case{"shot.png", true}, {"shot.png.bak", true}, {"shot.PNG", false},
-                           {"shot.jpg", false}, {"shot", false}}) {
+  for (auto [name, png] :
+       {Case{"shot.png", true}, {"shot.png.bak", true}, {"shot.PNG", false}, {"shot.jpg", false}, {"shot", false}}) {
     std::string path = folder.path(name);
     ASSERT_TRUE(picture.saveToFile(path.c_str(), false)) << name;
     Bytes bytes = readBytes(path);

@@ -32,9 +32,9 @@ inline ::testing::AssertionResult pixelNear(CCImage* image, int x, int y, Rgba w
   int actual[4] = {got.r, got.g, got.b, got.a};
   for (int i = 0; i < 4; ++i)
     if (std::abs(wanted[i] - actual[i]) > tolerance)
-      return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is (" << got.r << "," << got.g << ","
-                                           << got.b << "," << got.a << "), want (" << want.r << "," << want.g << ","
-                                           << want.b << "," << want.a << ") within " << tolerance;
+      return ::testing::AssertionFailure()
+             << "pixel (" << x << "," << y << ") is (" << got.r << "," << got.g << "," << got.b << "," << got.a
+             << "), want (" << want.r << "," << want.g << "," << want.b << "," << want.a << ") within " << tolerance;
   return ::testing::AssertionSuccess();
 }
 

@@ -92,9 +92,13 @@ TEST(FontResolver, NamesLeadToFamiliesFilesOrTheFallback) {
     const char* name;
     const char* family;
   };
-  for (auto [name, family] : {Case{"fonts/Marker Felt.ttf", "Marker Felt"}, {"Arial", "Arial"},
-                              {"a/b/c.otf", "c"}, {"Helvetica-Bold", "Helvetica-Bold"}, {"", ""},
-                              {"dir\\Font.ttc", "Font"}, {".hidden", ".hidden"}})
+  for (auto [name, family] : {Case{"fonts/Marker Felt.ttf", "Marker Felt"},
+                              {"Arial", "Arial"},
+                              {"a/b/c.otf", "c"},
+                              {"Helvetica-Bold", "Helvetica-Bold"},
+                              {"", ""},
+                              {"dir\\Font.ttc", "Font"},
+                              {".hidden", ".hidden"}})
     EXPECT_EQ(fontFamilyForName(name), family) << name;
 
   ResolvedFont file;
@@ -113,8 +117,8 @@ TEST(FontResolver, NamesLeadToFamiliesFilesOrTheFallback) {
 
 TEST(TextRender, FillColourIsPremultipliedOverATransparentBackground) {
   CCImage image;
-  ASSERT_TRUE(image.initWithStringShadowStroke("Hello", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 24, 1.0f, 0.0f,
-                                               0.5f));
+  ASSERT_TRUE(
+      image.initWithStringShadowStroke("Hello", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 24, 1.0f, 0.0f, 0.5f));
   EXPECT_TRUE(image.hasAlpha());
   EXPECT_TRUE(image.isPremultipliedAlpha());
   EXPECT_EQ(image.getWidth() % 2, 0);
@@ -202,8 +206,8 @@ TEST(TextRender, StrokeIsDrawnOverTheFillAndWidensTheBitmap) {
   CCImage plain;
   ASSERT_TRUE(plain.initWithStringShadowStroke("O", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 60));
   CCImage stroked;
-  ASSERT_TRUE(stroked.initWithStringShadowStroke("O", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 60, 1, 1, 1, false,
-                                                 0, 0, 0, 0, true, 0, 0, 1, 2.5f));
+  ASSERT_TRUE(stroked.initWithStringShadowStroke("O", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 60, 1, 1, 1, false, 0,
+                                                 0, 0, 0, true, 0, 0, 1, 2.5f));
   EXPECT_EQ(stroked.getWidth(), plain.getWidth() + 3);
   EXPECT_EQ(stroked.getHeight(), plain.getHeight() + 3);
   int blue = 0, white = 0;
@@ -219,8 +223,8 @@ TEST(TextRender, StrokeIsDrawnOverTheFillAndWidensTheBitmap) {
 
 TEST(TextRender, ShadowIsAFaintBlackCopyAtItsOffset) {
   CCImage image;
-  ASSERT_TRUE(image.initWithStringShadowStroke("I", 0, 0, CCImage::kAlignTopLeft, "DejaVu Sans", 40, 1, 1, 1, true,
-                                               6, -6, 1.0f, 0));
+  ASSERT_TRUE(image.initWithStringShadowStroke("I", 0, 0, CCImage::kAlignTopLeft, "DejaVu Sans", 40, 1, 1, 1, true, 6,
+                                               -6, 1.0f, 0));
   CCImage plain;
   ASSERT_TRUE(plain.initWithStringShadowStroke("I", 0, 0, CCImage::kAlignTopLeft, "DejaVu Sans", 40));
   EXPECT_EQ(image.getWidth(), plain.getWidth() + 6);
@@ -239,8 +243,8 @@ TEST(TextRender, ShadowIsAFaintBlackCopyAtItsOffset) {
 
   // A blur spreads the shadow beyond its sharp edge.
   CCImage blurred;
-  ASSERT_TRUE(blurred.initWithStringShadowStroke("I", 0, 0, CCImage::kAlignTopLeft, "DejaVu Sans", 40, 1, 1, 1, true,
-                                                 6, -6, 1.0f, 6));
+  ASSERT_TRUE(blurred.initWithStringShadowStroke("I", 0, 0, CCImage::kAlignTopLeft, "DejaVu Sans", 40, 1, 1, 1, true, 6,
+                                                 -6, 1.0f, 6));
   EXPECT_LT(inkOf(blurred, 5).left, text.left);
 }
 
