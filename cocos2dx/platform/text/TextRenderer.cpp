@@ -116,6 +116,19 @@ std::vector<char32_t> decodeUtf8(const char* text) {
   return out;
 }
 
+// Fonts draw control characters as missing-glyph boxes: a tab becomes a
+// space, a carriage return (of "\r\n" line ends) and other controls vanish.
+std::vector<char32_t> visibleText(std::vector<char32_t> text) {
+  size_t kept = 0;
+  for (char32_t c : text) {
+    if (c == '\t') c = ' ';
+    if ((c < 0x20 && c != '\n') || c == 0x7F) continue;
+    text[kept++] = c;
+  }
+  text.resize(kept);
+  return text;
+}
+
 struct LaidGlyph {
   FT_UInt index;
   int x;  // pen position within the line
@@ -134,7 +147,7 @@ struct TextLayout {
   int height = 0;
 };
 
-bool isBreakSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool isBreakSpace(char32_t c) { return c == ' ' || c == 0x3000; }
 
 class LineBreaker {
 public:
@@ -220,7 +233,7 @@ void layOutText(FT_Face face, const TextRenderRequest& request, TextLayout* layo
   layout->lineHeight = std::max(1, int((metrics.height + 63) >> 6));
   int maxLinesPerParagraph = request.height > 0 ? std::max(1, request.height / layout->lineHeight) : 0;
 
-  std::vector<char32_t> text = decodeUtf8(request.text);
+  std::vector<char32_t> text = visibleText(decodeUtf8(request.text));
   LineBreaker breaker(face, request.width > 0 ? request.width : 0);
   size_t begin = 0;
   while (true) {

@@ -200,6 +200,9 @@ TEST(TextRender, LinesSplitAtNewlinesAndWrapAtTheBoxWidth) {
   // The height constraint keeps whole lines only.
   EXPECT_EQ(measure("one two three four", 70, 2 * lineHeight + 3).second, 2 * lineHeight);
   EXPECT_EQ(measure("", 0).second, 0);
+  // Windows line ends and tabs draw no missing-glyph boxes.
+  EXPECT_EQ(measure("a\r\nb", 0), measure("a\nb", 0));
+  EXPECT_EQ(measure("a\tb", 0), measure("a b", 0));
 }
 
 TEST(TextRender, StrokeIsDrawnOverTheFillAndWidensTheBitmap) {
