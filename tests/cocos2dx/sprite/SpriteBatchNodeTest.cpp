@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/sprite/CCSprite.h"
+#include "cocos2dx/sprite/CCSpriteBatchNode.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "cocos2dx/textures/CCTextureAtlas.h"
+#include "support/CapturedStdout.h"
+#include "SpriteFixture.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class SpriteBatchNodeTest : public SpriteTest {
+ protected:
+  void SetUp() override {
+    SpriteTest::SetUp();
+    sheet_ = texture("sheet.png");
+    ASSERT_NE(sheet_, nullptr);
+  }
+
+  CCSprite* sprite(int z = 0) {
+    CCSprite* result = CCSprite::createWithTexture(sheet_, CCRect(0, 0, 4, 4));
+    result->setZOrder(z);
+    return result;
+  }
+
+  static std::vector<CCSprite*> descendants(CCSpriteBatchNode* batch) {
+    std::vector<CCSprite*> result;
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(batch->getDescendants(), object) result.push_back(static_cast<CCSprite*>(object));
+    return result;
+  }
+
+  // Every descendant's atlas index is its position, and its quad is the atlas's quad there.
+  static ::testing::AssertionResult atlasConsistent(CCSpriteBatchNode* batch) {
+    std::vector<CCSprite*> all = descendants(batch);
+    CCTextureAtlas* atlas = batch->getTextureAtlas();
+    if (atlas->getTotalQuads() != all.size()) {
+      return ::testing::AssertionFailure() << atlas->getTotalQuads() << " quads for " << all.size() << " sprites";
+    }
+    const ccV3F_C4B_T2F_Quad* quads = atlas->getQuads();
+    for (unsigned int i = 0; i < all.size(); ++i) {
+      if (all[i]->getAtlasIndex() != i) {
+        return ::testing::AssertionFailure() << "descendant " << i << " has atlas index " << all[i]->getAtlasIndex();
+      }
+      if (std::memcmp(&quads[i], &all[i]->getQuad(), sizeof quads[i]) != 0) {
+        return ::testing::AssertionFailure() << "quad " << i << " differs from its sprite's";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  CCTexture2D* sheet_ = nullptr;
+};
+
+TEST_F(SpriteBatchNodeTest, DefaultCapacityGrowsByAThirdPlusOne) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 29u);
+  for (int i = 0; i < 29; ++i) batch->addChild(sprite());
+  EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 29u);
+  batch->addChild(sprite());
+  EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 40u);
+  for (int i = 0; i < 11; ++i) batch->addChild(sprite());
+  EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 54u);
+  EXPECT_TRUE(atlasConsistent(batch));
+}
+
+TEST_F(SpriteBatchNodeTest, VisitPutsChildrenAndAtlasInZOrder) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* two = sprite(2);
+  CCSprite* one = sprite(1);
+  CCSprite* zero = sprite(0);
+  two->setPosition(CCPoint(2, 0));
+  one->setPosition(CCPoint(1, 0));
+  for (CCSprite* s : {two, one, zero}) batch->addChild(s, s->getZOrder());
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{two, one, zero}));
+
+  draw(batch);
+  EXPECT_EQ(batch->getChildren()->objectAtIndex(0), zero);
+  EXPECT_EQ(batch->getChildren()->objectAtIndex(2), two);
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{zero, one, two}));
+  EXPECT_TRUE(atlasConsistent(batch));
+
+  // Reordering later moves the quads again, in place.
+  batch->reorderChild(zero, 5);
+  draw(batch);
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{one, two, zero}));
+  EXPECT_TRUE(atlasConsistent(batch));
+}
+
+TEST_F(SpriteBatchNodeTest, ChildrenOfASpriteTakeIndicesAroundIt) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* parent = sprite();
+  CCSprite* below = sprite();
+  CCSprite* above = sprite();
+  parent->addChild(above, 1);
+  parent->addChild(below, -1);
+  batch->addChild(parent);
+  draw(batch);
+  EXPECT_EQ(below->getAtlasIndex(), 0u);
+  EXPECT_EQ(parent->getAtlasIndex(), 1u);
+  EXPECT_EQ(above->getAtlasIndex(), 2u);
+  EXPECT_TRUE(atlasConsistent(batch));
+
+  // A child added to a batched sprite joins the atlas and is sorted in at the next visit.
+  CCSprite* lowest = sprite();
+  parent->addChild(lowest, -2);
+  draw(batch);
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{lowest, below, parent, above}));
+  EXPECT_TRUE(atlasConsistent(batch));
+
+  // Reordering inside a batched sprite renumbers too.
+  parent->reorderChild(lowest, 3);
+  draw(batch);
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{below, parent, above, lowest}));
+  EXPECT_TRUE(atlasConsistent(batch));
+}
+
+TEST_F(SpriteBatchNodeTest, RemovingASpriteRenumbersTheRestAndFreesIt) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* first = sprite();
+  CCSprite* second = sprite();
+  CCSprite* third = sprite();
+  CCSprite* child = sprite();
+  first->addChild(child);
+  first->setPosition(CCPoint(10, 10));
+  for (CCSprite* s : {first, second, third}) batch->addChild(s);
+  draw(batch);
+
+  batch->removeChild(first, true);
+  EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 2u);
+  EXPECT_EQ(second->getAtlasIndex(), 0u);
+  EXPECT_EQ(third->getAtlasIndex(), 1u);
+  EXPECT_TRUE(atlasConsistent(batch));
+  for (CCSprite* s : {first, child}) {
+    EXPECT_EQ(s->getBatchNode(), nullptr);
+    EXPECT_EQ(s->getAtlasIndex(), CCSprite::kIndexNotInitialized);
+  }
+  // Back in its own space: the quad starts at the offset, not at the batch position.
+  EXPECT_FLOAT_EQ(first->getQuad().bl.vertices.x, 0);
+  EXPECT_FLOAT_EQ(first->getQuad().tr.vertices.y, 4);
+
+  // The freed sprite draws itself again with its own texture.
+  first->setAnchorPoint(CCPointZero);
+  first->setPosition(CCPoint(4, 4));
+  first->removeAllChildrenWithCleanup(true);
+  EXPECT_EQ(draw(first), 1u);
+  EXPECT_TRUE(cellsAt(4, 4, 2, 2));
+}
+
+TEST_F(SpriteBatchNodeTest, RemovingWhatItDoesNotHoldChangesNothing) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSpriteBatchNode* other = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* mine = sprite();
+  CCSprite* theirs = sprite();
+  batch->addChild(mine);
+  other->addChild(theirs);
+  CapturedStdout log;
+  batch->removeChild(nullptr, true);
+  batch->removeChild(theirs, true);
+  batch->removeSpriteFromAtlas(theirs);
+  batch->removeChildAtIndex(7, true);
+  EXPECT_FALSE(log.text().empty());
+  EXPECT_TRUE(atlasConsistent(batch));
+  EXPECT_TRUE(atlasConsistent(other));
+  EXPECT_EQ(theirs->getBatchNode(), other);
+}
+
+TEST_F(SpriteBatchNodeTest, RemoveAllChildrenEmptiesTheAtlas) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* parent = sprite();
+  CCSprite* child = sprite();
+  parent->addChild(child);
+  batch->addChild(parent);
+  batch->addChild(sprite());
+  batch->removeAllChildrenWithCleanup(true);
+  EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0u);
+  EXPECT_EQ(batch->getDescendants()->count(), 0u);
+  EXPECT_EQ(child->getBatchNode(), nullptr);
+  EXPECT_EQ(draw(batch), 0u);
+
+  // A batched sprite emptying its own children takes them out of the atlas.
+  CCSprite* again = sprite();
+  again->addChild(sprite());
+  again->addChild(sprite());
+  batch->addChild(again);
+  again->removeAllChildrenWithCleanup(true);
+  EXPECT_TRUE(atlasConsistent(batch));
+  EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 1u);
+}
+
+TEST_F(SpriteBatchNodeTest, DrawWithoutQuadsMakesNoGLCall) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  ccGLCacheUseProgram(0);
+  EXPECT_EQ(draw(batch), 0u);
+  GLint program = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  EXPECT_EQ(program, 0);
+}
+
+TEST_F(SpriteBatchNodeTest, AddSpriteWithoutQuadKeepsDescendantsInIndexOrder) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* five = sprite();
+  CCSprite* two = sprite();
+  CCSprite* nine = sprite();
+  EXPECT_EQ(batch->addSpriteWithoutQuad(five, 5, 1), batch);
+  batch->addSpriteWithoutQuad(two, 2, 2);
+  batch->addSpriteWithoutQuad(nine, 9, 3);
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{two, five, nine}));
+  EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0u);
+  EXPECT_EQ(batch->getChildByTag(3), nine);
+
+  // The tile-map way of filling the quads: each written at its own index,
+  // which reaches past the quads inserted so far.
+  for (CCSprite* s : {two, five, nine}) batch->insertQuadFromSprite(s, s->getAtlasIndex());
+  EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 10u);
+  EXPECT_EQ(std::memcmp(&batch->getTextureAtlas()->getQuads()[9], &nine->getQuad(), sizeof(ccV3F_C4B_T2F_Quad)), 0);
+}
+
+TEST_F(SpriteBatchNodeTest, HiddenSpritesAndTheirChildrenWriteEmptyQuads) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* parent = sprite();
+  CCSprite* child = sprite();
+  parent->setPosition(CCPoint(10, 10));
+  child->setPosition(CCPoint(3, 3));
+  parent->addChild(child);
+  batch->addChild(parent);
+  draw(batch);
+  EXPECT_NE(child->getQuad().tr.vertices.x, 0);
+
+  parent->setVisible(false);
+  draw(batch);
+  for (CCSprite* s : {parent, child}) {
+    const ccV3F_C4B_T2F_Quad& quad = s->getQuad();
+    for (const ccV3F_C4B_T2F* v : {&quad.bl, &quad.br, &quad.tl, &quad.tr}) {
+      EXPECT_EQ(v->vertices.x, 0);
+      EXPECT_EQ(v->vertices.y, 0);
+      EXPECT_EQ(v->vertices.z, 0);
+    }
+  }
+  EXPECT_TRUE(atlasConsistent(batch));
+  EXPECT_TRUE(regionIs(0, 0, size_, size_, kClear));
+
+  parent->setVisible(true);
+  draw(batch);
+  EXPECT_FALSE(regionIs(0, 0, size_, size_, kClear));
+}
+
+TEST_F(SpriteBatchNodeTest, MovingAParentMovesItsBatchedChildren) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* parent = sprite();
+  CCSprite* child = sprite();
+  parent->setAnchorPoint(CCPointZero);
+  child->setAnchorPoint(CCPointZero);
+  child->setPosition(CCPoint(8, 0));
+  parent->addChild(child);
+  batch->addChild(parent);
+  parent->setPosition(CCPoint(2, 2));
+  draw(batch);
+  EXPECT_TRUE(cellsAt(2, 2, 2, 2));
+  EXPECT_TRUE(cellsAt(10, 2, 2, 2));
+
+  parent->setPosition(CCPoint(4, 12));
+  parent->setScale(2);
+  EXPECT_EQ(draw(batch), 1u);
+  EXPECT_TRUE(cellsAt(4, 12, 4, 4));
+  EXPECT_TRUE(cellsAt(20, 12, 4, 4));
+  EXPECT_TRUE(regionIs(0, 0, size_, 12, kClear));
+
+  // Colour changes reach the atlas without a transform change.
+  child->setColor({0, 0, 0});
+  draw(batch);
+  EXPECT_TRUE(regionIs(20, 12, 8, 8, {0, 0, 0, 255}));
+}
+
+TEST_F(SpriteBatchNodeTest, InsertChildPlacesASubtreeAtAnIndex) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CCSprite* a = sprite();
+  CCSprite* b = sprite();
+  batch->addChild(a);
+  batch->addChild(b);
+  CCSprite* inserted = sprite();
+  inserted->setPosition(CCPoint(3, 0));
+  batch->insertChild(inserted, 1);
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{a, inserted, b}));
+  EXPECT_EQ(b->getAtlasIndex(), 2u);
+  EXPECT_TRUE(atlasConsistent(batch));
+
+  CapturedStdout log;
+  batch->insertChild(sprite(), 99);
+  EXPECT_NE(log.text().find("insertChild"), std::string::npos);
+  EXPECT_TRUE(atlasConsistent(batch));
+}
+
+class SpriteBatchPixelsTest : public SpriteTest {
+ protected:
+  void SetUp() override { setUpView(64); }
+};
+
+// The same scene drawn sprite by sprite and through a batch node.
+TEST_F(SpriteBatchPixelsTest, HundredSpritesGiveTheSamePixelsInOneDrawCall) {
+  CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
+  cache->addSpriteFramesWithFile(spriteFixture("sheet2.plist").c_str());
+  CCTexture2D* sheet = cache->spriteFrameByName("plain.png")->getTexture();
+  sheet->setAliasTexParameters();
+  const char* frames[] = {"plain.png", "rotated.png", "trimmed.png", "rotatedtrimmed.png"};
+  const ccColor3B colours[] = {{255, 255, 255}, {255, 128, 0}, {0, 200, 255}};
+
+  struct Spec {
+    const char* frame;
+    int x, y, z;
+    float scale;
+    bool flipX, flipY;
+    ccColor3B colour;
+    GLubyte opacity;
+    bool withChild;
+  };
+  std::mt19937 random(20261213);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  std::vector<Spec> specs;
+  for (int i = 0; i < 100; ++i) {
+    specs.push_back({frames[pick(4)], 4 + pick(56), 4 + pick(56), pick(5) - 2, pick(4) == 0 ? 2.0f : 1.0f,
+                     pick(2) == 1, pick(2) == 1, colours[pick(3)], GLubyte(pick(3) == 0 ? 128 : 255),
+                     pick(10) == 0});
+  }
+  auto build = [&](CCNode* parent) {
+    unsigned int sprites = 0;
+    for (const Spec& s : specs) {
+      CCSprite* sprite = CCSprite::createWithSpriteFrameName(s.frame);
+      sprite->setPosition(CCPoint(float(s.x), float(s.y)));
+      sprite->setScale(s.scale);
+      sprite->setFlipX(s.flipX);
+      sprite->setFlipY(s.flipY);
+      sprite->setColor(s.colour);
+      sprite->setOpacity(s.opacity);
+      if (s.withChild) {
+        CCSprite* child = CCSprite::createWithSpriteFrameName("plain.png");
+        child->setPosition(CCPoint(2, -2));
+        sprite->addChild(child, -1);
+        ++sprites;
+      }
+      parent->addChild(sprite, s.z);
+      ++sprites;
+    }
+    return sprites;
+  };
+
+  CCNode* loose = CCNode::create();
+  const unsigned int count = build(loose);
+  EXPECT_EQ(draw(loose), count);
+  const std::vector<std::uint8_t> expected = gl_->readPixels(0, 0, size_, size_);
+
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet, 0);
+  build(batch);
+  EXPECT_EQ(batch->getDescendants()->count(), count);
+  EXPECT_EQ(draw(batch), 1u);
+  const std::vector<std::uint8_t> batched = gl_->readPixels(0, 0, size_, size_);
+
+  int differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != batched[i];
+  EXPECT_EQ(differing, 0);
+  // The scene is not empty: enough of the view is covered to mean something.
+  int covered = 0;
+  for (size_t i = 3; i < expected.size(); i += 4) covered += expected[i] != 0;
+  EXPECT_GT(covered, size_ * size_ / 4);
+}
+
+}  // namespace
+}  // namespace cocos2d::testing

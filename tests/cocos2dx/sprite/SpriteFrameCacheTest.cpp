@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/sprite/CCSprite.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "support/CapturedStdout.h"
+#include "SpriteFixture.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class SpriteFrameCacheTest : public SpriteTest {
+ protected:
+  CCSpriteFrameCache* cache() { return CCSpriteFrameCache::sharedSpriteFrameCache(); }
+  CCSpriteFrame* frame(const char* name) { return cache()->spriteFrameByName(name); }
+
+  void load(const char* plist) { cache()->addSpriteFramesWithFile(spriteFixture(plist).c_str()); }
+
+  // The sheet's parsed dictionary, released at the end of the test's pool.
+  static CCDictionary* sheet(const char* plist) {
+    return CCDictionary::createWithContentsOfFile(spriteFixture(plist).c_str());
+  }
+};
+
+struct FrameCase {
+  const char* sheet;
+  const char* name;
+  CCRect rect;
+  bool rotated;
+  CCPoint offset;
+  CCSize originalSize;
+};
+
+TEST_F(SpriteFrameCacheTest, EachFormatReadsItsOwnKeys) {
+  CCTexture2D* texture = this->texture("sheet.png");
+  for (const FrameCase& c : {
+           // Format 0: plain numbers; the original size is taken without its sign.
+           FrameCase{"sheet0.plist", "zero.png", CCRect(1.5f, 2, 3, 4), false, CCPoint(-1, 0.5f), CCSize(64, 32)},
+           // Format 1 has no rotation even when the key is there.
+           FrameCase{"sub/sheet.v1.plist", "one.png", CCRect(0, 0, 4, 4), false, CCPoint(0, 0), CCSize(4, 4)},
+           FrameCase{"sub/sheet.v1.plist", "two.png", CCRect(0, 0, 2, 2), false, CCPoint(1, 1), CCSize(4, 4)},
+           FrameCase{"sheet2.plist", "rotatedtrimmed.png", CCRect(8, 0, 4, 2), true, CCPoint(-1, 1), CCSize(8, 6)},
+           // Format 3: the rect's origin from textureRect, its size from spriteSize.
+           FrameCase{"sheet3.plist", "rotatedtrimmed.png", CCRect(8, 0, 4, 2), true, CCPoint(-1, 1), CCSize(8, 6)},
+           FrameCase{"sheet3.plist", "trimmed.png", CCRect(6, 0, 2, 2), false, CCPoint(1, -2), CCSize(8, 8)},
+       }) {
+    SCOPED_TRACE(std::string(c.sheet) + " " + c.name);
+    cache()->removeSpriteFrames();
+    cache()->addSpriteFramesWithFile(spriteFixture(c.sheet).c_str(), texture);
+    CCSpriteFrame* f = frame(c.name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->getRectInPixels().equals(c.rect));
+    EXPECT_TRUE(f->getRect().equals(c.rect));
+    EXPECT_EQ(f->isRotated(), c.rotated);
+    EXPECT_TRUE(f->getOffsetInPixels().equals(c.offset));
+    EXPECT_TRUE(f->getOriginalSizeInPixels().equals(c.originalSize));
+    EXPECT_EQ(f->getTexture(), texture);
+  }
+}
+
+TEST_F(SpriteFrameCacheTest, ContentScaleFactorDividesPixelsIntoPoints) {
+  CCDirector::sharedDirector()->setContentScaleFactor(2.0f);
+  load("sheet2.plist");
+  CCSpriteFrame* f = frame("rotatedtrimmed.png");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->getRectInPixels().equals(CCRect(8, 0, 4, 2)));
+  EXPECT_TRUE(f->getRect().equals(CCRect(4, 0, 2, 1)));
+  EXPECT_TRUE(f->getOffset().equals(CCPoint(-0.5f, 0.5f)));
+  EXPECT_TRUE(f->getOriginalSize().equals(CCSize(4, 3)));
+
+  // Setters keep points and pixels in step; the original-size setters set one field.
+  f->setRect(CCRect(5, 5, 10, 10));
+  EXPECT_TRUE(f->getRectInPixels().equals(CCRect(10, 10, 20, 20)));
+  f->setOffsetInPixels(CCPoint(4, -2));
+  EXPECT_TRUE(f->getOffset().equals(CCPoint(2, -1)));
+  f->setOriginalSize(CCSize(1, 1));
+  EXPECT_TRUE(f->getOriginalSizeInPixels().equals(CCSize(8, 6)));
+
+  CCSpriteFrame* made = CCSpriteFrame::createWithTexture(f->getTexture(), CCRect(1, 2, 3, 4));
+  EXPECT_TRUE(made->getRectInPixels().equals(CCRect(2, 4, 6, 8)));
+  EXPECT_TRUE(made->getOriginalSizeInPixels().equals(CCSize(6, 8)));
+  EXPECT_TRUE(made->getOriginalSize().equals(CCSize(3, 4)));
+}
+
+TEST_F(SpriteFrameCacheTest, ASheetIsReadOnceUntilRemovedFromFile) {
+  load("sheet2.plist");
+  ASSERT_NE(frame("plain.png"), nullptr);
+  // Taking its frames out by dictionary leaves the sheet marked loaded.
+  cache()->removeSpriteFramesInDictionary(sheet("sheet2.plist"));
+  EXPECT_EQ(frame("plain.png"), nullptr);
+  load("sheet2.plist");
+  EXPECT_EQ(frame("plain.png"), nullptr);
+
+  cache()->removeSpriteFramesFromFile(spriteFixture("sheet2.plist").c_str());
+  load("sheet2.plist");
+  EXPECT_NE(frame("plain.png"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, FirstFrameOfANameWinsUntilReplacedByHand) {
+  load("sheet2.plist");
+  CCSpriteFrame* first = frame("trimmed.png");
+  cache()->addSpriteFramesWithFile(spriteFixture("sheet3.plist").c_str(), first->getTexture());
+  EXPECT_EQ(frame("trimmed.png"), first);
+
+  CCSpriteFrame* replacement = CCSpriteFrame::createWithTexture(first->getTexture(), CCRect(0, 0, 1, 1));
+  cache()->addSpriteFrame(replacement, "trimmed.png");
+  EXPECT_EQ(frame("trimmed.png"), replacement);
+}
+
+TEST_F(SpriteFrameCacheTest, WithoutTextureFileNameTheSheetNamesItsTexture) {
+  load("sub/sheet.v1.plist");
+  CCSpriteFrame* f = frame("one.png");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->getTexture(), CCTextureCache::sharedTextureCache()->textureForKey(
+                                 spriteFixture("sub/sheet.v1.png").c_str()));
+}
+
+TEST_F(SpriteFrameCacheTest, AliasesFindTheirFrameAndGoWithIt) {
+  load("sheet3.plist");
+  CCSpriteFrame* plain = frame("plain.png");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(frame("first"), plain);
+  EXPECT_EQ(frame("plainalias"), plain);
+  CCSprite* sprite = CCSprite::createWithSpriteFrameName("first");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_TRUE(sprite->isFrameDisplayed(plain));
+
+  cache()->removeSpriteFrameByName("first");
+  EXPECT_EQ(frame("first"), nullptr);
+  EXPECT_EQ(frame("plain.png"), nullptr);
+  // The other alias has nothing left to name.
+  EXPECT_EQ(frame("plainalias"), nullptr);
+  // Removing by name forgets every loaded sheet: the sheet reads again.
+  load("sheet3.plist");
+  EXPECT_EQ(frame("first"), frame("plain.png"));
+  EXPECT_NE(frame("plain.png"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, FileFramesLoadTheirTextureOnEveryAsk) {
+  const std::string file = spriteFixture("quad.png");
+  CCSpriteFrame* f = CCSpriteFrame::create(file.c_str(), CCRect(0, 0, 2, 2));
+  CCTextureCache* textures = CCTextureCache::sharedTextureCache();
+  EXPECT_EQ(textures->textureForKey(file.c_str()), nullptr);
+  CCTexture2D* loaded = f->getTexture();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(textures->textureForKey(file.c_str()), loaded);
+  EXPECT_EQ(f->getTexture(), loaded);
+
+  CCSpriteFrame* withTexture =
+      CCSpriteFrame::createWithTexture(loaded, CCRect(1, 1, 2, 2), true, CCPoint(1, 0), CCSize(4, 4));
+  auto* textured = static_cast<CCSpriteFrame*>(withTexture->copy());
+  EXPECT_EQ(textured->getTexture(), loaded);
+  EXPECT_TRUE(textured->isRotated());
+  EXPECT_TRUE(textured->getOffsetInPixels().equals(CCPoint(1, 0)));
+  EXPECT_TRUE(textured->getOriginalSizeInPixels().equals(CCSize(4, 4)));
+  textured->release();
+
+  // A copy is the caller's, with the same values and texture source.
+  auto* copy = static_cast<CCSpriteFrame*>(f->copy());
+  EXPECT_EQ(copy->retainCount(), 1u);
+  EXPECT_EQ(copy->getTextureFilename(), file);
+  EXPECT_TRUE(copy->getRectInPixels().equals(f->getRectInPixels()));
+  copy->release();
+
+  // The file frame keeps no texture: once the cache lets go, it loads again.
+  textures->removeAllTextures();
+  EXPECT_EQ(textures->textureForKey(file.c_str()), nullptr);
+  EXPECT_NE(f->getTexture(), nullptr);
+  EXPECT_NE(textures->textureForKey(file.c_str()), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, RemovalByTextureAndUnusedFrames) {
+  load("sheet2.plist");
+  CCTexture2D* other = texture("quad.png");
+  cache()->addSpriteFrame(CCSpriteFrame::createWithTexture(other, CCRect(0, 0, 4, 4)), "other.png");
+  cache()->removeSpriteFramesFromTexture(frame("plain.png")->getTexture());
+  EXPECT_EQ(frame("plain.png"), nullptr);
+  EXPECT_EQ(frame("rotated.png"), nullptr);
+  ASSERT_NE(frame("other.png"), nullptr);
+
+  // A frame someone else holds survives; the sheet may then be read again.
+  cache()->removeSpriteFramesFromFile(spriteFixture("sheet2.plist").c_str());
+  load("sheet2.plist");
+  CCSpriteFrame* held = frame("plain.png");
+  ASSERT_NE(held, nullptr);
+  held->retain();
+  // Drops the pool's reference to "other.png": only the cache holds it now.
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  cache()->removeUnusedSpriteFrames();
+  EXPECT_EQ(frame("plain.png"), held);
+  EXPECT_EQ(frame("rotated.png"), nullptr);
+  EXPECT_EQ(frame("other.png"), nullptr);
+  held->release();
+  load("sheet2.plist");
+  EXPECT_NE(frame("rotated.png"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, SheetsThatCannotBeUsedAddNothingAndSayWhy) {
+  CCTexture2D* texture = this->texture("sheet.png");
+  {
+    CapturedStdout log;
+    load("notaplist.plist");
+    load("nothere.plist");
+    cache()->addSpriteFramesWithFile(spriteFixture("nothere.plist").c_str(), texture);
+    load("unknownformat.plist");
+    EXPECT_EQ(frame("plain.png"), nullptr);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("notaplist.plist"), std::string::npos);
+    EXPECT_NE(text.find("format 7"), std::string::npos);
+  }
+
+  // A missing texture leaves the sheet unloaded: with a texture given it reads.
+  {
+    CapturedStdout log;
+    load("missingtexture.plist");
+    EXPECT_EQ(frame("plain.png"), nullptr);
+    EXPECT_NE(log.text().find("nothere.png"), std::string::npos);
+  }
+  cache()->addSpriteFramesWithFile(spriteFixture("missingtexture.plist").c_str(), texture);
+  EXPECT_NE(frame("plain.png"), nullptr);
+
+  cache()->removeSpriteFrames();
+  cache()->addSpriteFramesWithFile(spriteFixture("sheet2.plist").c_str(), "nothere.png");
+  cache()->addSpriteFramesWithFile(spriteFixture("sheet2.plist").c_str(), static_cast<CCTexture2D*>(nullptr));
+  EXPECT_EQ(frame("plain.png"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, OddEntriesAreSkippedAndTheRestLoads) {
+  CapturedStdout log;
+  load("oddentries.plist");
+  EXPECT_NE(frame("good.png"), nullptr);
+  EXPECT_EQ(frame("notadict.png"), nullptr);
+  EXPECT_EQ(frame("fine"), frame("badalias.png"));
+  EXPECT_NE(frame("fine"), nullptr);
+  EXPECT_NE(log.text().find("notadict.png"), std::string::npos);
+
+  cache()->addSpriteFramesFromDictionary(nullptr, nullptr);
+  cache()->addSpriteFrame(nullptr, "x");
+  cache()->removeSpriteFrameByName(nullptr);
+  cache()->removeSpriteFramesFromTexture(nullptr);
+  EXPECT_EQ(frame(nullptr), nullptr);
+  EXPECT_NE(frame("good.png"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, PurgeMakesAFreshCache) {
+  load("sheet2.plist");
+  CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+  EXPECT_EQ(frame("plain.png"), nullptr);
+  load("sheet2.plist");
+  EXPECT_NE(frame("plain.png"), nullptr);
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
