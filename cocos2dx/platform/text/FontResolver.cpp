@@ -20,6 +20,9 @@ const char kDejaVuSansPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 std::mutex resolverMutex;
 std::map<std::string, ResolvedFont> resolvedByName;
+// An empty path: no installed font has the character.
+std::map<char32_t, std::string> fallbackByCharacter;
+constexpr size_t kMaxCachedFallbacks = 4096;
 
 bool hasFontFileExtension(const std::string& name) {
   size_t dot = name.find_last_of('.');
@@ -62,6 +65,36 @@ bool fontconfigMatch(const std::string& family, std::string* path) {
     FcPatternDestroy(match);
   }
   return found;
+}
+
+std::string fontconfigFileWith(char32_t character) {
+  std::string path;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  if (pattern == nullptr || wanted == nullptr) {
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    if (wanted != nullptr) FcCharSetDestroy(wanted);
+    return path;
+  }
+  FcCharSetAddChar(wanted, FcChar32(character));
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+  for (int i = 0; fonts != nullptr && i < fonts->nfont && path.empty(); ++i) {
+    FcCharSet* has = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
+        FcCharSetHasChar(has, FcChar32(character)) &&
+        FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file != nullptr &&
+        access(reinterpret_cast<const char*>(file), R_OK) == 0)
+      path = reinterpret_cast<const char*>(file);
+  }
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  return path;
 }
 
 bool systemFont(ResolvedFont* out) {
@@ -115,9 +148,25 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
   return true;
 }
 
+bool resolveFallbackFont(char32_t character, ResolvedFont* out) {
+  std::lock_guard<std::mutex> lock(resolverMutex);
+  auto cached = fallbackByCharacter.find(character);
+  if (cached == fallbackByCharacter.end()) {
+    if (fallbackByCharacter.size() >= kMaxCachedFallbacks) fallbackByCharacter.clear();
+    std::string path;
+    if (startFontconfig()) path = fontconfigFileWith(character);
+    cached = fallbackByCharacter.emplace(character, path).first;
+  }
+  if (cached->second.empty()) return false;
+  out->path = cached->second;
+  out->fromApplication = false;
+  return true;
+}
+
 void purgeFontResolverCache() {
   std::lock_guard<std::mutex> lock(resolverMutex);
   resolvedByName.clear();
+  fallbackByCharacter.clear();
 }
 
 }  // namespace cocos2d

@@ -26,6 +26,12 @@ std::string fontFamilyForName(const std::string& fontName);
 // False only when not even the system font exists. Results are cached by name.
 bool resolveFont(const std::string& fontName, ResolvedFont* out);
 
+// A font that has the character, for one the requested font lacks: the first
+// of fontconfig's sorted fonts whose character set holds it. False when no
+// installed font has it (the requested font's missing-glyph box is drawn).
+// Results are cached by character.
+bool resolveFallbackFont(char32_t character, ResolvedFont* out);
+
 // Forgets cached name look-ups (for tests that change search paths).
 void purgeFontResolverCache();
 

@@ -47,7 +47,6 @@ public:
     }
     auto found = faces_.find(font.path);
     if (found != faces_.end()) return found->second.face;
-    if (faces_.size() >= kMaxCachedFaces) clearFaces();
 
     LoadedFace loaded;
     FT_Error error = 0;
@@ -72,6 +71,11 @@ public:
   }
 
   FT_Library library() const { return library_; }
+
+  // Only between renders: a layout holds face pointers until it is drawn.
+  void trim() {
+    if (faces_.size() >= kMaxCachedFaces) clearFaces();
+  }
 
 private:
   void clearFaces() {
@@ -130,6 +134,7 @@ std::vector<char32_t> visibleText(std::vector<char32_t> text) {
 }
 
 struct LaidGlyph {
+  FT_Face face;  // the requested font, or a fallback font that has the character
   FT_UInt index;
   int x;  // pen position within the line
 };
@@ -151,7 +156,7 @@ bool isBreakSpace(char32_t c) { return c == ' ' || c == 0x3000; }
 
 class LineBreaker {
 public:
-  LineBreaker(FT_Face face, int maxWidth) : face_(face), maxWidth_(maxWidth) {}
+  LineBreaker(FT_Face face, int pixels, int maxWidth) : face_(face), pixels_(pixels), maxWidth_(maxWidth) {}
 
   // Greedy word wrap; a word wider than the line is broken between characters.
   void layParagraph(const std::vector<char32_t>& text, size_t begin, size_t end, std::vector<LaidLine>* lines) {
@@ -175,14 +180,16 @@ public:
           line = LaidLine();
           pen = 0;
         }
-        line.glyphs.push_back({glyphIndex(text[k]), pen});
+        const GlyphRef& glyph = lookup(text[k]);
+        line.glyphs.push_back({glyph.face, glyph.index, pen});
         pen += a;
         line.width = pen;
       }
       // Spaces move the pen but a line never ends wider because of them.
       size_t spaceEnd = wordEnd;
       while (spaceEnd < end && isBreakSpace(text[spaceEnd])) {
-        line.glyphs.push_back({glyphIndex(text[spaceEnd]), pen});
+        const GlyphRef& glyph = lookup(text[spaceEnd]);
+        line.glyphs.push_back({glyph.face, glyph.index, pen});
         pen += advance(text[spaceEnd]);
         ++spaceEnd;
       }
@@ -192,25 +199,43 @@ public:
   }
 
 private:
-  FT_UInt glyphIndex(char32_t c) { return FT_Get_Char_Index(face_, FT_ULong(c)); }
+  struct GlyphRef {
+    FT_Face face;
+    FT_UInt index;
+    int advance;
+  };
 
-  int advance(char32_t c) {
-    auto found = advances_.find(c);
-    if (found != advances_.end()) return found->second;
-    int value = 0;
-    if (FT_Load_Glyph(face_, glyphIndex(c), FT_LOAD_DEFAULT) == 0) value = int((face_->glyph->advance.x + 32) >> 6);
-    advances_[c] = value;
-    return value;
+  // A character the requested font lacks is taken from the font fontconfig
+  // names for it, as the platform's text drawing falls back per character.
+  const GlyphRef& lookup(char32_t c) {
+    auto found = glyphs_.find(c);
+    if (found != glyphs_.end()) return found->second;
+    GlyphRef glyph{face_, FT_Get_Char_Index(face_, FT_ULong(c)), 0};
+    ResolvedFont fallback;
+    if (glyph.index == 0 && resolveFallbackFont(c, &fallback)) {
+      FT_Face other = fontLibrary().face(fallback);
+      if (other != nullptr && FT_Set_Pixel_Sizes(other, 0, FT_UInt(pixels_)) == 0) {
+        FT_UInt index = FT_Get_Char_Index(other, FT_ULong(c));
+        if (index != 0) glyph = GlyphRef{other, index, 0};
+      }
+    }
+    if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_DEFAULT) == 0)
+      glyph.advance = int((glyph.face->glyph->advance.x + 32) >> 6);
+    return glyphs_.emplace(c, glyph).first->second;
   }
 
+  int advance(char32_t c) { return lookup(c).advance; }
+
   FT_Face face_;
+  int pixels_;
   int maxWidth_;
-  std::map<char32_t, int> advances_;
+  std::map<char32_t, GlyphRef> glyphs_;
 };
 
 FT_Face prepareFace(const TextRenderRequest& request) {
   ResolvedFont font;
   if (!resolveFont(request.fontName, &font)) return nullptr;
+  fontLibrary().trim();
   FT_Face face = fontLibrary().face(font);
   if (face == nullptr) return nullptr;
   // Size 0 comes with empty labels (the edit box makes them); it draws nothing visible.
@@ -234,7 +259,7 @@ void layOutText(FT_Face face, const TextRenderRequest& request, TextLayout* layo
   int maxLinesPerParagraph = request.height > 0 ? std::max(1, request.height / layout->lineHeight) : 0;
 
   std::vector<char32_t> text = visibleText(decodeUtf8(request.text));
-  LineBreaker breaker(face, request.width > 0 ? request.width : 0);
+  LineBreaker breaker(face, int(face->size->metrics.y_ppem), request.width > 0 ? request.width : 0);
   size_t begin = 0;
   while (true) {
     size_t end = begin;
@@ -412,7 +437,8 @@ bool renderText(const TextRenderRequest& request, RenderedText* out) {
       x += (g.drawWidth - line.width) / 2;
     int baseline = g.drawTop + int(i) * layout.lineHeight + layout.ascender;
     for (const LaidGlyph& glyph : line.glyphs)
-      drawGlyph(face, stroker, glyph.index, x + glyph.x, baseline, &fill, stroker ? &stroke : nullptr, width, height);
+      drawGlyph(glyph.face, stroker, glyph.index, x + glyph.x, baseline, &fill, stroker ? &stroke : nullptr, width,
+                height);
   }
   if (stroker != nullptr) FT_Stroker_Done(stroker);
 

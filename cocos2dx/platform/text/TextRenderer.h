@@ -4,7 +4,8 @@
 // image's string initialiser describes: lines split at "\n" and wrapped at word
 // boundaries to the requested width, aligned in a box, with an optional stroke
 // (drawn over the fill) and an optional drop shadow (black at one third
-// opacity, blurred, drawn under the text). Main thread.
+// opacity, blurred, drawn under the text). Characters the font lacks are drawn
+// with a font that has them (resolveFallbackFont). Main thread.
 
 #include <memory>
 #include <string>

@@ -261,6 +261,35 @@ TEST(TextRender, ApplicationFontFilesAndMissingFontsStillRender) {
   EXPECT_FALSE(inkOf(missing).empty());
 }
 
+// Characters the requested font lacks come from a font that has them
+// (fonts-droid-fallback has CJK); a character no font has shows the requested
+// font's missing-glyph box.
+TEST(TextRender, MissingCharactersFallBackToAFontThatHasThem) {
+  ResolvedFont fallback;
+  ASSERT_TRUE(resolveFallbackFont(U'\u4E2D', &fallback)) << "no installed font has CJK characters";
+  EXPECT_FALSE(resolveFallbackFont(0xE000, &fallback)) << "private-use character";
+
+  auto width = [](const char* text) {
+    TextRenderRequest r;
+    r.text = text;
+    r.fontName = "DejaVu Sans";
+    r.fontSize = 40;
+    int w = 0, h = 0;
+    EXPECT_TRUE(measureText(r, &w, &h));
+    return w;
+  };
+  // Ideographs are a full em wide; the missing-glyph box is much narrower.
+  EXPECT_NEAR(width("\xE4\xB8\xAD\xE6\x96\x87"), 80, 4);
+  EXPECT_LT(width("\xEE\x80\x80"), 32);
+
+  CCImage image;
+  ASSERT_TRUE(image.initWithStringShadowStroke("\xE4\xB8\xAD", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 40));
+  Ink ink = inkOf(image);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GT(ink.right - ink.left, 25);
+  EXPECT_GT(ink.bottom - ink.top, 25);
+}
+
 TEST(TextRender, EmptyNullAndOversizedTexts) {
   CCImage empty;
   ASSERT_TRUE(empty.initWithStringShadowStroke("", 0, 0, CCImage::kAlignCenter, "", 0));
