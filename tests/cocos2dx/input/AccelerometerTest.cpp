@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <random>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -108,6 +110,25 @@ TEST(AccelerometerDatagram, FieldsAreReadOrTheDatagramIsRefused) {
   CCAcceleration sample;
   EXPECT_FALSE(AccelerometerSimulation::parseDatagram(huge.data(), huge.size(), &sample));
   EXPECT_FALSE(AccelerometerSimulation::parseDatagram(nullptr, 0, &sample));
+}
+
+TEST(AccelerometerDatagram, SeededRandomDatagramsAreReadOrRefusedWithinTheirBytes) {
+  std::mt19937 random(20261213);
+  const std::string alphabet = "0123456789.,-+eE aXn\n\t";
+  for (int round = 0; round < 5000; ++round) {
+    std::size_t length = random() % 64;
+    if (round % 100 == 0) length = AccelerometerSimulation::kMaxDatagramBytes - 1 - random() % 4;
+    // Exactly sized, so the sanitizer sees any read past the datagram.
+    std::vector<char> bytes(length);
+    for (char& byte : bytes) {
+      byte = (random() % 4 == 0) ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
+    }
+    CCAcceleration sample;
+    if (AccelerometerSimulation::parseDatagram(bytes.data(), bytes.size(), &sample)) {
+      EXPECT_TRUE(std::isfinite(sample.x) && std::isfinite(sample.y) && std::isfinite(sample.z) &&
+                  std::isfinite(sample.timestamp));
+    }
+  }
 }
 
 TEST(AccelerometerOrientation, SamplesTurnWithTheInterface) {

@@ -8,7 +8,9 @@
 #include "support/HeadlessGL.h"
 #include "support/RecordingScriptEngine.h"
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/input/CCAccelerometer.h"
 #include "cocos2dx/input/CCKeypadDispatcher.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
@@ -340,6 +342,25 @@ TEST_F(Layers, KeypadAndAccelerometerReachScriptListeners) {
   EXPECT_EQ(engine->countOf("dispatchKeypadEvent"), 2u) << "no listeners, no script call";
   layer->removeAllScriptEventListeners();
   layer->removeFromParent();
+}
+
+TEST_F(Layers, AccelerometerDelegateFollowsTheRunningState) {
+  HostSettings::shared().set("accelerometer.port", "0");
+  AccelerometerDispatcher* dispatcher = AccelerometerDispatcher::sharedAccelerometerDispather();
+  CCScene* scene = CCScene::create();
+  CCLayer* layer = CCLayer::create();
+  layer->setAccelerometerEnabled(true);
+  scene->addChild(layer);
+  EXPECT_EQ(dispatcher->getDelegate(), nullptr) << "not running: only the flag is stored";
+  show(scene);
+  EXPECT_EQ(dispatcher->getDelegate(), layer);
+  layer->setAccelerometerEnabled(false);
+  EXPECT_EQ(dispatcher->getDelegate(), nullptr);
+  layer->setAccelerometerEnabled(true);
+  EXPECT_EQ(dispatcher->getDelegate(), layer);
+  layer->removeFromParent();
+  EXPECT_EQ(dispatcher->getDelegate(), nullptr) << "leaving the stage clears the delegate";
+  HostSettings::shared().remove("accelerometer.port");
 }
 
 }  // namespace
