@@ -102,6 +102,12 @@ std::unique_ptr<unsigned char[]> convertPixels(const unsigned char* rgba, size_t
   return out;
 }
 
+// Truncated like a cast, but a NaN or out-of-range size cannot make the cast undefined.
+int dimensionToInt(float value) {
+  if (!(value > 0.0f)) return 0;
+  return value >= float(1 << 20) ? (1 << 20) : int(value);
+}
+
 // Asked of the configuration, which knows it once GL facts were gathered.
 int maxTextureSize() {
   CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
@@ -217,7 +223,7 @@ bool CCTexture2D::initWithString(const char* text, ccFontDefinition* definition)
 
   CCImage* image = new CCImage();
   bool rendered = image->initWithStringShadowStroke(
-      text, int(definition->m_dimensions.width), int(definition->m_dimensions.height),
+      text, dimensionToInt(definition->m_dimensions.width), dimensionToInt(definition->m_dimensions.height),
       CCImage::ETextAlign(vertical | horizontal), definition->m_fontName.c_str(), definition->m_fontSize,
       definition->m_fontFillColor.r / 255.0f, definition->m_fontFillColor.g / 255.0f,
       definition->m_fontFillColor.b / 255.0f, hasShadow, hasShadow ? shadow.m_shadowOffset.width : 0.0f,

@@ -359,7 +359,33 @@ unsigned char toByte(float value) {
 
 }  // namespace
 
-TextBoxGeometry computeTextBoxGeometry(int textWidth, int textHeight, const TextRenderRequest& request) {
+namespace {
+
+float finiteIn(float value, float low, float high) { return std::isfinite(value) ? std::clamp(value, low, high) : low; }
+
+// Scripts can pass any numbers: sizes and offsets are bounded so that the box
+// arithmetic cannot overflow, and NaN counts as 0 (colours, offsets) or off.
+TextRenderRequest sanitized(const TextRenderRequest& request) {
+  constexpr int kMaxBox = 1 << 20;
+  constexpr float kMaxOffset = 4096.0f;
+  TextRenderRequest r = request;
+  r.width = std::min(r.width, kMaxBox);
+  r.height = std::min(r.height, kMaxBox);
+  for (int c = 0; c < 3; ++c) {
+    r.fill[c] = finiteIn(r.fill[c], 0.0f, 1.0f);
+    r.strokeColor[c] = finiteIn(r.strokeColor[c], 0.0f, 1.0f);
+  }
+  r.shadowOffsetX = std::isfinite(r.shadowOffsetX) ? std::clamp(r.shadowOffsetX, -kMaxOffset, kMaxOffset) : 0.0f;
+  r.shadowOffsetY = std::isfinite(r.shadowOffsetY) ? std::clamp(r.shadowOffsetY, -kMaxOffset, kMaxOffset) : 0.0f;
+  r.shadowBlur = finiteIn(r.shadowBlur, 0.0f, 256.0f);
+  r.strokeSize = finiteIn(r.strokeSize, 0.0f, 256.0f);
+  return r;
+}
+
+}  // namespace
+
+TextBoxGeometry computeTextBoxGeometry(int textWidth, int textHeight, const TextRenderRequest& unchecked) {
+  TextRenderRequest request = sanitized(unchecked);
   TextBoxGeometry g;
   int vertical = (request.alignMask >> 4) & 0xF;
   int start = 0;
@@ -390,8 +416,9 @@ TextBoxGeometry computeTextBoxGeometry(int textWidth, int textHeight, const Text
   return g;
 }
 
-bool measureText(const TextRenderRequest& request, int* width, int* height) {
-  if (request.text == nullptr) return false;
+bool measureText(const TextRenderRequest& unchecked, int* width, int* height) {
+  if (unchecked.text == nullptr) return false;
+  TextRenderRequest request = sanitized(unchecked);
   FT_Face face = prepareFace(request);
   if (face == nullptr) return false;
   TextLayout layout;
@@ -401,8 +428,9 @@ bool measureText(const TextRenderRequest& request, int* width, int* height) {
   return true;
 }
 
-bool renderText(const TextRenderRequest& request, RenderedText* out) {
-  if (request.text == nullptr) return false;
+bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
+  if (unchecked.text == nullptr) return false;
+  TextRenderRequest request = sanitized(unchecked);
   FT_Face face = prepareFace(request);
   if (face == nullptr) return false;
   TextLayout layout;

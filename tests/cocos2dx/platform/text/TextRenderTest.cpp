@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "cocos2dx/platform/CCImage.h"
@@ -304,6 +305,18 @@ TEST(TextRender, EmptyNullAndOversizedTexts) {
   EXPECT_FALSE(none.initWithStringShadowStroke("x", 20000, 20000));
   EXPECT_EQ(none.getData(), nullptr);
   EXPECT_NE(captured.text().find("too large"), std::string::npos);
+
+  // Numbers no script should pass are bounded rather than overflowing the box
+  // arithmetic; NaN and infinite offsets and sizes count as 0.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(none.initWithStringShadowStroke("x", 2147483647, 0));
+  CCImage odd;
+  ASSERT_TRUE(odd.initWithStringShadowStroke("x", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 12, nan, inf, -1, true,
+                                             nan, -inf, 1, nan, true, nan, 2, 0, nan));
+  CCImage plainX;
+  ASSERT_TRUE(plainX.initWithStringShadowStroke("x", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 12));
+  EXPECT_EQ(odd.getWidth(), plainX.getWidth());
+  EXPECT_EQ(odd.getHeight(), plainX.getHeight());
 
   // Bytes that are not UTF-8 are drawn as replacement characters, not skipped over the end.
   CCImage broken;
