@@ -168,8 +168,10 @@ bool CCImage::saveToFile(const char* path, bool toRGB) {
 }
 
 ccColor4B CCImage::getColor4B(float x, float y) {
+  // Range first: converting a NaN or huge float to int is undefined.
+  if (m_pData == nullptr || !(x >= 1.0f && y >= 1.0f && x < float(m_nWidth) + 1.0f && y < float(m_nHeight) + 1.0f))
+    return ccc4(0, 0, 0, 0);
   int column = int(x), row = int(y);
-  if (m_pData == nullptr || column < 1 || row < 1 || column > m_nWidth || row > m_nHeight) return ccc4(0, 0, 0, 0);
   const unsigned char* p = m_pData + (size_t(column - 1) + size_t(row - 1) * m_nWidth) * 4;
   return ccc4(p[0], p[1], p[2], p[3]);
 }
