@@ -46,6 +46,9 @@ CCSpriteBatchNode* CCSpriteBatchNode::create(const char* fileImage, unsigned int
 CCSpriteBatchNode::CCSpriteBatchNode() = default;
 
 CCSpriteBatchNode::~CCSpriteBatchNode() {
+  // Sprites held elsewhere outlive the batch node: they must not keep its atlas.
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pobDescendants, object) static_cast<CCSprite*>(object)->setBatchNode(nullptr);
   CC_SAFE_RELEASE(m_pobTextureAtlas);
   CC_SAFE_RELEASE(m_pobDescendants);
 }

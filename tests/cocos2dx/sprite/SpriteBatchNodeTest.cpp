@@ -155,6 +155,27 @@ TEST_F(SpriteBatchNodeTest, RemovingASpriteRenumbersTheRestAndFreesIt) {
   EXPECT_TRUE(cellsAt(4, 4, 2, 2));
 }
 
+TEST_F(SpriteBatchNodeTest, SpritesThatOutliveTheirBatchNodeDrawThemselves) {
+  auto* batch = new CCSpriteBatchNode();
+  ASSERT_TRUE(batch->initWithTexture(sheet_, 0));
+  CCSprite* parent = sprite();
+  CCSprite* child = sprite();
+  parent->addChild(child);
+  batch->addChild(parent);
+  batch->release();
+
+  EXPECT_EQ(parent->getBatchNode(), nullptr);
+  EXPECT_EQ(child->getBatchNode(), nullptr);
+  parent->setColor({255, 255, 255});
+  parent->setAnchorPoint(CCPointZero);
+  parent->setPosition(CCPoint(4, 4));
+  child->setAnchorPoint(CCPointZero);
+  child->setPosition(CCPoint(8, 0));
+  EXPECT_EQ(draw(parent), 2u);
+  EXPECT_TRUE(cellsAt(4, 4, 2, 2));
+  EXPECT_TRUE(cellsAt(12, 4, 2, 2));
+}
+
 TEST_F(SpriteBatchNodeTest, RemovingWhatItDoesNotHoldChangesNothing) {
   CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
   CCSpriteBatchNode* other = CCSpriteBatchNode::createWithTexture(sheet_, 0);
