@@ -427,6 +427,14 @@ void CCSprite::markDirtyAfterTransformChange() {
   if (m_bHasChildren) setDirtyWithChildren(true);
 }
 
+void CCSprite::setZOrder(int zOrder) {
+  if (m_pParent != nullptr) {
+    m_pParent->reorderChild(this, zOrder);
+  } else {
+    storeZOrder(zOrder);
+  }
+}
+
 void CCSprite::setPosition(const CCPoint& position) {
   CCNode::setPosition(position);
   markDirtyAfterTransformChange();

@@ -95,6 +95,9 @@ class CCSprite : public CCNode, public CCTextureProtocol {
   // Batched only: recomputes a dirty quad in batch space and writes it to the atlas.
   void updateTransform() override;
 
+  // Through the parent's reorderChild before the value is stored: batch nodes
+  // and batched sprites skip a reorder to the z-order the child already has.
+  void setZOrder(int zOrder) override;
   void setPosition(const CCPoint& position) override;
   void setRotation(float rotation) override;
   void setRotationX(float rotationX) override;

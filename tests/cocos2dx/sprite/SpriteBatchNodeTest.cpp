@@ -93,6 +93,13 @@ TEST_F(SpriteBatchNodeTest, VisitPutsChildrenAndAtlasInZOrder) {
   draw(batch);
   EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{one, two, zero}));
   EXPECT_TRUE(atlasConsistent(batch));
+
+  // The sprite's own setZOrder re-sorts too.
+  one->setZOrder(9);
+  EXPECT_EQ(one->getZOrder(), 9);
+  draw(batch);
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{two, zero, one}));
+  EXPECT_TRUE(atlasConsistent(batch));
 }
 
 TEST_F(SpriteBatchNodeTest, ChildrenOfASpriteTakeIndicesAroundIt) {
@@ -120,6 +127,10 @@ TEST_F(SpriteBatchNodeTest, ChildrenOfASpriteTakeIndicesAroundIt) {
   parent->reorderChild(lowest, 3);
   draw(batch);
   EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{below, parent, above, lowest}));
+  EXPECT_TRUE(atlasConsistent(batch));
+  below->setZOrder(4);
+  draw(batch);
+  EXPECT_EQ(descendants(batch), (std::vector<CCSprite*>{parent, above, lowest, below}));
   EXPECT_TRUE(atlasConsistent(batch));
 }
 
