@@ -68,7 +68,7 @@ public:
 
   // Renders UTF-8 text; width and height 0 let the text decide. Colours are 0..1.
   // The font is looked up by fontName's last path component without extension;
-  // a missing font falls back to the closest system font (see TextRenderer.h).
+  // a missing font falls back to the closest installed font (see FontResolver.h).
   bool initWithStringShadowStroke(const char* text, int width = 0, int height = 0, ETextAlign alignMask = kAlignCenter,
                                   const char* fontName = nullptr, int fontSize = 0, float fillR = 1, float fillG = 1,
                                   float fillB = 1, bool shadow = false, float shadowOffsetX = 0,
