@@ -297,5 +297,34 @@ TEST_F(SceneTouch, TouchesReachScriptListenersInBothPhases) {
   plain->removeFromParent();
 }
 
+TEST_F(SceneTouch, AnEmptyNodeIsTouchedThroughItsVisibleChildren) {
+  a_->setTouchEnabled(false);
+  b_->setTouchEnabled(false);
+  Node* empty = Node::create("E");
+  empty->setPosition(CCPoint(0, 0));
+  CCNode* child = CCNode::create();
+  child->setPosition(CCPoint(50, 50));
+  child->setContentSize(CCSize(10, 10));
+  empty->addChild(child);
+  layer_->addChild(empty, 5);
+  empty->setTouchEnabled(true);
+  RunLoop::main().runFrames(1);
+  EXPECT_EQ(play("0 began 0 55 9\n1 ended 0 55 9\n"),
+            (Heard{"L capture began E", "E capture began E", "E began@55,55", "L capture ended E",
+                   "E capture ended E", "E ended"}));
+  EXPECT_TRUE(play("0 began 0 5 59\n1 ended 0 5 59\n").empty()) << "outside the child's box";
+  child->setVisible(false);
+  RunLoop::main().runFrames(1);
+  EXPECT_TRUE(play("0 began 0 55 9\n1 ended 0 55 9\n").empty()) << "a hidden child adds nothing to the box";
+}
+
+TEST_F(SceneTouch, AfterShutdownTheViewNoLongerReachesTheDispatcher) {
+  director_->end();
+  director_->mainLoop();
+  director_ = nullptr;
+  // The view outlives the director; a touch now must not reach the released dispatcher.
+  EXPECT_TRUE(play("0 began 0 30 34\n1 ended 0 30 34\n").empty());
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
