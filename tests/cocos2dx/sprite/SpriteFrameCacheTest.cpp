@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCString.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
@@ -244,6 +247,72 @@ TEST_F(SpriteFrameCacheTest, OddEntriesAreSkippedAndTheRestLoads) {
   cache()->removeSpriteFramesFromTexture(nullptr);
   EXPECT_EQ(frame(nullptr), nullptr);
   EXPECT_NE(frame("good.png"), nullptr);
+}
+
+// Seeded random sheets built from the keys the reader knows, with hostile
+// values of every kind: the reader and the sprites shown from its frames
+// neither crash nor trip the sanitizers.
+TEST_F(SpriteFrameCacheTest, RandomSheetsNeverBreakTheReaderOrTheSprites) {
+  const char* keys[] = {"x", "y", "width", "height", "offsetX", "offsetY", "originalWidth", "originalHeight",
+                        "frame", "rotated", "offset", "sourceSize", "spriteSize", "textureRect", "textureRotated",
+                        "spriteOffset", "spriteSourceSize", "aliases"};
+  const char* texts[] = {"", "0", "-1", "true", "2147483648", "-2147483649", "99999999999999999999", "1e30",
+                         "-1e30", "nan", "inf", "{", "}", "{{", "{1,2}", "{{1,2},{3,4}}", "{{-5,-5},{1e9,1e9}}",
+                         "{{1,2},{3}}", "{,}", "{{,},{,}}", "}}}{{{", "{{nan,inf},{-inf,nan}}", "{1,2,3,4,5}"};
+  std::mt19937 random(61311);
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  auto text = [&]() { return CCString::create(texts[pick(std::size(texts))]); };
+  CCTexture2D* texture = this->texture("sheet.png");
+  CCNode* root = CCNode::create();
+
+  for (int sheetIndex = 0; sheetIndex < 300; ++sheetIndex) {
+    CCDictionary* sheet = CCDictionary::create();
+    if (pick(4) != 0) {
+      CCDictionary* metadata = CCDictionary::create();
+      metadata->setObject(pick(3) == 0 ? static_cast<CCObject*>(text())
+                                       : CCString::createWithFormat("%d", int(pick(6)) - 1),
+                          std::string("format"));
+      sheet->setObject(metadata, std::string("metadata"));
+    }
+    CCDictionary* frames = CCDictionary::create();
+    for (size_t f = pick(5); f > 0; --f) {
+      const std::string name = "f" + std::to_string(pick(40));
+      if (pick(8) == 0) {
+        frames->setObject(text(), name);
+        continue;
+      }
+      CCDictionary* entry = CCDictionary::create();
+      for (size_t k = pick(12); k > 0; --k) {
+        const char* key = keys[pick(std::size(keys))];
+        if (pick(5) == 0) {
+          CCArray* array = CCArray::create();
+          for (size_t a = pick(4); a > 0; --a) array->addObject(pick(3) == 0 ? static_cast<CCObject*>(CCDictionary::create()) : text());
+          entry->setObject(array, std::string(key));
+        } else {
+          entry->setObject(text(), std::string(key));
+        }
+      }
+      frames->setObject(entry, name);
+    }
+    sheet->setObject(pick(10) == 0 ? static_cast<CCObject*>(text()) : frames, std::string("frames"));
+    cache()->addSpriteFramesFromDictionary(sheet, texture);
+    if (pick(5) == 0) cache()->removeSpriteFramesInDictionary(sheet);
+    if (pick(7) == 0) cache()->removeSpriteFrameByName(("f" + std::to_string(pick(40))).c_str());
+  }
+
+  int shown = 0;
+  for (int i = 0; i < 40; ++i) {
+    CCSpriteFrame* f = frame(("f" + std::to_string(i)).c_str());
+    if (f == nullptr) continue;
+    ++shown;
+    CCSprite* sprite = CCSprite::createWithSpriteFrame(f);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setFlipX(i % 2 == 0);
+    sprite->setFlipY(i % 3 == 0);
+    root->addChild(sprite);
+  }
+  EXPECT_GT(shown, 10);
+  draw(root);
 }
 
 TEST_F(SpriteFrameCacheTest, PurgeMakesAFreshCache) {
