@@ -1,5 +1,6 @@
 #include "scripting/lua/engine/CCLuaEngineSceneBridge.h"
 
+#include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/input/CCAccelerometerDelegate.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/scene/CCNode.h"
@@ -19,9 +20,10 @@ bool readAcceleration(const CCAcceleration* sample, float* x, float* y, float* z
   return true;
 }
 
-// The menu-item and call-func classes are not part of the engine yet, so no
-// object of these types can reach the Lua engine; the answers are neutral
-// until those classes are defined here.
+int scriptHandlerOf(CCCallFunc* action) { return action != nullptr ? action->getScriptHandler() : 0; }
+
+// The menu-item class is not part of the engine yet, so no menu item can
+// reach the Lua engine; the answers are neutral until it is defined here.
 
 CCScriptEventDispatcher* scriptListenersOf(CCMenuItem* item) {
   (void)item;
@@ -30,11 +32,6 @@ CCScriptEventDispatcher* scriptListenersOf(CCMenuItem* item) {
 
 int tagOfMenuItem(CCMenuItem* item) {
   (void)item;
-  return 0;
-}
-
-int scriptHandlerOf(CCCallFunc* action) {
-  (void)action;
   return 0;
 }
 

@@ -28,9 +28,10 @@ class LuaHostTest : public ::testing::Test {
     L = stack->getLuaState();
   }
 
+  // Objects made in the test die while their engine is still installed.
   void TearDown() override {
-    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
   }
 
   // Runs Lua text outside the host's own call path; a failure fails the test.

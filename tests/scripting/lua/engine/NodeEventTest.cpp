@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/input/CCAccelerometerDelegate.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/platform/CCTouch.h"
@@ -46,6 +47,24 @@ TEST_F(NodeEvents, ALayerReachesItsKeypadAndAccelerometerListeners) {
   engine->dispatchAccelerometerEvent(layer, &sample);
   EXPECT_EQ(eval("accel"), "0.5 2");
   EXPECT_EQ(engine->dispatchAccelerometerEvent(layer, nullptr), 0);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(NodeEvents, CallFuncActionsCallTheirScriptHandler) {
+  tolua_open(L);
+  tolua_usertype(L, "CCNode");
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+  tolua_cclass(L, "CCNode", "CCNode", "", nullptr);
+  tolua_endmodule(L);
+  CCNode* target = CCNode::create();
+  CCCallFunc* plain = CCCallFunc::create(handler("function(...) plainArgs = select('#', ...) end"));
+  plain->execute();
+  EXPECT_EQ(eval("plainArgs"), "0");
+  CCCallFuncN* withTarget = CCCallFuncN::create(handler("function(node) gotNode = tolua.type(node) end"));
+  withTarget->startWithTarget(target);
+  withTarget->execute();
+  EXPECT_EQ(eval("gotNode"), "CCNode");
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
