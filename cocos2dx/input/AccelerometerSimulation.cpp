@@ -144,7 +144,13 @@ void AccelerometerSimulation::receiverLoop() {
       if (errno == EINTR) continue;
       return;
     }
-    if (watched[1].revents != 0) return;
+    if (watched[1].revents != 0 || (watched[0].revents & (POLLNVAL | POLLHUP)) != 0) return;
+    if ((watched[0].revents & POLLERR) != 0) {
+      // Reading the pending error clears it, so poll does not report it again.
+      int error = 0;
+      socklen_t size = sizeof(error);
+      ::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size);
+    }
     if ((watched[0].revents & POLLIN) == 0) continue;
     // MSG_TRUNC answers the datagram's real length, so a long one is seen
     // as such rather than silently cut.

@@ -44,19 +44,19 @@ bool CCTouchDispatcher::init() {
 void CCTouchDispatcher::addStandardDelegate(CCTouchDelegate* delegate, int priority) {
   (void)priority;
   CCTouchHandler* handler = CCStandardTouchHandler::handlerWithDelegate(delegate, 0);
-  if (handler != nullptr) addHandler(handler, m_pStandardHandlers);
+  if (handler != nullptr) addHandler(handler, false);
 }
 
 void CCTouchDispatcher::addTargetedDelegate(CCTouchDelegate* delegate, int priority, bool swallowsTouches) {
   (void)priority;
   CCTouchHandler* handler = CCTargetedTouchHandler::handlerWithDelegate(delegate, 0, swallowsTouches);
-  if (handler != nullptr) addHandler(handler, m_pTargetedHandlers);
+  if (handler != nullptr) addHandler(handler, true);
 }
 
-void CCTouchDispatcher::addHandler(CCTouchHandler* handler, CCArray* array) {
+void CCTouchDispatcher::addHandler(CCTouchHandler* handler, bool targeted) {
   if (m_pTargetedHandlers == nullptr) init();
   if (!m_bLocked) {
-    forceAddHandler(handler, array);
+    forceAddHandler(handler, targeted ? m_pTargetedHandlers : m_pStandardHandlers);
     return;
   }
   auto queued = std::find(m_handlersToRemove.begin(), m_handlersToRemove.end(), handler->getDelegate());

@@ -63,7 +63,7 @@ class CCTouchDispatcher : public CCObject, public EGLTouchDelegate {
   void forceAddHandler(CCTouchHandler* handler, CCArray* array);
   void forceRemoveDelegate(CCTouchDelegate* delegate);
   static CCTouchHandler* findHandler(CCArray* array, CCTouchDelegate* delegate);
-  void addHandler(CCTouchHandler* handler, CCArray* array);
+  void addHandler(CCTouchHandler* handler, bool targeted);
   void applyPendingChanges();
 
   CCArray* m_pTargetedHandlers = nullptr;
