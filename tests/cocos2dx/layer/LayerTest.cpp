@@ -28,6 +28,8 @@ using Pixel = HeadlessGL::Pixel;
 class Layers : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Any free port, so parallel test binaries never share the accelerometer's.
+    HostSettings::shared().set("accelerometer.port", "0");
     RunLoop::main().reset();
     gl_ = std::make_unique<HeadlessGL>(64, 48);
     ASSERT_TRUE(gl_->ok());
@@ -47,6 +49,7 @@ class Layers : public ::testing::Test {
     gl_->view()->addToWindow();
     gl_->view()->release();
     gl_.reset();
+    HostSettings::shared().remove("accelerometer.port");
   }
 
   // Shows the scene and draws one frame.
@@ -345,7 +348,6 @@ TEST_F(Layers, KeypadAndAccelerometerReachScriptListeners) {
 }
 
 TEST_F(Layers, AccelerometerDelegateFollowsTheRunningState) {
-  HostSettings::shared().set("accelerometer.port", "0");
   AccelerometerDispatcher* dispatcher = AccelerometerDispatcher::sharedAccelerometerDispather();
   CCScene* scene = CCScene::create();
   CCLayer* layer = CCLayer::create();
@@ -360,7 +362,6 @@ TEST_F(Layers, AccelerometerDelegateFollowsTheRunningState) {
   EXPECT_EQ(dispatcher->getDelegate(), layer);
   layer->removeFromParent();
   EXPECT_EQ(dispatcher->getDelegate(), nullptr) << "leaving the stage clears the delegate";
-  HostSettings::shared().remove("accelerometer.port");
 }
 
 }  // namespace
