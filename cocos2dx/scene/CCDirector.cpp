@@ -1,6 +1,7 @@
 #include "cocos2dx/scene/CCDirector.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <typeinfo>
 
@@ -9,12 +10,15 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/label/CCLabelAtlas.h"
+#include "cocos2dx/label/ccFPSImages.h"
 #include "cocos2dx/input/AccelerometerSimulation.h"
 #include "cocos2dx/input/CCAccelerometer.h"
 #include "cocos2dx/input/CCKeypadDispatcher.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/CCGL.h"
+#include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/DirectorBridge.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCApplication.h"
@@ -31,6 +35,7 @@
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "cocos2dx/support/CCUserDefault.h"
 #include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureCache.h"
 
 namespace cocos2d {
 
@@ -94,6 +99,9 @@ CCDirector::CCDirector() = default;
 CCDirector::~CCDirector() {
   // The singleton stays this director until the end, so that destructors of
   // the objects released here never build a new one.
+  CC_SAFE_RELEASE_NULL(m_pFPSLabel);
+  CC_SAFE_RELEASE_NULL(m_pSPFLabel);
+  CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
   CC_SAFE_RELEASE_NULL(m_pRunningScene);
   CC_SAFE_RELEASE_NULL(m_pNotificationNode);
   CC_SAFE_RELEASE_NULL(m_pobScenesStack);
@@ -555,8 +563,12 @@ void CCDirector::purgeDirector() {
   m_pobScenesStack->removeAllObjects();
 
   stopAnimation();
+  CC_SAFE_RELEASE_NULL(m_pFPSLabel);
+  CC_SAFE_RELEASE_NULL(m_pSPFLabel);
+  CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 
   CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+  CCTextureCache::purgeSharedTextureCache();
   CCShaderCache::purgeSharedShaderCache();
   CCFileUtils::purgeFileUtils();
   CCConfiguration::purgeSharedConfiguration();
@@ -579,15 +591,80 @@ void CCDirector::purgeCachedData() {
   if (m_pobOpenGLView != nullptr) {
     CCSpriteFrameCache::sharedSpriteFrameCache();
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
   }
   CCFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
-void CCDirector::createStatsLabel() {}
+namespace {
+
+const char* const kStatsTextureKey = "cc_fps_images";
+
+CCLabelAtlas* newStatsLabel(const char* text, CCTexture2D* texture) {
+  auto* label = new CCLabelAtlas();
+  label->setIgnoreContentScaleFactor(true);
+  if (!label->initWithString(text, texture, 12, 32, '.')) {
+    label->release();
+    return nullptr;
+  }
+  label->setScale(1.0f);
+  return label;
+}
+
+}  // namespace
+
+void CCDirector::createStatsLabel() {
+  CCTextureCache* textures = CCTextureCache::sharedTextureCache();
+  if (m_pFPSLabel != nullptr && m_pSPFLabel != nullptr) {
+    CC_SAFE_RELEASE_NULL(m_pFPSLabel);
+    CC_SAFE_RELEASE_NULL(m_pSPFLabel);
+    CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
+    textures->removeTextureForKey(kStatsTextureKey);
+    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+  }
+
+  const CCTexture2DPixelFormat format = CCTexture2D::defaultAlphaPixelFormat();
+  CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+  auto* image = new CCImage();
+  CCTexture2D* texture = nullptr;
+  if (image->initWithImageData(const_cast<unsigned char*>(cc_fps_images_png), static_cast<int>(cc_fps_images_len)))
+    texture = textures->addUIImage(image, kStatsTextureKey);
+  image->release();
+  if (texture == nullptr) {
+    CCLog("the statistics display has no character map; it stays empty");
+  } else {
+    m_pFPSLabel = newStatsLabel("00.0", texture);
+    m_pSPFLabel = newStatsLabel("0.000", texture);
+    m_pDrawsLabel = newStatsLabel("000", texture);
+  }
+  CCTexture2D::setDefaultAlphaPixelFormat(format);
+  if (m_pFPSLabel == nullptr || m_pSPFLabel == nullptr || m_pDrawsLabel == nullptr) return;
+
+  const CCPoint origin = getVisibleOrigin();
+  m_pDrawsLabel->setPosition(CCPoint(origin.x, origin.y + 34));
+  m_pSPFLabel->setPosition(CCPoint(origin.x, origin.y + 17));
+  m_pFPSLabel->setPosition(origin);
+}
 
 void CCDirector::showStats() {
   m_uFrames++;
   m_fAccumDt += m_fDeltaTime;
+  if (m_bDisplayStats && m_pFPSLabel != nullptr && m_pSPFLabel != nullptr && m_pDrawsLabel != nullptr) {
+    if (m_fAccumDt > 0.5f) {
+      std::snprintf(m_pszFPS, 32, "%.3f", m_fSecondsPerFrame);
+      m_pSPFLabel->setString(m_pszFPS);
+      m_fFrameRate = static_cast<float>(m_uFrames) / m_fAccumDt;
+      m_uFrames = 0;
+      m_fAccumDt = 0;
+      std::snprintf(m_pszFPS, 32, "%.1f", m_fFrameRate);
+      m_pFPSLabel->setString(m_pszFPS);
+      std::snprintf(m_pszFPS, 32, "%4lu", static_cast<unsigned long>(g_uNumberOfDraws));
+      m_pDrawsLabel->setString(m_pszFPS);
+    }
+    m_pDrawsLabel->visit();
+    m_pFPSLabel->visit();
+    m_pSPFLabel->visit();
+  }
   g_uNumberOfDraws = 0;
 }
 

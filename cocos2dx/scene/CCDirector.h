@@ -12,6 +12,7 @@ class CCAccelerometer;
 class CCArray;
 class CCEGLView;
 class CCKeypadDispatcher;
+class CCLabelAtlas;
 class CCTouchDispatcher;
 class CCNode;
 class CCScene;
@@ -166,6 +167,9 @@ protected:
   CCSize m_obWinSizeInPoints;
   float m_fContentScaleFactor = 1.0f;
   char* m_pszFPS = nullptr;
+  CCLabelAtlas* m_pFPSLabel = nullptr;
+  CCLabelAtlas* m_pSPFLabel = nullptr;
+  CCLabelAtlas* m_pDrawsLabel = nullptr;
   CCNode* m_pNotificationNode = nullptr;
 
 private:
