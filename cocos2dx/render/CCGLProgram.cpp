@@ -75,6 +75,10 @@ std::string infoLog(GLuint object, bool isShader) {
   return std::string(log.data());
 }
 
+// Far above what any GL ES implementation offers, and small enough that the
+// byte count of an array never overflows.
+constexpr unsigned int kMaxUniformArrayBytes = 1u << 20;
+
 float randomUnit() { return static_cast<float>(std::rand()) * (1.0f / 2147483648.0f); }
 
 }  // namespace
@@ -251,12 +255,20 @@ void CCGLProgram::setUniformVec4(GLint location, GLfloat x, GLfloat y, GLfloat z
 
 void CCGLProgram::setUniformVec4Array(GLint location, const GLfloat* values, unsigned int count) {
   if (values == nullptr || count == 0) return;
+  if (count > kMaxUniformArrayBytes / (sizeof(GLfloat) * 4)) {
+    CCLog("CCGLProgram: %u vectors are more than a uniform array holds", count);
+    return;
+  }
   if (updateUniformCache(location, values, static_cast<unsigned int>(sizeof(GLfloat) * 4 * count)))
     glUniform4fv(location, static_cast<GLsizei>(count), values);
 }
 
 void CCGLProgram::setUniformMat4Array(GLint location, const GLfloat* matrices, unsigned int count) {
   if (matrices == nullptr || count == 0) return;
+  if (count > kMaxUniformArrayBytes / (sizeof(GLfloat) * 16)) {
+    CCLog("CCGLProgram: %u matrices are more than a uniform array holds", count);
+    return;
+  }
   if (updateUniformCache(location, matrices, static_cast<unsigned int>(sizeof(GLfloat) * 16 * count)))
     glUniformMatrix4fv(location, static_cast<GLsizei>(count), GL_FALSE, matrices);
 }

@@ -107,6 +107,14 @@ TEST_F(GLProgram, NegativeLocationMakesNoCallAndCachesNothing) {
   program->setUniformVec4(-1, 1, 2, 3, 4);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   EXPECT_FALSE(program->updateUniformCache(-1, "abcd", 4));
+
+  // A count whose byte size would not fit is refused before anything is read.
+  CapturedStdout out;
+  const GLfloat one[16] = {1};
+  program->setUniformMat4Array(program->getUniformLocation("u_value"), one, 0x40000000u);
+  program->setUniformVec4Array(program->getUniformLocation("u_values"), one, 0x40000000u);
+  EXPECT_NE(out.text().find("more than a uniform array holds"), std::string::npos);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GLProgram, CompileFailureIsLoggedAndTheProgramIsNotUsed) {
