@@ -1,0 +1,197 @@
+#include "cocos2dx/sprite/CCAnimationCache.h"
+
+#include <string>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/sprite/CCAnimation.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+
+namespace cocos2d {
+
+namespace {
+
+CCAnimationCache* s_sharedAnimationCache = nullptr;
+
+CCDictionary* dictionaryAt(CCDictionary* dictionary, const char* key) {
+  return dynamic_cast<CCDictionary*>(dictionary->objectForKey(std::string(key)));
+}
+
+CCArray* arrayAt(CCDictionary* dictionary, const char* key) {
+  return dynamic_cast<CCArray*>(dictionary->objectForKey(std::string(key)));
+}
+
+const CCString* valueAt(CCDictionary* dictionary, const char* key) {
+  return dictionary->valueForKey(std::string(key));
+}
+
+// The animation dictionary of an entry, or null (logged) when the entry is of another type.
+CCDictionary* animationEntry(CCDictionaryElement* element) {
+  CCDictionary* entry = dynamic_cast<CCDictionary*>(element->getObject());
+  if (entry == nullptr) {
+    CCLog("CCAnimationCache: animation '%s' is not a dictionary; skipped", element->getStrKey());
+  }
+  return entry;
+}
+
+CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits, CCDictionary* userInfo) {
+  CCAnimationFrame* frame = new CCAnimationFrame();
+  frame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo);
+  frame->autorelease();
+  return frame;
+}
+
+}  // namespace
+
+CCAnimationCache* CCAnimationCache::sharedAnimationCache() {
+  if (s_sharedAnimationCache == nullptr) {
+    s_sharedAnimationCache = new CCAnimationCache();
+    s_sharedAnimationCache->init();
+  }
+  return s_sharedAnimationCache;
+}
+
+void CCAnimationCache::purgeSharedAnimationCache() { CC_SAFE_RELEASE_NULL(s_sharedAnimationCache); }
+
+CCAnimationCache::~CCAnimationCache() { CC_SAFE_RELEASE(m_pAnimations); }
+
+bool CCAnimationCache::init() {
+  CC_SAFE_RELEASE(m_pAnimations);
+  m_pAnimations = new CCDictionary();
+  return true;
+}
+
+void CCAnimationCache::addAnimation(CCAnimation* animation, const char* name) {
+  if (animation == nullptr || name == nullptr) {
+    CCLog("CCAnimationCache: addAnimation needs an animation and a name");
+    return;
+  }
+  m_pAnimations->setObject(animation, std::string(name));
+}
+
+void CCAnimationCache::removeAnimationByName(const char* name) {
+  if (name == nullptr) return;
+  m_pAnimations->removeObjectForKey(std::string(name));
+}
+
+CCAnimation* CCAnimationCache::animationByName(const char* name) {
+  if (name == nullptr) return nullptr;
+  return static_cast<CCAnimation*>(m_pAnimations->objectForKey(std::string(name)));
+}
+
+void CCAnimationCache::addAnimationsWithFile(const char* plist) {
+  if (plist == nullptr || plist[0] == '\0') {
+    CCLog("CCAnimationCache: addAnimationsWithFile needs a file name");
+    return;
+  }
+  const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(plist);
+  CCDictionary* dictionary = CCDictionary::createWithContentsOfFile(path.c_str());
+  if (dictionary == nullptr) {
+    CCLog("CCAnimationCache: could not read animations from '%s'", path.c_str());
+    return;
+  }
+  addAnimationsWithDictionary(dictionary, plist);
+}
+
+void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, const char* plist) {
+  if (dictionary == nullptr) return;
+  CCDictionary* animations = dictionaryAt(dictionary, "animations");
+  if (animations == nullptr) {
+    CCLog("CCAnimationCache: no \"animations\" dictionary in '%s'", plist != nullptr ? plist : "(dictionary)");
+    return;
+  }
+
+  int version = 1;
+  if (CCDictionary* properties = dictionaryAt(dictionary, "properties")) {
+    version = valueAt(properties, "format")->intValue();
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(arrayAt(properties, "spritesheets"), object) {
+      CCString* sheet = dynamic_cast<CCString*>(object);
+      if (sheet == nullptr) {
+        CCLog("CCAnimationCache: a sprite sheet name that is not a string is skipped");
+        continue;
+      }
+      CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
+      if (plist != nullptr) {
+        frames->addSpriteFramesWithFile(
+            CCFileUtils::sharedFileUtils()->fullPathFromRelativeFile(sheet->getCString(), plist));
+      } else {
+        frames->addSpriteFramesWithFile(sheet->getCString());
+      }
+    }
+  }
+
+  switch (version) {
+    case 1:
+      parseVersion1(animations);
+      break;
+    case 2:
+      parseVersion2(animations);
+      break;
+    default:
+      CCLog("CCAnimationCache: unsupported animation format %d in '%s'", version,
+            plist != nullptr ? plist : "(dictionary)");
+      break;
+  }
+}
+
+void CCAnimationCache::parseVersion1(CCDictionary* animations) {
+  CCSpriteFrameCache* spriteFrames = CCSpriteFrameCache::sharedSpriteFrameCache();
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(animations, element) {
+    CCDictionary* entry = animationEntry(element);
+    if (entry == nullptr) continue;
+    CCArray* names = arrayAt(entry, "frames");
+    if (names == nullptr) continue;
+    const float delay = valueAt(entry, "delay")->floatValue();
+
+    CCArray* frames = CCArray::createWithCapacity(names->count() > 0 ? names->count() : 1);
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(names, object) {
+      CCString* name = dynamic_cast<CCString*>(object);
+      CCSpriteFrame* spriteFrame = name != nullptr ? spriteFrames->spriteFrameByName(name->getCString()) : nullptr;
+      if (spriteFrame != nullptr) frames->addObject(newAnimationFrame(spriteFrame, 1.0f, nullptr));
+    }
+    if (frames->count() == 0) continue;
+    addAnimation(CCAnimation::create(frames, delay, 1), element->getStrKey());
+  }
+}
+
+void CCAnimationCache::parseVersion2(CCDictionary* animations) {
+  CCSpriteFrameCache* spriteFrames = CCSpriteFrameCache::sharedSpriteFrameCache();
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(animations, element) {
+    CCDictionary* entry = animationEntry(element);
+    if (entry == nullptr) continue;
+    const CCString* loops = valueAt(entry, "loops");
+    const bool restoreOriginalFrame = valueAt(entry, "restoreOriginalFrame")->boolValue();
+    CCArray* frameEntries = arrayAt(entry, "frames");
+    if (frameEntries == nullptr) continue;
+
+    CCArray* frames = CCArray::createWithCapacity(frameEntries->count() > 0 ? frameEntries->count() : 1);
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(frameEntries, object) {
+      CCDictionary* frameEntry = dynamic_cast<CCDictionary*>(object);
+      if (frameEntry == nullptr) continue;
+      CCSpriteFrame* spriteFrame = spriteFrames->spriteFrameByName(valueAt(frameEntry, "spriteframe")->getCString());
+      if (spriteFrame == nullptr) continue;
+      frames->addObject(newAnimationFrame(spriteFrame, valueAt(frameEntry, "delayUnits")->floatValue(),
+                                          dictionaryAt(frameEntry, "notification")));
+    }
+
+    const float delayPerUnit = valueAt(entry, "delayPerUnit")->floatValue();
+    CCAnimation* animation = new CCAnimation();
+    animation->initWithAnimationFrames(frames, delayPerUnit,
+                                       loops->length() > 0 ? static_cast<unsigned int>(loops->intValue()) : 1u);
+    animation->setRestoreOriginalFrame(restoreOriginalFrame);
+    addAnimation(animation, element->getStrKey());
+    animation->release();
+  }
+}
+
+}  // namespace cocos2d
