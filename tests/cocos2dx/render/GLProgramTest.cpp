@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/CapturedStdout.h"
+#include "cocos2dx/platform/DirectorBridge.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/scene/CCDirector.h"
@@ -189,8 +190,12 @@ TEST_F(GLProgram, BuiltinMatricesComeFromTheStacks) {
   ccMatrixStackGet(CC_GL_MODELVIEW, &modelView);
   ccMat4Multiply(&expected, &projection, &modelView);
 
+  // No director exists here (its creation installs the platform bridge), and a
+  // program without time uniforms must not make one to read its frame count.
+  ASSERT_EQ(DirectorBridge::installed(), nullptr);
   program->use();
   program->setBuiltinUniforms();
+  EXPECT_EQ(DirectorBridge::installed(), nullptr);
   GLfloat uploaded[16] = {};
   glGetUniformfv(program->getProgram(), program->getBuiltinUniformLocation(kCCUniformMVPMatrix), uploaded);
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(uploaded[i], expected.mat[i]) << i;
