@@ -267,7 +267,8 @@ void CCSprite::updateTextureCoords(const CCRect& rect) {
   const float width = rect.size.width * scale;
   const float height = rect.size.height * scale;
 
-  CCTexture2D* texture = m_pobBatchNode != nullptr ? m_pobTextureAtlas->getTexture() : m_pobTexture;
+  CCTexture2D* texture = m_pobTexture;
+  if (m_pobBatchNode != nullptr) texture = m_pobTextureAtlas != nullptr ? m_pobTextureAtlas->getTexture() : nullptr;
   if (texture == nullptr) return;
   const float atlasWidth = static_cast<float>(texture->getPixelsWide());
   const float atlasHeight = static_cast<float>(texture->getPixelsHigh());
