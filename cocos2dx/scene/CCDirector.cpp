@@ -5,6 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCLog.h"
@@ -105,6 +106,11 @@ CCDirector::~CCDirector() {
   CC_SAFE_RELEASE_NULL(m_pRunningScene);
   CC_SAFE_RELEASE_NULL(m_pNotificationNode);
   CC_SAFE_RELEASE_NULL(m_pobScenesStack);
+  if (m_pActionManager != nullptr) {
+    // Records retain their nodes and nodes retain the manager: break the cycle.
+    m_pActionManager->removeAllActions();
+    CC_SAFE_RELEASE_NULL(m_pActionManager);
+  }
   CC_SAFE_RELEASE_NULL(m_pScheduler);
   CC_SAFE_RELEASE_NULL(m_pTouchDispatcher);
   CC_SAFE_RELEASE_NULL(m_pKeypadDispatcher);
@@ -146,6 +152,8 @@ bool CCDirector::init() {
   m_fContentScaleFactor = 1.0f;
 
   m_pScheduler = new CCScheduler();
+  m_pActionManager = new CCActionManager();
+  m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kCCPrioritySystem, false);
   m_pTouchDispatcher = new CCTouchDispatcher();
   m_pTouchDispatcher->init();
   m_pKeypadDispatcher = new CCKeypadDispatcher();
@@ -169,6 +177,13 @@ void CCDirector::setScheduler(CCScheduler* scheduler) {
   CC_SAFE_RETAIN(scheduler);
   CC_SAFE_RELEASE(m_pScheduler);
   m_pScheduler = scheduler;
+}
+
+void CCDirector::setActionManager(CCActionManager* actionManager) {
+  if (m_pActionManager == actionManager) return;
+  CC_SAFE_RETAIN(actionManager);
+  CC_SAFE_RELEASE(m_pActionManager);
+  m_pActionManager = actionManager;
 }
 
 void CCDirector::setTouchDispatcher(CCTouchDispatcher* touchDispatcher) {

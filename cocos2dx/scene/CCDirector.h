@@ -17,6 +17,7 @@ class CCTouchDispatcher;
 class CCNode;
 class CCScene;
 class CCScheduler;
+class CCActionManager;
 
 enum ccDirectorProjection {
   kCCDirectorProjection2D = 0,
@@ -55,6 +56,9 @@ public:
   virtual CCScheduler* getScheduler() { return m_pScheduler; }
   // Retains the new scheduler and releases the old one.
   virtual void setScheduler(CCScheduler* scheduler);
+  virtual CCActionManager* getActionManager() { return m_pActionManager; }
+  // Retains the new action manager and releases the old one.
+  virtual void setActionManager(CCActionManager* actionManager);
   // The view's touches go to the touch dispatcher; setting another one also
   // hands it to the view, so the view never keeps a released dispatcher.
   virtual CCTouchDispatcher* getTouchDispatcher() { return m_pTouchDispatcher; }
@@ -142,6 +146,7 @@ protected:
   static bool readClock(cc_timeval* out);
 
   CCScheduler* m_pScheduler = nullptr;
+  CCActionManager* m_pActionManager = nullptr;
   CCTouchDispatcher* m_pTouchDispatcher = nullptr;
   CCKeypadDispatcher* m_pKeypadDispatcher = nullptr;
   CCAccelerometer* m_pAccelerometer = nullptr;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
@@ -70,6 +71,8 @@ CCNode::CCNode() {
   CCDirector* director = CCDirector::sharedDirector();
   m_pScheduler = director->getScheduler();
   CC_SAFE_RETAIN(m_pScheduler);
+  m_pActionManager = director->getActionManager();
+  CC_SAFE_RETAIN(m_pActionManager);
   m_pComponentContainer = new CCComponentContainer(this);
 }
 

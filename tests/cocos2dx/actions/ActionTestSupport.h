@@ -15,6 +15,7 @@
 #include "cocos2dx/actions/CCActionInterval.h"
 #include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scene/CCNode.h"
 
@@ -107,20 +108,23 @@ class ActionFixture : public ::testing::Test {
   void SetUp() override {
     cocos2d::CCAutoreleasePoolStack::sharedPoolManager()->push();
     manager = new cocos2d::CCActionManager();
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    previousManager = director->getActionManager();
+    CC_SAFE_RETAIN(previousManager);
+    director->setActionManager(manager);
   }
 
   void TearDown() override {
     manager->removeAllActions();
     cocos2d::CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    cocos2d::CCDirector::sharedDirector()->setActionManager(previousManager);
+    CC_SAFE_RELEASE(previousManager);
     manager->release();
   }
 
  public:
-  cocos2d::CCNode* node() {
-    cocos2d::CCNode* made = cocos2d::CCNode::create();
-    made->setActionManager(manager);
-    return made;
-  }
+  // New nodes take the director's action manager, which is this test's.
+  cocos2d::CCNode* node() { return cocos2d::CCNode::create(); }
 
   // A node that runs its actions: new actions of a node that is not running start paused.
   cocos2d::CCNode* runningNode() {
@@ -141,6 +145,7 @@ class ActionFixture : public ::testing::Test {
 
   Journal journal;
   cocos2d::CCActionManager* manager = nullptr;
+  cocos2d::CCActionManager* previousManager = nullptr;
 };
 
 }  // namespace action_test

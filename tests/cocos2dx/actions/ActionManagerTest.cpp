@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "cocos2dx/actions/CCActionComposite.h"
+#include "cocos2dx/actions/CCActionInstant.h"
+#include "cocos2dx/base/CCSet.h"
+#include "tests/cocos2dx/actions/ActionTestSupport.h"
+
+using namespace cocos2d;
+using action_test::ActionFixture;
+using action_test::Journal;
+using action_test::ProbeAction;
+
+namespace {
+
+using ActionManager = ActionFixture;
+
+// Runs a function at each step, notes "<name> step" and "<name> stop", and
+// is done once `done` is set; notes "<name> freed" when destroyed.
+class StepAction : public CCAction {
+ public:
+  static StepAction* make(Journal* journal, std::string name, std::function<void()> onStep = {}) {
+    auto* action = new StepAction(journal, std::move(name), std::move(onStep));
+    action->autorelease();
+    return action;
+  }
+  ~StepAction() override { journal->push_back(name + " freed"); }
+  void step(float dt) override {
+    (void)dt;
+    journal->push_back(name + " step");
+    if (onStep) onStep();
+  }
+  bool isDone() override { return done; }
+  void stop() override {
+    journal->push_back(name + " stop");
+    CCAction::stop();
+  }
+
+  Journal* journal;
+  std::string name;
+  std::function<void()> onStep;
+  bool done = false;
+
+ private:
+  StepAction(Journal* journal, std::string name, std::function<void()> onStep)
+      : journal(journal), name(std::move(name)), onStep(std::move(onStep)) {}
+};
+
+// A node that notes its destruction.
+class MortalNode : public CCNode {
+ public:
+  static MortalNode* make(bool* freed) {
+    auto* node = new MortalNode(freed);
+    node->autorelease();
+    return node;
+  }
+  ~MortalNode() override { *freed = true; }
+
+ private:
+  explicit MortalNode(bool* freed) : freed(freed) {}
+  bool* freed;
+};
+
+TEST_F(ActionManager, StepsTargetsInFirstActionOrderAndActionsInAddOrder) {
+  CCNode* first = runningNode();
+  CCNode* second = runningNode();
+  second->runAction(StepAction::make(&journal, "s1"));
+  first->runAction(StepAction::make(&journal, "f1"));
+  second->runAction(StepAction::make(&journal, "s2"));
+  journal.clear();
+  frames(1, 0.1f);
+  EXPECT_EQ(journal, (Journal{"s1 step", "s2 step", "f1 step"}));
+}
+
+TEST_F(ActionManager, ZeroDurationIntervalGetsZeroThenOneAndIsRemovedAfterTheSecondFrame) {
+  CCNode* target = runningNode();
+  target->runAction(ProbeAction::make(&journal, "p", 0));
+  frames(1, 0.1f);
+  EXPECT_EQ(target->numberOfRunningActions(), 1u);
+  frames(1, 0.1f);
+  EXPECT_EQ(target->numberOfRunningActions(), 0u);
+  EXPECT_EQ(journal, (Journal{"p start", "p 0", "p 1", "p stop"}));
+}
+
+TEST_F(ActionManager, PauseAndResumePerTarget) {
+  CCNode* paused = runningNode();
+  CCNode* running = runningNode();
+  paused->runAction(StepAction::make(&journal, "a"));
+  running->runAction(StepAction::make(&journal, "b"));
+  manager->pauseTarget(paused);
+  journal.clear();
+  frames(2, 0.1f);
+  EXPECT_EQ(journal, (Journal{"b step", "b step"}));
+
+  manager->resumeTarget(paused);
+  journal.clear();
+  frames(1, 0.1f);
+  EXPECT_EQ(journal, (Journal{"a step", "b step"}));
+
+  // A node that is not running gets its new actions paused.
+  CCNode* offstage = node();
+  offstage->runAction(StepAction::make(&journal, "c"));
+  journal.clear();
+  frames(1, 0.1f);
+  EXPECT_EQ(journal, (Journal{"a step", "b step"}));
+}
+
+TEST_F(ActionManager, PauseAllThenResumeLeavesEarlierPausedTargetsPaused) {
+  CCNode* earlier = runningNode();
+  CCNode* other = runningNode();
+  earlier->runAction(StepAction::make(&journal, "a"));
+  other->runAction(StepAction::make(&journal, "b"));
+  manager->pauseTarget(earlier);
+
+  CCSet* resumed = manager->pauseAllRunningActions();
+  EXPECT_EQ(resumed->count(), 1);
+  EXPECT_TRUE(resumed->containsObject(other));
+  journal.clear();
+  frames(1, 0.1f);
+  EXPECT_TRUE(journal.empty());
+
+  manager->resumeTargets(resumed);
+  frames(1, 0.1f);
+  EXPECT_EQ(journal, (Journal{"b step"}));
+}
+
+TEST_F(ActionManager, NodeLeavingTheSceneKeepsItsActionsPausedAndCleanupRemovesThem) {
+  CCNode* parent = runningNode();
+  CCNode* child = node();
+  parent->addChild(child);
+  ASSERT_TRUE(child->isRunning());
+  child->runAction(StepAction::make(&journal, "a"));
+  journal.clear();
+  frames(1, 0.1f);
+  EXPECT_EQ(journal, (Journal{"a step"}));
+
+  parent->onExit();
+  journal.clear();
+  frames(2, 0.1f);
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(child->numberOfRunningActions(), 1u);
+
+  parent->onEnter();
+  frames(1, 0.1f);
+  EXPECT_EQ(journal, (Journal{"a step"}));
+
+  journal.clear();
+  child->retain();
+  parent->removeChild(child, true);
+  drainPool();
+  EXPECT_EQ(child->numberOfRunningActions(), 0u);
+  EXPECT_EQ(journal, (Journal{"a freed"}));
+  child->release();
+}
+
+TEST_F(ActionManager, RemovingALowerActionDuringAStepSkipsNothing) {
+  CCNode* target = runningNode();
+  StepAction* first = StepAction::make(&journal, "a");
+  target->runAction(first);
+  CCAction* toRemove = first;
+  target->runAction(StepAction::make(&journal, "b", [this, &toRemove] {
+    manager->removeAction(toRemove);
+    toRemove = nullptr;
+  }));
+  target->runAction(StepAction::make(&journal, "c"));
+  journal.clear();
+  drainPool();
+  frames(2, 0.1f);
+  EXPECT_EQ(journal, (Journal{"a step", "b step", "a freed", "c step", "b step", "c step"}));
+}
+
+TEST_F(ActionManager, ActionRemovingItselfIsNeitherStoppedNorSteppedAgain) {
+  CCNode* target = runningNode();
+  StepAction* self = StepAction::make(&journal, "a", [target] { target->stopAllActions(); });
+  self->done = true;
+  target->retain();
+  target->runAction(self);
+  target->runAction(StepAction::make(&journal, "b"));
+  journal.clear();
+  drainPool();
+  frames(2, 0.1f);
+  EXPECT_EQ(journal, (Journal{"a step", "b freed", "a freed"}));
+  EXPECT_EQ(target->numberOfRunningActions(), 0u);
+  target->release();
+}
+
+TEST_F(ActionManager, ActionAddedDuringAStepRunsInTheSameFrame) {
+  CCNode* target = runningNode();
+  bool added = false;
+  target->runAction(StepAction::make(&journal, "a", [&] {
+    if (added) return;
+    added = true;
+    target->runAction(ProbeAction::make(&journal, "p", 1));
+  }));
+  journal.clear();
+  frames(2, 0.5f);
+  EXPECT_EQ(journal, (Journal{"a step", "p start", "p 0", "a step", "p 0.5"}));
+}
+
+TEST_F(ActionManager, RecordSurvivesWhenItsActionsAreReplacedDuringAStep) {
+  CCNode* target = runningNode();
+  target->runAction(StepAction::make(&journal, "a", [&] {
+    target->stopAllActions();
+    target->runAction(StepAction::make(&journal, "b"));
+  }));
+  journal.clear();
+  drainPool();
+  frames(1, 0.1f);
+  EXPECT_EQ(target->numberOfRunningActions(), 1u);
+  // The new action went into the place the loop has already passed.
+  EXPECT_EQ(journal, (Journal{"a step", "a freed"}));
+  journal.clear();
+  frames(1, 0.1f);
+  EXPECT_EQ(journal, (Journal{"b step"}));
+}
+
+TEST_F(ActionManager, RemovingATargetWhileItsActionRunsFreesItAfterTheStep) {
+  bool freed = false;
+  CCNode* parent = runningNode();
+  parent->retain();
+  MortalNode* child = MortalNode::make(&freed);
+  parent->addChild(child);
+  child->runAction(CCSequence::createWithTwoActions(ProbeAction::make(&journal, "p", 0.2f),
+                                                    CCRemoveSelf::create(true)));
+  child->runAction(StepAction::make(&journal, "other"));
+  drainPool();
+  journal.clear();
+  frames(2, 0.1f);
+  EXPECT_FALSE(freed);
+  frames(1, 0.1f);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(parent->getChildrenCount(), 0u);
+  EXPECT_EQ(journal, (Journal{"p start", "p 0", "other step", "p 0.5", "other step", "p 1", "p stop",
+                              "other freed"}));
+  frames(1, 0.1f);
+  parent->release();
+}
+
+TEST_F(ActionManager, NodeWithActionsStaysAliveUntilTheyEnd) {
+  bool freed = false;
+  MortalNode* target = MortalNode::make(&freed);
+  target->onEnter();
+  target->runAction(ProbeAction::make(&journal, "p", 0.1f));
+  drainPool();
+  EXPECT_FALSE(freed);
+  frames(1, 0.1f);
+  EXPECT_FALSE(freed);
+  frames(1, 0.1f);
+  EXPECT_TRUE(freed);
+}
+
+TEST_F(ActionManager, TagsFindAndRemoveTheFirstMatch) {
+  CCNode* target = runningNode();
+  CCNode* elsewhere = runningNode();
+  StepAction* first = StepAction::make(&journal, "a");
+  StepAction* second = StepAction::make(&journal, "b");
+  first->setTag(7);
+  second->setTag(7);
+  target->runAction(first);
+  target->runAction(second);
+  EXPECT_EQ(target->getActionByTag(7), first);
+  EXPECT_EQ(target->getActionByTag(8), nullptr);
+
+  target->stopActionByTag(7);
+  EXPECT_EQ(target->numberOfRunningActions(), 1u);
+  EXPECT_EQ(target->getActionByTag(7), second);
+
+  // An action started on another node since is still found by tag, but not
+  // removed by tag from the node whose record holds it.
+  second->startWithTarget(elsewhere);
+  EXPECT_EQ(target->getActionByTag(7), second);
+  target->stopActionByTag(7);
+  EXPECT_EQ(target->numberOfRunningActions(), 1u);
+}
+
+TEST_F(ActionManager, NullAndUnknownArgumentsAreIgnored) {
+  CCNode* target = runningNode();
+  manager->addAction(nullptr, target, false);
+  manager->addAction(StepAction::make(&journal, "a"), nullptr, false);
+  manager->removeAction(nullptr);
+  manager->removeAllActionsFromTarget(nullptr);
+  manager->removeActionByTag(3, nullptr);
+  manager->pauseTarget(target);
+  manager->resumeTarget(nullptr);
+  EXPECT_EQ(manager->getActionByTag(3, target), nullptr);
+  EXPECT_EQ(manager->numberOfRunningActionsInTarget(target), 0u);
+  EXPECT_EQ(target->runAction(nullptr), nullptr);
+  frames(1, 0.1f);
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(ActionManager, StoppedActionIsStillFoundThroughItsStartTarget) {
+  CCNode* target = runningNode();
+  ProbeAction* action = ProbeAction::make(&journal, "p", 1);
+  target->runAction(action);
+  action->stop();
+  EXPECT_EQ(action->getTarget(), nullptr);
+  EXPECT_EQ(action->getStartTarget(), target);
+  target->stopAction(action);
+  EXPECT_EQ(target->numberOfRunningActions(), 0u);
+}
+
+}  // namespace
