@@ -13,6 +13,8 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/sprite/CCAnimation.h"
+#include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
@@ -328,6 +330,22 @@ CCSpriteFrame* CCSprite::displayFrame() {
   const CCSize sizeInPixels(m_obContentSize.width * scale, m_obContentSize.height * scale);
   return CCSpriteFrame::createWithTexture(m_pobTexture, rectInPixels, m_bRectRotated, offsetInPixels,
                                           sizeInPixels);
+}
+
+void CCSprite::setDisplayFrameWithAnimationName(const char* animationName, int frameIndex) {
+  const char* name = animationName != nullptr ? animationName : "(null)";
+  CCAnimation* animation = CCAnimationCache::sharedAnimationCache()->animationByName(animationName);
+  if (animation == nullptr) {
+    CCLog("CCSprite::setDisplayFrameWithAnimationName: no animation named \"%s\"", name);
+    return;
+  }
+  CCArray* frames = animation->getFrames();
+  if (frames == nullptr || frameIndex < 0 || static_cast<unsigned int>(frameIndex) >= frames->count()) {
+    CCLog("CCSprite::setDisplayFrameWithAnimationName: animation \"%s\" has no frame %d", name, frameIndex);
+    return;
+  }
+  auto* frame = static_cast<CCAnimationFrame*>(frames->objectAtIndex(static_cast<unsigned int>(frameIndex)));
+  setDisplayFrame(frame->getSpriteFrame());
 }
 
 bool CCSprite::isDirty() { return m_bDirty; }

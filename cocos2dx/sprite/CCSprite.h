@@ -68,6 +68,9 @@ class CCSprite : public CCNode, public CCTextureProtocol {
   virtual bool isFrameDisplayed(CCSpriteFrame* frame);
   // A new autoreleased frame describing what the sprite shows.
   virtual CCSpriteFrame* displayFrame();
+  // The frame at the index of the animation cache's animation of that name;
+  // nothing changes (logged) when there is none.
+  virtual void setDisplayFrameWithAnimationName(const char* animationName, int frameIndex);
 
   virtual bool isDirty();
   virtual void setDirty(bool dirty);

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "cocos2dx/base/CCGeometry.h"
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/sprite/CCAnimation.h"
+#include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
@@ -325,6 +328,31 @@ TEST_F(SpriteTest, DisplayFrameDescribesWhatTheSpriteShows) {
   EXPECT_FALSE(sprite->isTextureRectRotated());
   EXPECT_TRUE(sprite->getContentSize().equals(CCSize(4, 4)));
   EXPECT_TRUE(sprite->getOffsetPosition().equals(CCPointZero));
+}
+
+TEST_F(SpriteTest, DisplayFrameFromAnAnimationByNameAndIndex) {
+  CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
+  frames->addSpriteFramesWithFile(spriteFixture("sheet2.plist").c_str());
+  CCArray* list = CCArray::create(frames->spriteFrameByName("plain.png"),
+                                  frames->spriteFrameByName("rotatedtrimmed.png"), nullptr);
+  CCAnimationCache* animations = CCAnimationCache::sharedAnimationCache();
+  animations->addAnimation(CCAnimation::createWithSpriteFrames(list, 0.1f), "walk");
+
+  CCSprite* sprite = CCSprite::createWithSpriteFrameName("plain.png");
+  sprite->setDisplayFrameWithAnimationName("walk", 1);
+  EXPECT_TRUE(sprite->isFrameDisplayed(frames->spriteFrameByName("rotatedtrimmed.png")));
+  {
+    CapturedStdout log;
+    sprite->setDisplayFrameWithAnimationName("walk", 2);
+    sprite->setDisplayFrameWithAnimationName("walk", -1);
+    sprite->setDisplayFrameWithAnimationName("run", 0);
+    sprite->setDisplayFrameWithAnimationName(nullptr, 0);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("has no frame 2"), std::string::npos);
+    EXPECT_NE(text.find("no animation named \"run\""), std::string::npos);
+  }
+  EXPECT_TRUE(sprite->isFrameDisplayed(frames->spriteFrameByName("rotatedtrimmed.png")));
+  CCAnimationCache::purgeSharedAnimationCache();
 }
 
 TEST_F(SpriteTest, ContentScaleFactorTurnsPointsIntoTexturePixels) {
