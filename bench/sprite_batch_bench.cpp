@@ -7,12 +7,14 @@
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/math/ccMat4.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "tests/support/HeadlessGL.h"
 
@@ -116,6 +118,33 @@ static void BM_SpriteBatchQuadUpdates(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_SpriteBatchQuadUpdates)->Unit(benchmark::kMillisecond);
+
+// The engine's work of a frame up to the GL: the moves, the quad updates and
+// the upload of all 10,000 quads, which the atlas sends whole at its first
+// draw after a change; that draw covers one quad, so the GL's own vertex
+// work stays out of the figure.
+static void BM_SpriteBatchQuadUpdatesAndUpload(benchmark::State& state) {
+  MovingSprites scene;
+  if (!scene.gl.ok()) {
+    state.SkipWithError("no headless GL");
+    return;
+  }
+  CCGLProgram* program = scene.batch->getShaderProgram();
+  int step = 1;
+  for (auto _ : state) {
+    scene.move(step++);
+    scene.batch->sortAllChildren();
+    program->use();
+    program->setBuiltinUniforms();
+    for (CCSprite* sprite : scene.sprites) sprite->updateTransform();
+    scene.batch->getTextureAtlas()->drawNumberOfQuads(1, 0);
+    state.PauseTiming();
+    glFinish();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_SpriteBatchQuadUpdatesAndUpload)->Unit(benchmark::kMillisecond);
 
 // CPU time of a frame on the calling thread: the moves, the visit (sort, quad updates in
 // batch space, the vertex upload) and the one draw call, in which Mesa's
