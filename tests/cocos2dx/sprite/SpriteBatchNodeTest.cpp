@@ -331,6 +331,26 @@ TEST_F(SpriteBatchNodeTest, InsertChildPlacesASubtreeAtAnIndex) {
   EXPECT_TRUE(atlasConsistent(batch));
 }
 
+// Past 16,384 quads the 16-bit indices of one draw call no longer reach: the
+// sprites beyond still show where they belong.
+TEST_F(SpriteBatchNodeTest, SpritesPastSixteenThousandQuadsShowWhereTheyBelong) {
+  constexpr int kSprites = 16384 + 40;
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, kSprites);
+  for (int i = 0; i < kSprites; ++i) {
+    const bool late = i >= 16384;
+    // Red cells pile up at the origin; each late sprite is a green pixel of its own.
+    CCSprite* cell = CCSprite::createWithTexture(sheet_, late ? CCRect(2, 0, 1, 1) : CCRect(0, 0, 1, 1));
+    cell->setAnchorPoint(CCPointZero);
+    cell->setPosition(late ? CCPoint(float(4 + (i - 16384) % 20), float(8 + (i - 16384) / 20)) : CCPointZero);
+    batch->addChild(cell);
+  }
+  EXPECT_GE(draw(batch), 1u);
+  EXPECT_TRUE(regionIs(0, 0, 1, 1, kRed));
+  EXPECT_TRUE(regionIs(4, 8, 20, 2, kGreen));
+  EXPECT_TRUE(regionIs(1, 0, size_ - 1, 8, kClear));
+  EXPECT_TRUE(regionIs(0, 10, size_, size_ - 10, kClear));
+}
+
 class SpriteBatchPixelsTest : public SpriteTest {
  protected:
   void SetUp() override { setUpView(64); }
