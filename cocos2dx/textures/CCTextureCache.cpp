@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -82,7 +83,7 @@ struct CCTextureCache::AsyncLoader {
     CCImage::EImageFormat format = CCImage::kFmtUnKnown;
     bool decodable = false;
     CCObject* target = nullptr;  // retained while pending
-    SEL_CallFuncTexture callback = nullptr;
+    SEL_CallFuncO callback = nullptr;
     int luaHandler = 0;
   };
   struct Result {
@@ -281,13 +282,13 @@ CCTexture2D* CCTextureCache::addUIImage(CCImage* image, const char* key) {
   return texture;
 }
 
-void CCTextureCache::addImageAsync(const char* path, CCObject* target, SEL_CallFuncTexture callback) {
+void CCTextureCache::addImageAsync(const char* path, CCObject* target, SEL_CallFuncO callback) {
   queueAsync(path, target, callback, 0);
 }
 
 void CCTextureCache::addImageAsync(const char* path, int luaHandler) { queueAsync(path, nullptr, nullptr, luaHandler); }
 
-void CCTextureCache::deliver(CCTexture2D* texture, CCObject* target, SEL_CallFuncTexture callback, int luaHandler) {
+void CCTextureCache::deliver(CCTexture2D* texture, CCObject* target, SEL_CallFuncO callback, int luaHandler) {
   if (target != nullptr && callback != nullptr) (target->*callback)(texture);
   if (luaHandler != 0) {
     if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
@@ -295,7 +296,7 @@ void CCTextureCache::deliver(CCTexture2D* texture, CCObject* target, SEL_CallFun
   }
 }
 
-void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFuncTexture callback, int luaHandler) {
+void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFuncO callback, int luaHandler) {
   if (path == nullptr) {
     CCLog("addImageAsync: no path given");
     return;
@@ -306,7 +307,16 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
     return;
   }
 
-  if (m_pLoader == nullptr) m_pLoader = new AsyncLoader();
+  if (m_pLoader == nullptr) {
+    try {
+      m_pLoader = new AsyncLoader();
+    } catch (const std::system_error& error) {
+      CCLog("addImageAsync: the loader thread cannot start (%s); \"%s\" is not loaded", error.what(),
+            fullPath.c_str());
+      deliver(nullptr, target, callback, luaHandler);
+      return;
+    }
+  }
   if (m_uPendingAsync == 0)
     CCDirector::sharedDirector()->getScheduler()->scheduleSelector(
         schedule_selector(CCTextureCache::asyncLoadCallback), this, 0, false);

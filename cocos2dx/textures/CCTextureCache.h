@@ -10,10 +10,6 @@ class CCDictionary;
 class CCImage;
 class CCTexture2D;
 
-// Called with the loaded texture, or with null when an asynchronous load failed.
-typedef void (CCObject::*SEL_CallFuncTexture)(CCTexture2D*);
-#define callfuncTexture_selector(_SELECTOR) (cocos2d::SEL_CallFuncTexture)(&_SELECTOR)
-
 // Turns image files into textures once and keeps them under their full path.
 // Asynchronous loads decode on one loader thread; the GL upload happens on the
 // main thread, one image per frame, in a scheduled callback. Everything but the
@@ -41,10 +37,10 @@ public:
   CCTexture2D* addUIImage(CCImage* image, const char* key);
 
   // A cached path calls back before returning. Otherwise the callback (and the
-  // Lua handler) runs on the main thread in a later frame, with the texture or
-  // with null when the file could not be decoded or uploaded. The target is
-  // retained until then.
-  void addImageAsync(const char* path, CCObject* target, SEL_CallFuncTexture callback);
+  // Lua handler) runs on the main thread in a later frame, with the texture
+  // (a CCTexture2D) or with null when the file could not be decoded or
+  // uploaded. The target is retained until then.
+  void addImageAsync(const char* path, CCObject* target, SEL_CallFuncO callback);
   // The scripts' form: handler gets ("addImageAsync", texture or nil).
   void addImageAsync(const char* path, int luaHandler);
 
@@ -76,8 +72,8 @@ private:
   struct AsyncLoader;
 
   CCTexture2D* addDecodedImage(CCImage* image, const std::string& key);
-  void queueAsync(const char* path, CCObject* target, SEL_CallFuncTexture callback, int luaHandler);
-  void deliver(CCTexture2D* texture, CCObject* target, SEL_CallFuncTexture callback, int luaHandler);
+  void queueAsync(const char* path, CCObject* target, SEL_CallFuncO callback, int luaHandler);
+  void deliver(CCTexture2D* texture, CCObject* target, SEL_CallFuncO callback, int luaHandler);
 
   CCDictionary* m_pTextures = nullptr;
   AsyncLoader* m_pLoader = nullptr;

@@ -33,8 +33,9 @@ public:
 class Receiver : public CCObject {
 public:
   explicit Receiver(const unsigned int* frame) : frame_(frame) {}
-  void onTexture(CCTexture2D* texture) {
-    textures.push_back(texture);
+  void onTexture(CCObject* texture) {
+    textures.push_back(dynamic_cast<CCTexture2D*>(texture));
+    EXPECT_EQ(textures.back(), texture);
     threads.push_back(std::this_thread::get_id());
     frames.push_back(*frame_);
   }
@@ -77,7 +78,7 @@ protected:
   }
 
   void requestAsync(const std::string& path) {
-    cache_->addImageAsync(path.c_str(), receiver_, callfuncTexture_selector(Receiver::onTexture));
+    cache_->addImageAsync(path.c_str(), receiver_, callfuncO_selector(Receiver::onTexture));
   }
 
   ScratchFolder scratch_;
