@@ -1,6 +1,7 @@
 #include "cocos2dx/actions/CCAction.h"
 
 #include "cocos2dx/actions/CCActionInterval.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/scene/CCDirector.h"
@@ -54,8 +55,10 @@ CCSpeed* CCSpeed::create(CCActionInterval* pAction, float fSpeed) {
 }
 
 bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed) {
-  CCAssert(pAction != nullptr, "CCSpeed needs an inner action");
-  if (pAction == nullptr) return false;
+  if (pAction == nullptr) {
+    CCLog("CCSpeed needs an inner action; the action is not made");
+    return false;
+  }
   pAction->retain();
   CC_SAFE_RELEASE(m_pInnerAction);
   m_pInnerAction = pAction;
@@ -121,8 +124,10 @@ CCFollow* CCFollow::create(CCNode* pFollowedNode, const CCRect& rect) {
 }
 
 bool CCFollow::initWithTarget(CCNode* pFollowedNode, const CCRect& rect) {
-  CCAssert(pFollowedNode != nullptr, "CCFollow needs a node to follow");
-  if (pFollowedNode == nullptr) return false;
+  if (pFollowedNode == nullptr) {
+    CCLog("CCFollow needs a node to follow; the action is not made");
+    return false;
+  }
   pFollowedNode->retain();
   CC_SAFE_RELEASE(m_pobFollowedNode);
   m_pobFollowedNode = pFollowedNode;

@@ -135,8 +135,10 @@ CCSequence* CCSequence::create(CCArray* arrayOfActions) {
 
 bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne,
                                     CCFiniteTimeAction* pActionTwo) {
-  CCAssert(pActionOne != nullptr && pActionTwo != nullptr, "CCSequence needs two actions");
-  if (pActionOne == nullptr || pActionTwo == nullptr) return false;
+  if (pActionOne == nullptr || pActionTwo == nullptr) {
+    CCLog("CCSequence needs two actions; the action is not made");
+    return false;
+  }
   CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
   assignRetained(m_pActions[0], pActionOne);
   assignRetained(m_pActions[1], pActionTwo);
@@ -212,8 +214,10 @@ CCRepeat* CCRepeat::create(CCFiniteTimeAction* pAction, unsigned int times) {
 }
 
 bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times) {
-  CCAssert(pAction != nullptr, "CCRepeat needs an action");
-  if (pAction == nullptr) return false;
+  if (pAction == nullptr) {
+    CCLog("CCRepeat needs an action; the action is not made");
+    return false;
+  }
   CCActionInterval::initWithDuration(pAction->getDuration() * static_cast<float>(times));
   m_uTimes = times;
   assignRetained(m_pInnerAction, pAction);
@@ -300,8 +304,10 @@ CCRepeatForever* CCRepeatForever::create(CCActionInterval* pAction) {
 }
 
 bool CCRepeatForever::initWithAction(CCActionInterval* pAction) {
-  CCAssert(pAction != nullptr, "CCRepeatForever needs an action");
-  if (pAction == nullptr) return false;
+  if (pAction == nullptr) {
+    CCLog("CCRepeatForever needs an action; the action is not made");
+    return false;
+  }
   assignRetained(m_pInnerAction, pAction);
   return true;
 }
@@ -370,8 +376,10 @@ CCSpawn* CCSpawn::create(CCArray* arrayOfActions) {
 }
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2) {
-  CCAssert(pAction1 != nullptr && pAction2 != nullptr, "CCSpawn needs two actions");
-  if (pAction1 == nullptr || pAction2 == nullptr) return false;
+  if (pAction1 == nullptr || pAction2 == nullptr) {
+    CCLog("CCSpawn needs two actions; the action is not made");
+    return false;
+  }
   const float d1 = pAction1->getDuration();
   const float d2 = pAction2->getDuration();
   CCActionInterval::initWithDuration(std::fmax(d1, d2));
@@ -448,8 +456,10 @@ CCReverseTime* CCReverseTime::create(CCFiniteTimeAction* pAction) {
 }
 
 bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction) {
-  CCAssert(pAction != nullptr, "CCReverseTime needs an action");
-  if (pAction == nullptr) return false;
+  if (pAction == nullptr) {
+    CCLog("CCReverseTime needs an action; the action is not made");
+    return false;
+  }
   CCActionInterval::initWithDuration(pAction->getDuration());
   assignRetained(m_pOther, pAction);
   return true;
@@ -496,8 +506,10 @@ CCTargetedAction* CCTargetedAction::create(CCNode* pTarget, CCFiniteTimeAction* 
 }
 
 bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pAction) {
-  CCAssert(pAction != nullptr, "CCTargetedAction needs an action");
-  if (pAction == nullptr) return false;
+  if (pAction == nullptr) {
+    CCLog("CCTargetedAction needs an action; the action is not made");
+    return false;
+  }
   CCActionInterval::initWithDuration(pAction->getDuration());
   assignRetained(m_pForcedTarget, pTarget);
   assignRetained(m_pAction, pAction);

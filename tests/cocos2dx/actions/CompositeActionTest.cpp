@@ -181,6 +181,17 @@ TEST_F(CompositeAction, CreatorsChainLeftNestedAndRefuseEmptyInput) {
   EXPECT_EQ(journal, (Journal{"a start", "a 1", "a stop", "b start", "b 0", "b stop", "c start", "c 1",
                               "c stop"}));
 
+  // Scripts can hand over nil: the creators log and make nothing.
+  ProbeAction* some = probe(&journal, "s", 1);
+  EXPECT_EQ(CCSequence::createWithTwoActions(some, nullptr), nullptr);
+  EXPECT_EQ(CCSequence::createWithTwoActions(nullptr, some), nullptr);
+  EXPECT_EQ(CCSpawn::createWithTwoActions(nullptr, some), nullptr);
+  EXPECT_EQ(CCRepeat::create(nullptr, 2), nullptr);
+  EXPECT_EQ(CCRepeatForever::create(nullptr), nullptr);
+  EXPECT_EQ(CCReverseTime::create(nullptr), nullptr);
+  EXPECT_EQ(CCTargetedAction::create(target, nullptr), nullptr);
+  EXPECT_EQ(CCSpeed::create(nullptr, 2), nullptr);
+  EXPECT_EQ(CCFollow::create(nullptr), nullptr);
   EXPECT_EQ(CCSequence::create(static_cast<CCFiniteTimeAction*>(nullptr), nullptr), nullptr);
   EXPECT_EQ(CCSequence::create(CCArray::create()), nullptr);
   EXPECT_EQ(CCSpawn::create(CCArray::create()), nullptr);
