@@ -1,0 +1,72 @@
+#pragma once
+
+// What the generated binding units need beyond the tolua++ runtime: number
+// conversions without undefined behaviour, the push of engine objects and the
+// handler pseudo-type. Included first by every generated unit.
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+#include <tolua++.h>
+
+#include "cocos2dx/base/CCObject.h"
+#include "scripting/lua/tolua/tolua_additions.h"
+#include "scripting/lua/tolua/tolua_fix.h"
+
+// A Lua function parameter; the binding hands the engine its handler id.
+typedef int LUA_FUNCTION;
+
+// The generator spells free functions computed in the binding this way.
+#define tolua_outside
+
+namespace cocos2d {
+
+// A Lua number as a native parameter, as a cast would convert it but defined
+// for every input: floats round to nearest (beyond the float range: infinity);
+// 32- and 64-bit integers and enumerations truncate toward zero and clamp to
+// their range, NaN and (for unsigned types) negative numbers giving 0; 8- and
+// 16-bit integers keep the low bits of the truncated 32-bit value.
+template <typename T>
+std::remove_cv_t<T> luaNumberTo(lua_Number number) {
+  using Target = std::remove_cv_t<T>;
+  if constexpr (std::is_floating_point_v<Target>) {
+    if (std::isnan(number) || std::fabs(number) <= std::numeric_limits<Target>::max())
+      return static_cast<Target>(number);
+    return std::copysign(std::numeric_limits<Target>::infinity(), static_cast<Target>(number > 0 ? 1 : -1));
+  } else if constexpr (std::is_enum_v<Target>) {
+    return static_cast<Target>(luaNumberTo<int>(number));
+  } else if constexpr (std::is_same_v<Target, bool>) {
+    return !std::isnan(number) && number != 0;
+  } else if constexpr (sizeof(Target) < sizeof(int)) {
+    const auto truncated = static_cast<unsigned int>(luaNumberTo<int>(number));
+    return static_cast<Target>(static_cast<std::make_unsigned_t<Target>>(truncated));
+  } else {
+    if (std::isnan(number)) return 0;
+    // 2^digits is the first value past the maximum; every double below it truncates into range.
+    const lua_Number bound = std::ldexp(1.0, std::numeric_limits<Target>::digits);
+    if (number >= bound) return std::numeric_limits<Target>::max();
+    if (std::is_signed_v<Target> ? number <= -bound : number <= 0) return std::numeric_limits<Target>::min();
+    return static_cast<Target>(number);
+  }
+}
+
+// Pushes an engine object (a CCObject or a class derived from it) through the
+// registry: its one userdata, typed by its dynamic class when that is
+// registered, else as type; nil for null.
+void luaPushEngineObject(lua_State* L, CCObject* object, const char* type);
+
+// The value held by the userdata at index, for a value parameter whose check
+// passed; raises "deleted value in argument #<index>" when delete emptied it.
+void* luaValueArgument(lua_State* L, int index);
+
+// After delete freed the value held by the userdata at index: the userdata
+// holds null from now on (later calls raise the self error instead of reaching
+// freed memory) and the runtime forgets the address, so a new value that gets
+// the same address is neither given this userdata nor collected for it.
+// Nothing happens when the userdata already holds null (an engine object
+// clears its own userdata when it dies).
+void luaForgetDeletedValue(lua_State* L, int index);
+
+}  // namespace cocos2d

@@ -1,0 +1,84 @@
+// Error texts of bound functions, byte for byte.
+
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using BindingErrors = BindingTest;
+
+TEST_F(BindingErrors, MessagesMatchByteForByte) {
+  struct Case {
+    const char* what;
+    const char* code;
+    std::string expected;
+    // Variables and calls of a class table reach the bound function through
+    // the runtime's events, which are native: no Lua position is added.
+    bool throughEvent = false;
+  };
+  const Case cases[] = {
+      {"dot-call, no arguments", "CCObject.retainCount()", argumentError("retainCount", 1, "[no object]", "CCObject")},
+      {"dot-call on an object", "local s = CCString:create('a') s.retainCount(5)",
+       argumentError("retainCount", 1, "number", "CCObject")},
+      {"class function without its class table", "CCString.create('a')",
+       argumentError("create", 1, "string", "CCString")},
+      {"class function on another class's table", "CCString.create(CCObject, 'a')",
+       argumentError("create", 1, "table", "CCString")},
+      {"one argument too many", "CCString:create('a'):retainCount(5)",
+       argumentError("retainCount", 2, "number", "[no object]")},
+      {"nil self", "CCObject.retainCount(nil)", "invalid 'self' in function 'retainCount'"},
+      {"nil for a value parameter", "ccpAdd(nil, ccp(1, 2))", argumentError("ccpAdd", 1, "nil", "value")},
+      {"a missing value parameter", "ccpAdd(ccp(1, 2))", argumentError("ccpAdd", 2, "[no object]", "CCPoint")},
+      {"wrong userdata for a value parameter", "ccpAdd(ccp(1, 2), CCSizeMake(1, 2))",
+       argumentError("ccpAdd", 2, "CCSize", "CCPoint")},
+      {"a non-numeric string for a number", "ccp('a', 1)", argumentError("ccp", 1, "string", "number")},
+      {"a boolean for a number", "ccp(true, 1)", argumentError("ccp", 1, "boolean", "number")},
+      {"every overload fails: the first registered reports", "CCPoint:new('a')",
+       argumentError("new", 2, "string", "number")},
+      {"new with one number", "CCPoint:new(5)", argumentError("new", 3, "[no object]", "number")},
+      {"new_local names new", "CCPoint:new_local('a')", argumentError("new", 2, "string", "number")},
+      {"calling the class table names new", "CCPoint('a')", argumentError("new", 2, "string", "number"), true},
+      {"getAngle tries the point form, then reports the no-argument form", "ccp(0, 1):getAngle(5)",
+       argumentError("getAngle", 2, "number", "[no object]")},
+      {"delete on nil", "ccColor3B.delete(nil)", "invalid 'self' in function 'delete'"},
+      {"delete with an argument", "local c = ccColor3B() c:delete(1)",
+       argumentError("delete", 2, "number", "[no object]")},
+      {"a value type is no class table", "CCPoint.new(1, 2)", argumentError("new", 1, "number", "CCPoint")},
+      {"variable of the wrong type", "local p = ccp(1, 2) p.x = 'a'",
+       "invalid type in variable assignment.\n     value is 'string'; 'number' expected.\n", true},
+      {"struct variable of the wrong type", "local r = CCRectMake(0, 0, 1, 1) r.origin = CCSizeMake(1, 2)",
+       "invalid type in variable assignment.\n     value is 'CCSize'; 'CCPoint' expected.\n", true},
+      {"struct variable given nil", "local r = CCRectMake(0, 0, 1, 1) r.size = nil",
+       "invalid type in variable assignment.\n     value is 'nil'; 'value' expected.\n", true},
+      {"a class without .call", "CCObject()", "Attempt to call a non-callable object."},
+      {"a renamed helper names its Lua method", "CCPoint.getLength(nil)", "invalid 'self' in function 'getLength'"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(errorOf(c.code), c.throughEvent ? c.expected : positioned(c.expected)) << c.what << "\n" << c.code;
+}
+
+TEST_F(BindingErrors, DeletedValueRaisesTheSelfErrorInsteadOfReachingFreedMemory) {
+  run("c = ccColor3B:new() c.r = 7 c:delete()");
+  EXPECT_EQ(errorOf("return c.r"), "invalid 'self' in accessing variable 'r'");
+  EXPECT_EQ(errorOf("c:delete()"), positioned("invalid 'self' in function 'delete'"));
+  EXPECT_EQ(errorOf("return ccc3BEqual(c, c)"), positioned("deleted value in argument #1"));
+}
+
+TEST_F(BindingErrors, DestroyedEngineObjectRaisesTheSelfError) {
+  run("s = CCString:create('x') s:retain()");
+  run("s:release()");  // the pool still holds its reference
+  EXPECT_EQ(eval("s:retainCount()"), "1");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  EXPECT_EQ(errorOf("s:getCString()"), positioned("invalid 'self' in function 'getCString'"));
+}
+
+TEST_F(BindingErrors, ChecksStopBeforeTheEngineIsReached) {
+  run("p = ccp(1, 2)");
+  EXPECT_NE(errorOf("p:setPoint(5, 'x')"), "<no error>");
+  EXPECT_EQ(eval("p.x"), "1");
+  EXPECT_EQ(errorOf("local ok = pcall(ccpAdd) assert(not ok)"), "<no error>");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing

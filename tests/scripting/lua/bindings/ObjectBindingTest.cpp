@@ -1,0 +1,90 @@
+// CCObject and CCString from Lua.
+
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "cocos2dx/base/CCString.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using ObjectBindings = BindingTest;
+
+TEST_F(ObjectBindings, ReferenceCountsFromLua) {
+  run("s = CCString:create('x')");
+  EXPECT_EQ(eval("s:retainCount() .. ' ' .. tostring(s:isSingleReference())"), "1 true");
+  run("s:retain()");
+  EXPECT_EQ(eval("s:retainCount() .. ' ' .. tostring(s:isSingleReference())"), "2 false");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  EXPECT_EQ(eval("s:retainCount()"), "1");
+  EXPECT_EQ(eval("s:autorelease() == s"), "true");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  EXPECT_EQ(errorOf("s:getCString()"), positioned("invalid 'self' in function 'getCString'"));
+}
+
+TEST_F(ObjectBindings, CopyBelongsToTheScript) {
+  run("s = CCString:create('text') c = s:copy()");
+  EXPECT_EQ(eval("tolua.type(c) .. ' ' .. c:getCString() .. ' ' .. c:retainCount() .. ' ' .. tostring(c ~= s)"),
+            "CCString text 1 true");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  EXPECT_EQ(eval("c:getCString()"), "text");
+  run("c:release()");
+  EXPECT_EQ(errorOf("c:length()"), positioned("invalid 'self' in function 'length'"));
+}
+
+TEST_F(ObjectBindings, StringConversions) {
+  struct Case {
+    const char* text;
+    const char* intValue;
+    const char* boolValue;
+  };
+  for (auto [text, intValue, boolValue] : {Case{"", "0", "false"}, {"0", "0", "false"}, {"false", "0", "false"},
+                                           {"False", "0", "true"}, {"00", "0", "true"}, {"no", "0", "true"},
+                                           {"12abc", "12", "true"}, {" -7", "-7", "true"}}) {
+    run(std::string("s = CCString:create('") + text + "')");
+    EXPECT_EQ(eval("s:intValue()"), intValue) << text;
+    EXPECT_EQ(eval("s:boolValue()"), boolValue) << text;
+  }
+  EXPECT_EQ(eval("CCString:create('-1'):uintValue()"), "4294967295");
+  EXPECT_EQ(eval("string.format('%.17g', CCString:create('0.1'):floatValue())"), "0.10000000149011612");
+  EXPECT_EQ(eval("CCString:create('0.1'):doubleValue()"), "0.1");
+  EXPECT_EQ(eval("CCString:create('b'):compare('a') > 0"), "true");
+  EXPECT_EQ(eval("CCString:create('b'):compare('b')"), "0");
+  EXPECT_EQ(eval("CCString:create('b'):compare('c') < 0"), "true");
+  EXPECT_EQ(eval("CCString:create('héllo'):length()"), "6");
+}
+
+TEST_F(ObjectBindings, IsEqualTakesAnyObjectOrNil) {
+  EXPECT_EQ(eval("CCString:create('a'):isEqual(CCString:create('a'))"), "true");
+  EXPECT_EQ(eval("CCString:create('a'):isEqual(CCString:create('b'))"), "false");
+  EXPECT_EQ(eval("CCString:create('a'):isEqual(nil)"), "false");
+  EXPECT_EQ(errorOf("CCString:create('a'):isEqual(ccp(1, 2))"), positioned(argumentError("isEqual", 2, "CCPoint", "CCObject")));
+}
+
+TEST_F(ObjectBindings, CreateWithContentsOfFile) {
+  const std::string path = std::string(getenv("VARNOWE_TEST_FIXTURES")) + "/fixtures/zero_byte.txt";
+  run("s = CCString:createWithContentsOfFile('" + path + "')");
+  EXPECT_EQ(eval("s:getCString() .. ' ' .. s:length()"), "ab 2");
+  EXPECT_EQ(eval("CCString:createWithContentsOfFile('/no/such/file')"), "nil");
+}
+
+class UpdateRecorder : public CCObject {
+ public:
+  void update(float dt) override { last = dt; }
+  float last = 0;
+};
+
+TEST_F(ObjectBindings, UpdateReachesTheVirtualFunction) {
+  auto* recorder = new UpdateRecorder();
+  luaPushEngineObject(L, recorder, "CCObject");
+  lua_setglobal(L, "r");
+  run("r:update(0.5) CCString:create('x'):update(1)");
+  EXPECT_EQ(recorder->last, 0.5f);
+  run("r = nil");
+  recorder->release();
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
