@@ -21,6 +21,7 @@ extern "C" {
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "external/extra/crypto/xxtea.h"
+#include "scripting/lua/bindings/LuaCoreBindings.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "scripting/lua/tolua/tolua_additions.h"
 #include "scripting/lua/tolua/tolua_fix.h"
@@ -188,6 +189,7 @@ bool CCLuaStack::init() {
 
   // Binding modules, the bridge, the global functions, the preloaded modules
   // and the module loader, in the order later registrations rely on.
+  registerCoreLuaBindings(m_state);
   lua_register(m_state, "print", luaPrint);
   lua_register(m_state, "CCLuaLoadChunksFromZIP", CCLuaLoadChunksFromZIP);
   addLoader(scriptModuleLoader);

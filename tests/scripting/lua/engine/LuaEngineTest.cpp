@@ -14,6 +14,10 @@
 namespace cocos2d {
 namespace {
 
+// The core bindings map every engine class to its script type; a class of the
+// test's own is not mapped, so objects reach Lua as their declared type.
+class UnmappedDispatcher : public CCScriptEventDispatcher {};
+
 class LuaEvents : public testing::LuaHostTest {
  protected:
   void SetUp() override {
@@ -25,7 +29,7 @@ class LuaEvents : public testing::LuaHostTest {
     tolua_beginmodule(L, nullptr);
     for (const char* name : classes) tolua_cclass(L, name, name, "", nullptr);
     tolua_endmodule(L);
-    node = new CCScriptEventDispatcher();
+    node = new UnmappedDispatcher();
     run("calls = {}");
   }
 
@@ -233,7 +237,8 @@ TEST_F(LuaEvents, HandlerEventsPassTheirArguments) {
                                "tostring(select(3, ...)), tostring(select(4, ...)), tolua.type(select(5, ...))}, ' ') "
                                "return 8 end");
   EXPECT_EQ(engine->dispatchEventWithArgs(withArgs, args), 8);
-  EXPECT_EQ(eval("got"), "3 s 1.5 true CCObject");
+  // The node's userdata keeps the more derived type it was pushed with before.
+  EXPECT_EQ(eval("got"), "3 s 1.5 true CCNode");
   EXPECT_EQ(engine->dispatchEventWithArgs(withArgs, nullptr), 0);
   EXPECT_EQ(lua_gettop(L), 0);
 }
