@@ -197,6 +197,7 @@ CCTextureCache::CCTextureCache() : m_pTextures(new CCDictionary()) {}
 
 CCTextureCache::~CCTextureCache() {
   delete m_pLoader;
+  if (m_pAsyncScheduler != nullptr) m_pAsyncScheduler->release();
   m_pTextures->release();
   if (sharedInstance == this) sharedInstance = nullptr;
 }
@@ -307,6 +308,12 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
     return;
   }
 
+  CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler();
+  if (scheduler == nullptr) {
+    CCLog("addImageAsync: the director has no scheduler; \"%s\" is not loaded", fullPath.c_str());
+    deliver(nullptr, target, callback, luaHandler);
+    return;
+  }
   if (m_pLoader == nullptr) {
     try {
       m_pLoader = new AsyncLoader();
@@ -317,16 +324,22 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
       return;
     }
   }
-  if (m_uPendingAsync == 0)
-    CCDirector::sharedDirector()->getScheduler()->scheduleSelector(
-        schedule_selector(CCTextureCache::asyncLoadCallback), this, 0, false);
+  if (m_uPendingAsync == 0) {
+    // Kept until the last completion, which unschedules from this same scheduler.
+    if (scheduler != m_pAsyncScheduler) {
+      scheduler->retain();
+      if (m_pAsyncScheduler != nullptr) m_pAsyncScheduler->release();
+      m_pAsyncScheduler = scheduler;
+    }
+    scheduler->scheduleSelector(schedule_selector(CCTextureCache::asyncLoadCallback), this, 0, false);
+  }
   ++m_uPendingAsync;
 
   auto* request = new AsyncLoader::Request();
   request->fullPath = fullPath;
   request->readPath = absolutePathOf(fullPath);
   // PVR and ETC files need GL to load; they and unknown kinds fail here.
-  CCImage::EImageFormat format;
+  CCImage::EImageFormat format = CCImage::kFmtUnKnown;
   request->decodable = !fullPath.empty() && fileKindOf(fullPath, &format) == FileKind::Image &&
                        format != CCImage::kFmtUnKnown;
   request->format = format;
@@ -363,9 +376,8 @@ void CCTextureCache::asyncLoadCallback(float dt) {
   if (texture != nullptr) texture->release();
   AsyncLoader::drop(request);
 
-  if (--m_uPendingAsync == 0)
-    CCDirector::sharedDirector()->getScheduler()->unscheduleSelector(
-        schedule_selector(CCTextureCache::asyncLoadCallback), this);
+  if (--m_uPendingAsync == 0 && m_pAsyncScheduler != nullptr)
+    m_pAsyncScheduler->unscheduleSelector(schedule_selector(CCTextureCache::asyncLoadCallback), this);
   release();
 }
 

@@ -8,6 +8,7 @@ namespace cocos2d {
 
 class CCDictionary;
 class CCImage;
+class CCScheduler;
 class CCTexture2D;
 
 // Turns image files into textures once and keeps them under their full path.
@@ -77,6 +78,7 @@ private:
 
   CCDictionary* m_pTextures = nullptr;
   AsyncLoader* m_pLoader = nullptr;
+  CCScheduler* m_pAsyncScheduler = nullptr;  // retained
   unsigned int m_uPendingAsync = 0;
 };
 
