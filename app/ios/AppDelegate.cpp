@@ -1,0 +1,44 @@
+#include "app/ios/AppDelegate.h"
+
+#include "app/ios/ScriptCipher.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/ios/CCEGLView.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/support/CCNotificationCenter.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
+
+using namespace cocos2d;
+
+bool AppDelegate::applicationDidFinishLaunching() {
+  CCDirector* director = CCDirector::sharedDirector();
+  director->setOpenGLView(CCEGLView::sharedOpenGLView());
+  director->setProjection(kCCDirectorProjection2D);
+  director->setAnimationInterval(1.0 / 60);
+
+  CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+  CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
+
+  CCLuaStack* stack = engine->getLuaStack();
+  ScriptCipher cipher = ScriptCipher::fromSettings(HostSettings::shared());
+  stack->setCipherKeyAndSign(cipher.key.data(), static_cast<int>(cipher.key.size()), cipher.signature.data(),
+                             static_cast<int>(cipher.signature.size()));
+  // The framework archive loads second, so its modules win over the game's.
+  stack->loadChunksFromArchive("res/game.zip");
+  stack->loadChunksFromArchive("res/framework_precompiled.zip");
+  stack->executeString("require 'main'");
+  return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+  CCDirector* director = CCDirector::sharedDirector();
+  director->stopAnimation();
+  director->pause();
+  CCNotificationCenter::sharedNotificationCenter()->postNotification("APP_ENTER_BACKGROUND_EVENT");
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+  CCDirector* director = CCDirector::sharedDirector();
+  director->startAnimation();
+  director->resume();
+  CCNotificationCenter::sharedNotificationCenter()->postNotification("APP_ENTER_FOREGROUND_EVENT");
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cocos2dx/platform/ios/CCApplication.h"
+
+// The engine application of the process: its launch configures the director,
+// installs the Lua engine, loads the two script archives and runs "main".
+class AppDelegate : public cocos2d::CCApplication {
+public:
+  AppDelegate() = default;
+  ~AppDelegate() override = default;
+
+  // Always true: archives that fail to load and a failing "main" are reported
+  // by the Lua host, and the main loop starts regardless.
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,303 @@
+#include "app/ios/Player.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/CCGL.h"
+#include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/HostBackend.h"
+#include "cocos2dx/platform/host/HostDevice.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/host/InputScript.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/platform/ios/CCApplication.h"
+#include "cocos2dx/platform/ios/CCDirectorCaller.h"
+#include "cocos2dx/platform/ios/CCEGLView.h"
+#include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+
+using namespace cocos2d;
+
+namespace {
+
+// Screens past this many points or this scale are refused, not allocated.
+constexpr float kMaxPoints = 16384;
+constexpr float kMaxScale = 8;
+
+bool parseWholeNumber(const std::string& text, std::int64_t* out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE) return false;
+  *out = value;
+  return true;
+}
+
+bool parsePositive(const std::string& text, float limit, float* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  float value = std::strtof(text.c_str(), &end);
+  if (*end != '\0' || !(value > 0) || value > limit) return false;
+  *out = value;
+  return true;
+}
+
+bool parseSize(const std::string& text, float* width, float* height) {
+  size_t cross = text.find('x');
+  return cross != std::string::npos && parsePositive(text.substr(0, cross), kMaxPoints, width) &&
+         parsePositive(text.substr(cross + 1), kMaxPoints, height);
+}
+
+std::string numberText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+const char* PlayerOptions::usage() {
+  return "usage: varnowe [options]\n"
+         "  --root DIR         resource root: the folder holding res/game.zip and\n"
+         "                     res/framework_precompiled.zip (default: current folder)\n"
+         "  --headless         draw off screen (default unless the settings say otherwise)\n"
+         "  --window           draw in a window (needs a display)\n"
+         "  --frames N         run N frames of 1/60 s, then stop (default: until the\n"
+         "                     window closes; headless: 600)\n"
+         "  --screenshot FILE  save the last frame as a PNG\n"
+         "  --size WxH         screen size in points (default 320x568)\n"
+         "  --scale S          pixels per point (default 2)\n"
+         "  --input FILE       play timed touches from an input script\n"
+         "  --settings FILE    read settings (key = value lines) from FILE\n"
+         "  --help             show this text\n";
+}
+
+bool PlayerOptions::parse(const std::vector<std::string>& arguments, PlayerOptions* options, std::string* error) {
+  PlayerOptions parsed;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string name = arguments[i];
+    std::string value;
+    bool hasValue = false;
+    size_t equals = name.find('=');
+    if (name.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+      hasValue = true;
+    }
+    auto takeValue = [&]() {
+      if (hasValue) return true;
+      if (i + 1 >= arguments.size()) return false;
+      value = arguments[++i];
+      return true;
+    };
+    bool ok = true;
+    if (name == "--help" || name == "-h") {
+      parsed.help = true;
+    } else if (name == "--headless" || name == "--window") {
+      ok = !hasValue;
+      parsed.backend = name.substr(2);
+    } else if (name == "--root") {
+      ok = takeValue() && !value.empty();
+      parsed.resourceRoot = value;
+    } else if (name == "--frames") {
+      ok = takeValue() && parseWholeNumber(value, &parsed.frames);
+    } else if (name == "--screenshot") {
+      ok = takeValue() && !value.empty();
+      parsed.screenshot = value;
+    } else if (name == "--size") {
+      ok = takeValue() && parseSize(value, &parsed.width, &parsed.height);
+    } else if (name == "--scale") {
+      ok = takeValue() && parsePositive(value, kMaxScale, &parsed.scale);
+    } else if (name == "--input") {
+      ok = takeValue() && !value.empty();
+      parsed.inputScript = value;
+    } else if (name == "--settings") {
+      ok = takeValue() && !value.empty();
+      parsed.settingsFile = value;
+    } else {
+      *error = "unknown option \"" + arguments[i] + "\"";
+      return false;
+    }
+    if (!ok) {
+      *error = "option " + name + (value.empty() ? " needs a value" : " has a bad value \"" + value + "\"");
+      return false;
+    }
+  }
+  *options = parsed;
+  return true;
+}
+
+Player::Player(PlayerOptions options) : options_(std::move(options)) {}
+
+Player::~Player() { shutdown(); }
+
+bool Player::applySettings() {
+  HostSettings& settings = HostSettings::shared();
+  if (!options_.settingsFile.empty() && !settings.loadFile(options_.settingsFile)) return false;
+  if (!options_.resourceRoot.empty()) {
+    settings.set("resource.root", options_.resourceRoot);
+    // File utilities read the root when made: the next ones take this one.
+    CCFileUtils::purgeFileUtils();
+  }
+  if (!options_.backend.empty()) settings.set("host.backend", options_.backend);
+  if (options_.width > 0) settings.set("screen.width", numberText(options_.width));
+  if (options_.height > 0) settings.set("screen.height", numberText(options_.height));
+  if (options_.scale > 0) settings.set("screen.scale", numberText(options_.scale));
+  return true;
+}
+
+bool Player::start() {
+  if (started_) return false;
+  if (!applySettings()) return false;
+  CCApplication* application = CCApplication::sharedApplication();
+  if (application == nullptr) {
+    CCLog("player: no application to launch");
+    return false;
+  }
+
+  HostBackend::setShared(HostBackend::createFromSettings());
+  HostScreen screen = hostMainScreen();
+  if (screen.widthInPoints * screen.scale > kMaxPoints || screen.heightInPoints * screen.scale > kMaxPoints) {
+    CCLog("player: a screen of %gx%g points at scale %g is too large", screen.widthInPoints, screen.heightInPoints,
+          screen.scale);
+    HostBackend::setShared(nullptr);
+    return false;
+  }
+  CCRect bounds(0, 0, screen.widthInPoints, screen.heightInPoints);
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  view_ = EAGLView::viewWithFrame(bounds, kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
+  if (view_ != nullptr) {
+    view_->retain();
+    view_->addToWindow();
+  }
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  if (view_ == nullptr) {
+    HostBackend::setShared(nullptr);
+    return false;
+  }
+  // The engine's view wrapper outlives views: it takes the new view's pixels.
+  CCEGLView::sharedOpenGLView()->setFrameSize(float(view_->getWidth()), float(view_->getHeight()));
+
+  if (!options_.inputScript.empty()) {
+    inputScript_ = std::make_unique<InputScript>();
+    if (!inputScript_->loadFile(options_.inputScript)) {
+      shutdown();
+      return false;
+    }
+    inputPlayer_ = std::make_unique<InputScriptPlayer>(*inputScript_, view_);
+    inputPlayer_->start(RunLoop::main());
+  }
+
+  started_ = true;
+  application->run();
+  return true;
+}
+
+std::uint64_t Player::runFrames(std::int64_t count) {
+  if (!started_) return 0;
+  RunLoop& loop = RunLoop::main();
+  std::uint64_t ran = 0;
+  while (count < 0 || ran < static_cast<std::uint64_t>(count)) {
+    ran += loop.run(1);
+    // The director ending takes the display link out of the loop.
+    if (loop.quitRequested() || loop.linkCount() == 0) break;
+  }
+  return ran;
+}
+
+std::uint64_t Player::run() {
+  std::int64_t frames = options_.frames;
+  HostBackend* backend = HostBackend::shared();
+  if (frames < 0 && (backend == nullptr || !backend->isPaced())) frames = PlayerOptions::kDefaultHeadlessFrames;
+  return runFrames(frames);
+}
+
+bool Player::saveScreenshot(const std::string& path) {
+  if (view_ == nullptr || view_->renderer() == nullptr || !view_->makeContextCurrent()) {
+    CCLog("player: no view to take a screenshot of");
+    return false;
+  }
+  const int width = view_->getWidth();
+  const int height = view_->getHeight();
+  if (width <= 0 || height <= 0) return false;
+  const size_t rowBytes = size_t(width) * 4;
+  std::vector<unsigned char> rows(rowBytes * size_t(height));
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+
+  // GL rows run bottom-up; images top-down.
+  std::vector<unsigned char> image(rows.size());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(image.data() + size_t(y) * rowBytes, rows.data() + size_t(height - 1 - y) * rowBytes, rowBytes);
+  CCImage* picture = new CCImage();
+  bool saved = picture->initWithRawData(image.data(), int(image.size()), width, height, 8, true) &&
+               picture->saveToFile(path.c_str(), true);
+  picture->release();
+  if (!saved) CCLog("player: the screenshot could not be written to \"%s\"", path.c_str());
+  return saved;
+}
+
+void Player::shutdown() {
+  if (inputPlayer_) inputPlayer_->stop();
+  inputPlayer_.reset();
+  inputScript_.reset();
+  if (started_) {
+    started_ = false;
+    CCDirector* director = CCDirector::sharedDirector();
+    // end() only asks; the next pass of the main loop takes the scenes down.
+    director->end();
+    if (view_ != nullptr) view_->makeContextCurrent();
+    director->mainLoop();
+    CCDirectorCaller::destroy();
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
+  }
+  if (view_ != nullptr) {
+    if (view_->isInWindow()) view_->removeFromSuperview();
+    view_->release();
+    view_ = nullptr;
+    RunLoop::main().reset();
+    HostBackend::setShared(nullptr);
+  }
+}
+
+int playerMain(const std::vector<std::string>& arguments) {
+  PlayerOptions options;
+  std::string error;
+  if (!PlayerOptions::parse(arguments, &options, &error)) {
+    std::fprintf(stderr, "varnowe: %s\n%s", error.c_str(), PlayerOptions::usage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(PlayerOptions::usage(), stdout);
+    return 0;
+  }
+  Player player(options);
+  if (!player.start()) {
+    std::fprintf(stderr, "varnowe: the player could not start (see the log above)\n");
+    return 1;
+  }
+  std::uint64_t frames = player.run();
+  int status = 0;
+  if (!options.screenshot.empty()) {
+    if (player.saveScreenshot(options.screenshot)) {
+      std::printf("varnowe: %llu frames; screenshot saved to %s\n", static_cast<unsigned long long>(frames),
+                  options.screenshot.c_str());
+    } else {
+      status = 1;
+    }
+  }
+  player.shutdown();
+  return status;
+}

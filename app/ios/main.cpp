@@ -1,0 +1,14 @@
+#include <string>
+#include <vector>
+
+#include "app/ios/AppDelegate.h"
+#include "app/ios/Player.h"
+
+// The one engine application of the process, constructed before the entry
+// point runs; CCApplication::sharedApplication returns it.
+static AppDelegate s_sharedApplication;
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return playerMain(arguments);
+}

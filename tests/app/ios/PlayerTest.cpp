@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ios/Player.h"
+#include "app/ios/PlayerTestSupport.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace cocos2d::testing {
+namespace {
+
+class PlayerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RunLoop::main().reset();
+    HostSettings::shared().clear();
+  }
+  void TearDown() override {
+    CCFileUtils::purgeFileUtils();
+    HostSettings::shared().clear();
+  }
+
+  PlayerOptions headless(const ResourceRoot& root, float width = 32, float height = 32) {
+    PlayerOptions options;
+    options.resourceRoot = root.path();
+    options.backend = "headless";
+    options.width = width;
+    options.height = height;
+    options.scale = 1;
+    return options;
+  }
+
+  // A global of the running Lua state, through tostring; "<none>" without one.
+  static std::string luaGlobal(const char* name) {
+    CCLuaEngine* engine = CCLuaEngine::existingEngine();
+    if (engine == nullptr) return "<none>";
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    lua_getglobal(L, "tostring");
+    lua_getglobal(L, name);
+    lua_call(L, 1, 1);
+    std::string value = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return value;
+  }
+
+  ResourceRoot root;
+};
+
+TEST(PlayerOptions, ParsesEveryOptionAndRefusesBadOnes) {
+  PlayerOptions options;
+  std::string error;
+  ASSERT_TRUE(PlayerOptions::parse({"--root", "/games/demo", "--window", "--frames=90", "--screenshot", "shot.png",
+                                    "--size", "480x320", "--scale", "1.5", "--input", "taps.txt", "--settings",
+                                    "player.conf"},
+                                   &options, &error))
+      << error;
+  EXPECT_EQ(options.resourceRoot, "/games/demo");
+  EXPECT_EQ(options.backend, "window");
+  EXPECT_EQ(options.frames, 90);
+  EXPECT_EQ(options.screenshot, "shot.png");
+  EXPECT_FLOAT_EQ(options.width, 480);
+  EXPECT_FLOAT_EQ(options.height, 320);
+  EXPECT_FLOAT_EQ(options.scale, 1.5f);
+  EXPECT_EQ(options.inputScript, "taps.txt");
+  EXPECT_EQ(options.settingsFile, "player.conf");
+
+  const std::vector<std::vector<std::string>> refused = {
+      {"--frames"},           {"--frames", "-1"},    {"--frames", "ten"},      {"--size", "480"},
+      {"--size", "0x320"},    {"--size", "1e9x2"},   {"--scale", "nan"},       {"--scale", "100"},
+      {"--root", ""},         {"--fullscreen"},      {"--headless=yes"},       {"--size", "480x320x2"},
+      {"--frames", "3junk"},  {"--screenshot"}};
+  for (const auto& arguments : refused) {
+    error.clear();
+    EXPECT_FALSE(PlayerOptions::parse(arguments, &options, &error)) << arguments[0];
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_EQ(options.frames, 90) << "a refused line leaves the options as they were";
+}
+
+TEST_F(PlayerTest, WithBothArchivesMissingLaunchAnswersTrueAndFramesRun) {
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_EQ(application.launches, 1);
+  EXPECT_TRUE(application.launched);
+  unsigned before = CCDirector::sharedDirector()->getTotalFrames();
+  EXPECT_EQ(player.runFrames(10), 10u);
+  EXPECT_EQ(CCDirector::sharedDirector()->getTotalFrames() - before, 10u);
+  EXPECT_DOUBLE_EQ(CCDirector::sharedDirector()->getAnimationInterval(), 1.0 / 60);
+}
+
+TEST_F(PlayerTest, ModuleInBothArchivesResolvesToTheFrameworkChunk) {
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "require 'shared.values' whoFirst = who"},
+                                     {"shared/values.lua", "who = 'game'"}}));
+  ASSERT_TRUE(root.pack("framework_precompiled.zip", {{"shared/values.lua", "who = 'framework'"}}));
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_EQ(luaGlobal("whoFirst"), "framework");
+}
+
+TEST_F(PlayerTest, FailingMainReachesTheTracebackHandlerAndTheLoopKeepsRunning) {
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "reached = true\nerror('main gave up')"}}));
+  // The handler must exist before "require 'main'" runs: made in the engine's
+  // state ahead of launch, which installs this same engine.
+  lua_State* L = CCLuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  ASSERT_EQ(luaL_dostring(L, "function __G__TRACKBACK__(message) trace = tostring(message) end"), 0);
+
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_TRUE(application.launched);
+  EXPECT_EQ(luaGlobal("reached"), "true");
+  EXPECT_NE(luaGlobal("trace").find("main gave up"), std::string::npos) << luaGlobal("trace");
+  EXPECT_EQ(player.runFrames(5), 5u);
+  EXPECT_EQ(RunLoop::main().linkCount(), 1u) << "the display link stays";
+}
+
+TEST_F(PlayerTest, ScriptCipherComesFromTheSettingsFile) {
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "loadedWithOwnKey = true"}},
+                        "--key 0123456789abcdef --signature VRNW"));
+  PlayerOptions options = headless(root);
+  options.settingsFile =
+      root.writeFile("player.conf", "script.cipher.key = 0123456789abcdef\nscript.cipher.signature = VRNW\n");
+  RecordingDelegate application;
+  Player player(options);
+  ASSERT_TRUE(player.start());
+  EXPECT_EQ(luaGlobal("loadedWithOwnKey"), "true");
+}
+
+TEST_F(PlayerTest, ArchiveUnderAnotherKeyLoadsNothingAndLaunchGoesOn) {
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "loaded = true"}}, "--key not-the-default"));
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_TRUE(application.launched);
+  EXPECT_EQ(luaGlobal("loaded"), "nil");
+  EXPECT_EQ(player.runFrames(2), 2u);
+}
+
+TEST_F(PlayerTest, DefaultCipherReadsArchivesPackedWithTheDefaults) {
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "loaded = 'signed'"}}));
+  ASSERT_TRUE(root.pack("framework_precompiled.zip", {{"plain.lua", "plainLoaded = true"}}, "--plain"));
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_EQ(luaGlobal("loaded"), "signed");
+  lua_State* L = CCLuaEngine::existingEngine()->getLuaStack()->getLuaState();
+  ASSERT_EQ(luaL_dostring(L, "require 'plain'"), 0) << "unsigned archives load too";
+  EXPECT_EQ(luaGlobal("plainLoaded"), "true");
+}
+
+TEST_F(PlayerTest, GameThatEndsTheDirectorStopsTheRun) {
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_EQ(player.runFrames(3), 3u);
+  CCDirector::sharedDirector()->end();
+  EXPECT_LT(player.runFrames(100), 100u);
+}
+
+TEST_F(PlayerTest, ScreenshotIsAPngOfTheDrawable) {
+  RecordingDelegate application;
+  PlayerOptions options = headless(root, 24, 16);
+  options.scale = 2;
+  Player player(options);
+  ASSERT_TRUE(player.start());
+  player.runFrames(2);
+  std::string shot = root.file("shot.png");
+  ASSERT_TRUE(player.saveScreenshot(shot));
+  CCImage* image = new CCImage();
+  ASSERT_TRUE(image->initWithImageFile(shot.c_str()));
+  EXPECT_EQ(image->getWidth(), 48);
+  EXPECT_EQ(image->getHeight(), 32);
+  image->release();
+  EXPECT_FALSE(player.saveScreenshot(root.file("no-such-folder/shot.png")));
+}
+
+TEST_F(PlayerTest, StartFailsCleanlyWithoutAnApplicationOrWithABadInputScript) {
+  {
+    Player player(headless(root));
+    EXPECT_FALSE(player.start()) << "no engine application exists";
+  }
+  RecordingDelegate application;
+  PlayerOptions options = headless(root);
+  options.inputScript = root.writeFile("taps.txt", "0 pressed 1 2 3\n");
+  Player player(options);
+  EXPECT_FALSE(player.start());
+  EXPECT_EQ(application.launches, 0);
+  options.settingsFile = root.file("missing.conf");
+  options.inputScript.clear();
+  Player second(options);
+  EXPECT_FALSE(second.start());
+}
+
+}  // namespace
+}  // namespace cocos2d::testing

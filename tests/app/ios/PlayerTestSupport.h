@@ -1,0 +1,70 @@
+#pragma once
+
+// Builds small resource roots for the player: Lua sources packed by the real
+// pack-scripts tool into res/game.zip and res/framework_precompiled.zip.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/ios/AppDelegate.h"
+#include "support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+
+using Scripts = std::map<std::string, std::string>;  // relative path -> Lua source
+
+inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A resource root in a scratch folder.
+class ResourceRoot {
+public:
+  std::string path() const { return folder_.path("root"); }
+  std::string file(const std::string& name) const { return folder_.path(name); }
+
+  // Packs the scripts into root/res/<archive>; extra options go to the tool.
+  bool pack(const std::string& archive, const Scripts& scripts, const std::string& options = "") {
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(folder_.path("src")) / archive;
+    fs::create_directories(source);
+    fs::create_directories(fs::path(path()) / "res");
+    for (const auto& [name, text] : scripts) {
+      fs::create_directories((source / name).parent_path());
+      std::ofstream(source / name) << text;
+    }
+    const char* tool = std::getenv("VARNOWE_PACK_SCRIPTS");
+    if (tool == nullptr) {
+      ADD_FAILURE() << "VARNOWE_PACK_SCRIPTS is not set";
+      return false;
+    }
+    std::string command = quoted(tool) + " " + options + " " + quoted(source.string()) + " " +
+                          quoted((fs::path(path()) / "res" / archive).string()) + " >/dev/null";
+    return std::system(command.c_str()) == 0;
+  }
+
+  std::string writeFile(const std::string& name, const std::string& text) const {
+    std::ofstream(folder_.path(name)) << text;
+    return folder_.path(name);
+  }
+
+private:
+  ScratchFolder folder_;
+};
+
+// The engine application, recording what its launch answered.
+class RecordingDelegate : public AppDelegate {
+public:
+  bool applicationDidFinishLaunching() override {
+    ++launches;
+    launched = AppDelegate::applicationDidFinishLaunching();
+    return launched;
+  }
+  int launches = 0;
+  bool launched = false;
+};
+
+}  // namespace cocos2d::testing
