@@ -121,6 +121,26 @@ TEST_F(TextureCacheTest, ExtensionIsFoundAnywhereInTheLowerCasedPath) {
   EXPECT_NE(cache_->addImage(upperCase.c_str()), nullptr);
 }
 
+TEST_F(TextureCacheTest, PvrAndEtcFilesGoToTheirLoaders) {
+  const std::string pvr = fixture("rgba8888.v2.pvr");
+  CCTexture2D* texture = cache_->addImage(pvr.c_str());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(cache_->addImage(pvr.c_str()), texture);
+  EXPECT_EQ(cache_->textureForKey(pvr.c_str()), texture);
+
+  const std::string etc = fixture("texture.pkm");
+  EXPECT_EQ(cache_->addImage(etc.c_str()), nullptr) << "ETC never loads here";
+  EXPECT_EQ(cache_->textureForKey(etc.c_str()), nullptr);
+
+  // The loader thread only decodes images: a PVR file fails asynchronously.
+  const std::string otherPvr = fixture("rgb565.v2.pvr");
+  requestAsync(otherPvr);
+  cache_->waitForAsyncDecoding();
+  for (int frame = 0; frame < 3; ++frame) tick();
+  ASSERT_EQ(receiver_->textures.size(), 1u);
+  EXPECT_EQ(receiver_->textures[0], nullptr);
+}
+
 TEST_F(TextureCacheTest, RemovingTextures) {
   CCTexture2D* kept = cache_->addImage(writeImage("kept.png", {255, 0, 0, 255}).c_str());
   CCTexture2D* unused = cache_->addImage(writeImage("unused.png", {0, 255, 0, 255}).c_str());
