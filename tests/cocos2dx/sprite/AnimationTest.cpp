@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "cocos2dx/actions/CCActionAppearance.h"
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/sprite/CCAnimation.h"
+#include "cocos2dx/sprite/CCAnimationCache.h"
+#include "cocos2dx/sprite/CCSprite.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "SpriteFixture.h"
+
+namespace cocos2d::testing {
+namespace {
+
+// Fixture frames f0.png … f3.png: solid red, green, blue, yellow, 4 × 4.
+class AnimationTest : public SpriteTest {
+ protected:
+  void TearDown() override {
+    CCAnimationCache::purgeSharedAnimationCache();
+    SpriteTest::TearDown();
+  }
+
+  static std::string anim(const char* name) { return spriteFixture(std::string("anim/") + name); }
+  static CCAnimationCache* cache() { return CCAnimationCache::sharedAnimationCache(); }
+
+  static void loadFrames() {
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(anim("frames.plist").c_str());
+  }
+  static CCSpriteFrame* frame(int index) {
+    return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(
+        ("f" + std::to_string(index) + ".png").c_str());
+  }
+
+  // The index of the fixture frame the sprite shows, or -1.
+  static int shown(CCSprite* sprite) {
+    for (int i = 0; i < 4; ++i) {
+      if (sprite->isFrameDisplayed(frame(i))) return i;
+    }
+    return -1;
+  }
+
+  // Animation frames of the fixture frames with the given delay units.
+  static CCArray* framesWithUnits(const std::vector<float>& units) {
+    CCArray* frames = CCArray::create();
+    for (size_t i = 0; i < units.size(); ++i) {
+      auto* f = new CCAnimationFrame();
+      f->initWithSpriteFrame(frame(int(i % 4)), units[i], nullptr);
+      frames->addObject(f);
+      f->release();
+    }
+    return frames;
+  }
+
+  static CCArray* arrayOf(std::initializer_list<CCObject*> objects) {
+    CCArray* array = CCArray::create();
+    for (CCObject* object : objects) array->addObject(object);
+    return array;
+  }
+
+  static CCSprite* spriteOnFrame(int index) {
+    CCSprite* sprite = CCSprite::createWithSpriteFrame(frame(index));
+    sprite->setPosition(CCPoint(16, 16));
+    return sprite;
+  }
+};
+
+TEST_F(AnimationTest, DurationsAndFramesFromDelayUnits) {
+  loadFrames();
+  CCAnimation* units = CCAnimation::create(framesWithUnits({1, 2, 1}), 0.1f, 1);
+  EXPECT_FLOAT_EQ(units->getTotalDelayUnits(), 4);
+  EXPECT_FLOAT_EQ(units->getDuration(), 0.4f);
+
+  CCArray* spriteFrames = arrayOf({frame(0), frame(1), frame(2), frame(3)});
+  CCAnimation* even = CCAnimation::createWithSpriteFrames(spriteFrames, 0.25f);
+  EXPECT_FLOAT_EQ(even->getTotalDelayUnits(), 4);
+  EXPECT_FLOAT_EQ(even->getDuration(), 1.0f);
+  EXPECT_EQ(even->getLoops(), 1u);
+  EXPECT_EQ(static_cast<CCAnimationFrame*>(even->getFrames()->objectAtIndex(2))->getSpriteFrame(), frame(2));
+
+  CCAnimation* empty = CCAnimation::create();
+  EXPECT_EQ(empty->getFrames()->count(), 0u);
+  EXPECT_EQ(empty->getLoops(), 1u);
+  EXPECT_FLOAT_EQ(empty->getDelayPerUnit(), 0);
+  empty->addSpriteFrame(frame(1));
+  empty->addSpriteFrameWithTexture(texture("anim/frames.png"), CCRect(8, 0, 4, 4));
+  empty->addSpriteFrameWithFileName(spriteFixture("quad.png").c_str());
+  EXPECT_EQ(empty->getFrames()->count(), 3u);
+  EXPECT_FLOAT_EQ(empty->getTotalDelayUnits(), 3);
+  auto* whole = static_cast<CCAnimationFrame*>(empty->getFrames()->objectAtIndex(2));
+  EXPECT_TRUE(whole->getSpriteFrame()->getRect().equals(CCRect(0, 0, 4, 4)));
+
+  // Bad input adds nothing.
+  empty->addSpriteFrameWithFileName(spriteFixture("broken.png").c_str());
+  empty->addSpriteFrameWithFileName(nullptr);
+  empty->addSpriteFrame(nullptr);
+  empty->addSpriteFrameWithTexture(nullptr, CCRect(0, 0, 1, 1));
+  EXPECT_EQ(empty->getFrames()->count(), 3u);
+
+  // Elements of the wrong kind are left out of both arrays.
+  CCArray* mixed = arrayOf({frame(0), CCString::create("f1.png"), frame(2)});
+  EXPECT_EQ(CCAnimation::createWithSpriteFrames(mixed, 1)->getFrames()->count(), 2u);
+  EXPECT_EQ(CCAnimation::create(mixed, 1, 1)->getFrames()->count(), 0u);
+}
+
+TEST_F(AnimationTest, CopiesShareFramesAndFrameCopiesCopyTheirParts) {
+  loadFrames();
+  CCAnimation* animation = CCAnimation::create(framesWithUnits({1, 1}), 0.2f, 3);
+  animation->setRestoreOriginalFrame(true);
+  auto* copy = static_cast<CCAnimation*>(animation->copy());
+  EXPECT_FLOAT_EQ(copy->getDelayPerUnit(), 0.2f);
+  EXPECT_EQ(copy->getLoops(), 3u);
+  EXPECT_TRUE(copy->getRestoreOriginalFrame());
+  ASSERT_EQ(copy->getFrames()->count(), 2u);
+  EXPECT_NE(copy->getFrames(), animation->getFrames());
+  auto* shared = static_cast<CCAnimationFrame*>(copy->getFrames()->objectAtIndex(0));
+  EXPECT_EQ(shared, animation->getFrames()->objectAtIndex(0));
+  shared->setDelayUnits(5);
+  EXPECT_FLOAT_EQ(static_cast<CCAnimationFrame*>(animation->getFrames()->objectAtIndex(0))->getDelayUnits(), 5);
+  copy->release();
+
+  CCDictionary* note = CCDictionary::create();
+  note->setObject(CCString::create("step"), std::string("sound"));
+  CCAnimationFrame source;
+  source.initWithSpriteFrame(frame(3), 2.5f, note);
+  auto* frameCopy = static_cast<CCAnimationFrame*>(source.copy());
+  EXPECT_FLOAT_EQ(frameCopy->getDelayUnits(), 2.5f);
+  EXPECT_NE(frameCopy->getSpriteFrame(), frame(3));
+  EXPECT_TRUE(frameCopy->getSpriteFrame()->getRect().equals(frame(3)->getRect()));
+  ASSERT_NE(frameCopy->getUserInfo(), nullptr);
+  EXPECT_NE(frameCopy->getUserInfo(), note);
+  EXPECT_STREQ(frameCopy->getUserInfo()->valueForKey(std::string("sound"))->getCString(), "step");
+  frameCopy->release();
+}
+
+TEST_F(AnimationTest, Format2FileLoadsItsSheetAndAnimations) {
+  cache()->addAnimationsWithFile(anim("walk.plist").c_str());
+  ASSERT_NE(frame(0), nullptr) << "the listed sprite sheet is loaded";
+
+  CCAnimation* walk = cache()->animationByName("walk");
+  ASSERT_NE(walk, nullptr);
+  ASSERT_EQ(walk->getFrames()->count(), 4u);
+  EXPECT_FLOAT_EQ(walk->getDelayPerUnit(), 0.1f);
+  EXPECT_FLOAT_EQ(walk->getTotalDelayUnits(), 5);
+  EXPECT_EQ(walk->getLoops(), 2u);
+  EXPECT_TRUE(walk->getRestoreOriginalFrame());
+  const float units[] = {1, 1, 2, 1};
+  for (unsigned int i = 0; i < 4; ++i) {
+    auto* f = static_cast<CCAnimationFrame*>(walk->getFrames()->objectAtIndex(i));
+    EXPECT_EQ(f->getSpriteFrame(), frame(int(i)));
+    EXPECT_FLOAT_EQ(f->getDelayUnits(), units[i]);
+    EXPECT_EQ(f->getUserInfo(), nullptr);
+  }
+
+  struct Case {
+    const char* name;
+    unsigned int frames;
+    unsigned int loops;
+    bool restore;
+  };
+  for (const Case& c : {Case{"once", 1, 1, false}, Case{"never", 1, 0, false}, Case{"lost", 0, 1, false},
+                        Case{"partly", 1, 3, false}}) {
+    CCAnimation* a = cache()->animationByName(c.name);
+    ASSERT_NE(a, nullptr) << c.name;
+    EXPECT_EQ(a->getFrames()->count(), c.frames) << c.name;
+    EXPECT_EQ(a->getLoops(), c.loops) << c.name;
+    EXPECT_EQ(a->getRestoreOriginalFrame(), c.restore) << c.name;
+  }
+  auto* noted = static_cast<CCAnimationFrame*>(cache()->animationByName("partly")->getFrames()->objectAtIndex(0));
+  EXPECT_EQ(noted->getSpriteFrame(), frame(3));
+  ASSERT_NE(noted->getUserInfo(), nullptr);
+  EXPECT_STREQ(noted->getUserInfo()->valueForKey(std::string("sound"))->getCString(), "step");
+  EXPECT_FLOAT_EQ(cache()->animationByName("partly")->getDuration(), 0.5f);
+
+  EXPECT_EQ(cache()->animationByName("noframes"), nullptr);
+  EXPECT_EQ(cache()->animationByName("notadict"), nullptr);
+}
+
+TEST_F(AnimationTest, Format1FileWithoutPropertiesAndSheetsNextToTheFile) {
+  loadFrames();
+  cache()->addAnimationsWithFile(anim("blink.plist").c_str());
+  CCAnimation* blink = cache()->animationByName("blink");
+  ASSERT_NE(blink, nullptr);
+  ASSERT_EQ(blink->getFrames()->count(), 2u);
+  EXPECT_EQ(static_cast<CCAnimationFrame*>(blink->getFrames()->objectAtIndex(1))->getSpriteFrame(), frame(2));
+  EXPECT_FLOAT_EQ(blink->getDelayPerUnit(), 0.25f);
+  EXPECT_EQ(blink->getLoops(), 1u);
+  EXPECT_EQ(cache()->animationByName("ghost"), nullptr) << "no frame found: not added";
+  EXPECT_EQ(cache()->animationByName("noframes"), nullptr);
+
+  cache()->addAnimationsWithFile(anim("sub/heroes.plist").c_str());
+  EXPECT_NE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("hero3.png"), nullptr);
+  CCAnimation* run = cache()->animationByName("run");
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->getFrames()->count(), 2u);
+}
+
+TEST_F(AnimationTest, CacheStoresReplacesRemovesAndRefusesBadFiles) {
+  CCAnimation* first = CCAnimation::create();
+  CCAnimation* second = CCAnimation::create();
+  cache()->addAnimation(first, "a");
+  EXPECT_EQ(cache()->animationByName("a"), first);
+  cache()->addAnimation(second, "a");
+  EXPECT_EQ(cache()->animationByName("a"), second);
+  cache()->removeAnimationByName(nullptr);
+  cache()->removeAnimationByName("missing");
+  EXPECT_EQ(cache()->animationByName("a"), second);
+  cache()->removeAnimationByName("a");
+  EXPECT_EQ(cache()->animationByName("a"), nullptr);
+  EXPECT_EQ(cache()->animationByName(nullptr), nullptr);
+  cache()->addAnimation(nullptr, "b");
+  cache()->addAnimation(first, nullptr);
+
+  for (const char* bad : {"broken.plist", "format3.plist", "noanimations.plist", "does-not-exist.plist"}) {
+    cache()->addAnimationsWithFile(anim(bad).c_str());
+    EXPECT_EQ(cache()->animationByName("walk"), nullptr) << bad;
+  }
+  cache()->addAnimationsWithFile(nullptr);
+  cache()->addAnimationsWithFile("");
+  cache()->addAnimationsWithDictionary(nullptr, nullptr);
+
+  cache()->addAnimation(first, "kept");
+  CCAnimationCache::purgeSharedAnimationCache();
+  EXPECT_EQ(cache()->animationByName("kept"), nullptr);
+}
+
+TEST_F(AnimationTest, AnimateSplitsLoopsAndCatchesUpOnLongSteps) {
+  loadFrames();
+  // Delay units 1, 1, 2, 1 start at 0, 0.2, 0.4 and 0.8 of each loop.
+  CCAnimation* animation = CCAnimation::create(framesWithUnits({1, 1, 2, 1}), 0.1f, 2);
+  CCAnimate* animate = CCAnimate::create(animation);
+  ASSERT_NE(animate, nullptr);
+  EXPECT_FLOAT_EQ(animate->getDuration(), 1.0f);
+
+  CCSprite* sprite = spriteOnFrame(3);
+  animate->startWithTarget(sprite);
+  struct Sample {
+    float t;
+    int frame;
+  };
+  for (Sample s : {Sample{0, 0}, {0.15f, 1}, {0.25f, 2}, {0.45f, 3}, {0.55f, 0}, {0.72f, 2}, {0.95f, 3}, {1, 3}}) {
+    animate->update(s.t);
+    EXPECT_EQ(shown(sprite), s.frame) << "t = " << s.t;
+  }
+  animate->stop();
+
+  // A long step shows frames 0 to 3 in one update and ends on the last.
+  CCAnimate* once = CCAnimate::create(CCAnimation::create(framesWithUnits({1, 1, 2, 1}), 0.1f, 1));
+  CCSprite* other = spriteOnFrame(1);
+  once->startWithTarget(other);
+  once->update(0);
+  EXPECT_EQ(shown(other), 0);
+  once->update(0.9f);
+  EXPECT_EQ(shown(other), 3);
+  once->stop();
+  EXPECT_EQ(shown(other), 3) << "without the restoring flag the last frame stays";
+}
+
+// The sprite's frame after each 0.065 s step of a one-second, two-loop
+// animation; the steps fall clear of every frame boundary. Read back from
+// the sprite once through pixels.
+TEST_F(AnimationTest, AnimationFromAFileChangesTheShownFrameOnTime) {
+  cache()->addAnimationsWithFile(anim("walk.plist").c_str());
+  CCAnimation* walk = cache()->animationByName("walk");
+  ASSERT_NE(walk, nullptr);
+  CCSprite* sprite = spriteOnFrame(3);
+  CCAnimate* animate = CCAnimate::create(walk);
+  animate->startWithTarget(sprite);
+  const int expected[] = {0, 0, 1, 1, 2, 2, 2, 3, 0, 0, 1, 2, 2, 2, 3, 3, 3};
+  for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) {
+    animate->step(0.065f);
+    EXPECT_EQ(shown(sprite), expected[i]) << "step " << i;
+    if (i == 5) {
+      EXPECT_EQ(draw(sprite), 1u);
+      EXPECT_TRUE(regionIs(14, 14, 4, 4, kBlue));
+      EXPECT_TRUE(regionIs(0, 0, 32, 14, kClear));
+    }
+  }
+  EXPECT_TRUE(animate->isDone());
+  // The walk restores the frame the sprite had before.
+  animate->stop();
+  EXPECT_EQ(shown(sprite), 3);
+  draw(sprite);
+  EXPECT_TRUE(regionIs(14, 14, 4, 4, kYellow));
+}
+
+TEST_F(AnimationTest, ReverseCopyAndOddTargets) {
+  loadFrames();
+  CCAnimation* animation = CCAnimation::create(framesWithUnits({1, 1, 1, 1}), 0.25f, 2);
+  animation->setRestoreOriginalFrame(true);
+  CCAnimate* animate = CCAnimate::create(animation);
+
+  auto* reversed = dynamic_cast<CCAnimate*>(animate->reverse());
+  ASSERT_NE(reversed, nullptr);
+  EXPECT_EQ(reversed->getAnimation()->getLoops(), 2u);
+  EXPECT_TRUE(reversed->getAnimation()->getRestoreOriginalFrame());
+  EXPECT_FLOAT_EQ(reversed->getDuration(), 2.0f);
+  EXPECT_NE(reversed->getAnimation()->getFrames()->objectAtIndex(0), animation->getFrames()->objectAtIndex(3));
+  CCSprite* sprite = spriteOnFrame(0);
+  reversed->startWithTarget(sprite);
+  std::vector<int> seen;
+  for (float t : {0.0f, 0.15f, 0.3f, 0.4f, 0.6f, 0.9f}) {
+    reversed->update(t);
+    seen.push_back(shown(sprite));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{3, 2, 1, 0, 3, 0}));
+
+  auto* copy = static_cast<CCAnimate*>(animate->copy());
+  EXPECT_NE(copy->getAnimation(), animation);
+  EXPECT_EQ(copy->getAnimation()->getFrames()->objectAtIndex(1), animation->getFrames()->objectAtIndex(1));
+  EXPECT_FLOAT_EQ(copy->getDuration(), 2.0f);
+  copy->release();
+
+  // Frames added after the action was made are never shown.
+  CCAnimate* fixed = CCAnimate::create(CCAnimation::create(framesWithUnits({1}), 1, 1));
+  fixed->getAnimation()->addSpriteFrame(frame(2));
+  CCSprite* late = spriteOnFrame(3);
+  fixed->startWithTarget(late);
+  fixed->update(1);
+  EXPECT_EQ(shown(late), 0);
+
+  // A node that is not a sprite only lets the time pass.
+  CCNode* plain = CCNode::create();
+  animate->startWithTarget(plain);
+  animate->step(0);
+  animate->step(5);
+  EXPECT_TRUE(animate->isDone());
+  animate->stop();
+
+  EXPECT_EQ(CCAnimate::create(nullptr), nullptr);
+  // An animation without frames or time makes a zero-length animate.
+  CCAnimate* nothing = CCAnimate::create(CCAnimation::create());
+  ASSERT_NE(nothing, nullptr);
+  nothing->startWithTarget(sprite);
+  nothing->step(0);
+  nothing->step(0.1f);
+  EXPECT_TRUE(nothing->isDone());
+  nothing->stop();
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
