@@ -57,6 +57,18 @@ std::remove_cv_t<T> luaNumberTo(lua_Number number) {
 // registered, else as type; nil for null.
 void luaPushEngineObject(lua_State* L, CCObject* object, const char* type);
 
+// A pointer result or field of a generated binding: engine objects by
+// luaPushEngineObject (the registry keys them by the address of their CCObject
+// part), everything else plainly under the type name, neither tracked nor collected.
+template <typename T>
+void luaPushPointer(lua_State* L, T* pointer, const char* type) {
+  using Plain = std::remove_cv_t<T>;
+  if constexpr (std::is_base_of_v<CCObject, Plain>)
+    luaPushEngineObject(L, const_cast<Plain*>(pointer), type);
+  else
+    tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(pointer)), type);
+}
+
 // The value held by the userdata at index, for a value parameter whose check
 // passed; raises "deleted value in argument #<index>" when delete emptied it.
 void* luaValueArgument(lua_State* L, int index);

@@ -15,6 +15,11 @@ extern "C" {
 TOLUA_API int tolua_core_values_open(lua_State* L);
 TOLUA_API int tolua_core_objects_open(lua_State* L);
 TOLUA_API int tolua_core_point_math_open(lua_State* L);
+TOLUA_API int tolua_core_node_open(lua_State* L);
+TOLUA_API int tolua_core_layers_open(lua_State* L);
+TOLUA_API int tolua_core_sprites_open(lua_State* L);
+TOLUA_API int tolua_core_director_open(lua_State* L);
+TOLUA_API int tolua_core_scheduler_open(lua_State* L);
 TOLUA_API int tolua_core_classes_open(lua_State* L);
 
 namespace cocos2d {
@@ -516,6 +521,11 @@ int registerCoreLuaBindings(lua_State* L) {
   tolua_core_values_open(L);
   tolua_core_objects_open(L);
   tolua_core_point_math_open(L);
+  tolua_core_node_open(L);
+  tolua_core_layers_open(L);
+  tolua_core_sprites_open(L);
+  tolua_core_director_open(L);
+  tolua_core_scheduler_open(L);
   tolua_core_classes_open(L);
   registerConstants(L);
 

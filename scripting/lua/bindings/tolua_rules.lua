@@ -1,14 +1,14 @@
 -- Loaded by tolua++5.1 (-L) before it reads a package. Makes the generated
 -- code follow the engine's binding rules:
---  * engine objects (CCObject and every class below it) are pushed through the
---    registry, so that one object has one userdata typed by its dynamic class;
+--  * pointers are pushed through cocos2d::luaPushPointer, where the C++ type
+--    decides: engine objects (CCObject and every class below it) go through
+--    the registry, so that one object has one userdata typed by its dynamic
+--    class, whichever package declares the class; anything else is pushed plainly;
 --  * numbers reach native parameters through cocos2d::luaNumberTo, which is
 --    defined for NaN, out-of-range and negative values (a plain cast is not);
 --  * LUA_FUNCTION parameters are checked as functions and stored as handler ids;
 --  * the output carries no generation date, so identical input builds
 --    identical code.
-
-_base_push_functions["CCObject"] = "cocos2d::luaPushEngineObject"
 
 -- A class that scripts can construct gets a collector, for new_local and
 -- .call; with -D, delete exists only where a package declares a destructor.
@@ -60,8 +60,7 @@ local function customise(code)
   code = code:gsub("%*%(%(LUA_FUNCTION%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
                    "(toluafix_store_function(tolua_S,%1,0))")
   code = code:gsub("\n%s*tolua_usertype%(tolua_S,\"LUA_FUNCTION\"%);", "")
-  -- The registry keys an engine object by the address of its CCObject part.
-  code = code:gsub("cocos2d::luaPushEngineObject%(tolua_S,%(void%*%)", "cocos2d::luaPushEngineObject(tolua_S,")
+  code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)", "cocos2d::luaPushPointer(tolua_S,")
   -- A value argument is copied out of its userdata; one that delete emptied
   -- raises an error instead of being read through a null pointer.
   code = code:gsub("%*%(%(([%w_:%s]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
