@@ -72,6 +72,17 @@ TEST_F(SpriteBatchNodeTest, DefaultCapacityGrowsByAThirdPlusOne) {
   EXPECT_TRUE(atlasConsistent(batch));
 }
 
+TEST_F(SpriteBatchNodeTest, CapacitiesTheAtlasRefusesGiveNoBatchNode) {
+  CapturedStdout log;
+  EXPECT_EQ(CCSpriteBatchNode::createWithTexture(sheet_, 0xffffffffu), nullptr);
+  EXPECT_EQ(CCSpriteBatchNode::createWithTexture(nullptr, 0), nullptr);
+  EXPECT_EQ(CCSpriteBatchNode::create(spriteFixture("nothere.png").c_str(), 0), nullptr);
+  EXPECT_FALSE(log.text().empty());
+  CCSpriteBatchNode* fromFile = CCSpriteBatchNode::create(spriteFixture("sheet.png").c_str());
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(fromFile->getTexture(), sheet_);
+}
+
 TEST_F(SpriteBatchNodeTest, VisitPutsChildrenAndAtlasInZOrder) {
   CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
   CCSprite* two = sprite(2);
