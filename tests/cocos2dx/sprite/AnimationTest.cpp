@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,91 @@ TEST_F(AnimationTest, ReverseCopyAndOddTargets) {
   nothing->step(0.1f);
   EXPECT_TRUE(nothing->isDone());
   nothing->stop();
+}
+
+// Seeded random animation dictionaries with values of every wrong kind and
+// size: the reader and the animate actions made from what it kept never
+// break, whatever time steps and progress values they get.
+TEST_F(AnimationTest, HostileDictionariesNeverBreakTheReaderOrTheAnimate) {
+  loadFrames();
+  std::mt19937 random(20261213);
+  const char* numbers[] = {"", "0", "1", "-1", "2.5", "nan", "inf", "-inf", "1e39", "-1e30", "4294967296",
+                           "4294967295", "abc", "0.1", "3"};
+  const char* names[] = {"f0.png", "f1.png", "f2.png", "f3.png", "", "nothere.png"};
+  auto pick = [&random](auto& options) { return options[random() % (sizeof options / sizeof options[0])]; };
+  auto number = [&] { return CCString::create(pick(numbers)); };
+  // A value that is sometimes of the expected kind, sometimes not.
+  auto anything = [&](CCObject* expected) -> CCObject* {
+    switch (random() % 10) {
+      case 0:
+        return number();
+      case 1:
+        return CCArray::create();
+      case 2:
+        return CCDictionary::create();
+      default:
+        return expected;
+    }
+  };
+  CCSprite* sprite = spriteOnFrame(0);
+  CCNode* plain = CCNode::create();
+  int animated = 0;
+  for (int round = 0; round < 200; ++round) {
+    CCDictionary* root = CCDictionary::create();
+    if (random() % 2) {
+      CCDictionary* properties = CCDictionary::create();
+      properties->setObject(CCString::create(random() % 3 ? (random() % 2 ? "1" : "2") : pick(numbers)),
+                            std::string("format"));
+      CCArray* sheets = CCArray::create();
+      if (random() % 4 == 0) sheets->addObject(CCString::create("does-not-exist.plist"));
+      if (random() % 4 == 0) sheets->addObject(CCDictionary::create());
+      properties->setObject(anything(sheets), std::string("spritesheets"));
+      root->setObject(anything(properties), std::string("properties"));
+    }
+    CCDictionary* animations = CCDictionary::create();
+    for (int a = 0, count = int(random() % 5); a < count; ++a) {
+      CCDictionary* entry = CCDictionary::create();
+      CCArray* frames = CCArray::create();
+      for (int f = 0, frameCount = int(random() % 6); f < frameCount; ++f) {
+        if (random() % 2) {
+          frames->addObject(anything(CCString::create(pick(names))));
+        } else {
+          CCDictionary* frame = CCDictionary::create();
+          frame->setObject(anything(CCString::create(pick(names))), std::string("spriteframe"));
+          frame->setObject(anything(number()), std::string("delayUnits"));
+          if (random() % 3 == 0) frame->setObject(anything(CCDictionary::create()), std::string("notification"));
+          frames->addObject(anything(frame));
+        }
+      }
+      entry->setObject(anything(frames), std::string("frames"));
+      for (const char* key : {"delay", "delayPerUnit", "loops", "restoreOriginalFrame"}) {
+        if (random() % 4) entry->setObject(anything(number()), std::string(key));
+      }
+      animations->setObject(anything(entry), "a" + std::to_string(a));
+    }
+    root->setObject(anything(animations), std::string("animations"));
+    cache()->addAnimationsWithDictionary(root, random() % 2 ? anim("walk.plist").c_str() : nullptr);
+
+    for (int a = 0; a < 5; ++a) {
+      CCAnimation* animation = cache()->animationByName(("a" + std::to_string(a)).c_str());
+      if (animation == nullptr) continue;
+      CCAnimate* animate = CCAnimate::create(animation);
+      ASSERT_NE(animate, nullptr);
+      ++animated;
+      animate->startWithTarget(random() % 4 ? static_cast<CCNode*>(sprite) : plain);
+      for (float dt : {0.0f, 0.016f, 1e-9f, 0.5f, 1e30f, -2.0f}) animate->step(dt);
+      for (float t : {-1.0f, 0.0f, 0.3f, 0.999f, 1.0f, 7.0f, std::nanf("")}) animate->update(t);
+      animate->stop();
+      CCActionInterval* reversed = animate->reverse();
+      ASSERT_NE(reversed, nullptr);
+      reversed->startWithTarget(sprite);
+      reversed->step(0);
+      reversed->step(0.25f);
+      reversed->stop();
+    }
+    cache()->init();
+  }
+  EXPECT_GT(animated, 50) << "the rounds must reach the animate actions";
 }
 
 }  // namespace
