@@ -12,6 +12,10 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
+// A zero period would divide by zero and hand the inner action a progress
+// that is not a number; the in and out curves then take the default period,
+// as the in-out curve takes its own.
+constexpr float kDefaultElasticPeriod = 0.3f;
 // The back curves' overshoot s, s + 1, and for in-out s × 1.525 and that + 1.
 constexpr float kBackOvershoot = 1.70158f;
 constexpr float kBackOvershootPlusOne = 2.70158f;
@@ -209,7 +213,9 @@ void CCEaseSineInOut::update(float time) { m_pInner->update(-0.5f * (cosf(kPi * 
 
 CCActionInterval* CCEaseSineInOut::reverse() { return reverseEase<CCEaseSineInOut>(m_pInner); }
 
-CCEaseElastic* CCEaseElastic::create(CCActionInterval* pAction) { return createEase<CCEaseElastic>(pAction, 0.3f); }
+CCEaseElastic* CCEaseElastic::create(CCActionInterval* pAction) {
+  return createEase<CCEaseElastic>(pAction, kDefaultElasticPeriod);
+}
 
 CCEaseElastic* CCEaseElastic::create(CCActionInterval* pAction, float fPeriod) {
   return createEase<CCEaseElastic>(pAction, fPeriod);
@@ -228,7 +234,7 @@ CCObject* CCEaseElastic::copyWithZone(CCCopyZone* pZone) {
 CCActionInterval* CCEaseElastic::reverse() { return nullptr; }
 
 CCEaseElasticIn* CCEaseElasticIn::create(CCActionInterval* pAction) {
-  return createEase<CCEaseElasticIn>(pAction, 0.3f);
+  return createEase<CCEaseElasticIn>(pAction, kDefaultElasticPeriod);
 }
 
 CCEaseElasticIn* CCEaseElasticIn::create(CCActionInterval* pAction, float fPeriod) {
@@ -244,6 +250,7 @@ void CCEaseElasticIn::update(float time) {
     m_pInner->update(time);
     return;
   }
+  if (m_fPeriod == 0.0f) m_fPeriod = kDefaultElasticPeriod;
   const float u = time - 1.0f;
   m_pInner->update(exp2f(10.0f * u) * sinf((u - m_fPeriod / 4.0f) * -kPi * 2.0f / m_fPeriod));
 }
@@ -251,7 +258,7 @@ void CCEaseElasticIn::update(float time) {
 CCActionInterval* CCEaseElasticIn::reverse() { return reverseEase<CCEaseElasticOut>(m_pInner, m_fPeriod); }
 
 CCEaseElasticOut* CCEaseElasticOut::create(CCActionInterval* pAction) {
-  return createEase<CCEaseElasticOut>(pAction, 0.3f);
+  return createEase<CCEaseElasticOut>(pAction, kDefaultElasticPeriod);
 }
 
 CCEaseElasticOut* CCEaseElasticOut::create(CCActionInterval* pAction, float fPeriod) {
@@ -267,13 +274,14 @@ void CCEaseElasticOut::update(float time) {
     m_pInner->update(time);
     return;
   }
+  if (m_fPeriod == 0.0f) m_fPeriod = kDefaultElasticPeriod;
   m_pInner->update(exp2f(-10.0f * time) * sinf((time - m_fPeriod / 4.0f) * kPi * 2.0f / m_fPeriod) + 1.0f);
 }
 
 CCActionInterval* CCEaseElasticOut::reverse() { return reverseEase<CCEaseElasticIn>(m_pInner, m_fPeriod); }
 
 CCEaseElasticInOut* CCEaseElasticInOut::create(CCActionInterval* pAction) {
-  return createEase<CCEaseElasticInOut>(pAction, 0.3f);
+  return createEase<CCEaseElasticInOut>(pAction, kDefaultElasticPeriod);
 }
 
 CCEaseElasticInOut* CCEaseElasticInOut::create(CCActionInterval* pAction, float fPeriod) {
@@ -289,7 +297,7 @@ void CCEaseElasticInOut::update(float time) {
     m_pInner->update(time);
     return;
   }
-  if (m_fPeriod == 0.0f) m_fPeriod = 0.3f * 1.5f;
+  if (m_fPeriod == 0.0f) m_fPeriod = kDefaultElasticPeriod * 1.5f;
   const float u = time * 2.0f - 1.0f;
   const float wave = sinf((u - m_fPeriod / 4.0f) * kPi * 2.0f / m_fPeriod);
   if (u < 0.0f) {

@@ -134,6 +134,7 @@ class CCEaseElastic : public CCActionEase {
   float m_fPeriod = 0.3f;
 };
 
+// A period of 0 becomes 0.3 at the first update (see CCEaseElasticInOut).
 class CCEaseElasticIn : public CCEaseElastic {
  public:
   static CCEaseElasticIn* create(CCActionInterval* pAction);
@@ -143,6 +144,7 @@ class CCEaseElasticIn : public CCEaseElastic {
   CCActionInterval* reverse() override;
 };
 
+// A period of 0 becomes 0.3 at the first update.
 class CCEaseElasticOut : public CCEaseElastic {
  public:
   static CCEaseElasticOut* create(CCActionInterval* pAction);

@@ -76,6 +76,11 @@ TEST_F(EaseAction, EveryCurveAtQuarterSteps) {
        {0, -0.002762136f, 0.02393889f, -0.1661158f, 1}},
       {"elastic out", [](CCActionInterval* a) { return CCEaseElasticOut::create(a); },
        {0, 0.9116117f, 1.015625f, 1.005524f, 1}},
+      // A zero period would hand the inner action NaN: in and out take 0.3.
+      {"elastic in, period 0 becomes 0.3", [](CCActionInterval* a) { return CCEaseElasticIn::create(a, 0); },
+       {0, -0.005524272f, -0.015625f, 0.08838835f, 1}},
+      {"elastic out, period 0 becomes 0.3", [](CCActionInterval* a) { return CCEaseElasticOut::create(a, 0); },
+       {0, 0.9116117f, 1.015625f, 1.005524f, 1}},
       {"elastic in-out", [](CCActionInterval* a) { return CCEaseElasticInOut::create(a); },
        {0, -0.0078125f, 0.5f, 1.0078125f, 1}},
       {"elastic in-out, period 0 becomes 0.45", [](CCActionInterval* a) { return CCEaseElasticInOut::create(a, 0); },
