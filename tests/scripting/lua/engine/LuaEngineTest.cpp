@@ -232,13 +232,15 @@ TEST_F(LuaEvents, HandlerEventsPassTheirArguments) {
   args->addObject(CCString::create(std::string("s")));
   args->addObject(CCDouble::create(1.5));
   args->addObject(CCBool::create(true));
-  args->addObject(node);
+  // Pushed for the first time here, so its type is the one this event gives.
+  CCObject* plain = new CCObject();
+  args->addObject(plain);
+  plain->release();
   const int withArgs = handler("function(...) got = table.concat({tostring(select(1, ...)), select(2, ...), "
                                "tostring(select(3, ...)), tostring(select(4, ...)), tolua.type(select(5, ...))}, ' ') "
                                "return 8 end");
   EXPECT_EQ(engine->dispatchEventWithArgs(withArgs, args), 8);
-  // The node's userdata keeps the more derived type it was pushed with before.
-  EXPECT_EQ(eval("got"), "3 s 1.5 true CCNode");
+  EXPECT_EQ(eval("got"), "3 s 1.5 true CCObject");
   EXPECT_EQ(engine->dispatchEventWithArgs(withArgs, nullptr), 0);
   EXPECT_EQ(lua_gettop(L), 0);
 }
