@@ -31,6 +31,7 @@
 #include "cocos2dx/scene/CCNode.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
@@ -582,6 +583,7 @@ void CCDirector::purgeDirector() {
   CC_SAFE_RELEASE_NULL(m_pSPFLabel);
   CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 
+  CCAnimationCache::purgeSharedAnimationCache();
   CCSpriteFrameCache::purgeSharedSpriteFrameCache();
   CCTextureCache::purgeSharedTextureCache();
   CCShaderCache::purgeSharedShaderCache();
