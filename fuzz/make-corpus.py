@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora: small copies of test fixtures plus a few made here."""
+import gzip
+import io
+import os
+import shutil
+import struct
+import zipfile
+import zlib
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(ROOT)
+KEY = b"tofuplinsa"
+SIGN = b"KRET"
+
+
+def put(reader, name, data):
+    folder = os.path.join(ROOT, "corpus", reader)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def copy(reader, fixture_folder, *names):
+    for name in names:
+        with open(os.path.join(REPO, fixture_folder, name), "rb") as f:
+            put(reader, name, f.read())
+
+
+def xxtea_encrypt(data, key):
+    words = list(struct.unpack("<%dI" % ((len(data) + 3) // 4), data + b"\0" * (-len(data) % 4))) + [len(data)]
+    k = struct.unpack("<4I", (key + b"\0" * 16)[:16])
+    n = len(words)
+    delta, total, z = 0x9E3779B9, 0, words[-1]
+    for _ in range(6 + 52 // n):
+        total = (total + delta) & 0xFFFFFFFF
+        e = (total >> 2) & 3
+        for p in range(n):
+            y = words[(p + 1) % n]
+            mx = (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (k[(p & 3) ^ e] ^ z))
+            words[p] = (words[p] + mx) & 0xFFFFFFFF
+            z = words[p]
+    return struct.pack("<%dI" % n, *words)
+
+
+def signed(data):
+    return SIGN + xxtea_encrypt(data, KEY)
+
+
+def zip_of(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data, method in entries:
+            info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            z.writestr(info, data)
+    return out.getvalue()
+
+
+text = b"return { name = 'seed', values = { 1, 2, 3 } }\n"
+plain_zip = zip_of([("main", text, zipfile.ZIP_DEFLATED), ("dir/", b"", zipfile.ZIP_STORED),
+                    ("app.stored", b"return 1", zipfile.ZIP_STORED)])
+put("zip", "plain.zip", plain_zip)
+put("zip", "empty.zip", zip_of([]))
+
+put("inflate", "text.zlib", zlib.compress(text * 4))
+put("inflate", "text.gz", gzip.compress(text, mtime=0))
+put("inflate", "truncated.zlib", zlib.compress(text * 4)[:-6])
+
+copy("ccz", "tests/cocos2dx/textures/fixtures", "mipmaps.v3.pvr.ccz", "truncated.pvr.ccz", "mipmaps.v3.pvr.gz")
+
+copy("plist", "tests/cocos2dx/files/plist", "sample.plist", "sample.bplist")
+put("plist", "array.plist", b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><array>'
+    b"<integer>3</integer><real>0.5</real><true/><string>a</string><array/><dict/></array></plist>\n")
+
+copy("sax", "tests/cocos2dx/files/sax", "map.xml")
+put("sax", "entities.xml", b'<?xml version="1.0"?><a x="1&amp;2"><b/>t&lt;e<![CDATA[x]]>xt</a>')
+
+copy("image", "tests/cocos2dx/platform/image/fixtures", "rgba.png", "palette.png", "interlaced.png",
+     "truncated.png", "quad.jpg", "progressive.jpg", "rgba.tif", "lossy.webp", "lossless.webp")
+
+copy("pvr", "tests/cocos2dx/textures/fixtures", "rgba8888.v2.pvr", "pvrtc4.v2.pvr", "mipmaps.v3.pvr",
+     "pvrtc4.v3.pvr", "metadata.v3.pvr", "toomanylevels.v3.pvr")
+
+copy("input_script", "tests/cocos2dx/platform/input", "two-finger-tap.txt")
+put("input_script", "taps.txt", b"# frame phase id x y\n1 began 4 20 40\n2 moved 4 22 42\n3 ended 4 22 42\n"
+    b"4 cancelled 4 22 42\n")
+
+put("host_settings", "settings.txt", b"# comment\nscreen.width = 640   # trailing\n  script.key=tofuplinsa\n"
+    b"n = 12x\nf = 2.5\nb = yes\ninflate.max.bytes = 1048576\nno equals sign\n= no key\nempty =\n")
+
+put("accelerometer", "sample.txt", b"0,12.5,0.1,-0.2,0.98")
+put("accelerometer", "exponents.txt", b"x,1e3,-1E-2,+.5,3.")
+
+put("xxtea", "short-key.bin", bytes([4]) + b"key!" + b"some plain text to decipher")
+put("xxtea", "signed.bin", bytes([10]) + KEY + xxtea_encrypt(text, KEY))
+
+put("lua_archive", "plain.zip", plain_zip)
+put("lua_archive", "signed.zip", signed(zip_of([("main", signed(text), zipfile.ZIP_DEFLATED),
+                                                ("plain", text, zipfile.ZIP_STORED),
+                                                ("broken", b"return = oops", zipfile.ZIP_STORED)])))
