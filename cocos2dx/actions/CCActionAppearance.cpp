@@ -257,8 +257,9 @@ CCObject* CCAnimate::copyWithZone(CCCopyZone* pZone) {
 void CCAnimate::startWithTarget(CCNode* pTarget) {
   CCActionInterval::startWithTarget(pTarget);
   m_pSprite = dynamic_cast<CCSprite*>(pTarget);
-  if (pTarget != nullptr && m_pSprite == nullptr) {
+  if (pTarget != nullptr && m_pSprite == nullptr && !m_bReportedNotSprite) {
     CCLog("CCAnimate: the target is not a sprite; no frame is shown");
+    m_bReportedNotSprite = true;
   }
   CC_SAFE_RELEASE_NULL(m_pOrigFrame);
   if (m_pSprite != nullptr && m_pAnimation != nullptr && m_pAnimation->getRestoreOriginalFrame()) {

@@ -131,6 +131,8 @@ class CCAnimate : public CCActionInterval {
   unsigned int m_uExecutedLoops = 0;
   // The target while it is a sprite.
   CCSprite* m_pSprite = nullptr;
+  // A repeated animate on another kind of node logs only its first start.
+  bool m_bReportedNotSprite = false;
 };
 
 }  // namespace cocos2d

@@ -14,6 +14,7 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "support/CapturedStdout.h"
 #include "SpriteFixture.h"
 
 namespace cocos2d::testing {
@@ -325,13 +326,20 @@ TEST_F(AnimationTest, ReverseCopyAndOddTargets) {
   fixed->update(1);
   EXPECT_EQ(shown(late), 0);
 
-  // A node that is not a sprite only lets the time pass.
+  // A node that is not a sprite only lets the time pass, logged at the first start only.
   CCNode* plain = CCNode::create();
-  animate->startWithTarget(plain);
-  animate->step(0);
-  animate->step(5);
-  EXPECT_TRUE(animate->isDone());
-  animate->stop();
+  CapturedStdout log;
+  for (int run = 0; run < 3; ++run) {
+    animate->startWithTarget(plain);
+    animate->step(0);
+    animate->step(5);
+    EXPECT_TRUE(animate->isDone());
+    animate->stop();
+  }
+  const std::string text = log.text();
+  const std::string line = "CCAnimate: the target is not a sprite";
+  EXPECT_NE(text.find(line), std::string::npos);
+  EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 
   EXPECT_EQ(CCAnimate::create(nullptr), nullptr);
   // An animation without frames or time makes a zero-length animate.
