@@ -57,7 +57,9 @@ function title.newScene()
     end
   end)
 
-  -- A touch sends the ship there and flashes the sky.
+  -- A touch sends the ship there and flashes the sky. Engines without script
+  -- event listeners show the scene without it.
+  if not sky.addScriptEventListener then return scene end
   sky:setTouchEnabled(true)
   sky:addScriptEventListener(NODE_TOUCH_EVENT, function(event)
     if event.name == "began" then

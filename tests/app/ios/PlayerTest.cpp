@@ -126,6 +126,48 @@ TEST_F(PlayerTest, FailingMainReachesTheTracebackHandlerAndTheLoopKeepsRunning) 
   EXPECT_EQ(RunLoop::main().linkCount(), 1u) << "the display link stays";
 }
 
+TEST_F(PlayerTest, MainBuildsAColourLayerAndASpriteThatReadBackAfterFrames) {
+  // A 16x16 opaque red image for the sprite, beside the archives.
+  std::vector<unsigned char> red(16 * 16 * 4);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
+  CCImage* source = new CCImage();
+  ASSERT_TRUE(source->initWithRawData(red.data(), int(red.size()), 16, 16, 8, true));
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", R"(
+    local scene = CCScene:create()
+    local layer = CCLayerColor:create(ccc4(0, 0, 255, 255))
+    scene:addChild(layer)
+    local sprite = CCSprite:create("res/red.png")
+    sprite:setPosition(8, 8)
+    layer:addChild(sprite)
+    CCDirector:sharedDirector():runWithScene(scene)
+  )"}}));
+  ASSERT_TRUE(source->saveToFile((root.path() + "/res/red.png").c_str(), false));
+  source->release();
+
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  player.runFrames(3);
+  std::string shot = root.file("frame.png");
+  ASSERT_TRUE(player.saveScreenshot(shot));
+  CCImage* frame = new CCImage();
+  ASSERT_TRUE(frame->initWithImageFile(shot.c_str()));
+  ASSERT_EQ(frame->getWidth(), 32);
+  // Image rows run top-down: GL (x, y) is image row 31 - y.
+  auto pixelAt = [&](int x, int y) {
+    const unsigned char* p = frame->getData() + (size_t(31 - y) * 32 + size_t(x)) * 4;
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  struct Case {
+    int x, y;
+    std::vector<int> rgb;
+  };
+  for (const Case& c : {Case{2, 2, {255, 0, 0}}, {13, 13, {255, 0, 0}}, {18, 4, {0, 0, 255}},
+                        {4, 18, {0, 0, 255}}, {30, 30, {0, 0, 255}}})
+    EXPECT_EQ(pixelAt(c.x, c.y), c.rgb) << c.x << "," << c.y;
+  frame->release();
+}
+
 TEST_F(PlayerTest, ScriptCipherComesFromTheSettingsFile) {
   ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "loadedWithOwnKey = true"}},
                         "--key 0123456789abcdef --signature VRNW"));
