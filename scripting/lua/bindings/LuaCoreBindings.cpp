@@ -516,8 +516,11 @@ int registerCoreLuaBindings(lua_State* L) {
   registerCoreLuaTypes(L);
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
-  // The units only add to the global table: each opens it itself, and the
-  // order matters only within a class, where overloads chain.
+  // Every class table first, bases before derived classes: a class records its
+  // bases' bases when it is registered. The units with functions then add to
+  // the global table, each opening it itself; their order matters only within
+  // a class, where overloads chain.
+  tolua_core_classes_open(L);
   tolua_core_values_open(L);
   tolua_core_objects_open(L);
   tolua_core_point_math_open(L);
@@ -526,7 +529,6 @@ int registerCoreLuaBindings(lua_State* L) {
   tolua_core_sprites_open(L);
   tolua_core_director_open(L);
   tolua_core_scheduler_open(L);
-  tolua_core_classes_open(L);
   registerConstants(L);
 
   const int chunkTop = lua_gettop(L);

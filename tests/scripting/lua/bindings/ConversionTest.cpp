@@ -118,5 +118,13 @@ TEST_F(BindingConversions, StringsNumbersAndBooleansCrossChecks) {
   EXPECT_EQ(eval("CCPointFromString(nil).x"), "0");
 }
 
+TEST_F(BindingConversions, NilForAStringNeverCrashes) {
+  for (const char* code : {"CCString:create('b'):compare(nil)", "CCString:createWithContentsOfFile(nil)",
+                           "CCSizeFromString(nil)", "CCRectFromString(nil)", "CCNode:create():getComponent(nil)",
+                           "CCNode:create():removeComponent(nil)"}) {
+    EXPECT_EQ(errorOf(code), "<no error>") << code;
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

@@ -1,5 +1,7 @@
 // CCObject and CCString from Lua.
 
+#include <cstdlib>
+
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "cocos2dx/base/CCString.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
@@ -64,7 +66,9 @@ TEST_F(ObjectBindings, IsEqualTakesAnyObjectOrNil) {
 }
 
 TEST_F(ObjectBindings, CreateWithContentsOfFile) {
-  const std::string path = std::string(getenv("VARNOWE_TEST_FIXTURES")) + "/fixtures/zero_byte.txt";
+  const char* fixtures = std::getenv("VARNOWE_TEST_FIXTURES");
+  ASSERT_NE(fixtures, nullptr) << "run through ctest";
+  const std::string path = std::string(fixtures) + "/fixtures/zero_byte.txt";
   run("s = CCString:createWithContentsOfFile('" + path + "')");
   EXPECT_EQ(eval("s:getCString() .. ' ' .. s:length()"), "ab 2");
   EXPECT_EQ(eval("CCString:createWithContentsOfFile('/no/such/file')"), "nil");

@@ -41,8 +41,16 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
     EXPECT_EQ(eval(test), "true") << derived;
   }
   EXPECT_EQ(eval("getmetatable(getmetatable(CCObject)) == getmetatable(ccColor3B)"), "false");
-  // Inherited through the chain: CCObject's methods on a string.
+  // Inherited through the chain, and accepted by the checks of every base.
   EXPECT_EQ(eval("CCString:create('x'):retainCount()"), "1");
+  EXPECT_EQ(eval("CCNode:create():retainCount()"), "1");
+  auto* sprite = new CCSprite();
+  sprite->autorelease();
+  luaPushEngineObject(L, sprite, "CCSprite");
+  lua_setglobal(L, "sprite");
+  EXPECT_EQ(eval("sprite:retainCount() .. ' ' .. sprite:getTag()"), "1 -1");
+  EXPECT_EQ(errorOf("CCNode:create():addChild(sprite)"), "<no error>");
+  run("sprite = nil");
 }
 
 TEST_F(CoreModule, ObjectsArePushedAsTheirDynamicClass) {

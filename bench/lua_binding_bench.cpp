@@ -1,0 +1,101 @@
+// Calls per second through the generated bindings against a bare
+// lua_CFunction, each measured as a Lua loop of 1,000 calls.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace {
+
+using namespace cocos2d;
+
+constexpr int kCallsPerLoop = 1000;
+
+// The limit: reads two numbers, as a setter would, and does nothing.
+int bareSetter(lua_State* L) {
+  volatile lua_Number sum = lua_tonumber(L, 2) + lua_tonumber(L, 3);
+  (void)sum;
+  return 0;
+}
+
+class LuaBindingFixture {
+ public:
+  LuaBindingFixture() {
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    engine_ = CCLuaEngine::defaultEngine();
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(engine_);
+    L_ = engine_->getLuaStack()->getLuaState();
+    lua_register(L_, "bareSetter", bareSetter);
+    if (luaL_dostring(L_, "node = CCNode:create() node:retain() point = ccp(1, 2)") != 0)
+      std::fprintf(stderr, "%s\n", lua_tostring(L_, -1));
+  }
+  ~LuaBindingFixture() {
+    luaL_dostring(L_, "node:release() node = nil");
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
+  }
+
+  // Compiles `function() for i = 1, 1000 do <call> end end` and leaves it in
+  // the registry; the returned reference runs it.
+  int loop(const std::string& call) {
+    const std::string code =
+        "return function() for i = 1, " + std::to_string(kCallsPerLoop) + " do " + call + " end end";
+    luaL_dostring(L_, code.c_str());
+    return luaL_ref(L_, LUA_REGISTRYINDEX);
+  }
+
+  bool run(int loopRef) {
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, loopRef);
+    return lua_pcall(L_, 0, 0, 0) == 0;
+  }
+
+  lua_State* state() const { return L_; }
+
+ private:
+  CCLuaEngine* engine_ = nullptr;
+  lua_State* L_ = nullptr;
+};
+
+void runLoop(benchmark::State& state, const std::string& call, bool drainPool) {
+  LuaBindingFixture fixture;
+  const int ref = fixture.loop(call);
+  for (auto _ : state) {
+    if (!fixture.run(ref)) {
+      state.SkipWithError(lua_tostring(fixture.state(), -1));
+      break;
+    }
+    if (drainPool) {
+      state.PauseTiming();
+      CCAutoreleasePoolStack::sharedPoolManager()->pop();
+      CCAutoreleasePoolStack::sharedPoolManager()->push();
+      lua_gc(fixture.state(), LUA_GCCOLLECT, 0);
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
+}
+
+void BM_BareCFunction(benchmark::State& state) { runLoop(state, "bareSetter(node, i, i)", false); }
+void BM_SetPositionNumbers(benchmark::State& state) { runLoop(state, "node:setPosition(i, i)", false); }
+void BM_SetPositionPoint(benchmark::State& state) { runLoop(state, "node:setPosition(point)", false); }
+void BM_GetterReturningPoint(benchmark::State& state) { runLoop(state, "node:getPositionInCCPoint()", false); }
+void BM_GetterReturningNumber(benchmark::State& state) { runLoop(state, "node:getPositionX()", false); }
+void BM_CreateNode(benchmark::State& state) { runLoop(state, "CCNode:create()", true); }
+
+BENCHMARK(BM_BareCFunction);
+BENCHMARK(BM_SetPositionNumbers);
+BENCHMARK(BM_SetPositionPoint);
+BENCHMARK(BM_GetterReturningPoint);
+BENCHMARK(BM_GetterReturningNumber);
+BENCHMARK(BM_CreateNode);
+
+}  // namespace
