@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,22 @@ TEST_F(CompositeAction, RepeatWhoseBoundariesAddUpPastOneStillEnds) {
     frames(static_cast<int>(times) * 10 + 20, 0.01f);
     EXPECT_EQ(target->numberOfRunningActions(), 0u) << times;
   }
+}
+
+TEST_F(CompositeAction, ProgressThatIsNotANumberFinishesTheirMembers) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  CCNode* target = node();
+  CCSequence* sequence = CCSequence::createWithTwoActions(probe(&journal, "a", 1), probe(&journal, "b", 1));
+  sequence->startWithTarget(target);
+  sequence->update(nan);
+  EXPECT_EQ(journal, (Journal{"a start", "a 1", "a stop", "b start", "b 1"}));
+
+  journal.clear();
+  CCRepeat* repeat = CCRepeat::create(probe(&journal, "r", 1), 2);
+  repeat->startWithTarget(target);
+  repeat->update(nan);
+  EXPECT_TRUE(repeat->isDone());
+  EXPECT_EQ(journal, (Journal{"r start", "r 1", "r stop", "r start", "r 1", "r stop"}));
 }
 
 TEST_F(CompositeAction, DurationsFollowTheirMembers) {
