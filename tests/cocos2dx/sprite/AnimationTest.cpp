@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cocos2dx/actions/CCActionAppearance.h"
+#include "cocos2dx/actions/CCActionComposite.h"
+#include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
@@ -350,6 +352,27 @@ TEST_F(AnimationTest, ReverseCopyAndOddTargets) {
   nothing->step(0.1f);
   EXPECT_TRUE(nothing->isDone());
   nothing->stop();
+}
+
+// Run by an action manager inside a repeat-forever, an animation cycles
+// through its frames in order, loop after loop, and never finishes.
+TEST_F(AnimationTest, RepeatedForeverByTheActionManagerCyclesInOrder) {
+  loadFrames();
+  CCSprite* sprite = spriteOnFrame(2);
+  CCActionManager* manager = new CCActionManager();
+  CCAnimate* animate = CCAnimate::create(CCAnimation::create(framesWithUnits({1, 1, 1, 1}), 0.1f));
+  manager->addAction(CCRepeatForever::create(animate), sprite, false);
+  std::vector<int> changes;
+  for (int frame = 0; frame < 100; ++frame) {  // 3 seconds
+    manager->update(0.03f);
+    const int now = shown(sprite);
+    if (changes.empty() || changes.back() != now) changes.push_back(now);
+  }
+  EXPECT_EQ(manager->numberOfRunningActionsInTarget(sprite), 1u);
+  ASSERT_GE(changes.size(), 28u) << "7 loops of 4 frames";
+  for (size_t i = 0; i < changes.size(); ++i) EXPECT_EQ(changes[i], int(i % 4)) << "change " << i;
+  manager->removeAllActions();
+  manager->release();
 }
 
 // Seeded random animation dictionaries with values of every wrong kind and
