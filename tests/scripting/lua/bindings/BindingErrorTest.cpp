@@ -1,5 +1,7 @@
 // Error texts of bound functions, byte for byte.
 
+#include "cocos2dx/sprite/CCSprite.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -55,6 +57,19 @@ TEST_F(BindingErrors, MessagesMatchByteForByte) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(errorOf(c.code), c.throughEvent ? c.expected : positioned(c.expected)) << c.what << "\n" << c.code;
+}
+
+TEST_F(BindingErrors, OverloadChainReportsTheFirstRegisteredSignature) {
+  auto* sprite = new CCSprite();
+  sprite->autorelease();
+  luaPushEngineObject(L, sprite, "CCSprite");
+  lua_setglobal(L, "sprite");
+  // Tried as the one-parameter form first, which fails at #3 (an argument too
+  // many); the three-parameter form, registered first, reports its own failure.
+  EXPECT_EQ(errorOf("sprite:setTextureRect(CCRectMake(0, 0, 1, 1), 5)"),
+            positioned(argumentError("setTextureRect", 3, "number", "boolean")));
+  EXPECT_EQ(errorOf("sprite:setTextureRect(CCRectMake(0, 0, 1, 1))"), "<no error>");
+  run("sprite = nil");
 }
 
 TEST_F(BindingErrors, DeletedValueRaisesTheSelfErrorInsteadOfReachingFreedMemory) {
