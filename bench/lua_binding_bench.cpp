@@ -88,6 +88,7 @@ void BM_BareCFunction(benchmark::State& state) { runLoop(state, "bareSetter(node
 void BM_SetPositionNumbers(benchmark::State& state) { runLoop(state, "node:setPosition(i, i)", false); }
 void BM_SetPositionPoint(benchmark::State& state) { runLoop(state, "node:setPosition(point)", false); }
 void BM_GetterReturningPoint(benchmark::State& state) { runLoop(state, "node:getPositionInCCPoint()", false); }
+void BM_PointConstructor(benchmark::State& state) { runLoop(state, "ccp(i, i)", false); }
 void BM_GetterReturningNumber(benchmark::State& state) { runLoop(state, "node:getPositionX()", false); }
 void BM_CreateNode(benchmark::State& state) { runLoop(state, "CCNode:create()", true); }
 
@@ -96,6 +97,7 @@ BENCHMARK(BM_SetPositionNumbers);
 BENCHMARK(BM_SetPositionPoint);
 BENCHMARK(BM_GetterReturningPoint);
 BENCHMARK(BM_GetterReturningNumber);
+BENCHMARK(BM_PointConstructor);
 BENCHMARK(BM_CreateNode);
 
 }  // namespace
