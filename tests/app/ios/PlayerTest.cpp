@@ -168,6 +168,25 @@ TEST_F(PlayerTest, MainBuildsAColourLayerAndASpriteThatReadBackAfterFrames) {
   frame->release();
 }
 
+// The only test of this program that schedules script functions: the
+// process-wide entry counter is still at its start.
+TEST_F(PlayerTest, ScriptEntriesFromMainNumberFromOneAndRunEveryFrameAfterTheFirst) {
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", R"(
+    local scheduler = CCDirector:sharedDirector():getScheduler()
+    ticks = 0
+    firstEntry = scheduler:scheduleScriptFunc(function() ticks = ticks + 1 end, 0, false)
+    secondEntry = scheduler:scheduleScriptFunc(function() end, 1, true)
+    CCDirector:sharedDirector():runWithScene(CCScene:create())
+  )"}}));
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_EQ(luaGlobal("firstEntry"), "1");
+  EXPECT_EQ(luaGlobal("secondEntry"), "2");
+  player.runFrames(10);
+  EXPECT_EQ(luaGlobal("ticks"), "9") << "the first frame starts the entry's clock";
+}
+
 TEST_F(PlayerTest, ScriptCipherComesFromTheSettingsFile) {
   ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "loadedWithOwnKey = true"}},
                         "--key 0123456789abcdef --signature VRNW"));
