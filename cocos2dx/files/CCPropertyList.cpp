@@ -141,6 +141,17 @@ private:
     return *offset >= 8 && *offset < tableOffset_;
   }
 
+  // libplist stops the process on a string holding a NUL (a key or a value),
+  // so such strings are refused here, as are strings past the object area.
+  bool stringIsReadable(uint64_t position, uint64_t count, uint64_t unitBytes) const {
+    if (position > tableOffset_ || count > (tableOffset_ - position) / unitBytes) return false;
+    for (uint64_t i = 0; i < count; ++i) {
+      const unsigned char* unit = data_ + position + i * unitBytes;
+      if (unit[0] == 0 && (unitBytes == 1 || unit[1] == 0)) return false;
+    }
+    return true;
+  }
+
   // A container's references, or a count of 0 for a leaf.
   bool readObject(uint64_t object, Frame* frame) const {
     uint64_t offset;
@@ -149,7 +160,7 @@ private:
     frame->refCount = 0;
     unsigned char marker = data_[offset];
     unsigned kind = marker >> 4;
-    if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
+    if (kind != 0xA && kind != 0xC && kind != 0xD && kind != 0x5 && kind != 0x6) return true;
     uint64_t count = marker & 0x0F;
     uint64_t position = offset + 1;
     if (count == 0x0F) {
@@ -159,6 +170,7 @@ private:
       count = readBigEndian(data_ + position + 1, bytes);
       position += 1 + bytes;
     }
+    if (kind == 0x5 || kind == 0x6) return stringIsReadable(position, count, kind == 0x6 ? 2 : 1);
     uint64_t perEntry = kind == 0xD ? 2 : 1;
     uint64_t room = (tableOffset_ - position) / refSize_;
     if (count > room / perEntry) return false;

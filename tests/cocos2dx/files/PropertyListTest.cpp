@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -224,6 +225,30 @@ TEST_F(PropertyList, HostileBinaryListsAreRefused) {
   Bytes diamond = binaryPlistOfArrays({{1, 1}, {2}, {}});
   shared = CCPropertyList::createArrayFromData(diamond.data(), diamond.size(), "diamond");
   EXPECT_EQ(dumpAndRelease(shared), "[[[],],[[],],]");
+}
+
+// The parser underneath stops the whole process on a string with a NUL in it.
+TEST_F(PropertyList, BinaryStringsHoldingNulAreRefused) {
+  const Bytes sample = readBytes(fixturePath("plist/sample.bplist"));
+  auto withNul = [&](const std::string& text, size_t at, size_t width) {
+    Bytes data = sample;
+    auto found = std::search(data.begin(), data.end(), text.begin(), text.end());
+    EXPECT_NE(found, data.end()) << text;
+    if (found != data.end()) std::fill_n(found + at, width, 0);
+    return data;
+  };
+  const std::string unicode("\0G\0r", 4);  // inside a UTF-16 value
+  struct Case {
+    const char* what;
+    Bytes data;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"key", withNul("Tname", 2, 1)},
+           {"ASCII value", withNul("hero & co", 4, 1)},
+           {"UTF-16 value", withNul(unicode, 2, 2)},
+       }) {
+    EXPECT_EQ(dictFromBytes(c.data), nullptr) << c.what;
+  }
 }
 
 TEST_F(PropertyList, MalformedXmlAndOversizedInputAreRefused) {
