@@ -10,7 +10,9 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/support/CCNotificationCenter.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
+#include "scripting/lua/tolua/tolua_fix.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -185,6 +187,35 @@ TEST_F(PlayerTest, ScriptEntriesFromMainNumberFromOneAndRunEveryFrameAfterTheFir
   EXPECT_EQ(luaGlobal("secondEntry"), "2");
   player.runFrames(10);
   EXPECT_EQ(luaGlobal("ticks"), "9") << "the first frame starts the entry's clock";
+}
+
+TEST_F(PlayerTest, BackgroundAndForegroundStopAndRestartFramesAndTellTheScripts) {
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  lua_State* L = CCLuaEngine::existingEngine()->getLuaStack()->getLuaState();
+  ASSERT_EQ(luaL_dostring(L, "heard = '' return function(name) heard = heard .. tostring(name) .. ' ' end"), 0);
+  int handler = toluafix_store_function(L, -1, 0);
+  lua_settop(L, 0);
+  CCNotificationCenter* center = CCNotificationCenter::sharedNotificationCenter();
+  CCDirector* director = CCDirector::sharedDirector();
+  center->registerScriptObserver(director, handler, "APP_ENTER_BACKGROUND_EVENT");
+  center->registerScriptObserver(director, handler, "APP_ENTER_FOREGROUND_EVENT");
+
+  application.applicationDidEnterBackground();
+  EXPECT_TRUE(director->isPaused());
+  EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.25);
+  unsigned frames = director->getTotalFrames();
+  player.runFrames(30);
+  EXPECT_EQ(director->getTotalFrames(), frames) << "no frames in the background";
+
+  application.applicationWillEnterForeground();
+  EXPECT_FALSE(director->isPaused());
+  EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60);
+  player.runFrames(3);
+  EXPECT_EQ(director->getTotalFrames(), frames + 3);
+  EXPECT_EQ(luaGlobal("heard"), "APP_ENTER_BACKGROUND_EVENT APP_ENTER_FOREGROUND_EVENT ");
+  center->removeAllObservers(director);
 }
 
 TEST_F(PlayerTest, ScriptCipherComesFromTheSettingsFile) {
