@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,14 @@ TEST_F(PlayerTest, BackgroundAndForegroundStopAndRestartFramesAndTellTheScripts)
   EXPECT_EQ(director->getTotalFrames(), frames + 3);
   EXPECT_EQ(luaGlobal("heard"), "APP_ENTER_BACKGROUND_EVENT APP_ENTER_FOREGROUND_EVENT ");
   center->removeAllObservers(director);
+}
+
+TEST_F(PlayerTest, PackingRefusesBrokenScriptsAndLeavesNoArchive) {
+  EXPECT_FALSE(root.pack("game.zip", {{"main.lua", "x = = 1"}})) << "a syntax error stops the pack";
+  EXPECT_FALSE(std::filesystem::exists(root.path() + "/res/game.zip"));
+  EXPECT_FALSE(root.pack("framework_precompiled.zip", {{"notes.txt", "no scripts here"}}));
+  EXPECT_FALSE(root.pack("game.zip", {{"main.lua", "ok = true"}}, "--key ''")) << "an empty key is refused";
+  EXPECT_FALSE(std::filesystem::exists(root.path() + "/res/game.zip"));
 }
 
 TEST_F(PlayerTest, ScriptCipherComesFromTheSettingsFile) {
