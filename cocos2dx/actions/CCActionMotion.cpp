@@ -41,9 +41,10 @@ CCPoint stackedMove(CCNode* target, CCPoint& start, const CCPoint& previous, con
   return position;
 }
 
+// One axis of the cubic curve from 0 (the start) through the two control values to end.
 float bezierAt(float control1, float control2, float end, float t) {
-  return powf(1.0f - t, 3.0f) * 0.0f + 3.0f * t * (1.0f - t) * (1.0f - t) * control1 +
-         3.0f * t * t * (1.0f - t) * control2 + powf(t, 3.0f) * end;
+  return 3.0f * t * (1.0f - t) * (1.0f - t) * control1 + 3.0f * t * t * (1.0f - t) * control2 +
+         powf(t, 3.0f) * end;
 }
 
 }  // namespace

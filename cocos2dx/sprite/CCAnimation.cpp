@@ -76,9 +76,9 @@ CCAnimation* CCAnimation::create() {
   return animation;
 }
 
-CCAnimation* CCAnimation::createWithSpriteFrames(CCArray* arrayOfSpriteFrameNames, float delay) {
+CCAnimation* CCAnimation::createWithSpriteFrames(CCArray* arrayOfSpriteFrames, float delay) {
   CCAnimation* animation = new CCAnimation();
-  animation->initWithSpriteFrames(arrayOfSpriteFrameNames, delay);
+  animation->initWithSpriteFrames(arrayOfSpriteFrames, delay);
   animation->autorelease();
   return animation;
 }

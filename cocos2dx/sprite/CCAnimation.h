@@ -41,7 +41,7 @@ class CCAnimation : public CCObject {
   // No frames, loops 1, no delay.
   static CCAnimation* create();
   // Every sprite frame lasts one unit; loops 1.
-  static CCAnimation* createWithSpriteFrames(CCArray* arrayOfSpriteFrameNames, float delay = 0.0f);
+  static CCAnimation* createWithSpriteFrames(CCArray* arrayOfSpriteFrames, float delay = 0.0f);
   static CCAnimation* create(CCArray* arrayOfAnimationFrames, float delayPerUnit, unsigned int loops = 1);
 
   CCAnimation() = default;
