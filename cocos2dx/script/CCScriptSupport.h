@@ -13,7 +13,7 @@ class CCCallFunc;
 class CCTouch;
 class CCTimer;
 class CCNotificationCenter;
-class CCAcceleration;
+struct CCAcceleration;
 
 // What getEngineKind answers.
 enum ccScriptType {

@@ -12,7 +12,7 @@ class CCNode;
 class CCLayer;
 class CCMenuItem;
 class CCCallFunc;
-class CCAcceleration;
+struct CCAcceleration;
 class CCScriptEventDispatcher;
 
 CCScriptEventDispatcher* scriptListenersOf(CCNode* node);
