@@ -21,6 +21,7 @@ TOLUA_API int tolua_core_sprites_open(lua_State* L);
 TOLUA_API int tolua_core_director_open(lua_State* L);
 TOLUA_API int tolua_core_scheduler_open(lua_State* L);
 TOLUA_API int tolua_core_classes_open(lua_State* L);
+TOLUA_API int tolua_core_script_events_open(lua_State* L);
 
 namespace cocos2d {
 
@@ -529,6 +530,7 @@ int registerCoreLuaBindings(lua_State* L) {
   tolua_core_sprites_open(L);
   tolua_core_director_open(L);
   tolua_core_scheduler_open(L);
+  tolua_core_script_events_open(L);
   registerConstants(L);
 
   const int chunkTop = lua_gettop(L);
