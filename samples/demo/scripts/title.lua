@@ -57,11 +57,9 @@ function title.newScene()
     end
   end)
 
-  -- A touch sends the ship there and flashes the sky. Engines without script
-  -- event listeners show the scene without it.
-  if not sky.addScriptEventListener then return scene end
+  -- A touch sends the ship there and flashes the sky while the finger is down.
   sky:setTouchEnabled(true)
-  sky:addScriptEventListener(NODE_TOUCH_EVENT, function(event)
+  sky:addNodeEventListener(NODE_TOUCH_EVENT, function(event)
     if event.name == "began" then
       shipTarget = {x = event.x, y = event.y}
       sky:setColor(ccc3(60, 30, 90))
@@ -71,7 +69,7 @@ function title.newScene()
     return true
   end)
 
-  scene:addScriptEventListener(NODE_EVENT, function(event)
+  scene:addNodeEventListener(NODE_EVENT, function(event)
     if event.name == "exit" then scheduler.unschedule(entry) end
   end)
   return scene
