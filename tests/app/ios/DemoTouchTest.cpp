@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "cocos2dx/platform/CCImage.h"
+#include "support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+namespace {
+
+struct Colour {
+  int r, g, b;
+};
+
+// The packed demo, run headless by the player with the demo's tap script, and
+// its screenshot after the given number of frames; null when any step fails.
+CCImage* demoScreenshotAfter(int frames, ScratchFolder& folder) {
+  const char* player = std::getenv("VARNOWE_PLAYER");
+  const char* demo = std::getenv("VARNOWE_DEMO_ROOT");
+  const char* input = std::getenv("VARNOWE_DEMO_INPUT");
+  if (player == nullptr || demo == nullptr || input == nullptr) {
+    ADD_FAILURE() << "VARNOWE_PLAYER, VARNOWE_DEMO_ROOT and VARNOWE_DEMO_INPUT must be set";
+    return nullptr;
+  }
+  const std::string shot = folder.path("frame" + std::to_string(frames) + ".png");
+  const std::string command = std::string("'") + player + "' --headless --root '" + demo + "' --input '" + input +
+                              "' --frames " + std::to_string(frames) + " --screenshot '" + shot + "'";
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << command;
+    return nullptr;
+  }
+  auto* image = new CCImage();
+  if (!image->initWithImageFile(shot.c_str())) {
+    ADD_FAILURE() << "no screenshot at " << shot;
+    image->release();
+    return nullptr;
+  }
+  return image;
+}
+
+// x, y in drawable pixels from the top left, as the tap script gives them.
+Colour colourAt(CCImage* image, int x, int y) {
+  const unsigned char* pixel = image->getData() + (y * image->getWidth() + x) * 4;
+  return {pixel[0], pixel[1], pixel[2]};
+}
+
+void expectNear(Colour actual, Colour expected, const char* what) {
+  constexpr int kTolerance = 3;
+  EXPECT_NEAR(actual.r, expected.r, kTolerance) << what;
+  EXPECT_NEAR(actual.g, expected.g, kTolerance) << what;
+  EXPECT_NEAR(actual.b, expected.b, kTolerance) << what;
+}
+
+// samples/demo/input.txt holds a finger down at (160, 900) from frame 30 to 45
+// on the default 640x1136 drawable: the sky takes its touch tint while the finger
+// is down, and the ship flies from the bottom centre to the tapped spot.
+TEST(DemoTouch, ATapTintsTheSkyAndSendsTheShipThere) {
+  const Colour sky{20, 24, 60}, tinted{60, 30, 90};
+  ScratchFolder folder;
+
+  CCImage* touching = demoScreenshotAfter(40, folder);
+  ASSERT_NE(touching, nullptr);
+  ASSERT_EQ(touching->getWidth(), 640);
+  expectNear(colourAt(touching, 10, 10), tinted, "the sky while the finger is down");
+  touching->release();
+
+  CCImage* after = demoScreenshotAfter(120, folder);
+  ASSERT_NE(after, nullptr);
+  expectNear(colourAt(after, 10, 10), sky, "the sky once the finger is up");
+  expectNear(colourAt(after, 320, 905), sky, "the ship's starting place, left");
+  const Colour ship = colourAt(after, 160, 915);
+  EXPECT_GT(ship.r, 150) << "the ship's red body at the tapped spot";
+  EXPECT_LT(ship.g, 120);
+  after->release();
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
