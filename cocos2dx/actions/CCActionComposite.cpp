@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
@@ -12,26 +13,6 @@
 namespace cocos2d {
 
 namespace {
-
-// The copy protocol's first step: fill in the subclass's object when the
-// zone holds one, else allocate one of this class under a temporary zone.
-template <typename Action>
-Action* copyTarget(CCCopyZone*& zone, CCCopyZone*& ownZone) {
-  if (zone != nullptr && zone->m_pCopyObject != nullptr) {
-    return static_cast<Action*>(zone->m_pCopyObject);
-  }
-  Action* copy = new Action();
-  zone = ownZone = new CCCopyZone();
-  ownZone->m_pCopyObject = copy;
-  return copy;
-}
-
-template <typename Action>
-Action* autoreleasedCopy(Action* action) {
-  Action* copy = static_cast<Action*>(action->copy());
-  copy->autorelease();
-  return copy;
-}
 
 template <typename Action>
 Action* autoreleasedOrNull(Action* action, bool initialised) {
@@ -146,12 +127,10 @@ bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne,
 }
 
 CCObject* CCSequence::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCSequence* copy = copyTarget<CCSequence>(pZone, ownZone);
-  CCActionInterval::copyWithZone(pZone);
-  copy->initWithTwoActions(autoreleasedCopy(m_pActions[0]), autoreleasedCopy(m_pActions[1]));
-  delete ownZone;
-  return copy;
+  ActionCopy<CCSequence> copy(pZone);
+  CCActionInterval::copyWithZone(copy.zone());
+  copy.object()->initWithTwoActions(autoreleasedCopyOf(m_pActions[0]), autoreleasedCopyOf(m_pActions[1]));
+  return copy.object();
 }
 
 void CCSequence::startWithTarget(CCNode* pTarget) {
@@ -229,12 +208,10 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times) {
 void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction) { assignRetained(m_pInnerAction, pAction); }
 
 CCObject* CCRepeat::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCRepeat* copy = copyTarget<CCRepeat>(pZone, ownZone);
-  CCActionInterval::copyWithZone(pZone);
-  copy->initWithAction(autoreleasedCopy(m_pInnerAction), m_uTimes);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCRepeat> copy(pZone);
+  CCActionInterval::copyWithZone(copy.zone());
+  copy.object()->initWithAction(autoreleasedCopyOf(m_pInnerAction), m_uTimes);
+  return copy.object();
 }
 
 void CCRepeat::startWithTarget(CCNode* pTarget) {
@@ -317,12 +294,10 @@ void CCRepeatForever::setInnerAction(CCActionInterval* pAction) {
 }
 
 CCObject* CCRepeatForever::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCRepeatForever* copy = copyTarget<CCRepeatForever>(pZone, ownZone);
-  CCActionInterval::copyWithZone(pZone);
-  copy->initWithAction(autoreleasedCopy(m_pInnerAction));
-  delete ownZone;
-  return copy;
+  ActionCopy<CCRepeatForever> copy(pZone);
+  CCActionInterval::copyWithZone(copy.zone());
+  copy.object()->initWithAction(autoreleasedCopyOf(m_pInnerAction));
+  return copy.object();
 }
 
 void CCRepeatForever::startWithTarget(CCNode* pTarget) {
@@ -397,12 +372,10 @@ bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeActio
 }
 
 CCObject* CCSpawn::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCSpawn* copy = copyTarget<CCSpawn>(pZone, ownZone);
-  CCActionInterval::copyWithZone(pZone);
-  copy->initWithTwoActions(autoreleasedCopy(m_pOne), autoreleasedCopy(m_pTwo));
-  delete ownZone;
-  return copy;
+  ActionCopy<CCSpawn> copy(pZone);
+  CCActionInterval::copyWithZone(copy.zone());
+  copy.object()->initWithTwoActions(autoreleasedCopyOf(m_pOne), autoreleasedCopyOf(m_pTwo));
+  return copy.object();
 }
 
 void CCSpawn::startWithTarget(CCNode* pTarget) {
@@ -437,11 +410,9 @@ CCDelayTime* CCDelayTime::create(float d) {
 }
 
 CCObject* CCDelayTime::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCDelayTime* copy = copyTarget<CCDelayTime>(pZone, ownZone);
-  CCActionInterval::copyWithZone(pZone);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCDelayTime> copy(pZone);
+  CCActionInterval::copyWithZone(copy.zone());
+  return copy.object();
 }
 
 void CCDelayTime::update(float time) { (void)time; }
@@ -466,12 +437,10 @@ bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction) {
 }
 
 CCObject* CCReverseTime::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCReverseTime* copy = copyTarget<CCReverseTime>(pZone, ownZone);
-  CCActionInterval::copyWithZone(pZone);
-  copy->initWithAction(autoreleasedCopy(m_pOther));
-  delete ownZone;
-  return copy;
+  ActionCopy<CCReverseTime> copy(pZone);
+  CCActionInterval::copyWithZone(copy.zone());
+  copy.object()->initWithAction(autoreleasedCopyOf(m_pOther));
+  return copy.object();
 }
 
 void CCReverseTime::startWithTarget(CCNode* pTarget) {
@@ -490,7 +459,7 @@ void CCReverseTime::update(float time) {
 
 CCActionInterval* CCReverseTime::reverse() {
   // The inner action may be instant; a reverse-time's reverse is still an interval.
-  CCFiniteTimeAction* copy = autoreleasedCopy(m_pOther);
+  CCFiniteTimeAction* copy = autoreleasedCopyOf(m_pOther);
   if (CCActionInterval* interval = dynamic_cast<CCActionInterval*>(copy)) return interval;
   return CCReverseTime::create(CCReverseTime::create(copy));
 }
@@ -519,12 +488,10 @@ bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pActi
 void CCTargetedAction::setForcedTarget(CCNode* pTarget) { assignRetained(m_pForcedTarget, pTarget); }
 
 CCObject* CCTargetedAction::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCTargetedAction* copy = copyTarget<CCTargetedAction>(pZone, ownZone);
-  CCActionInterval::copyWithZone(pZone);
-  copy->initWithTarget(m_pForcedTarget, autoreleasedCopy(m_pAction));
-  delete ownZone;
-  return copy;
+  ActionCopy<CCTargetedAction> copy(pZone);
+  CCActionInterval::copyWithZone(copy.zone());
+  copy.object()->initWithTarget(m_pForcedTarget, autoreleasedCopyOf(m_pAction));
+  return copy.object();
 }
 
 void CCTargetedAction::startWithTarget(CCNode* pTarget) {

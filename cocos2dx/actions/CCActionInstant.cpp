@@ -1,5 +1,6 @@
 #include "cocos2dx/actions/CCActionInstant.h"
 
+#include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/scene/CCNode.h"
@@ -9,19 +10,6 @@
 namespace cocos2d {
 
 namespace {
-
-// The copy protocol's first step: fill in the subclass's object when the
-// zone holds one, else allocate one of this class under a temporary zone.
-template <typename Action>
-Action* copyTarget(CCCopyZone*& zone, CCCopyZone*& ownZone) {
-  if (zone != nullptr && zone->m_pCopyObject != nullptr) {
-    return static_cast<Action*>(zone->m_pCopyObject);
-  }
-  Action* copy = new Action();
-  zone = ownZone = new CCCopyZone();
-  ownZone->m_pCopyObject = copy;
-  return copy;
-}
 
 template <typename Action>
 Action* autoreleased(Action* action) {
@@ -40,11 +28,9 @@ CCSprite* spriteTarget(CCNode* target, const char* action) {
 }  // namespace
 
 CCObject* CCActionInstant::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  copyTarget<CCActionInstant>(pZone, ownZone);
-  CCObject* copy = CCFiniteTimeAction::copyWithZone(pZone);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCActionInstant> copy(pZone);
+  CCFiniteTimeAction::copyWithZone(copy.zone());
+  return copy.object();
 }
 
 bool CCActionInstant::isDone() { return true; }
@@ -70,11 +56,9 @@ void CCShow::update(float time) {
 CCFiniteTimeAction* CCShow::reverse() { return CCHide::create(); }
 
 CCObject* CCShow::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCShow* copy = copyTarget<CCShow>(pZone, ownZone);
-  CCActionInstant::copyWithZone(pZone);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCShow> copy(pZone);
+  CCActionInstant::copyWithZone(copy.zone());
+  return copy.object();
 }
 
 CCHide* CCHide::create() { return autoreleased(new CCHide()); }
@@ -87,11 +71,9 @@ void CCHide::update(float time) {
 CCFiniteTimeAction* CCHide::reverse() { return CCShow::create(); }
 
 CCObject* CCHide::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCHide* copy = copyTarget<CCHide>(pZone, ownZone);
-  CCActionInstant::copyWithZone(pZone);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCHide> copy(pZone);
+  CCActionInstant::copyWithZone(copy.zone());
+  return copy.object();
 }
 
 CCToggleVisibility* CCToggleVisibility::create() { return autoreleased(new CCToggleVisibility()); }
@@ -102,11 +84,9 @@ void CCToggleVisibility::update(float time) {
 }
 
 CCObject* CCToggleVisibility::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCToggleVisibility* copy = copyTarget<CCToggleVisibility>(pZone, ownZone);
-  CCActionInstant::copyWithZone(pZone);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCToggleVisibility> copy(pZone);
+  CCActionInstant::copyWithZone(copy.zone());
+  return copy.object();
 }
 
 CCRemoveSelf* CCRemoveSelf::create(bool isNeedCleanUp) {
@@ -128,12 +108,10 @@ void CCRemoveSelf::update(float time) {
 CCFiniteTimeAction* CCRemoveSelf::reverse() { return CCRemoveSelf::create(m_bIsNeedCleanUp); }
 
 CCObject* CCRemoveSelf::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCRemoveSelf* copy = copyTarget<CCRemoveSelf>(pZone, ownZone);
-  CCActionInstant::copyWithZone(pZone);
-  copy->init(m_bIsNeedCleanUp);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCRemoveSelf> copy(pZone);
+  CCActionInstant::copyWithZone(copy.zone());
+  copy.object()->init(m_bIsNeedCleanUp);
+  return copy.object();
 }
 
 CCFlipX* CCFlipX::create(bool x) {
@@ -155,12 +133,10 @@ void CCFlipX::update(float time) {
 CCFiniteTimeAction* CCFlipX::reverse() { return CCFlipX::create(!m_bFlipX); }
 
 CCObject* CCFlipX::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCFlipX* copy = copyTarget<CCFlipX>(pZone, ownZone);
-  CCActionInstant::copyWithZone(pZone);
-  copy->initWithFlipX(m_bFlipX);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCFlipX> copy(pZone);
+  CCActionInstant::copyWithZone(copy.zone());
+  copy.object()->initWithFlipX(m_bFlipX);
+  return copy.object();
 }
 
 CCFlipY* CCFlipY::create(bool y) {
@@ -182,12 +158,10 @@ void CCFlipY::update(float time) {
 CCFiniteTimeAction* CCFlipY::reverse() { return CCFlipY::create(!m_bFlipY); }
 
 CCObject* CCFlipY::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCFlipY* copy = copyTarget<CCFlipY>(pZone, ownZone);
-  CCActionInstant::copyWithZone(pZone);
-  copy->initWithFlipY(m_bFlipY);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCFlipY> copy(pZone);
+  CCActionInstant::copyWithZone(copy.zone());
+  copy.object()->initWithFlipY(m_bFlipY);
+  return copy.object();
 }
 
 CCPlace* CCPlace::create(const CCPoint& pos) {
@@ -207,12 +181,10 @@ void CCPlace::update(float time) {
 }
 
 CCObject* CCPlace::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCPlace* copy = copyTarget<CCPlace>(pZone, ownZone);
-  CCActionInstant::copyWithZone(pZone);
-  copy->initWithPosition(m_tPosition);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCPlace> copy(pZone);
+  CCActionInstant::copyWithZone(copy.zone());
+  copy.object()->initWithPosition(m_tPosition);
+  return copy.object();
 }
 
 CCCallFunc::~CCCallFunc() {
@@ -267,19 +239,17 @@ void CCCallFunc::update(float time) {
 }
 
 CCObject* CCCallFunc::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCCallFunc* copy = copyTarget<CCCallFunc>(pZone, ownZone);
-  CCActionInstant::copyWithZone(pZone);
-  copy->initWithTarget(m_pSelectorTarget);
-  copy->m_pCallFunc = m_pCallFunc;
-  copy->m_pCallFuncN = m_pCallFuncN;
+  ActionCopy<CCCallFunc> copy(pZone);
+  CCActionInstant::copyWithZone(copy.zone());
+  copy.object()->initWithTarget(m_pSelectorTarget);
+  copy.object()->m_pCallFunc = m_pCallFunc;
+  copy.object()->m_pCallFuncN = m_pCallFuncN;
   if (m_nScriptHandler > 0) {
     CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
     // Without an engine there is nothing to call the copy's handler with.
-    copy->m_nScriptHandler = engine != nullptr ? engine->duplicateHandler(m_nScriptHandler) : 0;
+    copy.object()->m_nScriptHandler = engine != nullptr ? engine->duplicateHandler(m_nScriptHandler) : 0;
   }
-  delete ownZone;
-  return copy;
+  return copy.object();
 }
 
 CCCallFuncN* CCCallFuncN::create(CCObject* pSelectorTarget, SEL_CallFuncN selector) {
@@ -321,12 +291,10 @@ void CCCallFuncN::execute() {
 }
 
 CCObject* CCCallFuncN::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* ownZone = nullptr;
-  CCCallFuncN* copy = copyTarget<CCCallFuncN>(pZone, ownZone);
-  CCCallFunc::copyWithZone(pZone);
-  copy->initWithTarget(m_pSelectorTarget, m_pCallFuncN);
-  delete ownZone;
-  return copy;
+  ActionCopy<CCCallFuncN> copy(pZone);
+  CCCallFunc::copyWithZone(copy.zone());
+  copy.object()->initWithTarget(m_pSelectorTarget, m_pCallFuncN);
+  return copy.object();
 }
 
 }  // namespace cocos2d
