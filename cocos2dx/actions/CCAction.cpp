@@ -1,5 +1,6 @@
 #include "cocos2dx/actions/CCAction.h"
 
+#include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/actions/CCActionInterval.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointExtension.h"
@@ -74,21 +75,11 @@ void CCSpeed::setInnerAction(CCActionInterval* pAction) {
 }
 
 CCObject* CCSpeed::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* newZone = nullptr;
-  CCSpeed* copy = nullptr;
-  if (pZone != nullptr && pZone->m_pCopyObject != nullptr) {
-    copy = static_cast<CCSpeed*>(pZone->m_pCopyObject);
-  } else {
-    copy = new CCSpeed();
-    pZone = newZone = new CCCopyZone();
-    newZone->m_pCopyObject = copy;
-  }
-  CCAction::copyWithZone(pZone);
-  CCActionInterval* inner = static_cast<CCActionInterval*>(m_pInnerAction->copy());
-  inner->autorelease();
-  copy->initWithAction(inner, m_fSpeed);
-  delete newZone;
-  return copy;
+  ActionCopy<CCSpeed> copy(pZone);
+  CCAction::copyWithZone(copy.zone());
+  CCActionInterval* inner = autoreleasedCopyOf(m_pInnerAction);
+  copy.object()->initWithAction(inner, m_fSpeed);
+  return copy.object();
 }
 
 void CCSpeed::startWithTarget(CCNode* pTarget) {
@@ -158,29 +149,20 @@ bool CCFollow::initWithTarget(CCNode* pFollowedNode, const CCRect& rect) {
 }
 
 CCObject* CCFollow::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* newZone = nullptr;
-  CCFollow* copy = nullptr;
-  if (pZone != nullptr && pZone->m_pCopyObject != nullptr) {
-    copy = static_cast<CCFollow*>(pZone->m_pCopyObject);
-  } else {
-    copy = new CCFollow();
-    pZone = newZone = new CCCopyZone();
-    newZone->m_pCopyObject = copy;
-  }
-  CCAction::copyWithZone(pZone);
+  ActionCopy<CCFollow> copy(pZone);
+  CCAction::copyWithZone(copy.zone());
   CC_SAFE_RETAIN(m_pobFollowedNode);
-  CC_SAFE_RELEASE(copy->m_pobFollowedNode);
-  copy->m_pobFollowedNode = m_pobFollowedNode;
-  copy->m_bBoundarySet = m_bBoundarySet;
-  copy->m_bBoundaryFullyCovered = m_bBoundaryFullyCovered;
-  copy->m_obHalfScreenSize = m_obHalfScreenSize;
-  copy->m_obFullScreenSize = m_obFullScreenSize;
-  copy->m_fLeftBoundary = m_fLeftBoundary;
-  copy->m_fRightBoundary = m_fRightBoundary;
-  copy->m_fTopBoundary = m_fTopBoundary;
-  copy->m_fBottomBoundary = m_fBottomBoundary;
-  delete newZone;
-  return copy;
+  CC_SAFE_RELEASE(copy.object()->m_pobFollowedNode);
+  copy.object()->m_pobFollowedNode = m_pobFollowedNode;
+  copy.object()->m_bBoundarySet = m_bBoundarySet;
+  copy.object()->m_bBoundaryFullyCovered = m_bBoundaryFullyCovered;
+  copy.object()->m_obHalfScreenSize = m_obHalfScreenSize;
+  copy.object()->m_obFullScreenSize = m_obFullScreenSize;
+  copy.object()->m_fLeftBoundary = m_fLeftBoundary;
+  copy.object()->m_fRightBoundary = m_fRightBoundary;
+  copy.object()->m_fTopBoundary = m_fTopBoundary;
+  copy.object()->m_fBottomBoundary = m_fBottomBoundary;
+  return copy.object();
 }
 
 void CCFollow::step(float dt) {

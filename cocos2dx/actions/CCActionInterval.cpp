@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "cocos2dx/actions/ActionCopy.h"
+
 namespace cocos2d {
 
 CCActionInterval* CCActionInterval::create(float d) {
@@ -21,19 +23,10 @@ bool CCActionInterval::initWithDuration(float d) {
 }
 
 CCObject* CCActionInterval::copyWithZone(CCCopyZone* pZone) {
-  CCCopyZone* newZone = nullptr;
-  CCActionInterval* copy = nullptr;
-  if (pZone != nullptr && pZone->m_pCopyObject != nullptr) {
-    copy = static_cast<CCActionInterval*>(pZone->m_pCopyObject);
-  } else {
-    copy = new CCActionInterval();
-    pZone = newZone = new CCCopyZone();
-    newZone->m_pCopyObject = copy;
-  }
-  CCFiniteTimeAction::copyWithZone(pZone);
-  copy->initWithDuration(m_fDuration);
-  delete newZone;
-  return copy;
+  ActionCopy<CCActionInterval> copy(pZone);
+  CCFiniteTimeAction::copyWithZone(copy.zone());
+  copy.object()->initWithDuration(m_fDuration);
+  return copy.object();
 }
 
 bool CCActionInterval::isDone() { return m_elapsed >= m_fDuration; }
