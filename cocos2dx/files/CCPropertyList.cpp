@@ -1,9 +1,5 @@
 #include "cocos2dx/files/CCPropertyList.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/AtomicFile.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/CCString.h"
 
@@ -374,49 +371,6 @@ plist_t nodeFromObject(CCObject* object, int depth, bool* tooDeep) {
   return nullptr;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-bool writeFileAtomically(const std::string& path, const std::string& contents) {
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) {
-    CCLog("cannot write \"%s\": %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = writeAll(fd, contents.data(), contents.size()) && fsync(fd) == 0;
-  int savedErrno = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    savedErrno = errno;
-    ok = false;
-  }
-  if (!ok) {
-    CCLog("cannot write \"%s\": %s", path.c_str(), std::strerror(savedErrno));
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The rename is durable only once the folder's entry is on disk.
-  size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
-}
-
 }  // namespace
 
 CCDictionary* CCPropertyList::createDictionaryFromData(const unsigned char* data, unsigned long size,
@@ -472,7 +426,7 @@ bool CCPropertyList::writeDictionaryToFile(CCDictionary* dict, const std::string
     return false;
   }
   std::string xml;
-  return xmlFromDictionary(dict, &xml) && writeFileAtomically(path, xml);
+  return xmlFromDictionary(dict, &xml) && ccWriteFileAtomically(path, xml.data(), xml.size());
 }
 
 }  // namespace cocos2d

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/AtomicFile.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/image/ImageCodecs.h"
 #include "cocos2dx/platform/text/TextRenderer.h"
@@ -164,7 +165,7 @@ bool CCImage::saveToFile(const char* path, bool toRGB) {
     CCLog("cannot save image \"%s\": encoding failed", path);
     return false;
   }
-  return writeImageFileAtomically(path, encoded);
+  return ccWriteFileAtomically(path, encoded.data(), encoded.size(), "image");
 }
 
 ccColor4B CCImage::getColor4B(float x, float y) {

@@ -1,10 +1,5 @@
 #include "cocos2dx/platform/image/ImageCodecs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,51 +53,6 @@ void unpremultiplyAlpha(unsigned char* rgba, size_t pixelCount) {
       rgba[c] = static_cast<unsigned char>(value > 255 ? 255 : value);
     }
   }
-}
-
-namespace {
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool writeImageFileAtomically(const std::string& path, const std::string& contents) {
-  // open() rather than mkstemp(): the image gets the process's usual permissions.
-  static std::atomic<unsigned> serial{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    CCLog("cannot write image \"%s\": %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = writeAll(fd, contents.data(), contents.size());
-  int savedErrno = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    savedErrno = errno;
-    ok = false;
-  }
-  if (!ok) {
-    CCLog("cannot write image \"%s\": %s", path.c_str(), std::strerror(savedErrno));
-    ::unlink(temp.c_str());
-  }
-  return ok;
 }
 
 }  // namespace cocos2d

@@ -43,8 +43,4 @@ bool encodePng(const unsigned char* pixels, int width, int height, int channels,
 // RGB pixels at the given quality (0..100).
 bool encodeJpeg(const unsigned char* rgb, int width, int height, int quality, std::string* out);
 
-// Writes through a temporary file in the same folder and a rename, so that a
-// reader never sees half a file. Logs and answers false on failure.
-bool writeImageFileAtomically(const std::string& path, const std::string& contents);
-
 }  // namespace cocos2d
