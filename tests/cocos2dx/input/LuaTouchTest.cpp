@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "support/HeadlessGL.h"
+#include "support/HeadlessLuaScene.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -23,33 +23,8 @@ namespace {
 
 // Taps played through the headless view reach Lua listeners of the nodes the
 // scene picks, with the event tables the Lua host builds.
-class LuaTouch : public ::testing::Test {
+class LuaTouch : public HeadlessLuaScene {
  protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    gl_ = std::make_unique<HeadlessGL>(64, 64);
-    ASSERT_TRUE(gl_->ok());
-    gl_->view()->retain();
-    ccGLCacheInvalidate();
-    engine_ = CCLuaEngine::defaultEngine();
-    CCScriptEngineHolder::sharedManager()->setScriptEngine(engine_);
-    L_ = engine_->getLuaStack()->getLuaState();
-    director_ = CCDirector::sharedDirector();
-    director_->setOpenGLView(gl_->glView());
-    gl_->glView()->setDesignResolutionSize(64, 64, kResolutionExactFit);
-  }
-
-  void TearDown() override {
-    director_->end();
-    director_->mainLoop();
-    CCDirectorCaller::destroy();
-    RunLoop::main().reset();
-    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
-    gl_->view()->addToWindow();
-    gl_->view()->release();
-    gl_.reset();
-  }
-
   int handler(const std::string& function) {
     int id = 0;
     if (luaL_dostring(L_, ("return " + function).c_str()) == 0) id = toluafix_store_function(L_, -1, 0);
@@ -57,28 +32,6 @@ class LuaTouch : public ::testing::Test {
     lua_settop(L_, 0);
     return id;
   }
-
-  std::string eval(const std::string& expression) {
-    std::string result = "<error>";
-    if (luaL_dostring(L_, ("return tostring(" + expression + ")").c_str()) == 0) result = lua_tostring(L_, -1);
-    else ADD_FAILURE() << lua_tostring(L_, -1);
-    lua_settop(L_, 0);
-    return result;
-  }
-
-  void play(const std::string& text) {
-    InputScript script;
-    ASSERT_TRUE(script.loadText(text));
-    InputScriptPlayer player(script, gl_->view());
-    player.start(RunLoop::main());
-    while (!player.finished()) RunLoop::main().runFrames(1);
-    player.stop();
-  }
-
-  std::unique_ptr<HeadlessGL> gl_;
-  CCLuaEngine* engine_ = nullptr;
-  lua_State* L_ = nullptr;
-  CCDirector* director_ = nullptr;
 };
 
 TEST_F(LuaTouch, TapAndDragReachTheTopNodesLuaListenersAfterItsLayersCapture) {
