@@ -20,7 +20,7 @@ namespace {
 
 // A bundle of 200 files over four resolution directories in a temporary folder.
 class Bundle {
-public:
+ public:
   Bundle() {
     char pattern[] = "/tmp/varnowe-bench-XXXXXX";
     root_ = mkdtemp(pattern);
@@ -36,7 +36,7 @@ public:
     std::filesystem::remove_all(root_);
   }
 
-private:
+ private:
   std::string root_;
 };
 
@@ -76,8 +76,8 @@ std::string sheetXml(int frames) {
 void BM_ParseXmlSheet(benchmark::State& state) {
   std::string xml = sheetXml(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    CCDictionary* dict = CCPropertyList::createDictionaryFromData(
-        reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), "bench");
+    CCDictionary* dict = CCPropertyList::createDictionaryFromData(reinterpret_cast<const unsigned char*>(xml.data()),
+                                                                  xml.size(), "bench");
     benchmark::DoNotOptimize(dict);
     dict->release();
   }

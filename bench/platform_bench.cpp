@@ -21,7 +21,7 @@ BENCHMARK(BM_RunLoopRefresh);
 namespace {
 
 class BenchView : public CCEGLViewProtocol {
-public:
+ public:
   void end() override {}
   bool isOpenGLReady() override { return true; }
   void swapBuffers() override {}

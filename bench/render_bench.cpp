@@ -4,11 +4,11 @@
 // model-view moving every draw.
 #include <benchmark/benchmark.h>
 
-#include "tests/support/HeadlessGL.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "tests/support/HeadlessGL.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // The engine application of the process: its launch configures the director,
 // installs the Lua engine, loads the two script archives and runs "main".
 class AppDelegate : public cocos2d::CCApplication {
-public:
+ public:
   AppDelegate() = default;
   ~AppDelegate() override = default;
 

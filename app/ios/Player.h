@@ -38,7 +38,7 @@ struct PlayerOptions {
 // surface and the view, launches the shared application, drives the frames
 // and takes the process down again. One player at a time.
 class Player {
-public:
+ public:
   explicit Player(PlayerOptions options);
   ~Player();
   Player(const Player&) = delete;
@@ -60,7 +60,7 @@ public:
   cocos2d::EAGLView* view() const { return view_; }
   const PlayerOptions& options() const { return options_; }
 
-private:
+ private:
   bool applySettings();
 
   PlayerOptions options_;

@@ -33,9 +33,7 @@ CCObject* CCAction::copyWithZone(CCCopyZone* pZone) {
 
 bool CCAction::isDone() { return true; }
 
-void CCAction::startWithTarget(CCNode* pTarget) {
-  m_pOriginalTarget = m_pTarget = pTarget;
-}
+void CCAction::startWithTarget(CCNode* pTarget) { m_pOriginalTarget = m_pTarget = pTarget; }
 
 void CCAction::stop() { m_pTarget = nullptr; }
 

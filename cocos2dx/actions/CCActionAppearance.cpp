@@ -157,9 +157,7 @@ void CCTintTo::startWithTarget(CCNode* pTarget) {
 
 void CCTintTo::update(float time) {
   if (m_pTarget == nullptr) return;
-  auto channel = [time](GLubyte from, GLubyte to) {
-    return byteOf(float(from) + float(int(to) - int(from)) * time);
-  };
+  auto channel = [time](GLubyte from, GLubyte to) { return byteOf(float(from) + float(int(to) - int(from)) * time); };
   m_pTarget->setColor(ccc3(channel(m_from.r, m_to.r), channel(m_from.g, m_to.g), channel(m_from.b, m_to.b)));
 }
 
@@ -311,8 +309,7 @@ CCActionInterval* CCAnimate::reverse() {
       reversed->addObject(autoreleasedCopyOf(frame));
     }
   }
-  CCAnimation* animation =
-      CCAnimation::create(reversed, m_pAnimation->getDelayPerUnit(), m_pAnimation->getLoops());
+  CCAnimation* animation = CCAnimation::create(reversed, m_pAnimation->getDelayPerUnit(), m_pAnimation->getLoops());
   animation->setRestoreOriginalFrame(m_pAnimation->getRestoreOriginalFrame());
   return CCAnimate::create(animation);
 }

@@ -63,12 +63,9 @@ Composite* chainArray(CCArray* actions, const char* creator) {
     }
   }
   unsigned int index = 1;
-  auto actionAt = [actions](unsigned int i) {
-    return static_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i));
-  };
-  return chainActions<Composite>(actionAt(0), [&]() -> CCFiniteTimeAction* {
-    return index < count ? actionAt(index++) : nullptr;
-  });
+  auto actionAt = [actions](unsigned int i) { return static_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)); };
+  return chainActions<Composite>(actionAt(0),
+                                 [&]() -> CCFiniteTimeAction* { return index < count ? actionAt(index++) : nullptr; });
 }
 
 }  // namespace
@@ -95,8 +92,7 @@ CCSequence::~CCSequence() {
   CC_SAFE_RELEASE(m_pActions[1]);
 }
 
-CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne,
-                                             CCFiniteTimeAction* pActionTwo) {
+CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo) {
   CCSequence* sequence = new CCSequence();
   return autoreleasedOrNull(sequence, sequence->initWithTwoActions(pActionOne, pActionTwo));
 }
@@ -104,8 +100,7 @@ CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne,
 CCSequence* CCSequence::create(CCFiniteTimeAction* pAction1, ...) {
   va_list params;
   va_start(params, pAction1);
-  CCSequence* sequence = chainActions<CCSequence>(
-      pAction1, [&]() { return va_arg(params, CCFiniteTimeAction*); });
+  CCSequence* sequence = chainActions<CCSequence>(pAction1, [&]() { return va_arg(params, CCFiniteTimeAction*); });
   va_end(params);
   return sequence;
 }
@@ -114,8 +109,7 @@ CCSequence* CCSequence::create(CCArray* arrayOfActions) {
   return chainArray<CCSequence>(arrayOfActions, "CCSequence::create");
 }
 
-bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne,
-                                    CCFiniteTimeAction* pActionTwo) {
+bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo) {
   if (pActionOne == nullptr || pActionTwo == nullptr) {
     CCLog("CCSequence needs two actions; the action is not made");
     return false;
@@ -289,9 +283,7 @@ bool CCRepeatForever::initWithAction(CCActionInterval* pAction) {
   return true;
 }
 
-void CCRepeatForever::setInnerAction(CCActionInterval* pAction) {
-  assignRetained(m_pInnerAction, pAction);
-}
+void CCRepeatForever::setInnerAction(CCActionInterval* pAction) { assignRetained(m_pInnerAction, pAction); }
 
 CCObject* CCRepeatForever::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCRepeatForever> copy(pZone);
@@ -331,8 +323,7 @@ CCSpawn::~CCSpawn() {
   CC_SAFE_RELEASE(m_pTwo);
 }
 
-CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1,
-                                       CCFiniteTimeAction* pAction2) {
+CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2) {
   CCSpawn* spawn = new CCSpawn();
   return autoreleasedOrNull(spawn, spawn->initWithTwoActions(pAction1, pAction2));
 }
@@ -340,15 +331,12 @@ CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1,
 CCSpawn* CCSpawn::create(CCFiniteTimeAction* pAction1, ...) {
   va_list params;
   va_start(params, pAction1);
-  CCSpawn* spawn =
-      chainActions<CCSpawn>(pAction1, [&]() { return va_arg(params, CCFiniteTimeAction*); });
+  CCSpawn* spawn = chainActions<CCSpawn>(pAction1, [&]() { return va_arg(params, CCFiniteTimeAction*); });
   va_end(params);
   return spawn;
 }
 
-CCSpawn* CCSpawn::create(CCArray* arrayOfActions) {
-  return chainArray<CCSpawn>(arrayOfActions, "CCSpawn::create");
-}
+CCSpawn* CCSpawn::create(CCArray* arrayOfActions) { return chainArray<CCSpawn>(arrayOfActions, "CCSpawn::create"); }
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2) {
   if (pAction1 == nullptr || pAction2 == nullptr) {

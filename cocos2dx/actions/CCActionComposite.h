@@ -23,8 +23,7 @@ class ExtraAction : public CCFiniteTimeAction {
 class CCSequence : public CCActionInterval {
  public:
   ~CCSequence() override;
-  static CCSequence* createWithTwoActions(CCFiniteTimeAction* pActionOne,
-                                          CCFiniteTimeAction* pActionTwo);
+  static CCSequence* createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo);
   // Null-terminated; null when the first is null.
   static CCSequence* create(CCFiniteTimeAction* pAction1, ...);
   // Null for an empty array.

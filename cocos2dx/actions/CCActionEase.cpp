@@ -115,9 +115,7 @@ void CCEaseIn::update(float time) { m_pInner->update(powf(time, m_fRate)); }
 
 CCActionInterval* CCEaseIn::reverse() { return reverseEase<CCEaseIn>(m_pInner, 1.0f / m_fRate); }
 
-CCEaseOut* CCEaseOut::create(CCActionInterval* pAction, float fRate) {
-  return createEase<CCEaseOut>(pAction, fRate);
-}
+CCEaseOut* CCEaseOut::create(CCActionInterval* pAction, float fRate) { return createEase<CCEaseOut>(pAction, fRate); }
 
 CCObject* CCEaseOut::copyWithZone(CCCopyZone* pZone) { return copyEase<CCEaseOut>(pZone, m_pInner, m_fRate); }
 
@@ -164,9 +162,7 @@ CCObject* CCEaseExponentialOut::copyWithZone(CCCopyZone* pZone) {
   return copyEase<CCEaseExponentialOut>(pZone, m_pInner);
 }
 
-void CCEaseExponentialOut::update(float time) {
-  m_pInner->update(time == 1.0f ? 1.0f : 1.0f - exp2f(-10.0f * time));
-}
+void CCEaseExponentialOut::update(float time) { m_pInner->update(time == 1.0f ? 1.0f : 1.0f - exp2f(-10.0f * time)); }
 
 CCActionInterval* CCEaseExponentialOut::reverse() { return reverseEase<CCEaseExponentialIn>(m_pInner); }
 
@@ -227,9 +223,7 @@ bool CCEaseElastic::initWithAction(CCActionInterval* pAction, float fPeriod) {
   return true;
 }
 
-CCObject* CCEaseElastic::copyWithZone(CCCopyZone* pZone) {
-  return copyEase<CCEaseElastic>(pZone, m_pInner, m_fPeriod);
-}
+CCObject* CCEaseElastic::copyWithZone(CCCopyZone* pZone) { return copyEase<CCEaseElastic>(pZone, m_pInner, m_fPeriod); }
 
 CCActionInterval* CCEaseElastic::reverse() { return nullptr; }
 
@@ -351,9 +345,7 @@ CCEaseBounceInOut* CCEaseBounceInOut::create(CCActionInterval* pAction) {
   return createEase<CCEaseBounceInOut>(pAction);
 }
 
-CCObject* CCEaseBounceInOut::copyWithZone(CCCopyZone* pZone) {
-  return copyEase<CCEaseBounceInOut>(pZone, m_pInner);
-}
+CCObject* CCEaseBounceInOut::copyWithZone(CCCopyZone* pZone) { return copyEase<CCEaseBounceInOut>(pZone, m_pInner); }
 
 void CCEaseBounceInOut::update(float time) {
   if (time < 0.5f) {

@@ -42,9 +42,7 @@ void CCActionInstant::step(float dt) {
 
 void CCActionInstant::update(float time) { (void)time; }
 
-CCFiniteTimeAction* CCActionInstant::reverse() {
-  return autoreleased(static_cast<CCFiniteTimeAction*>(copy()));
-}
+CCFiniteTimeAction* CCActionInstant::reverse() { return autoreleased(static_cast<CCFiniteTimeAction*>(copy())); }
 
 CCShow* CCShow::create() { return autoreleased(new CCShow()); }
 

@@ -86,8 +86,7 @@ void CCActionManager::removeAllActionsFromTarget(CCObject* pTarget) {
   ActionTargetRecord* record = findRecord(m_pTargets, pTarget);
   if (record == nullptr) return;
 
-  if (record->actions != nullptr && record->currentAction != nullptr &&
-      !record->currentActionSalvaged &&
+  if (record->actions != nullptr && record->currentAction != nullptr && !record->currentActionSalvaged &&
       ccObjectArrayContainsObject(record->actions, record->currentAction)) {
     record->currentAction->retain();
     record->currentActionSalvaged = true;
@@ -195,8 +194,7 @@ void CCActionManager::update(float dt) {
 
     if (!record->paused && record->actions != nullptr) {
       // The count is re-read after every action: a step may add or remove actions.
-      for (record->actionIndex = 0; record->actionIndex < record->actions->count;
-           ++record->actionIndex) {
+      for (record->actionIndex = 0; record->actionIndex < record->actions->count; ++record->actionIndex) {
         CCAction* action = actionAt(record, record->actionIndex);
         record->currentAction = action;
         if (action == nullptr) continue;

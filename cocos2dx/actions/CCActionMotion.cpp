@@ -19,9 +19,7 @@ Action* createAction(Args... args) {
 }
 
 // fmod by the period, keeping the sign of the value.
-float reducedAngle(float value, float period) {
-  return value > 0.0f ? fmodf(value, period) : fmodf(value, -period);
-}
+float reducedAngle(float value, float period) { return value > 0.0f ? fmodf(value, period) : fmodf(value, -period); }
 
 // The short way from start to end, for angles within one turn of each other.
 float shortTurn(float start, float end) {
@@ -43,8 +41,7 @@ CCPoint stackedMove(CCNode* target, CCPoint& start, const CCPoint& previous, con
 
 // One axis of the cubic curve from 0 (the start) through the two control values to end.
 float bezierAt(float control1, float control2, float end, float t) {
-  return 3.0f * t * (1.0f - t) * (1.0f - t) * control1 + 3.0f * t * t * (1.0f - t) * control2 +
-         powf(t, 3.0f) * end;
+  return 3.0f * t * (1.0f - t) * (1.0f - t) * control1 + 3.0f * t * t * (1.0f - t) * control2 + powf(t, 3.0f) * end;
 }
 
 }  // namespace
@@ -148,8 +145,7 @@ void CCMoveBy::startWithTarget(CCNode* pTarget) {
 
 void CCMoveBy::update(float time) {
   if (m_pTarget == nullptr) return;
-  m_previousPosition =
-      stackedMove(m_pTarget, m_startPosition, m_previousPosition, ccpMult(m_positionDelta, time));
+  m_previousPosition = stackedMove(m_pTarget, m_startPosition, m_previousPosition, ccpMult(m_positionDelta, time));
 }
 
 CCActionInterval* CCMoveBy::reverse() {
@@ -365,9 +361,7 @@ void CCBezierTo::startWithTarget(CCNode* pTarget) {
 
 CCScaleTo* CCScaleTo::create(float duration, float s) { return createAction<CCScaleTo>(duration, s, s); }
 
-CCScaleTo* CCScaleTo::create(float duration, float sx, float sy) {
-  return createAction<CCScaleTo>(duration, sx, sy);
-}
+CCScaleTo* CCScaleTo::create(float duration, float sx, float sy) { return createAction<CCScaleTo>(duration, sx, sy); }
 
 bool CCScaleTo::initWithDuration(float duration, float s) { return initWithDuration(duration, s, s); }
 
@@ -402,9 +396,7 @@ void CCScaleTo::update(float time) {
 
 CCScaleBy* CCScaleBy::create(float duration, float s) { return createAction<CCScaleBy>(duration, s, s); }
 
-CCScaleBy* CCScaleBy::create(float duration, float sx, float sy) {
-  return createAction<CCScaleBy>(duration, sx, sy);
-}
+CCScaleBy* CCScaleBy::create(float duration, float sx, float sy) { return createAction<CCScaleBy>(duration, sx, sy); }
 
 CCObject* CCScaleBy::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCScaleBy> copy(pZone);

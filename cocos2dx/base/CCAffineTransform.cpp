@@ -49,16 +49,18 @@ CCAffineTransform CCAffineTransformTranslate(const CCAffineTransform& t, float x
 CCAffineTransform CCAffineTransformRotate(const CCAffineTransform& t, float angle) {
   const float sine = static_cast<float>(std::sin(static_cast<double>(angle)));
   const float cosine = static_cast<float>(std::cos(static_cast<double>(angle)));
-  return CCAffineTransform{t.a * cosine + t.c * sine, t.b * cosine + t.d * sine,
-                           t.c * cosine - t.a * sine, t.d * cosine - t.b * sine,
-                           t.tx, t.ty};
+  return CCAffineTransform{t.a * cosine + t.c * sine,
+                           t.b * cosine + t.d * sine,
+                           t.c * cosine - t.a * sine,
+                           t.d * cosine - t.b * sine,
+                           t.tx,
+                           t.ty};
 }
 
 CCAffineTransform CCAffineTransformConcat(const CCAffineTransform& t1, const CCAffineTransform& t2) {
-  return CCAffineTransform{t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,
-                           t1.c * t2.a + t1.d * t2.c, t1.c * t2.b + t1.d * t2.d,
-                           t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-                           t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+  return CCAffineTransform{t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
+                           t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
+                           t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
 CCAffineTransform CCAffineTransformInvert(const CCAffineTransform& t) {
@@ -68,8 +70,8 @@ CCAffineTransform CCAffineTransformInvert(const CCAffineTransform& t) {
     return CCAffineTransform{nan, nan, nan, nan, nan, nan};
   }
   const float det = 1.0f / determinant;
-  return CCAffineTransform{t.d * det, -t.b * det, -t.c * det, t.a * det,
-                           det * (t.c * t.ty - t.d * t.tx), det * (t.b * t.tx - t.a * t.ty)};
+  return CCAffineTransform{
+      t.d * det, -t.b * det, -t.c * det, t.a * det, det * (t.c * t.ty - t.d * t.tx), det * (t.b * t.tx - t.a * t.ty)};
 }
 
 void CCAffineTransformToGL(const CCAffineTransform& t, float* m) {

@@ -5,33 +5,33 @@
 namespace cocos2d {
 
 CCBool* CCBool::create(bool v) {
-    CCBool* p = new CCBool(v);
-    p->autorelease();
-    return p;
+  CCBool* p = new CCBool(v);
+  p->autorelease();
+  return p;
 }
 
 void CCBool::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }
 
 CCInteger* CCInteger::create(int v) {
-    CCInteger* p = new CCInteger(v);
-    p->autorelease();
-    return p;
+  CCInteger* p = new CCInteger(v);
+  p->autorelease();
+  return p;
 }
 
 void CCInteger::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }
 
 CCFloat* CCFloat::create(float v) {
-    CCFloat* p = new CCFloat(v);
-    p->autorelease();
-    return p;
+  CCFloat* p = new CCFloat(v);
+  p->autorelease();
+  return p;
 }
 
 void CCFloat::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }
 
 CCDouble* CCDouble::create(double v) {
-    CCDouble* p = new CCDouble(v);
-    p->autorelease();
-    return p;
+  CCDouble* p = new CCDouble(v);
+  p->autorelease();
+  return p;
 }
 
 void CCDouble::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }

@@ -14,277 +14,273 @@ namespace cocos2d {
 CCDictionaryElement::CCDictionaryElement(const char* key, size_t keyLength, CCObject* object)
     : m_sKey(key, keyLength), m_iKey(0), m_pObject(object), hh() {}
 
-CCDictionaryElement::CCDictionaryElement(intptr_t key, CCObject* object)
-    : m_iKey(key), m_pObject(object), hh() {}
+CCDictionaryElement::CCDictionaryElement(intptr_t key, CCObject* object) : m_iKey(key), m_pObject(object), hh() {}
 
 CCDictionary::CCDictionary() : m_pElements(nullptr), m_eKeyType(kKeyTypeNone) {}
 
 CCDictionary::~CCDictionary() { removeAllObjects(); }
 
 CCDictionary* CCDictionary::create() {
-    CCDictionary* p = new CCDictionary();
-    p->autorelease();
-    return p;
+  CCDictionary* p = new CCDictionary();
+  p->autorelease();
+  return p;
 }
 
 CCDictionary* CCDictionary::createWithDictionary(CCDictionary* dict) {
-    if (!dict) {
-        CCLog("CCDictionary::createWithDictionary: null dictionary");
-        return nullptr;
-    }
-    CCObject* p = dict->copy();
-    p->autorelease();
-    return static_cast<CCDictionary*>(p);
+  if (!dict) {
+    CCLog("CCDictionary::createWithDictionary: null dictionary");
+    return nullptr;
+  }
+  CCObject* p = dict->copy();
+  p->autorelease();
+  return static_cast<CCDictionary*>(p);
 }
 
 CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* fileName) {
-    if (!fileName) {
-        CCLog("CCDictionary::createWithContentsOfFile: null file name");
-        return nullptr;
-    }
-    return CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(fileName);
+  if (!fileName) {
+    CCLog("CCDictionary::createWithContentsOfFile: null file name");
+    return nullptr;
+  }
+  return CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(fileName);
 }
 
 CCDictionary* CCDictionary::createWithContentsOfFile(const char* fileName) {
-    CCDictionary* dict = createWithContentsOfFileThreadSafe(fileName);
-    if (dict) {
-        dict->autorelease();
-    }
-    return dict;
+  CCDictionary* dict = createWithContentsOfFileThreadSafe(fileName);
+  if (dict) {
+    dict->autorelease();
+  }
+  return dict;
 }
 
 bool CCDictionary::writeToFile(const char* fullPath) {
-    if (!fullPath) {
-        CCLog("CCDictionary::writeToFile: null path");
-        return false;
-    }
-    return CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath);
+  if (!fullPath) {
+    CCLog("CCDictionary::writeToFile: null path");
+    return false;
+  }
+  return CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath);
 }
 
 unsigned int CCDictionary::count() const { return m_pElements ? HASH_COUNT(m_pElements) : 0; }
 
 CCDictionaryElement* CCDictionary::findElement(const std::string& key) const {
-    if (m_eKeyType != kKeyTypeString) {
-        return nullptr;
-    }
-    const char* text = key.c_str();
-    CCDictionaryElement* found = nullptr;
-    HASH_FIND(hh, m_pElements, text, std::strlen(text), found);
-    return found;
+  if (m_eKeyType != kKeyTypeString) {
+    return nullptr;
+  }
+  const char* text = key.c_str();
+  CCDictionaryElement* found = nullptr;
+  HASH_FIND(hh, m_pElements, text, std::strlen(text), found);
+  return found;
 }
 
 CCDictionaryElement* CCDictionary::findElement(intptr_t key) const {
-    if (m_eKeyType != kKeyTypeInt) {
-        return nullptr;
-    }
-    CCDictionaryElement* found = nullptr;
-    HASH_FIND(hh, m_pElements, &key, sizeof(key), found);
-    return found;
+  if (m_eKeyType != kKeyTypeInt) {
+    return nullptr;
+  }
+  CCDictionaryElement* found = nullptr;
+  HASH_FIND(hh, m_pElements, &key, sizeof(key), found);
+  return found;
 }
 
 CCObject* CCDictionary::objectForKey(const std::string& key) const {
-    CCDictionaryElement* element = findElement(key);
-    return element ? element->m_pObject : nullptr;
+  CCDictionaryElement* element = findElement(key);
+  return element ? element->m_pObject : nullptr;
 }
 
 CCObject* CCDictionary::objectForKey(intptr_t key) const {
-    CCDictionaryElement* element = findElement(key);
-    return element ? element->m_pObject : nullptr;
+  CCDictionaryElement* element = findElement(key);
+  return element ? element->m_pObject : nullptr;
 }
 
 const CCString* CCDictionary::valueForKey(const std::string& key) const {
-    CCString* str = dynamic_cast<CCString*>(objectForKey(key));
-    return str ? str : CCString::create("");
+  CCString* str = dynamic_cast<CCString*>(objectForKey(key));
+  return str ? str : CCString::create("");
 }
 
 const CCString* CCDictionary::valueForKey(intptr_t key) const {
-    CCString* str = dynamic_cast<CCString*>(objectForKey(key));
-    return str ? str : CCString::create("");
+  CCString* str = dynamic_cast<CCString*>(objectForKey(key));
+  return str ? str : CCString::create("");
 }
 
 CCObject* CCDictionary::keyObject(const CCDictionaryElement* element) const {
-    if (m_eKeyType == kKeyTypeInt) {
-        return CCInteger::create(static_cast<int>(element->m_iKey));
-    }
-    return CCString::create(element->m_sKey);
+  if (m_eKeyType == kKeyTypeInt) {
+    return CCInteger::create(static_cast<int>(element->m_iKey));
+  }
+  return CCString::create(element->m_sKey);
 }
 
 CCArray* CCDictionary::allKeys() const {
-    unsigned int n = count();
-    if (n == 0) {
-        return nullptr;
-    }
-    CCArray* keys = CCArray::createWithCapacity(n);
-    for (CCDictionaryElement* e = m_pElements; e; e = e->nextElement()) {
-        keys->addObject(keyObject(e));
-    }
-    return keys;
+  unsigned int n = count();
+  if (n == 0) {
+    return nullptr;
+  }
+  CCArray* keys = CCArray::createWithCapacity(n);
+  for (CCDictionaryElement* e = m_pElements; e; e = e->nextElement()) {
+    keys->addObject(keyObject(e));
+  }
+  return keys;
 }
 
 CCArray* CCDictionary::allKeysForObject(CCObject* object) const {
-    unsigned int n = count();
-    if (n == 0) {
-        return nullptr;
+  unsigned int n = count();
+  if (n == 0) {
+    return nullptr;
+  }
+  CCArray* keys = CCArray::createWithCapacity(n);
+  for (CCDictionaryElement* e = m_pElements; e; e = e->nextElement()) {
+    if (e->m_pObject == object) {
+      keys->addObject(keyObject(e));
     }
-    CCArray* keys = CCArray::createWithCapacity(n);
-    for (CCDictionaryElement* e = m_pElements; e; e = e->nextElement()) {
-        if (e->m_pObject == object) {
-            keys->addObject(keyObject(e));
-        }
-    }
-    return keys;
+  }
+  return keys;
 }
 
 CCObject* CCDictionary::randomObject() const {
-    CCArray* keys = allKeys();
-    if (!keys) {
-        return nullptr;
-    }
-    // The draw picks a position in the key array; the element at that position
-    // is the answer, so integer keys beyond 32 bits are found too.
-    unsigned int index = keys->indexOfObject(keys->randomObject());
-    CCDictionaryElement* e = m_pElements;
-    for (unsigned int i = 0; e && i < index; ++i) {
-        e = e->nextElement();
-    }
-    return e ? e->m_pObject : nullptr;
+  CCArray* keys = allKeys();
+  if (!keys) {
+    return nullptr;
+  }
+  // The draw picks a position in the key array; the element at that position
+  // is the answer, so integer keys beyond 32 bits are found too.
+  unsigned int index = keys->indexOfObject(keys->randomObject());
+  CCDictionaryElement* e = m_pElements;
+  for (unsigned int i = 0; e && i < index; ++i) {
+    e = e->nextElement();
+  }
+  return e ? e->m_pObject : nullptr;
 }
 
 bool CCDictionary::acceptsKeyType(KeyType keyType, const char* operation) {
-    if (m_eKeyType == kKeyTypeNone) {
-        m_eKeyType = keyType;
-    }
-    if (m_eKeyType != keyType) {
-        CCLog("CCDictionary::%s: %s key refused by a dictionary with %s keys", operation,
-              keyType == kKeyTypeInt ? "integer" : "string",
-              m_eKeyType == kKeyTypeInt ? "integer" : "string");
-        return false;
-    }
-    return true;
+  if (m_eKeyType == kKeyTypeNone) {
+    m_eKeyType = keyType;
+  }
+  if (m_eKeyType != keyType) {
+    CCLog("CCDictionary::%s: %s key refused by a dictionary with %s keys", operation,
+          keyType == kKeyTypeInt ? "integer" : "string", m_eKeyType == kKeyTypeInt ? "integer" : "string");
+    return false;
+  }
+  return true;
 }
 
 void CCDictionary::addElement(CCDictionaryElement* element) {
-    element->m_pObject->retain();
-    if (m_eKeyType == kKeyTypeInt) {
-        HASH_ADD_KEYPTR(hh, m_pElements, &element->m_iKey, sizeof(element->m_iKey), element);
-    } else {
-        HASH_ADD_KEYPTR(hh, m_pElements, element->m_sKey.data(), element->m_sKey.size(), element);
-    }
+  element->m_pObject->retain();
+  if (m_eKeyType == kKeyTypeInt) {
+    HASH_ADD_KEYPTR(hh, m_pElements, &element->m_iKey, sizeof(element->m_iKey), element);
+  } else {
+    HASH_ADD_KEYPTR(hh, m_pElements, element->m_sKey.data(), element->m_sKey.size(), element);
+  }
 }
 
 void CCDictionary::removeElement(CCDictionaryElement* element) {
-    HASH_DEL(m_pElements, element);
-    element->m_pObject->release();
-    delete element;
+  HASH_DEL(m_pElements, element);
+  element->m_pObject->release();
+  delete element;
 }
 
 void CCDictionary::setObject(CCObject* object, const std::string& key) {
-    if (!object) {
-        CCLog("CCDictionary::setObject: null object for key \"%s\" not stored", key.c_str());
-        return;
-    }
-    if (!acceptsKeyType(kKeyTypeString, "setObject")) {
-        return;
-    }
-    const char* text = key.c_str();
-    size_t length = std::strlen(text);
-    CCDictionaryElement* existing = findElement(key);
-    if (existing && existing->m_pObject == object) {
-        return;
-    }
-    // The old object may be kept alive only by its element: hold it until the
-    // new element is in, so storing an object it owns stays safe.
-    CCObject* old = existing ? existing->m_pObject : nullptr;
-    if (old) {
-        old->retain();
-        removeElement(existing);
-    }
-    addElement(new CCDictionaryElement(text, length, object));
-    if (old) {
-        old->release();
-    }
+  if (!object) {
+    CCLog("CCDictionary::setObject: null object for key \"%s\" not stored", key.c_str());
+    return;
+  }
+  if (!acceptsKeyType(kKeyTypeString, "setObject")) {
+    return;
+  }
+  const char* text = key.c_str();
+  size_t length = std::strlen(text);
+  CCDictionaryElement* existing = findElement(key);
+  if (existing && existing->m_pObject == object) {
+    return;
+  }
+  // The old object may be kept alive only by its element: hold it until the
+  // new element is in, so storing an object it owns stays safe.
+  CCObject* old = existing ? existing->m_pObject : nullptr;
+  if (old) {
+    old->retain();
+    removeElement(existing);
+  }
+  addElement(new CCDictionaryElement(text, length, object));
+  if (old) {
+    old->release();
+  }
 }
 
 void CCDictionary::setObject(CCObject* object, intptr_t key) {
-    if (!object) {
-        CCLog("CCDictionary::setObject: null object for key %ld not stored", static_cast<long>(key));
-        return;
-    }
-    if (!acceptsKeyType(kKeyTypeInt, "setObject")) {
-        return;
-    }
-    CCDictionaryElement* existing = findElement(key);
-    if (existing && existing->m_pObject == object) {
-        return;
-    }
-    CCObject* old = existing ? existing->m_pObject : nullptr;
-    if (old) {
-        old->retain();
-        removeElement(existing);
-    }
-    addElement(new CCDictionaryElement(key, object));
-    if (old) {
-        old->release();
-    }
+  if (!object) {
+    CCLog("CCDictionary::setObject: null object for key %ld not stored", static_cast<long>(key));
+    return;
+  }
+  if (!acceptsKeyType(kKeyTypeInt, "setObject")) {
+    return;
+  }
+  CCDictionaryElement* existing = findElement(key);
+  if (existing && existing->m_pObject == object) {
+    return;
+  }
+  CCObject* old = existing ? existing->m_pObject : nullptr;
+  if (old) {
+    old->retain();
+    removeElement(existing);
+  }
+  addElement(new CCDictionaryElement(key, object));
+  if (old) {
+    old->release();
+  }
 }
 
 void CCDictionary::removeObjectForKey(const std::string& key) {
-    if (CCDictionaryElement* element = findElement(key)) {
-        removeElement(element);
-    }
+  if (CCDictionaryElement* element = findElement(key)) {
+    removeElement(element);
+  }
 }
 
 void CCDictionary::removeObjectForKey(intptr_t key) {
-    if (CCDictionaryElement* element = findElement(key)) {
-        removeElement(element);
-    }
+  if (CCDictionaryElement* element = findElement(key)) {
+    removeElement(element);
+  }
 }
 
 void CCDictionary::removeObjectsForKeys(CCArray* keys) {
-    CCObject* key = nullptr;
-    CCARRAY_FOREACH(keys, key) {
-        if (CCString* text = dynamic_cast<CCString*>(key)) {
-            removeObjectForKey(text->m_sString);
-        } else {
-            CCLog("CCDictionary::removeObjectsForKeys: a key that is not a CCString is skipped");
-        }
+  CCObject* key = nullptr;
+  CCARRAY_FOREACH(keys, key) {
+    if (CCString* text = dynamic_cast<CCString*>(key)) {
+      removeObjectForKey(text->m_sString);
+    } else {
+      CCLog("CCDictionary::removeObjectsForKeys: a key that is not a CCString is skipped");
     }
+  }
 }
 
 void CCDictionary::removeAllObjects() {
-    // Each element leaves the table before its object is released, so an
-    // object whose destructor reaches this dictionary finds it consistent.
-    while (m_pElements) {
-        removeElement(m_pElements);
-    }
+  // Each element leaves the table before its object is released, so an
+  // object whose destructor reaches this dictionary finds it consistent.
+  while (m_pElements) {
+    removeElement(m_pElements);
+  }
 }
 
 CCObject* CCDictionary::copyWithZone(CCCopyZone* pZone) {
-    (void)pZone;
-    CCDictionary* copied = new CCDictionary();
-    copied->m_eKeyType = m_eKeyType;
-    for (CCDictionaryElement* e = m_pElements; e; e = e->nextElement()) {
-        CCObject* value = e->m_pObject->copy();
-        if (!value) {
-            // Objects without a copy of their own (boxed values, sets, nodes)
-            // cannot be duplicated; the copy goes on without them.
-            if (m_eKeyType == kKeyTypeInt) {
-                CCLog("CCDictionary copy: the object under key %ld has no copy; left out",
-                      static_cast<long>(e->m_iKey));
-            } else {
-                CCLog("CCDictionary copy: the object under key \"%s\" has no copy; left out",
-                      e->m_sKey.c_str());
-            }
-            continue;
-        }
-        if (m_eKeyType == kKeyTypeInt) {
-            copied->setObject(value, e->m_iKey);
-        } else {
-            copied->setObject(value, e->m_sKey);
-        }
-        value->release();
+  (void)pZone;
+  CCDictionary* copied = new CCDictionary();
+  copied->m_eKeyType = m_eKeyType;
+  for (CCDictionaryElement* e = m_pElements; e; e = e->nextElement()) {
+    CCObject* value = e->m_pObject->copy();
+    if (!value) {
+      // Objects without a copy of their own (boxed values, sets, nodes)
+      // cannot be duplicated; the copy goes on without them.
+      if (m_eKeyType == kKeyTypeInt) {
+        CCLog("CCDictionary copy: the object under key %ld has no copy; left out", static_cast<long>(e->m_iKey));
+      } else {
+        CCLog("CCDictionary copy: the object under key \"%s\" has no copy; left out", e->m_sKey.c_str());
+      }
+      continue;
     }
-    return copied;
+    if (m_eKeyType == kKeyTypeInt) {
+      copied->setObject(value, e->m_iKey);
+    } else {
+      copied->setObject(value, e->m_sKey);
+    }
+    value->release();
+  }
+  return copied;
 }
 
 void CCDictionary::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }

@@ -28,8 +28,7 @@ bool CCPoint::equals(const CCPoint& target) const {
 }
 
 bool CCPoint::fuzzyEquals(const CCPoint& target, float variance) const {
-  return x - variance <= target.x && target.x <= x + variance &&
-         y - variance <= target.y && target.y <= y + variance;
+  return x - variance <= target.x && target.x <= x + variance && y - variance <= target.y && target.y <= y + variance;
 }
 
 float CCPoint::getAngle(const CCPoint& other) const {
@@ -61,8 +60,7 @@ void CCSize::setSize(float newWidth, float newHeight) {
 }
 
 bool CCSize::equals(const CCSize& target) const {
-  return std::fabs(width - target.width) < FLT_EPSILON &&
-         std::fabs(height - target.height) < FLT_EPSILON;
+  return std::fabs(width - target.width) < FLT_EPSILON && std::fabs(height - target.height) < FLT_EPSILON;
 }
 
 void CCRect::setRect(float x, float y, float width, float height) {
@@ -70,17 +68,15 @@ void CCRect::setRect(float x, float y, float width, float height) {
   size.setSize(width, height);
 }
 
-bool CCRect::equals(const CCRect& rect) const {
-  return origin.equals(rect.origin) && size.equals(rect.size);
-}
+bool CCRect::equals(const CCRect& rect) const { return origin.equals(rect.origin) && size.equals(rect.size); }
 
 bool CCRect::containsPoint(const CCPoint& point) const {
   return point.x >= getMinX() && point.x <= getMaxX() && point.y >= getMinY() && point.y <= getMaxY();
 }
 
 bool CCRect::intersectsRect(const CCRect& rect) const {
-  return !(getMaxX() < rect.getMinX() || rect.getMaxX() < getMinX() ||
-           getMaxY() < rect.getMinY() || rect.getMaxY() < getMinY());
+  return !(getMaxX() < rect.getMinX() || rect.getMaxX() < getMinX() || getMaxY() < rect.getMinY() ||
+           rect.getMaxY() < getMinY());
 }
 
 void CCRect::merge(const CCRect& rect) {

@@ -15,8 +15,8 @@ std::atomic<unsigned int> lastObjectId{0};
 }  // namespace
 
 CCObject* CCCopying::copyWithZone(CCCopyZone* pZone) {
-    (void)pZone;
-    return nullptr;
+  (void)pZone;
+  return nullptr;
 }
 
 CCObject::CCObject()
@@ -26,62 +26,50 @@ CCObject::CCObject()
       autoreleaseCount(0) {}
 
 CCObject::~CCObject() {
-    // A pool never releases a dead object: its entries go before the memory does.
-    if (autoreleaseCount != 0) {
-        CCAutoreleasePoolStack::sharedPoolManager()->removeObject(this);
+  // A pool never releases a dead object: its entries go before the memory does.
+  if (autoreleaseCount != 0) {
+    CCAutoreleasePoolStack::sharedPoolManager()->removeObject(this);
+  }
+  if (luaId != 0) {
+    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
+      engine->forgetObject(this);
     }
-    if (luaId != 0) {
-        if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
-            engine->forgetObject(this);
-        }
-    }
+  }
 }
 
 CCObject* CCObject::copyWithZone(CCCopyZone* pZone) {
-    (void)pZone;
-    return nullptr;
+  (void)pZone;
+  return nullptr;
 }
 
-bool CCObject::isEqual(const CCObject* pObject) {
-    return this == pObject;
-}
+bool CCObject::isEqual(const CCObject* pObject) { return this == pObject; }
 
-void CCObject::acceptVisitor(CCDataVisitor& visitor) {
-    visitor.visitObject(this);
-}
+void CCObject::acceptVisitor(CCDataVisitor& visitor) { visitor.visitObject(this); }
 
 void CCObject::retain() {
-    CCAssert(referenceCount > 0, "retain on a destroyed object");
-    ++referenceCount;
+  CCAssert(referenceCount > 0, "retain on a destroyed object");
+  ++referenceCount;
 }
 
 void CCObject::release() {
-    CCAssert(referenceCount > 0, "release on an object whose reference count is already 0");
-    --referenceCount;
-    if (referenceCount == 0) {
-        delete this;
-    }
+  CCAssert(referenceCount > 0, "release on an object whose reference count is already 0");
+  --referenceCount;
+  if (referenceCount == 0) {
+    delete this;
+  }
 }
 
 CCObject* CCObject::autorelease() {
-    CCAutoreleasePoolStack::sharedPoolManager()->addObject(this);
-    return this;
+  CCAutoreleasePoolStack::sharedPoolManager()->addObject(this);
+  return this;
 }
 
-bool CCObject::isSingleReference() const {
-    return referenceCount == 1;
-}
+bool CCObject::isSingleReference() const { return referenceCount == 1; }
 
-unsigned int CCObject::retainCount() const {
-    return referenceCount;
-}
+unsigned int CCObject::retainCount() const { return referenceCount; }
 
-unsigned int CCObject::getAutoreleaseCount() const {
-    return autoreleaseCount;
-}
+unsigned int CCObject::getAutoreleaseCount() const { return autoreleaseCount; }
 
-CCObject* CCObject::copy() {
-    return copyWithZone(nullptr);
-}
+CCObject* CCObject::copy() { return copyWithZone(nullptr); }
 
 }  // namespace cocos2d

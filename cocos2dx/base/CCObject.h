@@ -10,51 +10,51 @@ class CCEvent;
 // Passed to copyWithZone: when m_pCopyObject is set, the copy fills in that
 // already allocated object instead of allocating one.
 class CCCopyZone {
-public:
-    CCObject* m_pCopyObject = nullptr;
+ public:
+  CCObject* m_pCopyObject = nullptr;
 };
 
 class CCCopying {
-public:
-    virtual ~CCCopying() = default;
-    // Returns a new object owned by the caller (not autoreleased), or null.
-    virtual CCObject* copyWithZone(CCCopyZone* pZone);
+ public:
+  virtual ~CCCopying() = default;
+  // Returns a new object owned by the caller (not autoreleased), or null.
+  virtual CCObject* copyWithZone(CCCopyZone* pZone);
 };
 
 class CCObject : public CCCopying {
-public:
-    // Process-wide id, first object is 1; never reused.
-    unsigned int objectId;
-    // 0 until the script host registers the object; written by the host.
-    int luaId;
+ public:
+  // Process-wide id, first object is 1; never reused.
+  unsigned int objectId;
+  // 0 until the script host registers the object; written by the host.
+  int luaId;
 
-protected:
-    unsigned int referenceCount;
-    // Entries this object currently has in autorelease pools.
-    unsigned int autoreleaseCount;
+ protected:
+  unsigned int referenceCount;
+  // Entries this object currently has in autorelease pools.
+  unsigned int autoreleaseCount;
 
-public:
-    CCObject();
-    CCObject(const CCObject&) = delete;
-    CCObject& operator=(const CCObject&) = delete;
+ public:
+  CCObject();
+  CCObject(const CCObject&) = delete;
+  CCObject& operator=(const CCObject&) = delete;
 
-    CCObject* copyWithZone(CCCopyZone* pZone) override;
-    ~CCObject() override;
-    virtual bool isEqual(const CCObject* pObject);
-    virtual void acceptVisitor(CCDataVisitor& visitor);
-    virtual void update(float dt) { (void)dt; }
+  CCObject* copyWithZone(CCCopyZone* pZone) override;
+  ~CCObject() override;
+  virtual bool isEqual(const CCObject* pObject);
+  virtual void acceptVisitor(CCDataVisitor& visitor);
+  virtual void update(float dt) { (void)dt; }
 
-    void retain();
-    void release();
-    // Hands one reference to the current autorelease pool; returns this.
-    CCObject* autorelease();
-    bool isSingleReference() const;
-    unsigned int retainCount() const;
-    unsigned int getAutoreleaseCount() const;
-    // copyWithZone(nullptr): the caller owns the result; null for classes without a copy.
-    CCObject* copy();
+  void retain();
+  void release();
+  // Hands one reference to the current autorelease pool; returns this.
+  CCObject* autorelease();
+  bool isSingleReference() const;
+  unsigned int retainCount() const;
+  unsigned int getAutoreleaseCount() const;
+  // copyWithZone(nullptr): the caller owns the result; null for classes without a copy.
+  CCObject* copy();
 
-    friend class CCAutoreleasePool;
+  friend class CCAutoreleasePool;
 };
 
 // Callbacks held as member-function pointers of a CCObject subclass.

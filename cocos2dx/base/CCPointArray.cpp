@@ -33,8 +33,7 @@ void CCPointArray::add(const CCPoint& point) { controlPoints->push_back(new CCPo
 
 void CCPointArray::insert(const CCPoint& point, unsigned int index) {
   if (index > controlPoints->size()) {
-    CCLog("CCPointArray::insert: index %u is past the %zu points; the point is appended", index,
-          controlPoints->size());
+    CCLog("CCPointArray::insert: index %u is past the %zu points; the point is appended", index, controlPoints->size());
     index = static_cast<unsigned int>(controlPoints->size());
   }
   controlPoints->insert(controlPoints->begin() + index, new CCPoint(point));

@@ -19,9 +19,7 @@ CCPoint ccpForAngle(float a) { return CCPoint(std::cos(a), std::sin(a)); }
 
 float ccpToAngle(const CCPoint& v) { return std::atan2(v.y, v.x); }
 
-CCPoint ccpLerp(const CCPoint& a, const CCPoint& b, float alpha) {
-  return a * (1.0f - alpha) + b * alpha;
-}
+CCPoint ccpLerp(const CCPoint& a, const CCPoint& b, float alpha) { return a * (1.0f - alpha) + b * alpha; }
 
 float clampf(float value, float min, float max) {
   if (min > max) {
@@ -38,9 +36,7 @@ CCPoint ccpClamp(const CCPoint& p, const CCPoint& min, const CCPoint& max) {
   return CCPoint(clampf(p.x, min.x, max.x), clampf(p.y, min.y, max.y));
 }
 
-bool ccpFuzzyEqual(const CCPoint& a, const CCPoint& b, float variance) {
-  return a.fuzzyEquals(b, variance);
-}
+bool ccpFuzzyEqual(const CCPoint& a, const CCPoint& b, float variance) { return a.fuzzyEquals(b, variance); }
 
 float ccpAngleSigned(const CCPoint& a, const CCPoint& b) { return a.getAngle(b); }
 
@@ -53,12 +49,9 @@ float ccpAngle(const CCPoint& a, const CCPoint& b) {
   return angle;
 }
 
-CCPoint ccpRotateByAngle(const CCPoint& v, const CCPoint& pivot, float angle) {
-  return v.rotateByAngle(pivot, angle);
-}
+CCPoint ccpRotateByAngle(const CCPoint& v, const CCPoint& pivot, float angle) { return v.rotateByAngle(pivot, angle); }
 
-bool ccpLineIntersect(const CCPoint& p1, const CCPoint& p2, const CCPoint& p3, const CCPoint& p4,
-                      float* S, float* T) {
+bool ccpLineIntersect(const CCPoint& p1, const CCPoint& p2, const CCPoint& p3, const CCPoint& p4, float* S, float* T) {
   if ((p1.x == p2.x && p1.y == p2.y) || (p3.x == p4.x && p3.y == p4.y)) return false;
 
   const CCPoint u = p2 - p1;

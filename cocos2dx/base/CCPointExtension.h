@@ -50,8 +50,7 @@ CCPoint ccpRotateByAngle(const CCPoint& v, const CCPoint& pivot, float angle);
 // the crossing's position along p1p2 (0 at p1, 1 at p2) and along p3p4. For
 // parallel lines the answer is true only when they coincide, and S and T are
 // left undivided (numerators only).
-bool ccpLineIntersect(const CCPoint& p1, const CCPoint& p2, const CCPoint& p3, const CCPoint& p4,
-                      float* S, float* T);
+bool ccpLineIntersect(const CCPoint& p1, const CCPoint& p2, const CCPoint& p3, const CCPoint& p4, float* S, float* T);
 // The segments p1p2 and p3p4 meet (ends included).
 bool ccpSegmentIntersect(const CCPoint& p1, const CCPoint& p2, const CCPoint& p3, const CCPoint& p4);
 // Where the two lines cross; the zero point when ccpLineIntersect fails.

@@ -9,20 +9,20 @@ CCSet::CCSet() = default;
 CCSet::~CCSet() { removeAllObjects(); }
 
 CCSet* CCSet::create() {
-    CCSet* p = new CCSet();
-    p->autorelease();
-    return p;
+  CCSet* p = new CCSet();
+  p->autorelease();
+  return p;
 }
 
 CCSet* CCSet::copy() {
-    CCSet* p = new CCSet();
-    p->m_members = m_members;
-    for (CCObject* member : p->m_members) {
-        if (member) {
-            member->retain();
-        }
+  CCSet* p = new CCSet();
+  p->m_members = m_members;
+  for (CCObject* member : p->m_members) {
+    if (member) {
+      member->retain();
     }
-    return p;
+  }
+  return p;
 }
 
 CCSet* CCSet::mutableCopy() { return copy(); }
@@ -32,36 +32,36 @@ int CCSet::count() const { return static_cast<int>(m_members.size()); }
 bool CCSet::containsObject(CCObject* pObject) const { return m_members.count(pObject) != 0; }
 
 void CCSet::addObject(CCObject* pObject) {
-    if (m_members.insert(pObject).second && pObject) {
-        pObject->retain();
-    }
+  if (m_members.insert(pObject).second && pObject) {
+    pObject->retain();
+  }
 }
 
 void CCSet::removeObject(CCObject* pObject) {
-    if (m_members.erase(pObject) != 0 && pObject) {
-        pObject->release();
-    }
+  if (m_members.erase(pObject) != 0 && pObject) {
+    pObject->release();
+  }
 }
 
 void CCSet::removeAllObjects() {
-    // Empty the set before releasing, so that a member whose destructor
-    // touches this set finds a consistent one.
-    std::set<CCObject*> members;
-    members.swap(m_members);
-    for (CCObject* member : members) {
-        if (member) {
-            member->release();
-        }
+  // Empty the set before releasing, so that a member whose destructor
+  // touches this set finds a consistent one.
+  std::set<CCObject*> members;
+  members.swap(m_members);
+  for (CCObject* member : members) {
+    if (member) {
+      member->release();
     }
+  }
 }
 
 CCObject* CCSet::anyObject() {
-    for (CCObject* member : m_members) {
-        if (member) {
-            return member;
-        }
+  for (CCObject* member : m_members) {
+    if (member) {
+      return member;
     }
-    return nullptr;
+  }
+  return nullptr;
 }
 
 CCSetIterator CCSet::begin() { return m_members.begin(); }

@@ -14,8 +14,8 @@ constexpr float kShallowCornerAngle = 2.9670596f;  // 170°
 
 }  // namespace
 
-void ccLineToPolygonVertices(const CCPoint* points, float stroke, ccVertex2F* vertices,
-                             unsigned int offset, unsigned int count) {
+void ccLineToPolygonVertices(const CCPoint* points, float stroke, ccVertex2F* vertices, unsigned int offset,
+                             unsigned int count) {
   const unsigned int end = offset + count;
   if (end <= 1) return;
   const float halfWidth = stroke * 0.5f;
@@ -59,8 +59,8 @@ void ccLineToPolygonVertices(const CCPoint* points, float stroke, ccVertex2F* ve
   }
 }
 
-bool ccLineIntersectParameter(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                              float y4, float* t) {
+bool ccLineIntersectParameter(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                              float* t) {
   if ((x1 == x2 && y1 == y2) || (x3 == x4 && y3 == y4)) return false;
 
   x2 -= x1;

@@ -23,14 +23,11 @@ constexpr std::array<int, 256> makeDecodeTable() {
 constexpr std::array<int, 256> kDecodeTable = makeDecodeTable();
 
 // floor(n * 3 / 4) + 1, exact for every 32-bit length.
-uint64_t decodeBufferSize(unsigned int inLength) {
-  return static_cast<uint64_t>(inLength) * 3 / 4 + 1;
-}
+uint64_t decodeBufferSize(unsigned int inLength) { return static_cast<uint64_t>(inLength) * 3 / 4 + 1; }
 
 }  // namespace
 
-int base64DecodeInto(const unsigned char* in, unsigned int inLength, unsigned char* out,
-                     unsigned int* outLength) {
+int base64DecodeInto(const unsigned char* in, unsigned int inLength, unsigned char* out, unsigned int* outLength) {
   unsigned int written = 0;
   if (in == nullptr || out == nullptr) {
     if (outLength != nullptr) *outLength = 0;

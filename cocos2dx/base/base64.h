@@ -10,7 +10,6 @@ unsigned int base64Decode(const unsigned char* in, unsigned int inLength, unsign
 
 // Decodes into a caller buffer of at least inLength * 3 / 4 bytes, stores the
 // decoded length in *outLength and answers the number of errors.
-int base64DecodeInto(const unsigned char* in, unsigned int inLength, unsigned char* out,
-                     unsigned int* outLength);
+int base64DecodeInto(const unsigned char* in, unsigned int inLength, unsigned char* out, unsigned int* outLength);
 
 }  // namespace cocos2d

@@ -10,16 +10,16 @@ constexpr unsigned int CC_INVALID_INDEX = 0xffffffffu;
 // Growable contiguous array of object pointers; each slot below count holds
 // one reference to its object. capacity is never 0.
 struct ccObjectArray {
-    unsigned int count;
-    unsigned int capacity;
-    CCObject** items;
+  unsigned int count;
+  unsigned int capacity;
+  CCObject** items;
 };
 
 // Same layout over pointer-sized values; never retains or releases.
 struct ccValueArray {
-    unsigned int count;
-    unsigned int capacity;
-    void** items;
+  unsigned int count;
+  unsigned int capacity;
+  void** items;
 };
 
 ccObjectArray* ccObjectArrayNew(unsigned int capacity);

@@ -13,8 +13,6 @@ uint32_t ccHashTypeName(const char* name) {
   return hash;
 }
 
-uint32_t ccHashTypeName(const std::type_info& type) {
-  return ccHashTypeName(type.name());
-}
+uint32_t ccHashTypeName(const std::type_info& type) { return ccHashTypeName(type.name()); }
 
 }  // namespace cocos2d

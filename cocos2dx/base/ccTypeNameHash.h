@@ -13,10 +13,10 @@ uint32_t ccHashTypeName(const std::type_info& type);
 
 // Type identity of engine classes that scripts see.
 class TypeInfo {
-public:
+ public:
   virtual uint32_t getClassTypeInfo() = 0;
 
-protected:
+ protected:
   ~TypeInfo() = default;
 };
 

@@ -19,9 +19,7 @@ typedef struct _ccColor3B {
 } ccColor3B;
 
 inline ccColor3B ccc3(GLubyte r, GLubyte g, GLubyte b) { return ccColor3B{r, g, b}; }
-inline bool ccc3BEqual(const ccColor3B& a, const ccColor3B& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b;
-}
+inline bool ccc3BEqual(const ccColor3B& a, const ccColor3B& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 constexpr ccColor3B ccWHITE = {255, 255, 255};
 constexpr ccColor3B ccYELLOW = {255, 255, 0};
@@ -51,9 +49,7 @@ typedef struct _ccColor4F {
 
 inline ccColor4F ccc4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { return ccColor4F{r, g, b, a}; }
 
-inline ccColor4F ccc4FFromccc3B(ccColor3B c) {
-  return ccColor4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
-}
+inline ccColor4F ccc4FFromccc3B(ccColor3B c) { return ccColor4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; }
 
 inline ccColor4F ccc4FFromccc4B(ccColor4B c) {
   return ccColor4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
@@ -74,9 +70,7 @@ inline ccColor4B ccc4BFromccc4F(ccColor4F c) {
                    ccColorByteFromFloat(c.a)};
 }
 
-inline bool ccc4FEqual(ccColor4F a, ccColor4F b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+inline bool ccc4FEqual(ccColor4F a, ccColor4F b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 typedef struct _ccVertex2F {
   GLfloat x;

@@ -28,8 +28,7 @@ int trailingBytesFor(unsigned char lead) {
 
 // Subtracted after summing a sequence's bytes shifted by 6 per byte: it
 // removes the lead and continuation marker bits.
-constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
-                                          0x03C82080u, 0xFA082080u, 0x82082080u};
+constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u, 0xFA082080u, 0x82082080u};
 
 // Whether source[0..length) is one legal sequence; length comes from the lead byte.
 bool isLegalUtf8(const unsigned char* source, int length) {
@@ -82,12 +81,11 @@ DecodedSequence decodeSequence(const unsigned char* source, const unsigned char*
 
 template <typename Unit>
 bool convertToWidth(const std::string& source, char*& output, const unsigned char*& errorPosition,
-                    ccConversionResult (*convert)(const unsigned char**, const unsigned char*,
-                                                  Unit**, Unit*, bool)) {
+                    ccConversionResult (*convert)(const unsigned char**, const unsigned char*, Unit**, Unit*, bool)) {
   const unsigned char* sourceStart = reinterpret_cast<const unsigned char*>(source.data());
   Unit* targetStart = reinterpret_cast<Unit*>(output);
-  const ccConversionResult result = convert(&sourceStart, sourceStart + source.size(),
-                                            &targetStart, targetStart + source.size(), true);
+  const ccConversionResult result =
+      convert(&sourceStart, sourceStart + source.size(), &targetStart, targetStart + source.size(), true);
   if (result != kCCConversionOK) {
     errorPosition = sourceStart;
     return false;
@@ -115,10 +113,8 @@ bool ccIsLegalUtf8String(const unsigned char** source, const unsigned char* end)
   return true;
 }
 
-ccConversionResult ccConvertUtf8ToUtf16(const unsigned char** sourceStart,
-                                        const unsigned char* sourceEnd,
-                                        unsigned short** targetStart, unsigned short* targetEnd,
-                                        bool strict) {
+ccConversionResult ccConvertUtf8ToUtf16(const unsigned char** sourceStart, const unsigned char* sourceEnd,
+                                        unsigned short** targetStart, unsigned short* targetEnd, bool strict) {
   ccConversionResult result = kCCConversionOK;
   const unsigned char* source = *sourceStart;
   unsigned short* target = *targetStart;
@@ -165,10 +161,8 @@ ccConversionResult ccConvertUtf8ToUtf16(const unsigned char** sourceStart,
   return result;
 }
 
-ccConversionResult ccConvertUtf8ToUtf32(const unsigned char** sourceStart,
-                                        const unsigned char* sourceEnd,
-                                        unsigned int** targetStart, unsigned int* targetEnd,
-                                        bool strict) {
+ccConversionResult ccConvertUtf8ToUtf32(const unsigned char** sourceStart, const unsigned char* sourceEnd,
+                                        unsigned int** targetStart, unsigned int* targetEnd, bool strict) {
   ccConversionResult result = kCCConversionOK;
   const unsigned char* source = *sourceStart;
   unsigned int* target = *targetStart;
@@ -205,8 +199,7 @@ ccConversionResult ccConvertUtf8ToUtf32(const unsigned char** sourceStart,
   return result;
 }
 
-bool ccConvertUtf8ToWide(int unitWidth, const std::string& source, char*& output,
-                         const unsigned char*& errorPosition) {
+bool ccConvertUtf8ToWide(int unitWidth, const std::string& source, char*& output, const unsigned char*& errorPosition) {
   if (output == nullptr) {
     errorPosition = reinterpret_cast<const unsigned char*>(source.data());
     return false;
@@ -250,9 +243,8 @@ unsigned short* ccUtf8ToUtf16(const char* str, int* outLength) {
 }
 
 bool ccIsUnicodeSpace(unsigned short ch) {
-  return (ch >= 0x0009 && ch <= 0x000D) || ch == 0x0020 || ch == 0x0085 || ch == 0x00A0 ||
-         ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 ||
-         ch == 0x202F || ch == 0x205F || ch == 0x3000;
+  return (ch >= 0x0009 && ch <= 0x000D) || ch == 0x0020 || ch == 0x0085 || ch == 0x00A0 || ch == 0x1680 ||
+         (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F || ch == 0x3000;
 }
 
 void ccUtf8TrimTrailingSpaces(std::vector<unsigned short>& str) {

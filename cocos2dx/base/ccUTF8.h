@@ -36,20 +36,15 @@ std::vector<unsigned short> ccUtf16VectorFromString(const unsigned short* str);
 // which must have room for source.size() units; on success output is advanced
 // past the written units. Width 1 only validates and copies. On failure
 // errorPosition points at the failing sequence in source and the answer is false.
-bool ccConvertUtf8ToWide(int unitWidth, const std::string& source, char*& output,
-                         const unsigned char*& errorPosition);
+bool ccConvertUtf8ToWide(int unitWidth, const std::string& source, char*& output, const unsigned char*& errorPosition);
 
 // Both converters advance *sourceStart and *targetStart over what they
 // converted; on a failure *sourceStart rests at the start of the failing
 // sequence. Strict conversion refuses encoded surrogates.
-ccConversionResult ccConvertUtf8ToUtf16(const unsigned char** sourceStart,
-                                        const unsigned char* sourceEnd,
-                                        unsigned short** targetStart, unsigned short* targetEnd,
-                                        bool strict);
-ccConversionResult ccConvertUtf8ToUtf32(const unsigned char** sourceStart,
-                                        const unsigned char* sourceEnd,
-                                        unsigned int** targetStart, unsigned int* targetEnd,
-                                        bool strict);
+ccConversionResult ccConvertUtf8ToUtf16(const unsigned char** sourceStart, const unsigned char* sourceEnd,
+                                        unsigned short** targetStart, unsigned short* targetEnd, bool strict);
+ccConversionResult ccConvertUtf8ToUtf32(const unsigned char** sourceStart, const unsigned char* sourceEnd,
+                                        unsigned int** targetStart, unsigned int* targetEnd, bool strict);
 
 // Whether [*source, end) is a run of legal sequences; on false *source rests at
 // the first illegal one.

@@ -12,8 +12,8 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/files/ZipUtils.h"
 
@@ -26,9 +26,7 @@ bool popupNotify = true;
 CCResourceDataReader resourceDataReader = nullptr;
 
 // getFileData only reads: a write or append mode would truncate or create the file.
-bool isReadMode(const char* mode) {
-  return mode[0] == 'r' && std::strpbrk(mode, "wa+") == nullptr;
-}
+bool isReadMode(const char* mode) { return mode[0] == 'r' && std::strpbrk(mode, "wa+") == nullptr; }
 
 }  // namespace
 
@@ -153,8 +151,7 @@ std::string CCFileUtils::getPathForFilename(const std::string& fileName, const s
   return getFullPathForDirectoryAndFilename(searchPath + directory + resolutionDirectory, file);
 }
 
-std::string CCFileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
-                                                            const std::string& fileName) {
+std::string CCFileUtils::getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& fileName) {
   std::string path = directory + fileName;
   return isFileExist(path) ? path : "";
 }

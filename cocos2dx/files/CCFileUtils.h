@@ -20,7 +20,7 @@ typedef unsigned char* (*CCResourceDataReader)(const char* path, const char* mod
 // optional lookup dictionary, a cache by requested name) and paths into bytes.
 // Buffers returned by the getters are new[] arrays freed with delete[].
 class CCFileUtils : public TypeInfo {
-public:
+ public:
   static CCFileUtils* sharedFileUtils();
   static void purgeFileUtils();
 
@@ -86,7 +86,7 @@ public:
   // Reads through the installed reader (resolving the name), else through getFileData.
   static unsigned char* readResourceData(const char* fileName, const char* mode, unsigned long* size);
 
-protected:
+ protected:
   CCFileUtils();
 
   CCDictionary* filenameLookupDict_ = nullptr;

@@ -13,7 +13,7 @@ namespace cocos2d {
 // $XDG_DATA_HOME and $XDG_CACHE_HOME, unless the host settings "path.writable"
 // and "path.caches" name others. Both folders are created on first request.
 class CCFileUtilsIOS : public CCFileUtils {
-public:
+ public:
   CCFileUtilsIOS();
 
   std::string getWritablePath() override;
@@ -30,7 +30,7 @@ public:
   // Absolute, without a trailing '/'.
   const std::string& getBundlePath() const { return bundlePath_; }
 
-private:
+ private:
   // The bundle's path of a relative resource, or "" when the bundle has none.
   std::string bundlePathForResource(const std::string& directory, const std::string& fileName) const;
 

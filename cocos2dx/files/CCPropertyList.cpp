@@ -12,9 +12,9 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/files/AtomicFile.h"
-#include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/files/AtomicFile.h"
 
 namespace cocos2d {
 
@@ -93,7 +93,7 @@ uint64_t readBigEndian(const unsigned char* p, int bytes) {
 }
 
 class BinaryPlistChecker {
-public:
+ public:
   BinaryPlistChecker(const unsigned char* data, size_t size, const char* source)
       : data_(data), size_(size), source_(source) {}
 
@@ -102,7 +102,7 @@ public:
     return walk();
   }
 
-private:
+ private:
   struct Frame {
     uint64_t object;
     uint64_t refsOffset;  // first reference of a container

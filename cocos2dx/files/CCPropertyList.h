@@ -17,7 +17,7 @@ class CCDictionary;
 // result) when it is larger than kMaxDataSize, nests deeper than kMaxDepth or
 // would expand to more than kMaxNodes values.
 class CCPropertyList {
-public:
+ public:
   static constexpr unsigned long kMaxDataSize = 64ul * 1024 * 1024;
   static constexpr int kMaxDepth = 256;
   static constexpr unsigned long kMaxNodes = 1000000;

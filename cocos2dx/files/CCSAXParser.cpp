@@ -17,7 +17,7 @@ namespace {
 // is recursive; tinyxml2 refuses documents nested deeper than
 // TINYXML2_MAX_ELEMENT_DEPTH, which bounds it.
 class XmlSaxHander : public tinyxml2::XMLVisitor {
-public:
+ public:
   explicit XmlSaxHander(CCXmlSaxParser* parser) : parser_(parser) {}
 
   bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* attribute) override {
@@ -45,7 +45,7 @@ public:
     return true;
   }
 
-private:
+ private:
   CCXmlSaxParser* parser_;
   // Reused between elements; the delegator sees it only during its call.
   std::vector<const char*> attributes_;
@@ -76,8 +76,10 @@ bool CCXmlSaxParser::parse(const char* xmlData, unsigned int dataLength) {
 bool CCXmlSaxParser::parseDocument(const char* xmlData, size_t dataLength, const char* fileName) {
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
   if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) {
-    if (fileName) CCLog("XML file \"%s\" not parsed: %s", fileName, document.ErrorStr());
-    else CCLog("XML data not parsed: %s", document.ErrorStr());
+    if (fileName)
+      CCLog("XML file \"%s\" not parsed: %s", fileName, document.ErrorStr());
+    else
+      CCLog("XML data not parsed: %s", document.ErrorStr());
     return false;
   }
   XmlSaxHander handler(this);

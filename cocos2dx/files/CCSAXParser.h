@@ -8,7 +8,7 @@ namespace cocos2d {
 // the parser that produced the event. Names, values and text are UTF-8 with
 // entities resolved and live only during the call.
 class CCSAXDelegator {
-public:
+ public:
   virtual ~CCSAXDelegator() = default;
   // `attributes` holds name, value, name, value ... and ends with a null pointer.
   virtual void onStartElement(void* ctx, const char* name, const char** attributes) = 0;
@@ -21,7 +21,7 @@ public:
 // order to the delegator. A document that does not parse completely sends no
 // events and reports false.
 class CCXmlSaxParser {
-public:
+ public:
   CCXmlSaxParser() = default;
   ~CCXmlSaxParser() = default;
 
@@ -35,7 +35,7 @@ public:
   bool parse(const char* xmlFileName);
   bool parse(const char* xmlData, unsigned int dataLength);
 
-private:
+ private:
   // fileName names the source in the log line; null for a caller's buffer.
   bool parseDocument(const char* xmlData, size_t dataLength, const char* fileName);
 

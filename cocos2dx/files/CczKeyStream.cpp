@@ -22,10 +22,14 @@ bool parseKey(const std::string& text, uint32_t key[4]) {
     for (int digit = 0; digit < 8; ++digit) {
       char c = text[word * 8 + digit];
       uint32_t nibble;
-      if (c >= '0' && c <= '9') nibble = c - '0';
-      else if (c >= 'a' && c <= 'f') nibble = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') nibble = c - 'A' + 10;
-      else return false;
+      if (c >= '0' && c <= '9')
+        nibble = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        nibble = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        nibble = c - 'A' + 10;
+      else
+        return false;
       value = (value << 4) | nibble;
     }
     key[word] = value;

@@ -53,9 +53,7 @@ uLong ZCALLBACK writeMemoryFile(voidpf, voidpf stream, const void* buffer, uLong
   return n;
 }
 
-ZPOS64_T ZCALLBACK tellMemoryFile(voidpf, voidpf stream) {
-  return static_cast<MemoryFile*>(stream)->position;
-}
+ZPOS64_T ZCALLBACK tellMemoryFile(voidpf, voidpf stream) { return static_cast<MemoryFile*>(stream)->position; }
 
 // Unsigned arithmetic: a negative offset arrives wrapped, so a target before
 // the start wraps past the size and is refused like one beyond the end.
@@ -63,10 +61,17 @@ long ZCALLBACK seekMemoryFile(voidpf, voidpf stream, ZPOS64_T offset, int origin
   auto* file = static_cast<MemoryFile*>(stream);
   uint64_t target;
   switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: target = offset; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: target = file->position + offset; break;
-    case ZLIB_FILEFUNC_SEEK_END: target = file->limit + offset; break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+      target = offset;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      target = file->position + offset;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      target = file->limit + offset;
+      break;
+    default:
+      return -1;
   }
   if (target > file->size) return 1;
   if (target > file->limit) {
@@ -99,8 +104,8 @@ void fillMemoryFileFunctions(zlib_filefunc64_def* functions) {
 
 std::string memoryFileName(const void* data, unsigned long size) {
   char name[40] = {};
-  std::snprintf(name, sizeof name, "%llx %lx",
-                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(data)), size);
+  std::snprintf(name, sizeof name, "%llx %lx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(data)),
+                size);
   return name;
 }
 

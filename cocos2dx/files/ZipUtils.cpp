@@ -174,8 +174,10 @@ int ccDecompressGzipFile(const char* path, unsigned char** out) {
     if (static_cast<size_t>(got) < chunk) break;
     chunk = std::min(chunk * 2, limit + 1 - total);
     unsigned char* grown = growBuffer(buffer, total, total + chunk);
-    if (!grown) failure = "out of memory";
-    else buffer = grown;
+    if (!grown)
+      failure = "out of memory";
+    else
+      buffer = grown;
   }
   // A stream cut short reads as a short read; only the error state tells.
   int zlibError = Z_OK;

@@ -47,7 +47,7 @@ int ccDecompressCczFile(const char* path, unsigned char** out);
 // A zip archive read straight from a memory block that the caller keeps alive
 // (neither copied nor freed) for as long as entries are read.
 class CCZipFile : public CCObject, public TypeInfo {
-public:
+ public:
   // Autoreleased, or null for a null/empty block or one that is not a zip archive.
   static CCZipFile* createWithBuffer(const void* data, unsigned long size);
   ~CCZipFile() override;
@@ -68,7 +68,7 @@ public:
 
   uint32_t getClassTypeInfo() override;
 
-private:
+ private:
   CCZipFile() = default;
   bool openBuffer(const void* data, unsigned long size);
   // Makes the entry with exactly this name current.

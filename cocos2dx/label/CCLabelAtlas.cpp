@@ -125,8 +125,7 @@ void CCLabelAtlas::updateAtlasValues() {
   if (m_pTextureAtlas == nullptr || m_pTextureAtlas->getTexture() == nullptr) return;
   CCTexture2D* texture = m_pTextureAtlas->getTexture();
   // Quads past a capacity the atlas could not reach are left out.
-  const unsigned int count =
-      std::min(static_cast<unsigned int>(m_sString.size()), m_pTextureAtlas->getCapacity());
+  const unsigned int count = std::min(static_cast<unsigned int>(m_sString.size()), m_pTextureAtlas->getCapacity());
   if (count == 0) return;
 
   const float textureWide = static_cast<float>(texture->getPixelsWide());

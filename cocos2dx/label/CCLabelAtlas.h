@@ -11,7 +11,7 @@ namespace cocos2d {
 // texture cut into equal cells holding consecutive character codes, row by row,
 // from the start character. One quad per byte, all in one draw call.
 class CCLabelAtlas : public CCAtlasNode, public CCLabelProtocol {
-public:
+ public:
   // Item sizes in points. Null when the map does not load.
   static CCLabelAtlas* create(const char* string, const char* charMapFile, unsigned int itemWidth,
                               unsigned int itemHeight, unsigned int startCharMap);
@@ -35,7 +35,7 @@ public:
   void setString(const char* label) override;
   const char* getString() override { return m_sString.c_str(); }
 
-protected:
+ protected:
   std::string m_sString;
   unsigned int m_uMapStartChar = 0;
 };

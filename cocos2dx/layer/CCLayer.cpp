@@ -290,8 +290,8 @@ void CCLayerGradient::updateColor() {
                             (c - ux - uy) / (2 * c)};
   for (int i = 0; i < 4; ++i) {
     const float f = weights[i];
-    m_pSquareColors[i] = {end.r + (start.r - end.r) * f, end.g + (start.g - end.g) * f,
-                          end.b + (start.b - end.b) * f, end.a + (start.a - end.a) * f};
+    m_pSquareColors[i] = {end.r + (start.r - end.r) * f, end.g + (start.g - end.g) * f, end.b + (start.b - end.b) * f,
+                          end.a + (start.a - end.a) * f};
   }
 }
 

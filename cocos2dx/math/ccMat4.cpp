@@ -135,8 +135,7 @@ ccMat4* ccMat4Perspective(ccMat4* out, float fovYDegrees, float aspect, float zN
   return out;
 }
 
-ccMat4* ccMat4Ortho(ccMat4* out, float left, float right, float bottom, float top, float nearVal,
-                    float farVal) {
+ccMat4* ccMat4Ortho(ccMat4* out, float left, float right, float bottom, float top, float nearVal, float farVal) {
   ccMat4Identity(out);
   out->mat[0] = 2.0f / (right - left);
   out->mat[5] = 2.0f / (top - bottom);

@@ -26,8 +26,7 @@ ccMat4* ccMat4Translation(ccMat4* out, float x, float y, float z);
 // near, aspect is 0 or the field of view has no sine.
 ccMat4* ccMat4Perspective(ccMat4* out, float fovYDegrees, float aspect, float zNear, float zFar);
 // The GL orthographic projection. A zero-width, -height or -depth box divides by zero.
-ccMat4* ccMat4Ortho(ccMat4* out, float left, float right, float bottom, float top, float nearVal,
-                    float farVal);
+ccMat4* ccMat4Ortho(ccMat4* out, float left, float right, float bottom, float top, float nearVal, float farVal);
 // The GLU look-at view matrix.
 ccMat4* ccMat4LookAt(ccMat4* out, const ccVec3* eye, const ccVec3* center, const ccVec3* up);
 

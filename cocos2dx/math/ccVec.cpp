@@ -57,8 +57,7 @@ ccVec4* ccVec4Fill(ccVec4* out, float x, float y, float z, float w) {
 ccVec4* ccVec4Transform(ccVec4* out, const ccVec4* v, const ccMat4* m) {
   const float* a = m->mat;
   const ccVec4 in = *v;
-  return ccVec4Fill(out,
-                    a[0] * in.x + a[4] * in.y + a[8] * in.z + a[12] * in.w,
+  return ccVec4Fill(out, a[0] * in.x + a[4] * in.y + a[8] * in.z + a[12] * in.w,
                     a[1] * in.x + a[5] * in.y + a[9] * in.z + a[13] * in.w,
                     a[2] * in.x + a[6] * in.y + a[10] * in.z + a[14] * in.w,
                     a[3] * in.x + a[7] * in.y + a[11] * in.z + a[15] * in.w);

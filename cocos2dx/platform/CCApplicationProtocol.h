@@ -36,7 +36,7 @@ enum TargetPlatform {
 };
 
 class CCApplicationProtocol {
-public:
+ public:
   virtual ~CCApplicationProtocol() = default;
 
   // Set up the director and the scene; false leaves the application without a

@@ -3,7 +3,7 @@
 namespace cocos2d {
 
 class CCDevice {
-public:
+ public:
   // Dots per inch of the main screen; computed once, then cached.
   static int getDPI();
 

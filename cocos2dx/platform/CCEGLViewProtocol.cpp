@@ -48,11 +48,7 @@ TouchSlots& touchSlots() {
 }  // namespace
 
 CCEGLViewProtocol::CCEGLViewProtocol()
-    : m_pDelegate(nullptr),
-      m_szViewName(),
-      m_fScaleX(1.0f),
-      m_fScaleY(1.0f),
-      m_eResolutionPolicy(kResolutionUnKnown) {}
+    : m_pDelegate(nullptr), m_szViewName(), m_fScaleX(1.0f), m_fScaleY(1.0f), m_eResolutionPolicy(kResolutionUnKnown) {}
 
 CCEGLViewProtocol::~CCEGLViewProtocol() = default;
 

@@ -24,7 +24,7 @@ enum ResolutionPolicy : int {
 
 // Receives the view's touches as sets of CCTouch; the event is always null.
 class EGLTouchDelegate {
-public:
+ public:
   virtual void touchesBegan(CCSet* touches, CCEvent* event) = 0;
   virtual void touchesMoved(CCSet* touches, CCEvent* event) = 0;
   virtual void touchesEnded(CCSet* touches, CCEvent* event) = 0;
@@ -36,7 +36,7 @@ public:
 // resolution in points and the policy between them, and the touch slots that
 // turn platform touches into CCTouch objects in design points.
 class CCEGLViewProtocol {
-public:
+ public:
   // Touches tracked at once; more simultaneous fingers are ignored.
   static constexpr int kMaxTouches = 5;
   static constexpr int kMaxViewNameLength = 50;
@@ -77,10 +77,10 @@ public:
   float getScaleY() const { return m_fScaleY; }
   ResolutionPolicy getResolutionPolicy() const { return m_eResolutionPolicy; }
 
-private:
+ private:
   void getSetOfTouchesEndOrCancel(CCSet& set, int num, int ids[], float xs[], float ys[]);
 
-protected:
+ protected:
   EGLTouchDelegate* m_pDelegate;
   CCSize m_obScreenSize;
   CCSize m_obDesignResolutionSize;

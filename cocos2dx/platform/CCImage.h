@@ -11,7 +11,7 @@ namespace cocos2d {
 // an encoded file (PNG, JPEG, TIFF, WebP; recognised by content), from raw
 // pixels or from rendered text; written back as PNG or JPEG.
 class CCImage : public CCObject {
-public:
+ public:
   enum EImageFormat {
     kFmtJpg = 0,
     kFmtPng = 1,
@@ -85,7 +85,7 @@ public:
   ccColor4B getColor4B(float x, float y);
   ccColor4F getColor4F(float x, float y);
 
-protected:
+ protected:
   // Replaces the pixel block (freeing the old one) and the size.
   void adoptPixels(unsigned char* pixels, int width, int height, bool preMulti);
 

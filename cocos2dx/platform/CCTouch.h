@@ -8,7 +8,7 @@ namespace cocos2d {
 // One finger on the view. Locations are design points from the view's
 // top-left corner, y downward; getLocation gives GL coordinates.
 class CCTouch : public CCObject {
-public:
+ public:
   CCTouch() = default;
 
   int getID() const { return m_nId; }
@@ -21,7 +21,7 @@ public:
   CCPoint getLocation() const;
   CCPoint getPreviousLocation() const;
 
-private:
+ private:
   int m_nId = 0;
   bool m_startPointCaptured = false;
   CCPoint m_startPoint;

@@ -14,7 +14,7 @@ namespace cocos2d {
 //                            setGLDefaultValues
 //   convertToGL              CCTouch::getLocation
 class DirectorBridge {
-public:
+ public:
   virtual ~DirectorBridge() = default;
   virtual void mainLoop() = 0;
   virtual void drawScene() = 0;

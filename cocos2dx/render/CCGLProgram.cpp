@@ -65,13 +65,17 @@ const char* const kCommonDeclarations =
 // An info log of GL, cut at its terminator; empty when GL gives none.
 std::string infoLog(GLuint object, bool isShader) {
   GLint length = 0;
-  if (isShader) glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-  else glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  if (isShader)
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  else
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
   if (length <= 0) return std::string();
   std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
   GLsizei written = 0;
-  if (isShader) glGetShaderInfoLog(object, length, &written, log.data());
-  else glGetProgramInfoLog(object, length, &written, log.data());
+  if (isShader)
+    glGetShaderInfoLog(object, length, &written, log.data());
+  else
+    glGetProgramInfoLog(object, length, &written, log.data());
   return std::string(log.data());
 }
 
@@ -179,12 +183,12 @@ bool CCGLProgram::link() {
 void CCGLProgram::fetchBuiltinUniforms() {
   if (!m_bLinked) return;
   static const char* const names[kCCUniform_MAX] = {
-      kCCUniformPMatrix_s,  kCCUniformMVMatrix_s, kCCUniformMVPMatrix_s, kCCUniformTime_s,
-      kCCUniformSinTime_s,  kCCUniformCosTime_s,  kCCUniformRandom01_s,  kCCUniformSampler_s,
+      kCCUniformPMatrix_s, kCCUniformMVMatrix_s, kCCUniformMVPMatrix_s, kCCUniformTime_s,
+      kCCUniformSinTime_s, kCCUniformCosTime_s,  kCCUniformRandom01_s,  kCCUniformSampler_s,
   };
   for (int i = 0; i < kCCUniform_MAX; ++i) m_uUniforms[i] = glGetUniformLocation(m_uProgram, names[i]);
-  m_bUsesTime = m_uUniforms[kCCUniformTime] != -1 || m_uUniforms[kCCUniformSinTime] != -1 ||
-                m_uUniforms[kCCUniformCosTime] != -1;
+  m_bUsesTime =
+      m_uUniforms[kCCUniformTime] != -1 || m_uUniforms[kCCUniformSinTime] != -1 || m_uUniforms[kCCUniformCosTime] != -1;
   use();
   setUniformInt(m_uUniforms[kCCUniformSampler], 0);
 }

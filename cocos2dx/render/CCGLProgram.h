@@ -59,7 +59,7 @@ struct UniformCacheEntry;
 // looked up, and every uniform uploaded only when its bytes differ from the
 // last upload to that location.
 class CCGLProgram : public CCObject {
-public:
+ public:
   CCGLProgram();
   ~CCGLProgram() override;
 
@@ -106,7 +106,7 @@ public:
   // False until link succeeded.
   bool isLinked() const { return m_bLinked; }
 
-private:
+ private:
   void deleteGLObjects();
   void freeUniformCache();
 

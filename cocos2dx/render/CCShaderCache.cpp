@@ -69,8 +69,10 @@ void CCShaderCache::loadDefaultShaders() {
   for (int kind = 0; kind < kCCShaderType_MAX; ++kind) {
     CCGLProgram* program = new CCGLProgram();
     // A program that does not build is not handed out: its key answers null.
-    if (loadDefaultShader(program, kind)) addProgram(program, *kBuiltinPrograms[kind].key);
-    else CCLog("CCShaderCache: built-in program \"%s\" not available", *kBuiltinPrograms[kind].key);
+    if (loadDefaultShader(program, kind))
+      addProgram(program, *kBuiltinPrograms[kind].key);
+    else
+      CCLog("CCShaderCache: built-in program \"%s\" not available", *kBuiltinPrograms[kind].key);
     program->release();
   }
 }

@@ -25,7 +25,7 @@ enum {
 // The process-wide table of programs by key; it holds the ten built-in ones
 // from its creation. Nodes fetch their program here when they are initialised.
 class CCShaderCache : public CCObject {
-public:
+ public:
   static CCShaderCache* sharedShaderCache();
   // The next sharedShaderCache builds a new cache with new programs.
   static void purgeSharedShaderCache();
@@ -42,7 +42,7 @@ public:
   // Retains the program; a program stored under the key before is released.
   void addProgram(CCGLProgram* program, const char* key);
 
-private:
+ private:
   CCShaderCache() = default;
 
   CCDictionary* m_pPrograms = nullptr;

@@ -39,8 +39,10 @@ bool ccGLSupportsVertexArrayObjects() { return vertexArrayFunctions().bind != nu
 
 void ccGLGenVertexArraysOES(GLsizei count, GLuint* arrays) {
   if (arrays == nullptr || count <= 0) return;
-  if (auto gen = vertexArrayFunctions().gen) gen(count, arrays);
-  else std::memset(arrays, 0, sizeof(GLuint) * static_cast<size_t>(count));
+  if (auto gen = vertexArrayFunctions().gen)
+    gen(count, arrays);
+  else
+    std::memset(arrays, 0, sizeof(GLuint) * static_cast<size_t>(count));
 }
 
 void ccGLDeleteVertexArraysOES(GLsizei count, const GLuint* arrays) {

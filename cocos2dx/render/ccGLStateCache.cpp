@@ -57,8 +57,7 @@ void ccGLCacheDeleteProgram(GLuint program) {
 
 void ccGLCacheBlendFunc(GLenum sfactor, GLenum dfactor) {
   GLStateCache& cache = stateCache();
-  if (static_cast<GLint>(sfactor) == cache.blendSource && static_cast<GLint>(dfactor) == cache.blendDestination)
-    return;
+  if (static_cast<GLint>(sfactor) == cache.blendSource && static_cast<GLint>(dfactor) == cache.blendDestination) return;
   cache.blendSource = static_cast<GLint>(sfactor);
   cache.blendDestination = static_cast<GLint>(dfactor);
   ccGLCacheApplyBlending(sfactor, dfactor);
@@ -111,8 +110,10 @@ void ccGLCacheEnableVertexAttribs(unsigned int flags) {
   for (int location = 0; location < kCachedAttributes; ++location) {
     bool enable = (flags & (1u << location)) != 0;
     if (enable == cache.attributeEnabled[location]) continue;
-    if (enable) glEnableVertexAttribArray(static_cast<GLuint>(location));
-    else glDisableVertexAttribArray(static_cast<GLuint>(location));
+    if (enable)
+      glEnableVertexAttribArray(static_cast<GLuint>(location));
+    else
+      glDisableVertexAttribArray(static_cast<GLuint>(location));
     cache.attributeEnabled[location] = enable;
   }
 }

@@ -19,8 +19,8 @@ enum {
   kCCVertexAttribFlag_Position = 1 << 0,
   kCCVertexAttribFlag_Color = 1 << 1,
   kCCVertexAttribFlag_TexCoords = 1 << 2,
-  kCCVertexAttribFlag_PosColorTex = kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color |
-                                    kCCVertexAttribFlag_TexCoords,
+  kCCVertexAttribFlag_PosColorTex =
+      kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color | kCCVertexAttribFlag_TexCoords,
 };
 
 // Server-state flags a node carries; ccGLCacheEnable takes them and does nothing.

@@ -107,8 +107,6 @@ void CCComponentContainer::visit(float dt) {
   if (outermost) m_bVisiting = false;
 }
 
-bool CCComponentContainer::isEmpty() const {
-  return m_pComponents == nullptr || m_pComponents->count() == 0;
-}
+bool CCComponentContainer::isEmpty() const { return m_pComponents == nullptr || m_pComponents->count() == 0; }
 
 }  // namespace cocos2d

@@ -11,12 +11,12 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
-#include "cocos2dx/label/CCLabelAtlas.h"
-#include "cocos2dx/label/ccFPSImages.h"
 #include "cocos2dx/input/AccelerometerSimulation.h"
 #include "cocos2dx/input/CCAccelerometer.h"
 #include "cocos2dx/input/CCKeypadDispatcher.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
+#include "cocos2dx/label/CCLabelAtlas.h"
+#include "cocos2dx/label/ccFPSImages.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/CCImage.h"
@@ -68,14 +68,14 @@ void reloadDirectorDefaults() {
 
 // The platform layer reaches the director through this adapter while it lives.
 class CCDirector::Bridge : public DirectorBridge {
-public:
+ public:
   explicit Bridge(CCDirector* director) : director_(director) {}
   void mainLoop() override { director_->mainLoop(); }
   void drawScene() override { director_->drawScene(); }
   void designResolutionChanged(const CCSize& designSize) override { director_->designResolutionChanged(designSize); }
   CCPoint convertToGL(const CCPoint& uiPoint) override { return director_->convertToGL(uiPoint); }
 
-private:
+ private:
   CCDirector* director_;
 };
 
@@ -220,9 +220,12 @@ void CCDirector::setDefaultValues() {
   m_bDisplayStats = configuration->getBool("cocos2d.x.display_fps", false);
 
   const char* projection = configuration->getCString("cocos2d.x.gl.projection", "3d");
-  if (std::strcmp(projection, "3d") == 0) m_eProjection = kCCDirectorProjection3D;
-  else if (std::strcmp(projection, "2d") == 0) m_eProjection = kCCDirectorProjection2D;
-  else if (std::strcmp(projection, "custom") == 0) m_eProjection = kCCDirectorProjectionCustom;
+  if (std::strcmp(projection, "3d") == 0)
+    m_eProjection = kCCDirectorProjection3D;
+  else if (std::strcmp(projection, "2d") == 0)
+    m_eProjection = kCCDirectorProjection2D;
+  else if (std::strcmp(projection, "custom") == 0)
+    m_eProjection = kCCDirectorProjectionCustom;
 
   const char* pixelFormat = configuration->getCString("cocos2d.x.texture.pixel_format_for_png", "rgba8888");
   if (std::strcmp(pixelFormat, "rgba8888") == 0)
@@ -270,8 +273,10 @@ void CCDirector::setGLDefaultValues() {
 }
 
 void CCDirector::setAlphaBlending(bool on) {
-  if (on) ccGLCacheBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  else ccGLCacheBlendFunc(GL_ONE, GL_ZERO);
+  if (on)
+    ccGLCacheBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  else
+    ccGLCacheBlendFunc(GL_ONE, GL_ZERO);
 }
 
 void CCDirector::setDepthTest(bool on) {

@@ -31,7 +31,7 @@ enum ccDirectorProjection {
 // conversion between the view (UI, y down) and GL (y up), and shutdown.
 // CCDisplayLinkDirector is the concrete class. Main thread only.
 class CCDirector : public CCObject, public TypeInfo {
-public:
+ public:
   // Where the director reads the time of each frame; false when the clock
   // fails (the frame then gets a zero time step).
   typedef bool (*Clock)(cc_timeval* now);
@@ -136,7 +136,7 @@ public:
   // Called by the view when its design resolution changes.
   void designResolutionChanged(const CCSize& designSize);
 
-protected:
+ protected:
   void purgeDirector();
   void calculateDeltaTime();
   void setNextScene();
@@ -177,7 +177,7 @@ protected:
   CCLabelAtlas* m_pDrawsLabel = nullptr;
   CCNode* m_pNotificationNode = nullptr;
 
-private:
+ private:
   class Bridge;
   Bridge* m_pBridge = nullptr;
 };
@@ -185,7 +185,7 @@ private:
 // The director the display link drives: mainLoop runs one frame per tick
 // unless the animation is stopped.
 class CCDisplayLinkDirector : public CCDirector {
-public:
+ public:
   CCDisplayLinkDirector() = default;
 
   void mainLoop() override;
@@ -195,7 +195,7 @@ public:
   void stopAnimation() override;
   bool isAnimationStopped() const { return m_bInvalid; }
 
-private:
+ private:
   bool m_bInvalid = false;
 };
 

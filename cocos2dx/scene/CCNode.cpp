@@ -31,9 +31,7 @@ int nextDrawOrder() {
   return s_globalDrawOrder;
 }
 
-CCNode* childAt(CCArray* children, unsigned int index) {
-  return static_cast<CCNode*>(children->data->items[index]);
-}
+CCNode* childAt(CCArray* children, unsigned int index) { return static_cast<CCNode*>(children->data->items[index]); }
 
 // The children present when a walk over them starts, each held for the walk:
 // a callback that removes one of them cannot free it under the walk.
@@ -129,7 +127,6 @@ void CCNode::sendNodeEvent(int kind) {
   }
 }
 
-
 void CCNode::setZOrder(int zOrder) {
   storeZOrder(zOrder);
   if (m_pParent != nullptr) m_pParent->reorderChild(this, zOrder);
@@ -198,8 +195,7 @@ float CCNode::getSkewY() const { return m_fSkewY; }
 void CCNode::setAnchorPoint(const CCPoint& anchorPoint) {
   if (anchorPoint.equals(m_obAnchorPoint)) return;
   m_obAnchorPoint = anchorPoint;
-  m_obAnchorPointInPoints = CCPoint(m_obContentSize.width * anchorPoint.x,
-                                    m_obContentSize.height * anchorPoint.y);
+  m_obAnchorPointInPoints = CCPoint(m_obContentSize.width * anchorPoint.x, m_obContentSize.height * anchorPoint.y);
   markTransformDirty();
 }
 const CCPoint& CCNode::getAnchorPoint() const { return m_obAnchorPoint; }
@@ -208,8 +204,7 @@ const CCPoint& CCNode::getAnchorPointInPoints() const { return m_obAnchorPointIn
 void CCNode::setContentSize(const CCSize& contentSize) {
   if (contentSize.equals(m_obContentSize)) return;
   m_obContentSize = contentSize;
-  m_obAnchorPointInPoints = CCPoint(contentSize.width * m_obAnchorPoint.x,
-                                    contentSize.height * m_obAnchorPoint.y);
+  m_obAnchorPointInPoints = CCPoint(contentSize.width * m_obAnchorPoint.x, contentSize.height * m_obAnchorPoint.y);
   markTransformDirty();
 }
 const CCSize& CCNode::getContentSize() const { return m_obContentSize; }
@@ -276,7 +271,6 @@ bool CCNode::isRunning() const { return m_bRunning; }
 
 void CCNode::draw() {}
 
-
 void CCNode::addChild(CCNode* child) {
   if (child == nullptr) {
     CCLog("CCNode::addChild: the child is null");
@@ -338,9 +332,7 @@ CCNode* CCNode::getChildByTag(int tag) {
 
 CCArray* CCNode::getChildren() { return m_pChildren; }
 
-unsigned int CCNode::getChildrenCount() const {
-  return m_pChildren != nullptr ? m_pChildren->data->count : 0;
-}
+unsigned int CCNode::getChildrenCount() const { return m_pChildren != nullptr ? m_pChildren->data->count : 0; }
 
 void CCNode::setParent(CCNode* parent) {
   if (parent == nullptr && m_bTouchEnabled) {
@@ -428,9 +420,9 @@ void CCNode::sortAllChildren() {
       int j = i - 1;
       while (j >= 0) {
         CCNode* before = static_cast<CCNode*>(items[j]);
-        const bool goesFirst = moving->m_nZOrder < before->m_nZOrder ||
-                               (moving->m_nZOrder == before->m_nZOrder &&
-                                moving->m_uOrderOfArrival < before->m_uOrderOfArrival);
+        const bool goesFirst =
+            moving->m_nZOrder < before->m_nZOrder ||
+            (moving->m_nZOrder == before->m_nZOrder && moving->m_uOrderOfArrival < before->m_uOrderOfArrival);
         if (!goesFirst) break;
         items[j + 1] = before;
         --j;
@@ -440,7 +432,6 @@ void CCNode::sortAllChildren() {
   }
   m_bReorderChildDirty = false;
 }
-
 
 void CCNode::visit() {
   m_nDrawOrder = nextDrawOrder();
@@ -486,7 +477,6 @@ void CCNode::updateTransform() {
     if (child != nullptr) child->updateTransform();
   }
 }
-
 
 void CCNode::onEnter() {
   m_bRunning = true;
@@ -541,7 +531,6 @@ void CCNode::cleanup() {
   sendNodeEvent(kCCNodeOnCleanup);
 }
 
-
 void CCNode::setScheduler(CCScheduler* scheduler) {
   if (scheduler == m_pScheduler) return;
   if (m_pScheduler != nullptr) m_pScheduler->unscheduleAllForTarget(this);
@@ -565,9 +554,7 @@ void CCNode::unscheduleUpdate() {
 
 void CCNode::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, kCCRepeatForever, 0.0f); }
 
-void CCNode::schedule(SEL_SCHEDULE selector, float interval) {
-  schedule(selector, interval, kCCRepeatForever, 0.0f);
-}
+void CCNode::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, kCCRepeatForever, 0.0f); }
 
 void CCNode::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
   if (selector == nullptr) {
@@ -597,13 +584,11 @@ void CCNode::resumeSchedulerAndActions() {
   resumeActions();
 }
 
-
 CCComponent* CCNode::getComponent(const char* name) const { return m_pComponentContainer->get(name); }
 bool CCNode::addComponent(CCComponent* component) { return m_pComponentContainer->add(component); }
 bool CCNode::removeComponent(const char* name) { return m_pComponentContainer->remove(name); }
 bool CCNode::removeComponent(CCComponent* component) { return m_pComponentContainer->remove(component); }
 void CCNode::removeAllComponents() { m_pComponentContainer->removeAll(); }
-
 
 void CCNode::setColor(const ccColor3B& color) {
   m_displayedColor = m_realColor = color;
@@ -662,7 +647,6 @@ bool CCNode::isCascadeColorEnabled() const { return m_bCascadeColorEnabled; }
 void CCNode::setCascadeColorEnabled(bool enabled) { m_bCascadeColorEnabled = enabled; }
 bool CCNode::isCascadeOpacityEnabled() const { return m_bCascadeOpacityEnabled; }
 void CCNode::setCascadeOpacityEnabled(bool enabled) { m_bCascadeOpacityEnabled = enabled; }
-
 
 CCScene* CCNode::getScene() {
   if (!m_bRunning || m_pParent == nullptr) return nullptr;

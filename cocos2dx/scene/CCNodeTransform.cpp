@@ -52,13 +52,11 @@ CCAffineTransform CCNode::nodeToParentTransform() {
     y += sy * -ax * m_fScaleX + cx * -ay * m_fScaleY;
   }
 
-  m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY,
-                                       cx * m_fScaleY, x, y);
+  m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
 
   if (needsSkew) {
-    const CCAffineTransform skew = CCAffineTransformMake(
-        1.0f, std::tan(m_fSkewY * kRadiansPerDegree), std::tan(m_fSkewX * kRadiansPerDegree), 1.0f,
-        0.0f, 0.0f);
+    const CCAffineTransform skew = CCAffineTransformMake(1.0f, std::tan(m_fSkewY * kRadiansPerDegree),
+                                                         std::tan(m_fSkewX * kRadiansPerDegree), 1.0f, 0.0f, 0.0f);
     m_sTransform = CCAffineTransformConcat(skew, m_sTransform);
     if (hasAnchor) m_sTransform = CCAffineTransformTranslate(m_sTransform, -ax, -ay);
   }
@@ -88,9 +86,7 @@ CCAffineTransform CCNode::nodeToWorldTransform() {
   return t;
 }
 
-CCAffineTransform CCNode::worldToNodeTransform() {
-  return CCAffineTransformInvert(nodeToWorldTransform());
-}
+CCAffineTransform CCNode::worldToNodeTransform() { return CCAffineTransformInvert(nodeToWorldTransform()); }
 
 void CCNode::setAdditionalTransform(const CCAffineTransform& t) {
   m_sAdditionalTransform = t;

@@ -62,8 +62,7 @@ CCTimer* timerAt(const SchedulerTimerEntry* entry, unsigned int index) {
 
 CCTimer::CCTimer() = default;
 
-bool CCTimer::initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds,
-                             unsigned int repeat, float delay) {
+bool CCTimer::initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat, float delay) {
   if (target == nullptr || selector == nullptr) {
     CCLog("CCTimer: a timer needs a target and a selector");
     return false;
@@ -150,8 +149,8 @@ void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, floa
   scheduleSelector(selector, target, interval, kCCRepeatForever, 0.0f, paused);
 }
 
-void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval,
-                                   unsigned int repeat, float delay, bool paused) {
+void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, unsigned int repeat,
+                                   float delay, bool paused) {
   if (selector == nullptr || target == nullptr) {
     CCLog("CCScheduler: scheduleSelector needs a target and a selector");
     return;
@@ -225,8 +224,7 @@ void CCScheduler::appendUpdate(SchedulerUpdateEntry** list, CCObject* target, bo
   addUpdateIndex(list, entry, target);
 }
 
-void CCScheduler::insertUpdateByPriority(SchedulerUpdateEntry** list, CCObject* target, int priority,
-                                         bool paused) {
+void CCScheduler::insertUpdateByPriority(SchedulerUpdateEntry** list, CCObject* target, int priority, bool paused) {
   SchedulerUpdateEntry* entry = new SchedulerUpdateEntry();
   entry->target = target;
   entry->priority = priority;

@@ -20,8 +20,7 @@ class CCTimer : public CCObject {
   CCTimer();
 
   // False for a null target or selector.
-  bool initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat,
-                      float delay);
+  bool initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat, float delay);
   // A script timer has no target and no selector.
   bool initWithScriptHandler(int handler, float seconds);
 
@@ -75,8 +74,8 @@ class CCScheduler : public CCObject {
 
   // Scheduling a selector the target already has only changes its interval.
   // repeat counts the extra firings after the first; kCCRepeatForever never stops.
-  void scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, unsigned int repeat,
-                        float delay, bool paused);
+  void scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, unsigned int repeat, float delay,
+                        bool paused);
   void scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, bool paused);
   void unscheduleSelector(SEL_SCHEDULE selector, CCObject* target);
 
@@ -108,11 +107,11 @@ class CCScheduler : public CCObject {
   void addUpdateIndex(SchedulerUpdateEntry** list, SchedulerUpdateEntry* entry, CCObject* target);
 
   float m_fTimeScale = 1.0f;
-  SchedulerUpdateEntry* m_pUpdatesNegList = nullptr;   // priority < 0, ascending
-  SchedulerUpdateEntry* m_pUpdates0List = nullptr;     // priority 0, in the order scheduled
-  SchedulerUpdateEntry* m_pUpdatesPosList = nullptr;   // priority > 0, ascending
+  SchedulerUpdateEntry* m_pUpdatesNegList = nullptr;  // priority < 0, ascending
+  SchedulerUpdateEntry* m_pUpdates0List = nullptr;    // priority 0, in the order scheduled
+  SchedulerUpdateEntry* m_pUpdatesPosList = nullptr;  // priority > 0, ascending
   SchedulerUpdateIndexEntry* m_pHashForUpdates = nullptr;
-  SchedulerTimerEntry* m_pHashForTimers = nullptr;     // in the order targets got their first timer
+  SchedulerTimerEntry* m_pHashForTimers = nullptr;  // in the order targets got their first timer
   SchedulerTimerEntry* m_pCurrentTarget = nullptr;
   bool m_bCurrentTargetSalvaged = false;
   bool m_bUpdateHashLocked = false;

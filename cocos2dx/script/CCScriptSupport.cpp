@@ -27,9 +27,7 @@ CCScriptEngineHolder* CCScriptEngineHolder::sharedManager() {
   return holder;
 }
 
-CCScriptEngineProtocol* CCScriptEngineHolder::installedEngine() {
-  return sharedManager()->m_pScriptEngine;
-}
+CCScriptEngineProtocol* CCScriptEngineHolder::installedEngine() { return sharedManager()->m_pScriptEngine; }
 
 void CCScriptEngineHolder::setScriptEngine(CCScriptEngineProtocol* engine) {
   // Destroying the engine that is about to be installed again would leave a
@@ -85,8 +83,7 @@ void CCScriptEventDispatcher::removeListenersWhere(Predicate matches, bool first
 }
 
 void CCScriptEventDispatcher::removeScriptEventListener(int listenerId) {
-  removeListenersWhere([listenerId](const CCScriptHandlePair& pair) { return pair.listenerId == listenerId; },
-                       true);
+  removeListenersWhere([listenerId](const CCScriptHandlePair& pair) { return pair.listenerId == listenerId; }, true);
 }
 
 void CCScriptEventDispatcher::removeScriptEventListenersByEvent(int event) {

@@ -71,8 +71,7 @@ class CCScriptEngineProtocol {
   virtual int dispatchEnterFrame(CCNode* node, float dt) = 0;
   virtual int dispatchMenuItemEvent(CCMenuItem* item) = 0;
   // object may be null.
-  virtual int dispatchNotification(CCNotificationCenter* center, const char* name,
-                                   CCObject* object) = 0;
+  virtual int dispatchNotification(CCNotificationCenter* center, const char* name, CCObject* object) = 0;
   // target is null for CCCallFunc, the action's target for CCCallFuncN.
   virtual int dispatchCallFuncAction(CCCallFunc* action, CCNode* target) = 0;
   // node is null from the engine's own timers.
@@ -84,8 +83,7 @@ class CCScriptEngineProtocol {
   virtual int dispatchKeypadEvent(CCLayer* layer, int keyCode) = 0;
   virtual int dispatchAccelerometerEvent(CCLayer* layer, CCAcceleration* sample) = 0;
   // source and sourceClassName may be null.
-  virtual int dispatchEvent(int handler, const char* eventName, CCObject* source,
-                            const char* sourceClassName) = 0;
+  virtual int dispatchEvent(int handler, const char* eventName, CCObject* source, const char* sourceClassName) = 0;
   virtual int dispatchEventWithArgs(int handler, CCArray* args) = 0;
 
   virtual bool reportAssert(const char* message) = 0;

@@ -115,7 +115,8 @@ bool CCAnimation::initWithAnimationFrames(CCArray* arrayOfAnimationFrames, float
   m_fDelayPerUnit = delayPerUnit;
   m_uLoops = loops;
   m_fTotalDelayUnits = 0.0f;
-  CCArray* frames = CCArray::createWithCapacity(arrayOfAnimationFrames != nullptr ? arrayOfAnimationFrames->count() : 1);
+  CCArray* frames =
+      CCArray::createWithCapacity(arrayOfAnimationFrames != nullptr ? arrayOfAnimationFrames->count() : 1);
   CCObject* object = nullptr;
   unsigned int index = 0;
   CCARRAY_FOREACH(arrayOfAnimationFrames, object) {
@@ -162,8 +163,7 @@ void CCAnimation::addSpriteFrame(CCSpriteFrame* pFrame) {
 }
 
 void CCAnimation::addSpriteFrameWithFileName(const char* pszFileName) {
-  CCTexture2D* texture =
-      pszFileName != nullptr ? CCTextureCache::sharedTextureCache()->addImage(pszFileName) : nullptr;
+  CCTexture2D* texture = pszFileName != nullptr ? CCTextureCache::sharedTextureCache()->addImage(pszFileName) : nullptr;
   if (texture == nullptr) {
     CCLog("CCAnimation: no frame added, image '%s' could not be loaded", pszFileName != nullptr ? pszFileName : "");
     return;

@@ -26,9 +26,7 @@ CCArray* arrayAt(CCDictionary* dictionary, const char* key) {
   return dynamic_cast<CCArray*>(dictionary->objectForKey(std::string(key)));
 }
 
-const CCString* valueAt(CCDictionary* dictionary, const char* key) {
-  return dictionary->valueForKey(std::string(key));
-}
+const CCString* valueAt(CCDictionary* dictionary, const char* key) { return dictionary->valueForKey(std::string(key)); }
 
 // The animation dictionary of an entry, or null (logged) when the entry is of another type.
 CCDictionary* animationEntry(CCDictionaryElement* element) {

@@ -328,8 +328,7 @@ CCSpriteFrame* CCSprite::displayFrame() {
   const CCPoint offsetInPixels(m_obUnflippedOffsetPositionFromCenter.x * scale,
                                m_obUnflippedOffsetPositionFromCenter.y * scale);
   const CCSize sizeInPixels(m_obContentSize.width * scale, m_obContentSize.height * scale);
-  return CCSpriteFrame::createWithTexture(m_pobTexture, rectInPixels, m_bRectRotated, offsetInPixels,
-                                          sizeInPixels);
+  return CCSpriteFrame::createWithTexture(m_pobTexture, rectInPixels, m_bRectRotated, offsetInPixels, sizeInPixels);
 }
 
 void CCSprite::setDisplayFrameWithAnimationName(const char* animationName, int frameIndex) {

@@ -18,9 +18,7 @@ namespace cocos2d {
 
 namespace {
 
-CCSprite* spriteAt(CCArray* array, unsigned int index) {
-  return static_cast<CCSprite*>(array->data->items[index]);
-}
+CCSprite* spriteAt(CCArray* array, unsigned int index) { return static_cast<CCSprite*>(array->data->items[index]); }
 
 }  // namespace
 
@@ -155,8 +153,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
 void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
   if (sprite == nullptr) return;
   if (index > m_pobDescendants->count()) {
-    CCLog("CCSpriteBatchNode::insertChild: index %u is past the %u batched sprites", index,
-          m_pobDescendants->count());
+    CCLog("CCSpriteBatchNode::insertChild: index %u is past the %u batched sprites", index, m_pobDescendants->count());
     return;
   }
   if (!growAtlasIfFull()) return;
@@ -176,7 +173,8 @@ void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
   CCArray* children = sprite->getChildren();
   CCObject* object = nullptr;
   CCARRAY_FOREACH(children, object) {
-    if (auto* child = dynamic_cast<CCSprite*>(object)) insertChild(child, atlasIndexForChild(child, child->getZOrder()));
+    if (auto* child = dynamic_cast<CCSprite*>(object))
+      insertChild(child, atlasIndexForChild(child, child->getZOrder()));
   }
 }
 

@@ -12,8 +12,7 @@ namespace {
 float contentScale() { return CCDirector::sharedDirector()->getContentScaleFactor(); }
 
 CCRect scaled(const CCRect& rect, float factor) {
-  return CCRect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor,
-                rect.size.height * factor);
+  return CCRect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor, rect.size.height * factor);
 }
 
 CCPoint scaled(const CCPoint& point, float factor) { return CCPoint(point.x * factor, point.y * factor); }

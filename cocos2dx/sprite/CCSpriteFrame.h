@@ -22,8 +22,8 @@ class CCSpriteFrame : public CCObject {
   // Every value in pixels.
   static CCSpriteFrame* create(const char* filename, const CCRect& rect, bool rotated, const CCPoint& offset,
                                const CCSize& originalSize);
-  static CCSpriteFrame* createWithTexture(CCTexture2D* texture, const CCRect& rect, bool rotated,
-                                          const CCPoint& offset, const CCSize& originalSize);
+  static CCSpriteFrame* createWithTexture(CCTexture2D* texture, const CCRect& rect, bool rotated, const CCPoint& offset,
+                                          const CCSize& originalSize);
 
   CCSpriteFrame() = default;
   ~CCSpriteFrame() override;

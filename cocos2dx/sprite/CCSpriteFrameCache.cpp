@@ -53,13 +53,11 @@ FrameGeometry readFrame(CCDictionary* entry, int format) {
   FrameGeometry frame;
   switch (format) {
     case 0:
-      frame.rect = CCRect(floatAt(entry, "x"), floatAt(entry, "y"), floatAt(entry, "width"),
-                          floatAt(entry, "height"));
+      frame.rect = CCRect(floatAt(entry, "x"), floatAt(entry, "y"), floatAt(entry, "width"), floatAt(entry, "height"));
       frame.offset = CCPoint(floatAt(entry, "offsetX"), floatAt(entry, "offsetY"));
       // Integers as written; the sign is dropped (in float, so INT_MIN stays defined).
-      frame.originalSize =
-          CCSize(std::fabs(float(entry->valueForKey(std::string("originalWidth"))->intValue())),
-                 std::fabs(float(entry->valueForKey(std::string("originalHeight"))->intValue())));
+      frame.originalSize = CCSize(std::fabs(float(entry->valueForKey(std::string("originalWidth"))->intValue())),
+                                  std::fabs(float(entry->valueForKey(std::string("originalHeight"))->intValue())));
       break;
     case 1:
     case 2:

@@ -11,7 +11,7 @@ class CCDictionary;
 // What the GL implementation offers, and a dictionary of named settings
 // ("cocos2d.x.*", "gl.*") that the engine and scripts read.
 class CCConfiguration : public CCObject {
-public:
+ public:
   // What gatherGPUInfo reads from GL, apart so that it can be applied without a context.
   struct GPUInfo {
     std::string vendor;
@@ -68,7 +68,7 @@ public:
 
   void dumpInfo() const;
 
-private:
+ private:
   CCConfiguration() = default;
 
   int maxTextureSize_ = 0;

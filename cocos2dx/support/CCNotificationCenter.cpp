@@ -41,9 +41,7 @@ CCObject* CCNotificationObserver::getObject() const { return object; }
 int CCNotificationObserver::getHandler() const { return handler; }
 void CCNotificationObserver::setHandler(int value) { handler = value; }
 
-CCNotificationCenter::CCNotificationCenter() : observers(new CCArray()) {
-  observers->initWithCapacity(3);
-}
+CCNotificationCenter::CCNotificationCenter() : observers(new CCArray()) { observers->initWithCapacity(3); }
 
 CCNotificationCenter::~CCNotificationCenter() { observers->release(); }
 

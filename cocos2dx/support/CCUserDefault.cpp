@@ -69,9 +69,12 @@ bool writeFileAtomically(const std::string& path, const char* data, size_t lengt
   } else {
     for (size_t written = 0; written < length && !failure;) {
       ssize_t n = write(fd, data + written, length - written);
-      if (n > 0) written += static_cast<size_t>(n);
-      else if (n < 0 && errno == EINTR) continue;
-      else failure = "cannot write the temporary file";
+      if (n > 0)
+        written += static_cast<size_t>(n);
+      else if (n < 0 && errno == EINTR)
+        continue;
+      else
+        failure = "cannot write the temporary file";
     }
     if (!failure && fsync(fd) != 0) failure = "cannot flush the temporary file";
     if (close(fd) != 0 && !failure) failure = "cannot close the temporary file";
@@ -142,7 +145,8 @@ long long clampedInteger(long long value) { return value < INT_MIN ? INT_MIN : v
 
 bool boolOf(plist_t node, bool fallback) {
   switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: return plist_bool_val_is_true(node) != 0;
+    case PLIST_BOOLEAN:
+      return plist_bool_val_is_true(node) != 0;
     case PLIST_UINT: {
       uint64_t value = 0;
       plist_get_uint_val(node, &value);
@@ -161,22 +165,30 @@ bool boolOf(plist_t node, bool fallback) {
       while (*text == '0') ++text;
       return std::strchr("YyTt123456789", *text) != nullptr && *text != '\0';
     }
-    default: return fallback;
+    default:
+      return fallback;
   }
 }
 
 bool doubleOf(plist_t node, double* out) {
   switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: *out = plist_bool_val_is_true(node) ? 1 : 0; return true;
+    case PLIST_BOOLEAN:
+      *out = plist_bool_val_is_true(node) ? 1 : 0;
+      return true;
     case PLIST_UINT: {
       uint64_t value = 0;
       plist_get_uint_val(node, &value);
       *out = static_cast<double>(static_cast<int64_t>(value));
       return true;
     }
-    case PLIST_REAL: plist_get_real_val(node, out); return true;
-    case PLIST_STRING: *out = std::strtod(plist_get_string_ptr(node, nullptr), nullptr); return true;
-    default: return false;
+    case PLIST_REAL:
+      plist_get_real_val(node, out);
+      return true;
+    case PLIST_STRING:
+      *out = std::strtod(plist_get_string_ptr(node, nullptr), nullptr);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -215,10 +227,11 @@ void CCUserDefault::loadStore() {
     problem = "not a file of a plausible size";
   } else {
     unsigned long size = 0;
-    std::unique_ptr<unsigned char[]> data(
-        CCFileUtils::sharedFileUtils()->getFileData(storePath_.c_str(), "rb", &size));
-    if (!data) problem = "cannot be read";
-    else if (size > 0) plist_from_memory(reinterpret_cast<const char*>(data.get()), static_cast<uint32_t>(size), &root);
+    std::unique_ptr<unsigned char[]> data(CCFileUtils::sharedFileUtils()->getFileData(storePath_.c_str(), "rb", &size));
+    if (!data)
+      problem = "cannot be read";
+    else if (size > 0)
+      plist_from_memory(reinterpret_cast<const char*>(data.get()), static_cast<uint32_t>(size), &root);
     if (!problem && (!root || plist_get_node_type(root) != PLIST_DICT)) problem = "not a property list dictionary";
   }
   if (problem) {
@@ -366,8 +379,10 @@ std::string CCUserDefault::getStringForKey(const char* key, const std::string& d
       }
       return text;
     }
-    case PLIST_BOOLEAN: return plist_bool_val_is_true(node) ? "1" : "0";
-    default: return defaultValue;
+    case PLIST_BOOLEAN:
+      return plist_bool_val_is_true(node) ? "1" : "0";
+    default:
+      return defaultValue;
   }
 }
 

@@ -14,7 +14,7 @@ namespace cocos2d {
 // value moves to the property list and the element leaves the XML file; the
 // file is deleted once it holds no element.
 class CCUserDefault {
-public:
+ public:
   static CCUserDefault* sharedUserDefault();
   // Writes pending values and forgets the store; the next call loads it again.
   static void purgeSharedUserDefault();
@@ -43,7 +43,7 @@ public:
   CCUserDefault(const CCUserDefault&) = delete;
   CCUserDefault& operator=(const CCUserDefault&) = delete;
 
-private:
+ private:
   CCUserDefault();
   ~CCUserDefault();
 

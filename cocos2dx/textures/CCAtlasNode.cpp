@@ -82,9 +82,7 @@ void CCAtlasNode::setTextureAtlas(CCTextureAtlas* textureAtlas) {
   m_pTextureAtlas = textureAtlas;
 }
 
-CCTexture2D* CCAtlasNode::getTexture() {
-  return m_pTextureAtlas != nullptr ? m_pTextureAtlas->getTexture() : nullptr;
-}
+CCTexture2D* CCAtlasNode::getTexture() { return m_pTextureAtlas != nullptr ? m_pTextureAtlas->getTexture() : nullptr; }
 
 void CCAtlasNode::setTexture(CCTexture2D* texture) {
   if (m_pTextureAtlas == nullptr) {

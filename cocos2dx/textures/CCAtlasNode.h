@@ -13,7 +13,7 @@ class CCTextureAtlas;
 // first "quads to draw" of them tinted by its colour and opacity through the
 // "ShaderPositionTexture_uColor" program.
 class CCAtlasNode : public CCNode, public CCTextureProtocol {
-public:
+ public:
   // Null when the tile file does not load.
   static CCAtlasNode* create(const char* tileFile, unsigned int itemWidth, unsigned int itemHeight,
                              unsigned int itemsToRender);
@@ -57,7 +57,7 @@ public:
   unsigned int getItemWidth() const { return m_uItemWidth; }
   unsigned int getItemHeight() const { return m_uItemHeight; }
 
-protected:
+ protected:
   void computeItemsPerRowAndColumn();
   void updateBlendFunc();
   void updateOpacityModifyRGB();

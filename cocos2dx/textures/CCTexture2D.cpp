@@ -97,7 +97,8 @@ std::unique_ptr<unsigned char[]> convertPixels(const unsigned char* rgba, size_t
       for (size_t i = 0; i < n; ++i)
         for (int c = 0; c < 3; ++c) out[i * 3 + c] = rgba[i * 4 + c];
       break;
-    default: break;
+    default:
+      break;
   }
   return out;
 }
@@ -208,10 +209,17 @@ bool CCTexture2D::initWithString(const char* text, ccFontDefinition* definition)
   if (text == nullptr || definition == nullptr) return false;
   int vertical = 0;
   switch (definition->m_vertAlignment) {
-    case kCCVerticalTextAlignmentTop: vertical = 0x10; break;
-    case kCCVerticalTextAlignmentCenter: vertical = 0x30; break;
-    case kCCVerticalTextAlignmentBottom: vertical = 0x20; break;
-    default: return false;
+    case kCCVerticalTextAlignmentTop:
+      vertical = 0x10;
+      break;
+    case kCCVerticalTextAlignmentCenter:
+      vertical = 0x30;
+      break;
+    case kCCVerticalTextAlignmentBottom:
+      vertical = 0x20;
+      break;
+    default:
+      return false;
   }
   int horizontal = definition->m_alignment == kCCTextAlignmentLeft     ? 1
                    : definition->m_alignment == kCCTextAlignmentCenter ? 3

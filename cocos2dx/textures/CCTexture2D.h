@@ -28,7 +28,7 @@ enum CCTexture2DPixelFormat {
 // content (maxS, maxT), its pixel format and the premultiplied-alpha and
 // mipmap flags. Main (GL) thread only.
 class CCTexture2D : public CCObject {
-public:
+ public:
   CCTexture2D();
   ~CCTexture2D() override;
 
@@ -90,7 +90,7 @@ public:
   // Whether PVR files hold premultiplied alpha; false at start.
   static void PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
-private:
+ private:
   CCTexture2DPixelFormat m_ePixelFormat = kCCTexture2DPixelFormat_RGBA8888;
   unsigned int m_uPixelsWide = 0;
   unsigned int m_uPixelsHigh = 0;

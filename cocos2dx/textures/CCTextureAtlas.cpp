@@ -180,8 +180,8 @@ void CCTextureAtlas::uploadBuffers() {
 
 bool CCTextureAtlas::checkRange(const char* operation, unsigned int index, unsigned int amount, unsigned int limit) {
   if (index <= limit && amount <= limit - index) return true;
-  CCLog("CCTextureAtlas::%s: quads %u to %u are outside the %u available; ignored", operation, index,
-        index + amount, limit);
+  CCLog("CCTextureAtlas::%s: quads %u to %u are outside the %u available; ignored", operation, index, index + amount,
+        limit);
   return false;
 }
 
@@ -199,8 +199,7 @@ void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int ind
     return;
   }
   const unsigned int oldTotal = m_uTotalQuads++;
-  if (index < oldTotal)
-    std::memmove(m_pQuads + index + 1, m_pQuads + index, (oldTotal - index) * kQuadBytes);
+  if (index < oldTotal) std::memmove(m_pQuads + index + 1, m_pQuads + index, (oldTotal - index) * kQuadBytes);
   m_pQuads[index] = *quad;
   m_bDirty = true;
 }

@@ -18,7 +18,7 @@ class CCTexture2D;
 // pointed at its own block of quads; the index buffer repeats every
 // kMaxQuadsPerDraw quads so that every block reads the same indices.
 class CCTextureAtlas : public CCObject {
-public:
+ public:
   static constexpr unsigned int kMaxQuadsPerDraw = 65536 / 4;
   // Capacities above this are refused (96 bytes of memory and of GL buffer each).
   static constexpr unsigned int kMaxCapacity = 1u << 20;
@@ -74,7 +74,7 @@ public:
   // A run past the total quads is cut to it.
   void drawNumberOfQuads(unsigned int count, unsigned int start);
 
-private:
+ private:
   void setupIndices();
   void setupBuffers();
   void uploadBuffers();

@@ -49,10 +49,10 @@ FileKind fileKindOf(const std::string& fullPath, CCImage::EImageFormat* format) 
     CCImage::EImageFormat format;
   };
   static const Row rows[] = {
-      {".pvr", FileKind::Pvr, CCImage::kFmtUnKnown},  {".pkm", FileKind::Etc, CCImage::kFmtUnKnown},
-      {".png", FileKind::Image, CCImage::kFmtPng},    {".jpg", FileKind::Image, CCImage::kFmtJpg},
-      {".jpeg", FileKind::Image, CCImage::kFmtJpg},   {".tif", FileKind::Image, CCImage::kFmtTiff},
-      {".tiff", FileKind::Image, CCImage::kFmtTiff},  {".webp", FileKind::Image, CCImage::kFmtWebp},
+      {".pvr", FileKind::Pvr, CCImage::kFmtUnKnown}, {".pkm", FileKind::Etc, CCImage::kFmtUnKnown},
+      {".png", FileKind::Image, CCImage::kFmtPng},   {".jpg", FileKind::Image, CCImage::kFmtJpg},
+      {".jpeg", FileKind::Image, CCImage::kFmtJpg},  {".tif", FileKind::Image, CCImage::kFmtTiff},
+      {".tiff", FileKind::Image, CCImage::kFmtTiff}, {".webp", FileKind::Image, CCImage::kFmtWebp},
   };
   const std::string lower = lowerCased(fullPath);
   for (const Row& row : rows) {
@@ -221,9 +221,12 @@ CCTexture2D* CCTextureCache::addImage(const char* path) {
 
   CCImage::EImageFormat format;
   switch (fileKindOf(fullPath, &format)) {
-    case FileKind::Pvr: return addPVRImage(fullPath.c_str());
-    case FileKind::Etc: return addETCImage(fullPath.c_str());
-    case FileKind::Image: break;
+    case FileKind::Pvr:
+      return addPVRImage(fullPath.c_str());
+    case FileKind::Etc:
+      return addETCImage(fullPath.c_str());
+    case FileKind::Image:
+      break;
   }
   auto* image = new CCImage();
   CCTexture2D* texture = nullptr;
@@ -318,8 +321,7 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
     try {
       m_pLoader = new AsyncLoader();
     } catch (const std::system_error& error) {
-      CCLog("addImageAsync: the loader thread cannot start (%s); \"%s\" is not loaded", error.what(),
-            fullPath.c_str());
+      CCLog("addImageAsync: the loader thread cannot start (%s); \"%s\" is not loaded", error.what(), fullPath.c_str());
       deliver(nullptr, target, callback, luaHandler);
       return;
     }
@@ -340,8 +342,8 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
   request->readPath = absolutePathOf(fullPath);
   // PVR and ETC files need GL to load; they and unknown kinds fail here.
   CCImage::EImageFormat format = CCImage::kFmtUnKnown;
-  request->decodable = !fullPath.empty() && fileKindOf(fullPath, &format) == FileKind::Image &&
-                       format != CCImage::kFmtUnKnown;
+  request->decodable =
+      !fullPath.empty() && fileKindOf(fullPath, &format) == FileKind::Image && format != CCImage::kFmtUnKnown;
   request->format = format;
   request->target = target;
   request->callback = callback;

@@ -16,7 +16,7 @@ class CCTexture2D;
 // main thread, one image per frame, in a scheduled callback. Everything but the
 // loader thread's decoding runs on the main thread.
 class CCTextureCache : public CCObject {
-public:
+ public:
   static CCTextureCache* sharedTextureCache();
   static void purgeSharedTextureCache();
 
@@ -69,7 +69,7 @@ public:
   // completion still waits for the frames). For tools and tests.
   void waitForAsyncDecoding();
 
-private:
+ private:
   struct AsyncLoader;
 
   CCTexture2D* addDecodedImage(CCImage* image, const std::string& key);

@@ -8,7 +8,7 @@ namespace cocos2d {
 // Holder for ETC-compressed ".pkm" textures. This platform has no ETC loader:
 // loadFile always fails, so the name and size stay 0.
 class CCTextureETC : public CCObject {
-public:
+ public:
   CCTextureETC();
   ~CCTextureETC() override;
 
@@ -18,7 +18,7 @@ public:
   unsigned int getWidth() const { return m_uWidth; }
   unsigned int getHeight() const { return m_uHeight; }
 
-private:
+ private:
   GLuint m_uName = 0;
   unsigned int m_uWidth = 0;
   unsigned int m_uHeight = 0;

@@ -32,7 +32,7 @@ struct CCPVRFormatInfo {
 // Every level is checked to lie inside the file and to hold the bytes GL will
 // read for it before anything is uploaded.
 class CCTexturePVR : public CCObject {
-public:
+ public:
   CCTexturePVR();
   ~CCTexturePVR() override;
 
@@ -61,7 +61,7 @@ public:
   // True: the destructor leaves the GL texture to its new owner.
   void setRetainName(bool retainName) { m_bRetainName = retainName; }
 
-private:
+ private:
   void reset();
   // Adds the level table for the geometry of the matched row; false when a
   // level would need more than kCCPVRMipmapMax entries.

@@ -37,8 +37,10 @@ class HeadlessGL {
     if (view_) view_->addToWindow();
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
 
-    if (hadScale) settings.set("screen.scale", previousScale);
-    else settings.remove("screen.scale");
+    if (hadScale)
+      settings.set("screen.scale", previousScale);
+    else
+      settings.remove("screen.scale");
     if (view_) CCEGLView::sharedOpenGLView()->setFrameSize(float(width), float(height));
   }
 

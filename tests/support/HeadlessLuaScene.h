@@ -56,8 +56,10 @@ class HeadlessLuaScene : public ::testing::Test {
 
   std::string eval(const std::string& expression) {
     std::string result = "<error>";
-    if (luaL_dostring(L_, ("return tostring(" + expression + ")").c_str()) == 0) result = lua_tostring(L_, -1);
-    else ADD_FAILURE() << lua_tostring(L_, -1);
+    if (luaL_dostring(L_, ("return tostring(" + expression + ")").c_str()) == 0)
+      result = lua_tostring(L_, -1);
+    else
+      ADD_FAILURE() << lua_tostring(L_, -1);
     lua_settop(L_, 0);
     return result;
   }

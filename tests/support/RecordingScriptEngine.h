@@ -17,12 +17,12 @@ struct RecordedScriptCall {
   // The second object argument: the posted object, target node, touch set, touch,
   // acceleration sample, event source or argument array.
   const void* argument = nullptr;
-  int handler = 0;  // handler ids (releaseHandler, dispatchSchedule, dispatchEvent ...)
-  int number = 0;   // the node event kind, touch event, key code or configuration type
-  int phase = 0;    // touch phase
-  float dt = 0.0f;  // time steps
-  std::string text;  // notification/event name, code, path, function name or message
-  bool hasText = false;  // false when the text argument was null
+  int handler = 0;        // handler ids (releaseHandler, dispatchSchedule, dispatchEvent ...)
+  int number = 0;         // the node event kind, touch event, key code or configuration type
+  int phase = 0;          // touch phase
+  float dt = 0.0f;        // time steps
+  std::string text;       // notification/event name, code, path, function name or message
+  bool hasText = false;   // false when the text argument was null
   std::string className;  // dispatchEvent's source class name, "" when null
 };
 
@@ -85,9 +85,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
 
   int runString(const char* code) override { return record(withText(named("runString"), code), 0); }
   int runFile(const char* path) override { return record(withText(named("runFile"), path), 0); }
-  int callGlobalFunction(const char* name) override {
-    return record(withText(named("callGlobalFunction"), name), 0);
-  }
+  int callGlobalFunction(const char* name) override { return record(withText(named("callGlobalFunction"), name), 0); }
 
   int dispatchNodeEvent(cocos2d::CCNode* node, int kind) override {
     RecordedScriptCall call = named("dispatchNodeEvent");
@@ -132,8 +130,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
     return record(call, 0);
   }
 
-  int dispatchNodeTouches(cocos2d::CCNode* node, int event, cocos2d::CCSet* touches,
-                          int phase) override {
+  int dispatchNodeTouches(cocos2d::CCNode* node, int event, cocos2d::CCSet* touches, int phase) override {
     RecordedScriptCall call = named("dispatchNodeTouches");
     call.subject = node;
     call.number = event;
@@ -142,8 +139,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
     return record(call, 1);
   }
 
-  int dispatchNodeTouch(cocos2d::CCNode* node, int event, cocos2d::CCTouch* touch,
-                        int phase) override {
+  int dispatchNodeTouch(cocos2d::CCNode* node, int event, cocos2d::CCTouch* touch, int phase) override {
     RecordedScriptCall call = named("dispatchNodeTouch");
     call.subject = node;
     call.number = event;
@@ -159,8 +155,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
     return record(call, 0);
   }
 
-  int dispatchAccelerometerEvent(cocos2d::CCLayer* layer,
-                                 cocos2d::CCAcceleration* sample) override {
+  int dispatchAccelerometerEvent(cocos2d::CCLayer* layer, cocos2d::CCAcceleration* sample) override {
     RecordedScriptCall call = named("dispatchAccelerometerEvent");
     call.subject = layer;
     call.argument = sample;
@@ -183,9 +178,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
     return record(call, 0);
   }
 
-  bool reportAssert(const char* message) override {
-    return record(withText(named("reportAssert"), message), 0) != 0;
-  }
+  bool reportAssert(const char* message) override { return record(withText(named("reportAssert"), message), 0) != 0; }
 
   bool parseConfigText(int configType, const char* text) override {
     RecordedScriptCall call = withText(named("parseConfigText"), text);
@@ -220,9 +213,7 @@ class ScopedRecordingScriptEngine {
   ScopedRecordingScriptEngine() : engine_(new RecordingScriptEngine()) {
     cocos2d::CCScriptEngineHolder::sharedManager()->setScriptEngine(engine_);
   }
-  ~ScopedRecordingScriptEngine() {
-    cocos2d::CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
-  }
+  ~ScopedRecordingScriptEngine() { cocos2d::CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr); }
   ScopedRecordingScriptEngine(const ScopedRecordingScriptEngine&) = delete;
   ScopedRecordingScriptEngine& operator=(const ScopedRecordingScriptEngine&) = delete;
 

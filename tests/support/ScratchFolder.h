@@ -18,7 +18,7 @@ inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.
 
 // A folder under the system temporary folder, removed with everything in it.
 class ScratchFolder {
-public:
+ public:
   ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "varnowe-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -42,7 +42,7 @@ public:
     return full;
   }
 
-private:
+ private:
   std::string path_;
 };
 

@@ -152,15 +152,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "pack-scripts: option %s needs a value\n%s", argument.c_str(), kUsage);
       return 2;
     }
-    if (argument == "--settings") settingsFile = argv[++i];
-    else if (argument == "--key") key = argv[++i], haveKey = true;
-    else if (argument == "--signature") signature = argv[++i], haveSignature = true;
-    else if (argument == "--plain") plain = true;
-    else if (argument == "--help" || argument == "-h") return std::fputs(kUsage, stdout), 0;
+    if (argument == "--settings")
+      settingsFile = argv[++i];
+    else if (argument == "--key")
+      key = argv[++i], haveKey = true;
+    else if (argument == "--signature")
+      signature = argv[++i], haveSignature = true;
+    else if (argument == "--plain")
+      plain = true;
+    else if (argument == "--help" || argument == "-h")
+      return std::fputs(kUsage, stdout), 0;
     else if (argument.compare(0, 2, "--") == 0) {
       std::fprintf(stderr, "pack-scripts: unknown option \"%s\"\n%s", argument.c_str(), kUsage);
       return 2;
-    } else positional.push_back(argument);
+    } else
+      positional.push_back(argument);
   }
   if (positional.size() != 2) {
     std::fputs(kUsage, stderr);

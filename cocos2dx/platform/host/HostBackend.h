@@ -19,7 +19,7 @@ struct HostTouch {
 
 // Where a back end delivers what the user does; the platform view implements it.
 class HostEventSink {
-public:
+ public:
   virtual ~HostEventSink() = default;
   virtual void hostTouches(HostTouchPhase phase, const HostTouch* touches, int count) = 0;
   // The drawable changed size; in pixels.
@@ -33,7 +33,7 @@ public:
 // The shared back end is a source of the main run loop (its events are pumped
 // before every refresh) and sets whether that loop is paced.
 class HostBackend : public RunLoopSource {
-public:
+ public:
   static HostBackend* shared();
   // Replaces the shared back end (null drops it); the previous one is destroyed,
   // so no view may still draw through it.
@@ -65,7 +65,7 @@ public:
 
   virtual void showMessageBox(const char* title, const char* message) = 0;
 
-protected:
+ protected:
   // Mesa's DRI driver keeps some allocations only in its own statics. Unloaded
   // when the display or window closes, those become unreachable (LeakSanitizer
   // reports them from an unknown module) and the next context loads the 25 MB

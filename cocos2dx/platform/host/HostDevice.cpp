@@ -43,8 +43,10 @@ int hostDPIOverride() {
 
 int densityForScreen(float scale, HostIdiom idiom) {
   float base = 163;
-  if (idiom == HostIdiom::Pad) base = 132;
-  else if (idiom == HostIdiom::Other) base = 160;
+  if (idiom == HostIdiom::Pad)
+    base = 132;
+  else if (idiom == HostIdiom::Other)
+    base = 160;
   return static_cast<int>(scale * base);
 }
 
@@ -54,8 +56,7 @@ std::string languageFromLocaleName(const std::string& localeName) {
   std::string language = name.substr(0, name.find('_'));
   std::string region = name.find('_') == std::string::npos ? "" : name.substr(name.find('_') + 1);
   // iOS names Chinese by script, not by region.
-  if (language == "zh")
-    return (region == "TW" || region == "HK" || region == "MO") ? "zh-Hant" : "zh-Hans";
+  if (language == "zh") return (region == "TW" || region == "HK" || region == "MO") ? "zh-Hant" : "zh-Hans";
   return region.empty() ? language : language + "-" + region;
 }
 

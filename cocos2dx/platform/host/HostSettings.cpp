@@ -34,8 +34,7 @@ bool HostSettings::loadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   int bad = loadText(text.str());
-  if (bad > 0)
-    std::fprintf(stderr, "Cocos2d: settings file \"%s\": %d malformed line(s) ignored\n", path.c_str(), bad);
+  if (bad > 0) std::fprintf(stderr, "Cocos2d: settings file \"%s\": %d malformed line(s) ignored\n", path.c_str(), bad);
   return true;
 }
 
@@ -73,8 +72,7 @@ int HostSettings::getInt(const std::string& key, int fallback) const {
   char* end = nullptr;
   errno = 0;
   long v = std::strtol(it->second.c_str(), &end, 10);
-  if (end == it->second.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-    return fallback;
+  if (end == it->second.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return fallback;
   return static_cast<int>(v);
 }
 

@@ -9,7 +9,7 @@ namespace cocos2d {
 // language, writable folders) and values moved out of code (cipher keys).
 // Read from one "key = value" file; tests set values directly.
 class HostSettings {
-public:
+ public:
   static HostSettings& shared();
 
   // Merges the file's keys into the settings; false (with a log line) when the
@@ -28,7 +28,7 @@ public:
   float getFloat(const std::string& key, float fallback) const;
   bool getBool(const std::string& key, bool fallback) const;
 
-private:
+ private:
   std::map<std::string, std::string> values_;
 };
 

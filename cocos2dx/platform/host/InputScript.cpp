@@ -89,8 +89,7 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
     if (fields.size() != 5 || !parseInteger(fields[0], 0, kMaxFrame, frame) || !parsePhase(fields[1], phase) ||
         !parseInteger(fields[2], INT32_MIN, INT32_MAX, id) || !parseCoordinate(fields[3], touch.x) ||
         !parseCoordinate(fields[4], touch.y)) {
-      CCLog("%s:%d: expected \"<frame> <began|moved|ended|cancelled> <id> <x> <y>\"", sourceName.c_str(),
-            lineNumber);
+      CCLog("%s:%d: expected \"<frame> <began|moved|ended|cancelled> <id> <x> <y>\"", sourceName.c_str(), lineNumber);
       return false;
     }
     touch.id = id;
@@ -108,8 +107,7 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
   return true;
 }
 
-InputScriptPlayer::InputScriptPlayer(const InputScript& script, HostEventSink* sink)
-    : script_(script), sink_(sink) {}
+InputScriptPlayer::InputScriptPlayer(const InputScript& script, HostEventSink* sink) : script_(script), sink_(sink) {}
 
 InputScriptPlayer::~InputScriptPlayer() { stop(); }
 

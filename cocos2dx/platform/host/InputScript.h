@@ -21,7 +21,7 @@ struct InputScriptEvent {
 };
 
 class InputScript {
-public:
+ public:
   // Files and texts past these sizes are refused rather than read.
   static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
   static constexpr std::uint32_t kMaxFrame = 60u * 60 * 60 * 24;
@@ -33,13 +33,13 @@ public:
 
   const std::vector<InputScriptEvent>& events() const { return events_; }
 
-private:
+ private:
   std::vector<InputScriptEvent> events_;
 };
 
 // Feeds a script's events to a sink, each before the refresh its frame names.
 class InputScriptPlayer : public RunLoopSource {
-public:
+ public:
   InputScriptPlayer(const InputScript& script, HostEventSink* sink);
   ~InputScriptPlayer() override;
 
@@ -50,7 +50,7 @@ public:
 
   void beforeRefresh(std::uint64_t refreshIndex) override;
 
-private:
+ private:
   const InputScript& script_;
   HostEventSink* sink_;
   RunLoop* loop_ = nullptr;

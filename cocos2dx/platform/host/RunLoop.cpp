@@ -60,8 +60,7 @@ void RunLoop::removeLink(DisplayLink* link) {
 }
 
 void RunLoop::addSource(RunLoopSource* source) {
-  if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end())
-    sources_.push_back(source);
+  if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
 }
 
 void RunLoop::removeSource(RunLoopSource* source) {
@@ -93,8 +92,10 @@ std::uint64_t RunLoop::run(std::int64_t maxRefreshes) {
       double due = pacedStart_ + refreshCount_ * kRefreshPeriod;
       double wait = due - monotonicSeconds();
       // After a long stall, skip the missed refreshes instead of racing through them.
-      if (wait < -0.25) pacedStart_ += -wait;
-      else if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+      if (wait < -0.25)
+        pacedStart_ += -wait;
+      else if (wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     refresh();
     ++ran;

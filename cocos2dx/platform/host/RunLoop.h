@@ -14,7 +14,7 @@ class RunLoop;
 // The run loop keeps a link alive while it is added, so a link may be
 // replaced and dropped by its owner from inside its own callback.
 class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
-public:
+ public:
   static std::shared_ptr<DisplayLink> create(std::function<void()> callback);
 
   // Ticks of the display per call; values below 1 count as 1 (every refresh).
@@ -28,7 +28,7 @@ public:
   void invalidate();
   bool isValid() const { return valid_; }
 
-private:
+ private:
   friend class RunLoop;
   explicit DisplayLink(std::function<void()> callback);
   // Counts a refresh and fires when frameInterval refreshes have passed.
@@ -44,7 +44,7 @@ private:
 // Something the run loop asks for work before each refresh: the window's
 // event pump, an input script.
 class RunLoopSource {
-public:
+ public:
   virtual ~RunLoopSource() = default;
   // refreshIndex counts refreshes from 0 since the loop was created.
   virtual void beforeRefresh(std::uint64_t refreshIndex) = 0;
@@ -55,7 +55,7 @@ public:
 // as fast as possible and advances exactly 1/60 s per refresh (headless runs,
 // deterministic).
 class RunLoop {
-public:
+ public:
   static constexpr double kRefreshPeriod = 1.0 / 60.0;
 
   static RunLoop& main();
@@ -85,7 +85,7 @@ public:
   // Drops links, sources and counters; for tests that need a fresh clock.
   void reset();
 
-private:
+ private:
   friend class DisplayLink;
   void addLink(std::shared_ptr<DisplayLink> link);
   void removeLink(DisplayLink* link);

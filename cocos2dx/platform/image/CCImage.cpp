@@ -70,11 +70,20 @@ bool CCImage::initWithImageData(void* data, int dataLen, EImageFormat format, in
   DecodedImage decoded;
   bool ok = false;
   switch (detectEncodedImageKind(bytes, length)) {
-    case EncodedImageKind::Png: ok = decodePng(bytes, length, &decoded); break;
-    case EncodedImageKind::Jpeg: ok = decodeJpeg(bytes, length, &decoded); break;
-    case EncodedImageKind::Tiff: ok = decodeTiff(bytes, length, &decoded); break;
-    case EncodedImageKind::Webp: return initWithWebpData(data, dataLen);
-    case EncodedImageKind::Unknown: CCLog("image data of %d bytes is in no known format", dataLen); break;
+    case EncodedImageKind::Png:
+      ok = decodePng(bytes, length, &decoded);
+      break;
+    case EncodedImageKind::Jpeg:
+      ok = decodeJpeg(bytes, length, &decoded);
+      break;
+    case EncodedImageKind::Tiff:
+      ok = decodeTiff(bytes, length, &decoded);
+      break;
+    case EncodedImageKind::Webp:
+      return initWithWebpData(data, dataLen);
+    case EncodedImageKind::Unknown:
+      CCLog("image data of %d bytes is in no known format", dataLen);
+      break;
   }
   if (!ok) return false;
   adoptPixels(decoded.pixels.release(), decoded.width, decoded.height, decoded.premultiplied);

@@ -9,7 +9,7 @@ namespace cocos2d {
 // The engine's handle on the running application. The shell's application
 // delegate derives from it; exactly one instance exists at a time.
 class CCApplication : public CCApplicationProtocol {
-public:
+ public:
   CCApplication();
   ~CCApplication() override;
 

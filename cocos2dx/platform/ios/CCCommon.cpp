@@ -4,8 +4,6 @@
 
 namespace cocos2d {
 
-void CCMessageBox(const char* pszMsg, const char* pszTitle) {
-  HostBackend::shared()->showMessageBox(pszTitle, pszMsg);
-}
+void CCMessageBox(const char* pszMsg, const char* pszTitle) { HostBackend::shared()->showMessageBox(pszTitle, pszMsg); }
 
 }  // namespace cocos2d

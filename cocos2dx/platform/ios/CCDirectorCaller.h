@@ -11,7 +11,7 @@ class DisplayLink;
 // Owns the display link of the main run loop: each tick makes the view's GL
 // context current and runs one pass of the director's main loop.
 class CCDirectorCaller : public CCObject {
-public:
+ public:
   static CCDirectorCaller* sharedDirectorCaller();
   // Releases the shared caller (its link stops at once); the next
   // sharedDirectorCaller makes a new one.
@@ -29,7 +29,7 @@ public:
   int interval() const { return interval_; }
   DisplayLink* displayLink() const { return displayLink_.get(); }
 
-private:
+ private:
   CCDirectorCaller() = default;
   void replaceDisplayLink();
 

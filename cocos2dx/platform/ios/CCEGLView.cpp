@@ -33,8 +33,10 @@ void CCEGLView::swapBuffers() {
 void CCEGLView::setIMEKeyboardState(bool open) {
   EAGLView* view = EAGLView::sharedEGLView();
   if (!view) return;
-  if (open) view->becomeFirstResponder();
-  else view->resignFirstResponder();
+  if (open)
+    view->becomeFirstResponder();
+  else
+    view->resignFirstResponder();
 }
 
 bool CCEGLView::setContentScaleFactor(float contentScaleFactor) {

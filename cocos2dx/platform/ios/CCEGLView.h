@@ -7,7 +7,7 @@ namespace cocos2d {
 // The engine's view object over the shared EAGLView; its frame size is that
 // view's size in pixels when first asked for.
 class CCEGLView : public CCEGLViewProtocol {
-public:
+ public:
   static CCEGLView* sharedOpenGLView();
 
   // Stops the display-link caller and takes the EAGLView off the screen.
@@ -18,7 +18,7 @@ public:
   // Sets both scales to the factor and lays the EAGLView out again; true.
   virtual bool setContentScaleFactor(float contentScaleFactor);
 
-private:
+ private:
   CCEGLView();
 };
 

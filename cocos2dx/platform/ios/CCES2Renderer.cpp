@@ -120,8 +120,8 @@ void CCES2Renderer::present() {
 
 std::string CCES2Renderer::description() const {
   char text[96];
-  std::snprintf(text, sizeof text, "<CCES2Renderer = %p | size = %ix%i>", static_cast<const void*>(this),
-                backingWidth_, backingHeight_);
+  std::snprintf(text, sizeof text, "<CCES2Renderer = %p | size = %ix%i>", static_cast<const void*>(this), backingWidth_,
+                backingHeight_);
   return text;
 }
 

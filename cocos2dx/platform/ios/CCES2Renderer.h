@@ -20,7 +20,7 @@ struct EAGLLayer {
 };
 
 class CCESRenderer {
-public:
+ public:
   virtual ~CCESRenderer() = default;
   virtual bool resizeFromLayer(const EAGLLayer& layer) = 0;
   virtual HostBackend* context() const = 0;
@@ -35,7 +35,7 @@ public:
 // engine draws into: a colour renderbuffer sized from the layer and, when a
 // depth format is given, one depth (and stencil) renderbuffer.
 class CCES2Renderer : public CCESRenderer {
-public:
+ public:
   // Null when the host gives no GLES 2 context or the framebuffer cannot be made.
   static CCES2Renderer* create(GLuint depthFormat, GLuint pixelFormat, void* sharegroup, bool multiSampling,
                                unsigned int requestedSamples, const EAGLLayer& layer);
@@ -63,7 +63,7 @@ public:
   // "<CCES2Renderer = 0x... | size = WxH>"
   std::string description() const;
 
-private:
+ private:
   CCES2Renderer() = default;
   bool init(GLuint depthFormat, GLuint pixelFormat, bool multiSampling, unsigned int requestedSamples,
             const EAGLLayer& layer);

@@ -7,7 +7,7 @@ namespace cocos2d {
 // platform objects are released where they are made, so the pool holds nothing;
 // the scope keeps the calling pattern of the engine's worker threads.
 class CCThreadAutoreleaseScope {
-public:
+ public:
   CCThreadAutoreleaseScope() = default;
   ~CCThreadAutoreleaseScope();
   CCThreadAutoreleaseScope(const CCThreadAutoreleaseScope&) = delete;
@@ -16,7 +16,7 @@ public:
   void createAutoreleasePool();
   bool hasAutoreleasePool() const { return hasPool_; }
 
-private:
+ private:
   bool hasPool_ = false;
 };
 

@@ -22,9 +22,7 @@ EAGLView* s_sharedView = nullptr;
 
 EAGLView* EAGLView::viewWithFrame(const CCRect& frame) { return viewWithFrame(frame, kEAGLColorFormatRGB565); }
 
-EAGLView* EAGLView::viewWithFrame(const CCRect& frame, const char* format) {
-  return viewWithFrame(frame, format, 0);
-}
+EAGLView* EAGLView::viewWithFrame(const CCRect& frame, const char* format) { return viewWithFrame(frame, format, 0); }
 
 EAGLView* EAGLView::viewWithFrame(const CCRect& frame, const char* format, GLuint depth) {
   return viewWithFrame(frame, format, depth, false, nullptr, false, 0);
@@ -178,10 +176,18 @@ void EAGLView::passTouches(HostTouchPhase phase, const HostTouch* touches, int c
       ys[i] = touch.y;
     }
     switch (phase) {
-      case HostTouchPhase::Began: view->handleTouchesBegin(n, ids, xs, ys); break;
-      case HostTouchPhase::Moved: view->handleTouchesMove(n, ids, xs, ys); break;
-      case HostTouchPhase::Ended: view->handleTouchesEnd(n, ids, xs, ys); break;
-      case HostTouchPhase::Cancelled: view->handleTouchesCancel(n, ids, xs, ys); break;
+      case HostTouchPhase::Began:
+        view->handleTouchesBegin(n, ids, xs, ys);
+        break;
+      case HostTouchPhase::Moved:
+        view->handleTouchesMove(n, ids, xs, ys);
+        break;
+      case HostTouchPhase::Ended:
+        view->handleTouchesEnd(n, ids, xs, ys);
+        break;
+      case HostTouchPhase::Cancelled:
+        view->handleTouchesCancel(n, ids, xs, ys);
+        break;
     }
   }
 }
@@ -207,17 +213,25 @@ void EAGLView::touchesCancelled(const HostTouch* touches, int count) {
 
 void EAGLView::hostTouches(HostTouchPhase phase, const HostTouch* touches, int count) {
   switch (phase) {
-    case HostTouchPhase::Began: touchesBegan(touches, count); break;
-    case HostTouchPhase::Moved: touchesMoved(touches, count); break;
-    case HostTouchPhase::Ended: touchesEnded(touches, count); break;
-    case HostTouchPhase::Cancelled: touchesCancelled(touches, count); break;
+    case HostTouchPhase::Began:
+      touchesBegan(touches, count);
+      break;
+    case HostTouchPhase::Moved:
+      touchesMoved(touches, count);
+      break;
+    case HostTouchPhase::Ended:
+      touchesEnded(touches, count);
+      break;
+    case HostTouchPhase::Cancelled:
+      touchesCancelled(touches, count);
+      break;
   }
 }
 
 void EAGLView::hostResized(int pixelWidth, int pixelHeight) {
   if (pixelWidth <= 0 || pixelHeight <= 0) return;
-  setFrame(CCRect(frame_.origin.x, frame_.origin.y, pixelWidth / contentScaleFactor_,
-                  pixelHeight / contentScaleFactor_));
+  setFrame(
+      CCRect(frame_.origin.x, frame_.origin.y, pixelWidth / contentScaleFactor_, pixelHeight / contentScaleFactor_));
 }
 
 }  // namespace cocos2d

@@ -19,15 +19,15 @@ extern const char* const kEAGLColorFormatRGB565;  // "EAGLColorFormat565"
 // host's touches and presents each frame. Its frame and bounds are in points;
 // the drawable has bounds x content scale factor pixels.
 class EAGLView : public CCObject, public HostEventSink {
-public:
+ public:
   // Autoreleased views; the short forms use RGB565, no depth, no preserved
   // back buffer, no share group, no multisampling, 0 samples. Null (with a log
   // line) when the host gives no GLES 2 surface.
   static EAGLView* viewWithFrame(const CCRect& frame);
   static EAGLView* viewWithFrame(const CCRect& frame, const char* format);
   static EAGLView* viewWithFrame(const CCRect& frame, const char* format, GLuint depth);
-  static EAGLView* viewWithFrame(const CCRect& frame, const char* format, GLuint depth, bool retained,
-                                 void* sharegroup, bool multisampling, unsigned int samples);
+  static EAGLView* viewWithFrame(const CCRect& frame, const char* format, GLuint depth, bool retained, void* sharegroup,
+                                 bool multisampling, unsigned int samples);
 
   // The last view whose set-up succeeded, while it lives.
   static EAGLView* sharedEGLView();
@@ -87,7 +87,7 @@ public:
   void hostTouches(HostTouchPhase phase, const HostTouch* touches, int count) override;
   void hostResized(int pixelWidth, int pixelHeight) override;
 
-private:
+ private:
   EAGLView() = default;
   bool initWithFrame(const CCRect& frame, const char* format, GLuint depth, bool retained, void* sharegroup,
                      bool multisampling, unsigned int samples);

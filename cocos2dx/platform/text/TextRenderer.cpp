@@ -33,7 +33,7 @@ struct LoadedFace {
 
 // One FreeType library and its open faces, torn down at exit.
 class FontLibrary {
-public:
+ public:
   ~FontLibrary() {
     clearFaces();
     if (library_ != nullptr) FT_Done_FreeType(library_);
@@ -77,7 +77,7 @@ public:
     if (faces_.size() >= kMaxCachedFaces) clearFaces();
   }
 
-private:
+ private:
   void clearFaces() {
     for (auto& entry : faces_) FT_Done_Face(entry.second.face);
     faces_.clear();
@@ -155,7 +155,7 @@ struct TextLayout {
 bool isBreakSpace(char32_t c) { return c == ' ' || c == 0x3000; }
 
 class LineBreaker {
-public:
+ public:
   LineBreaker(FT_Face face, int pixels, int maxWidth) : face_(face), pixels_(pixels), maxWidth_(maxWidth) {}
 
   // Greedy word wrap; a word wider than the line is broken between characters.
@@ -198,7 +198,7 @@ public:
     lines->push_back(std::move(line));
   }
 
-private:
+ private:
   struct GlyphRef {
     FT_Face face;
     FT_UInt index;

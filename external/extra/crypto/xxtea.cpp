@@ -17,8 +17,8 @@ Key prepareKey(const unsigned char* key, uint32_t keyLength) {
   if (key != nullptr) std::memcpy(padded, key, keyLength < 16 ? keyLength : 16);
   Key k;
   for (int i = 0; i < 4; ++i) {
-    k.words[i] = uint32_t(padded[4 * i]) | uint32_t(padded[4 * i + 1]) << 8 |
-                 uint32_t(padded[4 * i + 2]) << 16 | uint32_t(padded[4 * i + 3]) << 24;
+    k.words[i] = uint32_t(padded[4 * i]) | uint32_t(padded[4 * i + 1]) << 8 | uint32_t(padded[4 * i + 2]) << 16 |
+                 uint32_t(padded[4 * i + 3]) << 24;
   }
   return k;
 }
@@ -76,9 +76,8 @@ void decipherBlock(std::vector<uint32_t>& v, const Key& k) {
 
 }  // namespace
 
-unsigned char* xxtea_encrypt(const unsigned char* data, uint32_t dataLength,
-                             const unsigned char* key, uint32_t keyLength,
-                             uint32_t* resultLength) {
+unsigned char* xxtea_encrypt(const unsigned char* data, uint32_t dataLength, const unsigned char* key,
+                             uint32_t keyLength, uint32_t* resultLength) {
   if (resultLength != nullptr) *resultLength = 0;
   // The framed size, 4 * (ceil(L / 4) + 1), must itself fit in 32 bits.
   if (dataLength > 0xFFFFFFF8u || (data == nullptr && dataLength > 0)) return nullptr;
@@ -93,9 +92,8 @@ unsigned char* xxtea_encrypt(const unsigned char* data, uint32_t dataLength,
   return out;
 }
 
-unsigned char* xxtea_decrypt(const unsigned char* data, uint32_t dataLength,
-                             const unsigned char* key, uint32_t keyLength,
-                             uint32_t* resultLength) {
+unsigned char* xxtea_decrypt(const unsigned char* data, uint32_t dataLength, const unsigned char* key,
+                             uint32_t keyLength, uint32_t* resultLength) {
   if (resultLength != nullptr) *resultLength = 0;
   // Below two words no length word can be valid; this also keeps an empty
   // input from touching any word at all.

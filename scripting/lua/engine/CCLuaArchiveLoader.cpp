@@ -21,9 +21,8 @@ int loadChunkFromBuffer(lua_State* L, const char* chunk, int chunkSize, const ch
   if (chunk == nullptr || chunkSize < 0) chunkSize = 0;
   CCLuaStack* stack = CCLuaStack::stackForState(L);
   std::vector<unsigned char> plain;
-  if (stack != nullptr &&
-      stack->decipherIfSigned(reinterpret_cast<const unsigned char*>(chunk), static_cast<unsigned long>(chunkSize),
-                              &plain)) {
+  if (stack != nullptr && stack->decipherIfSigned(reinterpret_cast<const unsigned char*>(chunk),
+                                                  static_cast<unsigned long>(chunkSize), &plain)) {
     // Ciphertext that does not decipher loads as an empty chunk.
     const char* bytes = plain.empty() ? "" : reinterpret_cast<const char*>(plain.data());
     return luaL_loadbuffer(L, bytes, plain.size(), chunkName);

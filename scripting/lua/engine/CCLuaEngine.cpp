@@ -25,9 +25,7 @@ const char* touchKindName(int kind) {
   return kind >= 0 && kind < 6 ? names[kind] : nullptr;
 }
 
-const char* phaseName(int phase) {
-  return phase == 0 ? "capturing" : phase == 1 ? "targeting" : "unknown";
-}
+const char* phaseName(int phase) { return phase == 0 ? "capturing" : phase == 1 ? "targeting" : "unknown"; }
 
 // Capture-phase listeners serve phase 0; every other phase goes to targets.
 int touchListenerEvent(int phase) { return phase == 0 ? NODE_TOUCH_CAPTURE_EVENT : NODE_TOUCH_EVENT; }
@@ -253,8 +251,7 @@ int CCLuaEngine::executeKeypadEvent(CCScriptEventDispatcher* layer, int key) {
   return 0;
 }
 
-int CCLuaEngine::executeAccelerometerEvent(CCScriptEventDispatcher* layer, float x, float y, float z,
-                                           float timestamp) {
+int CCLuaEngine::executeAccelerometerEvent(CCScriptEventDispatcher* layer, float x, float y, float z, float timestamp) {
   m_stack->clean();
   CCLuaScriptValueDict event;
   event["name"] = CCLuaScriptValue::stringValue("changed");

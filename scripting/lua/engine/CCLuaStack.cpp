@@ -172,9 +172,14 @@ bool CCLuaStack::init() {
     const char* name;
     lua_CFunction open;
   } libraries[] = {
-      {"", luaopen_base},        {LUA_LOADLIBNAME, luaopen_package}, {LUA_TABLIBNAME, luaopen_table},
-      {LUA_IOLIBNAME, luaopen_io}, {LUA_OSLIBNAME, luaopen_os},        {LUA_STRLIBNAME, luaopen_string},
-      {LUA_MATHLIBNAME, luaopen_math}, {LUA_DBLIBNAME, luaopen_debug},
+      {"", luaopen_base},
+      {LUA_LOADLIBNAME, luaopen_package},
+      {LUA_TABLIBNAME, luaopen_table},
+      {LUA_IOLIBNAME, luaopen_io},
+      {LUA_OSLIBNAME, luaopen_os},
+      {LUA_STRLIBNAME, luaopen_string},
+      {LUA_MATHLIBNAME, luaopen_math},
+      {LUA_DBLIBNAME, luaopen_debug},
   };
   for (const auto& library : libraries) {
     lua_pushcfunction(m_state, library.open);
@@ -279,8 +284,8 @@ int CCLuaStack::executeScriptFile(const char* filename) {
     delete[] data;
     return 0;
   }
-  const int status = loadChunkFromBuffer(m_state, reinterpret_cast<const char*>(data), static_cast<int>(size),
-                                         fullPath.c_str());
+  const int status =
+      loadChunkFromBuffer(m_state, reinterpret_cast<const char*>(data), static_cast<int>(size), fullPath.c_str());
   delete[] data;
   if (status != 0) return 0;
   return executeFunction(0);

@@ -12,8 +12,7 @@
 
 extern "C" {
 void tolua_usertype_published(lua_State* L, const char* type);
-void tolua_cclass_published(lua_State* L, const char* lname, const char* name, const char* base,
-                            lua_CFunction col);
+void tolua_cclass_published(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction col);
 }
 
 namespace {

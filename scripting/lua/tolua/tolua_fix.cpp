@@ -141,8 +141,7 @@ int toluafix_remove_ccobject(lua_State* L, int refid) {
     lua_pushnil(L);
   }
   if (!lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
-    std::printf("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s\n", refid, ptr,
-                type.c_str());
+    std::printf("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s\n", refid, ptr, type.c_str());
     lua_settop(L, top);
     return -3;
   }

@@ -33,5 +33,4 @@ void toluafix_remove_function(lua_State* L, int handler);
 int toluafix_check_function(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 int toluafix_check_table(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 int toluafix_return_index(lua_State* L, int lo, int def);
-
 }

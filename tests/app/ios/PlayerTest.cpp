@@ -23,7 +23,7 @@ namespace cocos2d::testing {
 namespace {
 
 class PlayerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     RunLoop::main().reset();
     HostSettings::shared().clear();
@@ -62,10 +62,10 @@ protected:
 TEST(PlayerOptions, ParsesEveryOptionAndRefusesBadOnes) {
   PlayerOptions options;
   std::string error;
-  ASSERT_TRUE(PlayerOptions::parse({"--root", "/games/demo", "--window", "--frames=90", "--screenshot", "shot.png",
-                                    "--size", "480x320", "--scale", "1.5", "--input", "taps.txt", "--settings",
-                                    "player.conf"},
-                                   &options, &error))
+  ASSERT_TRUE(
+      PlayerOptions::parse({"--root", "/games/demo", "--window", "--frames=90", "--screenshot", "shot.png", "--size",
+                            "480x320", "--scale", "1.5", "--input", "taps.txt", "--settings", "player.conf"},
+                           &options, &error))
       << error;
   EXPECT_EQ(options.resourceRoot, "/games/demo");
   EXPECT_EQ(options.backend, "window");
@@ -78,10 +78,9 @@ TEST(PlayerOptions, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(options.settingsFile, "player.conf");
 
   const std::vector<std::vector<std::string>> refused = {
-      {"--frames"},           {"--frames", "-1"},    {"--frames", "ten"},      {"--size", "480"},
-      {"--size", "0x320"},    {"--size", "1e9x2"},   {"--scale", "nan"},       {"--scale", "100"},
-      {"--root", ""},         {"--fullscreen"},      {"--headless=yes"},       {"--size", "480x320x2"},
-      {"--frames", "3junk"},  {"--screenshot"}};
+      {"--frames"},        {"--frames", "-1"},      {"--frames", "ten"},   {"--size", "480"}, {"--size", "0x320"},
+      {"--size", "1e9x2"}, {"--scale", "nan"},      {"--scale", "100"},    {"--root", ""},    {"--fullscreen"},
+      {"--headless=yes"},  {"--size", "480x320x2"}, {"--frames", "3junk"}, {"--screenshot"}};
   for (const auto& arguments : refused) {
     error.clear();
     EXPECT_FALSE(PlayerOptions::parse(arguments, &options, &error)) << arguments[0];
@@ -103,8 +102,8 @@ TEST_F(PlayerTest, WithBothArchivesMissingLaunchAnswersTrueAndFramesRun) {
 }
 
 TEST_F(PlayerTest, ModuleInBothArchivesResolvesToTheFrameworkChunk) {
-  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "require 'shared.values' whoFirst = who"},
-                                     {"shared/values.lua", "who = 'game'"}}));
+  ASSERT_TRUE(root.pack(
+      "game.zip", {{"main.lua", "require 'shared.values' whoFirst = who"}, {"shared/values.lua", "who = 'game'"}}));
   ASSERT_TRUE(root.pack("framework_precompiled.zip", {{"shared/values.lua", "who = 'framework'"}}));
   RecordingDelegate application;
   Player player(headless(root));
@@ -165,8 +164,11 @@ TEST_F(PlayerTest, MainBuildsAColourLayerAndASpriteThatReadBackAfterFrames) {
     int x, y;
     std::vector<int> rgb;
   };
-  for (const Case& c : {Case{2, 2, {255, 0, 0}}, {13, 13, {255, 0, 0}}, {18, 4, {0, 0, 255}},
-                        {4, 18, {0, 0, 255}}, {30, 30, {0, 0, 255}}})
+  for (const Case& c : {Case{2, 2, {255, 0, 0}},
+                        {13, 13, {255, 0, 0}},
+                        {18, 4, {0, 0, 255}},
+                        {4, 18, {0, 0, 255}},
+                        {30, 30, {0, 0, 255}}})
     EXPECT_EQ(pixelAt(c.x, c.y), c.rgb) << c.x << "," << c.y;
   frame->release();
 }
@@ -228,8 +230,8 @@ TEST_F(PlayerTest, PackingRefusesBrokenScriptsAndLeavesNoArchive) {
 }
 
 TEST_F(PlayerTest, ScriptCipherComesFromTheSettingsFile) {
-  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "loadedWithOwnKey = true"}},
-                        "--key 0123456789abcdef --signature VRNW"));
+  ASSERT_TRUE(
+      root.pack("game.zip", {{"main.lua", "loadedWithOwnKey = true"}}, "--key 0123456789abcdef --signature VRNW"));
   PlayerOptions options = headless(root);
   options.settingsFile =
       root.writeFile("player.conf", "script.cipher.key = 0123456789abcdef\nscript.cipher.signature = VRNW\n");

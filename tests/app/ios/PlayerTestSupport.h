@@ -22,7 +22,7 @@ inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // A resource root in a scratch folder.
 class ResourceRoot {
-public:
+ public:
   std::string path() const { return folder_.path("root"); }
   std::string file(const std::string& name) const { return folder_.path(name); }
 
@@ -51,13 +51,13 @@ public:
     return folder_.path(name);
   }
 
-private:
+ private:
   ScratchFolder folder_;
 };
 
 // The engine application, recording what its launch answered.
 class RecordingDelegate : public AppDelegate {
-public:
+ public:
   bool applicationDidFinishLaunching() override {
     ++launches;
     launched = AppDelegate::applicationDidFinishLaunching();

@@ -223,8 +223,8 @@ TEST_F(ActionManager, RemovingATargetWhileItsActionRunsFreesItAfterTheStep) {
   parent->retain();
   MortalNode* child = MortalNode::make(&freed);
   parent->addChild(child);
-  child->runAction(CCSequence::createWithTwoActions(ProbeAction::make(&journal, "p", 0.2f),
-                                                    CCRemoveSelf::create(true)));
+  child->runAction(
+      CCSequence::createWithTwoActions(ProbeAction::make(&journal, "p", 0.2f), CCRemoveSelf::create(true)));
   child->runAction(StepAction::make(&journal, "other"));
   drainPool();
   journal.clear();
@@ -233,8 +233,7 @@ TEST_F(ActionManager, RemovingATargetWhileItsActionRunsFreesItAfterTheStep) {
   frames(1, 0.1f);
   EXPECT_TRUE(freed);
   EXPECT_EQ(parent->getChildrenCount(), 0u);
-  EXPECT_EQ(journal, (Journal{"p start", "p 0", "other step", "p 0.5", "other step", "p 1", "p stop",
-                              "other freed"}));
+  EXPECT_EQ(journal, (Journal{"p start", "p 0", "other step", "p 0.5", "other step", "p 1", "p stop", "other freed"}));
   frames(1, 0.1f);
   parent->release();
 }

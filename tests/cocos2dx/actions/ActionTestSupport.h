@@ -61,9 +61,7 @@ class ProbeAction : public cocos2d::CCActionInterval {
     delete ownZone;
     return copy;
   }
-  cocos2d::CCActionInterval* reverse() override {
-    return make(journal, name + "~", m_fDuration);
-  }
+  cocos2d::CCActionInterval* reverse() override { return make(journal, name + "~", m_fDuration); }
 
   Journal* journal;
   std::string name;

@@ -44,9 +44,7 @@ std::vector<std::string> runTimeline(CompositeAction& test, CCNode* target, cons
   return seen;
 }
 
-ProbeAction* probe(Journal* j, const char* name, float duration) {
-  return ProbeAction::make(j, name, duration);
-}
+ProbeAction* probe(Journal* j, const char* name, float duration) { return ProbeAction::make(j, name, duration); }
 
 ProbeInstant* instant(Journal* j, const char* name) { return ProbeInstant::make(j, name); }
 
@@ -54,70 +52,85 @@ TEST_F(CompositeAction, TimelinesMatchTheirMembersFrameByFrame) {
   const TimelineCase cases[] = {
       {"instant then interval runs the instant in the first frame",
        [](Journal* j) { return CCSequence::createWithTwoActions(instant(j, "i"), probe(j, "p", 1)); },
-       0.5f, 2,
+       0.5f,
+       2,
        {"i start", "i 1", "i stop", "p start", "p 0", "|", "p 0.5", "|"}},
       {"interval then instant runs the instant when the interval ends",
        [](Journal* j) { return CCSequence::createWithTwoActions(probe(j, "p", 1), instant(j, "i")); },
-       0.5f, 3,
+       0.5f,
+       3,
        {"p start", "p 0", "|", "p 0.5", "|", "p 1", "p stop", "i start", "i 1", "i stop", "|"}},
       {"two instants run once each, both in the first frame",
        [](Journal* j) { return CCSequence::createWithTwoActions(instant(j, "a"), instant(j, "b")); },
-       0.5f, 3,
+       0.5f,
+       3,
        {"a start", "a 1", "a stop", "b start", "b 0", "|", "b stop", "|", "|"}},
       {"two intervals hand over at the split",
        [](Journal* j) { return CCSequence::createWithTwoActions(probe(j, "a", 1), probe(j, "b", 3)); },
-       1.0f, 5,
-       {"a start", "a 0", "|", "a 1", "a stop", "b start", "b 0", "|", "b 0.3333", "|",
-        "b 0.6667", "|", "b 1", "b stop", "|"}},
+       1.0f,
+       5,
+       {"a start", "a 0", "|", "a 1", "a stop", "b start", "b 0", "|", "b 0.3333", "|", "b 0.6667", "|", "b 1",
+        "b stop", "|"}},
       {"a first member skipped in one step still runs whole",
        [](Journal* j) { return CCSequence::createWithTwoActions(probe(j, "a", 0.5f), probe(j, "b", 1.5f)); },
-       1.0f, 2,
+       1.0f,
+       2,
        {"a start", "a 0", "|", "a 1", "a stop", "b start", "b 0.3333", "|"}},
       {"reverse-time steps a sequence back into its first member",
        [](Journal* j) {
          return CCReverseTime::create(CCSequence::createWithTwoActions(probe(j, "a", 1), probe(j, "b", 1)));
        },
-       0.5f, 5,
-       {"a start", "a 1", "a stop", "b start", "b 1", "|", "b 0.5", "|", "b 0", "|",
-        "b 0", "b stop", "a start", "a 0.5", "|", "a 0", "a stop", "|"}},
+       0.5f,
+       5,
+       {"a start", "a 1", "a stop", "b start", "b 1", "|", "b 0.5", "|", "b 0", "|", "b 0", "b stop", "a start",
+        "a 0.5", "|", "a 0", "a stop", "|"}},
       {"spawn pads the shorter member with a delay",
        [](Journal* j) { return CCSpawn::createWithTwoActions(probe(j, "a", 2), probe(j, "b", 3)); },
-       0.75f, 5,
-       {"b start", "a start", "a 0", "b 0", "|", "a 0.375", "b 0.25", "|", "a 0.75", "b 0.5", "|",
-        "a 1", "a stop", "b 0.75", "|", "b 1", "b stop", "|"}},
+       0.75f,
+       5,
+       {"b start", "a start", "a 0", "b 0", "|", "a 0.375", "b 0.25", "|", "a 0.75", "b 0.5", "|", "a 1", "a stop",
+        "b 0.75", "|", "b 1", "b stop", "|"}},
       {"repeat restarts its member at each run's end",
        [](Journal* j) { return CCRepeat::create(probe(j, "p", 1), 3); },
-       0.375f, 9,
-       {"p start", "p 0", "|", "p 0.375", "|", "p 0.75", "|", "p 1", "p stop", "p start", "p 0.125", "|",
-        "p 0.5", "|", "p 0.875", "|", "p 1", "p stop", "p start", "p 0.25", "|", "p 0.625", "|",
-        "p 1", "p stop", "p stop", "|"}},
+       0.375f,
+       9,
+       {"p start", "p 0",     "|", "p 0.375", "|", "p 0.75",  "|",      "p 1",    "p stop",
+        "p start", "p 0.125", "|", "p 0.5",   "|", "p 0.875", "|",      "p 1",    "p stop",
+        "p start", "p 0.25",  "|", "p 0.625", "|", "p 1",     "p stop", "p stop", "|"}},
       {"repeat of an instant acts as often as its count",
        [](Journal* j) { return CCRepeat::create(instant(j, "i"), 3); },
-       0.1f, 2,
+       0.1f,
+       2,
        {"i start", "|", "i 1", "i stop", "i start", "i 1", "i stop", "i start", "i 1", "i stop", "i stop", "|"}},
       {"repeat of an instant once acts once",
        [](Journal* j) { return CCRepeat::create(instant(j, "i"), 1); },
-       0.1f, 2,
+       0.1f,
+       2,
        {"i start", "|", "i 1", "i stop", "i stop", "|"}},
       {"repeat with count 0 ends after its first frame",
        [](Journal* j) { return CCRepeat::create(probe(j, "p", 1), 0); },
-       0.1f, 2,
+       0.1f,
+       2,
        {"p start", "p 0", "p stop", "|", "|"}},
       {"repeat-forever carries the time past the end into the next run",
        [](Journal* j) { return CCRepeatForever::create(probe(j, "p", 1)); },
-       0.6f, 4,
+       0.6f,
+       4,
        {"p start", "p 0", "|", "p 0.6", "|", "p 1", "p start", "p 0", "p 0.2", "|", "p 0.8", "|"}},
       {"delay holds a sequence back",
        [](Journal* j) { return CCSequence::createWithTwoActions(CCDelayTime::create(1), instant(j, "i")); },
-       0.5f, 3,
+       0.5f,
+       3,
        {"|", "|", "i start", "i 1", "i stop", "|"}},
       {"reverse-time drives its member from 1 down to 0",
        [](Journal* j) { return CCReverseTime::create(probe(j, "p", 1)); },
-       0.5f, 3,
+       0.5f,
+       3,
        {"p start", "p 1", "|", "p 0.5", "|", "p 0", "p stop", "|"}},
       {"speed scales the time step of its action",
        [](Journal* j) { return CCSpeed::create(probe(j, "p", 1), 2); },
-       0.25f, 4,
+       0.25f,
+       4,
        {"p start", "p 0", "|", "p 0.5", "|", "p 1", "p stop", "|", "|"}},
   };
   for (const TimelineCase& c : cases) {
@@ -174,10 +187,12 @@ TEST_F(CompositeAction, DurationsFollowTheirMembers) {
     float duration;
   };
   const Case cases[] = {
-      {"sequence adds", [](Journal* j) { return CCSequence::createWithTwoActions(probe(j, "a", 1), probe(j, "b", 2)); }, 3},
+      {"sequence adds", [](Journal* j) { return CCSequence::createWithTwoActions(probe(j, "a", 1), probe(j, "b", 2)); },
+       3},
       {"one-action sequence keeps its duration",
        [](Journal* j) { return CCSequence::create(probe(j, "a", 1.5f), nullptr); }, 1.5f},
-      {"spawn takes the longer", [](Journal* j) { return CCSpawn::createWithTwoActions(probe(j, "a", 2), probe(j, "b", 3)); }, 3},
+      {"spawn takes the longer",
+       [](Journal* j) { return CCSpawn::createWithTwoActions(probe(j, "a", 2), probe(j, "b", 3)); }, 3},
       {"repeat multiplies", [](Journal* j) { return CCRepeat::create(probe(j, "a", 0.5f), 4); }, 2},
       {"instants make FLT_EPSILON",
        [](Journal* j) { return CCSequence::createWithTwoActions(instant(j, "a"), instant(j, "b")); }, FLT_EPSILON},
@@ -195,8 +210,7 @@ TEST_F(CompositeAction, CreatorsChainLeftNestedAndRefuseEmptyInput) {
   ASSERT_NE(sequence, nullptr);
   target->runAction(sequence);
   frames(2, 0.1f);
-  EXPECT_EQ(journal, (Journal{"a start", "a 1", "a stop", "b start", "b 0", "b stop", "c start", "c 1",
-                              "c stop"}));
+  EXPECT_EQ(journal, (Journal{"a start", "a 1", "a stop", "b start", "b 0", "b stop", "c start", "c 1", "c stop"}));
 
   // Scripts can hand over nil: the creators log and make nothing.
   ProbeAction* some = probe(&journal, "s", 1);
@@ -231,36 +245,39 @@ TEST_F(CompositeAction, CreatorsChainLeftNestedAndRefuseEmptyInput) {
 TEST_F(CompositeAction, ReversesMirrorEachComposite) {
   const TimelineCase cases[] = {
       {"sequence plays its members' reverses backwards",
-       [](Journal* j) {
-         return CCSequence::createWithTwoActions(probe(j, "a", 1), instant(j, "b"))->reverse();
-       },
-       1.0f, 2,
+       [](Journal* j) { return CCSequence::createWithTwoActions(probe(j, "a", 1), instant(j, "b"))->reverse(); },
+       1.0f,
+       2,
        {"b~ start", "b~ 1", "b~ stop", "a~ start", "a~ 0", "|", "a~ 1", "a~ stop", "|"}},
       {"spawn reverses both",
        [](Journal* j) { return CCSpawn::createWithTwoActions(probe(j, "a", 1), probe(j, "b", 1))->reverse(); },
-       1.0f, 2,
+       1.0f,
+       2,
        {"a~ start", "b~ start", "a~ 0", "b~ 0", "|", "a~ 1", "b~ 1", "a~ stop", "b~ stop", "|"}},
       {"repeat of an instant keeps its count",
        [](Journal* j) { return CCRepeat::create(instant(j, "i"), 2)->reverse(); },
-       0.1f, 2,
+       0.1f,
+       2,
        {"i~ start", "|", "i~ 1", "i~ stop", "i~ start", "i~ 1", "i~ stop", "i~ stop", "|"}},
       {"repeat-forever repeats the reverse",
        [](Journal* j) { return CCRepeatForever::create(probe(j, "p", 1))->reverse(); },
-       1.0f, 2,
+       1.0f,
+       2,
        {"p~ start", "p~ 0", "|", "p~ 1", "p~ start", "p~ 0", "p~ 0", "|"}},
       {"delay reverses to the same delay",
-       [](Journal* j) {
-         return CCSequence::createWithTwoActions(CCDelayTime::create(1)->reverse(), instant(j, "i"));
-       },
-       1.0f, 2,
+       [](Journal* j) { return CCSequence::createWithTwoActions(CCDelayTime::create(1)->reverse(), instant(j, "i")); },
+       1.0f,
+       2,
        {"|", "i start", "i 1", "i stop", "|"}},
       {"reverse-time reverses to its member",
        [](Journal* j) { return CCReverseTime::create(probe(j, "p", 1))->reverse(); },
-       1.0f, 2,
+       1.0f,
+       2,
        {"p' start", "p' 0", "|", "p' 1", "p' stop", "|"}},
       {"speed wraps the reverse at the same rate",
        [](Journal* j) { return CCSpeed::create(probe(j, "p", 1), 2)->reverse(); },
-       0.5f, 2,
+       0.5f,
+       2,
        {"p~ start", "p~ 0", "|", "p~ 1", "p~ stop", "|"}},
   };
   for (const TimelineCase& c : cases) {
@@ -280,7 +297,8 @@ TEST_F(CompositeAction, CopiesAreTheSameClassWithCopiedMembers) {
          EXPECT_NE(dynamic_cast<CCSequence*>(copy), nullptr);
          return static_cast<CCAction*>(copy->autorelease());
        },
-       1.0f, 2,
+       1.0f,
+       2,
        {"a' start", "a' 1", "a' stop", "b' start", "b' 0", "|", "b' 1", "b' stop", "|"}},
       {"repeat of an instant runs as often as its source",
        [](Journal* j) {
@@ -288,7 +306,8 @@ TEST_F(CompositeAction, CopiesAreTheSameClassWithCopiedMembers) {
          EXPECT_NE(dynamic_cast<CCRepeat*>(copy), nullptr);
          return static_cast<CCAction*>(copy->autorelease());
        },
-       0.1f, 2,
+       0.1f,
+       2,
        {"i' start", "|", "i' 1", "i' stop", "i' start", "i' 1", "i' stop", "i' stop", "|"}},
       {"spawn",
        [](Journal* j) {
@@ -296,7 +315,8 @@ TEST_F(CompositeAction, CopiesAreTheSameClassWithCopiedMembers) {
          EXPECT_NE(dynamic_cast<CCSpawn*>(copy), nullptr);
          return static_cast<CCAction*>(copy->autorelease());
        },
-       1.0f, 1,
+       1.0f,
+       1,
        {"a' start", "b' start", "a' 0", "b' 0", "|"}},
       {"repeat-forever",
        [](Journal* j) {
@@ -304,7 +324,8 @@ TEST_F(CompositeAction, CopiesAreTheSameClassWithCopiedMembers) {
          EXPECT_NE(dynamic_cast<CCRepeatForever*>(copy), nullptr);
          return static_cast<CCAction*>(copy->autorelease());
        },
-       1.0f, 1,
+       1.0f,
+       1,
        {"p' start", "p' 0", "|"}},
       {"reverse-time",
        [](Journal* j) {
@@ -312,7 +333,8 @@ TEST_F(CompositeAction, CopiesAreTheSameClassWithCopiedMembers) {
          EXPECT_NE(dynamic_cast<CCReverseTime*>(copy), nullptr);
          return static_cast<CCAction*>(copy->autorelease());
        },
-       1.0f, 1,
+       1.0f,
+       1,
        {"p' start", "p' 1", "|"}},
       {"speed",
        [](Journal* j) {
@@ -323,7 +345,8 @@ TEST_F(CompositeAction, CopiesAreTheSameClassWithCopiedMembers) {
          EXPECT_EQ(copy->getTag(), 42);
          return static_cast<CCAction*>(copy->autorelease());
        },
-       0.25f, 2,
+       0.25f,
+       2,
        {"p' start", "p' 0", "|", "p' 0.75", "|"}},
   };
   for (const TimelineCase& c : cases) {

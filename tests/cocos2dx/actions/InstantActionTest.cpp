@@ -52,8 +52,7 @@ TEST_F(InstantAction, InsideASequenceEachActsWhenTheMoveEnds) {
   const Case cases[] = {
       {"hide", [] { return CCHide::create(); }, [](CCNode* n) { return n->isVisible(); },
        [](CCNode* n) { return !n->isVisible(); }},
-      {"show",
-       [] { return CCShow::create(); },
+      {"show", [] { return CCShow::create(); },
        [](CCNode* n) {
          n->setVisible(false);
          return !n->isVisible();
@@ -123,8 +122,8 @@ TEST_F(InstantAction, RemoveSelfWithCleanupTakesTheRemainingActionsWithIt) {
     CCNode* child = node();
     parent->addChild(child);
     child->retain();
-    child->runAction(CCSequence::createWithTwoActions(ProbeAction::make(&journal, "p", 0.1f),
-                                                      CCRemoveSelf::create(cleanup)));
+    child->runAction(
+        CCSequence::createWithTwoActions(ProbeAction::make(&journal, "p", 0.1f), CCRemoveSelf::create(cleanup)));
     child->runAction(CCRepeatForever::create(ProbeAction::make(&journal, "forever", 1)));
     frames(2, 0.1f);
     EXPECT_EQ(child->getParent(), nullptr);
@@ -147,10 +146,9 @@ TEST_F(InstantAction, NativeCallFuncsCallOnceWithTheRightArgument) {
   CCNode* target = runningNode();
   Receiver* plain = Receiver::make();
   Receiver* withNode = Receiver::make();
-  target->runAction(CCSequence::create(ProbeAction::make(&journal, "move", 0.2f),
-                                       CCCallFunc::create(plain, callfunc_selector(Receiver::called)),
-                                       CCCallFuncN::create(withNode, callfuncN_selector(Receiver::calledWith)),
-                                       nullptr));
+  target->runAction(CCSequence::create(
+      ProbeAction::make(&journal, "move", 0.2f), CCCallFunc::create(plain, callfunc_selector(Receiver::called)),
+      CCCallFuncN::create(withNode, callfuncN_selector(Receiver::calledWith)), nullptr));
   frames(2, 0.1f);
   EXPECT_EQ(plain->calls, 0);
   frames(1, 0.1f);

@@ -92,8 +92,8 @@ TEST(AffineTransform, RectGetsTheBoundingBoxOfItsCorners) {
   EXPECT_NEAR(turned.size.width, 1, kTolerance);
   EXPECT_NEAR(turned.size.height, 2, kTolerance);
 
-  const CCRect eighth = CCRectApplyAffineTransform(
-      CCRect(0, 0, 1, 1), CCAffineTransformRotate(CCAffineTransformIdentity, kHalfPi / 2));
+  const CCRect eighth =
+      CCRectApplyAffineTransform(CCRect(0, 0, 1, 1), CCAffineTransformRotate(CCAffineTransformIdentity, kHalfPi / 2));
   EXPECT_NEAR(eighth.size.width, std::sqrt(2.0f), kTolerance);
   EXPECT_NEAR(eighth.origin.x, -std::sqrt(0.5f), kTolerance);
 

@@ -31,11 +31,10 @@ TEST(Base64, DecodesTable) {
     std::string text;
     std::string bytes;
   };
-  for (const Case& c : {Case{"QUJD", "ABC"}, Case{"QUI=", "AB"}, Case{"QQ==", "A"},
-                        Case{"QUJ", ""}, Case{"", ""}, Case{"QUJDRA==", "ABCD"},
-                        Case{"QUJD\nRE\r\nVG ", "ABCDEF"}, Case{"QU JD", "ABC"},
-                        Case{"QUJD=QUJD", "ABC"}, Case{"=", ""}, Case{"QUJDRE", "ABC"},
-                        Case{"//79", "\xff\xfe\xfd"}, Case{"+/+/", "\xfb\xff\xbf"}}) {
+  for (const Case& c :
+       {Case{"QUJD", "ABC"}, Case{"QUI=", "AB"}, Case{"QQ==", "A"}, Case{"QUJ", ""}, Case{"", ""},
+        Case{"QUJDRA==", "ABCD"}, Case{"QUJD\nRE\r\nVG ", "ABCDEF"}, Case{"QU JD", "ABC"}, Case{"QUJD=QUJD", "ABC"},
+        Case{"=", ""}, Case{"QUJDRE", "ABC"}, Case{"//79", "\xff\xfe\xfd"}, Case{"+/+/", "\xfb\xff\xbf"}}) {
     const Decoded d = decode(c.text);
     ASSERT_NE(d.buffer, nullptr) << c.text;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(d.buffer), d.length), c.bytes) << c.text;
@@ -75,8 +74,8 @@ TEST(Base64, DecodeIntoCountsErrorsAndStaysInsideThreeQuartersOfInput) {
   EXPECT_EQ(buffer[6], 0xAA);
 
   const std::string bad = "QUJDQ=";
-  EXPECT_EQ(base64DecodeInto(reinterpret_cast<const unsigned char*>(bad.data()),
-                             static_cast<unsigned int>(bad.size()), buffer, &length),
+  EXPECT_EQ(base64DecodeInto(reinterpret_cast<const unsigned char*>(bad.data()), static_cast<unsigned int>(bad.size()),
+                             buffer, &length),
             1);
   EXPECT_EQ(length, 3u);
 }

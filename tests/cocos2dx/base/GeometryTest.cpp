@@ -72,16 +72,29 @@ TEST(Geometry, RectExtremesFollowTheSizeSignWithoutNormalising) {
 
 TEST(Geometry, ContainsPointCountsEdgesAsInside) {
   const CCRect r(0, 0, 10, 10);
-  struct Case { CCPoint p; bool inside; };
-  for (auto [p, inside] : {Case{{10, 10}, true}, {{0, 0}, true}, {{10, 5}, true}, {{5, 0}, true},
-                           {{10.001f, 5}, false}, {{5, -0.001f}, false}, {{-1, 5}, false}, {{5, 11}, false}})
+  struct Case {
+    CCPoint p;
+    bool inside;
+  };
+  for (auto [p, inside] : {Case{{10, 10}, true},
+                           {{0, 0}, true},
+                           {{10, 5}, true},
+                           {{5, 0}, true},
+                           {{10.001f, 5}, false},
+                           {{5, -0.001f}, false},
+                           {{-1, 5}, false},
+                           {{5, 11}, false}})
     EXPECT_EQ(r.containsPoint(p), inside) << p.x << "," << p.y;
   EXPECT_FALSE(CCRect(0, 0, -10, 10).containsPoint(CCPoint(-5, 5))) << "a negative width holds nothing";
 }
 
 TEST(Geometry, IntersectsRectTreatsTouchingEdgesAsIntersecting) {
   const CCRect r(0, 0, 10, 10);
-  struct Case { CCRect other; bool meets; const char* what; };
+  struct Case {
+    CCRect other;
+    bool meets;
+    const char* what;
+  };
   for (auto [other, meets, what] : {
            Case{{10, 0, 5, 5}, true, "shares the right edge"},
            {{-5, 10, 5, 5}, true, "touches the top-left corner"},
@@ -105,7 +118,10 @@ TEST(Geometry, MergeGivesTheSmallestRectHoldingBoth) {
 }
 
 TEST(GeometryParsing, PointAndSizeTexts) {
-  struct Case { const char* text; float x, y; };
+  struct Case {
+    const char* text;
+    float x, y;
+  };
   for (auto [text, x, y] : {
            Case{"{3.5, -2}", 3.5f, -2},
            {"{1,2}", 1, 2},
@@ -136,7 +152,10 @@ TEST(GeometryParsing, PointAndSizeTexts) {
 }
 
 TEST(GeometryParsing, RectTexts) {
-  struct Case { const char* text; CCRect want; };
+  struct Case {
+    const char* text;
+    CCRect want;
+  };
   for (auto [text, want] : {
            Case{"{{1,2},{3,4}}", {1, 2, 3, 4}},
            {"{{-1.5, 2}, {30, 0.5}}", {-1.5f, 2, 30, 0.5f}},

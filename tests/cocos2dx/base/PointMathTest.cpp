@@ -50,7 +50,10 @@ TEST(PointMath, AnglesAndDirections) {
   EXPECT_NEAR(ccpToAngle(ccp(-1, 0)), kPi, kTolerance);
   EXPECT_NEAR(ccpToAngle(ccp(0, -1)), -kPi / 2, kTolerance);
 
-  struct Case { CCPoint a, b; float signedAngle, angle; };
+  struct Case {
+    CCPoint a, b;
+    float signedAngle, angle;
+  };
   for (auto [a, b, signedAngle, angle] : {
            Case{{1, 0}, {0, 1}, kPi / 2, kPi / 2},
            {{0, 1}, {1, 0}, -kPi / 2, kPi / 2},
@@ -88,9 +91,16 @@ TEST(PointMath, LerpAndClamp) {
   expectNear(ccpLerp(ccp(0, 10), ccp(10, 20), 0.25f), 2.5f, 12.5f);
   expectNear(ccpLerp(ccp(0, 10), ccp(10, 20), 1.5f), 15, 25);
 
-  struct Case { float value, min, max, want; };
-  for (auto [value, min, max, want] : {Case{5, 10, 0, 5}, {-1, 10, 0, 0}, {11, 10, 0, 10}, {3, 0, 10, 3},
-                                       {0, 0, 10, 0}, {10, 0, 10, 10}, {7, 4, 4, 4}})
+  struct Case {
+    float value, min, max, want;
+  };
+  for (auto [value, min, max, want] : {Case{5, 10, 0, 5},
+                                       {-1, 10, 0, 0},
+                                       {11, 10, 0, 10},
+                                       {3, 0, 10, 3},
+                                       {0, 0, 10, 0},
+                                       {10, 0, 10, 10},
+                                       {7, 4, 4, 4}})
     EXPECT_EQ(clampf(value, min, max), want) << value << " in " << min << ".." << max;
   expectNear(ccpClamp(ccp(-5, 50), ccp(0, 10), ccp(10, 0)), 0, 10);
   EXPECT_TRUE(ccpFuzzyEqual(ccp(1, 1), ccp(1.5f, 0.5f), 0.5f));
@@ -123,7 +133,11 @@ TEST(PointMath, LineIntersect) {
 }
 
 TEST(PointMath, SegmentIntersectAndIntersectPoint) {
-  struct Case { CCPoint p1, p2, p3, p4; bool meet; const char* what; };
+  struct Case {
+    CCPoint p1, p2, p3, p4;
+    bool meet;
+    const char* what;
+  };
   for (auto [p1, p2, p3, p4, meet, what] : {
            Case{{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, "an X"},
            {{0, 0}, {1, 0}, {3, -1}, {3, 1}, false, "crosses only when extended"},
@@ -155,9 +169,19 @@ TEST(PointMath, LineIntersectParameter) {
 }
 
 TEST(PointMath, NextPowerOfTwo) {
-  struct Case { unsigned long x, want; };
-  for (auto [x, want] : {Case{0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {64, 64}, {65, 128}, {1000, 1024},
-                         {1UL << 31, 1UL << 31}, {(1UL << 31) + 1, 1UL << 32}})
+  struct Case {
+    unsigned long x, want;
+  };
+  for (auto [x, want] : {Case{0, 0},
+                         {1, 1},
+                         {2, 2},
+                         {3, 4},
+                         {5, 8},
+                         {64, 64},
+                         {65, 128},
+                         {1000, 1024},
+                         {1UL << 31, 1UL << 31},
+                         {(1UL << 31) + 1, 1UL << 32}})
     EXPECT_EQ(ccNextPowerOfTwo(x), want) << x;
 }
 
@@ -187,7 +211,10 @@ TEST(LineToPolygon, StraightLineGivesAStripOfTheStrokeWidth) {
 }
 
 TEST(LineToPolygon, CornersKeepTheStripUntwisted) {
-  struct Case { std::vector<CCPoint> points; const char* what; };
+  struct Case {
+    std::vector<CCPoint> points;
+    const char* what;
+  };
   for (const auto& [points, what] : {
            Case{{{0, 0}, {10, 0}, {10, 10}}, "right angle"},
            Case{{{0, 0}, {10, 0}, {0, 1}}, "hairpin"},

@@ -12,10 +12,8 @@ TEST(Time, TimersubAnswersMillisecondsBetweenValues) {
     cc_timeval start, end;
     double milliseconds;
   };
-  for (const Case& c : {Case{{1, 500000}, {2, 250000}, 750.0},
-                        Case{{2, 250000}, {1, 500000}, -750.0},
-                        Case{{0, 0}, {0, 1500}, 1.5},
-                        Case{{4000000000LL, 0}, {4000000001LL, 0}, 1000.0}}) {
+  for (const Case& c : {Case{{1, 500000}, {2, 250000}, 750.0}, Case{{2, 250000}, {1, 500000}, -750.0},
+                        Case{{0, 0}, {0, 1500}, 1.5}, Case{{4000000000LL, 0}, {4000000001LL, 0}, 1000.0}}) {
     EXPECT_DOUBLE_EQ(CCTime::timersubCocos2d(&c.start, &c.end), c.milliseconds)
         << c.start.tv_sec << "." << c.start.tv_usec << " -> " << c.end.tv_sec << "." << c.end.tv_usec;
   }

@@ -27,9 +27,7 @@ Converted toUtf16(const std::string& text) {
   return converted;
 }
 
-const unsigned char* bytes(const std::string& s) {
-  return reinterpret_cast<const unsigned char*>(s.data());
-}
+const unsigned char* bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 }  // namespace
 
@@ -38,13 +36,10 @@ TEST(Utf8ToUtf16, ConvertsWellFormedText) {
     std::string utf8;
     Units utf16;
   };
-  for (const Case& c : {Case{"", {}}, Case{"abc", {'a', 'b', 'c'}},
-                        Case{"\xC3\xA9t\xC3\xA9", {0x00E9, 't', 0x00E9}},
-                        Case{"\xE2\x82\xAC", {0x20AC}},
-                        Case{"\xEF\xBF\xBF", {0xFFFF}},
-                        Case{"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
-                        Case{"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},
-                        Case{"a\xF0\x90\x80\x80z", {'a', 0xD800, 0xDC00, 'z'}}}) {
+  for (const Case& c :
+       {Case{"", {}}, Case{"abc", {'a', 'b', 'c'}}, Case{"\xC3\xA9t\xC3\xA9", {0x00E9, 't', 0x00E9}},
+        Case{"\xE2\x82\xAC", {0x20AC}}, Case{"\xEF\xBF\xBF", {0xFFFF}}, Case{"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+        Case{"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}}, Case{"a\xF0\x90\x80\x80z", {'a', 0xD800, 0xDC00, 'z'}}}) {
     const Converted converted = toUtf16(c.utf8);
     ASSERT_TRUE(converted.ok) << c.utf8;
     EXPECT_EQ(converted.units, c.utf16) << c.utf8;
@@ -53,21 +48,20 @@ TEST(Utf8ToUtf16, ConvertsWellFormedText) {
 }
 
 TEST(Utf8ToUtf16, RefusesIllFormedText) {
-  for (const std::string text : {
-           "\xED\xA0\x80",          // encoded surrogate
-           "\xED\xBF\xBF",          // encoded surrogate
-           "\xC0\xAF",              // overlong
-           "\xC1\xBF",              // overlong
-           "\xE0\x9F\xBF",          // overlong three-byte
-           "\xF0\x8F\xBF\xBF",      // overlong four-byte
-           "\xF4\x90\x80\x80",      // above U+10FFFF
-           "\xF5\x80\x80\x80",      // lead above F4
-           "\xF8\x88\x80\x80\x80",  // five-byte form
-           "\x80",                  // lone continuation
-           "a\xC3",                 // ends inside a sequence
-           "\xE2\x82",              // ends inside a sequence
-           "\xC3\x28",              // bad continuation
-           "\xFF"}) {
+  for (const std::string text : {"\xED\xA0\x80",          // encoded surrogate
+                                 "\xED\xBF\xBF",          // encoded surrogate
+                                 "\xC0\xAF",              // overlong
+                                 "\xC1\xBF",              // overlong
+                                 "\xE0\x9F\xBF",          // overlong three-byte
+                                 "\xF0\x8F\xBF\xBF",      // overlong four-byte
+                                 "\xF4\x90\x80\x80",      // above U+10FFFF
+                                 "\xF5\x80\x80\x80",      // lead above F4
+                                 "\xF8\x88\x80\x80\x80",  // five-byte form
+                                 "\x80",                  // lone continuation
+                                 "a\xC3",                 // ends inside a sequence
+                                 "\xE2\x82",              // ends inside a sequence
+                                 "\xC3\x28",              // bad continuation
+                                 "\xFF"}) {
     EXPECT_FALSE(toUtf16(text).ok) << testing::PrintToString(text);
   }
   EXPECT_EQ(ccUtf8ToUtf16(nullptr), nullptr);
@@ -81,27 +75,24 @@ TEST(Utf8ToUtf16, OutLengthIsOptional) {
 }
 
 TEST(ConvertUtf8ToUtf16, ReportsResultCodesAndCursors) {
-  const std::string text = "a\xF0\x9F\x98\x80" "b";
+  const std::string text =
+      "a\xF0\x9F\x98\x80"
+      "b";
   unsigned short target[8] = {};
 
   struct Case {
-    size_t sourceBytes;   // how much of text the converter sees
-    size_t targetUnits;   // room in the target
+    size_t sourceBytes;  // how much of text the converter sees
+    size_t targetUnits;  // room in the target
     ccConversionResult result;
-    size_t sourceStop;    // where the source cursor rests
-    size_t targetStop;    // units written
+    size_t sourceStop;  // where the source cursor rests
+    size_t targetStop;  // units written
   };
-  for (const Case& c : {Case{6, 8, kCCConversionOK, 6, 4},
-                        Case{6, 1, kCCConversionTargetExhausted, 1, 1},
-                        Case{6, 2, kCCConversionTargetExhausted, 1, 1},
-                        Case{6, 3, kCCConversionTargetExhausted, 5, 3},
-                        Case{3, 8, kCCConversionSourceExhausted, 1, 1},
-                        Case{0, 8, kCCConversionOK, 0, 0}}) {
+  for (const Case& c : {Case{6, 8, kCCConversionOK, 6, 4}, Case{6, 1, kCCConversionTargetExhausted, 1, 1},
+                        Case{6, 2, kCCConversionTargetExhausted, 1, 1}, Case{6, 3, kCCConversionTargetExhausted, 5, 3},
+                        Case{3, 8, kCCConversionSourceExhausted, 1, 1}, Case{0, 8, kCCConversionOK, 0, 0}}) {
     const unsigned char* source = bytes(text);
     unsigned short* cursor = target;
-    EXPECT_EQ(ccConvertUtf8ToUtf16(&source, source + c.sourceBytes, &cursor, target + c.targetUnits,
-                                   true),
-              c.result)
+    EXPECT_EQ(ccConvertUtf8ToUtf16(&source, source + c.sourceBytes, &cursor, target + c.targetUnits, true), c.result)
         << c.sourceBytes << "/" << c.targetUnits;
     EXPECT_EQ(static_cast<size_t>(source - bytes(text)), c.sourceStop) << c.sourceBytes << "/" << c.targetUnits;
     EXPECT_EQ(static_cast<size_t>(cursor - target), c.targetStop) << c.sourceBytes << "/" << c.targetUnits;
@@ -121,8 +112,7 @@ TEST(ConvertUtf8ToUtf32, ConvertsAndReportsIllegalSequences) {
   unsigned int target[4] = {};
   const unsigned char* source = bytes(text);
   unsigned int* cursor = target;
-  ASSERT_EQ(ccConvertUtf8ToUtf32(&source, source + text.size(), &cursor, target + 4, true),
-            kCCConversionOK);
+  ASSERT_EQ(ccConvertUtf8ToUtf32(&source, source + text.size(), &cursor, target + 4, true), kCCConversionOK);
   ASSERT_EQ(cursor, target + 3);
   EXPECT_EQ(target[0], 'a');
   EXPECT_EQ(target[1], 0x20ACu);
@@ -173,12 +163,10 @@ TEST(Utf8Legality, SequencesAndStrings) {
     std::string bytes;
     bool legal;
   };
-  for (const Case& c : {Case{"a", true}, Case{"\xC2\x80", true}, Case{"\xC1\xBF", false},
-                        Case{"\xE0\xA0\x80", true}, Case{"\xE0\x9F\x80", false},
-                        Case{"\xED\x9F\xBF", true}, Case{"\xED\xA0\x80", false},
-                        Case{"\xF0\x90\x80\x80", true}, Case{"\xF0\x8F\x80\x80", false},
-                        Case{"\xF4\x8F\xBF\xBF", true}, Case{"\xF4\x90\x80\x80", false},
-                        Case{"\xE2\x82", false}, Case{"\xBF", false}}) {
+  for (const Case& c : {Case{"a", true}, Case{"\xC2\x80", true}, Case{"\xC1\xBF", false}, Case{"\xE0\xA0\x80", true},
+                        Case{"\xE0\x9F\x80", false}, Case{"\xED\x9F\xBF", true}, Case{"\xED\xA0\x80", false},
+                        Case{"\xF0\x90\x80\x80", true}, Case{"\xF0\x8F\x80\x80", false}, Case{"\xF4\x8F\xBF\xBF", true},
+                        Case{"\xF4\x90\x80\x80", false}, Case{"\xE2\x82", false}, Case{"\xBF", false}}) {
     EXPECT_EQ(ccIsLegalUtf8Sequence(bytes(c.bytes), static_cast<int>(c.bytes.size())), c.legal)
         << testing::PrintToString(c.bytes);
   }
@@ -193,11 +181,11 @@ TEST(Utf8Legality, SequencesAndStrings) {
 }
 
 TEST(UnicodeSpace, MatchesTheWhiteSpaceSet) {
-  const Units spaces = {0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x0020, 0x0085, 0x00A0,
-                        0x1680, 0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  const Units spaces = {0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x0020, 0x0085, 0x00A0, 0x1680,
+                        0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
   for (unsigned short ch : spaces) EXPECT_TRUE(ccIsUnicodeSpace(ch)) << std::hex << ch;
-  const Units others = {0x0000, 0x0008, 0x000E, 0x001F, 0x0021, 'a',    0x0084, 0x0086,
-                        0x00A1, 0x180E, 0x1FFF, 0x200B, 0x2027, 0x202A, 0x2060, 0x3001, 0xFEFF};
+  const Units others = {0x0000, 0x0008, 0x000E, 0x001F, 0x0021, 'a',    0x0084, 0x0086, 0x00A1,
+                        0x180E, 0x1FFF, 0x200B, 0x2027, 0x202A, 0x2060, 0x3001, 0xFEFF};
   for (unsigned short ch : others) EXPECT_FALSE(ccIsUnicodeSpace(ch)) << std::hex << ch;
 }
 
@@ -206,10 +194,8 @@ TEST(Utf16Vectors, TrimFindAndLength) {
     Units before;
     Units after;
   };
-  for (const Case& c : {Case{{'a', 'b', 0x3000, 0x0020}, {'a', 'b'}},
-                        Case{{'a', ' ', 'b'}, {'a', ' ', 'b'}},
-                        Case{{' ', '\t', 0x00A0}, {}}, Case{{}, {}},
-                        Case{{' ', 'a', '\n'}, {' ', 'a'}}}) {
+  for (const Case& c : {Case{{'a', 'b', 0x3000, 0x0020}, {'a', 'b'}}, Case{{'a', ' ', 'b'}, {'a', ' ', 'b'}},
+                        Case{{' ', '\t', 0x00A0}, {}}, Case{{}, {}}, Case{{' ', 'a', '\n'}, {' ', 'a'}}}) {
     Units units = c.before;
     ccUtf8TrimTrailingSpaces(units);
     EXPECT_EQ(units, c.after);

@@ -31,11 +31,23 @@ TEST(ValueTypes, ByteColoursBecomeFloatsOverTwoFiftyFive) {
 }
 
 TEST(ValueTypes, FloatColoursTruncateAndWrapToBytes) {
-  struct Case { float component; int want; };
+  struct Case {
+    float component;
+    int want;
+  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  for (auto [component, want] : {Case{1.0f, 255}, {0.5f, 127}, {0.999f, 254}, {0.0f, 0}, {1.5f, 126},
-                                 {-1.0f, 1}, {-0.001f, 0}, {1e10f, 0}, {nan, 0}, {inf, 0}, {-inf, 0}})
+  for (auto [component, want] : {Case{1.0f, 255},
+                                 {0.5f, 127},
+                                 {0.999f, 254},
+                                 {0.0f, 0},
+                                 {1.5f, 126},
+                                 {-1.0f, 1},
+                                 {-0.001f, 0},
+                                 {1e10f, 0},
+                                 {nan, 0},
+                                 {inf, 0},
+                                 {-inf, 0}})
     EXPECT_EQ(ccc4BFromccc4F(ccc4f(component, 0, 0, 0)).r, want) << component;
   const ccColor4B b = ccc4BFromccc4F(ccc4f(1, 0.5f, 0, 1));
   EXPECT_TRUE(b.r == 255 && b.g == 127 && b.b == 0 && b.a == 255);

@@ -2,6 +2,4 @@
 
 #include "cocos2dx/base/ccVersion.h"
 
-TEST(EngineVersion, IsTheVarnoweVersionString) {
-  EXPECT_STREQ(cocos2d::ccEngineVersion(), "Varnowe 2.2.6");
-}
+TEST(EngineVersion, IsTheVarnoweVersionString) { EXPECT_STREQ(cocos2d::ccEngineVersion(), "Varnowe 2.2.6"); }

@@ -20,7 +20,7 @@ using testing::sampleBytes;
 
 // The settings these tests change are put back after each test.
 class CompressedData : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override {
     HostSettings::shared().remove("inflate.max.bytes");
     HostSettings::shared().remove("ccz.key");
@@ -52,11 +52,11 @@ TEST_F(CompressedData, BufferInflatesZlibAndGzipWhateverTheHint) {
     int windowBits;
     unsigned int hint;
   };
-  for (const Case& c : {Case{"zlib, hint fits", random, 15, 32768}, Case{"gzip, hint fits", random, 31, 32768},
-                        Case{"zlib, hint 1", random, 15, 1}, Case{"gzip, hint 0", random, 31, 0},
-                        Case{"zlib, doubles to 1 MiB", large, 15, 256 * 1024},
-                        Case{"zlib, huge hint on small input", random, 15, UINT_MAX},
-                        Case{"one byte", bytesOf("x"), 15, 256 * 1024}}) {
+  for (const Case& c :
+       {Case{"zlib, hint fits", random, 15, 32768}, Case{"gzip, hint fits", random, 31, 32768},
+        Case{"zlib, hint 1", random, 15, 1}, Case{"gzip, hint 0", random, 31, 0},
+        Case{"zlib, doubles to 1 MiB", large, 15, 256 * 1024},
+        Case{"zlib, huge hint on small input", random, 15, UINT_MAX}, Case{"one byte", bytesOf("x"), 15, 256 * 1024}}) {
     int status = -100;
     EXPECT_EQ(inflated(deflateBytes(c.plain, c.windowBits), c.hint, &status), c.plain) << c.what;
     EXPECT_EQ(status, Z_OK) << c.what;
@@ -84,11 +84,9 @@ TEST_F(CompressedData, BadBuffersFailWithNullOutput) {
   };
   for (const Case& c : {Case{"empty", {}}, Case{"not compressed", bytesOf("plain text, no header")},
                         Case{"raw deflate without header", deflateBytes(plain, -15)},
-                        Case{"needs a dictionary", deflateBytes(plain, 15, &dictionary)},
-                        Case{"damaged", flipped}}) {
+                        Case{"needs a dictionary", deflateBytes(plain, 15, &dictionary)}, Case{"damaged", flipped}}) {
     unsigned char* out = reinterpret_cast<unsigned char*>(1);
-    EXPECT_EQ(ccDecompressBufferWithHint(c.in.data(), static_cast<unsigned>(c.in.size()), &out, 1024), 0u)
-        << c.what;
+    EXPECT_EQ(ccDecompressBufferWithHint(c.in.data(), static_cast<unsigned>(c.in.size()), &out, 1024), 0u) << c.what;
     EXPECT_EQ(out, nullptr) << c.what;
   }
   unsigned char* out = reinterpret_cast<unsigned char*>(1);
@@ -147,10 +145,10 @@ TEST_F(CompressedData, InflateLimitSetting) {
     const char* text;
     unsigned long expected;
   };
-  for (auto [text, expected] : {Case{"", kDefaultInflateLimit}, Case{"1048576", 1048576ul},
-                                Case{"0", kDefaultInflateLimit}, Case{"-5", kDefaultInflateLimit},
-                                Case{"12MB", kDefaultInflateLimit},
-                                Case{"99999999999999", static_cast<unsigned long>(INT_MAX - 1)}}) {
+  for (auto [text, expected] :
+       {Case{"", kDefaultInflateLimit}, Case{"1048576", 1048576ul}, Case{"0", kDefaultInflateLimit},
+        Case{"-5", kDefaultInflateLimit}, Case{"12MB", kDefaultInflateLimit},
+        Case{"99999999999999", static_cast<unsigned long>(INT_MAX - 1)}}) {
     HostSettings::shared().set("inflate.max.bytes", text);
     EXPECT_EQ(ccInflateLimit(), expected) << text;
   }

@@ -72,7 +72,7 @@ inline Bytes buildZip(const std::vector<ZipEntry>& entries) {
 
 // Autoreleased objects made in a test die at the end of its scope.
 class PoolScope {
-public:
+ public:
   PoolScope() { CCAutoreleasePoolStack::sharedPoolManager()->push(); }
   ~PoolScope() { CCAutoreleasePoolStack::sharedPoolManager()->pop(); }
 };

@@ -20,14 +20,14 @@ namespace {
 using Paths = std::vector<std::string>;
 
 class ProbeFileUtils : public CCFileUtilsIOS {
-public:
+ public:
   const Paths& effectiveSearchPaths() const { return effectiveSearchPaths_; }
   size_t cacheSize() const { return fullPathCache_.size(); }
 };
 
 // Every test gets a bundle of its own: a scratch folder as the resource root.
 class FileUtils : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     HostSettings::shared().set("resource.root", bundle_.path(""));
     CCFileUtils::purgeFileUtils();
@@ -82,7 +82,8 @@ TEST_F(FileUtils, ResolutionOrdersGetSlashesAndOneTrailingPlainEntry) {
   }
   utils_->setSearchResolutionsOrder({"hd"});
   utils_->addSearchResolutionsOrder("retina");
-  EXPECT_EQ(utils_->getSearchResolutionsOrder(), (Paths{"hd/", "", "retina"})) << "added unchanged, after the plain one";
+  EXPECT_EQ(utils_->getSearchResolutionsOrder(), (Paths{"hd/", "", "retina"}))
+      << "added unchanged, after the plain one";
 }
 
 TEST_F(FileUtils, SearchRootPrefixesRelativeSearchPathsAndComesLast) {
@@ -325,8 +326,8 @@ TEST_F(FileUtils, GetFileDataFromZipReadsOneEntryByExactName) {
                                          {zipPath.c_str(), nullptr},
                                          {"pack.zip", "a.txt"}}) {  // zip paths are not resolved
     size = 99;
-    EXPECT_EQ(utils_->getFileDataFromZip(c.zip, c.name, &size), nullptr) << (c.zip ? c.zip : "null") << " "
-                                                                         << (c.name ? c.name : "null");
+    EXPECT_EQ(utils_->getFileDataFromZip(c.zip, c.name, &size), nullptr)
+        << (c.zip ? c.zip : "null") << " " << (c.name ? c.name : "null");
     EXPECT_EQ(size, 0u);
   }
 }
@@ -355,8 +356,14 @@ TEST_F(FileUtils, WritableAndCacheFoldersFollowSettingsThenXdg) {
   HostSettings::shared().set("path.caches", home.path("c2"));
   utils_->setCachePath("/ignored/");
   EXPECT_EQ(utils_->getCachePath(), home.path("c2") + "/");
-  if (savedData) setenv("XDG_DATA_HOME", oldData.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-  if (savedCache) setenv("XDG_CACHE_HOME", oldCache.c_str(), 1); else unsetenv("XDG_CACHE_HOME");
+  if (savedData)
+    setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  if (savedCache)
+    setenv("XDG_CACHE_HOME", oldCache.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
 }
 
 unsigned char* upperCaseReader(const char* path, const char* mode, unsigned long* size) {

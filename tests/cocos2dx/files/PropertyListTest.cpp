@@ -75,7 +75,7 @@ std::string nestedXml(int arrays) {
 }
 
 class PropertyList : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { CCFileUtils::sharedFileUtils(); }
   void TearDown() override { CCFileUtils::purgeFileUtils(); }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Writes each event as one line: "<name a=1 b=2", ">name", "'text'".
 class RecordingDelegator : public CCSAXDelegator {
-public:
+ public:
   void onStartElement(void* ctx, const char* name, const char** attributes) override {
     contexts.push_back(ctx);
     std::string line = std::string("<") + name;
@@ -84,8 +84,7 @@ TEST(CCXmlSaxParser, MalformedDocumentsFailWithoutEvents) {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<d>";
   for (const std::string& xml : {std::string("<a><b></a>"), std::string("<a>"), std::string("<a x=1/>"),
-                                 std::string("text only"), std::string("<a></b>"),
-                                 std::string("   "), deep}) {
+                                 std::string("text only"), std::string("<a></b>"), std::string("   "), deep}) {
     CCXmlSaxParser parser;
     RecordingDelegator delegator;
     parser.setDelegator(&delegator);
@@ -111,10 +110,9 @@ TEST(CCXmlSaxParser, ParsesFiles) {
   RecordingDelegator delegator;
   parser.setDelegator(&delegator);
   ASSERT_TRUE(parser.parse(fixture.c_str()));
-  EXPECT_EQ(delegator.events,
-            (Events{"<map version=1.0 orientation=orthogonal width=2 height=1",
-                    "<layer name=Ground & sky width=2 height=1", "<data encoding=csv", "'1,2'", ">data", ">layer",
-                    ">map"}));
+  EXPECT_EQ(delegator.events, (Events{"<map version=1.0 orientation=orthogonal width=2 height=1",
+                                      "<layer name=Ground & sky width=2 height=1", "<data encoding=csv", "'1,2'",
+                                      ">data", ">layer", ">map"}));
 }
 
 TEST(CCXmlSaxParser, MissingOrEmptyFilesFail) {

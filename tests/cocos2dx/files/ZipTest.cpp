@@ -144,8 +144,8 @@ TEST(CCZipFile, RefusesBuffersThatAreNoArchive) {
 // reading outside the buffer; whatever opens yields entries or clean nulls.
 TEST(CCZipFile, DamagedArchivesNeverReadOutsideTheBuffer) {
   PoolScope pool;
-  Bytes archive = testing::buildZip({{"a.lua", bytesOf("return 1"), Z_DEFLATED},
-                                     {"b", testing::sampleBytes(300, true), 0}});
+  Bytes archive =
+      testing::buildZip({{"a.lua", bytesOf("return 1"), Z_DEFLATED}, {"b", testing::sampleBytes(300, true), 0}});
   auto exercise = [](const Bytes& bytes) {
     // A separately allocated copy lets ASan see reads past the end.
     std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size()]);
@@ -180,8 +180,7 @@ TEST(CCZipFile, RefusesEntriesThatLieAboutTheirData) {
   for (const Case& c : {Case{"huge uncompressed size", 22, 24, 0xFFFFFFF0u},
                         Case{"uncompressed size past the limit", 22, 24, 200u * 1024 * 1024},
                         Case{"uncompressed size too small", 22, 24, 100u},
-                        Case{"uncompressed size too large", 22, 24, 6000u},
-                        Case{"wrong CRC", 14, 16, 0x12345678u}}) {
+                        Case{"uncompressed size too large", 22, 24, 6000u}, Case{"wrong CRC", 14, 16, 0x12345678u}}) {
     Bytes archive = original;
     std::vector<size_t> offsets = headerFieldOffsets(archive, name, c.localField, c.centralField);
     ASSERT_EQ(offsets.size(), 2u) << c.what;
@@ -218,7 +217,7 @@ TEST(CCZipFile, TypeInfoIsTheHashOfItsTypeName) {
 }
 
 class MemoryFileTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { fillMemoryFileFunctions(&functions); }
   void* open(const void* data, unsigned long size, int mode) {
     std::string name = memoryFileName(data, size);

@@ -7,17 +7,17 @@
 
 #include <chrono>
 #include <cmath>
-#include <random>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/CapturedStdout.h"
 #include "cocos2dx/input/AccelerometerSimulation.h"
 #include "cocos2dx/input/CCAccelerometer.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -136,10 +136,9 @@ TEST(AccelerometerOrientation, SamplesTurnWithTheInterface) {
     InterfaceOrientation orientation;
     double x, y;
   };
-  for (const Case& c : {Case{InterfaceOrientation::Portrait, 0.1, -0.2},
-                        Case{InterfaceOrientation::PortraitUpsideDown, 0.2, -0.1},
-                        Case{InterfaceOrientation::LandscapeLeft, -0.2, -0.1},
-                        Case{InterfaceOrientation::LandscapeRight, 0.2, 0.1}}) {
+  for (const Case& c :
+       {Case{InterfaceOrientation::Portrait, 0.1, -0.2}, Case{InterfaceOrientation::PortraitUpsideDown, 0.2, -0.1},
+        Case{InterfaceOrientation::LandscapeLeft, -0.2, -0.1}, Case{InterfaceOrientation::LandscapeRight, 0.2, 0.1}}) {
     CCAcceleration sample;
     sample.x = 0.1;
     sample.y = -0.2;

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "support/HeadlessLuaScene.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -13,6 +12,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/tolua/tolua_fix.h"
+#include "support/HeadlessLuaScene.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -27,8 +27,10 @@ class LuaTouch : public HeadlessLuaScene {
  protected:
   int handler(const std::string& function) {
     int id = 0;
-    if (luaL_dostring(L_, ("return " + function).c_str()) == 0) id = toluafix_store_function(L_, -1, 0);
-    else ADD_FAILURE() << lua_tostring(L_, -1);
+    if (luaL_dostring(L_, ("return " + function).c_str()) == 0)
+      id = toluafix_store_function(L_, -1, 0);
+    else
+      ADD_FAILURE() << lua_tostring(L_, -1);
     lua_settop(L_, 0);
     return id;
   }
@@ -47,8 +49,8 @@ TEST_F(LuaTouch, TapAndDragReachTheTopNodesLuaListenersAfterItsLayersCapture) {
   scene->addChild(layer);
   layer->addChild(lower, 0);
   layer->addChild(upper, 1);
-  layer->addScriptEventListener(
-      NODE_TOUCH_CAPTURE_EVENT, handler("function(e) seen = seen .. 'capture:' .. e.name .. ' ' return true end"));
+  layer->addScriptEventListener(NODE_TOUCH_CAPTURE_EVENT,
+                                handler("function(e) seen = seen .. 'capture:' .. e.name .. ' ' return true end"));
   upper->addScriptEventListener(
       NODE_TOUCH_EVENT, handler("function(e) seen = seen .. 'upper:' .. e.name .. '@' .. math.floor(e.x + 0.5) .. ','"
                                 " .. math.floor(e.y + 0.5) .. ' ' return true end"));

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/HeadlessGL.h"
-#include "support/RecordingScriptEngine.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
@@ -19,6 +17,8 @@
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scene/CCScene.h"
+#include "support/HeadlessGL.h"
+#include "support/RecordingScriptEngine.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -168,8 +168,8 @@ TEST_F(SceneTouch, TopMostNodeIsTheTargetAfterItsAncestorsCaptureAndKeepsTheLate
   EXPECT_EQ(play("0 ended 0 60 2\n"), (Heard{"L capture ended B", "B capture ended B", "B ended"}));
   EXPECT_EQ(scene_->getTouchTargets()->count(), 0u);
   EXPECT_EQ(play("0 began 0 15 49\n1 ended 0 15 49\n"),
-            (Heard{"L capture began A", "A capture began A", "A began@15,15", "L capture ended A",
-                   "A capture ended A", "A ended"}))
+            (Heard{"L capture began A", "A capture began A", "A began@15,15", "L capture ended A", "A capture ended A",
+                   "A ended"}))
       << "where only A lies, A is the target";
 }
 
@@ -177,8 +177,8 @@ TEST_F(SceneTouch, SwallowingOffLetsALowerNodeBecomeATargetOfTheSameTouch) {
   b_->setTouchSwallowEnabled(false);
   EXPECT_EQ(play("0 began 0 30 34\n"), (Heard{"L capture began B", "B capture began B", "B began@30,30",
                                               "L capture began A", "A capture began A", "A began@30,30"}));
-  EXPECT_EQ(play("0 ended 0 30 34\n"), (Heard{"L capture ended B", "B capture ended B", "B ended",
-                                              "L capture ended A", "A capture ended A", "A ended"}));
+  EXPECT_EQ(play("0 ended 0 30 34\n"), (Heard{"L capture ended B", "B capture ended B", "B ended", "L capture ended A",
+                                              "A capture ended A", "A ended"}));
 
   // A target phase that declines keeps B from being a target, but its swallow
   // flag still ends the search.
@@ -191,8 +191,8 @@ TEST_F(SceneTouch, SwallowingOffLetsALowerNodeBecomeATargetOfTheSameTouch) {
 TEST_F(SceneTouch, AnAncestorRefusingTheCaptureSendsTheSearchOnWithoutTheSwallowStop) {
   layer_->refuseCaptureOf = b_;
   EXPECT_EQ(play("0 began 0 30 34\n0 ended 0 30 34\n"),
-            (Heard{"L capture began B", "L capture began A", "A capture began A", "A began@30,30",
-                   "L capture ended A", "A capture ended A", "A ended"}));
+            (Heard{"L capture began B", "L capture began A", "A capture began A", "A began@30,30", "L capture ended A",
+                   "A capture ended A", "A ended"}));
 }
 
 TEST_F(SceneTouch, HiddenOrCaptureDisabledAncestorsMakeTheirNodesUntouchable) {
@@ -252,8 +252,8 @@ TEST_F(SceneTouch, RemovedTargetsGetNothingMoreAndCancelledSequencesStartAfresh)
             (Heard{"L capture began A", "A capture began A", "A began@15,15", "L capture cancelled A",
                    "A capture cancelled A", "A cancelled"}));
   EXPECT_EQ(play("0 began 0 35 34\n1 ended 0 35 34\n"),
-            (Heard{"L capture began A", "A capture began A", "A began@35,30", "L capture ended A",
-                   "A capture ended A", "A ended"}))
+            (Heard{"L capture began A", "A capture began A", "A began@35,30", "L capture ended A", "A capture ended A",
+                   "A ended"}))
       << "after a cancel a new touch picks new targets and ends with an ended event";
 }
 
@@ -309,9 +309,8 @@ TEST_F(SceneTouch, AnEmptyNodeIsTouchedThroughItsVisibleChildren) {
   layer_->addChild(empty, 5);
   empty->setTouchEnabled(true);
   RunLoop::main().runFrames(1);
-  EXPECT_EQ(play("0 began 0 55 9\n1 ended 0 55 9\n"),
-            (Heard{"L capture began E", "E capture began E", "E began@55,55", "L capture ended E",
-                   "E capture ended E", "E ended"}));
+  EXPECT_EQ(play("0 began 0 55 9\n1 ended 0 55 9\n"), (Heard{"L capture began E", "E capture began E", "E began@55,55",
+                                                             "L capture ended E", "E capture ended E", "E ended"}));
   EXPECT_TRUE(play("0 began 0 5 59\n1 ended 0 5 59\n").empty()) << "outside the child's box";
   child->setVisible(false);
   RunLoop::main().runFrames(1);

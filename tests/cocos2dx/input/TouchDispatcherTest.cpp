@@ -142,9 +142,9 @@ TEST_F(TouchDispatcher, StandardHandlersGetTheTouchesNoSwallowingHandlerClaimed)
     bool swallows;
     Calls expected;
   };
-  for (const Case& c : {Case{true, true, {"t began 0", "t began 1"}},
-                        Case{true, false, {"s Began 0,1", "t began 0", "t began 1"}},
-                        Case{false, true, {"s Began 0,1", "t began 0", "t began 1"}}}) {
+  for (const Case& c :
+       {Case{true, true, {"t began 0", "t began 1"}}, Case{true, false, {"s Began 0,1", "t began 0", "t began 1"}},
+        Case{false, true, {"s Began 0,1", "t began 0", "t began 1"}}}) {
     Delegate &targeted = Delegate::make("t", c.claims), &standard = Delegate::make("s");
     dispatcher_.addTargetedDelegate(&targeted, 0, c.swallows);
     dispatcher_.addStandardDelegate(&standard, 0);

@@ -26,7 +26,7 @@ bool readVirtualClock(cc_timeval* now) {
 
 // The director over a 96 x 96 headless view with the 2D projection and an empty scene.
 class DirectorStats : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     gl_ = std::make_unique<HeadlessGL>(96, 96);
     ASSERT_TRUE(gl_->ok());

@@ -16,7 +16,7 @@ namespace {
 
 // A character map one row high: cell i is filled with colors[i].
 class MapImage : public CCImage {
-public:
+ public:
   MapImage(const std::vector<ccColor4B>& colors, int cellWidth, int cellHeight) {
     const int width = cellWidth * int(colors.size());
     auto* pixels = new unsigned char[size_t(width) * size_t(cellHeight) * 4];
@@ -32,7 +32,7 @@ public:
 };
 
 class LabelAtlasTest : public TextureTest {
-protected:
+ protected:
   void TearDown() override {
     CCTextureCache::purgeSharedTextureCache();
     TextureTest::TearDown();
@@ -90,8 +90,8 @@ TEST_F(LabelAtlasTest, CellsWrapRowByRowAndModulo256) {
   };
   // start '0', 10 cells a row of 16 x 24 pixels in a 160 x 48 texture.
   const Case cases[] = {
-      {"<", 0.2f, 0.5f},    // start + 12: third cell of the second row
-      {" ", 0.0f, 12.0f},   // 32 - 48 wraps to cell 240: row 24
+      {"<", 0.2f, 0.5f},   // start + 12: third cell of the second row
+      {" ", 0.0f, 12.0f},  // 32 - 48 wraps to cell 240: row 24
       {"9", 0.9f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -181,7 +181,8 @@ TEST_F(LabelAtlasTest, CharacterMapPropertyList) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getItemWidth(), 12u) << "25 pixels at scale 2, truncated";
   EXPECT_EQ(label->getItemHeight(), 15u);
-  EXPECT_EQ(label->getTexture(), CCTextureCache::sharedTextureCache()->textureForKey(scratch_.path("digits.png").c_str()));
+  EXPECT_EQ(label->getTexture(),
+            CCTextureCache::sharedTextureCache()->textureForKey(scratch_.path("digits.png").c_str()));
 
   std::string noWidth = plist("nowidth.plist",
                               "<key>textureFilename</key><string>digits.png</string>"

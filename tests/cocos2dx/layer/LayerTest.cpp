@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "support/CapturedStdout.h"
-#include "support/HeadlessGL.h"
-#include "support/RecordingScriptEngine.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/input/CCAccelerometer.h"
 #include "cocos2dx/input/CCKeypadDispatcher.h"
-#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/layer/CCLayer.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scene/CCScene.h"
+#include "support/CapturedStdout.h"
+#include "support/HeadlessGL.h"
+#include "support/RecordingScriptEngine.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -79,10 +79,9 @@ class Layers : public ::testing::Test {
   Pixel actual = gl.pixel(x, y);
   for (int i = 0; i < 3; ++i) {
     if (std::abs(int(actual[i]) - int(expected[i])) > tolerance) {
-      return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(actual[0]) << ","
-                                           << int(actual[1]) << "," << int(actual[2]) << " not "
-                                           << int(expected[0]) << "," << int(expected[1]) << ","
-                                           << int(expected[2]);
+      return ::testing::AssertionFailure()
+             << "pixel (" << x << ", " << y << ") is " << int(actual[0]) << "," << int(actual[1]) << ","
+             << int(actual[2]) << " not " << int(expected[0]) << "," << int(expected[1]) << "," << int(expected[2]);
     }
   }
   return ::testing::AssertionSuccess();
@@ -187,8 +186,7 @@ TEST_F(Layers, GradientRunsFromStartToEndAlongItsVector) {
 }
 
 TEST_F(Layers, GradientOpacitiesAndAccessors) {
-  CCLayerGradient* gradient =
-      CCLayerGradient::create(ccc4(255, 255, 255, 200), ccc4(0, 0, 0, 100), CCPoint(0, -1));
+  CCLayerGradient* gradient = CCLayerGradient::create(ccc4(255, 255, 255, 200), ccc4(0, 0, 0, 100), CCPoint(0, -1));
   EXPECT_EQ(gradient->getStartOpacity(), 200);
   EXPECT_EQ(gradient->getEndOpacity(), 100);
   EXPECT_EQ(gradient->getDisplayedOpacity(), 255);

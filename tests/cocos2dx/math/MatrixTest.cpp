@@ -78,7 +78,10 @@ TEST(Matrix, MultiplyIsTheColumnMajorProduct) {
 }
 
 TEST(Matrix, InverseOfInvertibleMatrices) {
-  struct Case { ccMat4 m; const char* what; };
+  struct Case {
+    ccMat4 m;
+    const char* what;
+  };
   for (const auto& [m, what] : {
            Case{fromRows({2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1}), "scale"},
            Case{fromRows({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0}), "permutation (zero diagonal)"},
@@ -108,7 +111,10 @@ TEST(Matrix, InverseOfInvertibleMatrices) {
 }
 
 TEST(Matrix, InverseOfASingularMatrixIsNullAndLeavesOutAlone) {
-  struct Case { ccMat4 m; const char* what; };
+  struct Case {
+    ccMat4 m;
+    const char* what;
+  };
   for (const auto& [m, what] : {
            Case{fromColumns({1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3}), "zero column"},
            Case{fromRows({1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 1, 0}), "dependent rows"},
@@ -139,8 +145,8 @@ TEST(Matrix, PerspectiveMatchesTheGluFormula) {
   ASSERT_EQ(ccMat4Perspective(&m, 60, 480.0f / 320, 0.5f, 1500), &m);
   const float r = 30 * 0.017453f;
   const float cot = std::cos(r) / std::sin(r);
-  const ccMat4 want = fromRows({cot / 1.5f, 0, 0, 0, 0, cot, 0, 0, 0, 0, -1500.5f / 1499.5f, -2 * 0.5f * 1500 / 1499.5f,
-                                0, 0, -1, 0});
+  const ccMat4 want =
+      fromRows({cot / 1.5f, 0, 0, 0, 0, cot, 0, 0, 0, 0, -1500.5f / 1499.5f, -2 * 0.5f * 1500 / 1499.5f, 0, 0, -1, 0});
   expectMatrix(m, want, 1e-5f);
 
   // A point on the near plane maps to depth -1, one on the far plane to +1.
@@ -152,9 +158,12 @@ TEST(Matrix, PerspectiveMatchesTheGluFormula) {
 }
 
 TEST(Matrix, PerspectiveRefusesDegenerateInput) {
-  struct Case { float fov, aspect, zNear, zFar; const char* what; };
-  for (auto [fov, aspect, zNear, zFar, what] : {Case{60, 0, 1, 10, "aspect 0"}, {60, 1.5f, 5, 5, "near == far"},
-                                                {0, 1.5f, 1, 10, "no field of view"}}) {
+  struct Case {
+    float fov, aspect, zNear, zFar;
+    const char* what;
+  };
+  for (auto [fov, aspect, zNear, zFar, what] :
+       {Case{60, 0, 1, 10, "aspect 0"}, {60, 1.5f, 5, 5, "near == far"}, {0, 1.5f, 1, 10, "no field of view"}}) {
     ccMat4 out = fromColumns({7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7});
     EXPECT_EQ(ccMat4Perspective(&out, fov, aspect, zNear, zFar), nullptr) << what;
     EXPECT_EQ(out.mat[0], 7) << what;

@@ -15,7 +15,7 @@ using namespace cocos2d;
 namespace {
 
 class TestApplication : public CCApplication {
-public:
+ public:
   explicit TestApplication(bool launches) : launches_(launches) {}
   bool applicationDidFinishLaunching() override {
     ++launchCalls;
@@ -27,7 +27,7 @@ public:
   void applicationWillEnterForeground() override {}
   int launchCalls = 0;
 
-private:
+ private:
   bool launches_;
 };
 
@@ -40,7 +40,7 @@ struct CountingDirector : DirectorBridge {
 };
 
 class DirectorCallerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     RunLoop::main().reset();
     DirectorBridge::install(&director);
@@ -139,10 +139,17 @@ TEST(Language, PreferredLanguageMapsThroughTheTable) {
     const char* name;
     ccLanguageType expected;
   };
-  for (auto [name, want] : {Case{"zh-Hant", kLanguageChineseTW}, {"zh-Hant-HK", kLanguageChineseTW},
-                            {"zh-Hans", kLanguageChinese}, {"zh-TW", kLanguageChinese}, {"pt-BR", kLanguagePortuguese},
-                            {"sv", kLanguageEnglish}, {"nl", kLanguageDutch}, {"ar", kLanguageArabic},
-                            {"ja-JP", kLanguageJapanese}, {"", kLanguageEnglish}, {"EN", kLanguageEnglish}})
+  for (auto [name, want] : {Case{"zh-Hant", kLanguageChineseTW},
+                            {"zh-Hant-HK", kLanguageChineseTW},
+                            {"zh-Hans", kLanguageChinese},
+                            {"zh-TW", kLanguageChinese},
+                            {"pt-BR", kLanguagePortuguese},
+                            {"sv", kLanguageEnglish},
+                            {"nl", kLanguageDutch},
+                            {"ar", kLanguageArabic},
+                            {"ja-JP", kLanguageJapanese},
+                            {"", kLanguageEnglish},
+                            {"EN", kLanguageEnglish}})
     EXPECT_EQ(CCApplication::languageForName(name), want) << name;
 }
 
@@ -151,9 +158,15 @@ TEST(Language, LocaleNamesBecomeTheDeviceSpelling) {
     const char* locale;
     const char* expected;
   };
-  for (auto [locale, want] : {Case{"zh_TW.UTF-8", "zh-Hant"}, {"zh_HK", "zh-Hant"}, {"zh_CN.GB2312", "zh-Hans"},
-                              {"pt_BR.UTF-8", "pt-BR"}, {"sv_SE@euro", "sv-SE"}, {"de", "de"}, {"C", ""},
-                              {"POSIX", ""}, {"C.UTF-8", ""}})
+  for (auto [locale, want] : {Case{"zh_TW.UTF-8", "zh-Hant"},
+                              {"zh_HK", "zh-Hant"},
+                              {"zh_CN.GB2312", "zh-Hans"},
+                              {"pt_BR.UTF-8", "pt-BR"},
+                              {"sv_SE@euro", "sv-SE"},
+                              {"de", "de"},
+                              {"C", ""},
+                              {"POSIX", ""},
+                              {"C.UTF-8", ""}})
     EXPECT_EQ(languageFromLocaleName(locale), want) << locale;
 }
 
@@ -168,8 +181,10 @@ TEST(Language, SettingBeatsEnvironmentAndLanguageListIsWalked) {
   settings.set("app.language", "pt-BR");
   EXPECT_EQ(app.getCurrentLanguage(), kLanguagePortuguese);
   settings.remove("app.language");
-  if (savedLanguage) setenv("LANGUAGE", saved.c_str(), 1);
-  else unsetenv("LANGUAGE");
+  if (savedLanguage)
+    setenv("LANGUAGE", saved.c_str(), 1);
+  else
+    unsetenv("LANGUAGE");
 }
 
 TEST(TargetPlatform, PadAnswersIpadAnythingElseIphone) {
@@ -179,8 +194,8 @@ TEST(TargetPlatform, PadAnswersIpadAnythingElseIphone) {
     const char* idiom;
     TargetPlatform expected;
   };
-  for (auto [idiom, want] : {Case{"pad", kTargetIpad}, {"phone", kTargetIphone}, {"none", kTargetIphone},
-                             {"tv", kTargetIphone}}) {
+  for (auto [idiom, want] :
+       {Case{"pad", kTargetIpad}, {"phone", kTargetIphone}, {"none", kTargetIphone}, {"tv", kTargetIphone}}) {
     settings.set("device.idiom", idiom);
     EXPECT_EQ(app.getTargetPlatform(), want) << idiom;
   }

@@ -13,9 +13,13 @@ TEST(Device, DensityFollowsScaleAndIdiom) {
     HostIdiom idiom;
     int expected;
   };
-  for (auto [scale, idiom, want] : {Case{2, HostIdiom::Phone, 326}, {3, HostIdiom::Phone, 489},
-                                    {2, HostIdiom::Pad, 264}, {1, HostIdiom::Pad, 132}, {1, HostIdiom::None, 163},
-                                    {2, HostIdiom::Other, 320}, {1.5f, HostIdiom::Phone, 244}})
+  for (auto [scale, idiom, want] : {Case{2, HostIdiom::Phone, 326},
+                                    {3, HostIdiom::Phone, 489},
+                                    {2, HostIdiom::Pad, 264},
+                                    {1, HostIdiom::Pad, 132},
+                                    {1, HostIdiom::None, 163},
+                                    {2, HostIdiom::Other, 320},
+                                    {1.5f, HostIdiom::Phone, 244}})
     EXPECT_EQ(densityForScreen(scale, idiom), want) << scale;
 }
 

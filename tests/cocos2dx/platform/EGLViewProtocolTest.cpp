@@ -14,7 +14,7 @@ using namespace cocos2d;
 namespace {
 
 class TestView : public CCEGLViewProtocol {
-public:
+ public:
   void end() override {}
   bool isOpenGLReady() override { return true; }
   void swapBuffers() override {}
@@ -28,7 +28,7 @@ struct SeenTouch {
 
 // Records each call as its kind and the touches of the set, in slot order.
 class RecordingDelegate : public EGLTouchDelegate {
-public:
+ public:
   struct Call {
     char kind;
     std::vector<SeenTouch> touches;
@@ -66,7 +66,7 @@ public:
 };
 
 class TouchSlots : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     view.setFrameSize(640, 960);
     view.setTouchDelegate(&delegate);
@@ -84,10 +84,18 @@ protected:
     std::vector<float> xs(ids.size(), x), ys(ids.size(), y);
     int n = int(ids.size());
     switch (kind) {
-      case 'b': view.handleTouchesBegin(n, ids.data(), xs.data(), ys.data()); break;
-      case 'm': view.handleTouchesMove(n, ids.data(), xs.data(), ys.data()); break;
-      case 'e': view.handleTouchesEnd(n, ids.data(), xs.data(), ys.data()); break;
-      case 'c': view.handleTouchesCancel(n, ids.data(), xs.data(), ys.data()); break;
+      case 'b':
+        view.handleTouchesBegin(n, ids.data(), xs.data(), ys.data());
+        break;
+      case 'm':
+        view.handleTouchesMove(n, ids.data(), xs.data(), ys.data());
+        break;
+      case 'e':
+        view.handleTouchesEnd(n, ids.data(), xs.data(), ys.data());
+        break;
+      case 'c':
+        view.handleTouchesCancel(n, ids.data(), xs.data(), ys.data());
+        break;
     }
   }
   static std::vector<int> slotsOf(const RecordingDelegate::Call& call) {

@@ -23,9 +23,11 @@ TEST(HostSettings, ParsesKeyValueLinesAndCountsMalformedOnes) {
 TEST(HostSettings, TypedGettersFallBackOnMissingOrUnparsableValues) {
   HostSettings s;
   s.loadText("n = 12x\nbig = 99999999999\nf = 2.5\nb = yes\nbb = maybe\n");
-  struct Case { const char* key; int want; };
-  for (auto [key, want] : {Case{"n", -1}, {"big", -1}, {"absent", -1}})
-    EXPECT_EQ(s.getInt(key, -1), want) << key;
+  struct Case {
+    const char* key;
+    int want;
+  };
+  for (auto [key, want] : {Case{"n", -1}, {"big", -1}, {"absent", -1}}) EXPECT_EQ(s.getInt(key, -1), want) << key;
   EXPECT_FLOAT_EQ(s.getFloat("f", 0), 2.5f);
   EXPECT_FLOAT_EQ(s.getFloat("n", 7), 7);
   EXPECT_TRUE(s.getBool("b", false));

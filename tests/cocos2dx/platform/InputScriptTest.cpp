@@ -46,15 +46,15 @@ TEST(InputScript, ReadsGroupsAndOrdersEventsByFrame) {
 
 TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLine) {
   const char* bad[] = {
-      "0 began 1 10",            // too few fields
-      "0 began 1 10 20 30",      // too many
-      "0 tapped 1 10 20",        // unknown phase
-      "-1 began 1 10 20",        // negative frame
-      "x began 1 10 20",         // not a number
-      "0 began 99999999999 1 2", // id beyond 32 bits
-      "0 began 1 nan 2",         // not finite
-      "0 began 1 1e30 2",        // absurd position
-      "999999999 began 1 1 2",   // frame beyond a day
+      "0 began 1 10",             // too few fields
+      "0 began 1 10 20 30",       // too many
+      "0 tapped 1 10 20",         // unknown phase
+      "-1 began 1 10 20",         // negative frame
+      "x began 1 10 20",          // not a number
+      "0 began 99999999999 1 2",  // id beyond 32 bits
+      "0 began 1 nan 2",          // not finite
+      "0 began 1 1e30 2",         // absurd position
+      "999999999 began 1 1 2",    // frame beyond a day
   };
   for (const char* line : bad) {
     InputScript script;

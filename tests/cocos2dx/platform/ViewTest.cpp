@@ -304,20 +304,29 @@ TEST(HostBackendChoice, SettingAndDisplayPickTheBackEnd) {
   std::string savedW = savedWayland ? savedWayland : "";
   unsetenv("WAYLAND_DISPLAY");
   CapturedStdout out;
-  for (auto [setting, display, want] :
-       {Case{nullptr, ":99", "headless"}, {"auto", ":99", "window"}, {"auto", nullptr, "headless"},
-        {"window", ":99", "window"}, {"window", nullptr, "headless"}, {"metal", ":99", "headless"}}) {
-    if (setting) HostSettings::shared().set("host.backend", setting);
-    else HostSettings::shared().remove("host.backend");
-    if (display) setenv("DISPLAY", display, 1);
-    else unsetenv("DISPLAY");
+  for (auto [setting, display, want] : {Case{nullptr, ":99", "headless"},
+                                        {"auto", ":99", "window"},
+                                        {"auto", nullptr, "headless"},
+                                        {"window", ":99", "window"},
+                                        {"window", nullptr, "headless"},
+                                        {"metal", ":99", "headless"}}) {
+    if (setting)
+      HostSettings::shared().set("host.backend", setting);
+    else
+      HostSettings::shared().remove("host.backend");
+    if (display)
+      setenv("DISPLAY", display, 1);
+    else
+      unsetenv("DISPLAY");
     EXPECT_STREQ(HostBackend::createFromSettings()->name(), want) << (setting ? setting : "(unset)");
   }
   std::string log = out.text();
   EXPECT_NE(log.find("no display is present"), std::string::npos);
   EXPECT_NE(log.find("\"metal\" is unknown"), std::string::npos);
   HostSettings::shared().remove("host.backend");
-  if (savedDisplay) setenv("DISPLAY", saved.c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (savedDisplay)
+    setenv("DISPLAY", saved.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
   if (savedWayland) setenv("WAYLAND_DISPLAY", savedW.c_str(), 1);
 }

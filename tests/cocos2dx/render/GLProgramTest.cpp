@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/CapturedStdout.h"
 #include "cocos2dx/platform/DirectorBridge.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -139,7 +139,8 @@ TEST_F(GLProgram, LinkFailureIsLoggedAndTheProgramIsNotUsed) {
   CapturedStdout out;
   auto* program = new CCGLProgram();
   // The fragment stage reads a varying the vertex stage never writes.
-  ASSERT_TRUE(program->initWithShaderSources(kVertex, "varying vec4 v_missing;\nvoid main() { gl_FragColor = v_missing; }"));
+  ASSERT_TRUE(
+      program->initWithShaderSources(kVertex, "varying vec4 v_missing;\nvoid main() { gl_FragColor = v_missing; }"));
   EXPECT_FALSE(program->link());
   std::string log = out.text();
   EXPECT_NE(log.find("does not link"), std::string::npos) << log;
@@ -224,10 +225,10 @@ TEST_F(GLProgram, TimeAndRandomUniformsFollowTheDirectorAndRand) {
     int uniform;
     float x, y, z, w;
   };
-  for (const Case& c : {Case{kCCUniformTime, 0.8f, 8, 16, 32}, Case{kCCUniformSinTime, 1, 2, 4, std::sin(8.0f)},
-                        Case{kCCUniformCosTime, 1, 2, 4, std::cos(8.0f)},
-                        Case{kCCUniformRandom01, expectedRandom[0], expectedRandom[1], expectedRandom[2],
-                             expectedRandom[3]}}) {
+  for (const Case& c :
+       {Case{kCCUniformTime, 0.8f, 8, 16, 32}, Case{kCCUniformSinTime, 1, 2, 4, std::sin(8.0f)},
+        Case{kCCUniformCosTime, 1, 2, 4, std::cos(8.0f)},
+        Case{kCCUniformRandom01, expectedRandom[0], expectedRandom[1], expectedRandom[2], expectedRandom[3]}}) {
     GLfloat value[4] = {};
     glGetUniformfv(program->getProgram(), program->getBuiltinUniformLocation(c.uniform), value);
     EXPECT_FLOAT_EQ(value[0], c.x) << c.uniform;

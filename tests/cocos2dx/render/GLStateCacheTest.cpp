@@ -136,8 +136,7 @@ TEST_F(GLStateCache, VertexAttributeFlagsToggleOnlyChangedLocations) {
     unsigned int flags;
     GLint position, color, texCoords;
   };
-  for (const Case& c : {Case{kCCVertexAttribFlag_Position, 1, 0, 0},
-                        Case{kCCVertexAttribFlag_PosColorTex, 1, 1, 1},
+  for (const Case& c : {Case{kCCVertexAttribFlag_Position, 1, 0, 0}, Case{kCCVertexAttribFlag_PosColorTex, 1, 1, 1},
                         Case{kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords, 1, 0, 1},
                         Case{kCCVertexAttribFlag_None, 0, 0, 0}}) {
     ccGLCacheEnableVertexAttribs(c.flags);

@@ -7,19 +7,19 @@
 
 #include <memory>
 
-#include "support/HeadlessGL.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "support/HeadlessGL.h"
 
 namespace cocos2d::testing {
 
 class RenderTest : public ::testing::Test {
-public:
+ public:
   static constexpr int kSize = 16;
 
-protected:
+ protected:
   void SetUp() override {
     gl_ = std::make_unique<HeadlessGL>(kSize, kSize);
     ASSERT_TRUE(gl_->ok());

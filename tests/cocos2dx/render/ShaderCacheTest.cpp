@@ -14,9 +14,9 @@ using ShaderCache = RenderTest;
 using Pixel = HeadlessGL::Pixel;
 
 const char* const kAllKeys[] = {
-    kCCShader_PositionTextureColor,   kCCShader_PositionTextureGray,    kCCShader_PositionTextureColorAlphaTest,
-    kCCShader_PositionColor,          kCCShader_PositionTexture,        kCCShader_PositionTexture_uColor,
-    kCCShader_PositionTextureA8Color, kCCShader_Position_uColor,        kCCShader_PositionLengthTextureColor,
+    kCCShader_PositionTextureColor,   kCCShader_PositionTextureGray, kCCShader_PositionTextureColorAlphaTest,
+    kCCShader_PositionColor,          kCCShader_PositionTexture,     kCCShader_PositionTexture_uColor,
+    kCCShader_PositionTextureA8Color, kCCShader_Position_uColor,     kCCShader_PositionLengthTextureColor,
     kCCShader_ControlSwitch,
 };
 
@@ -136,35 +136,80 @@ TEST_F(ShaderCache, BuiltinProgramsComputeTheirColours) {
   const GLubyte white[4] = {255, 255, 255, 255};
   const BuiltinCase cases[] = {
       // colour × sample
-      {kCCShader_PositionTextureColor, {255, 128, 255, 255}, {0.5f, 0.5f}, {128, 255, 64, 255}, {}, noUniforms,
+      {kCCShader_PositionTextureColor,
+       {255, 128, 255, 255},
+       {0.5f, 0.5f},
+       {128, 255, 64, 255},
+       {},
+       noUniforms,
        {128, 128, 64, 255}},
       // grey = dot(sample.rgb, (0.299, 0.587, 0.114)) = 140.75; the vertex colour is ignored
-      {kCCShader_PositionTextureGray, {0, 0, 0, 0}, {0.5f, 0.5f}, {100, 150, 200, 200}, {}, noUniforms,
+      {kCCShader_PositionTextureGray,
+       {0, 0, 0, 0},
+       {0.5f, 0.5f},
+       {100, 150, 200, 200},
+       {},
+       noUniforms,
        {141, 141, 141, 200}},
       // sample alpha 0.5 above the threshold 0.25: sample × colour
-      {kCCShader_PositionTextureColorAlphaTest, {255, 255, 255, 255}, {0.5f, 0.5f}, {200, 100, 50, 128}, {},
-       alphaBelowSample, {200, 100, 50, 128}},
+      {kCCShader_PositionTextureColorAlphaTest,
+       {255, 255, 255, 255},
+       {0.5f, 0.5f},
+       {200, 100, 50, 128},
+       {},
+       alphaBelowSample,
+       {200, 100, 50, 128}},
       // sample alpha 0.5 at or below 0.75: discarded, the clear colour stays
-      {kCCShader_PositionTextureColorAlphaTest, {255, 255, 255, 255}, {0.5f, 0.5f}, {200, 100, 50, 128}, {},
-       alphaAboveSample, {0, 0, 255, 255}},
+      {kCCShader_PositionTextureColorAlphaTest,
+       {255, 255, 255, 255},
+       {0.5f, 0.5f},
+       {200, 100, 50, 128},
+       {},
+       alphaAboveSample,
+       {0, 0, 255, 255}},
       {kCCShader_PositionColor, {10, 200, 30, 255}, {0, 0}, {0, 0, 0, 0}, {}, noUniforms, {10, 200, 30, 255}},
       {kCCShader_PositionTexture, {0, 0, 0, 0}, {0.5f, 0.5f}, {40, 80, 160, 255}, {}, noUniforms, {40, 80, 160, 255}},
       // sample × u_color (0.5, 1, 0.25, 1)
-      {kCCShader_PositionTexture_uColor, {0, 0, 0, 0}, {0.5f, 0.5f}, {200, 200, 200, 255}, {}, setUColor,
+      {kCCShader_PositionTexture_uColor,
+       {0, 0, 0, 0},
+       {0.5f, 0.5f},
+       {200, 200, 200, 255},
+       {},
+       setUColor,
        {100, 200, 50, 255}},
       // (colour.rgb, colour.a × sample alpha)
-      {kCCShader_PositionTextureA8Color, {255, 0, 128, 255}, {0.5f, 0.5f}, {0, 0, 0, 128}, {}, noUniforms,
+      {kCCShader_PositionTextureA8Color,
+       {255, 0, 128, 255},
+       {0.5f, 0.5f},
+       {0, 0, 0, 128},
+       {},
+       noUniforms,
        {255, 0, 128, 128}},
       {kCCShader_Position_uColor, {0, 0, 0, 0}, {0, 0}, {0, 0, 0, 0}, {}, setUColor, {128, 255, 64, 255}},
       // inside the unit circle: the colour premultiplied by its alpha
-      {kCCShader_PositionLengthTextureColor, {255, 128, 0, 128}, {0.5f, 0.5f}, {0, 0, 0, 0}, {}, noUniforms,
+      {kCCShader_PositionLengthTextureColor,
+       {255, 128, 0, 128},
+       {0.5f, 0.5f},
+       {0, 0, 0, 0},
+       {},
+       noUniforms,
        {128, 64, 0, 128}},
       // outside: transparent black
-      {kCCShader_PositionLengthTextureColor, {255, 128, 0, 128}, {1.5f, 0.0f}, {0, 0, 0, 0}, {}, noUniforms,
+      {kCCShader_PositionLengthTextureColor,
+       {255, 128, 0, 128},
+       {1.5f, 0.0f},
+       {0, 0, 0, 0},
+       {},
+       noUniforms,
        {0, 0, 0, 0}},
       // colour × (texture.rgb, mask alpha × texture alpha)
-      {kCCShader_ControlSwitch, {255, 255, 255, 255}, {0.5f, 0.5f}, {60, 120, 180, 255}, {255, 255, 255, 128},
-       maskOnUnitOne, {60, 120, 180, 128}},
+      {kCCShader_ControlSwitch,
+       {255, 255, 255, 255},
+       {0.5f, 0.5f},
+       {60, 120, 180, 255},
+       {255, 255, 255, 128},
+       maskOnUnitOne,
+       {60, 120, 180, 128}},
   };
   for (const BuiltinCase& c : cases) {
     CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(c.key);

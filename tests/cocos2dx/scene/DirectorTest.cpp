@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/CapturedStdout.h"
-#include "support/HeadlessGL.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCString.h"
@@ -23,6 +21,8 @@
 #include "cocos2dx/scene/CCScheduler.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
+#include "support/CapturedStdout.h"
+#include "support/HeadlessGL.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -45,7 +45,7 @@ std::vector<std::string> events;
 
 // A scene that notes its life-cycle calls and its end in events.
 class RecordingScene : public CCScene {
-public:
+ public:
   static RecordingScene* create(const std::string& name, bool transition = false) {
     auto* scene = new RecordingScene(name, transition);
     scene->init();
@@ -79,7 +79,7 @@ public:
   }
   bool isTransitionScene() const override { return transition_; }
 
-private:
+ private:
   RecordingScene(std::string name, bool transition) : name_(std::move(name)), transition_(transition) {}
   std::string name_;
   bool transition_;
@@ -87,13 +87,13 @@ private:
 
 // Notes the time steps the scheduler hands it.
 class StepRecorder : public CCObject {
-public:
+ public:
   std::vector<float> steps;
   void update(float dt) override { steps.push_back(dt); }
 };
 
 class Director : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     events.clear();
     VirtualClock::seconds = 100;
@@ -188,8 +188,8 @@ TEST_F(Director, SwitchHappensAfterTheFramesSchedulerUpdate) {
   takeEvents();
   frame();
   EXPECT_EQ(switcher->runningDuringUpdate, a);
-  EXPECT_EQ(takeEvents(), (Events{"A exitStart", "A exit", "A cleanup", "A dealloc", "B enter", "B enterDone",
-                                  "B visit"}))
+  EXPECT_EQ(takeEvents(),
+            (Events{"A exitStart", "A exit", "A cleanup", "A dealloc", "B enter", "B enterDone", "B visit"}))
       << "a replace asked for in this frame's update takes effect in the same frame's drawing";
   director_->getScheduler()->unscheduleUpdateForTarget(switcher);
   switcher->release();
@@ -409,10 +409,10 @@ TEST_F(Director, DefaultsComeFromTheConfiguration) {
     const char* text;
     CCTexture2DPixelFormat expected;
   };
-  for (const FormatCase& c : {FormatCase{"rgba4444", kCCTexture2DPixelFormat_RGBA4444},
-                              FormatCase{"rgb565", kCCTexture2DPixelFormat_RGBA4444},
-                              FormatCase{"rgba5551", kCCTexture2DPixelFormat_RGB5A1},
-                              FormatCase{"rgba8888", kCCTexture2DPixelFormat_RGBA8888}}) {
+  for (const FormatCase& c :
+       {FormatCase{"rgba4444", kCCTexture2DPixelFormat_RGBA4444},
+        FormatCase{"rgb565", kCCTexture2DPixelFormat_RGBA4444}, FormatCase{"rgba5551", kCCTexture2DPixelFormat_RGB5A1},
+        FormatCase{"rgba8888", kCCTexture2DPixelFormat_RGBA8888}}) {
     configuration->setObject("cocos2d.x.texture.pixel_format_for_png", CCString::create(c.text));
     director_->setDefaultValues();
     EXPECT_EQ(CCTexture2D::defaultAlphaPixelFormat(), c.expected) << c.text << ": other names change nothing";
@@ -461,7 +461,7 @@ TEST_F(Director, WithoutAViewSizesAreZero) {
 // A node that fills its content rectangle with one colour through the
 // built-in "ShaderPositionColor" program.
 class ColorRect : public CCNode {
-public:
+ public:
   static ColorRect* create(const CCRect& rect, ccColor4B color) {
     auto* node = new ColorRect();
     node->init();
@@ -489,14 +489,14 @@ public:
     CC_INCREMENT_GL_DRAWS(1);
   }
 
-private:
+ private:
   ccColor4B color_ = {0, 0, 0, 0};
 };
 
 // The director over a headless view; the view is kept alive through the
 // director's purge, which takes it off the screen.
 class DirectorWithView : public Director {
-protected:
+ protected:
   void SetUp() override {
     gl_ = std::make_unique<HeadlessGL>(64, 48);
     ASSERT_TRUE(gl_->ok());
@@ -585,8 +585,10 @@ TEST_F(DirectorWithView, PositionColorNodeAppearsAtItsPixelsUnderBothProjections
     scene->addChild(ColorRect::create(CCRect(16, 8, 32, 16), {255, 0, 0, 255}));
     // Half-transparent green over the right half of the red one.
     scene->addChild(ColorRect::create(CCRect(32, 8, 24, 8), {0, 128, 0, 128}));
-    if (director_->getRunningScene() == nullptr) director_->runWithScene(scene);
-    else director_->replaceScene(scene);
+    if (director_->getRunningScene() == nullptr)
+      director_->runWithScene(scene);
+    else
+      director_->replaceScene(scene);
     g_uNumberOfDraws = 0;
     frame();
     EXPECT_EQ(g_uNumberOfDraws, 2u);
@@ -600,8 +602,8 @@ TEST_F(DirectorWithView, PositionColorNodeAppearsAtItsPixelsUnderBothProjections
                           Case{47, 15, blended}, Case{50, 10, green}, Case{57, 10, black}, Case{40, 16, red}}) {
       Pixel pixel = gl_->pixel(c.x, c.y);
       EXPECT_TRUE(HeadlessGL::near(pixel, c.expected, 2))
-          << "projection " << projection << " at " << c.x << "," << c.y << ": " << int(pixel[0]) << ","
-          << int(pixel[1]) << "," << int(pixel[2]) << "," << int(pixel[3]);
+          << "projection " << projection << " at " << c.x << "," << c.y << ": " << int(pixel[0]) << "," << int(pixel[1])
+          << "," << int(pixel[2]) << "," << int(pixel[3]);
     }
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -19,8 +19,7 @@ using node_test::JournalNode;
 namespace {
 
 const char* eventName(int kind) {
-  static const char* const names[] = {"enter", "exit", "enterTransitionFinish",
-                                      "exitTransitionStart", "cleanup"};
+  static const char* const names[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart", "cleanup"};
   return kind >= 0 && kind < 5 ? names[kind] : "?";
 }
 
@@ -159,10 +158,9 @@ TEST_F(NodeTree, AddChildRefusesWhatWouldBreakTheTree) {
     CCNode* child;
     const char* log;
   };
-  for (const Case& c : {Case{root, nullptr, "the child is null"},
-                        Case{other, grandchild, "already has a parent"},
-                        Case{root, root, "cannot be a child of itself"},
-                        Case{grandchild, root, "cannot be a child of itself"}}) {
+  for (const Case& c :
+       {Case{root, nullptr, "the child is null"}, Case{other, grandchild, "already has a parent"},
+        Case{root, root, "cannot be a child of itself"}, Case{grandchild, root, "cannot be a child of itself"}}) {
     CapturedStdout out;
     c.parent->addChild(c.child, 3, 9);
     EXPECT_NE(out.text().find(c.log), std::string::npos) << c.log;
@@ -251,12 +249,10 @@ TEST_F(NodeLifeCycle, EventsWalkTheTreeInTheirOrder) {
   root->cleanup();
   EXPECT_FALSE(a1->isRunning());
   EXPECT_EQ(nodeEvents(*engine),
-            (std::vector<std::string>{
-                "enter root", "enter a", "enter a1",
-                "enterTransitionFinish a1", "enterTransitionFinish a", "enterTransitionFinish root",
-                "exitTransitionStart root", "exitTransitionStart a", "exitTransitionStart a1",
-                "exit a1", "exit a", "exit root",
-                "cleanup a1", "cleanup a", "cleanup root"}));
+            (std::vector<std::string>{"enter root", "enter a", "enter a1", "enterTransitionFinish a1",
+                                      "enterTransitionFinish a", "enterTransitionFinish root",
+                                      "exitTransitionStart root", "exitTransitionStart a", "exitTransitionStart a1",
+                                      "exit a1", "exit a", "exit root", "cleanup a1", "cleanup a", "cleanup root"}));
 }
 
 TEST_F(NodeLifeCycle, AddingAndRemovingUnderARunningParent) {
@@ -272,9 +268,8 @@ TEST_F(NodeLifeCycle, AddingAndRemovingUnderARunningParent) {
   parent->addChild(child);
   parent->removeChild(child, true);
   EXPECT_EQ(nodeEvents(*engine),
-            (std::vector<std::string>{"enter child", "enterTransitionFinish child",
-                                      "exitTransitionStart child", "exit child",
-                                      "enter child", "enterTransitionFinish child",
+            (std::vector<std::string>{"enter child", "enterTransitionFinish child", "exitTransitionStart child",
+                                      "exit child", "enter child", "enterTransitionFinish child",
                                       "exitTransitionStart child", "exit child", "cleanup child"}));
   parent->onExit();
 }
@@ -302,8 +297,8 @@ TEST_F(NodeLifeCycle, RemovingAgainFromItsOwnHandlersChangesNothing) {
   };
 
   parent->removeChild(child);
-  EXPECT_EQ(nodeEvents(*engine), (std::vector<std::string>{"exitTransitionStart child", "exit child",
-                                                           "cleanup child"}));
+  EXPECT_EQ(nodeEvents(*engine),
+            (std::vector<std::string>{"exitTransitionStart child", "exit child", "cleanup child"}));
   EXPECT_EQ(parent->getChildrenCount(), 0u);
   EXPECT_EQ(child->getParent(), nullptr);
   parent->onExit();
@@ -330,9 +325,8 @@ TEST_F(NodeLifeCycle, HandlersThatRemoveSiblingsDuringRemoveAll) {
 
   parent->removeAllChildren();
   EXPECT_EQ(nodeEvents(*engine),
-            (std::vector<std::string>{"exitTransitionStart a", "exit a", "cleanup a",
-                                      "exitTransitionStart b", "exit b", "cleanup b",
-                                      "exitTransitionStart c", "exit c", "cleanup c"}));
+            (std::vector<std::string>{"exitTransitionStart a", "exit a", "cleanup a", "exitTransitionStart b", "exit b",
+                                      "cleanup b", "exitTransitionStart c", "exit c", "cleanup c"}));
   for (JournalNode* n : {a, b, c}) EXPECT_EQ(n->getParent(), nullptr) << n->name;
   EXPECT_EQ(parent->getChildrenCount(), 0u);
   parent->onExit();
@@ -385,8 +379,7 @@ TEST_F(NodeLifeCycle, ASiblingRemovedDuringTheParentsExitStillLeavesTheRunningSt
   parent->onExit();
   EXPECT_FALSE(b->isRunning());
   EXPECT_EQ(b->getParent(), nullptr);
-  EXPECT_EQ(nodeEvents(*engine),
-            (std::vector<std::string>{"exit a", "exitTransitionStart b", "exit b"}));
+  EXPECT_EQ(nodeEvents(*engine), (std::vector<std::string>{"exit a", "exitTransitionStart b", "exit b"}));
   b->release();
 }
 

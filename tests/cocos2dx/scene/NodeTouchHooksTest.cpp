@@ -24,9 +24,7 @@ class RegisteringNode : public CCNode {
     return node;
   }
   void registerWithScene() override { journal->push_back(isRunning() ? "register running" : "register"); }
-  void unregisterFromScene() override {
-    journal->push_back(isRunning() ? "unregister running" : "unregister");
-  }
+  void unregisterFromScene() override { journal->push_back(isRunning() ? "unregister running" : "unregister"); }
 
  private:
   explicit RegisteringNode(std::vector<std::string>* journal) : journal(journal) {}
@@ -47,8 +45,8 @@ TEST_F(NodeTouchFlags, EnablingRegistersOnlyWhileRunning) {
   n->setTouchEnabled(false);
   n->setTouchEnabled(true);
   n->onExit();
-  EXPECT_EQ(journal, (std::vector<std::string>{"register running", "unregister running",
-                                               "register running", "unregister running"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"register running", "unregister running", "register running",
+                                               "unregister running"}));
 }
 
 TEST_F(NodeTouchFlags, ChangingTheModeOfAnEnabledNodeRegistersItAgain) {
@@ -80,8 +78,8 @@ TEST_F(NodeTouchFlags, RemovingATouchEnabledNodeTurnsItsTouchOff) {
   // Re-added, it stays off until enabled again.
   parent->addChild(n);
   n->setTouchEnabled(true);
-  EXPECT_EQ(journal, (std::vector<std::string>{"register running", "unregister running", "unregister",
-                                               "register running"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"register running", "unregister running", "unregister", "register running"}));
   parent->onExit();
 }
 
@@ -138,30 +136,28 @@ struct HandlerCase {
 };
 
 HandlerCase captureCase(const char* name, bool (CCNode::*handler)(CCTouch*, CCNode*), int event) {
-  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { return (n->*handler)(t, g); }, true,
-          event, NODE_TOUCH_CAPTURING_PHASE};
+  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { return (n->*handler)(t, g); }, true, event,
+          NODE_TOUCH_CAPTURING_PHASE};
 }
 HandlerCase captureCase(const char* name, void (CCNode::*handler)(CCTouch*, CCNode*), int event) {
-  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { return (n->*handler)(t, g), true; },
-          true, event, NODE_TOUCH_CAPTURING_PHASE};
+  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode* g) { return (n->*handler)(t, g), true; }, true, event,
+          NODE_TOUCH_CAPTURING_PHASE};
 }
 HandlerCase captureCase(const char* name, void (CCNode::*handler)(CCSet*, CCNode*), int event) {
-  return {name, [handler](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { return (n->*handler)(s, g), true; },
-          false, event, NODE_TOUCH_CAPTURING_PHASE};
+  return {name, [handler](CCNode* n, CCTouch*, CCSet* s, CCNode* g) { return (n->*handler)(s, g), true; }, false, event,
+          NODE_TOUCH_CAPTURING_PHASE};
 }
 HandlerCase targetCase(const char* name, bool (CCNode::*handler)(CCTouch*, CCEvent*), int event) {
-  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode*) { return (n->*handler)(t, nullptr); },
-          true, event, NODE_TOUCH_TARGETING_PHASE};
+  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode*) { return (n->*handler)(t, nullptr); }, true, event,
+          NODE_TOUCH_TARGETING_PHASE};
 }
 HandlerCase targetCase(const char* name, void (CCNode::*handler)(CCTouch*, CCEvent*), int event) {
-  return {name,
-          [handler](CCNode* n, CCTouch* t, CCSet*, CCNode*) { return (n->*handler)(t, nullptr), true; },
-          true, event, NODE_TOUCH_TARGETING_PHASE};
+  return {name, [handler](CCNode* n, CCTouch* t, CCSet*, CCNode*) { return (n->*handler)(t, nullptr), true; }, true,
+          event, NODE_TOUCH_TARGETING_PHASE};
 }
 HandlerCase targetCase(const char* name, void (CCNode::*handler)(CCSet*, CCEvent*), int event) {
-  return {name,
-          [handler](CCNode* n, CCTouch*, CCSet* s, CCNode*) { return (n->*handler)(s, nullptr), true; },
-          false, event, NODE_TOUCH_TARGETING_PHASE};
+  return {name, [handler](CCNode* n, CCTouch*, CCSet* s, CCNode*) { return (n->*handler)(s, nullptr), true; }, false,
+          event, NODE_TOUCH_TARGETING_PHASE};
 }
 
 const std::vector<HandlerCase>& handlerCases() {

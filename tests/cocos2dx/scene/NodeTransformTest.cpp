@@ -61,19 +61,42 @@ TEST_F(NodeTransform, NodeToParentFollowsPositionAnchorScaleRotationAndSkew) {
   const std::vector<Case> cases = {
       {"plain", [](CCNode*) {}, {1, 0, 0, 1, 0, 0}},
       {"anchor folds into the position",
-       [&](CCNode* n) { sized(n); n->setPosition(100, 50); }, {1, 0, 0, 1, 90, 45}},
+       [&](CCNode* n) {
+         sized(n);
+         n->setPosition(100, 50);
+       },
+       {1, 0, 0, 1, 90, 45}},
       {"ignored anchor",
-       [&](CCNode* n) { sized(n); n->setPosition(100, 50); n->ignoreAnchorPointForPosition(true); },
+       [&](CCNode* n) {
+         sized(n);
+         n->setPosition(100, 50);
+         n->ignoreAnchorPointForPosition(true);
+       },
        {1, 0, 0, 1, 100, 50}},
-      {"scale about the anchor", [&](CCNode* n) { sized(n); n->setScale(2, 3); }, {2, 0, 0, 3, -20, -15}},
+      {"scale about the anchor",
+       [&](CCNode* n) {
+         sized(n);
+         n->setScale(2, 3);
+       },
+       {2, 0, 0, 3, -20, -15}},
       // Clockwise: the node's (1, 0) lands on (0, -1).
       {"rotation 90", [](CCNode* n) { n->setRotation(90); }, {0, -1, 1, 0, 0, 0}},
       // The first column follows rotation Y, the second rotation X.
       {"rotation X only", [](CCNode* n) { n->setRotationX(90); }, {1, 0, 1, 0, 0, 0}},
       {"rotation Y only", [](CCNode* n) { n->setRotationY(90); }, {0, -1, 0, 1, 0, 0}},
       // With skew the anchor is a translation applied after the skew.
-      {"skew X with anchor", [&](CCNode* n) { sized(n); n->setSkewX(45); }, {1, 0, 1, 1, -15, -5}},
-      {"skew Y", [](CCNode* n) { n->setSkewY(45); n->setPosition(3, 4); }, {1, 1, 0, 1, 3, 4}},
+      {"skew X with anchor",
+       [&](CCNode* n) {
+         sized(n);
+         n->setSkewX(45);
+       },
+       {1, 0, 1, 1, -15, -5}},
+      {"skew Y",
+       [](CCNode* n) {
+         n->setSkewY(45);
+         n->setPosition(3, 4);
+       },
+       {1, 1, 0, 1, 3, 4}},
   };
   for (const Case& c : cases) {
     CCNode* n = CCNode::create();
@@ -82,8 +105,7 @@ TEST_F(NodeTransform, NodeToParentFollowsPositionAnchorScaleRotationAndSkew) {
     expectTransform(t, c.want, c.what);
     // Both axes on one line (rotation X alone) leave nothing to invert.
     if (std::fabs(t.a * t.d - t.b * t.c) > 0.1f) {
-      expectTransform(CCAffineTransformConcat(t, n->parentToNodeTransform()), CCAffineTransformIdentity,
-                      c.what);
+      expectTransform(CCAffineTransformConcat(t, n->parentToNodeTransform()), CCAffineTransformIdentity, c.what);
     }
   }
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/RecordingScriptEngine.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/scene/CCScheduler.h"
+#include "support/RecordingScriptEngine.h"
 
 using namespace cocos2d;
 
@@ -112,8 +112,8 @@ TEST_F(SchedulerTest, FrameRunsSystemThenPrioritiesThenTimersThenScriptsNewestFi
     scheduler->update(0.1f);
   }
   // Timers and script functions only start their clocks on the first tick.
-  EXPECT_EQ(events, (Events{"sys.update", "m1.update", "z1.update", "z2.update", "p5.update", "timer.A",
-                            "script8", "script7"}));
+  EXPECT_EQ(events, (Events{"sys.update", "m1.update", "z1.update", "z2.update", "p5.update", "timer.A", "script8",
+                            "script7"}));
   for (const RecordedScriptCall& call : engine->callsOf("dispatchSchedule")) {
     EXPECT_EQ(call.subject, nullptr);
     EXPECT_FLOAT_EQ(call.dt, 0.1f);
@@ -127,8 +127,8 @@ TEST_F(SchedulerTest, PriorityInsertionKeepsArrivalOrderAmongEquals) {
     targets.push_back(probe(("t" + std::to_string(i)).c_str()));
     scheduler->scheduleUpdateForTarget(targets.back(), priorities[i], false);
   }
-  EXPECT_EQ(run(1, 0.0f)[0], (Events{"t3.update", "t1.update", "t5.update", "t4.update", "t7.update",
-                                     "t0.update", "t2.update", "t6.update"}));
+  EXPECT_EQ(run(1, 0.0f)[0], (Events{"t3.update", "t1.update", "t5.update", "t4.update", "t7.update", "t0.update",
+                                     "t2.update", "t6.update"}));
 }
 
 struct TimerCase {
@@ -143,13 +143,21 @@ struct TimerCase {
 TEST_F(SchedulerTest, TimersFireOnTheExpectedTicks) {
   // Steps of 0.25 s add up exactly in binary, so tick numbers are exact.
   const TimerCase cases[] = {
-      {"interval 0 fires every tick but the first", 0.0f, kCCRepeatForever, 0.0f,
-       {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {0.25f}},
+      {"interval 0 fires every tick but the first",
+       0.0f,
+       kCCRepeatForever,
+       0.0f,
+       {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+       {0.25f}},
       {"interval 1 counts from the second tick", 1.0f, kCCRepeatForever, 0.0f, {5, 9, 13}, {1.0f, 1.0f, 1.0f}},
       {"excess over the interval is dropped", 0.6f, kCCRepeatForever, 0.0f, {4, 7, 10, 13, 16}, {0.75f, 0.75f}},
       {"repeat 2 delay 0.5 fires three times", 1.0f, 2, 0.5f, {3, 7, 11}, {0.5f, 1.0f, 1.0f}},
       {"repeat 0 fires once", 0.5f, 0, 0.0f, {3}, {0.5f}},
-      {"delay excess carries into the first interval", 0.5f, kCCRepeatForever, 0.3f, {3, 5, 7, 9, 11, 13, 15},
+      {"delay excess carries into the first interval",
+       0.5f,
+       kCCRepeatForever,
+       0.3f,
+       {3, 5, 7, 9, 11, 13, 15},
        {0.5f, 0.7f, 0.5f}},
   };
   for (const TimerCase& c : cases) {
@@ -267,10 +275,12 @@ TEST_F(SchedulerTest, TimersRemovedDuringATickDoNotDisturbTheOthers) {
   };
   const Case cases[] = {
       {"a timer unschedules itself", 0, schedule_selector(Probe::tickA), {"t.A", "t.B", "t.C"}, {"t.B", "t.C"}},
-      {"a later timer unschedules an earlier one", 1, schedule_selector(Probe::tickA), {"t.A", "t.B", "t.C"},
+      {"a later timer unschedules an earlier one",
+       1,
+       schedule_selector(Probe::tickA),
+       {"t.A", "t.B", "t.C"},
        {"t.B", "t.C"}},
-      {"an earlier timer unschedules a later one", 0, schedule_selector(Probe::tickB), {"t.A", "t.C"},
-       {"t.A", "t.C"}},
+      {"an earlier timer unschedules a later one", 0, schedule_selector(Probe::tickB), {"t.A", "t.C"}, {"t.A", "t.C"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

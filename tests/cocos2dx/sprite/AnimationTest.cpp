@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SpriteFixture.h"
 #include "cocos2dx/actions/CCActionAppearance.h"
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionManager.h"
@@ -17,7 +18,6 @@
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "support/CapturedStdout.h"
-#include "SpriteFixture.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -381,8 +381,8 @@ TEST_F(AnimationTest, RepeatedForeverByTheActionManagerCyclesInOrder) {
 TEST_F(AnimationTest, HostileDictionariesNeverBreakTheReaderOrTheAnimate) {
   loadFrames();
   std::mt19937 random(20261213);
-  const char* numbers[] = {"", "0", "1", "-1", "2.5", "nan", "inf", "-inf", "1e39", "-1e30", "4294967296",
-                           "4294967295", "abc", "0.1", "3"};
+  const char* numbers[] = {"",     "0",     "1",          "-1",         "2.5", "nan", "inf", "-inf",
+                           "1e39", "-1e30", "4294967296", "4294967295", "abc", "0.1", "3"};
   const char* names[] = {"f0.png", "f1.png", "f2.png", "f3.png", "", "nothere.png"};
   auto pick = [&random](auto& options) { return options[random() % (sizeof options / sizeof options[0])]; };
   auto number = [&] { return CCString::create(pick(numbers)); };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SpriteFixture.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
@@ -12,7 +13,6 @@
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "support/CapturedStdout.h"
-#include "SpriteFixture.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -389,9 +389,8 @@ TEST_F(SpriteBatchPixelsTest, HundredSpritesGiveTheSamePixelsInOneDrawCall) {
   auto pick = [&](int n) { return int(random() % unsigned(n)); };
   std::vector<Spec> specs;
   for (int i = 0; i < 100; ++i) {
-    specs.push_back({frames[pick(4)], 4 + pick(56), 4 + pick(56), pick(5) - 2, pick(4) == 0 ? 2.0f : 1.0f,
-                     pick(2) == 1, pick(2) == 1, colours[pick(3)], GLubyte(pick(3) == 0 ? 128 : 255),
-                     pick(10) == 0});
+    specs.push_back({frames[pick(4)], 4 + pick(56), 4 + pick(56), pick(5) - 2, pick(4) == 0 ? 2.0f : 1.0f, pick(2) == 1,
+                     pick(2) == 1, colours[pick(3)], GLubyte(pick(3) == 0 ? 128 : 255), pick(10) == 0});
   }
   auto build = [&](CCNode* parent) {
     unsigned int sprites = 0;

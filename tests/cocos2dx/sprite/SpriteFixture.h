@@ -108,8 +108,8 @@ class SpriteTest : public ::testing::Test {
         if (!HeadlessGL::near(actual, expected, tolerance)) {
           return ::testing::AssertionFailure()
                  << "pixel (" << x + column << "," << y + row << ") is (" << int(p[0]) << "," << int(p[1]) << ","
-                 << int(p[2]) << "," << int(p[3]) << "), want (" << int(expected[0]) << "," << int(expected[1])
-                 << "," << int(expected[2]) << "," << int(expected[3]) << ")";
+                 << int(p[2]) << "," << int(p[3]) << "), want (" << int(expected[0]) << "," << int(expected[1]) << ","
+                 << int(expected[2]) << "," << int(expected[3]) << ")";
         }
       }
     }
@@ -130,8 +130,10 @@ class SpriteTest : public ::testing::Test {
       std::swap(topLeft, bottomLeft);
       std::swap(topRight, bottomRight);
     }
-    for (auto [cx, cy, colour] : {std::tuple{x, y + height, topLeft}, {x + width, y + height, topRight},
-                                  {x, y, bottomLeft}, {x + width, y, bottomRight}}) {
+    for (auto [cx, cy, colour] : {std::tuple{x, y + height, topLeft},
+                                  {x + width, y + height, topRight},
+                                  {x, y, bottomLeft},
+                                  {x + width, y, bottomRight}}) {
       ::testing::AssertionResult result = regionIs(cx, cy, width, height, colour);
       if (!result) return result;
     }

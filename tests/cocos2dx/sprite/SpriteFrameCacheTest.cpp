@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "SpriteFixture.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
@@ -10,7 +11,6 @@
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "support/CapturedStdout.h"
-#include "SpriteFixture.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -117,8 +117,8 @@ TEST_F(SpriteFrameCacheTest, WithoutTextureFileNameTheSheetNamesItsTexture) {
   load("sub/sheet.v1.plist");
   CCSpriteFrame* f = frame("one.png");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->getTexture(), CCTextureCache::sharedTextureCache()->textureForKey(
-                                 spriteFixture("sub/sheet.v1.png").c_str()));
+  EXPECT_EQ(f->getTexture(),
+            CCTextureCache::sharedTextureCache()->textureForKey(spriteFixture("sub/sheet.v1.png").c_str()));
 }
 
 TEST_F(SpriteFrameCacheTest, AliasesFindTheirFrameAndGoWithIt) {
@@ -253,12 +253,47 @@ TEST_F(SpriteFrameCacheTest, OddEntriesAreSkippedAndTheRestLoads) {
 // values of every kind: the reader and the sprites shown from its frames
 // neither crash nor trip the sanitizers.
 TEST_F(SpriteFrameCacheTest, RandomSheetsNeverBreakTheReaderOrTheSprites) {
-  const char* keys[] = {"x", "y", "width", "height", "offsetX", "offsetY", "originalWidth", "originalHeight",
-                        "frame", "rotated", "offset", "sourceSize", "spriteSize", "textureRect", "textureRotated",
-                        "spriteOffset", "spriteSourceSize", "aliases"};
-  const char* texts[] = {"", "0", "-1", "true", "2147483648", "-2147483649", "99999999999999999999", "1e30",
-                         "-1e30", "nan", "inf", "{", "}", "{{", "{1,2}", "{{1,2},{3,4}}", "{{-5,-5},{1e9,1e9}}",
-                         "{{1,2},{3}}", "{,}", "{{,},{,}}", "}}}{{{", "{{nan,inf},{-inf,nan}}", "{1,2,3,4,5}"};
+  const char* keys[] = {"x",
+                        "y",
+                        "width",
+                        "height",
+                        "offsetX",
+                        "offsetY",
+                        "originalWidth",
+                        "originalHeight",
+                        "frame",
+                        "rotated",
+                        "offset",
+                        "sourceSize",
+                        "spriteSize",
+                        "textureRect",
+                        "textureRotated",
+                        "spriteOffset",
+                        "spriteSourceSize",
+                        "aliases"};
+  const char* texts[] = {"",
+                         "0",
+                         "-1",
+                         "true",
+                         "2147483648",
+                         "-2147483649",
+                         "99999999999999999999",
+                         "1e30",
+                         "-1e30",
+                         "nan",
+                         "inf",
+                         "{",
+                         "}",
+                         "{{",
+                         "{1,2}",
+                         "{{1,2},{3,4}}",
+                         "{{-5,-5},{1e9,1e9}}",
+                         "{{1,2},{3}}",
+                         "{,}",
+                         "{{,},{,}}",
+                         "}}}{{{",
+                         "{{nan,inf},{-inf,nan}}",
+                         "{1,2,3,4,5}"};
   std::mt19937 random(61311);
   auto pick = [&](size_t n) { return size_t(random() % n); };
   auto text = [&]() { return CCString::create(texts[pick(std::size(texts))]); };
@@ -269,9 +304,9 @@ TEST_F(SpriteFrameCacheTest, RandomSheetsNeverBreakTheReaderOrTheSprites) {
     CCDictionary* sheet = CCDictionary::create();
     if (pick(4) != 0) {
       CCDictionary* metadata = CCDictionary::create();
-      metadata->setObject(pick(3) == 0 ? static_cast<CCObject*>(text())
-                                       : CCString::createWithFormat("%d", int(pick(6)) - 1),
-                          std::string("format"));
+      metadata->setObject(
+          pick(3) == 0 ? static_cast<CCObject*>(text()) : CCString::createWithFormat("%d", int(pick(6)) - 1),
+          std::string("format"));
       sheet->setObject(metadata, std::string("metadata"));
     }
     CCDictionary* frames = CCDictionary::create();
@@ -286,7 +321,8 @@ TEST_F(SpriteFrameCacheTest, RandomSheetsNeverBreakTheReaderOrTheSprites) {
         const char* key = keys[pick(std::size(keys))];
         if (pick(5) == 0) {
           CCArray* array = CCArray::create();
-          for (size_t a = pick(4); a > 0; --a) array->addObject(pick(3) == 0 ? static_cast<CCObject*>(CCDictionary::create()) : text());
+          for (size_t a = pick(4); a > 0; --a)
+            array->addObject(pick(3) == 0 ? static_cast<CCObject*>(CCDictionary::create()) : text());
           entry->setObject(array, std::string(key));
         } else {
           entry->setObject(text(), std::string(key));

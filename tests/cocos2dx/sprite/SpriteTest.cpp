@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "cocos2dx/base/CCGeometry.h"
+#include "SpriteFixture.h"
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSprite.h"
@@ -14,7 +15,6 @@
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "support/CapturedStdout.h"
-#include "SpriteFixture.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -22,8 +22,7 @@ namespace {
 // A blank texture of the size in pixels, not premultiplied.
 CCTexture2D* blankTexture(unsigned int width, unsigned int height) {
   auto* texture = new CCTexture2D();
-  texture->initWithData(nullptr, kCCTexture2DPixelFormat_RGBA8888, width, height,
-                        CCSize(float(width), float(height)));
+  texture->initWithData(nullptr, kCCTexture2DPixelFormat_RGBA8888, width, height, CCSize(float(width), float(height)));
   texture->autorelease();
   return texture;
 }
@@ -177,11 +176,10 @@ TEST_F(SpriteTest, VertexColoursFollowColourAndOpacity) {
   };
   CCTexture2D* premultiplied = texture("quad.png");
   CCTexture2D* straight = solidTexture(kRed);
-  for (const Case& c : {Case{true, {255, 255, 255}, 128, {128, 128, 128, 128}},
-                        Case{true, {200, 0, 0}, 127, {99, 0, 0, 127}},
-                        Case{true, {10, 20, 30}, 255, {10, 20, 30, 255}},
-                        Case{false, {255, 255, 255}, 128, {255, 255, 255, 128}},
-                        Case{false, {200, 0, 0}, 127, {200, 0, 0, 127}}}) {
+  for (const Case& c :
+       {Case{true, {255, 255, 255}, 128, {128, 128, 128, 128}}, Case{true, {200, 0, 0}, 127, {99, 0, 0, 127}},
+        Case{true, {10, 20, 30}, 255, {10, 20, 30, 255}}, Case{false, {255, 255, 255}, 128, {255, 255, 255, 128}},
+        Case{false, {200, 0, 0}, 127, {200, 0, 0, 127}}}) {
     CCSprite* sprite = CCSprite::createWithTexture(c.premultiplied ? premultiplied : straight);
     sprite->setColor(c.colour);
     sprite->setOpacity(c.opacity);
@@ -250,11 +248,11 @@ TEST_F(SpriteTest, FlipsMirrorThePixels) {
 
 struct SheetFrameCase {
   const char* name;
-  int left, bottom;          // the image's bottom-left corner in the sprite's box (y up)
-  int cellWidth, cellHeight; // one colour cell
-  int width, height;         // the original (untrimmed) size
-  int flippedLeft;           // left of the image with flip X
-  int flippedBottom;         // bottom of the image with flip Y
+  int left, bottom;           // the image's bottom-left corner in the sprite's box (y up)
+  int cellWidth, cellHeight;  // one colour cell
+  int width, height;          // the original (untrimmed) size
+  int flippedLeft;            // left of the image with flip X
+  int flippedBottom;          // bottom of the image with flip Y
 };
 
 // The frames of sheet.png (see fixtures/make-fixtures.py), placed by their
@@ -333,8 +331,8 @@ TEST_F(SpriteTest, DisplayFrameDescribesWhatTheSpriteShows) {
 TEST_F(SpriteTest, DisplayFrameFromAnAnimationByNameAndIndex) {
   CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
   frames->addSpriteFramesWithFile(spriteFixture("sheet2.plist").c_str());
-  CCArray* list = CCArray::create(frames->spriteFrameByName("plain.png"),
-                                  frames->spriteFrameByName("rotatedtrimmed.png"), nullptr);
+  CCArray* list =
+      CCArray::create(frames->spriteFrameByName("plain.png"), frames->spriteFrameByName("rotatedtrimmed.png"), nullptr);
   CCAnimationCache* animations = CCAnimationCache::sharedAnimationCache();
   animations->addAnimation(CCAnimation::createWithSpriteFrames(list, 0.1f), "walk");
 

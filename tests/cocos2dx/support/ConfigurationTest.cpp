@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "support/HeadlessGL.h"
-#include "support/ScratchFolder.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccVersion.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/support/CCConfiguration.h"
+#include "support/HeadlessGL.h"
+#include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -20,7 +20,7 @@ int reloads = 0;
 void countReload() { ++reloads; }
 
 class Configuration : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     CCAutoreleasePoolStack::sharedPoolManager()->push();
     CCConfiguration::purgeSharedConfiguration();
@@ -38,7 +38,8 @@ protected:
   std::string configFile(const std::string& format, const std::string& data) {
     return folder_.write("config.plist",
                          bytesOf("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>metadata</key><dict>"
-                                 "<key>format</key>" + format + "</dict>" + data + "</dict></plist>"));
+                                 "<key>format</key>" +
+                                 format + "</dict>" + data + "</dict></plist>"));
   }
 
   ScratchFolder folder_;

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -36,7 +36,7 @@ using testing::readBytes;
 
 // Each test gets its own writable and caches folders and a fresh store.
 class UserDefault : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     HostSettings::shared().set("path.writable", folder.path("data"));
     HostSettings::shared().set("path.caches", folder.path("caches"));
@@ -154,8 +154,9 @@ TEST_F(UserDefault, ValuesConvertBetweenTypesLikeThePlatformStore) {
 }
 
 TEST_F(UserDefault, LegacyXmlMigratesKeyByKeyThenDisappears) {
-  writeXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<userDefaultRoot><score>12</score><sound>true</sound></userDefaultRoot>\n");
+  writeXml(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<userDefaultRoot><score>12</score><sound>true</sound></userDefaultRoot>\n");
   CCUserDefault* d = defaults();
   EXPECT_TRUE(CCUserDefault::isXMLFileExist());
   EXPECT_EQ(d->getIntegerForKey("score"), 12);
@@ -175,8 +176,9 @@ TEST_F(UserDefault, LegacyXmlMigratesKeyByKeyThenDisappears) {
 }
 
 TEST_F(UserDefault, LegacyXmlTextConvertsPerType) {
-  writeXml("<r><b1>true</b1><b2>True</b2><b3>1</b3><i>-17xyz</i><f>0.5</f><d>2.25</d><s>a &amp; b</s>"
-           "<big>99999999999</big></r>");
+  writeXml(
+      "<r><b1>true</b1><b2>True</b2><b3>1</b3><i>-17xyz</i><f>0.5</f><d>2.25</d><s>a &amp; b</s>"
+      "<big>99999999999</big></r>");
   CCUserDefault* d = defaults();
   EXPECT_TRUE(d->getBoolForKey("b1"));
   EXPECT_FALSE(d->getBoolForKey("b2", true));

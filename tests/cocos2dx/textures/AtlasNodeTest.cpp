@@ -16,7 +16,7 @@ Rgb rgb(const ccColor3B& c) { return {c.r, c.g, c.b}; }
 
 // A 2 x 2 image: red, green on the top row; blue, white below.
 class CellImage : public CCImage {
-public:
+ public:
   explicit CellImage(bool premultiplied) {
     const unsigned char texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     auto* pixels = new unsigned char[16];
@@ -28,7 +28,7 @@ public:
 // Draws the listed cells, quad i over quadrant i of the view (clip coordinates
 // under identity matrices).
 class GridNode : public CCAtlasNode {
-public:
+ public:
   std::vector<unsigned int> cells;
 
   void updateAtlasValues() override {
@@ -53,7 +53,7 @@ public:
 };
 
 class AtlasNodeTest : public TextureTest {
-protected:
+ protected:
   CCTexture2D* cellTexture(bool premultiplied) {
     CellImage image(premultiplied);
     auto* texture = new CCTexture2D();

@@ -49,7 +49,7 @@ std::vector<float> tagsOf(CCTextureAtlas* atlas) {
 }
 
 class TextureAtlasTest : public TextureTest {
-protected:
+ protected:
   void SetUp() override {
     TextureTest::SetUp();
     const GLubyte white[4] = {255, 255, 255, 255};
@@ -117,11 +117,8 @@ TEST_F(TextureAtlasTest, MovingRuns) {
     std::vector<float> want;
   };
   const Case cases[] = {
-      {3, 1, 0, {3, 0, 1, 2, 4}},
-      {0, 1, 3, {1, 2, 3, 0, 4}},
-      {1, 2, 3, {0, 3, 4, 1, 2}},
-      {3, 2, 0, {3, 4, 0, 1, 2}},
-      {2, 2, 2, {0, 1, 2, 3, 4}},
+      {3, 1, 0, {3, 0, 1, 2, 4}}, {0, 1, 3, {1, 2, 3, 0, 4}}, {1, 2, 3, {0, 3, 4, 1, 2}},
+      {3, 2, 0, {3, 4, 0, 1, 2}}, {2, 2, 2, {0, 1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
     CCTextureAtlas* atlas = atlasOf({0, 1, 2, 3, 4}, 5);

@@ -16,7 +16,7 @@ namespace {
 
 // An image of one colour made in memory.
 class SolidImage : public CCImage {
-public:
+ public:
   SolidImage(int width, int height, ccColor4B color) {
     auto* pixels = new unsigned char[size_t(width) * size_t(height) * 4];
     for (int i = 0; i < width * height; ++i) {
@@ -31,7 +31,7 @@ public:
 
 // Records what the texture cache hands back, on which thread and in which frame.
 class Receiver : public CCObject {
-public:
+ public:
   explicit Receiver(const unsigned int* frame) : frame_(frame) {}
   void onTexture(CCObject* texture) {
     textures.push_back(dynamic_cast<CCTexture2D*>(texture));
@@ -43,12 +43,12 @@ public:
   std::vector<std::thread::id> threads;
   std::vector<unsigned int> frames;
 
-private:
+ private:
   const unsigned int* frame_;
 };
 
 class TextureCacheTest : public TextureTest {
-protected:
+ protected:
   void SetUp() override {
     TextureTest::SetUp();
     cache_ = CCTextureCache::sharedTextureCache();
@@ -238,8 +238,7 @@ TEST_F(TextureCacheTest, AsyncRequestForACachedPathCallsBackAtOnce) {
 
 TEST_F(TextureCacheTest, FailedAsyncLoadsReportNullAndLeaveNothingBehind) {
   ScopedRecordingScriptEngine engine;
-  const std::vector<std::string> paths = {scratch_.write("broken.png", bytesOf("garbage")),
-                                          scratch_.path("absent.png"),
+  const std::vector<std::string> paths = {scratch_.write("broken.png", bytesOf("garbage")), scratch_.path("absent.png"),
                                           writeImage("unknown.extension", {1, 2, 3, 255})};
   for (const std::string& path : paths) requestAsync(path);
   cache_->addImageAsync(paths[0].c_str(), 7);

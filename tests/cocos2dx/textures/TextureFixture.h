@@ -21,10 +21,10 @@
 namespace cocos2d::testing {
 
 class TextureTest : public ::testing::Test {
-public:
+ public:
   static constexpr int kSize = 16;
 
-protected:
+ protected:
   void SetUp() override {
     gl_ = std::make_unique<HeadlessGL>(kSize, kSize);
     ASSERT_TRUE(gl_->ok());

@@ -16,7 +16,7 @@ namespace {
 using Pixel = HeadlessGL::Pixel;
 
 class PVRTest : public TextureTest {
-protected:
+ protected:
   void TearDown() override {
     CCTexture2D::PVRImagesHavePremultipliedAlpha(false);
     TextureTest::TearDown();

@@ -6,7 +6,6 @@
 
 namespace cocos2d {
 
-
 HeadlessBackend::~HeadlessBackend() { destroyContext(); }
 
 bool HeadlessBackend::createContext(int, int) {
@@ -49,8 +48,7 @@ bool HeadlessBackend::createContext(int, int) {
 void HeadlessBackend::destroyContext() {
   if (display_ == EGL_NO_DISPLAY) return;
   if (context_ != EGL_NO_CONTEXT) {
-    if (eglGetCurrentContext() == context_)
-      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
     context_ = EGL_NO_CONTEXT;
   }
@@ -73,9 +71,7 @@ void HeadlessBackend::clearCurrent() {
   if (display_ != EGL_NO_DISPLAY) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-bool HeadlessBackend::isCurrent() const {
-  return context_ != EGL_NO_CONTEXT && eglGetCurrentContext() == context_;
-}
+bool HeadlessBackend::isCurrent() const { return context_ != EGL_NO_CONTEXT && eglGetCurrentContext() == context_; }
 
 void HeadlessBackend::showMessageBox(const char* title, const char* message) {
   CCLog("message box \"%s\": %s", title ? title : "", message ? message : "");

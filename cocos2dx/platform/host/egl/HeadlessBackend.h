@@ -10,7 +10,7 @@ namespace cocos2d {
 // default framebuffer, so everything is drawn into the renderer's own
 // framebuffer and read back from there. Input comes only from input scripts.
 class HeadlessBackend : public HostBackend {
-public:
+ public:
   HeadlessBackend() = default;
   ~HeadlessBackend() override;
 
@@ -29,7 +29,7 @@ public:
   void pumpEvents() override {}
   void showMessageBox(const char* title, const char* message) override;
 
-private:
+ private:
   EGLDisplay display_ = EGL_NO_DISPLAY;
   EGLContext context_ = EGL_NO_CONTEXT;
 };

@@ -84,15 +84,19 @@ struct SavedGLState {
   }
 
   static void setEnabled(GLenum capability, GLboolean on) {
-    if (on) glEnable(capability);
-    else glDisable(capability);
+    if (on)
+      glEnable(capability);
+    else
+      glDisable(capability);
   }
 
   void restore() const {
     glBindBuffer(GL_ARRAY_BUFFER, attribBuffer);
     glVertexAttribPointer(0, attribSize, attribType, attribNormalized, attribStride, attribPointer);
-    if (attribEnabled) glEnableVertexAttribArray(0);
-    else glDisableVertexAttribArray(0);
+    if (attribEnabled)
+      glEnableVertexAttribArray(0);
+    else
+      glDisableVertexAttribArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
     setEnabled(GL_BLEND, blend);
     setEnabled(GL_DEPTH_TEST, depthTest);
@@ -136,8 +140,8 @@ bool WindowBackend::createContext(int pixelWidth, int pixelHeight) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
   std::string title = HostSettings::shared().getString("app.name", "Varnowe");
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixelWidth,
-                             pixelHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixelWidth, pixelHeight,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
   if (!window_) {
     CCLog("window: SDL cannot open a window: %s", SDL_GetError());
     destroyContext();
@@ -344,7 +348,7 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      HostTouchPhase phase = event.type == SDL_FINGERDOWN   ? HostTouchPhase::Began
+      HostTouchPhase phase = event.type == SDL_FINGERDOWN ? HostTouchPhase::Began
                              : event.type == SDL_FINGERUP ? HostTouchPhase::Ended
                                                           : HostTouchPhase::Moved;
       sendTouch(phase, static_cast<long long>(event.tfinger.fingerId), event.tfinger.x * drawableWidth,

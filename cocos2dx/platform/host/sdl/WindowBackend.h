@@ -12,7 +12,7 @@ namespace cocos2d {
 // framebuffer; present copies that colour onto the window. The left mouse
 // button and touch-screen fingers become platform touches.
 class WindowBackend : public HostBackend {
-public:
+ public:
   WindowBackend() = default;
   ~WindowBackend() override;
 
@@ -37,7 +37,7 @@ public:
   // Reads the window's own (default) framebuffer, bottom row first, RGBA.
   bool readWindowPixels(int x, int y, int width, int height, unsigned char* rgba);
 
-private:
+ private:
   void handleEvent(const SDL_Event& event);
   void sendTouch(HostTouchPhase phase, long long id, float pixelX, float pixelY);
   bool createPresenter();

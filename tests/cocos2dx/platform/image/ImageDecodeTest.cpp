@@ -214,7 +214,15 @@ TEST(ImageDecode, ColourLookupCountsFromOneAndAnswersClearOutside) {
   ccColor4F half = d.image.getColor4F(1.9f, 2.2f);  // truncated to (1, 2)
   EXPECT_NEAR(half.r, 128 / 255.0f, 1e-6);
   EXPECT_NEAR(half.a, 128 / 255.0f, 1e-6);
-  for (auto [x, y] : {std::pair{0.0f, 1.0f}, {1.0f, 0.0f}, {5.0f, 1.0f}, {1.0f, 3.0f}, {-3.0f, -3.0f}, {1e9f, 1e9f}, {1e30f, 1.0f}, {1.0f, -1e30f}, {std::nanf(""), 1.0f}}) {
+  for (auto [x, y] : {std::pair{0.0f, 1.0f},
+                      {1.0f, 0.0f},
+                      {5.0f, 1.0f},
+                      {1.0f, 3.0f},
+                      {-3.0f, -3.0f},
+                      {1e9f, 1e9f},
+                      {1e30f, 1.0f},
+                      {1.0f, -1e30f},
+                      {std::nanf(""), 1.0f}}) {
     ccColor4B c = d.image.getColor4B(x, y);
     EXPECT_EQ(c.r + c.g + c.b + c.a, 0) << x << "," << y;
   }

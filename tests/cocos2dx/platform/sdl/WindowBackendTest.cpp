@@ -38,7 +38,7 @@ struct TouchLog : EGLTouchDelegate {
 // A window of 48 x 32 pixels (content scale 1) with its view, on the display
 // xvfb-run provides.
 class WindowTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display && *display) << "needs an X display: run under xvfb-run -a";
@@ -51,8 +51,8 @@ protected:
     ASSERT_TRUE(RunLoop::main().isPaced());
 
     CCAutoreleasePoolStack::sharedPoolManager()->push();
-    view = EAGLView::viewWithFrame(CCRect(0, 0, 48, 32), kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false,
-                                   nullptr, false, 0);
+    view = EAGLView::viewWithFrame(CCRect(0, 0, 48, 32), kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false, nullptr,
+                                   false, 0);
     if (view) view->addToWindow();
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
     ASSERT_NE(view, nullptr);

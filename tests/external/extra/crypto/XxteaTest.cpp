@@ -33,8 +33,8 @@ Bytes encrypt(const Bytes& plain, const Bytes& key) {
   std::unique_ptr<unsigned char[]> in(new unsigned char[plain.size() + 1]);
   if (!plain.empty()) std::memcpy(in.get(), plain.data(), plain.size());
   uint32_t length = 99;
-  Buffer out(xxtea_encrypt(plain.empty() ? nullptr : in.get(), static_cast<uint32_t>(plain.size()),
-                           key.data(), static_cast<uint32_t>(key.size()), &length));
+  Buffer out(xxtea_encrypt(plain.empty() ? nullptr : in.get(), static_cast<uint32_t>(plain.size()), key.data(),
+                           static_cast<uint32_t>(key.size()), &length));
   EXPECT_NE(out, nullptr);
   if (!out) return {};
   EXPECT_EQ(out.get()[length], 0) << "missing terminating zero";
@@ -72,7 +72,10 @@ TEST(Xxtea, RoundTripsEveryLengthModFour) {
 }
 
 TEST(Xxtea, OutputIsFourBytesMoreThanPlaintextRoundedUp) {
-  struct Case { size_t plain; size_t cipher; };
+  struct Case {
+    size_t plain;
+    size_t cipher;
+  };
   for (auto [plain, want] : {Case{0, 4}, {1, 8}, {3, 8}, {4, 8}, {5, 12}, {8, 12}, {9, 16}, {100, 104}, {101, 108}}) {
     EXPECT_EQ(encrypt(Bytes(plain, 'a'), kGameKey).size(), want) << plain;
   }
@@ -155,7 +158,8 @@ class XxteaInterop : public ::testing::Test {
 
   static Bytes unhex(const std::string& s) {
     Bytes b;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<unsigned char>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+      b.push_back(static_cast<unsigned char>(std::stoi(s.substr(i, 2), nullptr, 16)));
     return b;
   }
 };
@@ -167,7 +171,8 @@ TEST_F(XxteaInterop, IndependentImplementationAgrees) {
   run("node --version >/dev/null 2>&1 && npm --version >/dev/null 2>&1", &status);
   if (status != 0) GTEST_SKIP() << "node or npm is not installed";
   const std::string dir = prefix;
-  run("test -f '" + dir + "/node_modules/xxtea-node/package.json' || timeout 120 npm install --silent --no-audit --no-fund --prefix '" +
+  run("test -f '" + dir +
+          "/node_modules/xxtea-node/package.json' || timeout 120 npm install --silent --no-audit --no-fund --prefix '" +
           dir + "' xxtea-node@1.1.5 >/dev/null 2>&1",
       &status);
   if (status != 0) GTEST_SKIP() << "could not install xxtea-node from the npm registry";
@@ -176,11 +181,11 @@ TEST_F(XxteaInterop, IndependentImplementationAgrees) {
   const Bytes plain = randomBytes(37, rng);
   const Bytes ours = encrypt(plain, kGameKey);
   // Node deciphers ours, then enciphers the same plaintext for us.
-  const std::string script =
-      "const x=require('xxtea-node');const k=Buffer.from('" + hex(kGameKey) +
-      "','hex');const d=x.decrypt(Buffer.from('" + hex(ours) +
-      "','hex'),k);process.stdout.write((d?Buffer.from(d).toString('hex'):'null')+' '+"
-      "Buffer.from(x.encrypt(Buffer.from('" + hex(plain) + "','hex'),k)).toString('hex'));";
+  const std::string script = "const x=require('xxtea-node');const k=Buffer.from('" + hex(kGameKey) +
+                             "','hex');const d=x.decrypt(Buffer.from('" + hex(ours) +
+                             "','hex'),k);process.stdout.write((d?Buffer.from(d).toString('hex'):'null')+' '+"
+                             "Buffer.from(x.encrypt(Buffer.from('" +
+                             hex(plain) + "','hex'),k)).toString('hex'));";
   const std::string output = run("cd '" + dir + "' && node -e \"" + script + "\" 2>&1", &status);
   ASSERT_EQ(status, 0) << output;
   const size_t space = output.find(' ');

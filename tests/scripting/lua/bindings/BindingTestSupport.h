@@ -43,8 +43,8 @@ inline std::string positioned(const std::string& message) { return "test:1: " + 
 // "error in function 'f'." with its argument line, as tolua formats it.
 inline std::string argumentError(const std::string& function, int index, const std::string& given,
                                  const std::string& expected) {
-  return "error in function '" + function + "'.\n     argument #" + std::to_string(index) + " is '" + given +
-         "'; '" + expected + "' expected.\n";
+  return "error in function '" + function + "'.\n     argument #" + std::to_string(index) + " is '" + given + "'; '" +
+         expected + "' expected.\n";
 }
 
 }  // namespace cocos2d::testing

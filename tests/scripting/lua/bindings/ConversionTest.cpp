@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -94,8 +94,12 @@ TEST_F(BindingConversions, ThroughBoundFunctionsAndVariables) {
     const char* value;
     const char* fontSize;
   };
-  for (auto [value, fontSize] : {Case{"3.9", "3"}, {"-3.9", "-3"}, {"0/0", "0"}, {"1e20", "2147483647"},
-                                 {"-1e20", "-2147483648"}, {"'12'", "12"}}) {
+  for (auto [value, fontSize] : {Case{"3.9", "3"},
+                                 {"-3.9", "-3"},
+                                 {"0/0", "0"},
+                                 {"1e20", "2147483647"},
+                                 {"-1e20", "-2147483648"},
+                                 {"'12'", "12"}}) {
     run(std::string("f.m_fontSize = ") + value);
     EXPECT_EQ(eval("f.m_fontSize"), fontSize) << value;
   }
@@ -119,9 +123,9 @@ TEST_F(BindingConversions, StringsNumbersAndBooleansCrossChecks) {
 }
 
 TEST_F(BindingConversions, NilForAStringNeverCrashes) {
-  for (const char* code : {"CCString:create('b'):compare(nil)", "CCString:createWithContentsOfFile(nil)",
-                           "CCSizeFromString(nil)", "CCRectFromString(nil)", "CCNode:create():getComponent(nil)",
-                           "CCNode:create():removeComponent(nil)"}) {
+  for (const char* code :
+       {"CCString:create('b'):compare(nil)", "CCString:createWithContentsOfFile(nil)", "CCSizeFromString(nil)",
+        "CCRectFromString(nil)", "CCNode:create():getComponent(nil)", "CCNode:create():removeComponent(nil)"}) {
     EXPECT_EQ(errorOf(code), "<no error>") << code;
   }
 }

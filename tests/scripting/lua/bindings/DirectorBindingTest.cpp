@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "support/HeadlessGL.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "support/HeadlessGL.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {

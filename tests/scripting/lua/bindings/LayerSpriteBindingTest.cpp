@@ -3,9 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "support/HeadlessGL.h"
-#include "support/ScratchFolder.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
@@ -14,6 +11,9 @@
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
+#include "support/HeadlessGL.h"
+#include "support/ScratchFolder.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -158,15 +158,15 @@ TEST_F(LayerSpriteBinding, SpriteStateFramesAndTextures) {
       << "a new frame each time";
   EXPECT_EQ(eval("sprite:isFrameDisplayed(frame)"), "true");
   run("sprite:setTextureRect(CCRectMake(1, 1, 2, 2), false, CCSizeMake(2, 2))");
-  EXPECT_EQ(eval("sprite:getTextureRect().size.width .. ' ' .. tostring(sprite:isTextureRectRotated())"),
-            "2 false");
+  EXPECT_EQ(eval("sprite:getTextureRect().size.width .. ' ' .. tostring(sprite:isTextureRectRotated())"), "2 false");
   EXPECT_EQ(eval("sprite:getOffsetPosition().x"), "0");
   run("sprite:setDirty(true)");
   EXPECT_EQ(eval("sprite:isDirty()"), "true");
 }
 
 TEST_F(LayerSpriteBinding, BatchNodeDefaultsToTheEngineCapacityAndIndexesItsSprites) {
-  run("file = '" + image() + "' batch = CCSpriteBatchNode:create(file) sized = CCSpriteBatchNode:create(file, 29) "
+  run("file = '" + image() +
+      "' batch = CCSpriteBatchNode:create(file) sized = CCSpriteBatchNode:create(file, 29) "
       "fromTexture = CCSpriteBatchNode:createWithTexture(batch:getTexture())");
   ASSERT_NE(global<CCSpriteBatchNode>("batch"), nullptr);
   EXPECT_EQ(global<CCSpriteBatchNode>("batch")->getTextureAtlas()->getCapacity(),

@@ -66,9 +66,10 @@ TEST_F(NodeBindings, RenamedFunctionsNameTheEngineOperationInSelfErrors) {
     const char* call;
     const char* operation;
   };
-  for (auto [call, operation] : {Case{"CCNode.getBoundingBox(nil)", "boundingBox"},
-                                 {"CCNode.getNumberOfRunningActions(nil)", "numberOfRunningActions"},
-                                 {"CCNode.setIgnoreAnchorPointForPosition(nil, true)", "ignoreAnchorPointForPosition"}}) {
+  for (auto [call, operation] :
+       {Case{"CCNode.getBoundingBox(nil)", "boundingBox"},
+        {"CCNode.getNumberOfRunningActions(nil)", "numberOfRunningActions"},
+        {"CCNode.setIgnoreAnchorPointForPosition(nil, true)", "ignoreAnchorPointForPosition"}}) {
     EXPECT_EQ(errorOf(call), positioned(std::string("invalid 'self' in function '") + operation + "'")) << call;
   }
   EXPECT_EQ(errorOf("CCNode:create():getBoundingBox(1)"),

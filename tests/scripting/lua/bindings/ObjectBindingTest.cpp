@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "cocos2dx/base/CCString.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -42,9 +42,14 @@ TEST_F(ObjectBindings, StringConversions) {
     const char* intValue;
     const char* boolValue;
   };
-  for (auto [text, intValue, boolValue] : {Case{"", "0", "false"}, {"0", "0", "false"}, {"false", "0", "false"},
-                                           {"False", "0", "true"}, {"00", "0", "true"}, {"no", "0", "true"},
-                                           {"12abc", "12", "true"}, {" -7", "-7", "true"}}) {
+  for (auto [text, intValue, boolValue] : {Case{"", "0", "false"},
+                                           {"0", "0", "false"},
+                                           {"false", "0", "false"},
+                                           {"False", "0", "true"},
+                                           {"00", "0", "true"},
+                                           {"no", "0", "true"},
+                                           {"12abc", "12", "true"},
+                                           {" -7", "-7", "true"}}) {
     run(std::string("s = CCString:create('") + text + "')");
     EXPECT_EQ(eval("s:intValue()"), intValue) << text;
     EXPECT_EQ(eval("s:boolValue()"), boolValue) << text;
@@ -62,7 +67,8 @@ TEST_F(ObjectBindings, IsEqualTakesAnyObjectOrNil) {
   EXPECT_EQ(eval("CCString:create('a'):isEqual(CCString:create('a'))"), "true");
   EXPECT_EQ(eval("CCString:create('a'):isEqual(CCString:create('b'))"), "false");
   EXPECT_EQ(eval("CCString:create('a'):isEqual(nil)"), "false");
-  EXPECT_EQ(errorOf("CCString:create('a'):isEqual(ccp(1, 2))"), positioned(argumentError("isEqual", 2, "CCPoint", "CCObject")));
+  EXPECT_EQ(errorOf("CCString:create('a'):isEqual(ccp(1, 2))"),
+            positioned(argumentError("isEqual", 2, "CCPoint", "CCObject")));
 }
 
 TEST_F(ObjectBindings, CreateWithContentsOfFile) {

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "cocos2dx/base/CCPointExtension.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -38,13 +38,16 @@ TEST_F(PointMath, GlobalsMatchTheEngineFunctions) {
   using PointOfTwo = std::function<CCPoint(const CCPoint&, const CCPoint&)>;
   using NumberOfTwo = std::function<float(const CCPoint&, const CCPoint&)>;
   const std::vector<std::pair<const char*, PointOfTwo>> pointsOfTwo = {
-      {"ccpAdd", ccpAdd},         {"ccpSub", ccpSub},       {"ccpMidpoint", ccpMidpoint},
-      {"ccpProject", ccpProject}, {"ccpRotate", ccpRotate}, {"ccpUnrotate", ccpUnrotate},
-      {"ccpCompMult", ccpCompMult},
+      {"ccpAdd", ccpAdd},       {"ccpSub", ccpSub},           {"ccpMidpoint", ccpMidpoint}, {"ccpProject", ccpProject},
+      {"ccpRotate", ccpRotate}, {"ccpUnrotate", ccpUnrotate}, {"ccpCompMult", ccpCompMult},
   };
   const std::vector<std::pair<const char*, NumberOfTwo>> numbersOfTwo = {
-      {"ccpDot", ccpDot},         {"ccpCross", ccpCross},          {"ccpDistanceSQ", ccpDistanceSQ},
-      {"ccpDistance", ccpDistance}, {"ccpAngleSigned", ccpAngleSigned}, {"ccpAngle", ccpAngle},
+      {"ccpDot", ccpDot},
+      {"ccpCross", ccpCross},
+      {"ccpDistanceSQ", ccpDistanceSQ},
+      {"ccpDistance", ccpDistance},
+      {"ccpAngleSigned", ccpAngleSigned},
+      {"ccpAngle", ccpAngle},
   };
   const std::vector<std::pair<const char*, std::function<CCPoint(const CCPoint&)>>> pointsOfOne = {
       {"ccpNeg", ccpNeg}, {"ccpPerp", ccpPerp}, {"ccpRPerp", ccpRPerp}, {"ccpNormalize", ccpNormalize}};
@@ -82,8 +85,7 @@ TEST_F(PointMath, GlobalsMatchTheEngineFunctions) {
     expectSame(number("ccpLerp(" + ab + ", " + lua(s) + ").x"), ccpLerp(a, b, s).x, "ccpLerp");
     expectSame(number("ccpRotateByAngle(" + ab + ", " + lua(s) + ").y"), ccpRotateByAngle(a, b, s).y,
                "ccpRotateByAngle");
-    EXPECT_EQ(eval("ccpFuzzyEqual(" + ab + ", " + lua(s * 100) + ")"),
-              ccpFuzzyEqual(a, b, s * 100) ? "true" : "false");
+    EXPECT_EQ(eval("ccpFuzzyEqual(" + ab + ", " + lua(s * 100) + ")"), ccpFuzzyEqual(a, b, s * 100) ? "true" : "false");
     EXPECT_EQ(eval("ccpSegmentIntersect(" + abcd + ")"), ccpSegmentIntersect(a, b, c, d) ? "true" : "false");
     expectSame(number("ccpIntersectPoint(" + abcd + ").x"), ccpIntersectPoint(a, b, c, d).x, "ccpIntersectPoint");
   }

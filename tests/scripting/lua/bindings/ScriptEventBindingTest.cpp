@@ -111,10 +111,8 @@ TEST_F(ScriptEventBindings, ArgumentErrorsNameTheLuaFunctionSelfErrorsTheEngineO
     std::string expected;
   };
   const Case cases[] = {
-      {"n:addNodeEventListener('x', function() end)",
-       argumentError("addNodeEventListener", 2, "string", "number")},
-      {"n:addNodeEventListener(NODE_EVENT)",
-       argumentError("addNodeEventListener", 3, "[no object]", "[not function]")},
+      {"n:addNodeEventListener('x', function() end)", argumentError("addNodeEventListener", 2, "string", "number")},
+      {"n:addNodeEventListener(NODE_EVENT)", argumentError("addNodeEventListener", 3, "[no object]", "[not function]")},
       {"n:addNodeEventListener(NODE_EVENT, nil, 1)", argumentError("addNodeEventListener", 3, "nil", "value")},
       {"n:addNodeEventListener(NODE_EVENT, 5)", argumentError("addNodeEventListener", 3, "number", "[not function]")},
       {"n:addNodeEventListener(NODE_EVENT, function() end, 'tag')",
@@ -128,8 +126,7 @@ TEST_F(ScriptEventBindings, ArgumentErrorsNameTheLuaFunctionSelfErrorsTheEngineO
        argumentError("removeNodeEventListenersByEvent", 2, "string", "number")},
       {"n:removeNodeEventListenersByTag({})", argumentError("removeNodeEventListenersByTag", 2, "table", "number")},
       {"n:removeAllNodeEventListeners(1)", argumentError("removeAllNodeEventListeners", 2, "number", "[no object]")},
-      {"CCNode.addNodeEventListener(nil, 0, function() end)",
-       "invalid 'self' in function 'addScriptEventListener'"},
+      {"CCNode.addNodeEventListener(nil, 0, function() end)", "invalid 'self' in function 'addScriptEventListener'"},
       {"CCNode.removeNodeEventListener(nil, 1)", "invalid 'self' in function 'removeScriptEventListener'"},
       {"CCNode.removeNodeEventListenersByEvent(nil, 1)",
        "invalid 'self' in function 'removeScriptEventListenersByEvent'"},

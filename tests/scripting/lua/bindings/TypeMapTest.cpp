@@ -3,7 +3,6 @@
 
 #include <typeinfo>
 
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCArray.h"
@@ -16,6 +15,7 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/bindings/LuaCoreBindings.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -33,9 +33,12 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
     const char* derived;
     const char* base;
   };
-  for (auto [derived, base] : {Case{"CCString", "CCObject"}, {"CCNode", "CCScriptEventDispatcher"},
-                               {"CCTableView", "CCScrollView"}, {"CCMoveTo", "CCMoveBy"},
-                               {"CCTMXLayer", "CCSpriteBatchNode"}, {"CCEditBox", "CCControlButton"},
+  for (auto [derived, base] : {Case{"CCString", "CCObject"},
+                               {"CCNode", "CCScriptEventDispatcher"},
+                               {"CCTableView", "CCScrollView"},
+                               {"CCMoveTo", "CCMoveBy"},
+                               {"CCTMXLayer", "CCSpriteBatchNode"},
+                               {"CCEditBox", "CCControlButton"},
                                {"CCFadeOutDownTiles", "CCFadeOutUpTiles"}}) {
     const std::string test = std::string("getmetatable(getmetatable(") + derived + ")) == getmetatable(" + base + ")";
     EXPECT_EQ(eval(test), "true") << derived;
@@ -61,10 +64,17 @@ TEST_F(CoreModule, ObjectsArePushedAsTheirDynamicClass) {
   auto* sprite = new CCSprite();
   auto* layerColor = new CCLayerColor();
   const Case cases[] = {
-      {new CCNode(), "CCNode"},          {sprite, "CCSprite"},          {new CCLayer(), "CCLayer"},
-      {layerColor, "CCLayerColor"},      {new CCScene(), "CCScene"},    {new CCArray(), "CCArray"},
-      {new CCDictionary(), "CCDictionary"}, {new CCBool(true), "CCBool"}, {new CCSequence(), "CCSequence"},
-      {new CCMoveTo(), "CCMoveTo"},      {new CCString("s"), "CCString"},
+      {new CCNode(), "CCNode"},
+      {sprite, "CCSprite"},
+      {new CCLayer(), "CCLayer"},
+      {layerColor, "CCLayerColor"},
+      {new CCScene(), "CCScene"},
+      {new CCArray(), "CCArray"},
+      {new CCDictionary(), "CCDictionary"},
+      {new CCBool(true), "CCBool"},
+      {new CCSequence(), "CCSequence"},
+      {new CCMoveTo(), "CCMoveTo"},
+      {new CCString("s"), "CCString"},
   };
   for (const auto& c : cases) {
     luaPushEngineObject(L, c.object, "CCObject");
@@ -84,11 +94,17 @@ TEST_F(CoreModule, ConstantsAndClassConstants) {
     const char* name;
     const char* value;
   };
-  for (auto [name, value] : {Case{"GL_ONE_MINUS_SRC_ALPHA", "771"}, {"kCCTextAlignmentRight", "2"},
-                             {"KEYPAD_EVENT", "6"}, {"kLanguageRussian", "7"}, {"kCCTMXTileHorizontalFlag", "2147483648"},
-                             {"kCCFlipedAll", "3758096384"}, {"kCCScrollViewDirectionNone", "-1"},
-                             {"CCScrollView.kScrollViewZoom", "1"}, {"CCTableView.kNumberOfCellsInTableView", "8"},
-                             {"kTableCellTouched", "nil"}, {"kCCDirectorProjectionDefault", "1"}}) {
+  for (auto [name, value] : {Case{"GL_ONE_MINUS_SRC_ALPHA", "771"},
+                             {"kCCTextAlignmentRight", "2"},
+                             {"KEYPAD_EVENT", "6"},
+                             {"kLanguageRussian", "7"},
+                             {"kCCTMXTileHorizontalFlag", "2147483648"},
+                             {"kCCFlipedAll", "3758096384"},
+                             {"kCCScrollViewDirectionNone", "-1"},
+                             {"CCScrollView.kScrollViewZoom", "1"},
+                             {"CCTableView.kNumberOfCellsInTableView", "8"},
+                             {"kTableCellTouched", "nil"},
+                             {"kCCDirectorProjectionDefault", "1"}}) {
     EXPECT_EQ(eval(name), value) << name;
   }
 }

@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/ccTypes.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -166,7 +166,8 @@ TEST_F(ValueTypes, PointMethods) {
   EXPECT_EQ(eval("ccp(0, 0):equals(ccp(1e-7, 0))"), "true");
   EXPECT_EQ(eval("ccp(0, 0):equals(ccp(2e-7, 0))"), "false");
   EXPECT_EQ(eval("ccp(1, 1):fuzzyEquals(ccp(1.5, 0.5), 0.5)"), "true");
-  EXPECT_TRUE(std::isinf(number("ccp(1, 1):project(ccp(0, 0)).x")) || std::isnan(number("ccp(1, 1):project(ccp(0, 0)).x")));
+  EXPECT_TRUE(std::isinf(number("ccp(1, 1):project(ccp(0, 0)).x")) ||
+              std::isnan(number("ccp(1, 1):project(ccp(0, 0)).x")));
   run("p = ccp(0, 0) p:setPoint(7, 8)");
   EXPECT_EQ(eval("p.x .. ',' .. p.y"), "7,8");
 }
@@ -176,8 +177,7 @@ TEST_F(ValueTypes, SizeAndRectMethods) {
   EXPECT_EQ(eval("s.width .. ',' .. s.height"), "3,4");
   EXPECT_EQ(eval("s:equals(CCSizeMake(3, 4))"), "true");
   run("r = CCRect() r:setRect(0, 0, 10, 10)");
-  EXPECT_EQ(eval("r:getMinX() .. r:getMidX() .. r:getMaxX() .. r:getMinY() .. r:getMidY() .. r:getMaxY()"),
-            "05100510");
+  EXPECT_EQ(eval("r:getMinX() .. r:getMidX() .. r:getMaxX() .. r:getMinY() .. r:getMidY() .. r:getMaxY()"), "05100510");
   EXPECT_EQ(eval("r:containsPoint(ccp(10, 10))"), "true");
   EXPECT_EQ(eval("r:containsPoint(ccp(10.001, 5))"), "false");
   EXPECT_EQ(eval("r:intersectsRect(CCRectMake(10, 0, 5, 5))"), "true");

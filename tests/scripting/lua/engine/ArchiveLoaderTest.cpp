@@ -23,9 +23,9 @@ const std::string kKey = "tofuplinsa";
 
 Bytes signedBytes(const Bytes& plain, const std::string& key = kKey) {
   uint32_t length = 0;
-  unsigned char* cipher = xxtea_encrypt(plain.data(), static_cast<uint32_t>(plain.size()),
-                                        reinterpret_cast<const unsigned char*>(key.data()),
-                                        static_cast<uint32_t>(key.size()), &length);
+  unsigned char* cipher =
+      xxtea_encrypt(plain.data(), static_cast<uint32_t>(plain.size()),
+                    reinterpret_cast<const unsigned char*>(key.data()), static_cast<uint32_t>(key.size()), &length);
   Bytes result = bytesOf("KRET");
   result.insert(result.end(), cipher, cipher + length);
   std::free(cipher);
@@ -40,9 +40,7 @@ class Archives : public testing::LuaHostTest {
   }
 
   // Calls the global the way scripts do; answers its result as text.
-  std::string loadFromScript(const std::string& path) {
-    return eval("CCLuaLoadChunksFromZIP('" + path + "')");
-  }
+  std::string loadFromScript(const std::string& path) { return eval("CCLuaLoadChunksFromZIP('" + path + "')"); }
 
   ScratchFolder folder;
 };
@@ -102,10 +100,9 @@ TEST_F(Archives, TheLastArgumentIsThePath) {
 }
 
 TEST_F(Archives, ARepeatedEntryNameEndsTheWalkInsteadOfLooping) {
-  const std::string path = folder.write(
-      "dup.zip", testing::buildZip({{"a", bytesOf("return 'first'"), 0},
-                                    {"a", bytesOf("return 'second'"), 0},
-                                    {"b", bytesOf("return 'b'"), 0}}));
+  const std::string path = folder.write("dup.zip", testing::buildZip({{"a", bytesOf("return 'first'"), 0},
+                                                                      {"a", bytesOf("return 'second'"), 0},
+                                                                      {"b", bytesOf("return 'b'"), 0}}));
   EXPECT_EQ(loadFromScript(path), "true");
   EXPECT_EQ(eval("require('a')"), "first");
 }
@@ -158,8 +155,9 @@ class ModuleLoader : public testing::LuaHostTest {
   // What package.loaders[2] answers for the name: the chunk's result, a load
   // message, or "none".
   std::string find(const std::string& name) {
-    return eval("(function() local f = package.loaders[2]('" + name +
-                "') if type(f) == 'function' then return f() elseif f == nil then return 'none' else return f end end)()");
+    return eval(
+        "(function() local f = package.loaders[2]('" + name +
+        "') if type(f) == 'function' then return f() elseif f == nil then return 'none' else return f end end)()");
   }
 
   ScratchFolder folder;

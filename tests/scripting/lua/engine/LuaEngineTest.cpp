@@ -42,8 +42,8 @@ class LuaEvents : public testing::LuaHostTest {
   // (a Lua expression evaluated in the call, with the event table as e).
   int listen(int event, const std::string& label, const std::string& answer = "nil") {
     return node->addScriptEventListener(
-        event, handler("function(e, ...) lastEvent = e lastArgs = {...} calls[#calls + 1] = '" + label +
-                       "' return " + answer + " end"));
+        event, handler("function(e, ...) lastEvent = e lastArgs = {...} calls[#calls + 1] = '" + label + "' return " +
+                       answer + " end"));
   }
 
   std::string calls() { return eval("table.concat(calls, ',')"); }
@@ -213,8 +213,9 @@ TEST_F(LuaEvents, HandlerEventsPassTheirArguments) {
   EXPECT_EQ(eval("got"), "0.5");
   EXPECT_EQ(engine->dispatchSchedule(0, 0.5f, nullptr), 0);
 
-  const int event = handler("function(...) got = select('#', ...) .. ' ' .. tostring((...)) .. ' ' .. "
-                            "tolua.type(select(2, ...)) return true end");
+  const int event = handler(
+      "function(...) got = select('#', ...) .. ' ' .. tostring((...)) .. ' ' .. "
+      "tolua.type(select(2, ...)) return true end");
   EXPECT_EQ(engine->dispatchEvent(event, "addImageAsync", node, "CCNode"), 1);
   EXPECT_EQ(eval("got"), "2 addImageAsync CCNode");
   EXPECT_EQ(engine->dispatchEvent(event, "clicked", nullptr, nullptr), 1);
@@ -236,9 +237,10 @@ TEST_F(LuaEvents, HandlerEventsPassTheirArguments) {
   CCObject* plain = new CCObject();
   args->addObject(plain);
   plain->release();
-  const int withArgs = handler("function(...) got = table.concat({tostring(select(1, ...)), select(2, ...), "
-                               "tostring(select(3, ...)), tostring(select(4, ...)), tolua.type(select(5, ...))}, ' ') "
-                               "return 8 end");
+  const int withArgs = handler(
+      "function(...) got = table.concat({tostring(select(1, ...)), select(2, ...), "
+      "tostring(select(3, ...)), tostring(select(4, ...)), tolua.type(select(5, ...))}, ' ') "
+      "return 8 end");
   EXPECT_EQ(engine->dispatchEventWithArgs(withArgs, args), 8);
   EXPECT_EQ(eval("got"), "3 s 1.5 true CCObject");
   EXPECT_EQ(engine->dispatchEventWithArgs(withArgs, nullptr), 0);

@@ -21,8 +21,17 @@ TEST_F(LuaStack, HandlerResultsReachNativeCodeAsInts) {
     const char* returns;
     int expected;
   };
-  for (auto [returns, expected] : {Case{"true", 1}, {"false", 0}, {"", 0}, {"nil", 0}, {"2.9", 2}, {"-2.9", -2},
-                                   {"'7'", 7}, {"'x'", 0}, {"{}", 0}, {"1e300", INT_MAX}, {"-1e300", INT_MIN},
+  for (auto [returns, expected] : {Case{"true", 1},
+                                   {"false", 0},
+                                   {"", 0},
+                                   {"nil", 0},
+                                   {"2.9", 2},
+                                   {"-2.9", -2},
+                                   {"'7'", 7},
+                                   {"'x'", 0},
+                                   {"{}", 0},
+                                   {"1e300", INT_MAX},
+                                   {"-1e300", INT_MIN},
                                    {"0/0", 0}}) {
     const int id = handler(std::string("function() return ") + returns + " end");
     EXPECT_EQ(stack->executeHandler(id, 0), expected) << returns;
@@ -196,10 +205,9 @@ TEST_F(LuaStack, PushesKeepLengthsAndMapNullToNil) {
 
 std::string signedBytes(const std::string& plain, const std::string& key) {
   uint32_t length = 0;
-  unsigned char* cipher = xxtea_encrypt(reinterpret_cast<const unsigned char*>(plain.data()),
-                                        static_cast<uint32_t>(plain.size()),
-                                        reinterpret_cast<const unsigned char*>(key.data()),
-                                        static_cast<uint32_t>(key.size()), &length);
+  unsigned char* cipher =
+      xxtea_encrypt(reinterpret_cast<const unsigned char*>(plain.data()), static_cast<uint32_t>(plain.size()),
+                    reinterpret_cast<const unsigned char*>(key.data()), static_cast<uint32_t>(key.size()), &length);
   std::string result = "KRET" + std::string(reinterpret_cast<char*>(cipher), length);
   std::free(cipher);
   return result;

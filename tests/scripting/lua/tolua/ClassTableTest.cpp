@@ -118,7 +118,8 @@ TEST_F(ClassTables, ObjectsFindMethodsVariablesOperatorsAndTheirPeer) {
   run("button.label = 'ok'");
   EXPECT_EQ(eval("button.label"), "ok");
   EXPECT_EQ(eval("widget.label"), "nil");
-  run("tolua.setpeer(widget, setmetatable({}, {__index = function(t, k) if k == 'anything' then return 'from peer ' .. k end end}))");
+  run("tolua.setpeer(widget, setmetatable({}, {__index = function(t, k) if k == 'anything' then return 'from peer ' .. "
+      "k end end}))");
   EXPECT_EQ(eval("widget.anything"), "from peer anything");
   EXPECT_EQ(eval("widget:getValue()"), "9");
 }
