@@ -23,6 +23,7 @@ extern "C" {
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/bindings/LuaCoreBindings.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
+#include "scripting/lua/environment/LuaEnvironment.h"
 #include "scripting/lua/tolua/tolua_additions.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
@@ -192,12 +193,7 @@ bool CCLuaStack::init() {
   // second open does nothing) gives the registry its tables before them.
   tolua_open(m_state);
 
-  // Binding modules, the bridge, the global functions, the preloaded modules
-  // and the module loader, in the order later registrations rely on.
-  registerCoreLuaBindings(m_state);
-  lua_register(m_state, "print", luaPrint);
-  lua_register(m_state, "CCLuaLoadChunksFromZIP", CCLuaLoadChunksFromZIP);
-  addLoader(scriptModuleLoader);
+  openLuaEnvironment(m_state, luaPrint);
 
   lua_settop(m_state, 0);
   return true;

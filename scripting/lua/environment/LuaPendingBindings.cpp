@@ -1,0 +1,19 @@
+#include "scripting/lua/environment/LuaPendingBindings.h"
+
+namespace cocos2d {
+
+void registerCCBLuaBindings(lua_State*) {}
+void registerCoreManualLuaBindings(lua_State*) {}
+void registerStudioLuaBindings(lua_State*) {}
+void registerScrollViewManualLuaBindings(lua_State*) {}
+void registerStudioManualLuaBindings(lua_State*) {}
+int openFilterLuaBindings(lua_State*) { return 1; }
+int openDragonBonesLuaBindings(lua_State*) { return 1; }
+int openPhysicsLuaBindings(lua_State*) { return 1; }
+int openExtraLuaBindings(lua_State*) { return 1; }
+int openCZHelperFuncLuaBindings(lua_State*) { return 1; }
+int openAssetsManagerLuaBindings(lua_State*) { return 1; }
+int openNetworkLuaBindings(lua_State*) { return 1; }
+void registerWebSocketLuaBindings(lua_State*) {}
+
+}  // namespace cocos2d
