@@ -99,3 +99,7 @@ put("lua_archive", "plain.zip", plain_zip)
 put("lua_archive", "signed.zip", signed(zip_of([("main", signed(text), zipfile.ZIP_DEFLATED),
                                                 ("plain", text, zipfile.ZIP_STORED),
                                                 ("broken", b"return = oops", zipfile.ZIP_STORED)])))
+
+put("lpack", "numbers.bin", bytes([6]) + b">HIbd<" + struct.pack(">HIbd", 258, 7, -1, 0.5))
+put("lpack", "strings.bin", bytes([6]) + b"zpPaA3" + b"ab\0" + b"\x02hi" + b"\x00\x01x" + struct.pack("=Q", 2) + b"okxyz")
+put("lpack", "short.bin", bytes([3]) + b"iLn" + b"\x01\x02")

@@ -12,8 +12,9 @@ extern "C" {
 
 namespace {
 
-// A repeat count larger than this is a script error, not a request for gigabytes.
-constexpr size_t kMaxCount = 1u << 24;
+// Counts beyond this are refused before their digits overflow; every count is
+// bounded again by the arguments or the data it consumes.
+constexpr size_t kMaxCount = 0x7fffffff;
 
 bool hostIsLittleEndian() {
   const uint16_t probe = 1;
