@@ -121,7 +121,8 @@ class Walker {
  private:
   void visit(int index) {
     lua_State* L = m_L;
-    luaL_checkstack(L, 8, "snapshot");
+    // A raised error would skip the walker's destructor; a part left unwalked is the lesser harm.
+    if (!lua_checkstack(L, 8)) return;
     const void* self = lua_topointer(L, index);
     switch (lua_type(L, index)) {
       case LUA_TTABLE:
