@@ -193,20 +193,30 @@ void releaseAll(const std::vector<int>& ids) {
 }
 
 int callStaticMethod(lua_State* L) {
-  if (lua_gettop(L) != 3 || !lua_isstring(L, 1) || !lua_isstring(L, 2))
+  if (lua_gettop(L) != 3 || !lua_isstring(L, 1) || !lua_isstring(L, 2)) {
+    CCLog("callStaticMethod: expects a class name, a method name and one value");
     return answerFailure(L, kCCLuaBridgeErrorInvalidParameters);
+  }
   const std::string className = luaText(L, 1);
   const std::string methodName = luaText(L, 2);
 
   NativeClassRegistry& registry = NativeClassRegistry::shared();
-  if (std::memchr(className.data(), 0, className.size()) != nullptr || !registry.hasClass(className))
+  if (std::memchr(className.data(), 0, className.size()) != nullptr || !registry.hasClass(className)) {
+    CCLog("callStaticMethod: no native class %s", className.c_str());
     return answerFailure(L, kCCLuaBridgeErrorClassNotFound);
+  }
 
   const bool withTable = lua_istable(L, 3);
   const std::string selector = withTable ? methodName + ":" : methodName;
-  if (!isSelector(selector)) return answerFailure(L, kCCLuaBridgeErrorMethodNotFound);
+  if (!isSelector(selector)) {
+    CCLog("callStaticMethod: %s is no method name", methodName.c_str());
+    return answerFailure(L, kCCLuaBridgeErrorMethodNotFound);
+  }
   const NativeClassRegistry::Entry* entry = registry.findMethod(className, selector);
-  if (entry == nullptr) return answerFailure(L, kCCLuaBridgeErrorMethodSignature);
+  if (entry == nullptr) {
+    CCLog("callStaticMethod: %s has no method %s", className.c_str(), selector.c_str());
+    return answerFailure(L, kCCLuaBridgeErrorMethodSignature);
+  }
   // A copy: the method may change the registry while it runs.
   const NativeClassRegistry::Entry method = *entry;
 

@@ -95,6 +95,23 @@ TEST_F(NativeCall, FailuresAnswerFalseAndTheirCode) {
   }
 }
 
+TEST_F(NativeCall, EveryFailureIsLogged) {
+  struct Case {
+    const char* arguments;
+    const char* line;
+  };
+  for (auto [arguments, line] : {
+           Case{"'Shell'", "callStaticMethod: expects a class name, a method name and one value"},
+           {"'Nope', 'x', nil", "callStaticMethod: no native class Nope"},
+           {"'Shell', 'no way', nil", "callStaticMethod: no way is no method name"},
+           {"'Shell', 'unknown', {x = 1}", "callStaticMethod: Shell has no method unknown:"},
+       }) {
+    CapturedStdout out;
+    call(arguments);
+    EXPECT_NE(out.text().find(line), std::string::npos) << arguments << ": " << out.text();
+  }
+}
+
 TEST_F(NativeCall, ACyclicTableFailsInsteadOfRecursingForever) {
   run("cyclic = {} cyclic.self = cyclic");
   EXPECT_EQ(call("'Shell', 'take', cyclic"), "false,-4");
