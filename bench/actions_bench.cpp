@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "cocos2dx/actions/CCActionComposite.h"
-#include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/node/CCNode.h"
 
 using namespace cocos2d;
 

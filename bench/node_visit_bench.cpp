@@ -4,7 +4,7 @@
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/math/ccMatrixStack.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCScene.h"
 
 using namespace cocos2d;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 
 using namespace cocos2d;
 

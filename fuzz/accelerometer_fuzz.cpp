@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cocos2dx/input/AccelerometerSimulation.h"
+#include "cocos2dx/platform/host/AccelerometerSimulation.h"
 
 using namespace cocos2d;
 

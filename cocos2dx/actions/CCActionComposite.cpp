@@ -8,7 +8,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 

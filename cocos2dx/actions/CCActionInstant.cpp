@@ -3,7 +3,7 @@
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 #include "cocos2dx/sprite/CCSprite.h"
 

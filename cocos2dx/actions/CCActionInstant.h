@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "cocos2dx/actions/CCAction.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
+#include "cocos2dx/node/CCAction.h"
 
 namespace cocos2d {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cocos2dx/actions/CCAction.h"
+#include "cocos2dx/node/CCAction.h"
 
 namespace cocos2d {
 

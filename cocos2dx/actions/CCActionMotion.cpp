@@ -4,7 +4,7 @@
 
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCPointExtension.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 

@@ -6,7 +6,6 @@
 #include "cocos2dx/base/CCDataVisitor.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/files/CCFileUtils.h"
 
 namespace cocos2d {
 
@@ -84,22 +83,6 @@ CCArray* CCArray::createWithArray(CCArray* otherArray) {
   CCObject* copied = otherArray->copy();
   copied->autorelease();
   return static_cast<CCArray*>(copied);
-}
-
-CCArray* CCArray::createWithContentsOfFile(const char* pFileName) {
-  CCArray* array = createWithContentsOfFileThreadSafe(pFileName);
-  if (array != nullptr) {
-    array->autorelease();
-  }
-  return array;
-}
-
-CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* pFileName) {
-  if (pFileName == nullptr) {
-    CCLog("CCArray: createWithContentsOfFile needs a file name");
-    return nullptr;
-  }
-  return CCFileUtils::sharedFileUtils()->createCCArrayWithContentsOfFile(pFileName);
 }
 
 bool CCArray::init() { return initWithCapacity(1); }

@@ -7,7 +7,6 @@
 #include "cocos2dx/base/CCDataVisitor.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
-#include "cocos2dx/files/CCFileUtils.h"
 
 namespace cocos2d {
 
@@ -34,30 +33,6 @@ CCDictionary* CCDictionary::createWithDictionary(CCDictionary* dict) {
   CCObject* p = dict->copy();
   p->autorelease();
   return static_cast<CCDictionary*>(p);
-}
-
-CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* fileName) {
-  if (!fileName) {
-    CCLog("CCDictionary::createWithContentsOfFile: null file name");
-    return nullptr;
-  }
-  return CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(fileName);
-}
-
-CCDictionary* CCDictionary::createWithContentsOfFile(const char* fileName) {
-  CCDictionary* dict = createWithContentsOfFileThreadSafe(fileName);
-  if (dict) {
-    dict->autorelease();
-  }
-  return dict;
-}
-
-bool CCDictionary::writeToFile(const char* fullPath) {
-  if (!fullPath) {
-    CCLog("CCDictionary::writeToFile: null path");
-    return false;
-  }
-  return CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath);
 }
 
 unsigned int CCDictionary::count() const { return m_pElements ? HASH_COUNT(m_pElements) : 0; }

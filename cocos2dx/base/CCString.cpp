@@ -9,7 +9,6 @@
 
 #include "cocos2dx/base/CCDataVisitor.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/files/CCFileUtils.h"
 
 namespace cocos2d {
 
@@ -113,17 +112,6 @@ CCString* CCString::createWithBytes(const unsigned char* data, unsigned long len
   }
   const char* text = reinterpret_cast<const char*>(data);
   return create(std::string(text, strnlen(text, length)));
-}
-
-CCString* CCString::createWithContentsOfFile(const char* fileName) {
-  unsigned long size = 0;
-  unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size);
-  if (!data) {
-    return nullptr;
-  }
-  CCString* str = createWithBytes(data, size);
-  delete[] data;
-  return str;
 }
 
 }  // namespace cocos2d

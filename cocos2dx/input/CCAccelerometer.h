@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cocos2dx/input/AccelerometerSimulation.h"
 #include "cocos2dx/input/CCAccelerometerDelegate.h"
+#include "cocos2dx/platform/host/AccelerometerSimulation.h"
 
 namespace cocos2d {
 

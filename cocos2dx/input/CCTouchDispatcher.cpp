@@ -5,9 +5,9 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/input/CCTouchDelegateProtocol.h"
 #include "cocos2dx/input/CCTouchHandler.h"
 #include "cocos2dx/platform/CCTouch.h"
-#include "cocos2dx/scene/CCTouchDelegateProtocol.h"
 
 namespace cocos2d {
 

@@ -3,7 +3,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/scene/CCTouchDelegateProtocol.h"
+#include "cocos2dx/input/CCTouchDelegateProtocol.h"
 
 namespace cocos2d {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "cocos2dx/label/CCAtlasNode.h"
 #include "cocos2dx/label/CCLabelProtocol.h"
-#include "cocos2dx/textures/CCAtlasNode.h"
 
 namespace cocos2d {
 

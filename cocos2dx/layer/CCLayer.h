@@ -6,7 +6,7 @@
 #include "cocos2dx/base/ccTypes.h"
 #include "cocos2dx/input/CCAccelerometerDelegate.h"
 #include "cocos2dx/input/CCKeypadDelegate.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 

@@ -1,7 +1,6 @@
 #include "cocos2dx/script/CCScriptSupport.h"
 
 #include "cocos2dx/base/CCArray.h"
-#include "cocos2dx/scene/CCScheduler.h"
 
 namespace cocos2d {
 
@@ -10,7 +9,6 @@ namespace {
 // Shared by all dispatchers and never reset, so a listener id names one
 // listener for the life of the process.
 int lastListenerId = 0;
-int lastScheduleEntryId = 0;
 
 // Records with handlers exist only once an engine is installed, but the
 // engine may be uninstalled before the last node dies (tests, shutdown).
@@ -99,19 +97,5 @@ void CCScriptEventDispatcher::removeAllScriptEventListeners() {
 }
 
 CCScriptListenerHandle::~CCScriptListenerHandle() { releaseScriptHandler(handler); }
-
-CCSchedulerScriptHandle* CCSchedulerScriptHandle::create(int handler, float interval, bool paused) {
-  CCSchedulerScriptHandle* handle = new CCSchedulerScriptHandle(handler, ++lastScheduleEntryId, paused);
-  // The handle holds the timer's one reference; no autorelease pool is needed.
-  handle->timer = new CCTimer();
-  handle->timer->initWithScriptHandler(handler, interval);
-  handle->autorelease();
-  return handle;
-}
-
-CCSchedulerScriptHandle::~CCSchedulerScriptHandle() {
-  if (timer != nullptr) timer->release();
-  timer = nullptr;
-}
 
 }  // namespace cocos2d

@@ -11,7 +11,6 @@ class CCLayer;
 class CCMenuItem;
 class CCCallFunc;
 class CCTouch;
-class CCTimer;
 class CCNotificationCenter;
 struct CCAcceleration;
 
@@ -174,28 +173,6 @@ class CCScriptListenerHandle : public CCObject {
 
   int handler;
   int entryId;
-};
-
-// One script-scheduled function of the scheduler.
-class CCSchedulerScriptHandle : public CCScriptListenerHandle {
- public:
-  // Autoreleased; the entry id comes from a process-wide counter (first 1).
-  static CCSchedulerScriptHandle* create(int handler, float interval, bool paused);
-  ~CCSchedulerScriptHandle() override;
-
-  CCTimer* getTimer() const { return timer; }
-  bool isPaused() const { return paused; }
-  bool isMarkedForDeletion() const { return markedForDeletion; }
-  // The scheduler drops marked handles on its next update.
-  void markForDeletion() { markedForDeletion = true; }
-
- private:
-  CCSchedulerScriptHandle(int handler, int entryId, bool paused)
-      : CCScriptListenerHandle(handler, entryId), paused(paused) {}
-
-  CCTimer* timer = nullptr;
-  bool paused;
-  bool markedForDeletion = false;
 };
 
 }  // namespace cocos2d

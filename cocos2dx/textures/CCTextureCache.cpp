@@ -19,7 +19,7 @@
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/ios/CCThreadAutoreleaseScope.h"
 #include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 

@@ -3,7 +3,7 @@
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/input/CCAccelerometerDelegate.h"
 #include "cocos2dx/layer/CCLayer.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 

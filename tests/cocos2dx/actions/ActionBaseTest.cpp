@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cocos2dx/actions/CCAction.h"
 #include "cocos2dx/actions/CCActionComposite.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/node/CCAction.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 #include "tests/cocos2dx/actions/ActionTestSupport.h"
 
 using namespace cocos2d;

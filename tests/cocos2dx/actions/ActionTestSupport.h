@@ -13,11 +13,11 @@
 
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/actions/CCActionInterval.h"
-#include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scene/CCNode.h"
 
 namespace action_test {
 

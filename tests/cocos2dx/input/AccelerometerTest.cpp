@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "cocos2dx/input/AccelerometerSimulation.h"
 #include "cocos2dx/input/CCAccelerometer.h"
+#include "cocos2dx/platform/host/AccelerometerSimulation.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "support/CapturedStdout.h"

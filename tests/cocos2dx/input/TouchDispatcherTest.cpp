@@ -7,10 +7,10 @@
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/input/CCTouchDelegateProtocol.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/input/CCTouchHandler.h"
 #include "cocos2dx/platform/CCTouch.h"
-#include "cocos2dx/scene/CCTouchDelegateProtocol.h"
 
 namespace cocos2d::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cocos2dx/math/ccMatrixStack.h"
-#include "cocos2dx/scene/CCCamera.h"
+#include "cocos2dx/node/CCCamera.h"
 
 using namespace cocos2d;
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/scene/CCComponent.h"
-#include "cocos2dx/scene/CCComponentContainer.h"
-#include "cocos2dx/scene/CCNode.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/node/CCComponent.h"
+#include "cocos2dx/node/CCComponentContainer.h"
+#include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 
 using namespace cocos2d;
 

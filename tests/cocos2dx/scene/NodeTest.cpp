@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
-#include "cocos2dx/scene/CCComponent.h"
+#include "cocos2dx/node/CCComponent.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "support/CapturedStdout.h"
 #include "support/RecordingScriptEngine.h"

@@ -13,9 +13,9 @@
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scene/CCNode.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 
 namespace node_test {
 

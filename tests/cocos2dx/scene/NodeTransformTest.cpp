@@ -8,8 +8,8 @@
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/math/ccMat4.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/platform/CCTouch.h"
-#include "cocos2dx/scene/CCCamera.h"
 #include "tests/cocos2dx/scene/NodeTestSupport.h"
 
 using namespace cocos2d;

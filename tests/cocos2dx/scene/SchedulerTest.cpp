@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/scheduler/CCSchedulerScriptHandle.h"
 #include "support/RecordingScriptEngine.h"
 
 using namespace cocos2d;

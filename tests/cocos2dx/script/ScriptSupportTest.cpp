@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/scheduler/CCSchedulerScriptHandle.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 #include "support/RecordingScriptEngine.h"
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "TextureFixture.h"
+#include "cocos2dx/label/CCAtlasNode.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/render/ccDrawCounter.h"
-#include "cocos2dx/textures/CCAtlasNode.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 
 namespace cocos2d::testing {

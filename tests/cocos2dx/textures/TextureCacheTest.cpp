@@ -6,7 +6,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/RecordingScriptEngine.h"
 #include "support/ScratchFolder.h"

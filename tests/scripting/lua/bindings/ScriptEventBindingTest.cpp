@@ -5,12 +5,12 @@
 #include <string>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scene/CCNode.h"
 #include "support/HeadlessLuaScene.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 

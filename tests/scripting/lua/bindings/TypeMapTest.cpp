@@ -10,7 +10,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/layer/CCLayer.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"

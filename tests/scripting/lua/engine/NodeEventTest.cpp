@@ -3,8 +3,8 @@
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/input/CCAccelerometerDelegate.h"
 #include "cocos2dx/layer/CCLayer.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/platform/CCTouch.h"
-#include "cocos2dx/scene/CCNode.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 
 namespace cocos2d {

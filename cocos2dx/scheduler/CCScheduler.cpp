@@ -1,4 +1,4 @@
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 
 #include <uthash.h>
 #include <utlist.h>
@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCArray.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/scheduler/CCSchedulerScriptHandle.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 
 namespace cocos2d {

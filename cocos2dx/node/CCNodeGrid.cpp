@@ -1,7 +1,7 @@
 // The node's link to its grid. Grids are not part of this build yet: a node
 // never holds one, so it always draws directly.
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 

@@ -1,4 +1,4 @@
-#include "cocos2dx/textures/CCAtlasNode.h"
+#include "cocos2dx/label/CCAtlasNode.h"
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"

@@ -1,4 +1,4 @@
-#include "cocos2dx/scene/CCComponent.h"
+#include "cocos2dx/node/CCComponent.h"
 
 namespace cocos2d {
 

@@ -3,7 +3,7 @@
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/ccTypes.h"
-#include "cocos2dx/scene/CCTouchDelegateProtocol.h"
+#include "cocos2dx/input/CCTouchDelegateProtocol.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 
 namespace cocos2d {

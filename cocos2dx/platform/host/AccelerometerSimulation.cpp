@@ -1,4 +1,4 @@
-#include "cocos2dx/input/AccelerometerSimulation.h"
+#include "cocos2dx/platform/host/AccelerometerSimulation.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

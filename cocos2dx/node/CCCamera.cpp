@@ -1,4 +1,4 @@
-#include "cocos2dx/scene/CCCamera.h"
+#include "cocos2dx/node/CCCamera.h"
 
 #include <cfloat>
 

@@ -1,9 +1,9 @@
 // The node's side of the action manager.
-#include "cocos2dx/actions/CCAction.h"
-#include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCAction.h"
+#include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 

@@ -1,18 +1,18 @@
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 #include <vector>
 
-#include "cocos2dx/actions/CCActionManager.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/node/CCCamera.h"
+#include "cocos2dx/node/CCComponentContainer.h"
 #include "cocos2dx/render/CCGLProgram.h"
-#include "cocos2dx/scene/CCCamera.h"
-#include "cocos2dx/scene/CCComponentContainer.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scene/CCScene.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 
 namespace cocos2d {
 

@@ -1,6 +1,6 @@
 // The node's side of touch dispatch: its flags, its registration with the
 // running scene, and handlers that forward every phase to script listeners.
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCScene.h"
 
 namespace cocos2d {

@@ -5,9 +5,9 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/math/ccMat4.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/node/CCCamera.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/platform/CCTouch.h"
-#include "cocos2dx/scene/CCCamera.h"
-#include "cocos2dx/scene/CCNode.h"
 
 namespace cocos2d {
 

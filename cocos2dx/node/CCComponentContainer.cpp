@@ -1,8 +1,8 @@
-#include "cocos2dx/scene/CCComponentContainer.h"
+#include "cocos2dx/node/CCComponentContainer.h"
 
 #include "cocos2dx/base/CCDictionary.h"
-#include "cocos2dx/scene/CCComponent.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCComponent.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 

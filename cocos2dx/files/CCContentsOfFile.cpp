@@ -1,0 +1,65 @@
+// The file-reading creators of the base containers live here, above the file
+// utilities they read through, so the containers themselves need no files.
+#include <cstring>
+#include <string>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/files/CCFileUtils.h"
+
+namespace cocos2d {
+
+CCArray* CCArray::createWithContentsOfFile(const char* pFileName) {
+  CCArray* array = createWithContentsOfFileThreadSafe(pFileName);
+  if (array != nullptr) {
+    array->autorelease();
+  }
+  return array;
+}
+
+CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* pFileName) {
+  if (pFileName == nullptr) {
+    CCLog("CCArray: createWithContentsOfFile needs a file name");
+    return nullptr;
+  }
+  return CCFileUtils::sharedFileUtils()->createCCArrayWithContentsOfFile(pFileName);
+}
+
+CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* fileName) {
+  if (!fileName) {
+    CCLog("CCDictionary::createWithContentsOfFile: null file name");
+    return nullptr;
+  }
+  return CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(fileName);
+}
+
+CCDictionary* CCDictionary::createWithContentsOfFile(const char* fileName) {
+  CCDictionary* dict = createWithContentsOfFileThreadSafe(fileName);
+  if (dict) {
+    dict->autorelease();
+  }
+  return dict;
+}
+
+bool CCDictionary::writeToFile(const char* fullPath) {
+  if (!fullPath) {
+    CCLog("CCDictionary::writeToFile: null path");
+    return false;
+  }
+  return CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath);
+}
+
+CCString* CCString::createWithContentsOfFile(const char* fileName) {
+  unsigned long size = 0;
+  unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size);
+  if (!data) {
+    return nullptr;
+  }
+  CCString* str = createWithBytes(data, size);
+  delete[] data;
+  return str;
+}
+
+}  // namespace cocos2d
