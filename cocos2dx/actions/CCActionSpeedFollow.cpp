@@ -6,7 +6,7 @@
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
-#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 
 namespace cocos2d {
 
@@ -92,7 +92,7 @@ bool CCFollow::initWithTarget(CCNode* pFollowedNode, const CCRect& rect) {
   m_bBoundarySet = !rect.equals(CCRect());
   m_bBoundaryFullyCovered = false;
 
-  const CCSize& winSize = CCDirector::sharedDirector()->getWinSize();
+  const CCSize winSize = directorWinSize();
   m_obFullScreenSize = CCPoint(winSize.width, winSize.height);
   m_obHalfScreenSize = ccpMult(m_obFullScreenSize, 0.5f);
 

@@ -14,6 +14,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/files/ZipUtils.h"
 
@@ -28,12 +29,18 @@ CCResourceDataReader resourceDataReader = nullptr;
 // getFileData only reads: a write or append mode would truncate or create the file.
 bool isReadMode(const char* mode) { return mode[0] == 'r' && std::strpbrk(mode, "wa+") == nullptr; }
 
+void purgeSharedCachedEntries() {
+  if (sharedInstance != nullptr) sharedInstance->purgeCachedEntries();
+}
+
 }  // namespace
 
 CCFileUtils* CCFileUtils::sharedFileUtils() {
   if (sharedInstance == nullptr) {
     sharedInstance = new CCFileUtilsIOS();
     sharedInstance->init();
+    ccRegisterSharedPurge(purgeFileUtils);
+    ccRegisterCacheTrim(purgeSharedCachedEntries, kCCTrimFiles);
   }
   return sharedInstance;
 }

@@ -7,7 +7,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
-#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -99,7 +99,7 @@ bool CCLabelAtlas::initWithString(const char* string, const char* fntFile) {
       return false;
     }
   }
-  const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+  const float scale = directorContentScaleFactor();
   unsigned int itemWidth = 0, itemHeight = 0;
   if (!itemSizeFrom(dict, "itemWidth", scale, path.c_str(), &itemWidth) ||
       !itemSizeFrom(dict, "itemHeight", scale, path.c_str(), &itemHeight))
@@ -130,7 +130,7 @@ void CCLabelAtlas::updateAtlasValues() {
 
   const float textureWide = static_cast<float>(texture->getPixelsWide());
   const float textureHigh = static_cast<float>(texture->getPixelsHigh());
-  const float scale = m_bIgnoreContentScaleFactor ? 1.0f : CCDirector::sharedDirector()->getContentScaleFactor();
+  const float scale = m_bIgnoreContentScaleFactor ? 1.0f : directorContentScaleFactor();
   const float cellWide = static_cast<float>(m_uItemWidth) * scale;
   const float cellHigh = static_cast<float>(m_uItemHeight) * scale;
   const ccColor3B& color = getDisplayedColor();

@@ -12,7 +12,7 @@
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
-#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 
 namespace cocos2d {
@@ -45,7 +45,7 @@ CCLayer* CCLayer::create() {
 }
 
 bool CCLayer::init() {
-  const CCSize winSize = CCDirector::sharedDirector()->getWinSize();
+  const CCSize winSize = directorWinSize();
   setContentSize(winSize);
   setCascadeBoundingBox(CCRect(0, 0, winSize.width, winSize.height));
   setTouchEnabled(false);
@@ -57,12 +57,14 @@ void CCLayer::setAccelerometerEnabled(bool enabled) {
   if (enabled == m_bAccelerometerEnabled) return;
   m_bAccelerometerEnabled = enabled;
   if (!m_bRunning) return;
-  CCDirector::sharedDirector()->getAccelerometer()->setDelegate(enabled ? this : nullptr);
+  if (CCAccelerometer* accelerometer = directorAccelerometer()) accelerometer->setDelegate(enabled ? this : nullptr);
 }
 
 void CCLayer::setAccelerometerInterval(double interval) {
   if (m_bAccelerometerEnabled && m_bRunning) {
-    CCDirector::sharedDirector()->getAccelerometer()->setAccelerometerInterval(static_cast<float>(interval));
+    if (CCAccelerometer* accelerometer = directorAccelerometer()) {
+      accelerometer->setAccelerometerInterval(static_cast<float>(interval));
+    }
   }
 }
 
@@ -70,7 +72,8 @@ void CCLayer::setKeypadEnabled(bool enabled) {
   if (enabled == m_bKeypadEnabled) return;
   m_bKeypadEnabled = enabled;
   if (!m_bRunning) return;
-  CCKeypadDispatcher* keypad = CCDirector::sharedDirector()->getKeypadDispatcher();
+  CCKeypadDispatcher* keypad = directorKeypadDispatcher();
+  if (keypad == nullptr) return;
   if (enabled) {
     keypad->addDelegate(this);
   } else {
@@ -101,20 +104,23 @@ void CCLayer::onMenuClicked() {
 
 void CCLayer::onEnter() {
   CCNode::onEnter();
-  CCDirector* director = CCDirector::sharedDirector();
-  if (m_bAccelerometerEnabled) director->getAccelerometer()->setDelegate(this);
-  if (m_bKeypadEnabled) director->getKeypadDispatcher()->addDelegate(this);
+  CCAccelerometer* accelerometer = directorAccelerometer();
+  CCKeypadDispatcher* keypad = directorKeypadDispatcher();
+  if (m_bAccelerometerEnabled && accelerometer != nullptr) accelerometer->setDelegate(this);
+  if (m_bKeypadEnabled && keypad != nullptr) keypad->addDelegate(this);
 }
 
 void CCLayer::onExit() {
-  CCDirector* director = CCDirector::sharedDirector();
-  if (m_bAccelerometerEnabled) director->getAccelerometer()->setDelegate(nullptr);
-  if (m_bKeypadEnabled) director->getKeypadDispatcher()->removeDelegate(this);
+  CCAccelerometer* accelerometer = directorAccelerometer();
+  CCKeypadDispatcher* keypad = directorKeypadDispatcher();
+  if (m_bAccelerometerEnabled && accelerometer != nullptr) accelerometer->setDelegate(nullptr);
+  if (m_bKeypadEnabled && keypad != nullptr) keypad->removeDelegate(this);
   CCNode::onExit();
 }
 
 void CCLayer::onEnterTransitionDidFinish() {
-  if (m_bAccelerometerEnabled) CCDirector::sharedDirector()->getAccelerometer()->setDelegate(this);
+  CCAccelerometer* accelerometer = directorAccelerometer();
+  if (m_bAccelerometerEnabled && accelerometer != nullptr) accelerometer->setDelegate(this);
   CCNode::onEnterTransitionDidFinish();
 }
 
@@ -136,7 +142,7 @@ CCLayerColor* CCLayerColor::create(const ccColor4B& color) {
 }
 
 bool CCLayerColor::init() {
-  const CCSize winSize = CCDirector::sharedDirector()->getWinSize();
+  const CCSize winSize = directorWinSize();
   return initWithColor(ccc4(0, 0, 0, 0), winSize.width, winSize.height);
 }
 
@@ -153,7 +159,7 @@ bool CCLayerColor::initWithColor(const ccColor4B& color, GLfloat width, GLfloat 
 }
 
 bool CCLayerColor::initWithColor(const ccColor4B& color) {
-  const CCSize winSize = CCDirector::sharedDirector()->getWinSize();
+  const CCSize winSize = directorWinSize();
   return initWithColor(color, winSize.width, winSize.height);
 }
 
@@ -237,7 +243,7 @@ bool CCLayerGradient::initWithColor(const ccColor4B& start, const ccColor4B& end
   m_cStartOpacity = start.a;
   m_AlongVector = vector;
   m_bCompressedInterpolation = true;
-  const CCSize winSize = CCDirector::sharedDirector()->getWinSize();
+  const CCSize winSize = directorWinSize();
   return CCLayerColor::initWithColor(ccc4(start.r, start.g, start.b, 255), winSize.width, winSize.height);
 }
 

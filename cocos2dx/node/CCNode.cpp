@@ -10,9 +10,8 @@
 #include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/node/CCComponentContainer.h"
 #include "cocos2dx/render/CCGLProgram.h"
-#include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 
 namespace cocos2d {
 
@@ -66,10 +65,9 @@ class ChildrenSnapshot {
 void CCNode::resetDrawOrderCounter() { s_globalDrawOrder = 0; }
 
 CCNode::CCNode() {
-  CCDirector* director = CCDirector::sharedDirector();
-  m_pScheduler = director->getScheduler();
+  m_pScheduler = directorScheduler();
   CC_SAFE_RETAIN(m_pScheduler);
-  m_pActionManager = director->getActionManager();
+  m_pActionManager = directorActionManager();
   CC_SAFE_RETAIN(m_pActionManager);
   m_pComponentContainer = new CCComponentContainer(this);
 }
@@ -652,7 +650,8 @@ CCScene* CCNode::getScene() {
   if (!m_bRunning || m_pParent == nullptr) return nullptr;
   CCNode* root = m_pParent;
   while (root->m_pParent != nullptr) root = root->m_pParent;
-  return dynamic_cast<CCScene*>(root);
+  // Only a scene answers itself; any other root has no parent and answers null.
+  return root->getScene();
 }
 
 }  // namespace cocos2d

@@ -1,16 +1,28 @@
 // The node's side of touch dispatch: its flags, its registration with the
 // running scene, and handlers that forward every phase to script listeners.
 #include "cocos2dx/node/CCNode.h"
-#include "cocos2dx/scene/CCScene.h"
+#include "cocos2dx/node/CCTouchableRegistry.h"
 
 namespace cocos2d {
 
+namespace {
+
+// The registry at the root of a running node's tree, if that root keeps one.
+CCTouchableRegistry* registryAbove(CCNode* node) {
+  if (!node->isRunning() || node->getParent() == nullptr) return nullptr;
+  CCNode* root = node->getParent();
+  while (root->getParent() != nullptr) root = root->getParent();
+  return dynamic_cast<CCTouchableRegistry*>(root);
+}
+
+}  // namespace
+
 void CCNode::registerWithScene() {
-  if (CCScene* scene = getScene()) scene->addTouchableNode(this);
+  if (CCTouchableRegistry* registry = registryAbove(this)) registry->addTouchableNode(this);
 }
 
 void CCNode::unregisterFromScene() {
-  if (CCScene* scene = getScene()) scene->removeTouchableNode(this);
+  if (CCTouchableRegistry* registry = registryAbove(this)) registry->removeTouchableNode(this);
 }
 
 bool CCNode::isTouchCaptureEnabled() const { return m_bTouchCaptureEnabled; }

@@ -11,7 +11,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/ccGLStateCache.h"
-#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 
 namespace cocos2d {
 
@@ -290,8 +290,7 @@ void CCGLProgram::setBuiltinUniforms() {
   setUniformMat4Array(m_uUniforms[kCCUniformMVPMatrix], modelViewProjection.mat, 1);
 
   if (m_bUsesTime) {
-    CCDirector* director = CCDirector::sharedDirector();
-    float time = static_cast<float>(static_cast<double>(director->getTotalFrames()) * director->getAnimationInterval());
+    float time = static_cast<float>(static_cast<double>(directorTotalFrames()) * directorAnimationInterval());
     setUniformVec4(m_uUniforms[kCCUniformTime], time / 10.0f, time, time * 2.0f, time * 4.0f);
     setUniformVec4(m_uUniforms[kCCUniformSinTime], time / 8.0f, time / 4.0f, time / 2.0f, std::sin(time));
     setUniformVec4(m_uUniforms[kCCUniformCosTime], time / 8.0f, time / 4.0f, time / 2.0f, std::cos(time));

@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/render/ccShaders.h"
@@ -51,6 +52,7 @@ CCShaderCache* CCShaderCache::sharedShaderCache() {
   if (sharedCache == nullptr) {
     sharedCache = new CCShaderCache();
     sharedCache->init();
+    ccRegisterSharedPurge(purgeSharedShaderCache);
   }
   return sharedCache;
 }

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/input/CCAccelerometer.h"
 #include "cocos2dx/input/CCKeypadDispatcher.h"
@@ -26,16 +27,12 @@
 #include "cocos2dx/platform/ios/CCApplication.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
-#include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
-#include "cocos2dx/sprite/CCAnimationCache.h"
-#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/support/CCConfiguration.h"
-#include "cocos2dx/support/CCNotificationCenter.h"
-#include "cocos2dx/support/CCUserDefault.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 
@@ -74,6 +71,25 @@ class CCDirector::Bridge : public DirectorBridge {
   void drawScene() override { director_->drawScene(); }
   void designResolutionChanged(const CCSize& designSize) override { director_->designResolutionChanged(designSize); }
   CCPoint convertToGL(const CCPoint& uiPoint) override { return director_->convertToGL(uiPoint); }
+
+ private:
+  CCDirector* director_;
+};
+
+// The floors below the director read it through this adapter while it lives.
+class CCDirector::Context : public DirectorContext {
+ public:
+  explicit Context(CCDirector* director) : director_(director) {}
+  CCScheduler* getScheduler() override { return director_->getScheduler(); }
+  CCActionManager* getActionManager() override { return director_->getActionManager(); }
+  CCTouchDispatcher* getTouchDispatcher() override { return director_->getTouchDispatcher(); }
+  CCKeypadDispatcher* getKeypadDispatcher() override { return director_->getKeypadDispatcher(); }
+  CCAccelerometer* getAccelerometer() override { return director_->getAccelerometer(); }
+  float getContentScaleFactor() override { return director_->getContentScaleFactor(); }
+  CCSize getWinSize() override { return director_->getWinSize(); }
+  float getDeltaTime() override { return director_->getDeltaTime(); }
+  unsigned int getTotalFrames() override { return director_->getTotalFrames(); }
+  double getAnimationInterval() override { return director_->getAnimationInterval(); }
 
  private:
   CCDirector* director_;
@@ -125,6 +141,8 @@ CCDirector::~CCDirector() {
 
   if (DirectorBridge::installed() == m_pBridge) DirectorBridge::install(nullptr);
   CC_SAFE_DELETE(m_pBridge);
+  if (DirectorContext::installed() == m_pContext) DirectorContext::install(nullptr);
+  CC_SAFE_DELETE(m_pContext);
   if (sharedInstance == this) {
     sharedInstance = nullptr;
     CCConfiguration::setDefaultsReloader(nullptr);
@@ -164,6 +182,8 @@ bool CCDirector::init() {
 
   if (m_pBridge == nullptr) m_pBridge = new Bridge(this);
   DirectorBridge::install(m_pBridge);
+  if (m_pContext == nullptr) m_pContext = new Context(this);
+  DirectorContext::install(m_pContext);
   CCConfiguration::setDefaultsReloader(reloadDirectorDefaults);
   return true;
 }
@@ -588,14 +608,7 @@ void CCDirector::purgeDirector() {
   CC_SAFE_RELEASE_NULL(m_pSPFLabel);
   CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 
-  CCAnimationCache::purgeSharedAnimationCache();
-  CCSpriteFrameCache::purgeSharedSpriteFrameCache();
-  CCTextureCache::purgeSharedTextureCache();
-  CCShaderCache::purgeSharedShaderCache();
-  CCFileUtils::purgeFileUtils();
-  CCConfiguration::purgeSharedConfiguration();
-  CCUserDefault::purgeSharedUserDefault();
-  CCNotificationCenter::purgeNotificationCenter();
+  ccRunSharedPurges();
   ccGLCacheInvalidate();
 
   AccelerometerSimulation::purge();
@@ -609,14 +622,7 @@ void CCDirector::purgeDirector() {
   release();
 }
 
-void CCDirector::purgeCachedData() {
-  if (m_pobOpenGLView != nullptr) {
-    CCSpriteFrameCache::sharedSpriteFrameCache();
-    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
-    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
-  }
-  CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-}
+void CCDirector::purgeCachedData() { ccRunCacheTrims(m_pobOpenGLView != nullptr); }
 
 namespace {
 

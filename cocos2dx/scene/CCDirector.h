@@ -180,6 +180,8 @@ class CCDirector : public CCObject, public TypeInfo {
  private:
   class Bridge;
   Bridge* m_pBridge = nullptr;
+  class Context;
+  Context* m_pContext = nullptr;
 };
 
 // The director the display link drives: mainLoop runs one frame per tick

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cocos2dx/layer/CCLayer.h"
+#include "cocos2dx/node/CCTouchableRegistry.h"
 
 namespace cocos2d {
 
@@ -40,7 +41,7 @@ class CCTouchTargetNode : public CCObject {
 // touch in progress picks its targets among them, top-most drawn first, with
 // a capture phase over each target's ancestors before its target phase; the
 // later phases of every touch go to the targets picked then.
-class CCScene : public CCLayer {
+class CCScene : public CCLayer, public CCTouchableRegistry {
  public:
   CCScene();
   ~CCScene() override;
@@ -62,8 +63,8 @@ class CCScene : public CCLayer {
   virtual bool isTransitionScene() const { return false; }
 
   // Touch-enabled running nodes under the scene register here; a node is held once.
-  void addTouchableNode(CCNode* node);
-  void removeTouchableNode(CCNode* node);
+  void addTouchableNode(CCNode* node) override;
+  void removeTouchableNode(CCNode* node) override;
   bool isTouchDispatchingEnabled() const { return m_bTouchDispatchingEnabled; }
   CCArray* getTouchableNodes() const { return m_pTouchableNodes; }
   CCArray* getTouchTargets() const { return m_pTouchTargets; }

@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
@@ -50,6 +51,7 @@ CCAnimationCache* CCAnimationCache::sharedAnimationCache() {
   if (s_sharedAnimationCache == nullptr) {
     s_sharedAnimationCache = new CCAnimationCache();
     s_sharedAnimationCache->init();
+    ccRegisterSharedPurge(purgeSharedAnimationCache);
   }
   return s_sharedAnimationCache;
 }

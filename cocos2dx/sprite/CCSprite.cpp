@@ -12,7 +12,7 @@
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
-#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
@@ -28,7 +28,7 @@ namespace {
 
 const char kWhiteTextureKey[] = "cc_2x2_white_image";
 
-float contentScale() { return CCDirector::sharedDirector()->getContentScaleFactor(); }
+float contentScale() { return directorContentScaleFactor(); }
 
 // The texture that stands in for none: 2 x 2 opaque white, made once and kept
 // by the texture cache.

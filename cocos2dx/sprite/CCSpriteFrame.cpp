@@ -1,7 +1,7 @@
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 
@@ -9,7 +9,7 @@ namespace cocos2d {
 
 namespace {
 
-float contentScale() { return CCDirector::sharedDirector()->getContentScaleFactor(); }
+float contentScale() { return directorContentScaleFactor(); }
 
 CCRect scaled(const CCRect& rect, float factor) {
   return CCRect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor, rect.size.height * factor);

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/textures/CCTexture2D.h"
@@ -94,6 +95,9 @@ CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
   if (s_sharedSpriteFrameCache == nullptr) {
     s_sharedSpriteFrameCache = new CCSpriteFrameCache();
     s_sharedSpriteFrameCache->init();
+    ccRegisterSharedPurge(purgeSharedSpriteFrameCache);
+    // Frames are rebuilt from their files: a memory warning drops them all.
+    ccRegisterCacheTrim(purgeSharedSpriteFrameCache, kCCTrimHolders);
   }
   return s_sharedSpriteFrameCache;
 }

@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/base/ccVersion.h"
 #include "cocos2dx/platform/CCGL.h"
 
@@ -32,6 +33,7 @@ CCConfiguration* CCConfiguration::sharedConfiguration() {
   if (sharedInstance == nullptr) {
     sharedInstance = new CCConfiguration();
     sharedInstance->init();
+    ccRegisterSharedPurge(purgeSharedConfiguration);
   }
   return sharedInstance;
 }

@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 
 namespace cocos2d {
@@ -46,7 +47,10 @@ CCNotificationCenter::CCNotificationCenter() : observers(new CCArray()) { observ
 CCNotificationCenter::~CCNotificationCenter() { observers->release(); }
 
 CCNotificationCenter* CCNotificationCenter::sharedNotificationCenter() {
-  if (sharedCenter == nullptr) sharedCenter = new CCNotificationCenter();
+  if (sharedCenter == nullptr) {
+    sharedCenter = new CCNotificationCenter();
+    ccRegisterSharedPurge(purgeNotificationCenter);
+  }
   return sharedCenter;
 }
 

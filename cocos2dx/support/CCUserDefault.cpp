@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 
 namespace cocos2d {
@@ -196,7 +197,10 @@ bool doubleOf(plist_t node, double* out) {
 
 CCUserDefault* CCUserDefault::sharedUserDefault() {
   computeXmlStorePath();
-  if (!sharedInstance) sharedInstance = new CCUserDefault();
+  if (!sharedInstance) {
+    sharedInstance = new CCUserDefault();
+    ccRegisterSharedPurge(purgeSharedUserDefault);
+  }
   return sharedInstance;
 }
 

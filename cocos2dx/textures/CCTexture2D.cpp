@@ -9,7 +9,7 @@
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
-#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTextureETC.h"
 #include "cocos2dx/textures/CCTexturePVR.h"
@@ -126,7 +126,7 @@ CCTexture2D::~CCTexture2D() {
 }
 
 CCSize CCTexture2D::getContentSize() {
-  float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+  float scale = directorContentScaleFactor();
   return CCSize(m_tContentSize.width / scale, m_tContentSize.height / scale);
 }
 

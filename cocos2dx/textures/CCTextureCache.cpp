@@ -15,11 +15,12 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/ios/CCThreadAutoreleaseScope.h"
-#include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
@@ -28,6 +29,10 @@ namespace cocos2d {
 namespace {
 
 CCTextureCache* sharedInstance = nullptr;
+
+void removeUnusedSharedTextures() {
+  if (sharedInstance != nullptr) sharedInstance->removeUnusedTextures();
+}
 
 const char* const kAsyncEventName = "addImageAsync";
 const char* const kTextureClassName = "CCTexture2D";
@@ -183,7 +188,11 @@ struct CCTextureCache::AsyncLoader {
 };
 
 CCTextureCache* CCTextureCache::sharedTextureCache() {
-  if (sharedInstance == nullptr) sharedInstance = new CCTextureCache();
+  if (sharedInstance == nullptr) {
+    sharedInstance = new CCTextureCache();
+    ccRegisterSharedPurge(purgeSharedTextureCache);
+    ccRegisterCacheTrim(removeUnusedSharedTextures, kCCTrimGLObjects);
+  }
   return sharedInstance;
 }
 
@@ -311,7 +320,7 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
     return;
   }
 
-  CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler();
+  CCScheduler* scheduler = directorScheduler();
   if (scheduler == nullptr) {
     CCLog("addImageAsync: the director has no scheduler; \"%s\" is not loaded", fullPath.c_str());
     deliver(nullptr, target, callback, luaHandler);
