@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/DirectorBridge.h"
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -19,6 +20,7 @@
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "support/CapturedStdout.h"
@@ -249,6 +251,23 @@ TEST_F(Director, PoppingTheLastSceneShutsDownAndANewDirectorFollows) {
   EXPECT_NE(director_->objectId, firstId);
   EXPECT_EQ(director_->getRunningScene(), nullptr);
   EXPECT_EQ(director_->getTotalFrames(), 0u);
+}
+
+int purgesOfAnUnnamedCache = 0;
+void purgeAnUnnamedCache() { ++purgesOfAnUnnamedCache; }
+
+TEST_F(Director, ShutdownPurgesWhatRegisteredAndTakesTheContextAlong) {
+  EXPECT_NE(DirectorContext::installed(), nullptr);
+  EXPECT_EQ(directorScheduler(), director_->getScheduler());
+  director_->setContentScaleFactor(2.0f);
+  EXPECT_EQ(directorContentScaleFactor(), 2.0f);
+
+  purgesOfAnUnnamedCache = 0;
+  ccRegisterSharedPurge(purgeAnUnnamedCache);
+  shutDown();
+  EXPECT_EQ(purgesOfAnUnnamedCache, 1);
+  EXPECT_EQ(DirectorContext::installed(), nullptr);
+  EXPECT_EQ(directorContentScaleFactor(), 1.0f);
 }
 
 TEST_F(Director, BadSceneCallsAreLoggedAndChangeNothing) {

@@ -10,7 +10,7 @@
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/platform/CCTouch.h"
-#include "tests/cocos2dx/scene/NodeTestSupport.h"
+#include "tests/cocos2dx/node/NodeTestSupport.h"
 
 using namespace cocos2d;
 using node_test::JournalNode;

@@ -10,7 +10,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "support/CapturedStdout.h"
 #include "support/RecordingScriptEngine.h"
-#include "tests/cocos2dx/scene/NodeTestSupport.h"
+#include "tests/cocos2dx/node/NodeTestSupport.h"
 
 using namespace cocos2d;
 using node_test::Journal;

@@ -8,7 +8,7 @@
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "support/RecordingScriptEngine.h"
-#include "tests/cocos2dx/scene/NodeTestSupport.h"
+#include "tests/cocos2dx/node/NodeTestSupport.h"
 
 using namespace cocos2d;
 
