@@ -1,5 +1,7 @@
 #include "cocos2dx/platform/CCGL.h"
 
+#include <EGL/egl.h>
+
 #include <cstdio>
 
 namespace cocos2d {
@@ -12,5 +14,9 @@ GLenum reportPendingGLError(const char* function, int line) {
   }
   return error;
 }
+
+// Looked up through EGL for both back ends: Mesa's entry points dispatch to
+// whichever context is current.
+void* glExtensionFunction(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 }  // namespace cocos2d

@@ -11,6 +11,9 @@ namespace cocos2d {
 // always continues: a GL error is reported, never fatal.
 GLenum reportPendingGLError(const char* function, int line);
 
+// The address of a GL extension function, or null when the driver has none.
+void* glExtensionFunction(const char* name);
+
 }  // namespace cocos2d
 
 #ifndef NDEBUG

@@ -1,7 +1,5 @@
 #include "cocos2dx/render/ccGLExtensions.h"
 
-#include <EGL/egl.h>
-
 #include <cstring>
 
 namespace cocos2d {
@@ -24,9 +22,9 @@ VertexArrayFunctions& vertexArrayFunctions() {
     functions.resolved = true;
     if (std::strstr(reinterpret_cast<const char*>(extensions), "GL_OES_vertex_array_object") == nullptr)
       return functions;
-    functions.gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-    functions.del = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-    functions.bind = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(eglGetProcAddress("glBindVertexArrayOES"));
+    functions.gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(glExtensionFunction("glGenVertexArraysOES"));
+    functions.del = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(glExtensionFunction("glDeleteVertexArraysOES"));
+    functions.bind = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(glExtensionFunction("glBindVertexArrayOES"));
     if (functions.gen == nullptr || functions.del == nullptr || functions.bind == nullptr)
       functions.gen = nullptr, functions.del = nullptr, functions.bind = nullptr;
   }

@@ -1,5 +1,6 @@
 #include "cocos2dx/platform/host/egl/HeadlessBackend.h"
 
+#include <EGL/egl.h>
 #include <EGL/eglext.h>
 
 #include "cocos2dx/base/CCLog.h"

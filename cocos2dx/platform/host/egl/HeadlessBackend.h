@@ -1,7 +1,5 @@
 #pragma once
 
-#include <EGL/egl.h>
-
 #include "cocos2dx/platform/host/HostBackend.h"
 
 namespace cocos2d {
@@ -22,7 +20,7 @@ class HeadlessBackend : public HostBackend {
   bool makeCurrent() override;
   void clearCurrent() override;
   bool isCurrent() const override;
-  bool hasContext() const override { return context_ != EGL_NO_CONTEXT; }
+  bool hasContext() const override { return context_ != nullptr; }
 
   void present(unsigned, int, int) override {}
   void setEventSink(HostEventSink*) override {}
@@ -30,8 +28,10 @@ class HeadlessBackend : public HostBackend {
   void showMessageBox(const char* title, const char* message) override;
 
  private:
-  EGLDisplay display_ = EGL_NO_DISPLAY;
-  EGLContext context_ = EGL_NO_CONTEXT;
+  // EGLDisplay and EGLContext, kept opaque so that no user of this header
+  // needs the EGL headers.
+  void* display_ = nullptr;
+  void* context_ = nullptr;
 };
 
 }  // namespace cocos2d

@@ -1,5 +1,7 @@
 #include "cocos2dx/platform/host/sdl/WindowBackend.h"
 
+#include <SDL2/SDL.h>
+
 #include <string>
 #include <thread>
 

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <SDL2/SDL.h>
-
 #include <vector>
 
 #include "cocos2dx/platform/host/HostBackend.h"
+
+// Declared here so that no user of this header needs the SDL headers.
+struct SDL_Window;
+union SDL_Event;
 
 namespace cocos2d {
 
@@ -44,7 +46,7 @@ class WindowBackend : public HostBackend {
   void destroyPresenter();
 
   SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
   HostEventSink* sink_ = nullptr;
   bool videoStarted_ = false;
   bool mouseDown_ = false;
