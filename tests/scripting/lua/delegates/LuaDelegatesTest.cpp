@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "scripting/lua/delegates/LuaEventWrappers.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
 #include "scripting/lua/delegates/LuaWebSocketHandlers.h"
