@@ -22,7 +22,6 @@
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/DirectorBridge.h"
-#include "cocos2dx/platform/host/AccelerometerSimulation.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCApplication.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
@@ -610,8 +609,6 @@ void CCDirector::purgeDirector() {
 
   ccRunSharedPurges();
   ccGLCacheInvalidate();
-
-  AccelerometerSimulation::purge();
 
   if (m_pobOpenGLView != nullptr) {
     m_pobOpenGLView->setTouchDelegate(nullptr);

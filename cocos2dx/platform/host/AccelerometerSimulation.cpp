@@ -1,4 +1,5 @@
 #include "cocos2dx/platform/host/AccelerometerSimulation.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -56,6 +57,7 @@ AccelerometerSimulation* AccelerometerSimulation::getAccelerometer() {
   if (!holder.instance) {
     holder.instance.reset(new AccelerometerSimulation());
     RunLoop::main().addSource(holder.instance.get());
+    ccRegisterSharedPurge(purge);
   }
   return holder.instance.get();
 }
