@@ -1,0 +1,522 @@
+#include "extensions/physics/CCPhysicsWorld.h"
+
+#include <climits>
+#include <cmath>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "extensions/physics/CCJoint.h"
+#include "extensions/physics/CCPhysicsBody.h"
+#include "extensions/physics/CCPhysicsCollisionEvent.h"
+#include "extensions/physics/CCPhysicsShape.h"
+#include "extensions/physics/CCPhysicsVector.h"
+#include "extensions/physics/ChipmunkAdapter.h"
+
+namespace cocos2d {
+
+namespace {
+
+// Changes made by listeners that run while pending changes are applied (the
+// separate callbacks of removed shapes) are applied in further rounds.
+const int kMaxPendingRounds = 4;
+
+cpVect vect(double x, double y) {
+  cpVect v;
+  v.x = x;
+  v.y = y;
+  return v;
+}
+
+CCArray* retainedArray() {
+  CCArray* array = CCArray::create();
+  array->retain();
+  return array;
+}
+
+CCPhysicsBody* bodyAt(CCArray* bodies, unsigned int index) {
+  return static_cast<CCPhysicsBody*>(bodies->objectAtIndex(index));
+}
+
+// Takes the array's objects into a new retained array and empties it, so
+// that what the objects do while they are handled lands in the emptied one.
+CCArray* takeAll(CCArray* array) {
+  CCArray* taken = new CCArray();
+  for (unsigned int i = 0; i < array->count(); ++i) taken->addObject(array->objectAtIndex(i));
+  array->removeAllObjects();
+  return taken;
+}
+
+bool dispatchCollision(chipmunk::CollisionPhase phase, cpArbiter* arbiter, void* listener) {
+  auto* proxy = static_cast<CCPhysicsCollisionProxy*>(listener);
+  proxy->retain();
+  CCPhysicsCollisionEvent* event =
+      CCPhysicsCollisionEvent::create(proxy->getWorld(), arbiter, proxy->getCollisionTypeA());
+  bool keep = true;
+  switch (phase) {
+    case chipmunk::kBegin:
+      keep = proxy->collisionBegin(event);
+      break;
+    case chipmunk::kPreSolve:
+      keep = proxy->collisionPreSolve(event);
+      break;
+    case chipmunk::kPostSolve:
+      proxy->collisionPostSolve(event);
+      break;
+    case chipmunk::kSeparate:
+      proxy->collisionSeparate(event);
+      break;
+  }
+  event->invalidate();
+  proxy->release();
+  return keep;
+}
+
+}  // namespace
+
+// Creation and settings
+
+CCPhysicsWorld* CCPhysicsWorld::create() {
+  auto* world = new CCPhysicsWorld();
+  world->init();
+  world->autorelease();
+  return world;
+}
+
+CCPhysicsWorld* CCPhysicsWorld::create(float gravityX, float gravityY) {
+  CCPhysicsWorld* world = create();
+  world->setGravity(gravityX, gravityY);
+  return world;
+}
+
+bool CCPhysicsWorld::init() {
+  if (m_space != nullptr) return true;
+  CCNode::init();
+  m_space = chipmunk::newSpace(this);
+  m_stepInterval = static_cast<float>(CCDirector::sharedDirector()->getAnimationInterval());
+  m_bodies = retainedArray();
+  m_removedBodies = retainedArray();
+  m_addedBodies = retainedArray();
+  m_pendingShapes = retainedArray();
+  m_pendingJoints = retainedArray();
+  m_listeners = retainedArray();
+  return true;
+}
+
+CCPhysicsWorld::~CCPhysicsWorld() {
+  if (m_space == nullptr) return;
+  // Listeners first: the shape removals below fire separate callbacks.
+  for (const ListenerChange& change : m_pendingListenerChanges) releaseHandler(change.handler);
+  m_pendingListenerChanges.clear();
+  removeAllCollisionListeners();
+
+  const std::set<CCPhysicsBody*> known = m_knownBodies;
+  for (CCPhysicsBody* body : known) body->detachFromWorld();
+  m_knownBodies.clear();
+  for (unsigned int i = 0; i < m_pendingShapes->count(); ++i) {
+    auto* shape = static_cast<CCPhysicsShape*>(m_pendingShapes->objectAtIndex(i));
+    chipmunk::removeShape(m_space, shape->getShape());
+    if (shape->m_owner == nullptr) chipmunk::detachBody(shape->getShape());
+  }
+  for (unsigned int i = 0; i < m_pendingJoints->count(); ++i)
+    static_cast<CCJoint*>(m_pendingJoints->objectAtIndex(i))->detachFromWorld();
+
+  // The world's own references to members and to bodies waiting to enter.
+  for (const auto& entry : m_bodiesMap) entry.second->release();
+  m_bodiesMap.clear();
+  for (unsigned int i = 0; i < m_addedBodies->count(); ++i) bodyAt(m_addedBodies, i)->release();
+  for (CCArray* array : {m_bodies, m_removedBodies, m_addedBodies, m_pendingShapes, m_pendingJoints, m_listeners})
+    array->release();
+  chipmunk::freeSpace(m_space);
+}
+
+void CCPhysicsWorld::getGravity(float* gravityX, float* gravityY) {
+  const cpVect g = chipmunk::gravity(m_space);
+  if (gravityX != nullptr) *gravityX = static_cast<float>(g.x);
+  if (gravityY != nullptr) *gravityY = static_cast<float>(g.y);
+}
+
+void CCPhysicsWorld::setGravity(float gravityX, float gravityY) {
+  if (!std::isfinite(gravityX) || !std::isfinite(gravityY)) {
+    CCLog("CCPhysicsWorld::setGravity: (%f, %f) is not finite", gravityX, gravityY);
+    return;
+  }
+  chipmunk::setGravity(m_space, vect(gravityX, gravityY));
+}
+
+float CCPhysicsWorld::getDamping() { return static_cast<float>(chipmunk::damping(m_space)); }
+
+void CCPhysicsWorld::setDamping(float damping) {
+  if (!std::isfinite(damping) || damping < 0) {
+    CCLog("CCPhysicsWorld::setDamping: %f refused; damping is a finite number of 0 or more", damping);
+    return;
+  }
+  chipmunk::setDamping(m_space, damping);
+}
+
+float CCPhysicsWorld::getIdleSpeedThreshold() { return static_cast<float>(chipmunk::idleSpeedThreshold(m_space)); }
+
+void CCPhysicsWorld::setIdleSpeedThreshold(float threshold) {
+  if (!std::isfinite(threshold) || threshold < 0) {
+    CCLog("CCPhysicsWorld::setIdleSpeedThreshold: %f refused; it is a finite number of 0 or more", threshold);
+    return;
+  }
+  chipmunk::setIdleSpeedThreshold(m_space, threshold);
+}
+
+bool CCPhysicsWorld::isLocked() { return chipmunk::isLocked(m_space); }
+
+// Body creation
+
+CCPhysicsBody* CCPhysicsWorld::finishBody(CCPhysicsBody* body, CCPhysicsShape* shape) {
+  if (body == nullptr || shape == nullptr) return nullptr;
+  addBody(body);
+  return body;
+}
+
+CCPhysicsBody* CCPhysicsWorld::createCircleBody(float mass, float radius, float offsetX, float offsetY) {
+  if (!std::isfinite(radius) || radius < 0) {
+    CCLog("CCPhysicsWorld::createCircleBody: radius %f refused; it must be finite and 0 or more", radius);
+    return nullptr;
+  }
+  CCPhysicsBody* body;
+  if (mass <= 0) {
+    body = CCPhysicsBody::createStaticBody(this);
+  } else {
+    const double moment = chipmunk::momentForCircle(mass, radius, vect(offsetX, offsetY));
+    body = CCPhysicsBody::create(this, mass, static_cast<float>(moment));
+  }
+  if (body == nullptr) return nullptr;
+  return finishBody(body, body->addCircleShape(radius, offsetX, offsetY));
+}
+
+CCPhysicsBody* CCPhysicsWorld::createBoxBody(float mass, float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) {
+    CCLog("CCPhysicsWorld::createBoxBody: a box of %f x %f has no area", width, height);
+    return nullptr;
+  }
+  CCPhysicsBody* body =
+      mass <= 0 ? CCPhysicsBody::createStaticBody(this)
+                : CCPhysicsBody::create(this, mass, static_cast<float>(chipmunk::momentForBox(mass, width, height)));
+  if (body == nullptr) return nullptr;
+  return finishBody(body, body->addBoxShape(width, height, 0, 0));
+}
+
+CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, CCPointArray* vertexes, float offsetX, float offsetY) {
+  CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromCCPointArray(vertexes);
+  return createPolygonBody(mass, static_cast<int>(array->count()), array->data(), offsetX, offsetY);
+}
+
+CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, int luaTableIndex, float offsetX, float offsetY) {
+  CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(luaTableIndex);
+  return createPolygonBody(mass, static_cast<int>(array->count()), array->data(), offsetX, offsetY);
+}
+
+CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, int count, cpVect* vertexes, float offsetX,
+                                                 float offsetY) {
+  if (chipmunk::convexHullSize(count, vertexes) < 3) {
+    CCLog(
+        "CCPhysicsWorld::createPolygonBody: %d vertexes refused; a polygon needs 3 or more finite vertexes "
+        "around an area",
+        count);
+    return nullptr;
+  }
+  CCPhysicsBody* body;
+  if (mass <= 0) {
+    body = CCPhysicsBody::createStaticBody(this);
+  } else {
+    const double moment = chipmunk::momentForPolygon(mass, count, vertexes, vect(offsetX, offsetY));
+    body = CCPhysicsBody::create(this, mass, static_cast<float>(moment));
+  }
+  if (body == nullptr) return nullptr;
+  return finishBody(body, body->addPolygonShape(count, vertexes, offsetX, offsetY));
+}
+
+// Membership
+
+bool CCPhysicsWorld::isMember(CCPhysicsBody* body) {
+  auto entry = m_bodiesMap.find(body->getBody());
+  return entry != m_bodiesMap.end() && entry->second == body;
+}
+
+void CCPhysicsWorld::addBody(CCPhysicsBody* body) {
+  if (body == nullptr) {
+    CCLog("CCPhysicsWorld::addBody: the body is null");
+    return;
+  }
+  if (body->getWorld() != this) {
+    CCLog("CCPhysicsWorld::addBody: the body belongs to another world");
+    return;
+  }
+  if (m_removedBodies->containsObject(body)) {
+    // Taken out earlier in this step and back before it ends: nothing changes in the space.
+    body->retain();
+    m_removedBodies->removeObject(body);
+    m_bodiesMap[body->getBody()] = body;
+    m_bodies->addObject(body);
+    return;
+  }
+  if (m_bodiesMap.count(body->getBody()) > 0 || m_addedBodies->containsObject(body)) {
+    CCLog("CCPhysicsWorld::addBody: the body is in the world already");
+    return;
+  }
+  body->retain();
+  if (isLocked()) {
+    m_addedBodies->addObject(body);
+    return;
+  }
+  m_bodiesMap[body->getBody()] = body;
+  m_bodies->addObject(body);
+  enterSpace(body);
+}
+
+CCPhysicsBody* CCPhysicsWorld::getBodyByTag(int tag) {
+  for (const auto& entry : m_bodiesMap) {
+    if (entry.second->getTag() == tag) return entry.second;
+  }
+  return nullptr;
+}
+
+CCPhysicsBody* CCPhysicsWorld::getBodyByCpBody(cpBody* body) {
+  auto entry = m_bodiesMap.find(body);
+  if (entry != m_bodiesMap.end()) return entry->second;
+  for (unsigned int i = 0; i < m_removedBodies->count(); ++i) {
+    if (bodyAt(m_removedBodies, i)->getBody() == body) return bodyAt(m_removedBodies, i);
+  }
+  return nullptr;
+}
+
+void CCPhysicsWorld::takeOut(CCPhysicsBody* body, bool unbindNode) {
+  if (m_addedBodies->containsObject(body)) {
+    // Not in yet: the addition is cancelled.
+    if (unbindNode) body->unbind();
+    m_addedBodies->removeObject(body);
+    body->release();
+    return;
+  }
+  if (!isMember(body)) return;
+  m_removedBodies->addObject(body);
+  m_bodies->removeObject(body);
+  m_bodiesMap.erase(body->getBody());
+  if (unbindNode) body->unbind();
+  body->release();
+}
+
+void CCPhysicsWorld::removeBody(CCPhysicsBody* body, bool unbindNode) {
+  if (body == nullptr || (!isMember(body) && !m_addedBodies->containsObject(body))) {
+    CCLog("CCPhysicsWorld::removeBody: the body is not in this world");
+    return;
+  }
+  takeOut(body, unbindNode);
+}
+
+void CCPhysicsWorld::removeBodyByTag(int tag, bool unbindNode) {
+  CCPhysicsBody* body = getBodyByTag(tag);
+  if (body != nullptr) takeOut(body, unbindNode);
+}
+
+void CCPhysicsWorld::removeAllBodies(bool unbindNode) {
+  std::vector<CCPhysicsBody*> members;
+  for (const auto& entry : m_bodiesMap) members.push_back(entry.second);
+  for (CCPhysicsBody* body : members) takeOut(body, unbindNode);
+}
+
+// The space
+
+void CCPhysicsWorld::enterSpace(CCPhysicsBody* body) {
+  chipmunk::addBody(m_space, body->getBody());
+  body->m_present = true;
+  for (unsigned int i = 0; i < body->m_shapes->count(); ++i)
+    reconcile(static_cast<CCPhysicsShape*>(body->m_shapes->objectAtIndex(i)));
+  for (unsigned int i = 0; i < body->m_joints->count(); ++i)
+    reconcile(static_cast<CCJoint*>(body->m_joints->objectAtIndex(i)));
+}
+
+void CCPhysicsWorld::leaveSpace(CCPhysicsBody* body) {
+  // The space's own static body stays; what the wrapper brought leaves with it.
+  body->m_present = false;
+  for (unsigned int i = 0; i < body->m_shapes->count(); ++i)
+    reconcile(static_cast<CCPhysicsShape*>(body->m_shapes->objectAtIndex(i)));
+  for (unsigned int i = 0; i < body->m_joints->count(); ++i)
+    reconcile(static_cast<CCJoint*>(body->m_joints->objectAtIndex(i)));
+  chipmunk::removeBody(m_space, body->getBody());
+}
+
+void CCPhysicsWorld::reconcile(CCPhysicsShape* shape) {
+  cpShape* s = shape->getShape();
+  const bool wanted = shape->m_owner != nullptr && shape->m_owner->m_present;
+  const bool inSpace = chipmunk::contains(m_space, s);
+  if (wanted && !inSpace) chipmunk::addShape(m_space, s);
+  if (!wanted && inSpace) chipmunk::removeShape(m_space, s);
+  if (shape->m_owner == nullptr) chipmunk::detachBody(s);
+}
+
+void CCPhysicsWorld::reconcile(CCJoint* joint) {
+  cpConstraint* c = joint->getConstraint();
+  const bool wanted = !joint->isBroken() && joint->getBodyA()->m_present && joint->getBodyB()->m_present;
+  const bool inSpace = chipmunk::contains(m_space, c);
+  if (wanted && !inSpace) chipmunk::addConstraint(m_space, c);
+  if (!wanted && inSpace) chipmunk::removeConstraint(m_space, c);
+}
+
+void CCPhysicsWorld::addShape(CCPhysicsShape* shape) {
+  if (shape == nullptr) return;
+  if (!isLocked()) {
+    reconcile(shape);
+  } else if (!m_pendingShapes->containsObject(shape)) {
+    m_pendingShapes->addObject(shape);
+  }
+}
+
+void CCPhysicsWorld::removeShape(CCPhysicsShape* shape) {
+  if (shape == nullptr) return;
+  // A shape that never reached the space lets go of its body at once.
+  if (!chipmunk::contains(m_space, shape->getShape()) && shape->m_owner == nullptr)
+    chipmunk::detachBody(shape->getShape());
+  addShape(shape);
+}
+
+void CCPhysicsWorld::settleJoint(CCJoint* joint) {
+  if (joint == nullptr) return;
+  if (!isLocked()) {
+    reconcile(joint);
+  } else if (!m_pendingJoints->containsObject(joint)) {
+    m_pendingJoints->addObject(joint);
+  }
+}
+
+// Running
+
+void CCPhysicsWorld::start() { scheduleUpdateWithPriority(INT_MIN); }
+
+void CCPhysicsWorld::stop() { unscheduleUpdate(); }
+
+void CCPhysicsWorld::onExit() {
+  unscheduleUpdate();
+  CCNode::onExit();
+}
+
+void CCPhysicsWorld::update(float dt) {
+  (void)dt;
+  step(m_stepInterval);
+}
+
+void CCPhysicsWorld::step(float dt) {
+  if (isLocked()) {
+    CCLog("CCPhysicsWorld::step: refused inside a collision listener");
+    return;
+  }
+  if (!std::isfinite(dt) || dt < 0) {
+    CCLog("CCPhysicsWorld::step: %f is not a time step", dt);
+    return;
+  }
+  // A listener may drop the last other reference to the world.
+  retain();
+  chipmunk::step(m_space, dt);
+  std::vector<CCPhysicsBody*> members;
+  members.reserve(m_bodiesMap.size());
+  for (const auto& entry : m_bodiesMap) members.push_back(entry.second);
+  for (CCPhysicsBody* body : members) body->update(dt);
+  applyPendingChanges();
+  release();
+}
+
+void CCPhysicsWorld::applyPendingChanges() {
+  for (int round = 0; round < kMaxPendingRounds; ++round) {
+    if (m_pendingShapes->count() == 0 && m_pendingJoints->count() == 0 && m_addedBodies->count() == 0 &&
+        m_removedBodies->count() == 0 && m_pendingListenerChanges.empty())
+      return;
+    // Removals from the space come first, while every body they name is alive.
+    CCArray* shapes = takeAll(m_pendingShapes);
+    for (unsigned int i = 0; i < shapes->count(); ++i)
+      reconcile(static_cast<CCPhysicsShape*>(shapes->objectAtIndex(i)));
+    CCArray* joints = takeAll(m_pendingJoints);
+    for (unsigned int i = 0; i < joints->count(); ++i) reconcile(static_cast<CCJoint*>(joints->objectAtIndex(i)));
+
+    CCArray* added = takeAll(m_addedBodies);
+    for (unsigned int i = 0; i < added->count(); ++i) {
+      CCPhysicsBody* body = bodyAt(added, i);
+      // The reference taken by addBody moves to the membership.
+      if (m_bodiesMap.count(body->getBody()) > 0) {
+        CCLog("CCPhysicsWorld::addBody: the body is in the world already");
+        body->release();
+        continue;
+      }
+      m_bodiesMap[body->getBody()] = body;
+      m_bodies->addObject(body);
+      enterSpace(body);
+    }
+
+    CCArray* removed = takeAll(m_removedBodies);
+    for (unsigned int i = 0; i < removed->count(); ++i) leaveSpace(bodyAt(removed, i));
+
+    std::vector<ListenerChange> changes;
+    changes.swap(m_pendingListenerChanges);
+    for (const ListenerChange& change : changes) applyListenerChange(change);
+
+    for (CCArray* array : {shapes, joints, added, removed}) array->release();
+  }
+}
+
+// Collision listeners
+
+void CCPhysicsWorld::releaseHandler(int handler) {
+  CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
+  if (handler != 0 && engine != nullptr) engine->releaseHandler(handler);
+}
+
+void CCPhysicsWorld::applyListenerChange(const ListenerChange& change) {
+  switch (change.kind) {
+    case ListenerChange::kAdd: {
+      applyListenerChange(ListenerChange{ListenerChange::kRemove, 0, change.typeA, change.typeB});
+      CCPhysicsCollisionProxy* proxy =
+          CCPhysicsCollisionProxy::create(this, change.handler, change.typeA, change.typeB);
+      m_listeners->addObject(proxy);
+      chipmunk::setCollisionListener(m_space, change.typeA, change.typeB, dispatchCollision, proxy);
+      break;
+    }
+    case ListenerChange::kRemove:
+      chipmunk::clearCollisionListener(m_space, change.typeA, change.typeB);
+      for (unsigned int i = m_listeners->count(); i > 0; --i) {
+        auto* proxy = static_cast<CCPhysicsCollisionProxy*>(m_listeners->objectAtIndex(i - 1));
+        const int a = proxy->getCollisionTypeA();
+        const int b = proxy->getCollisionTypeB();
+        if ((a == change.typeA && b == change.typeB) || (a == change.typeB && b == change.typeA))
+          m_listeners->removeObjectAtIndex(i - 1);
+      }
+      break;
+    case ListenerChange::kRemoveAll:
+      for (unsigned int i = m_listeners->count(); i > 0; --i) {
+        auto* proxy = static_cast<CCPhysicsCollisionProxy*>(m_listeners->objectAtIndex(i - 1));
+        chipmunk::clearCollisionListener(m_space, proxy->getCollisionTypeA(), proxy->getCollisionTypeB());
+      }
+      m_listeners->removeAllObjects();
+      break;
+  }
+}
+
+void CCPhysicsWorld::addCollisionScriptListener(int handler, int collisionTypeA, int collisionTypeB) {
+  const ListenerChange change{ListenerChange::kAdd, handler, collisionTypeA, collisionTypeB};
+  if (isLocked())
+    m_pendingListenerChanges.push_back(change);
+  else
+    applyListenerChange(change);
+}
+
+void CCPhysicsWorld::removeCollisionScriptListener(int collisionTypeA, int collisionTypeB) {
+  const ListenerChange change{ListenerChange::kRemove, 0, collisionTypeA, collisionTypeB};
+  if (isLocked())
+    m_pendingListenerChanges.push_back(change);
+  else
+    applyListenerChange(change);
+}
+
+void CCPhysicsWorld::removeAllCollisionListeners() {
+  const ListenerChange change{ListenerChange::kRemoveAll, 0, 0, 0};
+  if (isLocked())
+    m_pendingListenerChanges.push_back(change);
+  else
+    applyListenerChange(change);
+}
+
+}  // namespace cocos2d
