@@ -45,6 +45,8 @@ class CCPhysicsCollisionProxy : public CCPhysicsCollisionDelegate, public CCObje
   void collisionSeparate(CCPhysicsCollisionEvent* event) override;
 
  private:
+  friend class CCPhysicsWorld;
+
   CCPhysicsCollisionProxy(CCPhysicsWorld* world, int handler, int typeA, int typeB)
       : m_world(world), m_handler(handler), m_collisionTypeA(typeA), m_collisionTypeB(typeB) {}
   int callListener(const char* phase, CCPhysicsCollisionEvent* event);

@@ -248,7 +248,7 @@ void CCPhysicsWorld::addBody(CCPhysicsBody* body) {
     CCLog("CCPhysicsWorld::addBody: the body belongs to another world");
     return;
   }
-  if (m_removedBodies->containsObject(body)) {
+  if (m_removedBodies->containsObject(body) && body->m_present) {
     // Taken out earlier in this step and back before it ends: nothing changes in the space.
     body->retain();
     m_removedBodies->removeObject(body);
@@ -447,14 +447,25 @@ void CCPhysicsWorld::applyPendingChanges() {
       enterSpace(body);
     }
 
-    CCArray* removed = takeAll(m_removedBodies);
-    for (unsigned int i = 0; i < removed->count(); ++i) leaveSpace(bodyAt(removed, i));
+    // They stay listed while they leave, so that separate listeners still find them.
+    std::vector<CCPhysicsBody*> leaving;
+    for (unsigned int i = 0; i < m_removedBodies->count(); ++i) {
+      leaving.push_back(bodyAt(m_removedBodies, i));
+      leaving.back()->retain();
+    }
+    for (CCPhysicsBody* body : leaving) {
+      if (!isMember(body)) leaveSpace(body);
+    }
+    for (CCPhysicsBody* body : leaving) {
+      m_removedBodies->removeObject(body);
+      body->release();
+    }
 
     std::vector<ListenerChange> changes;
     changes.swap(m_pendingListenerChanges);
     for (const ListenerChange& change : changes) applyListenerChange(change);
 
-    for (CCArray* array : {shapes, joints, added, removed}) array->release();
+    for (CCArray* array : {shapes, joints, added}) array->release();
   }
 }
 
@@ -469,9 +480,10 @@ void CCPhysicsWorld::applyListenerChange(const ListenerChange& change) {
   switch (change.kind) {
     case ListenerChange::kAdd: {
       applyListenerChange(ListenerChange{ListenerChange::kRemove, 0, change.typeA, change.typeB});
-      CCPhysicsCollisionProxy* proxy =
-          CCPhysicsCollisionProxy::create(this, change.handler, change.typeA, change.typeB);
+      // Not autoreleased: a removed listener lets go of its function at once.
+      auto* proxy = new CCPhysicsCollisionProxy(this, change.handler, change.typeA, change.typeB);
       m_listeners->addObject(proxy);
+      proxy->release();
       chipmunk::setCollisionListener(m_space, change.typeA, change.typeB, dispatchCollision, proxy);
       break;
     }
