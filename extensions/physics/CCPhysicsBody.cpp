@@ -139,8 +139,11 @@ void CCPhysicsBody::sleep() {
     CCLog("CCPhysicsBody::sleep: refused for a body that is static, outside the world's space or asleep already");
     return;
   }
+  if (!m_world->isLocked() && !chipmunk::sleep(m_body)) {
+    CCLog("CCPhysicsBody::sleep: refused for a body jointed to an awake body, or next to bodies asleep apart");
+    return;
+  }
   m_postIsSleeping = true;
-  if (!m_world->isLocked()) chipmunk::sleep(m_body);
 }
 
 // Mass

@@ -210,11 +210,52 @@ bool isStatic(cpBody* body) { return cpBodyGetType(body) == CP_BODY_TYPE_STATIC;
 cpSpace* spaceOf(cpBody* body) { return cpBodyGetSpace(body); }
 bool isSleeping(cpBody* body) { return cpBodyIsSleeping(body); }
 
+namespace {
+
+// chipmunk keeps bodies that touch or are jointed in one sleeping component
+// and aborts when it meets two of them asleep apart, or a joint from an awake
+// body to a sleeping one.
+struct Neighbours {
+  cpBody* group = nullptr;
+  bool apart = false;
+  bool jointedToAwake = false;
+};
+
+void noteNeighbour(Neighbours* n, cpBody* other, bool jointed) {
+  if (!isDynamic(other)) return;
+  if (!cpBodyIsSleeping(other)) {
+    if (jointed) n->jointedToAwake = true;
+    return;
+  }
+  if (n->group == nullptr)
+    n->group = other;
+  else if (other->sleeping.root != n->group->sleeping.root)
+    n->apart = true;
+}
+
+void arbiterNeighbour(cpBody* body, cpArbiter* arbiter, void* data) {
+  cpBody* a;
+  cpBody* b;
+  cpArbiterGetBodies(arbiter, &a, &b);
+  noteNeighbour(static_cast<Neighbours*>(data), a == body ? b : a, false);
+}
+
+void constraintNeighbour(cpBody* body, cpConstraint* constraint, void* data) {
+  cpBody* a = cpConstraintGetBodyA(constraint);
+  noteNeighbour(static_cast<Neighbours*>(data), a == body ? cpConstraintGetBodyB(constraint) : a, true);
+}
+
+}  // namespace
+
 bool sleep(cpBody* body) {
   cpSpace* space = cpBodyGetSpace(body);
   if (!isDynamic(body) || space == nullptr || isLocked(space) || cpBodyIsSleeping(body)) return false;
   if (!(cpSpaceGetSleepTimeThreshold(space) < INFINITY)) return false;
-  cpBodySleep(body);
+  Neighbours neighbours;
+  cpBodyEachArbiter(body, arbiterNeighbour, &neighbours);
+  cpBodyEachConstraint(body, constraintNeighbour, &neighbours);
+  if (neighbours.apart || neighbours.jointedToAwake) return false;
+  cpBodySleepWithGroup(body, neighbours.group);
   return true;
 }
 

@@ -56,8 +56,10 @@ void freeBody(cpBody* body);
 bool isStatic(cpBody* body);
 cpSpace* spaceOf(cpBody* body);
 bool isSleeping(cpBody* body);
-// Refused for a non-dynamic body, one outside a space, one already asleep, or
-// while the space is locked.
+// Refused for a non-dynamic body, one outside a space, one already asleep,
+// while the space is locked, for a body jointed to an awake dynamic body and
+// for one touching or jointed to bodies asleep apart. A body next to a
+// sleeping one joins its sleeping group.
 bool sleep(cpBody* body);
 void activate(cpBody* body);
 double mass(cpBody* body);

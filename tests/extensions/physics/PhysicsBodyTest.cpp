@@ -7,6 +7,7 @@
 #include "cocos2dx/scene/CCNode.h"
 #include "extensions/physics/CCPhysicsVector.h"
 #include "extensions/physics/ChipmunkAdapter.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -120,6 +121,39 @@ TEST_F(PhysicsBodyTest, BoundBodyIsPutBackToSleepAfterEveryStepUntilActivated) {
   body->activate();
   world->step(kFrame);
   EXPECT_FALSE(body->isSleeping());
+}
+
+TEST_F(PhysicsBodyTest, TouchingBodiesPutToSleepOneByOneWakeTogether) {
+  floor();
+  CCPhysicsBody* lower = ball(0, 10);
+  CCPhysicsBody* upper = ball(0, 20);
+  steps(60);
+  upper->sleep();
+  lower->sleep();
+  ASSERT_TRUE(upper->isSleeping());
+  ASSERT_TRUE(lower->isSleeping());
+  steps(30);
+  CCPhysicsBody* dropped = ball(0, 60);
+  steps(120);  // chipmunk ends the process if the two slept apart
+  EXPECT_FALSE(lower->isSleeping());
+  EXPECT_FALSE(upper->isSleeping());
+  EXPECT_GT(dropped->getPositionY(), upper->getPositionY());
+}
+
+TEST_F(PhysicsBodyTest, BodyJointedToAnAwakeBodyStaysAwake) {
+  CCPhysicsBody* a = ball(0, 100);
+  CCPhysicsBody* b = ball(30, 100);
+  CCPhysicsBody* hook = ball(-30, 100);
+  a->pinJoint(b);
+  hook->pinJoint(CCPhysicsBody::defaultStaticBody(world));
+  CapturedStdout out;
+  a->sleep();
+  EXPECT_NE(out.text().find("jointed to an awake body"), std::string::npos);
+  EXPECT_FALSE(a->isSleeping());
+  hook->sleep();  // a joint to a static body is no obstacle
+  EXPECT_TRUE(hook->isSleeping());
+  steps(30);  // chipmunk ends the process on a joint from an awake body to a sleeping one
+  EXPECT_LT(a->getPositionY(), 100);
 }
 
 TEST_F(PhysicsBodyTest, NoBodyFallsAsleepOnItsOwn) {
