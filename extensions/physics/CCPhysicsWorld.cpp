@@ -147,8 +147,9 @@ void CCPhysicsWorld::setGravity(float gravityX, float gravityY) {
 float CCPhysicsWorld::getDamping() { return static_cast<float>(chipmunk::damping(m_space)); }
 
 void CCPhysicsWorld::setDamping(float damping) {
-  if (!std::isfinite(damping) || damping < 0) {
-    CCLog("CCPhysicsWorld::setDamping: %f refused; damping is a finite number of 0 or more", damping);
+  // Above 1 every speed would grow without bound.
+  if (!std::isfinite(damping) || damping < 0 || damping > 1) {
+    CCLog("CCPhysicsWorld::setDamping: %f refused; damping is a number from 0 to 1", damping);
     return;
   }
   chipmunk::setDamping(m_space, damping);

@@ -23,7 +23,24 @@ struct BodyLimits {
 
 BodyLimits* limitsOf(cpBody* body) { return static_cast<BodyLimits*>(cpBodyGetUserData(body)); }
 
+// chipmunk aborts when a body's state stops being finite, which a stiff
+// spring reaches within seconds: it grows its bodies exponentially. Every
+// quantity the integrators read is kept within this bound, far beyond any
+// world a game shows and still finite in single precision.
+const double kStateLimit = 1e30;
+
+double bounded(double value) {
+  if (std::isnan(value)) return 0;
+  return std::fmax(-kStateLimit, std::fmin(kStateLimit, value));
+}
+
+cpVect bounded(cpVect v) { return cpv(bounded(v.x), bounded(v.y)); }
+
 void limitedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+  body->v = bounded(body->v);
+  body->w = bounded(body->w);
+  body->f = bounded(body->f);
+  body->t = bounded(body->t);
   cpBodyUpdateVelocity(body, gravity, damping, dt);
   const BodyLimits* limits = limitsOf(body);
   if (limits == nullptr) return;
@@ -31,6 +48,18 @@ void limitedVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) 
   if (speed > limits->velocity) body->v = cpvmult(body->v, limits->velocity / speed);
   if (body->w > limits->angularVelocity) body->w = limits->angularVelocity;
   if (body->w < -limits->angularVelocity) body->w = -limits->angularVelocity;
+}
+
+void boundedPosition(cpBody* body, cpFloat dt) {
+  body->v = bounded(body->v);
+  body->w = bounded(body->w);
+  body->v_bias = bounded(body->v_bias);
+  body->w_bias = bounded(body->w_bias);
+  cpBodyUpdatePosition(body, dt);
+  const cpVect p = bounded(body->p);
+  if (p.x != body->p.x || p.y != body->p.y) cpBodySetPosition(body, p);
+  const double a = bounded(body->a);
+  if (a != body->a) cpBodySetAngle(body, a);
 }
 
 bool isDynamic(cpBody* body) { return cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC; }
@@ -108,7 +137,7 @@ void setGravity(cpSpace* space, cpVect gravity) {
 }
 double damping(cpSpace* space) { return cpSpaceGetDamping(space); }
 void setDamping(cpSpace* space, double damping) {
-  if (finite(damping) && damping >= 0) cpSpaceSetDamping(space, damping);
+  if (finite(damping) && damping >= 0 && damping <= 1) cpSpaceSetDamping(space, damping);
 }
 double idleSpeedThreshold(cpSpace* space) { return cpSpaceGetIdleSpeedThreshold(space); }
 void setIdleSpeedThreshold(cpSpace* space, double threshold) {
@@ -187,6 +216,7 @@ cpBody* newDynamicBody(double mass, double moment) {
   cpBody* body = cpBodyNew(mass, moment);
   cpBodySetUserData(body, new BodyLimits());
   cpBodySetVelocityUpdateFunc(body, limitedVelocity);
+  cpBodySetPositionUpdateFunc(body, boundedPosition);
   return body;
 }
 

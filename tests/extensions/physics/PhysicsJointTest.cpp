@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "PhysicsTestSupport.h"
@@ -109,6 +110,23 @@ TEST_F(PhysicsJointTest, PinJointHoldsTheDistance) {
   pin->setDist(20);
   steps(120);
   EXPECT_NEAR(bob->dist(anchor), 20, 0.5);
+}
+
+TEST_F(PhysicsJointTest, StiffSpringsAndHugeStepsKeepEveryBodyFinite) {
+  struct Case {
+    float stiffness;
+    float dt;
+  };
+  for (const Case& c : {Case{1e6f, kFrame}, Case{3e38f, kFrame}, Case{-1e6f, kFrame}, Case{100, 1e30f}}) {
+    CCPhysicsBody* body = ball(0, 50);
+    ASSERT_NE(body->dampedSpringJoint(CCPhysicsBody::defaultStaticBody(world), 10, c.stiffness, 0), nullptr);
+    steps(600, c.dt);  // chipmunk ends the process once a body's state is not finite
+    EXPECT_TRUE(std::isfinite(body->getPositionX()) && std::isfinite(body->getPositionY())) << c.stiffness;
+    float vx = NAN, vy = NAN;
+    body->getVelocity(&vx, &vy);
+    EXPECT_TRUE(std::isfinite(vx) && std::isfinite(vy)) << c.stiffness;
+    body->removeSelf(true);
+  }
 }
 
 TEST_F(PhysicsJointTest, JointToABodyOutsideTheWorldWaitsForIt) {

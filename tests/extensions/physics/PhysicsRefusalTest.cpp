@@ -80,6 +80,7 @@ TEST_F(PhysicsRefusalTest, BadValuesAreLoggedAndChangeNothing) {
        },
        "setFriction"},
       {"negative damping", [](PhysicsRefusalTest* t) { t->world->setDamping(-1); }, "setDamping"},
+      {"growing damping", [](PhysicsRefusalTest* t) { t->world->setDamping(2); }, "setDamping"},
       {"NaN gravity", [](PhysicsRefusalTest* t) { t->world->setGravity(kNaN, 0); }, "setGravity"},
       {"NaN step", [](PhysicsRefusalTest* t) { t->world->step(kNaN); }, "not a time step"},
       {"negative step", [](PhysicsRefusalTest* t) { t->world->step(-kFrame); }, "not a time step"},
