@@ -124,4 +124,17 @@ CCDampedSpringJoint* CCDampedSpringJoint::create(CCPhysicsWorld* world, CCPhysic
   return c != nullptr ? new CCDampedSpringJoint(world, bodyA, bodyB, c, DAMPED_SPRING) : nullptr;
 }
 
+CCPhysicsVector* CCGrooveJoint::getGrooveA() { return CCPhysicsVector::create(chipmunk::grooveA(getConstraint())); }
+CCPhysicsVector* CCGrooveJoint::getGrooveB() { return CCPhysicsVector::create(chipmunk::grooveB(getConstraint())); }
+
+void CCGrooveJoint::setGrooveA(CCPhysicsVector* point) {
+  if (changeable("setGrooveA") && (point == nullptr || !chipmunk::setGrooveA(getConstraint(), point->getVector())))
+    CCLog("CCGrooveJoint::setGrooveA: the point is missing or not finite");
+}
+
+void CCGrooveJoint::setGrooveB(CCPhysicsVector* point) {
+  if (changeable("setGrooveB") && (point == nullptr || !chipmunk::setGrooveB(getConstraint(), point->getVector())))
+    CCLog("CCGrooveJoint::setGrooveB: the point is missing or not finite");
+}
+
 }  // namespace cocos2d

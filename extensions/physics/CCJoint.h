@@ -97,4 +97,17 @@ class CCDampedSpringJoint : public CCJoint {
   using CCJoint::CCJoint;
 };
 
+// The accessors of chipmunk's groove joint. No operation makes one: the
+// bodies create pin, slide, pivot and damped-spring joints only.
+class CCGrooveJoint : public CCJoint {
+ public:
+  CCPhysicsVector* getGrooveA();
+  void setGrooveA(CCPhysicsVector* point);
+  CCPhysicsVector* getGrooveB();
+  void setGrooveB(CCPhysicsVector* point);
+
+ private:
+  using CCJoint::CCJoint;
+};
+
 }  // namespace cocos2d

@@ -68,6 +68,10 @@ CCPhysicsCollisionEvent* CCPhysicsCollisionEvent::create(CCPhysicsWorld* world, 
   return event;
 }
 
+CCPhysicsCollisionEvent* CCPhysicsCollisionEvent::create(CCPhysicsWorld* world, cpArbiter* arbiter) {
+  return create(world, arbiter, arbiter != nullptr ? chipmunk::firstCollisionType(arbiter) : 0);
+}
+
 bool CCPhysicsCollisionEvent::valid(const char* operation) const {
   if (m_arbiter != nullptr) return true;
   CCLog("CCPhysicsCollisionEvent::%s: the event is used after its listener returned", operation);

@@ -63,6 +63,8 @@ class CCPhysicsCollisionEvent : public CCObject {
  public:
   // Autoreleased. Body 1 is the body of the shape whose type is collisionTypeA.
   static CCPhysicsCollisionEvent* create(CCPhysicsWorld* world, cpArbiter* arbiter, int collisionTypeA);
+  // The bodies in the order chipmunk keeps them.
+  static CCPhysicsCollisionEvent* create(CCPhysicsWorld* world, cpArbiter* arbiter);
 
   CCPhysicsWorld* getWorld() const { return m_world; }
   CCPhysicsBody* getBody1();

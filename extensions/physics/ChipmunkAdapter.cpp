@@ -522,6 +522,7 @@ cpVect anchorA(cpConstraint* c) {
 }
 
 cpVect anchorB(cpConstraint* c) {
+  if (cpConstraintIsGrooveJoint(c)) return cpGrooveJointGetAnchorB(c);
   if (cpConstraintIsPinJoint(c)) return cpPinJointGetAnchorB(c);
   if (cpConstraintIsSlideJoint(c)) return cpSlideJointGetAnchorB(c);
   if (cpConstraintIsPivotJoint(c)) return cpPivotJointGetAnchorB(c);
@@ -539,6 +540,10 @@ bool setAnchorA(cpConstraint* c, cpVect anchor) {
 }
 
 bool setAnchorB(cpConstraint* c, cpVect anchor) {
+  if (cpConstraintIsGrooveJoint(c) && finite(anchor.x, anchor.y)) {
+    cpGrooveJointSetAnchorB(c, anchor);
+    return true;
+  }
   if (!isAnchored(c) || !finite(anchor.x, anchor.y)) return false;
   if (cpConstraintIsPinJoint(c)) cpPinJointSetAnchorB(c, anchor);
   if (cpConstraintIsSlideJoint(c)) cpSlideJointSetAnchorB(c, anchor);
@@ -551,6 +556,21 @@ double pinDistance(cpConstraint* c) { return cpConstraintIsPinJoint(c) ? cpPinJo
 bool setPinDistance(cpConstraint* c, double distance) {
   if (!cpConstraintIsPinJoint(c) || !finite(distance)) return false;
   cpPinJointSetDist(c, distance);
+  return true;
+}
+
+cpVect grooveA(cpConstraint* c) { return cpConstraintIsGrooveJoint(c) ? cpGrooveJointGetGrooveA(c) : cpvzero; }
+cpVect grooveB(cpConstraint* c) { return cpConstraintIsGrooveJoint(c) ? cpGrooveJointGetGrooveB(c) : cpvzero; }
+
+bool setGrooveA(cpConstraint* c, cpVect point) {
+  if (!cpConstraintIsGrooveJoint(c) || !finite(point.x, point.y)) return false;
+  cpGrooveJointSetGrooveA(c, point);
+  return true;
+}
+
+bool setGrooveB(cpConstraint* c, cpVect point) {
+  if (!cpConstraintIsGrooveJoint(c) || !finite(point.x, point.y)) return false;
+  cpGrooveJointSetGrooveB(c, point);
   return true;
 }
 
@@ -610,6 +630,13 @@ void bodiesInOrder(cpArbiter* arbiter, int typeA, cpBody** first, cpBody** secon
   if (reversedFor(arbiter, typeA)) std::swap(a, b);
   *first = a->body;
   *second = b->body;
+}
+
+int firstCollisionType(cpArbiter* arbiter) {
+  cpShape* a;
+  cpShape* b;
+  cpArbiterGetShapes(arbiter, &a, &b);
+  return collisionType(a);
 }
 
 bool isFirstContact(cpArbiter* arbiter) { return cpArbiterIsFirstContact(arbiter); }

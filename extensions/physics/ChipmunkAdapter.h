@@ -128,13 +128,19 @@ cpConstraint* newDampedSpring(cpBody* a, cpBody* b, cpVect anchorA, cpVect ancho
                               double damping);
 void freeConstraint(cpConstraint* constraint);
 cpSpace* spaceOf(cpConstraint* constraint);
-// The first / second anchor of a pin, slide, pivot or damped-spring joint.
+// The first / second anchor of a pin, slide, pivot or damped-spring joint;
+// a groove joint has only the second.
 cpVect anchorA(cpConstraint* constraint);
 cpVect anchorB(cpConstraint* constraint);
 bool setAnchorA(cpConstraint* constraint, cpVect anchor);
 bool setAnchorB(cpConstraint* constraint, cpVect anchor);
 double pinDistance(cpConstraint* constraint);
 bool setPinDistance(cpConstraint* constraint, double distance);
+// The groove of a groove joint: its start and end on the first body.
+cpVect grooveA(cpConstraint* constraint);
+cpVect grooveB(cpConstraint* constraint);
+bool setGrooveA(cpConstraint* constraint, cpVect point);
+bool setGrooveB(cpConstraint* constraint, cpVect point);
 double slideMin(cpConstraint* constraint);
 double slideMax(cpConstraint* constraint);
 bool setSlideMin(cpConstraint* constraint, double min);
@@ -153,6 +159,8 @@ void clearCollisionListener(cpSpace* space, int typeA, int typeB);
 // Arbiters. The bodies come in the order of the types given: the body of
 // the shape whose collision type is typeA first.
 void bodiesInOrder(cpArbiter* arbiter, int typeA, cpBody** first, cpBody** second);
+// The collision type of the shape chipmunk lists first.
+int firstCollisionType(cpArbiter* arbiter);
 bool isFirstContact(cpArbiter* arbiter);
 double restitution(cpArbiter* arbiter);
 void setRestitution(cpArbiter* arbiter, double elasticity);
