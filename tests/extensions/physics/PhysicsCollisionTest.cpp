@@ -253,6 +253,7 @@ TEST_F(RecordedCollisionTest, ChangesInsideAListenerWaitForTheEndOfTheStep) {
     made = body->slideJoint(other, 0, 100);
     EXPECT_FALSE(chipmunk::contains(world->getSpace(), made->getConstraint()));
     transient = other->addCircleShape(1, 0, 0);
+    transient->retain();
     other->removeShape(transient);  // added and removed in one step: nothing to do
     world->addCollisionScriptListener(6, 3, 4);
     world->removeCollisionScriptListener(1, 2);  // its own listener
@@ -261,10 +262,76 @@ TEST_F(RecordedCollisionTest, ChangesInsideAListenerWaitForTheEndOfTheStep) {
   world->step(kFrame);
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(chipmunk::contains(world->getSpace(), made->getConstraint()));
+  EXPECT_FALSE(chipmunk::contains(world->getSpace(), transient->getShape()));
+  transient->release();
   EXPECT_EQ(engine()->releasedHandlers(), std::vector<int>{5});
   const size_t calls = engine()->countOf("dispatchEvent");
   steps(3);
   EXPECT_EQ(engine()->countOf("dispatchEvent"), calls);  // the pair passes through quietly now
+}
+
+TEST_F(RecordedCollisionTest, ListenerReplacingItselfFinishesItsCallFirst) {
+  world->addCollisionScriptListener(5, 1, 2);
+  floor(2);
+  ball(0, 9, 1);
+  std::vector<int> callers;
+  engine()->reply = [&](const RecordedScriptCall& call) {
+    if (call.operation != "dispatchEvent") return 0;
+    callers.push_back(call.handler);
+    if (call.handler == 5 && call.text == "begin") world->addCollisionScriptListener(7, 2, 1);
+    return 1;
+  };
+  world->step(kFrame);
+  EXPECT_EQ(engine()->releasedHandlers(), std::vector<int>{5});
+  callers.clear();
+  world->step(kFrame);
+  ASSERT_FALSE(callers.empty());
+  EXPECT_EQ(callers.front(), 7);
+}
+
+TEST_F(RecordedCollisionTest, BodyRemovedAndAddedBackInOneStepStays) {
+  world->addCollisionScriptListener(5, 1, 2);
+  floor(2);
+  CCPhysicsBody* body = ball(0, 9, 1);
+  bool done = false;
+  engine()->reply = [&](const RecordedScriptCall& call) {
+    if (call.operation == "dispatchEvent" && !done) {
+      done = true;
+      world->removeBody(body, false);
+      world->addBody(body);
+    }
+    return 1;
+  };
+  world->step(kFrame);
+  EXPECT_TRUE(world->getAllBodies()->containsObject(body));
+  EXPECT_TRUE(chipmunk::contains(world->getSpace(), body->getBody()));
+  steps(60);
+  EXPECT_NEAR(body->getPositionY(), 10, 0.5);  // still standing on the floor
+}
+
+TEST_F(RecordedCollisionTest, ChangesQueuedOutsideAStepDieWithTheWorld) {
+  world->addCollisionScriptListener(5, 1, 2);
+  floor(2);
+  CCPhysicsBody* body = ball(0, 9, 1);
+  steps(2);
+  CCPhysicsBody* late = nullptr;
+  engine()->reply = [&](const RecordedScriptCall& call) {
+    // The separate call of a removal outside any step runs with the space locked.
+    if (call.operation == "dispatchEvent" && call.text == "separate" && late == nullptr) {
+      late = world->createCircleBody(1, 2, 0, 0);
+      world->addCollisionScriptListener(8, 3, 4);
+    }
+    return 1;
+  };
+  body->removeSelf(true);
+  ASSERT_NE(late, nullptr);
+  EXPECT_FALSE(world->getAllBodies()->containsObject(late));
+  world->release();
+  world = nullptr;
+  drainPool();
+  std::vector<int> released = engine()->releasedHandlers();
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(released, (std::vector<int>{5, 8}));
 }
 
 TEST_F(RecordedCollisionTest, StepFromInsideAListenerIsRefused) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PhysicsTestSupport.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/scene/CCNode.h"
+#include "extensions/physics/CCJoint.h"
+#include "extensions/physics/CCPhysicsVector.h"
 #include "extensions/physics/ChipmunkAdapter.h"
 
 namespace cocos2d::testing {
@@ -142,6 +146,27 @@ TEST_F(PhysicsWorldTest, DestroyedWorldDetachesTheBodiesScriptsStillHold) {
     b->removeSelf(true);
     b->release();
   }
+}
+
+TEST_F(PhysicsWorldTest, ShapesAndJointsOutliveTheirBodiesAndWorldHarmlessly) {
+  CCPhysicsBody* body = ball(0, 50);
+  CCPhysicsBody* other = ball(20, 50);
+  auto* shape = static_cast<CCPhysicsShape*>(body->getShapes()->objectAtIndex(0));
+  CCJoint* joint = body->slideJoint(other, 0, 30);
+  shape->retain();
+  joint->retain();
+  world->release();
+  world = nullptr;
+  drainPool();
+  shape->setFriction(0.5f);
+  shape->setCollisionType(4);
+  EXPECT_EQ(shape->getCollisionType(), 4);
+  joint->setAnchrB(CCPhysicsVector::create(1, 1));
+  float x = NAN;
+  joint->getAnchrA()->getValue(&x, nullptr);
+  EXPECT_FLOAT_EQ(x, 0);
+  shape->release();
+  joint->release();
 }
 
 }  // namespace
