@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsWorld.h"
 

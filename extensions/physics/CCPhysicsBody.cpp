@@ -5,7 +5,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/physics/CCJoint.h"
 #include "extensions/physics/CCPhysicsShape.h"
 #include "extensions/physics/CCPhysicsVector.h"
@@ -497,8 +497,8 @@ CCPhysicsShape* CCPhysicsBody::addPolygonShape(CCPointArray* vertexes, float off
   return addPolygonShape(static_cast<int>(array->count()), array->data(), offsetX, offsetY);
 }
 
-CCPhysicsShape* CCPhysicsBody::addPolygonShape(int luaTableIndex, float offsetX, float offsetY) {
-  CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(luaTableIndex);
+CCPhysicsShape* CCPhysicsBody::addPolygonShape(lua_State* L, int luaTableIndex, float offsetX, float offsetY) {
+  CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(L, luaTableIndex);
   return addPolygonShape(static_cast<int>(array->count()), array->data(), offsetX, offsetY);
 }
 

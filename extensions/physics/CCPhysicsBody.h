@@ -6,6 +6,8 @@
 #include "cocos2dx/base/CCObject.h"
 #include "extensions/physics/PhysicsTypes.h"
 
+struct lua_State;
+
 namespace cocos2d {
 
 class CCArray;
@@ -120,7 +122,8 @@ class CCPhysicsBody : public CCObject {
   CCPhysicsShape* addBoxShape(float width, float height, float offsetX, float offsetY);
   // chipmunk 7 uses the convex hull of the vertexes, whatever their order.
   CCPhysicsShape* addPolygonShape(CCPointArray* vertexes, float offsetX, float offsetY);
-  CCPhysicsShape* addPolygonShape(int luaTableIndex, float offsetX, float offsetY);
+  // The vertexes from the flat Lua table {x1, y1, x2, y2, ...} at that index of L.
+  CCPhysicsShape* addPolygonShape(lua_State* L, int luaTableIndex, float offsetX, float offsetY);
   CCPhysicsShape* addPolygonShape(int count, cpVect* vertexes, float offsetX, float offsetY);
   // Takes ownership of shape, which must belong to this body's chipmunk body.
   CCPhysicsShape* addShape(cpShape* shape);

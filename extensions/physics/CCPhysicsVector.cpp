@@ -5,7 +5,10 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointArray.h"
-#include "scripting/lua/engine/CCLuaEngine.h"
+
+extern "C" {
+#include <lua.h>
+}
 
 namespace cocos2d {
 
@@ -178,15 +181,13 @@ CCPhysicsVectorArray* CCPhysicsVectorArray::createFromCCPointArray(CCPointArray*
   return array;
 }
 
-CCPhysicsVectorArray* CCPhysicsVectorArray::createFromLuaTable(int luaTableIndex) {
+CCPhysicsVectorArray* CCPhysicsVectorArray::createFromLuaTable(lua_State* L, int luaTableIndex) {
   auto* array = new CCPhysicsVectorArray();
   array->autorelease();
-  CCLuaEngine* engine = CCLuaEngine::existingEngine();
-  if (engine == nullptr) {
-    CCLog("CCPhysicsVectorArray: no Lua engine to read the vertex table from");
+  if (L == nullptr) {
+    CCLog("CCPhysicsVectorArray: no Lua state to read the vertex table from");
     return array;
   }
-  lua_State* L = engine->getLuaStack()->getLuaState();
   if (lua_type(L, luaTableIndex) != LUA_TTABLE) {
     CCLog("CCPhysicsVectorArray: argument %d is a %s, not a table of coordinates", luaTableIndex,
           lua_typename(L, lua_type(L, luaTableIndex)));

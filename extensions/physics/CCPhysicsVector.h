@@ -4,6 +4,8 @@
 #include "cocos2dx/base/CCObject.h"
 #include "extensions/physics/PhysicsTypes.h"
 
+struct lua_State;
+
 namespace cocos2d {
 
 class CCPointArray;
@@ -66,9 +68,10 @@ class CCPhysicsVector : public CCObject {
 class CCPhysicsVectorArray : public CCObject {
  public:
   static CCPhysicsVectorArray* createFromCCPointArray(CCPointArray* points);
-  // Empty when the value at the index of the running Lua state is not a table
-  // of an even, non-zero number of leading elements.
-  static CCPhysicsVectorArray* createFromLuaTable(int luaTableIndex);
+  // Empty when the value at the index of L is not a table of an even,
+  // non-zero number of leading elements. The bindings hand L down: the Lua
+  // host stands on a floor above the physics library.
+  static CCPhysicsVectorArray* createFromLuaTable(lua_State* L, int luaTableIndex);
   ~CCPhysicsVectorArray() override;
 
   unsigned int count() const { return m_count; }

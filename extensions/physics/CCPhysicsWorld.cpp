@@ -5,7 +5,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "extensions/physics/CCJoint.h"
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsCollisionEvent.h"
@@ -93,7 +93,7 @@ bool CCPhysicsWorld::init() {
   if (m_space != nullptr) return true;
   CCNode::init();
   m_space = chipmunk::newSpace(this);
-  m_stepInterval = static_cast<float>(CCDirector::sharedDirector()->getAnimationInterval());
+  m_stepInterval = static_cast<float>(directorAnimationInterval());
   m_bodies = retainedArray();
   m_removedBodies = retainedArray();
   m_addedBodies = retainedArray();
@@ -208,8 +208,9 @@ CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, CCPointArray* verte
   return createPolygonBody(mass, static_cast<int>(array->count()), array->data(), offsetX, offsetY);
 }
 
-CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, int luaTableIndex, float offsetX, float offsetY) {
-  CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(luaTableIndex);
+CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, lua_State* L, int luaTableIndex, float offsetX,
+                                                 float offsetY) {
+  CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(L, luaTableIndex);
   return createPolygonBody(mass, static_cast<int>(array->count()), array->data(), offsetX, offsetY);
 }
 

@@ -4,8 +4,10 @@
 #include <set>
 #include <vector>
 
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/physics/PhysicsTypes.h"
+
+struct lua_State;
 
 namespace cocos2d {
 
@@ -48,7 +50,8 @@ class CCPhysicsWorld : public CCNode {
   CCPhysicsBody* createCircleBody(float mass, float radius, float offsetX, float offsetY);
   CCPhysicsBody* createBoxBody(float mass, float width, float height);
   CCPhysicsBody* createPolygonBody(float mass, CCPointArray* vertexes, float offsetX, float offsetY);
-  CCPhysicsBody* createPolygonBody(float mass, int luaTableIndex, float offsetX, float offsetY);
+  // The vertexes from the flat Lua table {x1, y1, x2, y2, ...} at that index of L.
+  CCPhysicsBody* createPolygonBody(float mass, lua_State* L, int luaTableIndex, float offsetX, float offsetY);
   CCPhysicsBody* createPolygonBody(float mass, int count, cpVect* vertexes, float offsetX, float offsetY);
 
   void addBody(CCPhysicsBody* body);

@@ -10,7 +10,7 @@
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scene/CCScheduler.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsShape.h"
 #include "extensions/physics/CCPhysicsWorld.h"

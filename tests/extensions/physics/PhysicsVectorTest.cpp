@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "PhysicsTestSupport.h"
 #include "cocos2dx/base/CCPointArray.h"
 #include "extensions/physics/CCPhysicsVector.h"
 #include "scripting/lua/LuaTestSupport.h"
@@ -78,7 +79,7 @@ TEST_F(PhysicsVectorTest, LuaTablesGivePairsOrNothing) {
     lua_settop(L, 0);
     ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.table).c_str()), 0) << c.table;
     const int top = lua_gettop(L);
-    CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(1);
+    CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(L, 1);
     EXPECT_EQ(array->count(), c.vertexes) << c.table;
     EXPECT_EQ(lua_gettop(L), top) << "the stack is left as it was: " << c.table;
     if (c.vertexes == 0) {
@@ -90,7 +91,7 @@ TEST_F(PhysicsVectorTest, LuaTablesGivePairsOrNothing) {
 
 TEST_F(PhysicsVectorTest, LuaTableValuesAreReadInPairsAndNonNumbersAsZero) {
   ASSERT_EQ(luaL_dostring(L, "return {'1', '2', 3.5, 4, 'x', 6}"), 0);
-  CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(-1);
+  CCPhysicsVectorArray* array = CCPhysicsVectorArray::createFromLuaTable(L, -1);
   ASSERT_EQ(array->count(), 3u);
   EXPECT_DOUBLE_EQ(array->data()[0].x, 1);
   EXPECT_DOUBLE_EQ(array->data()[0].y, 2);
@@ -108,6 +109,39 @@ TEST_F(PhysicsVectorTest, PointArraysConvertEveryPoint) {
   ASSERT_EQ(array->count(), 2u);
   EXPECT_DOUBLE_EQ(array->data()[1].x, static_cast<double>(0.1f));
   EXPECT_EQ(CCPhysicsVectorArray::createFromCCPointArray(nullptr)->count(), 0u);
+}
+
+class LuaPolygonTest : public LuaHostTest, public PhysicsWorldScope {
+ protected:
+  void SetUp() override {
+    LuaHostTest::SetUp();
+    setUp();
+  }
+  void TearDown() override {
+    tearDown();
+    LuaHostTest::TearDown();
+  }
+};
+
+TEST_F(LuaPolygonTest, PolygonBodiesAndShapesFromLuaTables) {
+  struct Case {
+    const char* table;
+    bool made;
+  };
+  for (const Case& c : {Case{"{0, 0, 10, 0, 10, 10}", true}, Case{"{0, 0, 0, 10, 10, 10, 10, 0}", true},
+                        Case{"{0, 0, 10}", false}, Case{"{}", false}, Case{"{0, 0, 5, 5, 10, 10}", false}}) {
+    lua_settop(L, 0);
+    ASSERT_EQ(luaL_dostring(L, (std::string("return 1, ") + c.table).c_str()), 0) << c.table;
+    CCPhysicsBody* body = world->createPolygonBody(1, L, 2, 5, 5);
+    EXPECT_EQ(body != nullptr, c.made) << c.table;
+    CCPhysicsBody* holder = CCPhysicsBody::create(world, 1, 1);
+    EXPECT_EQ(holder->addPolygonShape(L, 2, 0, 0) != nullptr, c.made) << c.table;
+    EXPECT_EQ(lua_gettop(L), 2) << c.table;
+  }
+  lua_settop(L, 0);
+  CapturedStdout out;
+  EXPECT_EQ(world->createPolygonBody(1, nullptr, 1, 0, 0), nullptr);
+  EXPECT_NE(out.text().find("no Lua state"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "cocos2dx/base/CCArray.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/physics/CCJoint.h"
 #include "extensions/physics/CCPhysicsVector.h"
 #include "extensions/physics/ChipmunkAdapter.h"
