@@ -415,10 +415,14 @@ void CCPhysicsWorld::step(float dt) {
   // A listener may drop the last other reference to the world.
   retain();
   chipmunk::step(m_space, dt);
-  std::vector<CCPhysicsBody*> members;
-  members.reserve(m_bodiesMap.size());
-  for (const auto& entry : m_bodiesMap) members.push_back(entry.second);
-  for (CCPhysicsBody* body : members) body->update(dt);
+  // A node's setPosition may be anyone's override: the members are walked from a copy.
+  m_stepping.clear();
+  for (const auto& entry : m_bodiesMap) {
+    m_stepping.push_back(entry.second);
+    entry.second->retain();
+  }
+  for (CCPhysicsBody* body : m_stepping) body->update(dt);
+  for (CCPhysicsBody* body : m_stepping) body->release();
   applyPendingChanges();
   release();
 }

@@ -124,6 +124,8 @@ class CCPhysicsWorld : public CCNode {
   CCArray* m_listeners = nullptr;
   std::vector<ListenerChange> m_pendingListenerChanges;
   std::set<CCPhysicsBody*> m_knownBodies;
+  // Kept between steps so that a frame allocates nothing.
+  std::vector<CCPhysicsBody*> m_stepping;
 };
 
 }  // namespace cocos2d
