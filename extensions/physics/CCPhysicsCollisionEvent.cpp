@@ -61,6 +61,9 @@ CCPhysicsCollisionEvent* CCPhysicsCollisionEvent::create(CCPhysicsWorld* world, 
                                                          int collisionTypeA) {
   auto* event = new CCPhysicsCollisionEvent();
   event->autorelease();
+  // A listener may drop the world's last other reference while chipmunk is
+  // still inside the world's space: the event keeps it until the frame ends.
+  if (world != nullptr) world->retain();
   event->m_world = world;
   event->m_arbiter = arbiter;
   event->m_collisionTypeA = collisionTypeA;
@@ -70,6 +73,10 @@ CCPhysicsCollisionEvent* CCPhysicsCollisionEvent::create(CCPhysicsWorld* world, 
 
 CCPhysicsCollisionEvent* CCPhysicsCollisionEvent::create(CCPhysicsWorld* world, cpArbiter* arbiter) {
   return create(world, arbiter, arbiter != nullptr ? chipmunk::firstCollisionType(arbiter) : 0);
+}
+
+CCPhysicsCollisionEvent::~CCPhysicsCollisionEvent() {
+  if (m_world != nullptr) m_world->release();
 }
 
 bool CCPhysicsCollisionEvent::valid(const char* operation) const {

@@ -65,6 +65,7 @@ class CCPhysicsCollisionEvent : public CCObject {
   static CCPhysicsCollisionEvent* create(CCPhysicsWorld* world, cpArbiter* arbiter, int collisionTypeA);
   // The bodies in the order chipmunk keeps them.
   static CCPhysicsCollisionEvent* create(CCPhysicsWorld* world, cpArbiter* arbiter);
+  ~CCPhysicsCollisionEvent() override;
 
   CCPhysicsWorld* getWorld() const { return m_world; }
   CCPhysicsBody* getBody1();

@@ -334,6 +334,27 @@ TEST_F(RecordedCollisionTest, ChangesQueuedOutsideAStepDieWithTheWorld) {
   EXPECT_EQ(released, (std::vector<int>{5, 8}));
 }
 
+TEST_F(RecordedCollisionTest, ListenerDroppingTheWorldOutsideAStepLeavesItAliveTillTheFrameEnds) {
+  world->addCollisionScriptListener(5, 1, 2);
+  floor(2);
+  CCPhysicsBody* body = ball(0, 9, 1);
+  steps(2);
+  body->retain();
+  engine()->reply = [&](const RecordedScriptCall& call) {
+    if (call.operation == "dispatchEvent" && call.text == "separate" && world != nullptr) {
+      world->release();  // the last reference but the frame's
+      world = nullptr;
+    }
+    return 1;
+  };
+  drainPool();
+  body->removeSelf(true);  // chipmunk calls "separate" from inside the world's space
+  EXPECT_EQ(world, nullptr);
+  drainPool();
+  EXPECT_EQ(body->getWorld(), nullptr);
+  body->release();
+}
+
 TEST_F(RecordedCollisionTest, StepFromInsideAListenerIsRefused) {
   world->addCollisionScriptListener(5, 1, 2);
   floor(2);
