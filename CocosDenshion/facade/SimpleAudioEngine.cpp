@@ -1,0 +1,96 @@
+#include "CocosDenshion/facade/SimpleAudioEngine.h"
+
+#include <cmath>
+#include <string>
+#include <typeinfo>
+
+#include "CocosDenshion/facade/SimpleAudioEngineIOS.h"
+#include "cocos2dx/base/ccTypeNameHash.h"
+#include "cocos2dx/files/CCFileUtils.h"
+
+namespace CocosDenshion {
+
+namespace {
+
+SimpleAudioEngine* gShared = nullptr;
+
+class SharedSimpleAudioEngine : public SimpleAudioEngine {};
+
+std::string fullPath(const char* filePath) {
+  if (!filePath) return "";
+  return cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(filePath);
+}
+
+ios::SimpleAudioEngine* platform() { return ios::SimpleAudioEngine::sharedEngine(); }
+
+float clampVolume(float volume) {
+  if (std::isnan(volume)) return 1.0f;
+  return std::max(std::min(volume, 1.0f), 0.0f);
+}
+
+}  // namespace
+
+SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
+  if (!gShared) gShared = new SharedSimpleAudioEngine();
+  return gShared;
+}
+
+void SimpleAudioEngine::end() {
+  delete gShared;
+  gShared = nullptr;
+  ios::SimpleAudioEngine::end();
+}
+
+std::uint32_t SimpleAudioEngine::getClassTypeInfo() { return cocos2d::ccHashTypeName(typeid(SimpleAudioEngine)); }
+
+void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
+  platform()->preloadBackgroundMusic(fullPath(filePath));
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
+  platform()->playBackgroundMusic(fullPath(filePath), loop);
+}
+
+void SimpleAudioEngine::stopBackgroundMusic() { platform()->stopBackgroundMusic(); }
+
+void SimpleAudioEngine::pauseBackgroundMusic() { platform()->pauseBackgroundMusic(); }
+
+void SimpleAudioEngine::resumeBackgroundMusic() { platform()->resumeBackgroundMusic(); }
+
+void SimpleAudioEngine::rewindBackgroundMusic() { platform()->rewindBackgroundMusic(); }
+
+bool SimpleAudioEngine::willPlayBackgroundMusic() { return platform()->willPlayBackgroundMusic(); }
+
+bool SimpleAudioEngine::isBackgroundMusicPlaying() { return platform()->isBackgroundMusicPlaying(); }
+
+float SimpleAudioEngine::getBackgroundMusicVolume() { return platform()->backgroundMusicVolume(); }
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+  platform()->setBackgroundMusicVolume(clampVolume(volume));
+}
+
+float SimpleAudioEngine::getEffectsVolume() { return platform()->effectsVolume(); }
+
+void SimpleAudioEngine::setEffectsVolume(float volume) { platform()->setEffectsVolume(clampVolume(volume)); }
+
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop) {
+  return platform()->playEffect(fullPath(filePath), loop);
+}
+
+void SimpleAudioEngine::stopEffect(unsigned int soundId) { platform()->stopEffect(soundId); }
+
+void SimpleAudioEngine::pauseEffect(unsigned int soundId) { platform()->pauseEffect(soundId); }
+
+void SimpleAudioEngine::resumeEffect(unsigned int soundId) { platform()->resumeEffect(soundId); }
+
+void SimpleAudioEngine::pauseAllEffects() { platform()->pauseAllEffects(); }
+
+void SimpleAudioEngine::resumeAllEffects() { platform()->resumeAllEffects(); }
+
+void SimpleAudioEngine::stopAllEffects() { platform()->stopAllEffects(); }
+
+void SimpleAudioEngine::preloadEffect(const char* filePath) { platform()->preloadEffect(fullPath(filePath)); }
+
+void SimpleAudioEngine::unloadEffect(const char* filePath) { platform()->unloadEffect(fullPath(filePath)); }
+
+}  // namespace CocosDenshion

@@ -1,0 +1,129 @@
+#include "CocosDenshion/platform/OpenALDevice.h"
+
+#include <AL/alext.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+
+using cocos2d::CCLog;
+
+namespace CocosDenshion {
+
+namespace {
+
+std::mutex gDeviceLock;
+std::optional<OpenALDevice::Kind> gKind;
+std::weak_ptr<OpenALDevice> gCurrent;
+
+LPALCLOOPBACKOPENDEVICESOFT loopbackOpen() {
+  static auto function =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  return function;
+}
+
+LPALCRENDERSAMPLESSOFT loopbackRender() {
+  static auto function = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  return function;
+}
+
+PFNALCSETTHREADCONTEXTPROC setThreadContext() {
+  static auto function =
+      reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+  return function;
+}
+
+PFNALCGETTHREADCONTEXTPROC getThreadContext() {
+  static auto function =
+      reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
+  return function;
+}
+
+}  // namespace
+
+void OpenALDevice::setKind(Kind kind) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  gKind = kind;
+}
+
+void OpenALDevice::clearKind() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  gKind.reset();
+}
+
+OpenALDevice::Kind OpenALDevice::kind() {
+  {
+    std::lock_guard<std::mutex> lock(gDeviceLock);
+    if (gKind) return *gKind;
+  }
+  std::string name = cocos2d::HostSettings::shared().getString("audio.device", "system");
+  if (name == "null") return Kind::Null;
+  if (name == "loopback") return Kind::Loopback;
+  if (name != "system") CCLog("audio: unknown audio.device \"%s\", using the system device", name.c_str());
+  return Kind::System;
+}
+
+std::shared_ptr<OpenALDevice> OpenALDevice::open(int rate) {
+  Kind wanted = kind();
+  ALCdevice* device = nullptr;
+  switch (wanted) {
+    case Kind::System:
+      device = alcOpenDevice(nullptr);
+      break;
+    case Kind::Null:
+      // OpenAL Soft picks its back ends once per process, at its first call;
+      // the null back end must be chosen before that.
+      setenv("ALSOFT_DRIVERS", "null", 0);
+      device = alcOpenDevice(nullptr);
+      break;
+    case Kind::Loopback:
+      if (loopbackOpen()) device = loopbackOpen()(nullptr);
+      break;
+  }
+  if (!device) {
+    CCLog("audio: no OpenAL device could be opened; sound is off");
+    return nullptr;
+  }
+  std::shared_ptr<OpenALDevice> opened(new OpenALDevice(device, wanted, rate));
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  gCurrent = opened;
+  return opened;
+}
+
+std::shared_ptr<OpenALDevice> OpenALDevice::current() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return gCurrent.lock();
+}
+
+OpenALDevice::~OpenALDevice() {
+  if (!alcCloseDevice(device_)) CCLog("audio: the OpenAL device still had contexts when it closed");
+}
+
+ALCcontext* OpenALDevice::createContext() {
+  if (kind_ == Kind::Loopback) {
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, rate_, 0};
+    return alcCreateContext(device_, attributes);
+  }
+  return alcCreateContext(device_, nullptr);
+}
+
+bool OpenALDevice::render(float* out, int frames) {
+  if (kind_ != Kind::Loopback || !loopbackRender() || frames <= 0) return false;
+  loopbackRender()(device_, out, frames);
+  return true;
+}
+
+ScopedThreadContext::ScopedThreadContext(ALCcontext* context) {
+  previous_ = getThreadContext() ? getThreadContext()() : nullptr;
+  if (setThreadContext()) setThreadContext()(context);
+}
+
+ScopedThreadContext::~ScopedThreadContext() {
+  if (setThreadContext()) setThreadContext()(previous_);
+}
+
+}  // namespace CocosDenshion
