@@ -1,0 +1,193 @@
+#include "CocosDenshion/facade/SimpleAudioEngine.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "CocosDenshion/AudioTestSupport.h"
+#include "CocosDenshion/engine/CDBufferManager.h"
+#include "CocosDenshion/engine/CDConfig.h"
+#include "CocosDenshion/engine/CDSoundEngine.h"
+#include "CocosDenshion/facade/SimpleAudioEngineIOS.h"
+#include "CocosDenshion/manager/CDAudioManager.h"
+#include "CocosDenshion/sources/CDSoundSource.h"
+
+namespace CocosDenshion::testing {
+namespace {
+
+class SimpleAudioEngineTest : public LoopbackTest {
+ protected:
+  void TearDown() override {
+    SimpleAudioEngine::end();
+    LoopbackTest::TearDown();
+  }
+
+  static bool playing(unsigned int id) {
+    ALint state = 0;
+    alGetSourcei(id, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+  }
+
+  SimpleAudioEngine* audio() { return SimpleAudioEngine::sharedEngine(); }
+  std::string effect(const std::string& name = "effect.wav") {
+    return tone(name, Tone{1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, kRate});
+  }
+};
+
+TEST_F(SimpleAudioEngineTest, VolumesAreClampedToZeroToOne) {
+  struct Case {
+    float given;
+    float stored;
+  };
+  for (auto [given, stored] : {Case{1.5f, 1.0f}, Case{-0.2f, 0.0f}, Case{std::numeric_limits<float>::quiet_NaN(), 1.0f},
+                               Case{0.3f, 0.3f}, Case{-std::numeric_limits<float>::infinity(), 0.0f}}) {
+    audio()->setBackgroundMusicVolume(given);
+    EXPECT_EQ(audio()->getBackgroundMusicVolume(), stored) << given;
+    audio()->setEffectsVolume(given);
+    EXPECT_FLOAT_EQ(audio()->getEffectsVolume(), stored) << given;
+  }
+}
+
+TEST_F(SimpleAudioEngineTest, MissingEffectIsNotPlayedAndTriedAgainNextTime) {
+  std::string path = scratch_.path("late.wav");
+  EXPECT_EQ(audio()->playEffect(path.c_str()), 0xFEEDBABu);
+  writeTone(path, Tone{});
+  unsigned int id = audio()->playEffect(path.c_str());
+  EXPECT_NE(id, CD_NOT_PLAYED);
+  EXPECT_TRUE(playing(id));
+}
+
+TEST_F(SimpleAudioEngineTest, SameFileTwicePlaysUnderTwoIdsAndLoadsOnce) {
+  std::string path = effect();
+  unsigned int first = audio()->playEffect(path.c_str());
+  std::filesystem::remove(path);
+  unsigned int second = audio()->playEffect(path.c_str(), true);
+  EXPECT_NE(first, CD_NOT_PLAYED);
+  EXPECT_NE(second, CD_NOT_PLAYED);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(playing(first));
+  EXPECT_TRUE(playing(second));
+  EXPECT_EQ(ios::SimpleAudioEngine::sharedEngine()->bufferManager()->bufferForFile(path, false), 0);
+  EXPECT_GT(render(kFramesPerRefresh).both(), 0.1f);
+}
+
+TEST_F(SimpleAudioEngineTest, UnloadingAPlayingEffectStopsItAndTheNextPlayLoadsAgain) {
+  std::string path = effect();
+  unsigned int id = audio()->playEffect(path.c_str(), true);
+  audio()->unloadEffect(path.c_str());
+  EXPECT_FALSE(playing(id));
+  EXPECT_LT(render(kFramesPerRefresh).both(), kSilence);
+  std::filesystem::remove(path);
+  EXPECT_EQ(audio()->playEffect(path.c_str()), CD_NOT_PLAYED) << "the file is read again";
+}
+
+TEST_F(SimpleAudioEngineTest, PauseResumeAndStopReachTheEffect) {
+  audio()->preloadEffect(effect().c_str());
+  unsigned int id = audio()->playEffect(scratch_.path("effect.wav").c_str());
+  audio()->pauseEffect(id);
+  EXPECT_FALSE(playing(id));
+  audio()->resumeEffect(id);
+  EXPECT_TRUE(playing(id));
+  audio()->pauseAllEffects();
+  EXPECT_LT(render(kFramesPerRefresh).both(), kSilence);
+  audio()->resumeAllEffects();
+  EXPECT_TRUE(playing(id));
+  audio()->stopEffect(id);
+  EXPECT_FALSE(playing(id));
+  // Ids that play nothing, and the result codes, are harmless.
+  for (unsigned int stale : {id, CD_NOT_PLAYED, CD_NO_FREE_SOURCE, 0u}) {
+    audio()->stopEffect(stale);
+    audio()->pauseEffect(stale);
+    audio()->resumeEffect(stale);
+  }
+  unsigned int again = audio()->playEffect(scratch_.path("effect.wav").c_str());
+  audio()->stopAllEffects();
+  EXPECT_FALSE(playing(again));
+}
+
+TEST_F(SimpleAudioEngineTest, BackgroundMusicThroughTheFacade) {
+  std::string path = tone("music.wav", Tone{2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, kRate});
+  EXPECT_TRUE(audio()->willPlayBackgroundMusic());
+  audio()->preloadBackgroundMusic(path.c_str());
+  EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+  audio()->playBackgroundMusic(path.c_str(), true);
+  EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+  EXPECT_GT(runFrames(3), 0.1f);
+  audio()->pauseBackgroundMusic();
+  EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+  audio()->resumeBackgroundMusic();
+  EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+  audio()->rewindBackgroundMusic();
+  audio()->stopBackgroundMusic();
+  EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+  EXPECT_LT(runFrames(2), kSilence);
+}
+
+TEST_F(SimpleAudioEngineTest, EndThenPlayRecreatesTheWholeStack) {
+  std::string path = tone("music.wav", Tone{2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, kRate});
+  audio()->playBackgroundMusic(path.c_str(), true);
+  SimpleAudioEngine::end();
+  EXPECT_EQ(CDAudioManager::existingManager(), nullptr);
+  EXPECT_EQ(OpenALDevice::current(), nullptr) << "every OpenAL object went with the stack";
+
+  audio()->playBackgroundMusic(path.c_str(), true);
+  ASSERT_NE(CDAudioManager::existingManager(), nullptr);
+  EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+  EXPECT_GT(runFrames(3), 0.1f);
+  EXPECT_NE(audio()->playEffect(effect().c_str()), CD_NOT_PLAYED);
+}
+
+TEST_F(SimpleAudioEngineTest, TypeInfoIsStable) {
+  std::uint32_t first = audio()->getClassTypeInfo();
+  EXPECT_EQ(audio()->getClassTypeInfo(), first);
+  EXPECT_NE(first, 0u);
+}
+
+TEST_F(SimpleAudioEngineTest, PlatformSideMutesAndSwitchesTheWholeStackOnce) {
+  std::string path = effect();
+  ios::SimpleAudioEngine* platform = ios::SimpleAudioEngine::sharedEngine();
+  unsigned int id = platform->playEffect(path, true, 1.0f, 0.0f, 1.0f);
+  platform->setMute(true);
+  EXPECT_TRUE(platform->audioManager()->mute());
+  EXPECT_TRUE(platform->soundEngine()->mute());
+  platform->setEnabled(false);
+  EXPECT_FALSE(playing(id));
+  EXPECT_EQ(platform->playEffect(path, false), CD_NOT_PLAYED);
+  platform->setEnabled(true);
+  platform->setMute(false);
+  EXPECT_NE(platform->playEffect(path, false), CD_NOT_PLAYED);
+
+  std::shared_ptr<CDSoundSource> source = platform->soundSourceForFile(path);
+  ASSERT_TRUE(source);
+  EXPECT_FLOAT_EQ(source->durationInSeconds(), 1.0f);
+  EXPECT_EQ(platform->soundSourceForFile(scratch_.path("absent.wav")), nullptr);
+}
+
+TEST(SimpleAudioEngineWithoutSound, EveryCallWorksWhenNoDeviceOpens) {
+  OpenALDevice::setKind(OpenALDevice::Kind::System);
+  SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
+  if (ios::SimpleAudioEngine::sharedEngine()->soundEngine()->functioning()) {
+    SimpleAudioEngine::end();
+    OpenALDevice::clearKind();
+    GTEST_SKIP() << "this machine has a sound device";
+  }
+  cocos2d::testing::ScratchFolder scratch;
+  std::string path = scratch.path("e.wav");
+  writeTone(path, Tone{});
+  EXPECT_EQ(audio->playEffect(path.c_str()), CD_NOT_PLAYED);
+  audio->playBackgroundMusic(path.c_str(), false);
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying()) << "music keeps time without a device";
+  audio->setEffectsVolume(0.5f);
+  audio->getEffectsVolume();
+  audio->pauseAllEffects();
+  audio->resumeAllEffects();
+  audio->stopAllEffects();
+  SimpleAudioEngine::end();
+  OpenALDevice::clearKind();
+  cocos2d::RunLoop::main().reset();
+}
+
+}  // namespace
+}  // namespace CocosDenshion::testing
