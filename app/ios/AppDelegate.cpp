@@ -1,5 +1,6 @@
 #include "app/ios/AppDelegate.h"
 
+#include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "app/ios/ScriptCipher.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
@@ -8,6 +9,12 @@
 #include "scripting/lua/engine/CCLuaEngine.h"
 
 using namespace cocos2d;
+using CocosDenshion::SimpleAudioEngine;
+
+AppDelegate::~AppDelegate() {
+  SimpleAudioEngine::sharedEngine();
+  SimpleAudioEngine::end();
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
   CCDirector* director = CCDirector::sharedDirector();
@@ -33,6 +40,8 @@ void AppDelegate::applicationDidEnterBackground() {
   CCDirector* director = CCDirector::sharedDirector();
   director->stopAnimation();
   director->pause();
+  SimpleAudioEngine::sharedEngine()->pauseBackgroundMusic();
+  SimpleAudioEngine::sharedEngine()->pauseAllEffects();
   CCNotificationCenter::sharedNotificationCenter()->postNotification("APP_ENTER_BACKGROUND_EVENT");
 }
 
@@ -40,5 +49,7 @@ void AppDelegate::applicationWillEnterForeground() {
   CCDirector* director = CCDirector::sharedDirector();
   director->startAnimation();
   director->resume();
+  SimpleAudioEngine::sharedEngine()->resumeBackgroundMusic();
+  SimpleAudioEngine::sharedEngine()->resumeAllEffects();
   CCNotificationCenter::sharedNotificationCenter()->postNotification("APP_ENTER_FOREGROUND_EVENT");
 }

@@ -7,7 +7,8 @@
 class AppDelegate : public cocos2d::CCApplication {
  public:
   AppDelegate() = default;
-  ~AppDelegate() override = default;
+  // Shuts the audio stack down (making it first if it was never used).
+  ~AppDelegate() override;
 
   // Always true: archives that fail to load and a failing "main" are reported
   // by the Lua host, and the main loop starts regardless.
