@@ -22,6 +22,7 @@ TOLUA_API int tolua_core_director_open(lua_State* L);
 TOLUA_API int tolua_core_scheduler_open(lua_State* L);
 TOLUA_API int tolua_core_classes_open(lua_State* L);
 TOLUA_API int tolua_core_script_events_open(lua_State* L);
+TOLUA_API int tolua_audio_open(lua_State* L);
 
 namespace cocos2d {
 
@@ -531,6 +532,7 @@ int registerCoreLuaBindings(lua_State* L) {
   tolua_core_director_open(L);
   tolua_core_scheduler_open(L);
   tolua_core_script_events_open(L);
+  tolua_audio_open(L);
   registerConstants(L);
 
   const int chunkTop = lua_gettop(L);
