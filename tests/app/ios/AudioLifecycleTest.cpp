@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CocosDenshion/AudioTestSupport.h"
 #include "CocosDenshion/engine/CDConfig.h"
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
@@ -65,6 +67,41 @@ TEST_F(AudioLifecycleTest, BackgroundPausesMusicAndEffectsAndForegroundResumesTh
   EXPECT_GT(runFrames(3), 0.1f);
   audio->stopBackgroundMusic();
   EXPECT_GT(runFrames(3), 0.1f) << "the effect came back as well";
+}
+
+TEST_F(AudioLifecycleTest, ScriptsPlayMusicAndEffectsByResourceNameAndStopThem) {
+  namespace audio = CocosDenshion::testing;
+  std::filesystem::create_directories(root.path() + "/sounds");
+  ASSERT_TRUE(audio::writeTone(root.path() + "/sounds/music.ogg",
+                               audio::Tone{2, SF_FORMAT_OGG | SF_FORMAT_VORBIS, audio::kRate, audio::kRate}));
+  ASSERT_TRUE(audio::writeTone(root.path() + "/sounds/hit.wav",
+                               audio::Tone{1, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 22050}));
+  ASSERT_TRUE(audio::writeTone(root.path() + "/sounds/coin.flac",
+                               audio::Tone{2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, audio::kRate, audio::kRate}));
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", R"(
+    local audio = SimpleAudioEngine:sharedEngine()
+    audio:playBackgroundMusic("sounds/music.ogg", true)
+    hit = audio:playEffect("sounds/hit.wav", true)
+    coin = audio:playEffect("sounds/coin.flac")
+    local ticks = 0
+    CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
+      ticks = ticks + 1
+      if ticks == 10 then
+        audio:stopAllEffects()
+        audio:stopBackgroundMusic()
+      end
+    end, 0, false)
+    CCDirector:sharedDirector():runWithScene(CCScene:create())
+  )"}}));
+  RecordingDelegate application;
+  Player player(headless());
+  ASSERT_TRUE(player.start());
+  EXPECT_GT(runFrames(5), 0.1f);
+  EXPECT_TRUE(SimpleAudioEngine::sharedEngine()->isBackgroundMusicPlaying());
+  runFrames(10);
+  EXPECT_FALSE(SimpleAudioEngine::sharedEngine()->isBackgroundMusicPlaying());
+  render(audio::kFramesPerRefresh);  // OpenAL ramps a stop over the next block
+  EXPECT_LT(runFrames(5), kSilence);
 }
 
 TEST_F(AudioLifecycleTest, ForegroundWithoutBackgroundAndDestructionWithoutAudioAreHarmless) {
