@@ -5,6 +5,7 @@ import io
 import os
 import shutil
 import struct
+import wave
 import zipfile
 import zlib
 
@@ -103,3 +104,18 @@ put("lua_archive", "signed.zip", signed(zip_of([("main", signed(text), zipfile.Z
 put("lpack", "numbers.bin", bytes([6]) + b">HIbd<" + struct.pack(">HIbd", 258, 7, -1, 0.5))
 put("lpack", "strings.bin", bytes([6]) + b"zpPaA3" + b"ab\0" + b"\x02hi" + b"\x00\x01x" + struct.pack("=Q", 2) + b"okxyz")
 put("lpack", "short.bin", bytes([3]) + b"iLn" + b"\x01\x02")
+
+def wave_of(channels, width, frames):
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(width)
+        w.setframerate(22050)
+        w.writeframes(bytes((i * 7) & 0xFF for i in range(frames * channels * width)))
+    return out.getvalue()
+
+
+put("audio_file", "stereo8.wav", wave_of(2, 1, 64))
+put("audio_file", "mono16.wav", wave_of(1, 2, 64))
+put("audio_file", "truncated.wav", wave_of(1, 2, 64)[:-40])
+
