@@ -304,7 +304,8 @@ bool CDSoundEngine::sourceGroupEnabled(int sourceGroupId) const {
 }
 
 float CDSoundEngine::masterGain() const {
-  if (mute_) return preMuteGain_;
+  // Without a device there is no listener: the stored gain stands in for it.
+  if (mute_ || !functioning_) return preMuteGain_;
   ALfloat gain = 0;
   alGetListenerf(AL_GAIN, &gain);
   alGetError();
@@ -312,7 +313,7 @@ float CDSoundEngine::masterGain() const {
 }
 
 void CDSoundEngine::setMasterGain(float gain) {
-  if (mute_) {
+  if (mute_ || !functioning_) {
     preMuteGain_ = gain;
     return;
   }
@@ -322,6 +323,10 @@ void CDSoundEngine::setMasterGain(float gain) {
 
 void CDSoundEngine::setMute(bool mute) {
   if (mute == mute_) return;
+  if (!functioning_) {
+    mute_ = mute;
+    return;
+  }
   if (mute) {
     alGetListenerf(AL_GAIN, &preMuteGain_);
     alListenerf(AL_GAIN, 0.0f);

@@ -83,6 +83,19 @@ TEST(AudioFileReaders, ConvertingReaderDecodesOtherFormatsToSixteenBits) {
   }
 }
 
+TEST(AudioFileReaders, Mp3GoesThroughTheConvertingReaderToSixteenBits) {
+  ScratchFolder scratch;
+  std::string path = scratch.path("tone.mp3");
+  if (!writeTone(path, Tone{2, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kRate, kRate / 2}))
+    GTEST_SKIP() << "this libsndfile writes no MP3";
+  DecodedAudio audio = decodeAudioFile(path);
+  EXPECT_EQ(audio.format, CD_FORMAT_STEREO16);
+  EXPECT_EQ(audio.frequency, kRate);
+  // The encoder pads the stream a little: about half a second of 4-byte frames.
+  EXPECT_NEAR(static_cast<double>(audio.data.size()), kRate / 2 * 4, kRate / 10 * 4);
+  EXPECT_EQ(audio.data.size() % 4, 0u);
+}
+
 TEST(AudioFileReaders, WhatLibsndfileCannotReadIsADecodingFailureWithALogLine) {
   ScratchFolder scratch;
   Bytes m4a = cocos2d::testing::bytesOf(std::string("\0\0\0\x20"

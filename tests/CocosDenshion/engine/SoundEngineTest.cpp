@@ -193,6 +193,11 @@ TEST(SoundEngineWithoutDevice, SystemDeviceMissingLeavesTheEngineNotFunctioning)
   engine->stopAllSounds();
   engine->pauseSound(5);
   engine->resumeSound(5);
+  engine->setMasterGain(0.4f);
+  EXPECT_FLOAT_EQ(engine->masterGain(), 0.4f) << "the effects volume is kept without a device";
+  engine->setMute(true);
+  engine->setMute(false);
+  EXPECT_FLOAT_EQ(engine->masterGain(), 0.4f);
 }
 
 }  // namespace
