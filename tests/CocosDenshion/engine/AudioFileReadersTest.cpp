@@ -96,6 +96,22 @@ TEST(AudioFileReaders, Mp3GoesThroughTheConvertingReaderToSixteenBits) {
   EXPECT_EQ(audio.data.size() % 4, 0u);
 }
 
+TEST(AudioFileReaders, LengthBeyondTheSizeFieldIsRefusedBeforeDecoding) {
+  ScratchFolder scratch;
+  std::string path = scratch.path("huge.flac");
+  ASSERT_TRUE(writeTone(path, Tone{2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, kRate, 1000}));
+  Bytes bytes = cocos2d::testing::readBytes(path);
+  // STREAMINFO's 36-bit sample count: the low nibble of byte 21 and bytes 22-25.
+  ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "fLaC");
+  bytes[21] |= 0x0F;
+  for (int i = 22; i < 26; ++i) bytes[static_cast<std::size_t>(i)] = 0xFF;
+  scratch.write("huge.flac", bytes);
+  CapturedStdout log;
+  DecodedAudio audio = decodeAudioFile(path);
+  EXPECT_FALSE(audio.ok());
+  EXPECT_NE(log.text().find("decodes to more than"), std::string::npos);
+}
+
 TEST(AudioFileReaders, WhatLibsndfileCannotReadIsADecodingFailureWithALogLine) {
   ScratchFolder scratch;
   Bytes m4a = cocos2d::testing::bytesOf(std::string("\0\0\0\x20"
