@@ -252,15 +252,5 @@ TEST_F(AudioManagerTest, PauseAndResumeBehaviourFollowsTheApplication) {
   EXPECT_FALSE(manager->isBackgroundMusicPlaying());
 }
 
-TEST_F(AudioManagerTest, AsynchronousCreationEndsWithTheSharedManager) {
-  CDAudioManager::end();
-  // end() leaves the state at initialised; a fresh process would start at 0.
-  if (CDAudioManager::sharedManagerState() == kCDManagerUninitialised) {
-    CDAudioManager::initAsynchronously(kCDAudioModeMediaPlayback);
-    EXPECT_EQ(CDAudioManager::sharedManager()->mode(), kCDAudioModeMediaPlayback);
-  }
-  EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerInitialised);
-}
-
 }  // namespace
 }  // namespace CocosDenshion::testing

@@ -2,6 +2,7 @@
 
 #include "CocosDenshion/AudioTestSupport.h"
 #include "CocosDenshion/engine/CDSoundEngine.h"
+#include "CocosDenshion/manager/CDAudioManager.h"
 #include "CocosDenshion/platform/DefaultNotificationCenter.h"
 #include "CocosDenshion/platform/OpenALDevice.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -96,6 +97,28 @@ TEST(AudioSession, SettingsAnswerWhatThePlatformWould) {
   EXPECT_TRUE(session.setActive(true));
   EXPECT_EQ(session.activationAttempts(), 2);
   session.reset();
+}
+
+// In this process no manager was made before, so the state starts at 0.
+TEST(AudioManagerCreation, AsynchronousCreationIsJoinedByTheFirstRequest) {
+  OpenALDevice::setKind(OpenALDevice::Kind::Loopback);
+  ASSERT_EQ(CDAudioManager::sharedManagerState(), kCDManagerUninitialised);
+  int posted = 0;
+  DefaultNotificationCenter::defaultCenter().addObserver(&posted, kCDN_AudioManagerInitialised,
+                                                         [&posted] { ++posted; });
+  CDAudioManager::initAsynchronously(kCDAudioModeMediaPlayback);
+  EXPECT_NE(CDAudioManager::sharedManagerState(), kCDManagerUninitialised);
+  CDAudioManager::initAsynchronously(kCDAudioModeEffectsOnly);
+  CDAudioManager* manager = CDAudioManager::sharedManager();
+  EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerInitialised);
+  EXPECT_EQ(manager->mode(), kCDAudioModeMediaPlayback) << "the second request came too late";
+  EXPECT_EQ(posted, 1);
+  EXPECT_TRUE(manager->soundEngine()->functioning());
+  CDAudioManager::end();
+  EXPECT_EQ(CDAudioManager::existingManager(), nullptr);
+  EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerInitialised);
+  DefaultNotificationCenter::defaultCenter().removeObserver(&posted);
+  OpenALDevice::clearKind();
 }
 
 }  // namespace
