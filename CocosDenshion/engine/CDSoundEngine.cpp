@@ -89,10 +89,13 @@ void CDSoundEngine::createSources() {
 
 CDSoundEngine::~CDSoundEngine() {
   waitForAsynchronousLoads();
+  // Another engine's context may be current (or none, during an
+  // interruption); this engine's objects are deleted in its own.
+  ALCcontext* previous = alcGetCurrentContext();
+  if (functioning_) alcMakeContextCurrent(context_);
   stopAllSounds();
   freeSourceGroups();
   if (functioning_) {
-    alcMakeContextCurrent(context_);
     for (int i = 0; i < sourceTotal_; ++i) {
       alSourcei(sources_[i].sourceId, AL_BUFFER, 0);
       alDeleteSources(1, &sources_[i].sourceId);
@@ -107,7 +110,7 @@ CDSoundEngine::~CDSoundEngine() {
   alGetError();
   for (int i = 0; i < kBufferChunks; ++i) delete[] bufferChunks_[i].load();
   if (context_) {
-    if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+    alcMakeContextCurrent(previous == context_ ? nullptr : previous);
     alcDestroyContext(context_);
   }
   device_.reset();

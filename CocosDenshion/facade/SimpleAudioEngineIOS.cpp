@@ -13,21 +13,23 @@ namespace CocosDenshion::ios {
 namespace {
 
 std::mutex gClassLock;
-std::unique_ptr<SimpleAudioEngine> gShared;
+// A plain pointer: it may be ended from a static destructor at exit.
+SimpleAudioEngine* gShared = nullptr;
 
 }  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
   std::lock_guard<std::mutex> lock(gClassLock);
-  if (!gShared) gShared.reset(new SimpleAudioEngine());
-  return gShared.get();
+  if (!gShared) gShared = new SimpleAudioEngine();
+  return gShared;
 }
 
 void SimpleAudioEngine::end() {
   std::unique_ptr<SimpleAudioEngine> ending;
   {
     std::lock_guard<std::mutex> lock(gClassLock);
-    ending.swap(gShared);
+    ending.reset(gShared);
+    gShared = nullptr;
   }
   if (!ending) {
     CDAudioManager::end();

@@ -17,26 +17,31 @@ namespace {
 constexpr int kActivationRetries = 10;
 constexpr double kActivationRetryInterval = 0.5;
 
-// The lock on the class: creation posts a notification whose observers may
-// ask for the manager again on the same thread.
-std::recursive_mutex gClassLock;
-std::unique_ptr<CDAudioManager> gManager;
-int gState = kCDManagerUninitialised;
-int gConfiguredMode = kCDAudioModeEffectsPlusMusicIfNoOtherAudio;
-bool gConfigured = false;
-
-// The thread of initAsynchronously, joined before the manager is asked for
-// on any other thread and before it ends.
-struct AsynchInitialiser {
-  std::mutex lock;
-  std::thread thread;
-  ~AsynchInitialiser() { join(); }
-  void join() {
-    std::lock_guard<std::mutex> guard(lock);
-    if (thread.joinable()) thread.join();
+// Never destroyed: the application delegate ends the audio stack from a
+// static destructor at exit, when other statics may be gone already.
+struct ManagerState {
+  // The lock on the class: creation posts a notification whose observers may
+  // ask for the manager again on the same thread.
+  std::recursive_mutex classLock;
+  CDAudioManager* manager = nullptr;
+  int state = kCDManagerUninitialised;
+  int configuredMode = kCDAudioModeEffectsPlusMusicIfNoOtherAudio;
+  bool configured = false;
+  // The thread of initAsynchronously, joined before the manager is asked for
+  // on any other thread and before it ends.
+  std::mutex initialiserLock;
+  std::thread initialiser;
+  void joinInitialiser() {
+    std::lock_guard<std::mutex> guard(initialiserLock);
+    if (initialiser.joinable()) initialiser.join();
   }
 };
-AsynchInitialiser gAsynchInitialiser;
+
+ManagerState& shared() {
+  static ManagerState* state = new ManagerState();
+  return *state;
+}
+
 thread_local bool tInitialiserThread = false;
 
 const char* const kWillResignActive = "UIApplicationWillResignActiveNotification";
@@ -46,51 +51,56 @@ const char* const kWillTerminate = "UIApplicationWillTerminateNotification";
 }  // namespace
 
 CDAudioManager* CDAudioManager::sharedManager() {
-  if (!tInitialiserThread) gAsynchInitialiser.join();
-  std::lock_guard<std::recursive_mutex> lock(gClassLock);
-  if (!gManager) {
-    gManager.reset(new CDAudioManager(gConfigured ? gConfiguredMode : kCDAudioModeEffectsPlusMusicIfNoOtherAudio));
-    gState = kCDManagerInitialised;
+  ManagerState& state = shared();
+  if (!tInitialiserThread) state.joinInitialiser();
+  std::lock_guard<std::recursive_mutex> lock(state.classLock);
+  if (!state.manager) {
+    state.manager =
+        new CDAudioManager(state.configured ? state.configuredMode : kCDAudioModeEffectsPlusMusicIfNoOtherAudio);
+    state.state = kCDManagerInitialised;
     DefaultNotificationCenter::defaultCenter().postNotification(kCDN_AudioManagerInitialised);
   }
-  return gManager.get();
+  return state.manager;
 }
 
 CDAudioManager* CDAudioManager::existingManager() {
-  std::lock_guard<std::recursive_mutex> lock(gClassLock);
-  return gManager.get();
+  std::lock_guard<std::recursive_mutex> lock(shared().classLock);
+  return shared().manager;
 }
 
 void CDAudioManager::configure(int mode) {
-  std::lock_guard<std::recursive_mutex> lock(gClassLock);
-  gConfiguredMode = mode;
-  gConfigured = true;
+  std::lock_guard<std::recursive_mutex> lock(shared().classLock);
+  shared().configuredMode = mode;
+  shared().configured = true;
 }
 
 void CDAudioManager::initAsynchronously(int mode) {
-  std::lock_guard<std::recursive_mutex> lock(gClassLock);
-  if (gState != kCDManagerUninitialised) return;
-  gState = kCDManagerInitialising;
+  ManagerState& state = shared();
+  std::lock_guard<std::recursive_mutex> lock(state.classLock);
+  if (state.state != kCDManagerUninitialised) return;
+  state.state = kCDManagerInitialising;
   configure(mode);
-  std::lock_guard<std::mutex> guard(gAsynchInitialiser.lock);
-  gAsynchInitialiser.thread = std::thread([] {
+  std::lock_guard<std::mutex> guard(state.initialiserLock);
+  state.initialiser = std::thread([] {
     tInitialiserThread = true;
     sharedManager();
   });
 }
 
 int CDAudioManager::sharedManagerState() {
-  std::lock_guard<std::recursive_mutex> lock(gClassLock);
-  return gState;
+  std::lock_guard<std::recursive_mutex> lock(shared().classLock);
+  return shared().state;
 }
 
 void CDAudioManager::end() {
-  gAsynchInitialiser.join();
-  std::unique_ptr<CDAudioManager> ending;
+  ManagerState& state = shared();
+  state.joinInitialiser();
+  CDAudioManager* ending = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> lock(gClassLock);
-    ending.swap(gManager);
+    std::lock_guard<std::recursive_mutex> lock(state.classLock);
+    std::swap(ending, state.manager);
   }
+  delete ending;
 }
 
 CDAudioManager::CDAudioManager(int mode) : mode_(mode) {
@@ -282,7 +292,7 @@ void CDAudioManager::audioSessionResumed() {
   retryActivation(true);
 }
 
-void CDAudioManager::beforeRefresh(std::uint64_t) {
+void CDAudioManager::audioFrame() {
   if (!retrying_ || RunLoop::main().now() < nextActivationAt_) return;
   --activationRetriesLeft_;
   if (audioSessionSetActive(true) || activationRetriesLeft_ <= 0) {
@@ -297,9 +307,9 @@ void CDAudioManager::retryActivation(bool on) {
   if (on == retrying_) return;
   retrying_ = on;
   if (on)
-    RunLoop::main().addSource(this);
+    AudioFramePump::add(this);
   else
-    RunLoop::main().removeSource(this);
+    AudioFramePump::remove(this);
 }
 
 void CDAudioManager::restoreContext() {

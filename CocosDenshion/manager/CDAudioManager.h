@@ -9,8 +9,8 @@
 #include "CocosDenshion/engine/CDConfig.h"
 #include "CocosDenshion/engine/CDProtocols.h"
 #include "CocosDenshion/manager/CDLongAudioSource.h"
+#include "CocosDenshion/platform/AudioFramePump.h"
 #include "CocosDenshion/platform/AudioSession.h"
-#include "cocos2dx/platform/host/RunLoop.h"
 
 namespace CocosDenshion {
 
@@ -23,7 +23,7 @@ class CDSoundEngine;
 class CDAudioManager : public CDLongAudioSourceDelegate,
                        public CDAudioInterruptProtocol,
                        public AudioSessionDelegate,
-                       public cocos2d::RunLoopSource {
+                       public AudioFrameClient {
  public:
   // Made on first call in the configured mode (else
   // kCDAudioModeEffectsPlusMusicIfNoOtherAudio); posts "kCDN_AudioManagerInitialised".
@@ -91,7 +91,7 @@ class CDAudioManager : public CDLongAudioSourceDelegate,
   bool willPlayBackgroundMusic() const { return willPlayBackgroundMusic_; }
 
   void cdAudioSourceDidFinishPlaying(CDLongAudioSource* source) override;
-  void beforeRefresh(std::uint64_t refreshIndex) override;
+  void audioFrame() override;
 
  private:
   explicit CDAudioManager(int mode);

@@ -149,7 +149,7 @@ void AudioPlayer::stop() {
   watch(false);
 }
 
-void AudioPlayer::beforeRefresh(std::uint64_t) {
+void AudioPlayer::audioFrame() {
   if (!playing_) return;
   if (source_)
     pump();
@@ -186,32 +186,40 @@ void AudioPlayer::pumpWithoutDevice() {
   double now = RunLoop::main().now();
   clockFrame_ += (now - lastClock_) * info_.samplerate;
   lastClock_ = now;
-  while (clockFrame_ >= static_cast<double>(info_.frames)) {
-    if (loopsLeft_ == 0 || info_.frames == 0) {
-      finish();
-      return;
-    }
-    if (loopsLeft_ > 0) --loopsLeft_;
-    clockFrame_ -= static_cast<double>(info_.frames);
+  double frames = static_cast<double>(info_.frames);
+  if (clockFrame_ < frames) return;
+  // Whole runs of the file that passed since the last pump; a long stall may
+  // cover many of them at once.
+  double runs = frames > 0 ? std::floor(clockFrame_ / frames) : 0;
+  if (frames <= 0 || (loopsLeft_ >= 0 && runs > static_cast<double>(loopsLeft_))) {
+    finish();
+    return;
   }
+  if (loopsLeft_ > 0) loopsLeft_ -= static_cast<std::int64_t>(runs);
+  clockFrame_ -= runs * frames;
 }
 
 bool AudioPlayer::queueNext(ALuint buffer) {
   std::int64_t start = decodeFrame_;
   sf_count_t got = 0;
+  // A file that gives nothing right after going back to its start (unseekable
+  // or broken) ends the stream instead of spinning here.
+  bool wrapped = false;
   while (got < kFramesPerBuffer) {
     sf_count_t read = sf_readf_short(file_, scratch_.data() + got * info_.channels, kFramesPerBuffer - got);
     if (read > 0) {
       got += read;
       decodeFrame_ += read;
+      wrapped = false;
       continue;
     }
-    if (loopsLeft_ == 0 || decodeFrame_ == 0) {
+    if (wrapped || loopsLeft_ == 0 || decodeFrame_ == 0) {
       endOfStream_ = true;
       break;
     }
     if (loopsLeft_ > 0) --loopsLeft_;
     seekToFrame(0);
+    wrapped = true;
   }
   if (got == 0) return false;
   alBufferData(buffer, format_, scratch_.data(), static_cast<ALsizei>(got * info_.channels * sizeof(short)),
@@ -252,9 +260,9 @@ void AudioPlayer::watch(bool on) {
   if (on == watched_) return;
   watched_ = on;
   if (on)
-    RunLoop::main().addSource(this);
+    AudioFramePump::add(this);
   else
-    RunLoop::main().removeSource(this);
+    AudioFramePump::remove(this);
 }
 
 // Only a player that was playing hears about an interruption, as on the platform.

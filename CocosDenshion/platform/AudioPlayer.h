@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "CocosDenshion/platform/AudioFramePump.h"
 #include "CocosDenshion/platform/AudioSession.h"
 #include "CocosDenshion/platform/OpenALDevice.h"
-#include "cocos2dx/platform/host/RunLoop.h"
 
 namespace CocosDenshion {
 
@@ -32,7 +32,7 @@ class AudioPlayerDelegate {
 // file reaches the delegate from that pump, on the main thread.
 // Without an OpenAL device it keeps time on the run loop's clock instead, so
 // a game sees the same playing and finishing either way.
-class AudioPlayer : public cocos2d::RunLoopSource, public AudioSessionInterruptionListener {
+class AudioPlayer : public AudioFrameClient, public AudioSessionInterruptionListener {
  public:
   // Null, with a log line, when libsndfile cannot read the file or it has
   // more than 2 channels.
@@ -60,7 +60,7 @@ class AudioPlayer : public cocos2d::RunLoopSource, public AudioSessionInterrupti
 
   void setDelegate(AudioPlayerDelegate* delegate) { delegate_ = delegate; }
 
-  void beforeRefresh(std::uint64_t refreshIndex) override;
+  void audioFrame() override;
   void sessionInterruptionBegan() override;
   void sessionInterruptionEnded() override;
 

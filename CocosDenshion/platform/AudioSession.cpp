@@ -11,9 +11,10 @@ const char* const AVAudioSessionCategorySoloAmbient = "AVAudioSessionCategorySol
 const char* const AVAudioSessionCategoryPlayback = "AVAudioSessionCategoryPlayback";
 const char* const AVAudioSessionCategoryPlayAndRecord = "AVAudioSessionCategoryPlayAndRecord";
 
+// Never destroyed: the audio stack may end from a static destructor at exit.
 AudioSession& AudioSession::sharedInstance() {
-  static AudioSession session;
-  return session;
+  static AudioSession* session = new AudioSession();
+  return *session;
 }
 
 bool AudioSession::setCategory(const std::string& category) {

@@ -4,9 +4,10 @@
 
 namespace CocosDenshion {
 
+// Never destroyed: the audio stack may end from a static destructor at exit.
 DefaultNotificationCenter& DefaultNotificationCenter::defaultCenter() {
-  static DefaultNotificationCenter center;
-  return center;
+  static DefaultNotificationCenter* center = new DefaultNotificationCenter();
+  return *center;
 }
 
 void DefaultNotificationCenter::addObserver(const void* owner, const std::string& name,

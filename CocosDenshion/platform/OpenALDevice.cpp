@@ -15,9 +15,17 @@ namespace CocosDenshion {
 
 namespace {
 
-std::mutex gDeviceLock;
-std::optional<OpenALDevice::Kind> gKind;
-std::weak_ptr<OpenALDevice> gCurrent;
+// Never destroyed: the audio stack may end from a static destructor at exit.
+struct DeviceState {
+  std::mutex lock;
+  std::optional<OpenALDevice::Kind> kind;
+  std::weak_ptr<OpenALDevice> current;
+};
+
+DeviceState& state() {
+  static DeviceState* shared = new DeviceState();
+  return *shared;
+}
 
 LPALCLOOPBACKOPENDEVICESOFT loopbackOpen() {
   static auto function =
@@ -45,19 +53,19 @@ PFNALCGETTHREADCONTEXTPROC getThreadContext() {
 }  // namespace
 
 void OpenALDevice::setKind(Kind kind) {
-  std::lock_guard<std::mutex> lock(gDeviceLock);
-  gKind = kind;
+  std::lock_guard<std::mutex> lock(state().lock);
+  state().kind = kind;
 }
 
 void OpenALDevice::clearKind() {
-  std::lock_guard<std::mutex> lock(gDeviceLock);
-  gKind.reset();
+  std::lock_guard<std::mutex> lock(state().lock);
+  state().kind.reset();
 }
 
 OpenALDevice::Kind OpenALDevice::kind() {
   {
-    std::lock_guard<std::mutex> lock(gDeviceLock);
-    if (gKind) return *gKind;
+    std::lock_guard<std::mutex> lock(state().lock);
+    if (state().kind) return *state().kind;
   }
   std::string name = cocos2d::HostSettings::shared().getString("audio.device", "system");
   if (name == "null") return Kind::Null;
@@ -88,14 +96,14 @@ std::shared_ptr<OpenALDevice> OpenALDevice::open(int rate) {
     return nullptr;
   }
   std::shared_ptr<OpenALDevice> opened(new OpenALDevice(device, wanted, rate));
-  std::lock_guard<std::mutex> lock(gDeviceLock);
-  gCurrent = opened;
+  std::lock_guard<std::mutex> lock(state().lock);
+  state().current = opened;
   return opened;
 }
 
 std::shared_ptr<OpenALDevice> OpenALDevice::current() {
-  std::lock_guard<std::mutex> lock(gDeviceLock);
-  return gCurrent.lock();
+  std::lock_guard<std::mutex> lock(state().lock);
+  return state().current.lock();
 }
 
 OpenALDevice::~OpenALDevice() {
