@@ -120,6 +120,36 @@ TEST_F(AudioManagerTest, MutingSilencesBothChannelsAndTheEngineAndUnmutingRestor
   EXPECT_GT(runFrames(2), 0.1f);
 }
 
+TEST_F(AudioManagerTest, SecondChannelPlaysBesideTheMusicAndMutesWithIt) {
+  CDAudioManager* manager = CDAudioManager::sharedManager();
+  manager->playBackgroundMusic(music(), true);
+  const auto& second = manager->audioSourceLoad(music("voice.wav"), 1);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->backgroundMusic());
+  EXPECT_EQ(manager->audioSourceForChannel(2), nullptr);
+  second->setNumberOfLoops(-1);
+  second->play();
+  manager->stopBackgroundMusic();
+  EXPECT_GT(runFrames(2), 0.1f) << "the second channel alone";
+  manager->setMute(true);
+  EXPECT_TRUE(second->mute());
+  EXPECT_EQ(second->audioSourcePlayer()->volume(), 0.0f);
+  manager->setMute(false);
+  EXPECT_EQ(second->audioSourcePlayer()->volume(), 1.0f);
+  manager->setEnabled(false);
+  EXPECT_FALSE(second->isPlaying());
+  EXPECT_FALSE(second->play()) << "a disabled channel refuses";
+  manager->setEnabled(true);
+  EXPECT_TRUE(second->play());
+}
+
+TEST_F(AudioManagerTest, DeviceCountsAsMutedWithoutARoute) {
+  CDAudioManager* manager = CDAudioManager::sharedManager();
+  EXPECT_FALSE(manager->isDeviceMuted());
+  AudioSession::sharedInstance().setAudioRoute("");
+  EXPECT_TRUE(manager->isDeviceMuted());
+}
+
 TEST_F(AudioManagerTest, TwoBeginningsDeactivateOnceAndAnEndWithoutBeginningDoesNothing) {
   CDAudioManager* manager = CDAudioManager::sharedManager();
   AudioSession& session = AudioSession::sharedInstance();

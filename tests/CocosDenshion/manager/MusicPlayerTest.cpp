@@ -107,6 +107,19 @@ TEST_F(MusicPlayerTest, PauseHoldsThePlaceAndSeekingMovesIt) {
   EXPECT_NEAR(player->currentTime(), 0.0, 0.001);
 }
 
+TEST_F(MusicPlayerTest, EmptyFileFinishesAtTheNextFrameEvenWhenLooping) {
+  auto player =
+      AudioPlayer::createWithContentsOfFile(tone("empty.wav", Tone{1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 0}));
+  ASSERT_TRUE(player);
+  FinishCounter counter;
+  player->setDelegate(&counter);
+  player->setNumberOfLoops(-1);
+  player->play();
+  runFrames(1);
+  EXPECT_EQ(counter.finished, 1);
+  EXPECT_FALSE(player->isPlaying());
+}
+
 TEST_F(MusicPlayerTest, UnreadableFilesMakeNoPlayer) {
   EXPECT_EQ(AudioPlayer::createWithContentsOfFile(scratch_.path("absent.mp3")), nullptr);
   scratch_.write("junk.ogg", cocos2d::testing::bytesOf("not a sound file at all"));
