@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "CocosDenshion/engine/AudioFileReaders.h"
+#include "CocosDenshion/engine/CDAsynchBufferLoader.h"
 #include "CocosDenshion/engine/CDSoundEngine.h"
 #include "CocosDenshion/engine/CDUtilities.h"
-#include "CocosDenshion/platform/DefaultNotificationCenter.h"
 #include "cocos2dx/base/CCLog.h"
 
 using cocos2d::CCLog;
@@ -153,20 +153,7 @@ int CDSoundEngine::bufferFrequencyInHertz(int soundId) const {
 void CDSoundEngine::loadBuffersAsynchronously(std::vector<CDBufferLoadRequest> requests) {
   std::lock_guard<std::mutex> lock(loadersLock_);
   setAsynchLoadProgress(0.0f);
-  // The engine joins its loaders before it goes away, so the loader may keep
-  // a plain pointer to it.
-  loaders_.emplace_back([this, batch = std::move(requests)] {
-    setAsynchLoadProgress(0.0f);
-    float step = batch.empty() ? 0.0f : 1.0f / static_cast<float>(batch.size());
-    float progress = 0.0f;
-    for (const CDBufferLoadRequest& request : batch) {
-      loadBuffer(request.soundId, request.filePath);
-      progress += step;
-      setAsynchLoadProgress(progress);
-    }
-    setAsynchLoadProgress(1.0f);
-    DefaultNotificationCenter::defaultCenter().postNotification(kCDN_AsynchLoadComplete);
-  });
+  loaders_.emplace_back([loader = CDAsynchBufferLoader(std::move(requests), this)]() mutable { loader.main(); });
 }
 
 void CDSoundEngine::waitForAsynchronousLoads() {
