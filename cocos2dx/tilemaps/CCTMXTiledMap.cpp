@@ -1,0 +1,168 @@
+#include "cocos2dx/tilemaps/CCTMXTiledMap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/tilemaps/CCTMXLayer.h"
+#include "cocos2dx/tilemaps/CCTMXXMLParser.h"
+
+namespace cocos2d {
+
+CCTMXTiledMap* CCTMXTiledMap::create(const char* tmxFile) {
+  auto* map = new CCTMXTiledMap();
+  if (!map->initWithTMXFile(tmxFile)) {
+    map->release();
+    return nullptr;
+  }
+  map->autorelease();
+  return map;
+}
+
+CCTMXTiledMap* CCTMXTiledMap::createWithXML(const char* tmxString, const char* resourcePath) {
+  auto* map = new CCTMXTiledMap();
+  if (!map->initWithXML(tmxString, resourcePath)) {
+    map->release();
+    return nullptr;
+  }
+  map->autorelease();
+  return map;
+}
+
+CCTMXTiledMap::CCTMXTiledMap() = default;
+
+CCTMXTiledMap::~CCTMXTiledMap() {
+  CC_SAFE_RELEASE(m_pProperties);
+  CC_SAFE_RELEASE(m_pObjectGroups);
+  CC_SAFE_RELEASE(m_pTileProperties);
+}
+
+bool CCTMXTiledMap::initWithTMXFile(const char* tmxFile) {
+  setContentSize(CCSizeZero);
+  CCTMXMapInfo* mapInfo = CCTMXMapInfo::formatWithTMXFile(tmxFile);
+  if (mapInfo == nullptr) {
+    CCLog("CCTMXTiledMap: map \"%s\" cannot be read", tmxFile != nullptr ? tmxFile : "(null)");
+    return false;
+  }
+  buildWithMapInfo(mapInfo);
+  return true;
+}
+
+bool CCTMXTiledMap::initWithXML(const char* tmxString, const char* resourcePath) {
+  setContentSize(CCSizeZero);
+  CCTMXMapInfo* mapInfo = CCTMXMapInfo::formatWithXML(tmxString, resourcePath);
+  if (mapInfo == nullptr) {
+    CCLog("CCTMXTiledMap: the TMX text yields no map");
+    return false;
+  }
+  buildWithMapInfo(mapInfo);
+  return true;
+}
+
+void CCTMXTiledMap::setObjectGroups(CCArray* groups) {
+  CC_SAFE_RETAIN(groups);
+  CC_SAFE_RELEASE(m_pObjectGroups);
+  m_pObjectGroups = groups;
+}
+
+void CCTMXTiledMap::setProperties(CCDictionary* properties) {
+  CC_SAFE_RETAIN(properties);
+  CC_SAFE_RELEASE(m_pProperties);
+  m_pProperties = properties;
+}
+
+CCTMXTilesetInfo* CCTMXTiledMap::tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
+  CCArray* tilesets = mapInfo->getTilesets();
+  if (tilesets == nullptr || layerInfo->m_pTiles == nullptr) return nullptr;
+  const auto width = static_cast<unsigned int>(layerInfo->m_tLayerSize.width);
+  const auto height = static_cast<unsigned int>(layerInfo->m_tLayerSize.height);
+  // The largest GID decides: the last tileset whose first GID is not above it.
+  unsigned int largest = 0;
+  for (unsigned int i = 0, cells = width * height; i < cells; ++i)
+    largest = std::max(largest, layerInfo->m_pTiles[i] & kCCFlippedMask);
+  if (largest == 0) return nullptr;
+  for (unsigned int i = tilesets->count(); i-- > 0;) {
+    auto* tileset = dynamic_cast<CCTMXTilesetInfo*>(tilesets->objectAtIndex(i));
+    if (tileset == nullptr) break;
+    if (largest >= tileset->m_uFirstGid) return tileset;
+  }
+  return nullptr;
+}
+
+CCTMXLayer* CCTMXTiledMap::parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
+  CCTMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo);
+  if (tileset == nullptr && layerInfo->m_pTiles != nullptr) {
+    CCLog("CCTMXTiledMap: layer \"%s\" has no tile of any tileset; not built", layerInfo->m_sName.c_str());
+    return nullptr;
+  }
+  CCTMXLayer* layer = CCTMXLayer::create(tileset, layerInfo, mapInfo);
+  if (layer == nullptr) return nullptr;
+  layerInfo->m_bOwnTiles = false;
+  layer->buildTiles();
+  return layer;
+}
+
+void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
+  m_tMapSize = mapInfo->getMapSize();
+  m_tTileSize = mapInfo->getTileSize();
+  m_nMapOrientation = mapInfo->getOrientation();
+  setObjectGroups(mapInfo->getObjectGroups());
+  setProperties(mapInfo->getProperties());
+  CCDictionary* tileProperties = mapInfo->getTileProperties();
+  CC_SAFE_RETAIN(tileProperties);
+  CC_SAFE_RELEASE(m_pTileProperties);
+  m_pTileProperties = tileProperties;
+
+  CCArray* layers = mapInfo->getLayers();
+  if (layers == nullptr) return;
+  int index = 0;
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(layers, object) {
+    auto* layerInfo = dynamic_cast<CCTMXLayerInfo*>(object);
+    if (layerInfo == nullptr) break;
+    if (!layerInfo->m_bVisible) continue;
+    CCTMXLayer* layer = parseLayer(layerInfo, mapInfo);
+    if (layer == nullptr) continue;
+    addChild(layer, index, index);
+    const CCSize& layerSize = layer->getContentSize();
+    const CCSize& current = getContentSize();
+    setContentSize(CCSize(std::max(current.width, layerSize.width), std::max(current.height, layerSize.height)));
+    ++index;
+  }
+}
+
+CCTMXLayer* CCTMXTiledMap::layerNamed(const char* layerName) {
+  if (layerName == nullptr || m_pChildren == nullptr) return nullptr;
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pChildren, object) {
+    auto* layer = dynamic_cast<CCTMXLayer*>(object);
+    if (layer != nullptr && std::strcmp(layer->getLayerName(), layerName) == 0) return layer;
+  }
+  return nullptr;
+}
+
+CCTMXObjectGroup* CCTMXTiledMap::objectGroupNamed(const char* groupName) {
+  if (groupName == nullptr || m_pObjectGroups == nullptr) return nullptr;
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pObjectGroups, object) {
+    auto* group = dynamic_cast<CCTMXObjectGroup*>(object);
+    if (group != nullptr && std::strcmp(group->getGroupName(), groupName) == 0) return group;
+  }
+  return nullptr;
+}
+
+CCString* CCTMXTiledMap::propertyNamed(const char* propertyName) {
+  if (propertyName == nullptr || m_pProperties == nullptr) return nullptr;
+  return dynamic_cast<CCString*>(m_pProperties->objectForKey(std::string(propertyName)));
+}
+
+CCDictionary* CCTMXTiledMap::propertiesForGID(int gid) {
+  if (m_pTileProperties == nullptr) return nullptr;
+  return dynamic_cast<CCDictionary*>(m_pTileProperties->objectForKey(static_cast<intptr_t>(gid)));
+}
+
+}  // namespace cocos2d

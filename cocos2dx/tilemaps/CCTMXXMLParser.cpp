@@ -1,0 +1,666 @@
+#include "cocos2dx/tilemaps/CCTMXXMLParser.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/base64.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/CCFileUtilsIOS.h"
+#include "cocos2dx/files/ZipUtils.h"
+
+namespace cocos2d {
+
+namespace {
+
+constexpr const char* kIgnoredElement = "#ignored";
+
+// The first value of the attribute, or "" when it is absent.
+const char* attributeValue(const char** attributes, const char* name) {
+  if (attributes == nullptr) return "";
+  for (const char** pair = attributes; pair[0] != nullptr; pair += 2) {
+    if (std::strcmp(pair[0], name) == 0) return pair[1] != nullptr ? pair[1] : "";
+  }
+  return "";
+}
+
+// atoi without its undefined behaviour: out-of-range numbers are clamped.
+long long readInteger(const char* text) { return std::strtoll(text, nullptr, 10); }
+
+int readInt(const char* text) {
+  const long long value = readInteger(text);
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+float readFloat(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+
+// A float truncated toward zero, clamped into int (NaN reads as 0).
+long long truncated(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<long long>(value);
+}
+
+CCString* decimal(long long value) { return CCString::createWithFormat("%lld", value); }
+
+// Collapses "." and ".." lexically. A relative path that climbs above its
+// start keeps its leading "..".
+std::string normalizedPath(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (absolute) continue;
+    }
+    parts.push_back(part);
+  }
+  std::string result = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += '/';
+    result += parts[i];
+  }
+  return result;
+}
+
+bool isInsideFolder(const std::string& path, std::string folder) {
+  folder = normalizedPath(folder);
+  if (folder.empty()) return false;
+  if (folder == "/") return true;
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
+}
+
+// The folders resources come from: the bundle, the search paths and the
+// writable folder.
+bool isInsideResourceRoots(const std::string& path) {
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  std::string bundle;
+  if (auto* ios = dynamic_cast<CCFileUtilsIOS*>(files)) bundle = ios->getBundlePath();
+  if (!bundle.empty() && isInsideFolder(path, bundle)) return true;
+  for (const std::string& search : files->getSearchPaths()) {
+    if (search.empty()) continue;
+    const std::string folder = files->isAbsolutePath(search) ? search : bundle + "/" + search;
+    if (isInsideFolder(path, folder)) return true;
+  }
+  return isInsideFolder(path, files->getWritablePath());
+}
+
+bool isOwnerElement(const std::string& name) {
+  return name == "map" || name == "layer" || name == "objectgroup" || name == "object" || name == "tile" ||
+         name == "tileset" || name == kIgnoredElement;
+}
+
+}  // namespace
+
+// ---- CCTMXTilesetInfo
+
+unsigned int CCTMXTilesetInfo::columns() const {
+  const double step = double(m_tTileSize.width) + double(m_uSpacing);
+  if (!(step > 0)) return 0;
+  const double count = (double(m_tImageSize.width) - 2.0 * double(m_uMargin) + double(m_uSpacing)) / step;
+  if (!(count >= 1)) return 0;
+  return count >= double(kCCTMXMaxLayerCells) ? kCCTMXMaxLayerCells : static_cast<unsigned int>(count);
+}
+
+CCRect CCTMXTilesetInfo::rectForGID(unsigned int gid) {
+  const unsigned int id = (gid & kCCFlippedMask) - m_uFirstGid;
+  const unsigned int count = columns();
+  const unsigned int column = count != 0 ? id % count : 0;
+  const unsigned int row = count != 0 ? id / count : 0;
+  return CCRect(float(m_uMargin) + float(column) * (m_tTileSize.width + float(m_uSpacing)),
+                float(m_uMargin) + float(row) * (m_tTileSize.height + float(m_uSpacing)), m_tTileSize.width,
+                m_tTileSize.height);
+}
+
+// ---- CCTMXLayerInfo
+
+CCTMXLayerInfo::CCTMXLayerInfo() : m_pProperties(new CCDictionary()) {}
+
+CCTMXLayerInfo::~CCTMXLayerInfo() {
+  CC_SAFE_RELEASE(m_pProperties);
+  if (m_bOwnTiles) delete[] m_pTiles;
+}
+
+void CCTMXLayerInfo::setProperties(CCDictionary* properties) {
+  CC_SAFE_RETAIN(properties);
+  CC_SAFE_RELEASE(m_pProperties);
+  m_pProperties = properties;
+}
+
+// ---- CCTMXObjectGroup
+
+CCTMXObjectGroup::CCTMXObjectGroup() : m_pProperties(new CCDictionary()), m_pObjects(new CCArray()) {
+  m_pObjects->init();
+}
+
+CCTMXObjectGroup::~CCTMXObjectGroup() {
+  CC_SAFE_RELEASE(m_pProperties);
+  CC_SAFE_RELEASE(m_pObjects);
+}
+
+void CCTMXObjectGroup::setProperties(CCDictionary* properties) {
+  CC_SAFE_RETAIN(properties);
+  CC_SAFE_RELEASE(m_pProperties);
+  m_pProperties = properties;
+}
+
+void CCTMXObjectGroup::setObjects(CCArray* objects) {
+  CC_SAFE_RETAIN(objects);
+  CC_SAFE_RELEASE(m_pObjects);
+  m_pObjects = objects;
+}
+
+CCString* CCTMXObjectGroup::propertyNamed(const char* name) {
+  if (m_pProperties == nullptr || name == nullptr) return nullptr;
+  return dynamic_cast<CCString*>(m_pProperties->objectForKey(std::string(name)));
+}
+
+CCDictionary* CCTMXObjectGroup::objectNamed(const char* name) {
+  if (m_pObjects == nullptr || name == nullptr) return nullptr;
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pObjects, object) {
+    auto* dict = dynamic_cast<CCDictionary*>(object);
+    if (dict == nullptr) continue;
+    auto* objectName = dynamic_cast<CCString*>(dict->objectForKey(std::string("name")));
+    if (objectName != nullptr && objectName->compare(name) == 0) return dict;
+  }
+  return nullptr;
+}
+
+// ---- CCTMXMapInfo
+
+CCTMXMapInfo* CCTMXMapInfo::formatWithTMXFile(const char* tmxFile) {
+  auto* info = new CCTMXMapInfo();
+  if (!info->initWithTMXFile(tmxFile)) {
+    info->release();
+    return nullptr;
+  }
+  info->autorelease();
+  return info;
+}
+
+CCTMXMapInfo* CCTMXMapInfo::formatWithXML(const char* tmxString, const char* resourcePath) {
+  auto* info = new CCTMXMapInfo();
+  if (!info->initWithXML(tmxString, resourcePath)) {
+    info->release();
+    return nullptr;
+  }
+  info->autorelease();
+  return info;
+}
+
+CCTMXMapInfo::CCTMXMapInfo() = default;
+
+CCTMXMapInfo::~CCTMXMapInfo() {
+  CC_SAFE_RELEASE(m_pTilesets);
+  CC_SAFE_RELEASE(m_pLayers);
+  CC_SAFE_RELEASE(m_pProperties);
+  CC_SAFE_RELEASE(m_pTileProperties);
+  CC_SAFE_RELEASE(m_pObjectGroups);
+}
+
+void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
+  CCArray* tilesets = CCArray::create();
+  setTilesets(tilesets);
+  setLayers(CCArray::create());
+  if (tmxFile != nullptr) m_sTMXFileName = CCFileUtils::sharedFileUtils()->fullPathForFilename(tmxFile);
+  if (resourcePath != nullptr) m_sResourcePath = resourcePath;
+  setObjectGroups(CCArray::createWithCapacity(4));
+  setProperties(CCDictionary::create());
+  setTileProperties(CCDictionary::create());
+
+  m_sCurrentString.clear();
+  m_bStoringCharacters = false;
+  m_nLayerAttribs = TMXLayerAttribNone;
+  m_nParentElement = TMXPropertyNone;
+  m_uCurrentFirstGID = 0;
+  m_openElements.clear();
+  m_nExternalDepth = 0;
+}
+
+bool CCTMXMapInfo::initWithTMXFile(const char* tmxFile) {
+  if (tmxFile == nullptr || tmxFile[0] == '\0') {
+    CCLog("CCTMXMapInfo: no map file named");
+    return false;
+  }
+  prepare(tmxFile, nullptr);
+  return parseXMLFile(m_sTMXFileName.c_str());
+}
+
+bool CCTMXMapInfo::initWithXML(const char* tmxString, const char* resourcePath) {
+  prepare(nullptr, resourcePath);
+  return parseXMLString(tmxString);
+}
+
+bool CCTMXMapInfo::parseXMLFile(const char* xmlFilename) {
+  if (xmlFilename == nullptr) return false;
+  CCXmlSaxParser parser;
+  if (!parser.init("UTF-8")) return false;
+  parser.setDelegator(this);
+  return parser.parse(CCFileUtils::sharedFileUtils()->fullPathForFilename(xmlFilename).c_str());
+}
+
+bool CCTMXMapInfo::parseXMLString(const char* xmlString) {
+  if (xmlString == nullptr || xmlString[0] == '\0') return false;
+  const size_t length = std::strlen(xmlString);
+  if (length > std::numeric_limits<unsigned int>::max()) {
+    CCLog("CCTMXMapInfo: a TMX text of %zu bytes is too long", length);
+    return false;
+  }
+  CCXmlSaxParser parser;
+  if (!parser.init("UTF-8")) return false;
+  parser.setDelegator(this);
+  return parser.parse(xmlString, static_cast<unsigned int>(length));
+}
+
+void CCTMXMapInfo::setLayers(CCArray* layers) {
+  CC_SAFE_RETAIN(layers);
+  CC_SAFE_RELEASE(m_pLayers);
+  m_pLayers = layers;
+}
+
+void CCTMXMapInfo::setTilesets(CCArray* tilesets) {
+  CC_SAFE_RETAIN(tilesets);
+  CC_SAFE_RELEASE(m_pTilesets);
+  m_pTilesets = tilesets;
+}
+
+void CCTMXMapInfo::setObjectGroups(CCArray* groups) {
+  CC_SAFE_RETAIN(groups);
+  CC_SAFE_RELEASE(m_pObjectGroups);
+  m_pObjectGroups = groups;
+}
+
+void CCTMXMapInfo::setProperties(CCDictionary* properties) {
+  CC_SAFE_RETAIN(properties);
+  CC_SAFE_RELEASE(m_pProperties);
+  m_pProperties = properties;
+}
+
+void CCTMXMapInfo::setTileProperties(CCDictionary* tileProperties) {
+  CC_SAFE_RETAIN(tileProperties);
+  CC_SAFE_RELEASE(m_pTileProperties);
+  m_pTileProperties = tileProperties;
+}
+
+std::string CCTMXMapInfo::baseFolder() const {
+  const size_t slash = m_sTMXFileName.find_last_of('/');
+  if (slash != std::string::npos) return m_sTMXFileName.substr(0, slash + 1);
+  if (m_sResourcePath.empty()) return "";
+  return m_sResourcePath.back() == '/' ? m_sResourcePath : m_sResourcePath + "/";
+}
+
+std::string CCTMXMapInfo::resolveNamedFile(const char* source, const char* what) const {
+  if (source == nullptr || source[0] == '\0') {
+    CCLog("CCTMXMapInfo: a %s without a source", what);
+    return "";
+  }
+  const std::string path = normalizedPath(baseFolder() + source);
+  const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
+  if (path.empty() || climbs || (path[0] == '/' && !isInsideResourceRoots(path))) {
+    CCLog("CCTMXMapInfo: %s \"%s\" is outside the resource folders; ignored", what, source);
+    return "";
+  }
+  return path;
+}
+
+int CCTMXMapInfo::ownerOfOpenElements() const {
+  for (auto it = m_openElements.rbegin(); it != m_openElements.rend(); ++it) {
+    if (!isOwnerElement(*it)) continue;
+    if (*it == "map") return TMXPropertyMap;
+    if (*it == "layer") return TMXPropertyLayer;
+    if (*it == "objectgroup") return TMXPropertyObjectGroup;
+    if (*it == "object") return TMXPropertyObject;
+    if (*it == "tile") return TMXPropertyTile;
+    return TMXPropertyNone;
+  }
+  return TMXPropertyNone;
+}
+
+void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attributes) {
+  if (name == nullptr) return;
+  const std::string element = name;
+  m_openElements.push_back(element);
+  const std::string parent = m_openElements.size() >= 2 ? m_openElements[m_openElements.size() - 2] : "";
+  bool accepted = true;
+
+  if (element == "map") {
+    startMap(attributes);
+  } else if (element == "tileset") {
+    startTileset(attributes);
+  } else if (element == "tile") {
+    // Inside a layer's data a tile element is a cell, not a tileset's tile.
+    accepted = parent == "tileset" && m_pTilesets != nullptr && m_pTilesets->count() > 0;
+    if (accepted) startTile(attributes);
+  } else if (element == "layer") {
+    startLayer(attributes);
+  } else if (element == "objectgroup") {
+    startObjectGroup(attributes);
+  } else if (element == "image") {
+    accepted = m_pTilesets != nullptr && m_pTilesets->count() > 0;
+    if (accepted) {
+      startImage(attributes);
+    } else {
+      CCLog("CCTMXMapInfo: an image element outside a tileset; ignored");
+    }
+  } else if (element == "data") {
+    accepted = parent == "layer" && m_pLayers != nullptr && m_pLayers->count() > 0;
+    if (accepted) {
+      startData(attributes);
+    } else {
+      CCLog("CCTMXMapInfo: a data element outside a layer; ignored");
+    }
+  } else if (element == "object") {
+    accepted = parent == "objectgroup" && m_pObjectGroups != nullptr && m_pObjectGroups->count() > 0;
+    if (accepted) {
+      startObject(attributes);
+    } else {
+      CCLog("CCTMXMapInfo: an object element outside an object group; ignored");
+    }
+  } else if (element == "property") {
+    startProperty(attributes);
+  } else if (element == "polygon") {
+    accepted = parent == "object";
+    if (accepted) {
+      startPolygon(attributes);
+    } else {
+      CCLog("CCTMXMapInfo: a polygon element outside an object; ignored");
+    }
+  }
+
+  if (!accepted) m_openElements.back() = kIgnoredElement;
+  if (isOwnerElement(m_openElements.back())) m_nParentElement = ownerOfOpenElements();
+}
+
+void CCTMXMapInfo::onEndElement(void*, const char* name) {
+  if (name == nullptr) return;
+  const std::string element = name;
+  std::string open = element;
+  if (!m_openElements.empty()) {
+    open = m_openElements.back();
+    m_openElements.pop_back();
+  }
+  if (element == "data" && open == "data") endData();
+  if (isOwnerElement(open)) m_nParentElement = ownerOfOpenElements();
+}
+
+void CCTMXMapInfo::onText(void*, const char* text, int length) {
+  if (!m_bStoringCharacters || text == nullptr || length <= 0) return;
+  m_sCurrentString.append(text, static_cast<size_t>(length));
+}
+
+void CCTMXMapInfo::startMap(const char** attributes) {
+  const std::string orientation = attributeValue(attributes, "orientation");
+  if (orientation == "orthogonal") {
+    m_nOrientation = CCTMXOrientationOrtho;
+  } else if (orientation == "isometric") {
+    m_nOrientation = CCTMXOrientationIso;
+  } else if (orientation == "hexagonal") {
+    m_nOrientation = CCTMXOrientationHex;
+  } else {
+    CCLog("CCTMXMapInfo: orientation \"%s\" is not supported; the map is read as orthogonal", orientation.c_str());
+  }
+  m_tMapSize = CCSize(readFloat(attributeValue(attributes, "width")), readFloat(attributeValue(attributes, "height")));
+  m_tTileSize =
+      CCSize(readFloat(attributeValue(attributes, "tilewidth")), readFloat(attributeValue(attributes, "tileheight")));
+}
+
+void CCTMXMapInfo::startTileset(const char** attributes) {
+  const char* source = attributeValue(attributes, "source");
+  if (source[0] != '\0') {
+    if (m_nExternalDepth > 0) {
+      CCLog("CCTMXMapInfo: an external tileset file names another (\"%s\"); ignored", source);
+      return;
+    }
+    const std::string path = resolveNamedFile(source, "tileset file");
+    if (path.empty()) return;
+    m_uCurrentFirstGID = static_cast<unsigned int>(readInteger(attributeValue(attributes, "firstgid")));
+    ++m_nExternalDepth;
+    if (!parseXMLFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str()).c_str()))
+      CCLog("CCTMXMapInfo: tileset file \"%s\" cannot be read; the map has no tileset for it", path.c_str());
+    --m_nExternalDepth;
+    return;
+  }
+
+  auto* tileset = new CCTMXTilesetInfo();
+  tileset->m_sName = attributeValue(attributes, "name");
+  if (m_uCurrentFirstGID != 0) {
+    tileset->m_uFirstGid = m_uCurrentFirstGID;
+    m_uCurrentFirstGID = 0;
+  } else {
+    tileset->m_uFirstGid = static_cast<unsigned int>(readInteger(attributeValue(attributes, "firstgid")));
+  }
+  tileset->m_uSpacing = static_cast<unsigned int>(readInteger(attributeValue(attributes, "spacing")));
+  tileset->m_uMargin = static_cast<unsigned int>(readInteger(attributeValue(attributes, "margin")));
+  tileset->m_tTileSize =
+      CCSize(readFloat(attributeValue(attributes, "tilewidth")), readFloat(attributeValue(attributes, "tileheight")));
+  m_pTilesets->addObject(tileset);
+  tileset->release();
+}
+
+void CCTMXMapInfo::startTile(const char** attributes) {
+  auto* tileset = static_cast<CCTMXTilesetInfo*>(m_pTilesets->lastObject());
+  m_uParentGID = tileset->m_uFirstGid + static_cast<unsigned int>(readInteger(attributeValue(attributes, "id")));
+  m_pTileProperties->setObject(CCDictionary::create(), static_cast<intptr_t>(m_uParentGID));
+}
+
+void CCTMXMapInfo::startLayer(const char** attributes) {
+  auto* layer = new CCTMXLayerInfo();
+  layer->m_sName = attributeValue(attributes, "name");
+  layer->m_tLayerSize =
+      CCSize(readFloat(attributeValue(attributes, "width")), readFloat(attributeValue(attributes, "height")));
+  layer->m_bVisible = std::strcmp(attributeValue(attributes, "visible"), "0") != 0;
+  const char* opacity = attributeValue(attributes, "opacity");
+  layer->m_cOpacity =
+      opacity[0] == '\0' ? 255 : static_cast<unsigned char>(truncated(255.0 * double(readFloat(opacity))) & 0xFF);
+  layer->m_tOffset = CCPoint(readFloat(attributeValue(attributes, "x")), readFloat(attributeValue(attributes, "y")));
+  m_pLayers->addObject(layer);
+  layer->release();
+}
+
+void CCTMXMapInfo::startObjectGroup(const char** attributes) {
+  auto* group = new CCTMXObjectGroup();
+  group->setGroupName(attributeValue(attributes, "name"));
+  group->setPositionOffset(CCPoint(readFloat(attributeValue(attributes, "x")) * m_tTileSize.width,
+                                   readFloat(attributeValue(attributes, "y")) * m_tTileSize.height));
+  m_pObjectGroups->addObject(group);
+  group->release();
+}
+
+void CCTMXMapInfo::startImage(const char** attributes) {
+  auto* tileset = static_cast<CCTMXTilesetInfo*>(m_pTilesets->lastObject());
+  tileset->m_sSourceImage = resolveNamedFile(attributeValue(attributes, "source"), "tileset image");
+}
+
+void CCTMXMapInfo::startData(const char** attributes) {
+  // Each data element stands alone: nothing of the previous layer's encoding carries over.
+  m_nLayerAttribs = TMXLayerAttribNone;
+  m_sCurrentString.clear();
+  m_bStoringCharacters = false;
+
+  const std::string encoding = attributeValue(attributes, "encoding");
+  if (encoding != "base64") {
+    auto* layer = static_cast<CCTMXLayerInfo*>(m_pLayers->lastObject());
+    CCLog("CCTMXMapInfo: layer \"%s\": data encoding \"%s\" is not read (only base64); the layer has no tiles",
+          layer->m_sName.c_str(), encoding.c_str());
+    return;
+  }
+  m_nLayerAttribs |= TMXLayerAttribBase64;
+  m_bStoringCharacters = true;
+  const std::string compression = attributeValue(attributes, "compression");
+  if (compression == "gzip") {
+    m_nLayerAttribs |= TMXLayerAttribGzip;
+  } else if (compression == "zlib") {
+    m_nLayerAttribs |= TMXLayerAttribZlib;
+  } else if (!compression.empty()) {
+    CCLog("CCTMXMapInfo: compression \"%s\" is not known; the data is read as uncompressed", compression.c_str());
+  }
+}
+
+void CCTMXMapInfo::endData() {
+  m_bStoringCharacters = false;
+  const std::string text = std::move(m_sCurrentString);
+  m_sCurrentString.clear();
+  if ((m_nLayerAttribs & TMXLayerAttribBase64) == 0) return;
+  if (m_pLayers == nullptr || m_pLayers->count() == 0) return;
+  auto* layer = static_cast<CCTMXLayerInfo*>(m_pLayers->lastObject());
+  const char* layerName = layer->m_sName.c_str();
+
+  const double width = layer->m_tLayerSize.width, height = layer->m_tLayerSize.height;
+  if (!(width >= 1 && height >= 1) || width != std::floor(width) || height != std::floor(height) ||
+      width * height > double(kCCTMXMaxLayerCells)) {
+    CCLog("CCTMXMapInfo: layer \"%s\": a size of %g x %g tiles is refused (at most %u cells)", layerName, width, height,
+          kCCTMXMaxLayerCells);
+    return;
+  }
+  const unsigned int cells = static_cast<unsigned int>(width * height);
+  const unsigned int needed = cells * 4;
+
+  unsigned char* decoded = nullptr;
+  const unsigned int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
+                                                  static_cast<unsigned int>(text.size()), &decoded);
+  std::unique_ptr<unsigned char[]> decodedOwner(decoded);
+  if (decoded == nullptr) {
+    CCLog("CCTMXMapInfo: layer \"%s\": the base64 data does not decode", layerName);
+    return;
+  }
+
+  std::unique_ptr<unsigned char[]> inflatedOwner;
+  const unsigned char* bytes = decoded;
+  unsigned int length = decodedLength;
+  if (m_nLayerAttribs & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
+    unsigned char* inflated = nullptr;
+    length = ccDecompressBufferWithHint(decoded, decodedLength, &inflated, needed);
+    inflatedOwner.reset(inflated);
+    if (inflated == nullptr) {
+      CCLog("CCTMXMapInfo: layer \"%s\": the compressed data does not inflate", layerName);
+      return;
+    }
+    bytes = inflated;
+  }
+  if (length < needed) {
+    CCLog("CCTMXMapInfo: layer \"%s\": %u bytes of tile data for %u cells (%u needed); the layer has no tiles",
+          layerName, length, cells, needed);
+    return;
+  }
+
+  auto* tiles = new (std::nothrow) unsigned int[cells];
+  if (tiles == nullptr) {
+    CCLog("CCTMXMapInfo: layer \"%s\": no memory for %u cells", layerName, cells);
+    return;
+  }
+  for (unsigned int i = 0; i < cells; ++i) {
+    const unsigned char* p = bytes + size_t(i) * 4;
+    tiles[i] = unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 | unsigned(p[3]) << 24;
+  }
+  if (layer->m_bOwnTiles) delete[] layer->m_pTiles;
+  layer->m_pTiles = tiles;
+  layer->m_bOwnTiles = true;
+}
+
+void CCTMXMapInfo::startObject(const char** attributes) {
+  auto* group = static_cast<CCTMXObjectGroup*>(m_pObjectGroups->lastObject());
+  auto* object = new CCDictionary();
+  for (const char* key : {"name", "type", "width", "height", "gid"})
+    object->setObject(CCString::create(attributeValue(attributes, key)), std::string(key));
+
+  const CCPoint& offset = group->getPositionOffset();
+  const long long x = readInt(attributeValue(attributes, "x")) + truncated(offset.x);
+  object->setObject(decimal(x), std::string("x"));
+  const long long mapHeight = truncated(double(m_tMapSize.height * m_tTileSize.height));
+  const long long y = mapHeight - (truncated(offset.y) + readInt(attributeValue(attributes, "y"))) -
+                      readInt(attributeValue(attributes, "height"));
+  object->setObject(decimal(y), std::string("y"));
+
+  group->getObjects()->addObject(object);
+  object->release();
+}
+
+void CCTMXMapInfo::startProperty(const char** attributes) {
+  CCDictionary* target = nullptr;
+  switch (m_nParentElement) {
+    case TMXPropertyMap:
+      target = m_pProperties;
+      break;
+    case TMXPropertyLayer:
+      if (m_pLayers != nullptr && m_pLayers->count() > 0)
+        target = static_cast<CCTMXLayerInfo*>(m_pLayers->lastObject())->getProperties();
+      break;
+    case TMXPropertyObjectGroup:
+      if (m_pObjectGroups != nullptr && m_pObjectGroups->count() > 0)
+        target = static_cast<CCTMXObjectGroup*>(m_pObjectGroups->lastObject())->getProperties();
+      break;
+    case TMXPropertyObject:
+      if (m_pObjectGroups != nullptr && m_pObjectGroups->count() > 0) {
+        CCArray* objects = static_cast<CCTMXObjectGroup*>(m_pObjectGroups->lastObject())->getObjects();
+        if (objects != nullptr && objects->count() > 0) target = dynamic_cast<CCDictionary*>(objects->lastObject());
+      }
+      break;
+    case TMXPropertyTile:
+      if (m_pTileProperties != nullptr)
+        target = dynamic_cast<CCDictionary*>(m_pTileProperties->objectForKey(static_cast<intptr_t>(m_uParentGID)));
+      break;
+    default:
+      break;
+  }
+  if (target == nullptr) return;
+  target->setObject(CCString::create(attributeValue(attributes, "value")),
+                    std::string(attributeValue(attributes, "name")));
+}
+
+void CCTMXMapInfo::startPolygon(const char** attributes) {
+  auto* group = static_cast<CCTMXObjectGroup*>(m_pObjectGroups->lastObject());
+  CCArray* objects = group->getObjects();
+  auto* object = objects != nullptr ? dynamic_cast<CCDictionary*>(objects->lastObject()) : nullptr;
+  if (object == nullptr) return;
+
+  const CCPoint& offset = group->getPositionOffset();
+  CCArray* points = CCArray::create();
+  const std::string text = attributeValue(attributes, "points");
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t space = text.find(' ', start);
+    if (space == std::string::npos) space = text.size();
+    const std::string token = text.substr(start, space - start);
+    start = space + 1;
+
+    CCDictionary* point = CCDictionary::create();
+    const size_t comma = token.find(',');
+    if (!token.empty()) {
+      const std::string first = token.substr(0, comma);
+      point->setObject(decimal(readInt(first.c_str()) + truncated(offset.x)), std::string("x"));
+    }
+    if (comma != std::string::npos) {
+      const size_t next = token.find(',', comma + 1);
+      const std::string second =
+          token.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+      point->setObject(decimal(readInt(second.c_str()) + truncated(offset.y)), std::string("y"));
+    }
+    points->addObject(point);
+  }
+  object->setObject(points, std::string("points"));
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,229 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cocos2dx/base/CCGeometry.h"
+#include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/files/CCSAXParser.h"
+
+namespace cocos2d {
+
+class CCArray;
+class CCDictionary;
+class CCString;
+
+// A stored cell value: the low 29 bits are the GID, the top three flip it.
+enum {
+  kCCTMXTileHorizontalFlag = 0x80000000u,
+  kCCTMXTileVerticalFlag = 0x40000000u,
+  kCCTMXTileDiagonalFlag = 0x20000000u,
+  kCCFlipedAll = 0xE0000000u,
+  kCCFlippedMask = 0x1FFFFFFFu,
+};
+
+enum {
+  CCTMXOrientationOrtho = 0,
+  CCTMXOrientationHex = 1,
+  CCTMXOrientationIso = 2,
+};
+
+enum {
+  TMXLayerAttribNone = 1 << 0,
+  TMXLayerAttribBase64 = 1 << 1,
+  TMXLayerAttribGzip = 1 << 2,
+  TMXLayerAttribZlib = 1 << 3,
+};
+
+enum {
+  TMXPropertyNone,
+  TMXPropertyMap,
+  TMXPropertyLayer,
+  TMXPropertyObjectGroup,
+  TMXPropertyObject,
+  TMXPropertyTile,
+};
+
+// A layer holds at most this many cells: its tile array stays within 64 MB
+// and every cell index is exact in a float.
+constexpr unsigned int kCCTMXMaxLayerCells = 1u << 24;
+
+// One tileset: its first GID and how its tiles sit in its image. Sizes in pixels.
+class CCTMXTilesetInfo : public CCObject {
+ public:
+  CCTMXTilesetInfo() = default;
+
+  // The tile's rectangle in the image, from its top-left corner; the flag bits
+  // are ignored. A tileset whose image holds no whole column answers the
+  // first tile's rectangle.
+  CCRect rectForGID(unsigned int gid);
+  // Tiles per image row; 0 when the image is narrower than one tile.
+  unsigned int columns() const;
+
+  std::string m_sName;
+  unsigned int m_uFirstGid = 0;
+  CCSize m_tTileSize;
+  unsigned int m_uSpacing = 0;
+  unsigned int m_uMargin = 0;
+  std::string m_sSourceImage;
+  // Written by the layer that loads the image, before it cuts tiles.
+  CCSize m_tImageSize;
+};
+
+// One layer as read: its name, size in tiles and decoded cells. When
+// m_pTiles is not null it holds m_tLayerSize.width x height values.
+class CCTMXLayerInfo : public CCObject {
+ public:
+  CCTMXLayerInfo();
+  ~CCTMXLayerInfo() override;
+
+  virtual CCDictionary* getProperties() { return m_pProperties; }
+  virtual void setProperties(CCDictionary* properties);
+
+  std::string m_sName;
+  CCSize m_tLayerSize;
+  unsigned int* m_pTiles = nullptr;
+  bool m_bVisible = true;
+  unsigned char m_cOpacity = 255;
+  // While true the record frees m_pTiles; the map clears it when a layer node takes them.
+  bool m_bOwnTiles = true;
+  unsigned int m_uMinGID = 100000;
+  unsigned int m_uMaxGID = 0;
+  CCPoint m_tOffset;
+
+ private:
+  CCDictionary* m_pProperties = nullptr;
+};
+
+// An object group: objects are dictionaries of CCStrings ("name", "type",
+// "x", "y", "width", "height", "gid", their properties and, for polygons,
+// "points", an array of point dictionaries).
+class CCTMXObjectGroup : public CCObject {
+ public:
+  CCTMXObjectGroup();
+  ~CCTMXObjectGroup() override;
+
+  virtual const CCPoint& getPositionOffset() { return m_tPositionOffset; }
+  virtual void setPositionOffset(const CCPoint& offset) { m_tPositionOffset = offset; }
+  virtual CCDictionary* getProperties() { return m_pProperties; }
+  virtual void setProperties(CCDictionary* properties);
+  virtual CCArray* getObjects() { return m_pObjects; }
+  virtual void setObjects(CCArray* objects);
+
+  const char* getGroupName() const { return m_sGroupName.c_str(); }
+  void setGroupName(const char* name) { m_sGroupName = name != nullptr ? name : ""; }
+  // Null when absent.
+  CCString* propertyNamed(const char* name);
+  // The first object whose "name" is the text; null when none.
+  CCDictionary* objectNamed(const char* name);
+
+ private:
+  CCPoint m_tPositionOffset;
+  CCDictionary* m_pProperties = nullptr;
+  CCArray* m_pObjects = nullptr;
+  std::string m_sGroupName;
+};
+
+// Reads a TMX document (from a file or from text) into records as the SAX
+// parser reports its elements. External tileset files are parsed into the
+// same map info while the map's tileset element is handled. Paths the map
+// names are resolved against the map's folder and must stay inside the
+// resource roots.
+class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
+ public:
+  // Autoreleased; null when the file cannot be read or parsed.
+  static CCTMXMapInfo* formatWithTMXFile(const char* tmxFile);
+  // resourcePath: the folder tileset images and files are resolved against.
+  static CCTMXMapInfo* formatWithXML(const char* tmxString, const char* resourcePath);
+
+  CCTMXMapInfo();
+  ~CCTMXMapInfo() override;
+
+  bool initWithTMXFile(const char* tmxFile);
+  bool initWithXML(const char* tmxString, const char* resourcePath);
+  bool parseXMLFile(const char* xmlFilename);
+  // False for a null or empty text.
+  bool parseXMLString(const char* xmlString);
+
+  virtual int getOrientation() { return m_nOrientation; }
+  virtual void setOrientation(int orientation) { m_nOrientation = orientation; }
+  virtual const CCSize& getMapSize() { return m_tMapSize; }
+  virtual void setMapSize(const CCSize& size) { m_tMapSize = size; }
+  virtual const CCSize& getTileSize() { return m_tTileSize; }
+  virtual void setTileSize(const CCSize& size) { m_tTileSize = size; }
+  virtual CCArray* getLayers() { return m_pLayers; }
+  virtual void setLayers(CCArray* layers);
+  virtual CCArray* getTilesets() { return m_pTilesets; }
+  virtual void setTilesets(CCArray* tilesets);
+  virtual CCArray* getObjectGroups() { return m_pObjectGroups; }
+  virtual void setObjectGroups(CCArray* groups);
+  virtual int getParentElement() { return m_nParentElement; }
+  virtual void setParentElement(int element) { m_nParentElement = element; }
+  virtual unsigned int getParentGID() { return m_uParentGID; }
+  virtual void setParentGID(unsigned int gid) { m_uParentGID = gid; }
+  virtual int getLayerAttribs() { return m_nLayerAttribs; }
+  virtual void setLayerAttribs(int attribs) { m_nLayerAttribs = attribs; }
+  virtual bool getStoringCharacters() { return m_bStoringCharacters; }
+  virtual void setStoringCharacters(bool storing) { m_bStoringCharacters = storing; }
+  virtual CCDictionary* getProperties() { return m_pProperties; }
+  virtual void setProperties(CCDictionary* properties);
+
+  void onStartElement(void* ctx, const char* name, const char** attributes) override;
+  void onEndElement(void* ctx, const char* name) override;
+  void onText(void* ctx, const char* text, int length) override;
+
+  CCDictionary* getTileProperties() { return m_pTileProperties; }
+  void setTileProperties(CCDictionary* tileProperties);
+  const char* getCurrentString() const { return m_sCurrentString.c_str(); }
+  void setCurrentString(const char* text) { m_sCurrentString = text != nullptr ? text : ""; }
+  const char* getTMXFileName() const { return m_sTMXFileName.c_str(); }
+  void setTMXFileName(const char* fileName) { m_sTMXFileName = fileName != nullptr ? fileName : ""; }
+
+ private:
+  void prepare(const char* tmxFile, const char* resourcePath);
+  // The folder paths named by the map start from: the map file's folder, else
+  // the resource path; ends with '/' unless empty.
+  std::string baseFolder() const;
+  // The path of a file the map names, or "" (logged) when it would leave the
+  // resource roots.
+  std::string resolveNamedFile(const char* source, const char* what) const;
+  // The record that a property element inside the open elements belongs to.
+  int ownerOfOpenElements() const;
+
+  void startMap(const char** attributes);
+  void startTileset(const char** attributes);
+  void startTile(const char** attributes);
+  void startLayer(const char** attributes);
+  void startObjectGroup(const char** attributes);
+  void startImage(const char** attributes);
+  void startData(const char** attributes);
+  void startObject(const char** attributes);
+  void startProperty(const char** attributes);
+  void startPolygon(const char** attributes);
+  void endData();
+
+  int m_nOrientation = CCTMXOrientationOrtho;
+  CCSize m_tMapSize;
+  CCSize m_tTileSize;
+  CCArray* m_pLayers = nullptr;
+  CCArray* m_pTilesets = nullptr;
+  CCArray* m_pObjectGroups = nullptr;
+  int m_nParentElement = TMXPropertyNone;
+  unsigned int m_uParentGID = 0;
+  int m_nLayerAttribs = 0;
+  bool m_bStoringCharacters = false;
+  CCDictionary* m_pProperties = nullptr;
+  std::string m_sTMXFileName;
+  std::string m_sResourcePath;
+  std::string m_sCurrentString;
+  CCDictionary* m_pTileProperties = nullptr;
+  unsigned int m_uCurrentFirstGID = 0;
+
+  // Names of the elements open around the current event, the external
+  // tileset's included; they tell which record a property belongs to.
+  std::vector<std::string> m_openElements;
+  // External tileset files being parsed; they may not name further files.
+  int m_nExternalDepth = 0;
+};
+
+}  // namespace cocos2d
