@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TileMapTestSupport.h"
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/tilemaps/CCTMXXMLParser.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class TMXMapInfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    savedSearchPaths_ = CCFileUtils::sharedFileUtils()->getSearchPaths();
+    CCFileUtils::sharedFileUtils()->addSearchPath(folder_.path("").c_str());
+  }
+  void TearDown() override {
+    CCFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths_);
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  }
+
+  CCTMXMapInfo* parse(const std::string& body, const std::string& orientation = "orthogonal", int width = 10,
+                      int height = 10, int tileWidth = 32, int tileHeight = 32) {
+    return CCTMXMapInfo::formatWithXML(mapDocument(orientation, width, height, tileWidth, tileHeight, body).c_str(),
+                                       folder_.path("").c_str());
+  }
+
+  static CCTMXLayerInfo* layerAt(CCTMXMapInfo* info, unsigned int index) {
+    return static_cast<CCTMXLayerInfo*>(info->getLayers()->objectAtIndex(index));
+  }
+  static CCTMXTilesetInfo* tilesetAt(CCTMXMapInfo* info, unsigned int index) {
+    return static_cast<CCTMXTilesetInfo*>(info->getTilesets()->objectAtIndex(index));
+  }
+  static std::string text(CCDictionary* dict, const char* key) {
+    auto* value = dynamic_cast<CCString*>(dict->objectForKey(std::string(key)));
+    return value != nullptr ? value->getCString() : "<absent>";
+  }
+  static std::vector<uint32_t> tiles(CCTMXLayerInfo* layer) {
+    const size_t count = size_t(layer->m_tLayerSize.width * layer->m_tLayerSize.height);
+    if (layer->m_pTiles == nullptr) return {};
+    return std::vector<uint32_t>(layer->m_pTiles, layer->m_pTiles + count);
+  }
+
+  ScratchFolder folder_;
+  std::vector<std::string> savedSearchPaths_;
+};
+
+TEST_F(TMXMapInfoTest, OrientationNamesMapToTheirConstants) {
+  struct Case {
+    const char* name;
+    int expected;
+  };
+  for (auto [name, expected] : {Case{"orthogonal", CCTMXOrientationOrtho},
+                                {"isometric", CCTMXOrientationIso},
+                                {"hexagonal", CCTMXOrientationHex},
+                                {"staggered", CCTMXOrientationOrtho}}) {
+    CCTMXMapInfo* info = parse("", name);
+    ASSERT_NE(info, nullptr) << name;
+    EXPECT_EQ(info->getOrientation(), expected) << name;
+  }
+}
+
+TEST_F(TMXMapInfoTest, MapSizesAndLayerAttributesAreRead) {
+  const std::vector<uint32_t> four = {1, 2, 3, 4};
+  CCTMXMapInfo* info = parse(layerElement("a", 2, 2, four) + layerElement("b", 2, 2, four, " visible=\"0\"") +
+                                 layerElement("c", 2, 2, four, " visible=\"false\" opacity=\"0.5\"") +
+                                 layerElement("d", 2, 2, four, " opacity=\"1\" x=\"1\" y=\"2\""),
+                             "orthogonal", 7, 5, 16, 24);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->getMapSize().width, 7);
+  EXPECT_EQ(info->getMapSize().height, 5);
+  EXPECT_EQ(info->getTileSize().width, 16);
+  EXPECT_EQ(info->getTileSize().height, 24);
+  ASSERT_EQ(info->getLayers()->count(), 4u);
+
+  struct Case {
+    bool visible;
+    int opacity;
+  };
+  const Case expected[] = {{true, 255}, {false, 255}, {true, 127}, {true, 255}};
+  for (unsigned int i = 0; i < 4; ++i) {
+    EXPECT_EQ(layerAt(info, i)->m_bVisible, expected[i].visible) << i;
+    EXPECT_EQ(layerAt(info, i)->m_cOpacity, expected[i].opacity) << i;
+    EXPECT_EQ(tiles(layerAt(info, i)), four) << i;
+    EXPECT_EQ(layerAt(info, i)->m_uMinGID, 100000u);
+    EXPECT_EQ(layerAt(info, i)->m_uMaxGID, 0u);
+  }
+  EXPECT_EQ(layerAt(info, 3)->m_tOffset.x, 1);
+  EXPECT_EQ(layerAt(info, 3)->m_tOffset.y, 2);
+  EXPECT_EQ(layerAt(info, 0)->m_sName, "a");
+}
+
+TEST_F(TMXMapInfoTest, EveryEncodingDecodesTheSameTilesWithFlagBits) {
+  const std::vector<uint32_t> gids = {1, 0x80000002u, 0x40000003u, 0x20000004u, 0xE0000001u, 0};
+  for (Encoding encoding : {Encoding::Base64, Encoding::Gzip, Encoding::Zlib}) {
+    CCTMXMapInfo* info = parse(layerElement("l", 3, 2, gids, "", encoding));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(tiles(layerAt(info, 0)), gids) << int(encoding);
+  }
+}
+
+TEST_F(TMXMapInfoTest, CompressedDataOverSeveralIndentedLinesDecodesLikeOneLine) {
+  std::vector<uint32_t> gids(64);
+  for (size_t i = 0; i < gids.size(); ++i) gids[i] = uint32_t(i * 7 + 1);
+  const std::string encoded = base64Encode(deflated(littleEndian(gids), 31));
+  std::string wrapped;
+  for (size_t i = 0; i < encoded.size(); i += 10) wrapped += "\n      " + encoded.substr(i, 10);
+  wrapped += "\n   ";
+  CCTMXMapInfo* info = parse(
+      "<layer name=\"l\" width=\"8\" height=\"8\"><data encoding=\"base64\" "
+      "compression=\"gzip\">" +
+      wrapped + "</data></layer>");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(tiles(layerAt(info, 0)), gids);
+}
+
+TEST_F(TMXMapInfoTest, EachLayerUsesItsOwnEncoding) {
+  // A compressed layer followed by a plain one: the plain one is not inflated.
+  const std::vector<uint32_t> first = {1, 2, 3, 4}, second = {4, 3, 2, 1};
+  CCTMXMapInfo* info =
+      parse(layerElement("zipped", 2, 2, first, "", Encoding::Zlib) + layerElement("plain", 2, 2, second));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(tiles(layerAt(info, 0)), first);
+  EXPECT_EQ(tiles(layerAt(info, 1)), second);
+  EXPECT_EQ(info->getLayerAttribs(), TMXLayerAttribNone | TMXLayerAttribBase64);
+}
+
+TEST_F(TMXMapInfoTest, BadTileDataIsRefusedWithALogLine) {
+  struct Case {
+    const char* what;
+    std::string layer;
+  };
+  const Bytes bomb = deflated(Bytes(200u * 1024 * 1024, 0), 15);
+  const std::vector<Case> cases = {
+      {"short data", layerElement("l", 4, 4, {1, 2, 3})},
+      {"short compressed data", layerElement("l", 4, 4, {1, 2, 3}, "", Encoding::Gzip)},
+      {"huge size", "<layer name=\"l\" width=\"100000\" height=\"100000\">" + dataElement({1, 2, 3, 4}) + "</layer>"},
+      {"negative size", "<layer name=\"l\" width=\"-2\" height=\"-2\">" + dataElement({1, 2, 3, 4}) + "</layer>"},
+      {"fractional size", "<layer name=\"l\" width=\"1.5\" height=\"2\">" + dataElement({1, 2, 3, 4}) + "</layer>"},
+      {"bomb", "<layer name=\"l\" width=\"2\" height=\"2\"><data encoding=\"base64\" compression=\"zlib\">" +
+                   base64Encode(bomb) + "</data></layer>"},
+      {"not deflate", "<layer name=\"l\" width=\"1\" height=\"1\"><data encoding=\"base64\" compression=\"gzip\">" +
+                          base64Encode(bytesOf("plainly not a stream")) + "</data></layer>"},
+      {"broken base64", "<layer name=\"l\" width=\"1\" height=\"1\"><data encoding=\"base64\">QUJ</data></layer>"},
+      {"csv", "<layer name=\"l\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2</data></layer>"},
+  };
+  for (const Case& c : cases) {
+    CapturedStdout out;
+    CCTMXMapInfo* info = parse(c.layer);
+    const std::string log = out.text();
+    ASSERT_NE(info, nullptr) << c.what;
+    ASSERT_EQ(info->getLayers()->count(), 1u) << c.what;
+    EXPECT_EQ(layerAt(info, 0)->m_pTiles, nullptr) << c.what;
+    EXPECT_NE(log.find("layer \"l\""), std::string::npos) << c.what << ": " << log;
+    EXPECT_FALSE(info->getStoringCharacters()) << c.what;
+    EXPECT_STREQ(info->getCurrentString(), "") << c.what;
+  }
+}
+
+TEST_F(TMXMapInfoTest, TilesetsAndTheirTileProperties) {
+  CCTMXMapInfo* info = parse(
+      "<tileset name=\"ground\" firstgid=\"5\" tilewidth=\"16\" tileheight=\"8\" spacing=\"2\" margin=\"1\">"
+      "<image source=\"ground.png\"/>"
+      "<tile id=\"3\"><properties><property name=\"kind\" value=\"grass\"/></properties></tile>"
+      "<tile id=\"4\"><properties><property name=\"kind\" value=\"old\"/></properties></tile>"
+      "<tile id=\"4\"/>"
+      "<properties><property name=\"leak\" value=\"no\"/></properties>"
+      "</tileset>");
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->getTilesets()->count(), 1u);
+  CCTMXTilesetInfo* tileset = tilesetAt(info, 0);
+  EXPECT_EQ(tileset->m_sName, "ground");
+  EXPECT_EQ(tileset->m_uFirstGid, 5u);
+  EXPECT_EQ(tileset->m_uSpacing, 2u);
+  EXPECT_EQ(tileset->m_uMargin, 1u);
+  EXPECT_EQ(tileset->m_tTileSize.width, 16);
+  EXPECT_EQ(tileset->m_tTileSize.height, 8);
+  EXPECT_EQ(tileset->m_sSourceImage, folder_.path("ground.png"));
+
+  auto* eight = dynamic_cast<CCDictionary*>(info->getTileProperties()->objectForKey(intptr_t(8)));
+  ASSERT_NE(eight, nullptr);
+  EXPECT_EQ(text(eight, "kind"), "grass");
+  // The second element with id 4 replaced the first one's dictionary.
+  auto* nine = dynamic_cast<CCDictionary*>(info->getTileProperties()->objectForKey(intptr_t(9)));
+  ASSERT_NE(nine, nullptr);
+  EXPECT_EQ(nine->count(), 0u);
+  // Properties of the tileset itself belong to no record of the map.
+  EXPECT_EQ(info->getProperties()->objectForKey(std::string("leak")), nullptr);
+}
+
+TEST_F(TMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGidAndResolvesAgainstTheMap) {
+  writeFile(folder_, "sets/external.tsx",
+            "<tileset name=\"ext\" tilewidth=\"8\" tileheight=\"8\"><image source=\"sets/ext.png\"/>"
+            "<tile id=\"1\"><properties><property name=\"p\" value=\"v\"/></properties></tile></tileset>");
+  CCTMXMapInfo* info = parse("<tileset firstgid=\"9\" source=\"sets/external.tsx\"/>");
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->getTilesets()->count(), 1u);
+  EXPECT_EQ(tilesetAt(info, 0)->m_uFirstGid, 9u);
+  EXPECT_EQ(tilesetAt(info, 0)->m_sName, "ext");
+  // Against the map's folder, not the tileset file's.
+  EXPECT_EQ(tilesetAt(info, 0)->m_sSourceImage, folder_.path("sets/ext.png"));
+  auto* ten = dynamic_cast<CCDictionary*>(info->getTileProperties()->objectForKey(intptr_t(10)));
+  ASSERT_NE(ten, nullptr);
+  EXPECT_EQ(text(ten, "p"), "v");
+
+  // The pending first GID was consumed: a later inline tileset keeps its own.
+  info = parse("<tileset firstgid=\"9\" source=\"sets/external.tsx\"/>" + tilesetElement("a.png", 30));
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->getTilesets()->count(), 2u);
+  EXPECT_EQ(tilesetAt(info, 1)->m_uFirstGid, 30u);
+}
+
+TEST_F(TMXMapInfoTest, PathsLeavingTheResourceFoldersAreRefused) {
+  folder_.write("outside.png", bytesOf("x"));
+  writeFile(folder_, "inner/loop.tsx", "<tileset firstgid=\"1\" source=\"loop.tsx\"/>");
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"image climbing out", tilesetElement("../../../../etc/passwd")},
+      {"tileset file climbing out", "<tileset firstgid=\"1\" source=\"../../../../etc/hosts\"/>"},
+      {"external tileset naming another", "<tileset firstgid=\"1\" source=\"inner/loop.tsx\"/>"},
+  };
+  for (const Case& c : cases) {
+    CapturedStdout out;
+    CCTMXMapInfo* info = parse(c.body);
+    const std::string log = out.text();
+    ASSERT_NE(info, nullptr) << c.what;
+    for (unsigned int i = 0; i < info->getTilesets()->count(); ++i)
+      EXPECT_EQ(tilesetAt(info, i)->m_sSourceImage, "") << c.what;
+    EXPECT_FALSE(log.empty()) << c.what;
+  }
+
+  // A map read from text with a relative folder may not climb above it either.
+  CapturedStdout out;
+  CCTMXMapInfo* info =
+      CCTMXMapInfo::formatWithXML(mapDocument("orthogonal", 1, 1, 8, 8, tilesetElement("../x.png")).c_str(), "");
+  const std::string log = out.text();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(tilesetAt(info, 0)->m_sSourceImage, "");
+  EXPECT_NE(log.find("outside the resource folders"), std::string::npos) << log;
+
+  // Climbing inside the resource folder is fine.
+  info =
+      CCTMXMapInfo::formatWithXML(mapDocument("orthogonal", 1, 1, 8, 8, tilesetElement("a/../b.png")).c_str(), "maps");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(tilesetAt(info, 0)->m_sSourceImage, "maps/b.png");
+}
+
+TEST_F(TMXMapInfoTest, ObjectsTurnTheirYUpwardAndKeepEveryEntry) {
+  CCTMXMapInfo* info = parse(
+      "<objectgroup name=\"things\" x=\"1\">"
+      "<properties><property name=\"before\" value=\"1\"/></properties>"
+      "<object name=\"door\" x=\"10\" y=\"20\" height=\"16\">"
+      "<properties><property name=\"locked\" value=\"yes\"/></properties></object>"
+      "<properties><property name=\"after\" value=\"2\"/></properties>"
+      "<object x=\"0\" y=\"0\"><polygon points=\"0,0 10,0 10,10\"/></object>"
+      "<object><polygon points=\"0,0  10,0\"/></object>"
+      "</objectgroup>");
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->getObjectGroups()->count(), 1u);
+  auto* group = static_cast<CCTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(0));
+  EXPECT_STREQ(group->getGroupName(), "things");
+  EXPECT_EQ(group->getPositionOffset().x, 32);
+  ASSERT_NE(group->propertyNamed("before"), nullptr);
+  // Group properties after an object are kept.
+  ASSERT_NE(group->propertyNamed("after"), nullptr);
+  EXPECT_STREQ(group->propertyNamed("after")->getCString(), "2");
+  EXPECT_EQ(group->propertyNamed("missing"), nullptr);
+
+  CCDictionary* door = group->objectNamed("door");
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(text(door, "x"), "42");
+  EXPECT_EQ(text(door, "y"), "284");
+  EXPECT_EQ(text(door, "locked"), "yes");
+  for (const char* key : {"type", "width", "gid"}) EXPECT_EQ(text(door, key), "") << key;
+  EXPECT_EQ(group->objectNamed("window"), nullptr);
+
+  ASSERT_EQ(group->getObjects()->count(), 3u);
+  auto* second = static_cast<CCDictionary*>(group->getObjects()->objectAtIndex(1));
+  auto* points = dynamic_cast<CCArray*>(second->objectForKey(std::string("points")));
+  ASSERT_NE(points, nullptr);
+  ASSERT_EQ(points->count(), 3u);
+  const char* expected[3][2] = {{"32", "0"}, {"42", "0"}, {"42", "10"}};
+  for (unsigned int i = 0; i < 3; ++i) {
+    auto* point = static_cast<CCDictionary*>(points->objectAtIndex(i));
+    EXPECT_EQ(text(point, "x"), expected[i][0]) << i;
+    EXPECT_EQ(text(point, "y"), expected[i][1]) << i;
+  }
+  auto* third = static_cast<CCDictionary*>(group->getObjects()->objectAtIndex(2));
+  auto* gapped = dynamic_cast<CCArray*>(third->objectForKey(std::string("points")));
+  ASSERT_NE(gapped, nullptr);
+  ASSERT_EQ(gapped->count(), 3u);
+  EXPECT_EQ(static_cast<CCDictionary*>(gapped->objectAtIndex(1))->count(), 0u);
+}
+
+TEST_F(TMXMapInfoTest, PropertiesGoToTheRecordAroundThem) {
+  CCTMXMapInfo* info = parse(
+      "<properties><property name=\"title\" value=\"first\"/><property name=\"title\" value=\"second\"/>"
+      "</properties>" +
+      std::string("<layer name=\"l\" width=\"1\" height=\"1\"><properties><property name=\"depth\" value=\"3\"/>"
+                  "</properties>") +
+      dataElement({1}) + "</layer><properties><property name=\"late\" value=\"map\"/></properties>");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(text(info->getProperties(), "title"), "second");
+  EXPECT_EQ(text(info->getProperties(), "late"), "map");
+  EXPECT_EQ(text(layerAt(info, 0)->getProperties(), "depth"), "3");
+  EXPECT_EQ(info->getProperties()->objectForKey(std::string("depth")), nullptr);
+}
+
+TEST_F(TMXMapInfoTest, ElementsOutsideTheirParentsAreIgnored) {
+  CapturedStdout out;
+  CCTMXMapInfo* info = parse(
+      "<image source=\"orphan.png\"/><tile id=\"1\"/>"
+      "<object name=\"stray\" x=\"1\" y=\"1\"/><polygon points=\"1,1\"/><data encoding=\"base64\">AQAAAA==</data>"
+      "<objectgroup name=\"g\"><polygon points=\"1,1\"/></objectgroup>"
+      "<layer name=\"l\" width=\"1\" height=\"1\"><data encoding=\"xml\"><tile gid=\"1\"/></data></layer>");
+  const std::string log = out.text();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->getTilesets()->count(), 0u);
+  EXPECT_EQ(info->getTileProperties()->count(), 0u);
+  ASSERT_EQ(info->getObjectGroups()->count(), 1u);
+  EXPECT_EQ(static_cast<CCTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(0))->getObjects()->count(), 0u);
+  EXPECT_EQ(layerAt(info, 0)->m_pTiles, nullptr);
+  EXPECT_NE(log.find("image element outside a tileset"), std::string::npos) << log;
+  EXPECT_NE(log.find("object element outside an object group"), std::string::npos) << log;
+  EXPECT_NE(log.find("data element outside a layer"), std::string::npos) << log;
+}
+
+TEST_F(TMXMapInfoTest, RectForGIDCutsTilesFromTheImage) {
+  CCTMXTilesetInfo tileset;
+  tileset.m_uFirstGid = 1;
+  tileset.m_tTileSize = CCSize(32, 32);
+  tileset.m_tImageSize = CCSize(96, 64);
+  struct Case {
+    unsigned int gid;
+    CCRect expected;
+  };
+  for (auto [gid, expected] : {Case{1, CCRect(0, 0, 32, 32)},
+                               {4, CCRect(0, 32, 32, 32)},
+                               {4 | kCCTMXTileHorizontalFlag, CCRect(0, 32, 32, 32)},
+                               {6 | kCCFlipedAll, CCRect(64, 32, 32, 32)}}) {
+    EXPECT_TRUE(tileset.rectForGID(gid).equals(expected)) << gid;
+  }
+
+  tileset.m_uMargin = 1;
+  tileset.m_uSpacing = 2;
+  tileset.m_tImageSize = CCSize(104, 64);
+  EXPECT_EQ(tileset.columns(), 3u);
+  EXPECT_TRUE(tileset.rectForGID(5).equals(CCRect(35, 35, 32, 32)));
+  tileset.m_tImageSize = CCSize(100, 64);
+  EXPECT_EQ(tileset.columns(), 2u);
+  EXPECT_TRUE(tileset.rectForGID(5).equals(CCRect(1, 69, 32, 32)));
+
+  // No whole column: no division by zero, the first tile's rectangle.
+  for (CCSize tileSize : {CCSize(200, 32), CCSize(0, 0)}) {
+    tileset.m_tTileSize = tileSize;
+    tileset.m_uSpacing = 0;
+    tileset.m_uMargin = 0;
+    if (tileSize.width == 0) tileset.m_tImageSize = CCSize(0, 0);
+    EXPECT_EQ(tileset.columns(), 0u);
+    EXPECT_TRUE(tileset.rectForGID(7).equals(CCRect(0, 0, tileSize.width, tileSize.height)));
+  }
+}
+
+TEST_F(TMXMapInfoTest, UnreadableInputGivesNoMapInfo) {
+  CapturedStdout out;
+  EXPECT_EQ(CCTMXMapInfo::formatWithXML("", ""), nullptr);
+  EXPECT_EQ(CCTMXMapInfo::formatWithXML(nullptr, ""), nullptr);
+  EXPECT_EQ(CCTMXMapInfo::formatWithXML("<map><layer></map>", ""), nullptr);
+  EXPECT_EQ(CCTMXMapInfo::formatWithTMXFile(folder_.path("missing.tmx").c_str()), nullptr);
+  EXPECT_EQ(CCTMXMapInfo::formatWithTMXFile(folder_.write("empty.tmx", {}).c_str()), nullptr);
+  EXPECT_EQ(CCTMXMapInfo::formatWithTMXFile(nullptr), nullptr);
+}
+
+TEST_F(TMXMapInfoTest, MapFileResolvesImagesAgainstItsFolder) {
+  const std::string path =
+      writeFile(folder_, "maps/level.tmx", mapDocument("orthogonal", 1, 1, 8, 8, tilesetElement("../art/t.png")));
+  CCTMXMapInfo* info = CCTMXMapInfo::formatWithTMXFile(path.c_str());
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->getTMXFileName(), path.c_str());
+  EXPECT_EQ(tilesetAt(info, 0)->m_sSourceImage, folder_.path("art/t.png"));
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
