@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed corpora: small copies of test fixtures plus a few made here."""
+import base64
 import gzip
 import io
 import os
@@ -119,3 +120,34 @@ put("audio_file", "stereo8.wav", wave_of(2, 1, 64))
 put("audio_file", "mono16.wav", wave_of(1, 2, 64))
 put("audio_file", "truncated.wav", wave_of(1, 2, 64)[:-40])
 
+
+def tmx_layer(name, width, height, gids, compression=None):
+    raw = struct.pack("<%dI" % len(gids), *gids)
+    attributes = ' encoding="base64"'
+    if compression == "gzip":
+        raw = gzip.compress(raw)
+        attributes += ' compression="gzip"'
+    elif compression == "zlib":
+        raw = zlib.compress(raw)
+        attributes += ' compression="zlib"'
+    data = base64.b64encode(raw).decode()
+    return '<layer name="%s" width="%d" height="%d" opacity="0.5"><properties><property name="cc_vertexz" ' \
+        'value="automatic"/></properties><data%s>%s</data></layer>' % (name, width, height, attributes, data)
+
+
+put("tmx", "orthogonal.tmx", (
+    '<?xml version="1.0"?><map version="1.0" orientation="orthogonal" width="2" height="2" tilewidth="8" '
+    'tileheight="8"><properties><property name="p" value="v"/></properties>'
+    '<tileset firstgid="1" name="t" tilewidth="8" tileheight="8" spacing="1" margin="1"><image source="t.png"/>'
+    '<tile id="1"><properties><property name="solid" value="1"/></properties></tile></tileset>'
+    + tmx_layer("plain", 2, 2, [1, 0x80000002, 0, 3]) + tmx_layer("gz", 2, 2, [1, 2, 3, 4], "gzip")
+    + tmx_layer("z", 2, 2, [4, 3, 2, 1], "zlib")
+    + '<objectgroup name="g" x="1"><object name="o" x="1" y="2" width="3" height="4">'
+    '<polygon points="0,0 1,1  2,2"/></object></objectgroup></map>').encode())
+put("tmx", "isometric.tmx", (
+    '<map orientation="isometric" width="1" height="1" tilewidth="64" tileheight="32">'
+    '<tileset firstgid="9" source="../outside.tsx"/>' + tmx_layer("l", 1, 1, [9]) + '</map>').encode())
+
+put("tga", "raw24.tga", bytes([0, 0, 2] + [0] * 9 + [2, 0, 2, 0, 24, 0x20]) + bytes(range(12)))
+put("tga", "grey8.tga", bytes([0, 0, 3] + [0] * 9 + [3, 0, 1, 0, 8, 0]) + bytes([1, 2, 3]))
+put("tga", "rle32.tga", bytes([0, 0, 10] + [0] * 9 + [4, 0, 1, 0, 32, 0]) + bytes([0x82, 1, 2, 3, 4, 0x00, 5, 6, 7, 8]))

@@ -51,6 +51,9 @@ TEST(TGAReader, PixelFormats) {
   ASSERT_NE(grey, nullptr);
   EXPECT_EQ(grey->status, kCCTGAOk);
   EXPECT_EQ(pixelsOf(grey), (Bytes{10, 20, 30}));
+  TGA greyTopDown = load(tgaFile(3, 1, 3, 8, true, {10, 20, 30}));
+  ASSERT_NE(greyTopDown, nullptr);
+  EXPECT_EQ(pixelsOf(greyTopDown), (Bytes{30, 20, 10}));
 }
 
 TEST(TGAReader, RunLengthPackets) {
@@ -107,6 +110,19 @@ TEST(TGAReader, FilesAreReadThroughTheResourceReader) {
   EXPECT_EQ(ccTGALoad(folder.path("absent.tga").c_str()), nullptr);
   EXPECT_EQ(ccTGALoad(folder.write("empty.tga", {}).c_str()), nullptr);
   ccTGADestroy(nullptr);
+
+  // An installed reader (the script host's decipherer) serves the bytes.
+  CCFileUtils::setResourceDataReader([](const char*, const char*, unsigned long* size) {
+    const Bytes bytes = tgaFile(2, 1, 1, 24, false, {1, 2, 3});
+    auto* copy = new unsigned char[bytes.size()];
+    std::copy(bytes.begin(), bytes.end(), copy);
+    *size = bytes.size();
+    return copy;
+  });
+  TGA served(ccTGALoad("signed.tga"));
+  CCFileUtils::setResourceDataReader(nullptr);
+  ASSERT_NE(served, nullptr);
+  EXPECT_EQ(pixelsOf(served), (Bytes{3, 2, 1}));
 }
 
 class TileMapAtlasTest : public TileMapTest {
