@@ -374,10 +374,8 @@ CCSprite* CCTMXLayer::tileAt(const CCPoint& tileCoordinate) {
   auto* tile = new CCSprite();
   tile->initWithTexture(getTextureAtlas()->getTexture(), tileRectInPoints(gid));
   tile->setBatchNode(this);
-  tile->setPosition(positionForCell(x, y));
-  tile->setVertexZ(vertexZForCell(x, y));
-  tile->setAnchorPoint(CCPoint(0, 0));
-  tile->setOpacity(m_cOpacity);
+  // The sprite rewrites the cell's quad when drawn: it carries the cell's flips.
+  setupTileSprite(tile, x, y, m_pTiles[tileIndex]);
   addSpriteWithoutQuad(tile, atlasIndex, static_cast<int>(tileIndex));
   tile->release();
   return tile;
@@ -407,7 +405,8 @@ void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint& tileCoordinate, uns
   } else if (CCSprite* sprite = childForTileIndex(tileIndex)) {
     const CCRect rect = tileRectInPoints(gid);
     sprite->setTextureRect(rect, false, rect.size);
-    if (flags != 0) setupTileSprite(sprite, x, y, value);
+    // Flips come and go with the value: a cell that loses its flags shows unflipped.
+    if (flags != 0 || (current & kCCFlipedAll) != 0) setupTileSprite(sprite, x, y, value);
     m_pTiles[tileIndex] = value;
   } else {
     updateTileForGID(value, x, y, tileIndex);

@@ -39,7 +39,7 @@ class CCTMXLayer : public CCSpriteBatchNode {
   // Frees the tile array and the atlas index list; the quads stay and draw.
   void releaseMap();
 
-  // The cell's sprite, made on demand; null for an empty cell.
+  // The cell's sprite, made on demand with the cell's flips; null for an empty cell.
   CCSprite* tileAt(const CCPoint& tileCoordinate);
   // Without the flag bits; 0 for an empty cell.
   unsigned int tileGIDAt(const CCPoint& tileCoordinate);

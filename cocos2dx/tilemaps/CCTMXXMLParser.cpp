@@ -441,6 +441,8 @@ void CCTMXMapInfo::startTileset(const char** attributes) {
     if (!parseXMLFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str()).c_str()))
       CCLog("CCTMXMapInfo: tileset file \"%s\" cannot be read; the map has no tileset for it", path.c_str());
     --m_nExternalDepth;
+    // A file that failed leaves its first GID unused: it must not pass to the next tileset.
+    m_uCurrentFirstGID = 0;
     return;
   }
 

@@ -185,6 +185,21 @@ TEST_F(TMXLayerTest, FlippedTilesShowFlipped) {
   EXPECT_TRUE(quarters(8, 16, kRed, kBlue, kGreen, kYellow));
   EXPECT_EQ(l->tileGIDAt(CCPoint(1, 0)), 1u);
   EXPECT_EQ(l->getTiles()[1], 1 | H);
+
+  // Sprites made for flipped cells keep showing them flipped.
+  ASSERT_NE(l->tileAt(CCPoint(1, 0)), nullptr);
+  ASSERT_NE(l->tileAt(CCPoint(1, 1)), nullptr);
+  draw(l);
+  EXPECT_TRUE(quarters(8, 24, kGreen, kRed, kYellow, kBlue));
+  EXPECT_TRUE(quarters(8, 16, kRed, kBlue, kGreen, kYellow));
+
+  // Dropping the flags shows the tile unflipped again.
+  l->setTileGID(1, CCPoint(1, 0));
+  l->setTileGID(1, CCPoint(2, 0));
+  EXPECT_EQ(l->getTiles()[1], 1u);
+  draw(l);
+  EXPECT_TRUE(quarters(8, 24, kRed, kGreen, kBlue, kYellow));
+  EXPECT_TRUE(quarters(16, 24, kRed, kGreen, kBlue, kYellow));
 }
 
 TEST_F(TMXLayerTest, SetTileGIDInsertsBetweenNeighboursAndRenumbersSprites) {

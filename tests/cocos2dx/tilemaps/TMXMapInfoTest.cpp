@@ -216,6 +216,14 @@ TEST_F(TMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGidAndResolvesAgainstTheM
   ASSERT_NE(info, nullptr);
   ASSERT_EQ(info->getTilesets()->count(), 2u);
   EXPECT_EQ(tilesetAt(info, 1)->m_uFirstGid, 30u);
+
+  // A file that cannot be read hands its first GID to nobody.
+  CapturedStdout out;
+  info = parse("<tileset firstgid=\"9\" source=\"sets/missing.tsx\"/>" + tilesetElement("a.png", 30));
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->getTilesets()->count(), 1u);
+  EXPECT_EQ(tilesetAt(info, 0)->m_uFirstGid, 30u);
+  EXPECT_NE(out.text().find("cannot be read"), std::string::npos);
 }
 
 TEST_F(TMXMapInfoTest, PathsLeavingTheResourceFoldersAreRefused) {
