@@ -125,7 +125,7 @@ def tmx_layer(name, width, height, gids, compression=None):
     raw = struct.pack("<%dI" % len(gids), *gids)
     attributes = ' encoding="base64"'
     if compression == "gzip":
-        raw = gzip.compress(raw)
+        raw = gzip.compress(raw, mtime=0)
         attributes += ' compression="gzip"'
     elif compression == "zlib":
         raw = zlib.compress(raw)
