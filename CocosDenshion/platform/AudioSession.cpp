@@ -39,12 +39,12 @@ bool AudioSession::setActive(bool active) {
 
 bool AudioSession::isOtherAudioPlaying() const {
   if (otherAudioPlaying_ >= 0) return otherAudioPlaying_ == 1;
-  return cocos2d::HostSettings::shared().getBool("audio.otherAudioPlaying", false);
+  return cocos2d::HostSettings::shared().values().audioOtherAudioPlaying;
 }
 
 std::string AudioSession::audioRoute() const {
   if (routeSet_) return route_;
-  return cocos2d::HostSettings::shared().getString("audio.route", "Speaker");
+  return cocos2d::HostSettings::shared().values().audioRoute;
 }
 
 void AudioSession::addInterruptionListener(AudioSessionInterruptionListener* listener) {

@@ -67,10 +67,10 @@ OpenALDevice::Kind OpenALDevice::kind() {
     std::lock_guard<std::mutex> lock(state().lock);
     if (state().kind) return *state().kind;
   }
-  std::string name = cocos2d::HostSettings::shared().getString("audio.device", "system");
+  // The settings let only the three names through.
+  const std::string& name = cocos2d::HostSettings::shared().values().audioDevice;
   if (name == "null") return Kind::Null;
   if (name == "loopback") return Kind::Loopback;
-  if (name != "system") CCLog("audio: unknown audio.device \"%s\", using the system device", name.c_str());
   return Kind::System;
 }
 

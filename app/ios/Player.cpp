@@ -8,7 +8,6 @@
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/host/HostBackend.h"
@@ -142,11 +141,7 @@ Player::~Player() { shutdown(); }
 bool Player::applySettings() {
   HostSettings& settings = HostSettings::shared();
   if (!options_.settingsFile.empty() && !settings.loadFile(options_.settingsFile)) return false;
-  if (!options_.resourceRoot.empty()) {
-    settings.set("resource.root", options_.resourceRoot);
-    // File utilities read the root when made: the next ones take this one.
-    CCFileUtils::purgeFileUtils();
-  }
+  if (!options_.resourceRoot.empty()) settings.set("resource.root", options_.resourceRoot);
   if (!options_.backend.empty()) settings.set("host.backend", options_.backend);
   if (options_.width > 0) settings.set("screen.width", numberText(options_.width));
   if (options_.height > 0) settings.set("screen.height", numberText(options_.height));

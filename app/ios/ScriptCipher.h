@@ -4,19 +4,14 @@
 
 #include "cocos2dx/platform/host/HostSettings.h"
 
-// The key and signature of the script cipher. The defaults are the ones the
-// shipped archives were made with; a settings file may replace them.
-//   script.cipher.key       = tofuplinsa
-//   script.cipher.signature = KRET
+// The key and signature of the script cipher: the settings' script.cipher.key
+// and script.cipher.signature, whose defaults are the ones the shipped
+// archives were made with.
 struct ScriptCipher {
   std::string key;
   std::string signature;
 
-  static constexpr const char* kDefaultKey = "tofuplinsa";
-  static constexpr const char* kDefaultSignature = "KRET";
-
   static ScriptCipher fromSettings(const cocos2d::HostSettings& settings) {
-    return {settings.getString("script.cipher.key", kDefaultKey),
-            settings.getString("script.cipher.signature", kDefaultSignature)};
+    return {settings.values().scriptCipherKey, settings.values().scriptCipherSignature};
   }
 };

@@ -45,16 +45,6 @@ std::string homeDirectory() {
   return "/tmp";
 }
 
-// The application's folder name must stay one path component.
-std::string applicationName() {
-  std::string name = HostSettings::shared().getString("app.name", "Varnowe");
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-    CCLog("host setting app.name \"%s\" is not a folder name; using \"Varnowe\"", name.c_str());
-    return "Varnowe";
-  }
-  return name;
-}
-
 // $variable when it holds an absolute path (relative ones are invalid by the
 // XDG rules), else home + fallback.
 std::string xdgFolder(const char* variable, const char* fallback) {
@@ -74,9 +64,10 @@ bool makeDirectories(const std::string& path) {
 }
 
 // The setting when it is present, else the per-user folder; created if needed.
-std::string userFolder(const char* setting, const char* variable, const char* fallback) {
-  std::string folder = HostSettings::shared().getString(setting, "");
-  if (folder.empty()) folder = xdgFolder(variable, fallback) + "/" + applicationName();
+std::string userFolder(const std::string& setting, const char* variable, const char* fallback) {
+  std::string folder = setting;
+  // The settings keep app.name one folder name.
+  if (folder.empty()) folder = xdgFolder(variable, fallback) + "/" + HostSettings::shared().values().appName;
   folder = withTrailingSlash(folder);
   if (!makeDirectories(withoutTrailingSlashes(folder)))
     CCLog("folder \"%s\" cannot be created: %s", folder.c_str(), std::strerror(errno));
@@ -90,19 +81,42 @@ bool pathExists(const std::string& path) {
 
 }  // namespace
 
-CCFileUtilsIOS::CCFileUtilsIOS() {
-  std::string root = HostSettings::shared().getString("resource.root", "");
+CCFileUtilsIOS::CCFileUtilsIOS() { followResourceRoot(); }
+
+void CCFileUtilsIOS::followResourceRoot() {
+  const HostSettings& settings = HostSettings::shared();
+  if (settings.revision() == settingsRevision_ && !bundlePath_.empty()) return;
+  settingsRevision_ = settings.revision();
+  std::string root = settings.values().resourceRoot;
   if (root.empty()) {
     root = currentDirectory();
   } else if (root[0] != '/') {
     root = currentDirectory() + "/" + root;
   }
-  bundlePath_ = withoutTrailingSlashes(root);
+  root = withoutTrailingSlashes(root);
+  if (root == bundlePath_) return;
+  bundlePath_ = root;
+  // Paths found under the old root no longer hold.
+  fullPathCache_.clear();
 }
 
-std::string CCFileUtilsIOS::getWritablePath() { return userFolder("path.writable", "XDG_DATA_HOME", "/.local/share"); }
+const std::string& CCFileUtilsIOS::getBundlePath() {
+  followResourceRoot();
+  return bundlePath_;
+}
 
-std::string CCFileUtilsIOS::getCachePath() { return userFolder("path.caches", "XDG_CACHE_HOME", "/.cache"); }
+std::string CCFileUtilsIOS::fullPathForFilename(const char* fileName) {
+  followResourceRoot();
+  return CCFileUtils::fullPathForFilename(fileName);
+}
+
+std::string CCFileUtilsIOS::getWritablePath() {
+  return userFolder(HostSettings::shared().values().pathWritable, "XDG_DATA_HOME", "/.local/share");
+}
+
+std::string CCFileUtilsIOS::getCachePath() {
+  return userFolder(HostSettings::shared().values().pathCaches, "XDG_CACHE_HOME", "/.cache");
+}
 
 bool CCFileUtilsIOS::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
@@ -116,6 +130,7 @@ std::string CCFileUtilsIOS::bundlePathForResource(const std::string& directory, 
 
 bool CCFileUtilsIOS::isFileExist(const std::string& path) {
   if (path.empty()) return false;
+  followResourceRoot();
   if (path[0] == '/') return pathExists(path);
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return !bundlePathForResource("", path).empty();
@@ -130,6 +145,7 @@ bool CCFileUtilsIOS::isDirectoryExist(const std::string& path) {
 
 std::string CCFileUtilsIOS::getFullPathForDirectoryAndFilename(const std::string& directory,
                                                                const std::string& fileName) {
+  followResourceRoot();
   if (!directory.empty() && directory[0] == '/') {
     std::string path = directory + fileName;
     return pathExists(path) ? path : "";

@@ -72,12 +72,8 @@ KeyStream& keyStream() {
 
 bool decipherCczData(unsigned char* data, unsigned long length) {
   uint32_t key[4];
-  std::string text = HostSettings::shared().getString("ccz.key");
-  if (text.empty()) return false;
-  if (!parseKey(text, key)) {
-    CCLog("host setting \"ccz.key\" must be 32 hexadecimal digits");
-    return false;
-  }
+  // The settings let only 32 hexadecimal digits through.
+  if (!parseKey(HostSettings::shared().values().cczKey, key)) return false;
 
   // Built once per key; the texture loader may decode on another thread.
   KeyStream& stream = keyStream();

@@ -48,17 +48,8 @@ uint32_t readBigEndian32(const unsigned char* p) {
 unsigned long ccInflateLimit() {
   // Lengths are returned as int by the file readers: stay below INT_MAX.
   const unsigned long ceiling = INT_MAX - 1;
-  std::string text = HostSettings::shared().getString("inflate.max.bytes");
-  if (text.empty()) return kDefaultInflateLimit;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || errno == ERANGE || value == 0 || text[0] == '-') {
-    CCLog("host setting \"inflate.max.bytes\" = \"%s\" is not a positive number; using %lu", text.c_str(),
-          kDefaultInflateLimit);
-    return kDefaultInflateLimit;
-  }
-  return static_cast<unsigned long>(std::min<unsigned long long>(value, ceiling));
+  const std::int64_t value = HostSettings::shared().values().inflateMaxBytes;
+  return static_cast<unsigned long>(std::min<std::int64_t>(value, ceiling));
 }
 
 int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inLength, unsigned char** out,

@@ -7,7 +7,7 @@
 namespace cocos2d {
 
 InterfaceOrientation currentInterfaceOrientation() {
-  const std::string name = HostSettings::shared().getString("screen.orientation", "portrait");
+  const std::string& name = HostSettings::shared().values().screenOrientation;
   if (name == "portraitUpsideDown") return InterfaceOrientation::PortraitUpsideDown;
   if (name == "landscapeLeft") return InterfaceOrientation::LandscapeLeft;
   if (name == "landscapeRight") return InterfaceOrientation::LandscapeRight;

@@ -76,13 +76,9 @@ AccelerometerSimulation::AccelerometerSimulation() {
 AccelerometerSimulation::~AccelerometerSimulation() { stopReceiver(); }
 
 bool AccelerometerSimulation::openSocket() {
-  HostSettings& settings = HostSettings::shared();
-  std::string listen = settings.getString("accelerometer.listen", "127.0.0.1");
-  int port = settings.getInt("accelerometer.port", kDefaultPort);
-  if (port < 0 || port > 65535) {
-    CCLog("accelerometer: port %d is not a UDP port; %d is used", port, kDefaultPort);
-    port = kDefaultPort;
-  }
+  const HostSettingValues& settings = HostSettings::shared().values();
+  const std::string& listen = settings.accelerometerListen;
+  int port = static_cast<int>(settings.accelerometerPort);
 
   sockaddr_in address{};
   address.sin_family = AF_INET;

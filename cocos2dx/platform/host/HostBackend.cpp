@@ -65,7 +65,7 @@ void HostBackend::setShared(std::unique_ptr<HostBackend> backend) {
 }
 
 std::unique_ptr<HostBackend> HostBackend::createFromSettings() {
-  std::string kind = HostSettings::shared().getString("host.backend", "headless");
+  std::string kind = HostSettings::shared().values().hostBackend;
   if (kind == "auto") kind = displayPresent() ? "window" : "headless";
   if (kind == "window") {
     if (displayPresent()) return std::make_unique<WindowBackend>();

@@ -7,29 +7,13 @@
 
 namespace cocos2d {
 
-namespace {
-
-float positiveSetting(const char* key, float fallback) {
-  float value = HostSettings::shared().getFloat(key, fallback);
-  if (!(value > 0) || value > 100000) {
-    CCLog("setting \"%s\" must be a positive number; using %g", key, fallback);
-    return fallback;
-  }
-  return value;
-}
-
-}  // namespace
-
 HostScreen hostMainScreen() {
-  HostScreen screen;
-  screen.widthInPoints = positiveSetting("screen.width", 320);
-  screen.heightInPoints = positiveSetting("screen.height", 568);
-  screen.scale = positiveSetting("screen.scale", 2);
-  return screen;
+  const HostSettingValues& values = HostSettings::shared().values();
+  return {values.screenWidth, values.screenHeight, values.screenScale};
 }
 
 HostIdiom hostDeviceIdiom() {
-  std::string idiom = HostSettings::shared().getString("device.idiom", "phone");
+  const std::string& idiom = HostSettings::shared().values().deviceIdiom;
   if (idiom == "phone") return HostIdiom::Phone;
   if (idiom == "pad") return HostIdiom::Pad;
   if (idiom == "none") return HostIdiom::None;
@@ -37,8 +21,8 @@ HostIdiom hostDeviceIdiom() {
 }
 
 int hostDPIOverride() {
-  int dpi = HostSettings::shared().getInt("device.dpi", -1);
-  return dpi > 0 ? dpi : -1;
+  std::int64_t dpi = HostSettings::shared().values().deviceDpi;
+  return dpi > 0 ? static_cast<int>(dpi) : -1;
 }
 
 int densityForScreen(float scale, HostIdiom idiom) {
@@ -61,7 +45,7 @@ std::string languageFromLocaleName(const std::string& localeName) {
 }
 
 std::string hostPreferredLanguage() {
-  std::string configured = HostSettings::shared().getString("app.language");
+  const std::string& configured = HostSettings::shared().values().appLanguage;
   if (!configured.empty()) return configured;
 
   // LANGUAGE is a priority list ("sv:en"); the others hold one locale name.

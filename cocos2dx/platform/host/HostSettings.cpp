@@ -1,10 +1,16 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <variant>
+
+#include "cocos2dx/base/CCLog.h"
 
 namespace cocos2d {
 
@@ -18,7 +24,101 @@ std::string trim(const std::string& s) {
   return s.substr(begin, end - begin + 1);
 }
 
+bool isChoice(const char* choices, const std::string& value) {
+  std::string list = choices;
+  for (size_t start = 0; start <= list.size();) {
+    size_t bar = list.find('|', start);
+    if (bar == std::string::npos) bar = list.size();
+    if (list.compare(start, bar - start, value) == 0 && bar - start == value.size()) return true;
+    start = bar + 1;
+  }
+  return false;
+}
+
+// False when the value is no spelling of a switch.
+bool switchValue(const std::string& value, bool* on) {
+  for (const char* spelling : {"true", "yes", "on", "1"}) {
+    if (value == spelling) {
+      *on = true;
+      return true;
+    }
+  }
+  for (const char* spelling : {"false", "no", "off", "0"}) {
+    if (value == spelling) {
+      *on = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isHexKey(const std::string& value) {
+  if (value.size() != 32) return false;
+  for (char c : value)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Why the value does not fit the key; empty when it does.
+std::string misfit(const SettingKey& key, const std::string& value, double* number) {
+  char text[128];
+  switch (key.type) {
+    case SettingType::Text:
+      return "";
+    case SettingType::Choice:
+      return isChoice(key.choices, value) ? "" : "is unknown (" + std::string(key.choices) + ")";
+    case SettingType::FolderName:
+      return value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos
+                 ? "is not one folder name"
+                 : "";
+    case SettingType::HexKey:
+      return isHexKey(value) ? "" : "is not 32 hexadecimal digits";
+    case SettingType::Switch: {
+      bool on = false;
+      return switchValue(value, &on) ? "" : "is not true or false";
+    }
+    case SettingType::Number: {
+      char* end = nullptr;
+      *number = std::strtod(value.c_str(), &end);
+      if (*end == '\0' && std::isfinite(*number) && *number >= key.min && *number <= key.max) return "";
+      std::snprintf(text, sizeof text, "is not a number from %g to %g", key.min, key.max);
+      return text;
+    }
+    case SettingType::WholeNumber: {
+      char* end = nullptr;
+      errno = 0;
+      long long whole = std::strtoll(value.c_str(), &end, 10);
+      *number = double(whole);
+      if (*end == '\0' && errno != ERANGE && *number >= key.min && *number <= key.max) return "";
+      std::snprintf(text, sizeof text, "is not a whole number from %.0f to %.0f", key.min, key.max);
+      return text;
+    }
+  }
+  return "";
+}
+
+// Parses the value into its field; the caller has checked it.
+void store(const SettingKey& key, const std::string& value, HostSettingValues* values) {
+  struct Store {
+    const std::string& value;
+    HostSettingValues* values;
+    void operator()(std::string HostSettingValues::*field) const { values->*field = value; }
+    void operator()(float HostSettingValues::*field) const { values->*field = std::strtof(value.c_str(), nullptr); }
+    void operator()(std::int64_t HostSettingValues::*field) const {
+      values->*field = std::strtoll(value.c_str(), nullptr, 10);
+    }
+    void operator()(bool HostSettingValues::*field) const {
+      bool on = false;
+      switchValue(value, &on);
+      values->*field = on;
+    }
+  };
+  std::visit(Store{value, values}, key.field);
+}
+
 }  // namespace
+
+HostSettings::HostSettings() { clear(); }
 
 HostSettings& HostSettings::shared() {
   static HostSettings instance;
@@ -28,13 +128,13 @@ HostSettings& HostSettings::shared() {
 bool HostSettings::loadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "Cocos2d: settings file \"%s\" cannot be read\n", path.c_str());
+    CCLog("settings file \"%s\" cannot be read", path.c_str());
     return false;
   }
   std::ostringstream text;
   text << in.rdbuf();
   int bad = loadText(text.str());
-  if (bad > 0) std::fprintf(stderr, "Cocos2d: settings file \"%s\": %d malformed line(s) ignored\n", path.c_str(), bad);
+  if (bad > 0) CCLog("settings file \"%s\": %d malformed line(s) ignored", path.c_str(), bad);
   return true;
 }
 
@@ -42,7 +142,7 @@ int HostSettings::loadText(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   int bad = 0;
-  while (std::getline(lines, line)) {
+  for (int number = 1; std::getline(lines, line); ++number) {
     std::string content = trim(line.substr(0, line.find('#')));
     if (content.empty()) continue;
     size_t eq = content.find('=');
@@ -51,24 +151,61 @@ int HostSettings::loadText(const std::string& text) {
       ++bad;
       continue;
     }
-    values_[key] = trim(content.substr(eq + 1));
+    if (findHostSettingKey(key) == nullptr) CCLog("settings, line %d: the key %s is unknown", number, key.c_str());
+    apply(key, trim(content.substr(eq + 1)), number);
   }
   return bad;
 }
 
-void HostSettings::set(const std::string& key, const std::string& value) { values_[key] = value; }
-void HostSettings::remove(const std::string& key) { values_.erase(key); }
-void HostSettings::clear() { values_.clear(); }
-bool HostSettings::has(const std::string& key) const { return values_.count(key) != 0; }
+void HostSettings::set(const std::string& key, const std::string& value) { apply(key, value, 0); }
+
+void HostSettings::apply(const std::string& key, const std::string& value, int line) {
+  text_[key] = value;
+  ++revision_;
+  const SettingKey* entry = findHostSettingKey(key);
+  if (entry == nullptr) return;
+  // An empty value stands for the default; only text keys hold an empty text.
+  if (value.empty() && entry->type != SettingType::Text) {
+    store(*entry, entry->fallback, &values_);
+    return;
+  }
+  double number = 0;
+  std::string why = misfit(*entry, value, &number);
+  if (why.empty()) {
+    store(*entry, value, &values_);
+    return;
+  }
+  if (line > 0)
+    CCLog("settings, line %d: %s = \"%s\" %s; the default \"%s\" is kept", line, key.c_str(), value.c_str(),
+          why.c_str(), entry->fallback);
+  else
+    CCLog("settings: %s = \"%s\" %s; the default \"%s\" is kept", key.c_str(), value.c_str(), why.c_str(),
+          entry->fallback);
+  store(*entry, entry->fallback, &values_);
+}
+
+void HostSettings::remove(const std::string& key) {
+  text_.erase(key);
+  ++revision_;
+  if (const SettingKey* entry = findHostSettingKey(key)) store(*entry, entry->fallback, &values_);
+}
+
+void HostSettings::clear() {
+  text_.clear();
+  ++revision_;
+  for (const SettingKey& entry : hostSettingKeys()) store(entry, entry.fallback, &values_);
+}
+
+bool HostSettings::has(const std::string& key) const { return text_.count(key) != 0; }
 
 std::string HostSettings::getString(const std::string& key, const std::string& fallback) const {
-  auto it = values_.find(key);
-  return it == values_.end() ? fallback : it->second;
+  auto it = text_.find(key);
+  return it == text_.end() ? fallback : it->second;
 }
 
 int HostSettings::getInt(const std::string& key, int fallback) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
+  auto it = text_.find(key);
+  if (it == text_.end()) return fallback;
   char* end = nullptr;
   errno = 0;
   long v = std::strtol(it->second.c_str(), &end, 10);
@@ -77,8 +214,8 @@ int HostSettings::getInt(const std::string& key, int fallback) const {
 }
 
 float HostSettings::getFloat(const std::string& key, float fallback) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
+  auto it = text_.find(key);
+  if (it == text_.end()) return fallback;
   char* end = nullptr;
   float v = std::strtof(it->second.c_str(), &end);
   if (end == it->second.c_str() || *end != '\0') return fallback;
@@ -86,8 +223,8 @@ float HostSettings::getFloat(const std::string& key, float fallback) const {
 }
 
 bool HostSettings::getBool(const std::string& key, bool fallback) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
+  auto it = text_.find(key);
+  if (it == text_.end()) return fallback;
   const std::string& v = it->second;
   if (v == "1" || v == "true" || v == "yes" || v == "on") return true;
   if (v == "0" || v == "false" || v == "no" || v == "off") return false;

@@ -139,6 +139,22 @@ TEST_F(FileUtils, LookupsWalkSearchPathsThenResolutionDirectories) {
   }
 }
 
+TEST_F(FileUtils, ANewResourceRootIsFollowedWithoutMakingNewUtilities) {
+  add("res/only-here.png");
+  EXPECT_EQ(utils_->fullPathForFilename("res/only-here.png"), full("res/only-here.png"));
+  ScratchFolder other;
+  std::filesystem::create_directories(other.path("res"));
+  other.write("res/only-there.png", bytesOf("y"));
+
+  HostSettings::shared().set("resource.root", other.path(""));
+  auto* files = static_cast<CCFileUtilsIOS*>(utils_);
+  EXPECT_EQ(files->getBundlePath(), std::filesystem::path(other.path("")).parent_path().string());
+  EXPECT_EQ(utils_->fullPathForFilename("res/only-there.png"), other.path("res/only-there.png"));
+  EXPECT_TRUE(utils_->isFileExist("res/only-there.png"));
+  EXPECT_EQ(utils_->fullPathForFilename("res/only-here.png"), "res/only-here.png")
+      << "a path found under the old root is not kept";
+}
+
 TEST_F(FileUtils, ResolvedNamesStayCachedUntilTheCacheIsCleared) {
   add("a.txt");
   add("later/a.txt");

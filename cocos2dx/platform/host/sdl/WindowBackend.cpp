@@ -141,7 +141,7 @@ bool WindowBackend::createContext(int pixelWidth, int pixelHeight) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-  std::string title = HostSettings::shared().getString("app.name", "Varnowe");
+  const std::string& title = HostSettings::shared().values().appName;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixelWidth, pixelHeight,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
   if (!window_) {

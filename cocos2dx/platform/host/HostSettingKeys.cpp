@@ -1,0 +1,72 @@
+// Every key of the settings file: the one place that names them. The README's
+// settings table is checked against this table by a test.
+
+#include "cocos2dx/platform/host/HostSettings.h"
+
+namespace cocos2d {
+
+namespace {
+
+using T = SettingType;
+using V = HostSettingValues;
+
+// Large enough for any size a file can have; the readers clamp to their own limits.
+constexpr double kNoUpperLimit = 9007199254740992.0;
+
+}  // namespace
+
+const std::vector<SettingKey>& hostSettingKeys() {
+  static const std::vector<SettingKey> keys = {
+      {"script.cipher.key", T::Text, "tofuplinsa", 0, 0, nullptr, nullptr,
+       "key of the script cipher (XXTEA) that deciphers signed archives, scripts and resources", &V::scriptCipherKey},
+      {"script.cipher.signature", T::Text, "KRET", 0, 0, nullptr, nullptr, "the signature that marks enciphered data",
+       &V::scriptCipherSignature},
+      {"resource.root", T::Text, "", 0, 0, nullptr, "the current folder",
+       "the application bundle: where `res/...` and every resource name is looked up", &V::resourceRoot},
+      {"host.backend", T::Choice, "headless", 0, 0, "headless|window|auto", nullptr,
+       "the back end: `auto` is a window when a display is present", &V::hostBackend},
+      {"screen.width", T::Number, "320", 1, 16384, nullptr, nullptr, "the main screen's width in points",
+       &V::screenWidth},
+      {"screen.height", T::Number, "568", 1, 16384, nullptr, nullptr, "the main screen's height in points",
+       &V::screenHeight},
+      {"screen.scale", T::Number, "2", 0.1, 8, nullptr, nullptr, "pixels per point", &V::screenScale},
+      {"screen.orientation", T::Choice, "portrait", 0, 0, "portrait|portraitUpsideDown|landscapeLeft|landscapeRight",
+       nullptr, "how accelerometer samples are turned", &V::screenOrientation},
+      {"device.idiom", T::Text, "phone", 0, 0, nullptr, nullptr,
+       "`phone`, `pad`, `none` or another name: the target platform and the screen density", &V::deviceIdiom},
+      {"device.dpi", T::WholeNumber, "-1", 1, 100000, nullptr, "from scale and idiom",
+       "dots per inch the device reports", &V::deviceDpi},
+      {"app.language", T::Text, "", 0, 0, nullptr, "from `LANGUAGE`, `LC_ALL`, `LC_MESSAGES`, `LANG`",
+       "the preferred language, as iOS names it (`zh-Hant`, `pt-BR`)", &V::appLanguage},
+      {"app.name", T::FolderName, "Varnowe", 0, 0, nullptr, nullptr,
+       "window title and the name of the per-user folders", &V::appName},
+      {"path.writable", T::Text, "", 0, 0, nullptr, "`$XDG_DATA_HOME/<app.name>`",
+       "the writable folder scripts and user defaults use", &V::pathWritable},
+      {"path.caches", T::Text, "", 0, 0, nullptr, "`$XDG_CACHE_HOME/<app.name>`", "the caches folder", &V::pathCaches},
+      {"inflate.max.bytes", T::WholeNumber, "134217728", 1, kNoUpperLimit, nullptr, nullptr,
+       "the largest size a compressed resource may inflate to", &V::inflateMaxBytes},
+      {"ccz.key", T::HexKey, "", 0, 0, nullptr, "none", "the key of enciphered `.ccz` textures", &V::cczKey},
+      {"accelerometer.listen", T::Text, "127.0.0.1", 0, 0, nullptr, nullptr,
+       "the IPv4 address (or `any`) where simulated accelerometer samples arrive (UDP)", &V::accelerometerListen},
+      {"accelerometer.port", T::WholeNumber, "10552", 0, 65535, nullptr, nullptr,
+       "the UDP port of those samples; `0` takes any free port", &V::accelerometerPort},
+      {"audio.device", T::Choice, "system", 0, 0, "system|null|loopback", nullptr,
+       "the OpenAL device: `system` (the sound card; without one, sound is off), `null` (OpenAL Soft's null back end: "
+       "everything plays, nothing is heard) or `loopback` (mixed only when a test renders it)",
+       &V::audioDevice},
+      {"audio.otherAudioPlaying", T::Switch, "false", 0, 0, nullptr, nullptr,
+       "whether another application's audio plays; in the default audio mode it keeps background music silent",
+       &V::audioOtherAudioPlaying},
+      {"audio.route", T::Text, "Speaker", 0, 0, nullptr, nullptr,
+       "the audio route's name; an empty name counts as a muted device", &V::audioRoute},
+  };
+  return keys;
+}
+
+const SettingKey* findHostSettingKey(const std::string& key) {
+  for (const SettingKey& entry : hostSettingKeys())
+    if (key == entry.key) return &entry;
+  return nullptr;
+}
+
+}  // namespace cocos2d
