@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/CCImage.h"
@@ -16,11 +15,7 @@
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCApplication.h"
-#include "cocos2dx/platform/ios/CCDirectorCaller.h"
-#include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
-#include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/script/CCScriptSupport.h"
 
 using namespace cocos2d;
 
@@ -150,54 +145,42 @@ bool Player::applySettings() {
 }
 
 bool Player::start() {
-  if (started_) return false;
+  if (session_.isRunning()) return false;
   if (!applySettings()) return false;
   CCApplication* application = CCApplication::sharedApplication();
   if (application == nullptr) {
     CCLog("player: no application to launch");
     return false;
   }
-
-  HostBackend::setShared(HostBackend::createFromSettings());
   HostScreen screen = hostMainScreen();
   if (screen.widthInPoints * screen.scale > kMaxPoints || screen.heightInPoints * screen.scale > kMaxPoints) {
     CCLog("player: a screen of %gx%g points at scale %g is too large", screen.widthInPoints, screen.heightInPoints,
           screen.scale);
-    HostBackend::setShared(nullptr);
     return false;
   }
-  CCRect bounds(0, 0, screen.widthInPoints, screen.heightInPoints);
-  CCAutoreleasePoolStack::sharedPoolManager()->push();
-  view_ = EAGLView::viewWithFrame(bounds, kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
-  if (view_ != nullptr) {
-    view_->retain();
-    view_->addToWindow();
-  }
-  CCAutoreleasePoolStack::sharedPoolManager()->pop();
-  if (view_ == nullptr) {
-    HostBackend::setShared(nullptr);
-    return false;
-  }
-  // The engine's view wrapper outlives views: it takes the new view's pixels.
-  CCEGLView::sharedOpenGLView()->setFrameSize(float(view_->getWidth()), float(view_->getHeight()));
-
   if (!options_.inputScript.empty()) {
     inputScript_ = std::make_unique<InputScript>();
     if (!inputScript_->loadFile(options_.inputScript)) {
-      shutdown();
+      inputScript_.reset();
       return false;
     }
-    inputPlayer_ = std::make_unique<InputScriptPlayer>(*inputScript_, view_);
-    inputPlayer_->start(RunLoop::main());
   }
 
-  started_ = true;
+  if (!session_.start()) {
+    inputScript_.reset();
+    return false;
+  }
+  if (inputScript_) {
+    inputPlayer_ = std::make_unique<InputScriptPlayer>(*inputScript_, session_.view());
+    inputPlayer_->start(RunLoop::main());
+  }
+  // The launch finds the director with its view and the Lua engine installed.
   application->run();
   return true;
 }
 
 std::uint64_t Player::runFrames(std::int64_t count) {
-  if (!started_) return 0;
+  if (!session_.isRunning()) return 0;
   RunLoop& loop = RunLoop::main();
   std::uint64_t ran = 0;
   while (count < 0 || ran < static_cast<std::uint64_t>(count)) {
@@ -216,18 +199,19 @@ std::uint64_t Player::run() {
 }
 
 bool Player::saveScreenshot(const std::string& path) {
-  if (view_ == nullptr || view_->renderer() == nullptr || !view_->makeContextCurrent()) {
+  EAGLView* view = session_.view();
+  if (view == nullptr || view->renderer() == nullptr || !view->makeContextCurrent()) {
     CCLog("player: no view to take a screenshot of");
     return false;
   }
-  const int width = view_->getWidth();
-  const int height = view_->getHeight();
+  const int width = view->getWidth();
+  const int height = view->getHeight();
   if (width <= 0 || height <= 0) return false;
   const size_t rowBytes = size_t(width) * 4;
   std::vector<unsigned char> rows(rowBytes * size_t(height));
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, view->renderer()->defaultFrameBuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
@@ -248,23 +232,7 @@ void Player::shutdown() {
   if (inputPlayer_) inputPlayer_->stop();
   inputPlayer_.reset();
   inputScript_.reset();
-  if (started_) {
-    started_ = false;
-    CCDirector* director = CCDirector::sharedDirector();
-    // end() only asks; the next pass of the main loop takes the scenes down.
-    director->end();
-    if (view_ != nullptr) view_->makeContextCurrent();
-    director->mainLoop();
-    CCDirectorCaller::destroy();
-    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
-  }
-  if (view_ != nullptr) {
-    if (view_->isInWindow()) view_->removeFromSuperview();
-    view_->release();
-    view_ = nullptr;
-    RunLoop::main().reset();
-    HostBackend::setShared(nullptr);
-  }
+  session_.stop();
 }
 
 int playerMain(const std::vector<std::string>& arguments) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scripting/lua/engine/LuaEngineSession.h"
+
 namespace cocos2d {
 class EAGLView;
 class InputScript;
@@ -34,9 +36,10 @@ struct PlayerOptions {
   static const char* usage();
 };
 
-// Stands in for the platform application controller: brings up the host's GL
-// surface and the view, launches the shared application, drives the frames
-// and takes the process down again. One player at a time.
+// Stands in for the platform application controller: brings the engine up
+// through its session (back end, view, director, Lua engine), launches the
+// shared application, drives the frames and takes the engine down again. One
+// player at a time.
 class Player {
  public:
   explicit Player(PlayerOptions options);
@@ -44,8 +47,8 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Settings, back end, view, input script, then CCApplication::run on the
-  // shared application. False (with a log line) when any of them is missing.
+  // Settings, input script, the engine session, then CCApplication::run on
+  // the shared application. False (with a log line) when any of them is missing.
   bool start();
   // Refreshes of the main run loop, until the count, a quit request or the end
   // of the director's frames; returns the number run.
@@ -54,20 +57,19 @@ class Player {
   std::uint64_t run();
   // The view's last frame as a PNG; false (with a log line) on failure.
   bool saveScreenshot(const std::string& path);
-  // Ends the director, uninstalls the script engine and releases the view.
+  // Stops the input script and takes the engine session down.
   void shutdown();
 
-  cocos2d::EAGLView* view() const { return view_; }
+  cocos2d::EAGLView* view() const { return session_.view(); }
   const PlayerOptions& options() const { return options_; }
 
  private:
   bool applySettings();
 
   PlayerOptions options_;
-  cocos2d::EAGLView* view_ = nullptr;
+  cocos2d::LuaEngineSession session_;
   std::unique_ptr<cocos2d::InputScript> inputScript_;
   std::unique_ptr<cocos2d::InputScriptPlayer> inputPlayer_;
-  bool started_ = false;
 };
 
 // The process's entry point with its arguments (without the program name).

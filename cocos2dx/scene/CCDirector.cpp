@@ -102,6 +102,8 @@ CCDirector* CCDirector::sharedDirector() {
   return sharedInstance;
 }
 
+CCDirector* CCDirector::existingDirector() { return sharedInstance; }
+
 void CCDirector::setClock(Clock clock) { frameClock = clock; }
 
 bool CCDirector::readClock(cc_timeval* out) {

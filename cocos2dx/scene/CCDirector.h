@@ -38,6 +38,8 @@ class CCDirector : public CCObject, public TypeInfo {
 
   // Creates the CCDisplayLinkDirector on first use.
   static CCDirector* sharedDirector();
+  // The shared director when one exists; never makes one.
+  static CCDirector* existingDirector();
   // The host run loop's clock by default (virtual in headless runs); null
   // restores the default.
   static void setClock(Clock clock);
