@@ -1,14 +1,13 @@
 #pragma once
 
-// Brings up the headless GL view for a test: Mesa's surfaceless EGL, an
-// EAGLView of width x height pixels (content scale 1, RGBA8 colour,
-// DEPTH24_STENCIL8), the shared CCEGLView sized to it; and reads pixels back
-// from the renderer's framebuffer. Only one may exist at a time.
+// The engine brought up for a test through its session: Mesa's surfaceless
+// EGL, a view of width x height pixels (content scale 1, RGBA8 colour,
+// DEPTH24_STENCIL8), the shared CCEGLView sized to it and, when asked, the
+// director with the view; and pixels read back from the renderer's
+// framebuffer. Only one may exist at a time.
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
@@ -18,43 +17,29 @@
 #include "cocos2dx/platform/host/egl/HeadlessBackend.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/scene/EngineSession.h"
 
 class HeadlessGL {
  public:
   using Pixel = std::array<std::uint8_t, 4>;
 
+  struct WithDirector {};
+  static constexpr WithDirector kWithDirector{};
+
   HeadlessGL(int width, int height, GLuint depthFormat = GL_DEPTH24_STENCIL8_OES) {
-    using namespace cocos2d;
-    HostBackend::setShared(std::make_unique<HeadlessBackend>());
-    HostSettings& settings = HostSettings::shared();
-    bool hadScale = settings.has("screen.scale");
-    std::string previousScale = settings.getString("screen.scale");
-    settings.set("screen.scale", "1");
-
-    CCAutoreleasePoolStack::sharedPoolManager()->push();
-    view_ = EAGLView::viewWithFrame(CCRect(0, 0, float(width), float(height)), kEAGLColorFormatRGBA8, depthFormat,
-                                    false, nullptr, false, 0);
-    if (view_) view_->addToWindow();
-    CCAutoreleasePoolStack::sharedPoolManager()->pop();
-
-    if (hadScale)
-      settings.set("screen.scale", previousScale);
-    else
-      settings.remove("screen.scale");
-    if (view_) CCEGLView::sharedOpenGLView()->setFrameSize(float(width), float(height));
+    start(width, height, depthFormat, false);
   }
-
-  ~HeadlessGL() {
-    if (view_) view_->removeFromSuperview();
-    cocos2d::HostBackend::setShared(nullptr);
-  }
+  HeadlessGL(int width, int height, WithDirector) { start(width, height, GL_DEPTH24_STENCIL8_OES, true); }
 
   HeadlessGL(const HeadlessGL&) = delete;
   HeadlessGL& operator=(const HeadlessGL&) = delete;
 
-  bool ok() const { return view_ != nullptr; }
-  cocos2d::EAGLView* view() const { return view_; }
+  bool ok() const { return session_.isRunning(); }
+  cocos2d::EAGLView* view() const { return session_.view(); }
   cocos2d::CCEGLView* glView() const { return cocos2d::CCEGLView::sharedOpenGLView(); }
+  // The director with the view; null for a view alone.
+  cocos2d::CCDirector* director() const { return session_.director(); }
+  cocos2d::EngineSession& session() { return session_; }
 
   // RGBA rows of the renderer's framebuffer, bottom row first.
   std::vector<std::uint8_t> readPixels(int x, int y, int width, int height) const {
@@ -62,7 +47,7 @@ class HeadlessGL {
     GLint previous = 0, alignment = 4;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, view()->renderer()->defaultFrameBuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
@@ -85,5 +70,16 @@ class HeadlessGL {
   }
 
  private:
-  cocos2d::EAGLView* view_ = nullptr;
+  void start(int width, int height, GLuint depthFormat, bool director) {
+    cocos2d::EngineSessionConfig config;
+    config.backend = cocos2d::EngineSessionConfig::Backend::Headless;
+    config.width = float(width);
+    config.height = float(height);
+    config.scale = 1;
+    config.depthFormat = depthFormat;
+    config.director = director;
+    session_.start(config);
+  }
+
+  cocos2d::EngineSession session_;
 };

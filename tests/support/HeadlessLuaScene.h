@@ -10,11 +10,8 @@
 
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/platform/host/RunLoop.h"
-#include "cocos2dx/platform/ios/CCDirectorCaller.h"
-#include "cocos2dx/render/ccGLStateCache.h"
-#include "cocos2dx/scene/CCDirector.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
-#include "support/HeadlessGL.h"
+#include "support/EngineTest.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -22,31 +19,17 @@ extern "C" {
 
 namespace cocos2d::testing {
 
-class HeadlessLuaScene : public ::testing::Test {
+class HeadlessLuaScene : public EngineTest {
  protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    gl_ = std::make_unique<HeadlessGL>(64, 64);
-    ASSERT_TRUE(gl_->ok());
-    gl_->view()->retain();
-    ccGLCacheInvalidate();
-    engine_ = CCLuaEngine::defaultEngine();
-    CCScriptEngineHolder::sharedManager()->setScriptEngine(engine_);
-    L_ = engine_->getLuaStack()->getLuaState();
-    director_ = CCDirector::sharedDirector();
-    director_->setOpenGLView(gl_->glView());
-    gl_->glView()->setDesignResolutionSize(64, 64, kResolutionExactFit);
-  }
+  HeadlessLuaScene() : EngineTest(64, 64) {}
 
-  void TearDown() override {
-    director_->end();
-    director_->mainLoop();
-    CCDirectorCaller::destroy();
-    RunLoop::main().reset();
-    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
-    gl_->view()->addToWindow();
-    gl_->view()->release();
-    gl_.reset();
+  // The session takes the engine down with everything else.
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EngineTest::SetUp());
+    engine_ = CCLuaEngine::defaultEngine();
+    gl_->session().installScriptEngine(engine_);
+    L_ = engine_->getLuaStack()->getLuaState();
+    gl_->glView()->setDesignResolutionSize(64, 64, kResolutionExactFit);
   }
 
   void run(const std::string& code) {
@@ -74,10 +57,8 @@ class HeadlessLuaScene : public ::testing::Test {
     player.stop();
   }
 
-  std::unique_ptr<HeadlessGL> gl_;
   CCLuaEngine* engine_ = nullptr;
   lua_State* L_ = nullptr;
-  CCDirector* director_ = nullptr;
 };
 
 }  // namespace cocos2d::testing

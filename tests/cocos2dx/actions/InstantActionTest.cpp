@@ -231,13 +231,10 @@ class FlipAction : public ActionFixture {
   void SetUp() override {
     gl_ = std::make_unique<HeadlessGL>(16, 16);
     ASSERT_TRUE(gl_->ok());
-    ccGLCacheInvalidate();
     ActionFixture::SetUp();
   }
   void TearDown() override {
     ActionFixture::TearDown();
-    CCShaderCache::purgeSharedShaderCache();
-    ccGLCacheInvalidate();
     gl_.reset();
   }
   std::unique_ptr<HeadlessGL> gl_;

@@ -13,11 +13,9 @@
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/platform/host/RunLoop.h"
-#include "cocos2dx/platform/ios/CCDirectorCaller.h"
-#include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scene/CCScene.h"
-#include "support/HeadlessGL.h"
+#include "support/EngineTest.h"
 #include "support/RecordingScriptEngine.h"
 
 namespace cocos2d::testing {
@@ -101,17 +99,13 @@ using Heard = std::vector<std::string>;
 // A running scene over a 64 x 64 headless view, touched through input scripts
 // (x, y in pixels from the top-left corner; GL y = 64 - y). Frames run on the
 // run loop's virtual clock.
-class SceneTouch : public ::testing::Test {
+class SceneTouch : public EngineTest {
  protected:
+  SceneTouch() : EngineTest(64, 64) {}
+
   void SetUp() override {
     heard.clear();
-    RunLoop::main().reset();
-    gl_ = std::make_unique<HeadlessGL>(64, 64);
-    ASSERT_TRUE(gl_->ok());
-    gl_->view()->retain();
-    ccGLCacheInvalidate();
-    director_ = CCDirector::sharedDirector();
-    director_->setOpenGLView(gl_->glView());
+    ASSERT_NO_FATAL_FAILURE(EngineTest::SetUp());
     gl_->glView()->setDesignResolutionSize(64, 64, kResolutionExactFit);
     scene_ = CCScene::create();
     layer_ = Layer::create("L");
@@ -127,15 +121,7 @@ class SceneTouch : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (director_ != nullptr) {
-      director_->end();
-      director_->mainLoop();
-    }
-    CCDirectorCaller::destroy();
-    RunLoop::main().reset();
-    gl_->view()->addToWindow();
-    gl_->view()->release();
-    gl_.reset();
+    EngineTest::TearDown();
     heard.clear();
   }
 
@@ -152,8 +138,6 @@ class SceneTouch : public ::testing::Test {
     return taken;
   }
 
-  std::unique_ptr<HeadlessGL> gl_;
-  CCDirector* director_ = nullptr;
   CCScene* scene_ = nullptr;
   Layer* layer_ = nullptr;
   Node* a_ = nullptr;

@@ -11,7 +11,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
-#include "support/HeadlessGL.h"
+#include "support/EngineTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -25,30 +25,22 @@ bool readVirtualClock(cc_timeval* now) {
 }
 
 // The director over a 96 x 96 headless view with the 2D projection and an empty scene.
-class DirectorStats : public ::testing::Test {
+class DirectorStats : public EngineTest {
  protected:
+  DirectorStats() : EngineTest(96, 96) {}
+
+  // The virtual clock is in place before the session makes the director.
   void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(96, 96);
-    ASSERT_TRUE(gl_->ok());
-    gl_->view()->retain();
-    ccGLCacheInvalidate();
     clockSeconds = 100;
     CCDirector::setClock(readVirtualClock);
-    director_ = CCDirector::sharedDirector();
-    director_->setOpenGLView(gl_->glView());
+    ASSERT_NO_FATAL_FAILURE(EngineTest::SetUp());
     director_->setProjection(kCCDirectorProjection2D);
     director_->runWithScene(CCScene::create());
   }
 
   void TearDown() override {
-    director_->end();
-    director_->mainLoop();
+    EngineTest::TearDown();
     CCDirector::setClock(nullptr);
-    CCDirectorCaller::destroy();
-    RunLoop::main().reset();
-    gl_->view()->addToWindow();
-    gl_->view()->release();
-    gl_.reset();
   }
 
   void frames(int count) {
@@ -65,9 +57,6 @@ class DirectorStats : public ::testing::Test {
     for (size_t i = 0; i < rgba.size(); i += 4) lit += rgba[i] > 0 ? 1 : 0;
     return lit;
   }
-
-  std::unique_ptr<HeadlessGL> gl_;
-  CCDirector* director_ = nullptr;
 };
 
 TEST_F(DirectorStats, LabelsShowFrameRateSecondsPerFrameAndDraws) {

@@ -10,12 +10,10 @@
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
-#include "cocos2dx/platform/ios/CCDirectorCaller.h"
-#include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "support/CapturedStdout.h"
-#include "support/HeadlessGL.h"
+#include "support/EngineTest.h"
 #include "support/RecordingScriptEngine.h"
 
 namespace cocos2d::testing {
@@ -25,30 +23,20 @@ using Pixel = HeadlessGL::Pixel;
 
 // The director over a 64 x 48 headless view; frames run on the run loop's
 // virtual clock.
-class Layers : public ::testing::Test {
+class Layers : public EngineTest {
  protected:
+  Layers() : EngineTest(64, 48) {}
+
   void SetUp() override {
     // Any free port, so parallel test binaries never share the accelerometer's.
     HostSettings::shared().set("accelerometer.port", "0");
-    RunLoop::main().reset();
-    gl_ = std::make_unique<HeadlessGL>(64, 48);
-    ASSERT_TRUE(gl_->ok());
-    gl_->view()->retain();
-    ccGLCacheInvalidate();
-    director_ = CCDirector::sharedDirector();
-    director_->setOpenGLView(gl_->glView());
+    ASSERT_NO_FATAL_FAILURE(EngineTest::SetUp());
     gl_->glView()->setDesignResolutionSize(64, 48, kResolutionExactFit);
     director_->setProjection(kCCDirectorProjection2D);
   }
 
   void TearDown() override {
-    director_->end();
-    director_->mainLoop();
-    CCDirectorCaller::destroy();
-    RunLoop::main().reset();
-    gl_->view()->addToWindow();
-    gl_->view()->release();
-    gl_.reset();
+    EngineTest::TearDown();
     HostSettings::shared().remove("accelerometer.port");
   }
 
@@ -70,8 +58,6 @@ class Layers : public ::testing::Test {
     return true;
   }
 
-  std::unique_ptr<HeadlessGL> gl_;
-  CCDirector* director_ = nullptr;
   bool shown_ = false;
 };
 

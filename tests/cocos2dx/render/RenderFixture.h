@@ -1,7 +1,8 @@
 #pragma once
 
-// A headless GL view for the render tests, with the process-wide GL caches
-// started afresh for its context and dropped before the context goes.
+// A headless GL view for the render tests; its session starts the
+// process-wide GL caches afresh for its context and drops them before the
+// context goes.
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,13 @@ class RenderTest : public ::testing::Test {
   void SetUp() override {
     gl_ = std::make_unique<HeadlessGL>(kSize, kSize);
     ASSERT_TRUE(gl_->ok());
-    ccGLCacheInvalidate();
     CCAutoreleasePoolStack::sharedPoolManager()->push();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->view()->renderer()->defaultFrameBuffer());
     glViewport(0, 0, kSize, kSize);
   }
 
   void TearDown() override {
-    // Programs are deleted while their context is still current.
-    CCShaderCache::purgeSharedShaderCache();
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    ccGLCacheInvalidate();
     gl_.reset();
   }
 

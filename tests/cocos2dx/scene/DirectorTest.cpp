@@ -516,20 +516,17 @@ class ColorRect : public CCNode {
 // director's purge, which takes it off the screen.
 class DirectorWithView : public Director {
  protected:
+  // The virtual clock is in place before the session gives the director its view.
   void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(64, 48);
-    ASSERT_TRUE(gl_->ok());
-    gl_->view()->retain();
-    ccGLCacheInvalidate();
     Director::SetUp();
-    director_->setOpenGLView(gl_->glView());
+    gl_ = std::make_unique<HeadlessGL>(64, 48, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
   }
 
+  // The test's own end of the director comes first; the session ends whatever
+  // director is left.
   void TearDown() override {
     Director::TearDown();
-    // Back on the screen (if the purge took it off) for HeadlessGL to remove.
-    gl_->view()->addToWindow();
-    gl_->view()->release();
     gl_.reset();
   }
 

@@ -54,7 +54,6 @@ class SpriteTest : public ::testing::Test {
     size_ = size;
     gl_ = std::make_unique<HeadlessGL>(size, size);
     ASSERT_TRUE(gl_->ok());
-    ccGLCacheInvalidate();
     CCAutoreleasePoolStack::sharedPoolManager()->push();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->view()->renderer()->defaultFrameBuffer());
     glViewport(0, 0, size, size);
@@ -71,12 +70,10 @@ class SpriteTest : public ::testing::Test {
 
   void TearDown() override {
     CCDirector::sharedDirector()->setContentScaleFactor(1.0f);
+    // Frames hold textures: they go first, so the session deletes every
+    // texture while its context is current.
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    // Textures and programs are deleted while their context is still current.
-    CCTextureCache::purgeSharedTextureCache();
-    CCShaderCache::purgeSharedShaderCache();
-    ccGLCacheInvalidate();
     gl_.reset();
   }
 

@@ -28,7 +28,6 @@ class TextureTest : public ::testing::Test {
   void SetUp() override {
     gl_ = std::make_unique<HeadlessGL>(kSize, kSize);
     ASSERT_TRUE(gl_->ok());
-    ccGLCacheInvalidate();
     CCAutoreleasePoolStack::sharedPoolManager()->push();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->view()->renderer()->defaultFrameBuffer());
     glViewport(0, 0, kSize, kSize);
@@ -42,9 +41,7 @@ class TextureTest : public ::testing::Test {
 
   void TearDown() override {
     CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
-    CCShaderCache::purgeSharedShaderCache();
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    ccGLCacheInvalidate();
     gl_.reset();
   }
 

@@ -14,6 +14,7 @@
 #include "cocos2dx/platform/host/sdl/WindowBackend.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/scene/EngineSession.h"
 
 using namespace cocos2d;
 
@@ -43,30 +44,23 @@ class WindowTest : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display && *display) << "needs an X display: run under xvfb-run -a";
     HostSettings::shared().set("host.backend", "window");
-    HostSettings::shared().set("screen.scale", "1");
-    RunLoop::main().reset();
-    HostBackend::setShared(HostBackend::createFromSettings());
+    EngineSessionConfig config;
+    config.width = 48;
+    config.height = 32;
+    config.scale = 1;
+    config.director = false;
+    ASSERT_TRUE(session.start(config));
     backend = dynamic_cast<WindowBackend*>(HostBackend::shared());
     ASSERT_NE(backend, nullptr);
     ASSERT_TRUE(RunLoop::main().isPaced());
-
-    CCAutoreleasePoolStack::sharedPoolManager()->push();
-    view = EAGLView::viewWithFrame(CCRect(0, 0, 48, 32), kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false, nullptr,
-                                   false, 0);
-    if (view) view->addToWindow();
-    CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    ASSERT_NE(view, nullptr);
-    CCEGLView::sharedOpenGLView()->setFrameSize(48, 32);
+    view = session.view();
     CCEGLView::sharedOpenGLView()->setDesignResolutionSize(48, 32, kResolutionShowAll);
   }
 
   void TearDown() override {
     CCEGLView::sharedOpenGLView()->setTouchDelegate(nullptr);
-    if (view) view->removeFromSuperview();
-    HostBackend::setShared(nullptr);
-    RunLoop::main().reset();
+    session.stop();
     HostSettings::shared().remove("host.backend");
-    HostSettings::shared().remove("screen.scale");
   }
 
   Pixel rendererPixel(int x, int y) {
@@ -111,6 +105,7 @@ class WindowTest : public ::testing::Test {
     SDL_PushEvent(&event);
   }
 
+  EngineSession session;
   WindowBackend* backend = nullptr;
   EAGLView* view = nullptr;
 };

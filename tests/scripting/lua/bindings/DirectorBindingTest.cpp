@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "cocos2dx/platform/host/RunLoop.h"
-#include "cocos2dx/platform/ios/CCDirectorCaller.h"
-#include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "support/HeadlessGL.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -15,28 +13,19 @@ namespace {
 class DirectorBinding : public BindingTest {
  protected:
   void SetUp() override {
-    RunLoop::main().reset();
-    gl_ = std::make_unique<HeadlessGL>(48, 32);
+    gl_ = std::make_unique<HeadlessGL>(48, 32, HeadlessGL::kWithDirector);
     ASSERT_TRUE(gl_->ok());
-    gl_->view()->retain();
-    ccGLCacheInvalidate();
     BindingTest::SetUp();
-    director_ = CCDirector::sharedDirector();
-    director_->setOpenGLView(gl_->glView());
+    director_ = gl_->director();
     director_->setAnimationInterval(1.0 / 60);
     run("director = CCDirector:sharedDirector()");
   }
 
+  // The session ends the director while the test's Lua engine is installed.
   void TearDown() override {
     director_->resume();
-    director_->end();
-    director_->mainLoop();
-    CCDirectorCaller::destroy();
-    RunLoop::main().reset();
-    BindingTest::TearDown();
-    gl_->view()->addToWindow();
-    gl_->view()->release();
     gl_.reset();
+    BindingTest::TearDown();
   }
 
   std::unique_ptr<HeadlessGL> gl_;

@@ -5,8 +5,6 @@
 
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/host/RunLoop.h"
-#include "cocos2dx/platform/ios/CCDirectorCaller.h"
-#include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
@@ -21,25 +19,15 @@ namespace {
 class LayerSpriteBinding : public BindingTest {
  protected:
   void SetUp() override {
-    RunLoop::main().reset();
-    gl_ = std::make_unique<HeadlessGL>(64, 48);
+    gl_ = std::make_unique<HeadlessGL>(64, 48, HeadlessGL::kWithDirector);
     ASSERT_TRUE(gl_->ok());
-    gl_->view()->retain();
-    ccGLCacheInvalidate();
     BindingTest::SetUp();
-    CCDirector::sharedDirector()->setOpenGLView(gl_->glView());
   }
 
+  // The session ends the director while the test's Lua engine is installed.
   void TearDown() override {
-    CCDirector* director = CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-    CCDirectorCaller::destroy();
-    RunLoop::main().reset();
-    BindingTest::TearDown();
-    gl_->view()->addToWindow();
-    gl_->view()->release();
     gl_.reset();
+    BindingTest::TearDown();
   }
 
   // An opaque 8x4 image in the scratch folder; its full path.
