@@ -22,8 +22,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setProjection(kCCDirectorProjection2D);
   director->setAnimationInterval(1.0 / 60);
 
-  // Under the player's session both are already in place: installing the
-  // engine that is installed changes nothing.
+  // The player's session installed this same engine: installing it again
+  // changes nothing.
   CCLuaEngine* engine = CCLuaEngine::defaultEngine();
   CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
 
