@@ -59,8 +59,11 @@ bool isHexKey(const std::string& value) {
   return true;
 }
 
+// Whole-number ranges from here up have no upper limit of their own.
+constexpr double kUnbounded = 1e15;
+
 // Why the value does not fit the key; empty when it does.
-std::string misfit(const SettingKey& key, const std::string& value, double* number) {
+std::string misfit(const SettingKey& key, const std::string& value) {
   char text[128];
   switch (key.type) {
     case SettingType::Text:
@@ -79,18 +82,20 @@ std::string misfit(const SettingKey& key, const std::string& value, double* numb
     }
     case SettingType::Number: {
       char* end = nullptr;
-      *number = std::strtod(value.c_str(), &end);
-      if (*end == '\0' && std::isfinite(*number) && *number >= key.min && *number <= key.max) return "";
+      double number = std::strtod(value.c_str(), &end);
+      if (*end == '\0' && std::isfinite(number) && number >= key.min && number <= key.max) return "";
       std::snprintf(text, sizeof text, "is not a number from %g to %g", key.min, key.max);
       return text;
     }
     case SettingType::WholeNumber: {
       char* end = nullptr;
       errno = 0;
-      long long whole = std::strtoll(value.c_str(), &end, 10);
-      *number = double(whole);
-      if (*end == '\0' && errno != ERANGE && *number >= key.min && *number <= key.max) return "";
-      std::snprintf(text, sizeof text, "is not a whole number from %.0f to %.0f", key.min, key.max);
+      double whole = double(std::strtoll(value.c_str(), &end, 10));
+      if (*end == '\0' && errno != ERANGE && whole >= key.min && whole <= key.max) return "";
+      if (key.max >= kUnbounded)
+        std::snprintf(text, sizeof text, "is not a whole number of %.0f or more", key.min);
+      else
+        std::snprintf(text, sizeof text, "is not a whole number from %.0f to %.0f", key.min, key.max);
       return text;
     }
   }
@@ -133,12 +138,14 @@ bool HostSettings::loadFile(const std::string& path) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  int bad = loadText(text.str());
+  int bad = readLines(text.str(), "settings file \"" + path + "\"");
   if (bad > 0) CCLog("settings file \"%s\": %d malformed line(s) ignored", path.c_str(), bad);
   return true;
 }
 
-int HostSettings::loadText(const std::string& text) {
+int HostSettings::loadText(const std::string& text) { return readLines(text, "settings"); }
+
+int HostSettings::readLines(const std::string& text, const std::string& origin) {
   std::istringstream lines(text);
   std::string line;
   int bad = 0;
@@ -151,15 +158,16 @@ int HostSettings::loadText(const std::string& text) {
       ++bad;
       continue;
     }
-    if (findHostSettingKey(key) == nullptr) CCLog("settings, line %d: the key %s is unknown", number, key.c_str());
-    apply(key, trim(content.substr(eq + 1)), number);
+    std::string where = origin + ", line " + std::to_string(number);
+    if (findHostSettingKey(key) == nullptr) CCLog("%s: the key %s is unknown", where.c_str(), key.c_str());
+    apply(key, trim(content.substr(eq + 1)), where);
   }
   return bad;
 }
 
-void HostSettings::set(const std::string& key, const std::string& value) { apply(key, value, 0); }
+void HostSettings::set(const std::string& key, const std::string& value) { apply(key, value, "settings"); }
 
-void HostSettings::apply(const std::string& key, const std::string& value, int line) {
+void HostSettings::apply(const std::string& key, const std::string& value, const std::string& where) {
   text_[key] = value;
   ++revision_;
   const SettingKey* entry = findHostSettingKey(key);
@@ -169,18 +177,13 @@ void HostSettings::apply(const std::string& key, const std::string& value, int l
     store(*entry, entry->fallback, &values_);
     return;
   }
-  double number = 0;
-  std::string why = misfit(*entry, value, &number);
+  std::string why = misfit(*entry, value);
   if (why.empty()) {
     store(*entry, value, &values_);
     return;
   }
-  if (line > 0)
-    CCLog("settings, line %d: %s = \"%s\" %s; the default \"%s\" is kept", line, key.c_str(), value.c_str(),
-          why.c_str(), entry->fallback);
-  else
-    CCLog("settings: %s = \"%s\" %s; the default \"%s\" is kept", key.c_str(), value.c_str(), why.c_str(),
-          entry->fallback);
+  CCLog("%s: %s = \"%s\" %s; the default \"%s\" is kept", where.c_str(), key.c_str(), value.c_str(), why.c_str(),
+        entry->fallback);
   store(*entry, entry->fallback, &values_);
 }
 

@@ -89,8 +89,9 @@ class HostSettings {
   bool getBool(const std::string& key, bool fallback) const;
 
  private:
-  // line 0: set from code.
-  void apply(const std::string& key, const std::string& value, int line);
+  // where: what a report names, e.g. the file and the line.
+  int readLines(const std::string& text, const std::string& origin);
+  void apply(const std::string& key, const std::string& value, const std::string& where);
 
   std::map<std::string, std::string> text_;
   HostSettingValues values_;

@@ -9,6 +9,7 @@
 
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "support/CapturedStdout.h"
+#include "support/ScratchFolder.h"
 
 using cocos2d::HostSettings;
 
@@ -106,6 +107,19 @@ TEST(HostSettings, FileValuesAreTypedOnceAndBadOnesAreReportedWithKeyAndLine) {
   EXPECT_EQ(v.inflateMaxBytes, 134217728) << "an empty value is the default";
   EXPECT_EQ(log.find("inflate.max.bytes"), std::string::npos) << "and is not reported";
   EXPECT_NE(log.find("line 9: the key screen.widht is unknown"), std::string::npos) << log;
+}
+
+TEST(HostSettings, ReportsFromAFileNameTheFileAndTheLine) {
+  cocos2d::testing::ScratchFolder folder;
+  std::string path = folder.write("player.conf", cocos2d::testing::bytesOf("# screen\ninflate.max.bytes = 12MB\n"));
+  HostSettings s;
+  CapturedStdout out;
+  EXPECT_TRUE(s.loadFile(path));
+  EXPECT_NE(out.text().find("settings file \"" + path +
+                            "\", line 2: inflate.max.bytes = \"12MB\" is not a whole number of 1 or more; the default "
+                            "\"134217728\" is kept"),
+            std::string::npos);
+  EXPECT_EQ(s.values().inflateMaxBytes, 134217728);
 }
 
 TEST(HostSettings, SetParsesRemoveRestoresAndBothMoveTheRevision) {
