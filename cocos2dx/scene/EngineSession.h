@@ -32,13 +32,13 @@ struct EngineSessionConfig {
 class EngineSession {
  public:
   EngineSession() = default;
-  ~EngineSession() { stop(); }
+  virtual ~EngineSession() { stop(); }
   EngineSession(const EngineSession&) = delete;
   EngineSession& operator=(const EngineSession&) = delete;
 
   // False (with a log line from the part that failed) when there is no view;
   // nothing stays up then.
-  bool start(const EngineSessionConfig& config = {});
+  virtual bool start(const EngineSessionConfig& config = {});
   // The last step up: the engine is the script engine until the session
   // stops, which uninstalls (and so destroys) it.
   void installScriptEngine(CCScriptEngineProtocol* engine);

@@ -12,7 +12,7 @@ class CCLuaEngine;
 // once the director has its view, uninstalled when the session stops.
 class LuaEngineSession : public EngineSession {
  public:
-  bool start(const EngineSessionConfig& config = {});
+  bool start(const EngineSessionConfig& config = {}) override;
 
   // Null while the session is not running.
   CCLuaEngine* engine() const;
