@@ -4,15 +4,11 @@
 
 namespace cocos2d {
 
-// What the device would report on iOS, answered from HostSettings:
-//   screen.width, screen.height  main screen bounds in points (320 x 568)
-//   screen.scale                 content scale factor of the main screen (2)
-//   device.idiom                 phone | pad | tv | none (phone); none = the
-//                                device does not answer the idiom query
-//   device.dpi                   replaces the computed density when set
-//   app.language                 first preferred language, e.g. "zh-Hant";
-//                                else taken from LANGUAGE / LC_ALL /
-//                                LC_MESSAGES / LANG, else "en"
+// What the device would report on iOS, answered from the settings (screen.*,
+// device.*, app.language; defaults and ranges in HostSettingKeys.cpp). An
+// idiom of "none" is a device that does not answer the idiom query; without
+// app.language the language comes from LANGUAGE / LC_ALL / LC_MESSAGES /
+// LANG, else "en".
 enum class HostIdiom { None, Phone, Pad, Other };
 
 struct HostScreen {
