@@ -30,7 +30,6 @@ class AccelerometerSimulationDelegate {
 // or 0.0.0.0 for every local address) and "accelerometer.port" (default 10552).
 class AccelerometerSimulation : public RunLoopSource {
  public:
-  static constexpr int kDefaultPort = 10552;
   // Datagrams of this size or more are dropped, never cut.
   static constexpr std::size_t kMaxDatagramBytes = 1024;
   // Samples waiting for the main thread beyond this many are dropped.
