@@ -10,9 +10,6 @@ namespace {
 using T = SettingType;
 using V = HostSettingValues;
 
-// Large enough for any size a file can have; the readers clamp to their own limits.
-constexpr double kNoUpperLimit = 9007199254740992.0;
-
 }  // namespace
 
 const std::vector<SettingKey>& hostSettingKeys() {
@@ -43,7 +40,7 @@ const std::vector<SettingKey>& hostSettingKeys() {
       {"path.writable", T::Text, "", 0, 0, nullptr, "`$XDG_DATA_HOME/<app.name>`",
        "the writable folder scripts and user defaults use", &V::pathWritable},
       {"path.caches", T::Text, "", 0, 0, nullptr, "`$XDG_CACHE_HOME/<app.name>`", "the caches folder", &V::pathCaches},
-      {"inflate.max.bytes", T::WholeNumber, "134217728", 1, kNoUpperLimit, nullptr, nullptr,
+      {"inflate.max.bytes", T::WholeNumber, "134217728", 1, kSettingUnbounded, nullptr, nullptr,
        "the largest size a compressed resource may inflate to", &V::inflateMaxBytes},
       {"ccz.key", T::HexKey, "", 0, 0, nullptr, "none", "the key of enciphered `.ccz` textures", &V::cczKey},
       {"accelerometer.listen", T::Text, "127.0.0.1", 0, 0, nullptr, nullptr,

@@ -52,15 +52,21 @@ bool switchValue(const std::string& value, bool* on) {
   return false;
 }
 
+// "a|b|c" as "a, b or c".
+std::string choiceList(const char* choices) {
+  std::string list = choices;
+  size_t last = list.rfind('|');
+  if (last != std::string::npos) list.replace(last, 1, " or ");
+  for (size_t bar; (bar = list.find('|')) != std::string::npos;) list.replace(bar, 1, ", ");
+  return list;
+}
+
 bool isHexKey(const std::string& value) {
   if (value.size() != 32) return false;
   for (char c : value)
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   return true;
 }
-
-// Whole-number ranges from here up have no upper limit of their own.
-constexpr double kUnbounded = 1e15;
 
 // Why the value does not fit the key; empty when it does.
 std::string misfit(const SettingKey& key, const std::string& value) {
@@ -69,7 +75,7 @@ std::string misfit(const SettingKey& key, const std::string& value) {
     case SettingType::Text:
       return "";
     case SettingType::Choice:
-      return isChoice(key.choices, value) ? "" : "is unknown (" + std::string(key.choices) + ")";
+      return isChoice(key.choices, value) ? "" : "is unknown (" + choiceList(key.choices) + ")";
     case SettingType::FolderName:
       return value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos
                  ? "is not one folder name"
@@ -92,7 +98,7 @@ std::string misfit(const SettingKey& key, const std::string& value) {
       errno = 0;
       double whole = double(std::strtoll(value.c_str(), &end, 10));
       if (*end == '\0' && errno != ERANGE && whole >= key.min && whole <= key.max) return "";
-      if (key.max >= kUnbounded)
+      if (key.max >= kSettingUnbounded)
         std::snprintf(text, sizeof text, "is not a whole number of %.0f or more", key.min);
       else
         std::snprintf(text, sizeof text, "is not a whole number from %.0f to %.0f", key.min, key.max);

@@ -36,6 +36,10 @@ struct HostSettingValues {
 
 enum class SettingType { Text, Choice, FolderName, HexKey, Number, WholeNumber, Switch };
 
+// The max of a whole number without an upper limit of its own (any size a
+// file can have); its readers clamp to their own limits.
+constexpr double kSettingUnbounded = 9007199254740992.0;
+
 // One row of the key table.
 struct SettingKey {
   const char* key;

@@ -98,7 +98,7 @@ TEST(HostSettings, FileValuesAreTypedOnceAndBadOnesAreReportedWithKeyAndLine) {
   };
   for (auto [report, kept] :
        {Case{"line 2: screen.scale = \"lots\" is not a number", v.screenScale == 2},
-        {"line 3: host.backend = \"metal\" is unknown", v.hostBackend == "headless"},
+        {"line 3: host.backend = \"metal\" is unknown (headless, window or auto)", v.hostBackend == "headless"},
         {"line 5: accelerometer.port = \"70000\" is not a whole number from 0 to 65535", v.accelerometerPort == 10552},
         {"line 6: app.name = \"../up\" is not one folder name", v.appName == "Varnowe"}}) {
     EXPECT_NE(log.find(report), std::string::npos) << report << "\nin:\n" << log;
@@ -153,7 +153,7 @@ std::string valuesColumn(const SettingKey& key) {
       std::snprintf(text, sizeof text, "number, %g to %g", key.min, key.max);
       return text;
     case SettingType::WholeNumber:
-      if (key.max >= 1e15)
+      if (key.max >= cocos2d::kSettingUnbounded)
         std::snprintf(text, sizeof text, "whole number, %.0f or more", key.min);
       else
         std::snprintf(text, sizeof text, "whole number, %.0f to %.0f", key.min, key.max);
