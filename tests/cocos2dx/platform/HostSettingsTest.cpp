@@ -135,6 +135,10 @@ TEST(HostSettings, SetParsesRemoveRestoresAndBothMoveTheRevision) {
   s.set("device.dpi", "326");
   s.clear();
   EXPECT_EQ(s.values().deviceDpi, -1);
+  s.set("audio.otherAudioPlaying", "yes");
+  EXPECT_TRUE(s.values().audioOtherAudioPlaying);
+  s.set("audio.otherAudioPlaying", "maybe");
+  EXPECT_FALSE(s.values().audioOtherAudioPlaying) << "not a switch: the default";
 }
 
 // The README's settings rows, as the key table would write them.
