@@ -1,5 +1,8 @@
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 
+#include <algorithm>
+#include <cstring>
+
 extern "C" {
 #include <lauxlib.h>
 }
@@ -15,6 +18,20 @@ void luaPushEngineObject(lua_State* L, CCObject* object, const char* type) {
   toluafix_push_ccobject(L, static_cast<int>(object->objectId), &object->luaId, object, type);
   // An unregistered type name pushes nothing; a bound function counts on one value.
   if (lua_gettop(L) == top) lua_pushnil(L);
+}
+
+void LuaExceptionText::copy(const char* what) {
+  if (what == nullptr) what = "";
+  const std::size_t length = std::min(std::strlen(what), sizeof text - 1);
+  std::memcpy(text, what, length);
+  text[length] = '\0';
+}
+
+int luaRaiseException(lua_State* L, const LuaExceptionText& exception) {
+  luaL_where(L, 1);
+  lua_pushstring(L, exception.text);
+  lua_concat(L, 2);
+  return lua_error(L);
 }
 
 void* luaValueArgument(lua_State* L, int index) {

@@ -1,10 +1,12 @@
 #pragma once
 
 // What the generated binding units need beyond the tolua++ runtime: number
-// conversions without undefined behaviour, the push of engine objects and the
-// handler pseudo-type. Included first by every generated unit.
+// conversions without undefined behaviour, the push of engine objects, the
+// handler pseudo-type and the guard against C++ exceptions. Included first by
+// every generated unit.
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -80,5 +82,33 @@ void* luaValueArgument(lua_State* L, int index);
 // Nothing happens when the userdata already holds null (an engine object
 // clears its own userdata when it dies).
 void luaForgetDeletedValue(lua_State* L, int index);
+
+// The text of a C++ exception, copied (and cut to fit) while the exception
+// object is alive.
+struct LuaExceptionText {
+  char text[512];
+  void copy(const char* what);
+};
+
+// Raises the Lua error for a C++ exception that left a bound function: its
+// text, after the position of the Lua caller.
+int luaRaiseException(lua_State* L, const LuaExceptionText& exception);
+
+// Every bound function is registered through this wrapper (tolua_rules.lua):
+// an exception must not unwind through the Lua interpreter, which is C, so it
+// becomes a Lua error here and the state stays usable. The error is raised
+// after the handler: a Lua error jumps, and must not leave a handler.
+template <lua_CFunction function>
+int luaGuarded(lua_State* L) {
+  LuaExceptionText exception;
+  try {
+    return function(L);
+  } catch (const std::exception& thrown) {
+    exception.copy(thrown.what());
+  } catch (...) {
+    exception.copy("unknown C++ exception");
+  }
+  return luaRaiseException(L, exception);
+}
 
 }  // namespace cocos2d

@@ -7,8 +7,103 @@
 --  * numbers reach native parameters through cocos2d::luaNumberTo, which is
 --    defined for NaN, out-of-range and negative values (a plain cast is not);
 --  * LUA_FUNCTION parameters are checked as functions and stored as handler ids;
+--  * every registered function runs inside cocos2d::luaGuarded, which turns a
+--    C++ exception into a Lua error with its text;
 --  * the output carries no generation date, so identical input builds
 --    identical code.
+-- It also extends the package language; tolua_modules.lua reads what the
+-- declarations record (binding_declarations):
+--  * "class Name;" or "struct Name;" declares a type scripts can name but
+--    that has no class table (yet);
+--  * "typedef struct _Tag Name;" does the same for a type whose engine name
+--    is the tag, and "typedef struct _Tag { ... } Name;" declares the class
+--    Name whose engine name is _Tag;
+--  * "typedef R (Class::*Name)(...);" declares a type that is no class;
+--  * an enumerator with "= value" registers that value (a name the engine does
+--    not declare); one without is the engine's own constant of that name.
+
+binding_declarations = {}
+
+local function declare(kind, name, engine_name, base)
+  binding_declarations[#binding_declarations + 1] = {
+    kind = kind, name = name, engine_name = engine_name, base = base or "", file = flags.f,
+  }
+end
+
+local struct_tags = {}
+
+function parser_hook(s)
+  local b, e, name = string.find(s, "^%s*class%s+([_%w]+)%s*;")
+  if not b then b, e, name = string.find(s, "^%s*struct%s+([_%w]+)%s*;") end
+  if b then
+    declare("type", name, name)
+    return string.sub(s, e + 1)
+  end
+  local tag
+  b, e, tag, name = string.find(s, "^%s*typedef%s+struct%s+([_%w]+)%s+([_%w]+)%s*;")
+  if b then
+    declare("type", name, tag)
+    return string.sub(s, e + 1)
+  end
+  b, e, name = string.find(s, "^%s*typedef%s[^;{}]-%(%s*[_%w]+::%*%s*([_%w]+)%s*%)%s*%b()%s*;")
+  if b then
+    declare("type", name, false)
+    return string.sub(s, e + 1)
+  end
+  b, e, tag, name = string.find(s, "^%s*typedef%s+struct%s+([_%w]+)%s*%b{}%s*([_%w]+)%s*;")
+  if b then struct_tags[name] = tag end
+  return nil
+end
+
+local plain_Class = Class
+function Class(n, p, b)
+  if classContainer.curr.classtype == "package" then
+    local name = string.gsub(n, "@.*$", "")
+    declare("class", name, struct_tags[name] or name, p and p[1])
+  end
+  return plain_Class(n, p, b)
+end
+
+local function trim(s)
+  return (s:gsub("^%s+", ""):gsub("%s+$", ""))
+end
+
+function Enumerate(n, b, varname)
+  b = string.gsub(b, ",[%s\n]*}", "\n}")
+  local items = split(strsub(b, 2, -2), ",")
+  local e = {n = 0, lnames = {}, values = {}}
+  local ns = getcurrnamespace()
+  for i = 1, items.n do
+    local item = trim(items[i])
+    if item ~= "" then
+      local name, value = string.match(item, "^(.-)%s*=%s*(.+)$")
+      name = name or item
+      local names = split(name, "@")
+      e.n = e.n + 1
+      e[e.n] = names[1]
+      e.lnames[e.n] = names[2] or applyrenaming(names[1]) or names[1]
+      e.values[e.n] = value
+      _global_enums[ns .. names[1]] = ns .. names[1]
+    end
+  end
+  e.name = n
+  if n ~= "" then
+    Typedef("int " .. n)
+  end
+  return _Enumerate(e, varname)
+end
+
+function classEnumerate:register(pre)
+  if not self:check_public_access() then
+    return
+  end
+  pre = pre or ""
+  local nspace = getnamespace(classContainer.curr)
+  for i = 1, self.n do
+    local value = self.values[i] or (nspace .. self[i])
+    output(pre .. 'tolua_constant(tolua_S,"' .. self.lnames[i] .. '",' .. value .. ");")
+  end
+end
 
 -- A class that scripts can construct gets a collector, for new_local and
 -- .call; with -D, delete exists only where a package declares a destructor.
@@ -42,10 +137,6 @@ function pre_output_hook(package)
   collected = {}
 end
 
-local function trim(s)
-  return (s:gsub("^%s+", ""):gsub("%s+$", ""))
-end
-
 local function number_conversion(type_name)
   return "(cocos2d::luaNumberTo<" .. trim(type_name) .. ">)(tolua_tonumber("
 end
@@ -61,6 +152,11 @@ local function customise(code)
                    "(toluafix_store_function(tolua_S,%1,0))")
   code = code:gsub("\n%s*tolua_usertype%(tolua_S,\"LUA_FUNCTION\"%);", "")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)", "cocos2d::luaPushPointer(tolua_S,")
+  code = code:gsub("(tolua_function%(tolua_S,\"[^\"]*\",)([%w_]+)%);", "%1cocos2d::luaGuarded<%2>);")
+  code = code:gsub("(tolua_variable%(tolua_S,\"[^\"]*\",)([%w_]+),([%w_]+)%);", function(head, get, set)
+    if set ~= "NULL" then set = "cocos2d::luaGuarded<" .. set .. ">" end
+    return head .. "cocos2d::luaGuarded<" .. get .. ">," .. set .. ");"
+  end)
   -- A value argument is copied out of its userdata; one that delete emptied
   -- raises an error instead of being read through a null pointer.
   code = code:gsub("%*%(%(([%w_:%s]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",

@@ -21,7 +21,6 @@ extern "C" {
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "external/extra/crypto/xxtea.h"
-#include "scripting/lua/bindings/LuaCoreBindings.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "scripting/lua/environment/LuaEnvironment.h"
 #include "scripting/lua/tolua/tolua_additions.h"

@@ -13,8 +13,8 @@
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/sprite/CCSprite.h"
+#include "scripting/lua/bindings/LuaBindingModules.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
-#include "scripting/lua/bindings/LuaCoreBindings.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -120,7 +120,7 @@ TEST_F(CoreModule, ResetFunctionRestoresTheBoundFunction) {
 
 TEST_F(CoreModule, RegistrationLeavesTheStackAsItFoundIt) {
   lua_pushinteger(L, 5);
-  EXPECT_EQ(registerCoreLuaBindings(L), 1);
+  EXPECT_EQ(openLuaBindingModules(L), 1);
   EXPECT_EQ(lua_gettop(L), 1);
   lua_settop(L, 0);
   EXPECT_EQ(eval("ccp(1, 2).y"), "2");
