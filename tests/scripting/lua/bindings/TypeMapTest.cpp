@@ -1,6 +1,8 @@
 // The module's registration: class tables and their bases, the type-name map,
 // constants and tolua.resetcfunction.
 
+#include <map>
+#include <string>
 #include <typeinfo>
 
 #include "cocos2dx/actions/CCActionComposite.h"
@@ -9,10 +11,12 @@
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccTypeNameHash.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/sprite/CCSprite.h"
+#include "lua_binding_type_checks.h"
 #include "scripting/lua/bindings/LuaBindingModules.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -87,6 +91,43 @@ TEST_F(CoreModule, ObjectsArePushedAsTheirDynamicClass) {
   luaPushEngineObject(L, nullptr, "CCObject");
   EXPECT_TRUE(lua_isnil(L, -1));
   lua_settop(L, 0);
+}
+
+// The type map is generated from the packages' names: each entry must be the
+// run-time name of the engine class, for every class the engine defines.
+TEST(LuaBindingTypeMap, EveryEntryIsTheRunTimeNameOfItsEngineClass) {
+  std::map<std::string, const char*> entries;
+  for (std::size_t i = 0; i < kLuaBindingModuleCount; ++i) {
+    const LuaBindingModule& module = kLuaBindingModules[i];
+    for (std::size_t t = 0; t < module.typeCount; ++t) {
+      EXPECT_TRUE(entries.emplace(module.types[t].luaName, module.types[t].typeName).second)
+          << module.types[t].luaName << " twice";
+    }
+  }
+  EXPECT_EQ(entries.size(), 267u);
+
+  std::map<std::string, bool> defined;
+  for (const auto& check : kLuaBindingTypeChecks) {
+    const auto entry = entries.find(check.luaName);
+    ASSERT_NE(entry, entries.end()) << check.luaName;
+    defined[check.luaName] = check.type != nullptr;
+    if (check.type == nullptr) continue;
+    ASSERT_NE(entry->second, nullptr) << check.engineName;
+    EXPECT_STREQ(entry->second, check.type->name()) << check.engineName;
+    EXPECT_EQ(ccHashTypeName(entry->second), ccHashTypeName(*check.type)) << check.engineName;
+  }
+  // Classes of every kind of entry are defined, so the comparison is not empty.
+  for (const char* name :
+       {"CCNode", "CCSprite", "CCMoveTo", "CCEaseBounceInOut", "ccColor3B", "ccFontDefinition", "ccTexParams",
+        "ccBezierConfig", "CCTouch", "CCGLProgram", "CCAffineTransform", "cc_timeval", "CCEGLView", "CCDirector"}) {
+    EXPECT_TRUE(defined[name]) << name;
+  }
+  // Only a name that stands for no class has no run-time name.
+  for (const auto& [luaName, typeName] : entries) {
+    if (typeName == nullptr) {
+      EXPECT_EQ(luaName, "SEL_MenuHandler");
+    }
+  }
 }
 
 TEST_F(CoreModule, ConstantsAndClassConstants) {
