@@ -1,11 +1,11 @@
 #include "scripting/lua/tolua/tolua_fix.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "scripting/lua/tolua/tolua_additions.h"
@@ -107,7 +107,7 @@ int toluafix_remove_ccobject(lua_State* L, int refid) {
   lua_pushinteger(L, refid);
   lua_rawget(L, -2);
   if (!lua_isstring(L, -1)) {
-    std::printf("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p", refid, ptr);
     lua_settop(L, top);
     return -1;
   }
@@ -141,7 +141,8 @@ int toluafix_remove_ccobject(lua_State* L, int refid) {
     lua_pushnil(L);
   }
   if (!lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
-    std::printf("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s\n", refid, ptr, type.c_str());
+    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s", refid, ptr,
+                   type.c_str());
     lua_settop(L, top);
     return -3;
   }
@@ -151,8 +152,8 @@ int toluafix_remove_ccobject(lua_State* L, int refid) {
 
   void** box = static_cast<void**>(lua_touserdata(L, -1));
   if (box == nullptr || *box == nullptr) {
-    std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid, ptr,
-                type.c_str());
+    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s", refid, ptr,
+                   type.c_str());
     lua_settop(L, top);
     return -1;
   }
