@@ -5,7 +5,7 @@
 
 namespace cocos2d {
 
-int openLuaBindingModules(lua_State* L) {
+int registerCoreLuaBindings(lua_State* L) {
   const int top = lua_gettop(L);
   tolua_open(L);
   for (std::size_t i = 0; i < kLuaBindingModuleCount; ++i) {

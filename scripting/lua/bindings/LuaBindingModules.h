@@ -37,8 +37,9 @@ struct LuaBindingModule {
 extern const LuaBindingModule kLuaBindingModules[];
 extern const std::size_t kLuaBindingModuleCount;
 
-// Opens every module in order. Returns 1 and leaves the stack as it found it.
-int openLuaBindingModules(lua_State* L);
+// Opens every module of the table in order (the core module, split by
+// concept). Returns 1 and leaves the stack as it found it.
+int registerCoreLuaBindings(lua_State* L);
 
 // Used by the generated open functions: declares each type and enters the
 // hash of its run-time type name into the type map, so that a pushed engine

@@ -161,7 +161,7 @@ TEST_F(CoreModule, ResetFunctionRestoresTheBoundFunction) {
 
 TEST_F(CoreModule, RegistrationLeavesTheStackAsItFoundIt) {
   lua_pushinteger(L, 5);
-  EXPECT_EQ(openLuaBindingModules(L), 1);
+  EXPECT_EQ(registerCoreLuaBindings(L), 1);
   EXPECT_EQ(lua_gettop(L), 1);
   lua_settop(L, 0);
   EXPECT_EQ(eval("ccp(1, 2).y"), "2");
