@@ -19,8 +19,9 @@
 --    is the tag, and "typedef struct _Tag { ... } Name;" declares the class
 --    Name whose engine name is _Tag;
 --  * "typedef R (Class::*Name)(...);" declares a type that is no class;
---  * an enumerator with "= value" registers that value (a name the engine does
---    not declare); one without is the engine's own constant of that name.
+--  * an enumerator without a value registers the engine's constant of that
+--    name; one with "= value" registers the value: an engine expression where
+--    the Lua name differs, a number where the engine declares none.
 
 binding_declarations = {}
 
