@@ -117,9 +117,9 @@ TEST(LuaBindingTypeMap, EveryEntryIsTheRunTimeNameOfItsEngineClass) {
     EXPECT_EQ(ccHashTypeName(entry->second), ccHashTypeName(*check.type)) << check.engineName;
   }
   // Classes of every kind of entry are defined, so the comparison is not empty.
-  for (const char* name :
-       {"CCNode", "CCSprite", "CCMoveTo", "CCEaseBounceInOut", "ccColor3B", "ccFontDefinition", "ccTexParams",
-        "ccBezierConfig", "CCTouch", "CCGLProgram", "CCAffineTransform", "cc_timeval", "CCEGLView", "CCDirector"}) {
+  for (const char* name : {"CCNode", "CCSprite", "CCMoveTo", "CCEaseBounceInOut", "ccColor3B", "ccFontDefinition",
+                           "ccTexParams", "ccBezierConfig", "CCTouch", "CCGLProgram", "CCAffineTransform", "cc_timeval",
+                           "CCEGLView", "CCDirector", "SimpleAudioEngine"}) {
     EXPECT_TRUE(defined[name]) << name;
   }
   // Only a name that stands for no class has no run-time name.
