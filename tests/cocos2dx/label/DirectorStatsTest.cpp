@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "cocos2dx/label/CCBMFontConfiguration.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/render/ccDrawCounter.h"
@@ -12,6 +13,7 @@
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/EngineTest.h"
+#include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -83,6 +85,19 @@ TEST_F(DirectorStats, NothingIsDrawnWithTheDisplayOff) {
   director_->setDisplayStats(false);
   frames(40);
   EXPECT_EQ(litPixels(0, 0, 96, 96), 0);
+}
+
+TEST_F(DirectorStats, PurgingCachedDataDropsFontConfigurations) {
+  ScratchFolder scratch;
+  const std::string font = scratch.write("f.fnt", bytesOf("common lineHeight=4\n"));
+  CCBMFontConfiguration* before = loadFntConfiguration(font.c_str());
+  ASSERT_NE(before, nullptr);
+  before->retain();
+  director_->purgeCachedData();
+  CCBMFontConfiguration* after = loadFntConfiguration(font.c_str());
+  EXPECT_NE(after, before);
+  EXPECT_EQ(loadFntConfiguration(font.c_str()), after);
+  before->release();
 }
 
 }  // namespace

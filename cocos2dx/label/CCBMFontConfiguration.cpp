@@ -1,0 +1,291 @@
+#include "cocos2dx/label/CCBMFontConfiguration.h"
+
+#include <uthash.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccSharedPurge.h"
+#include "cocos2dx/files/CCFileUtils.h"
+
+namespace cocos2d {
+
+struct CCBMFontConfiguration::CharEntry {
+  unsigned int key;
+  ccBMFontCharDef definition;
+  UT_hash_handle hh;
+};
+
+struct CCBMFontConfiguration::KerningEntry {
+  unsigned int key;
+  int amount;
+  UT_hash_handle hh;
+};
+
+namespace {
+
+// Glyph ids past the last Unicode code point are taken for a broken file.
+constexpr long long kLastCodePoint = 0x10FFFF;
+// Glyph rectangles beyond this many pixels cannot come from a real page image.
+constexpr double kMaxPixels = 1 << 20;
+
+bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+// The text after key (which ends in '='), up to the next blank. The key must
+// start a token, so "x=" is never found inside "scaleX=".
+bool valueOf(std::string_view line, std::string_view key, std::string_view* value) {
+  for (size_t at = line.find(key); at != std::string_view::npos; at = line.find(key, at + 1)) {
+    if (at != 0 && line[at - 1] != ' ' && line[at - 1] != '\t') continue;
+    std::string_view rest = line.substr(at + key.size());
+    *value = rest.substr(0, rest.find_first_of(" \t"));
+    return true;
+  }
+  return false;
+}
+
+bool toInteger(std::string_view text, long long low, long long high, long long* out) {
+  const std::string copy(text);
+  if (copy.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(copy.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+bool toFloat(std::string_view text, float* out) {
+  const std::string copy(text);
+  if (copy.empty()) return false;
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value) || std::fabs(value) > kMaxPixels) return false;
+  *out = static_cast<float>(value);
+  return true;
+}
+
+// Reads the keys of one line, remembering the first one that fails so the
+// whole line can be refused with one message.
+class LineReader {
+ public:
+  LineReader(std::string_view line, const char* file) : line_(line), file_(file) {}
+
+  long long integer(const char* key, long long low, long long high) {
+    std::string_view text;
+    long long value = 0;
+    if (ok_ && !(valueOf(line_, key, &text) && toInteger(text, low, high, &value))) fail(key);
+    return value;
+  }
+
+  float number(const char* key) {
+    std::string_view text;
+    float value = 0;
+    if (ok_ && !(valueOf(line_, key, &text) && toFloat(text, &value))) fail(key);
+    return value;
+  }
+
+  // "padding=top,right,bottom,left"
+  bool padding(ccBMFontPadding* out) {
+    std::string_view text;
+    if (!valueOf(line_, "padding=", &text)) {
+      fail("padding=");
+      return false;
+    }
+    long long parts[4] = {};
+    for (long long& part : parts) {
+      const size_t comma = text.find(',');
+      if (!toInteger(text.substr(0, comma), -65536, 65536, &part)) {
+        fail("padding=");
+        return false;
+      }
+      text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    *out = {int(parts[0]), int(parts[1]), int(parts[2]), int(parts[3])};
+    return true;
+  }
+
+  bool ok() const { return ok_; }
+
+ private:
+  void fail(const char* key) {
+    ok_ = false;
+    CCLog("CCBMFontConfiguration: \"%s\": no usable \"%s\" in the line \"%.*s\"", file_, key, int(line_.size()),
+          line_.data());
+  }
+
+  std::string_view line_;
+  const char* file_;
+  bool ok_ = true;
+};
+
+// Keyed by the name exactly as the caller gave it.
+std::map<std::string, CCBMFontConfiguration*>* configurations = nullptr;
+
+}  // namespace
+
+CCBMFontConfiguration* CCBMFontConfiguration::create(const char* fntFile) {
+  auto* configuration = new CCBMFontConfiguration();
+  if (!configuration->initWithFntFile(fntFile)) {
+    configuration->release();
+    return nullptr;
+  }
+  configuration->autorelease();
+  return configuration;
+}
+
+CCBMFontConfiguration::~CCBMFontConfiguration() { purge(); }
+
+void CCBMFontConfiguration::purge() {
+  CharEntry *entry = nullptr, *nextEntry = nullptr;
+  HASH_ITER(hh, m_pFontDefDictionary, entry, nextEntry) {
+    HASH_DEL(m_pFontDefDictionary, entry);
+    delete entry;
+  }
+  KerningEntry *pair = nullptr, *nextPair = nullptr;
+  HASH_ITER(hh, m_pKerningDictionary, pair, nextPair) {
+    HASH_DEL(m_pKerningDictionary, pair);
+    delete pair;
+  }
+  m_sAtlasName.clear();
+  delete m_pCharacterSet;
+  m_pCharacterSet = nullptr;
+}
+
+bool CCBMFontConfiguration::initWithFntFile(const char* fntFile) {
+  if (fntFile == nullptr || *fntFile == '\0') {
+    CCLog("CCBMFontConfiguration: no font file given");
+    return false;
+  }
+  purge();
+  m_pCharacterSet = parseFntFile(fntFile);
+  return m_pCharacterSet != nullptr;
+}
+
+const ccBMFontCharDef* CCBMFontConfiguration::charDefinition(unsigned int charID) const {
+  CharEntry* entry = nullptr;
+  HASH_FIND_INT(m_pFontDefDictionary, &charID, entry);
+  return entry != nullptr ? &entry->definition : nullptr;
+}
+
+int CCBMFontConfiguration::kerningAmount(unsigned short first, unsigned short second) const {
+  const unsigned int key = (static_cast<unsigned int>(first) << 16) | second;
+  KerningEntry* pair = nullptr;
+  HASH_FIND_INT(m_pKerningDictionary, &key, pair);
+  return pair != nullptr ? pair->amount : 0;
+}
+
+std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile) {
+  const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
+  CCString* contents = CCString::createWithContentsOfFile(path.c_str());
+  if (contents == nullptr) {
+    CCLog("CCBMFontConfiguration: cannot read \"%s\"", fntFile);
+    return nullptr;
+  }
+  // Taken up to the first zero byte, as a C string would be.
+  const std::string_view text(contents->getCString());
+
+  auto* characters = new std::set<unsigned int>();
+  bool ok = true;
+  size_t start = 0;
+  while (ok && start < text.size()) {
+    const size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    start = end == std::string_view::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    LineReader reader(line, fntFile);
+    if (startsWith(line, "info face")) {
+      ok = reader.padding(&m_tPadding);
+    } else if (startsWith(line, "common lineHeight")) {
+      const long long height = reader.integer("lineHeight=", 0, 65535);
+      if ((ok = reader.ok())) m_nCommonHeight = int(height);
+    } else if (startsWith(line, "page id")) {
+      // A line without quotes names its file with the whole line.
+      std::string_view name = line;
+      const size_t open = line.find('"');
+      if (open != std::string_view::npos) {
+        const size_t close = line.find('"', open + 1);
+        name = line.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+      }
+      m_sAtlasName = CCFileUtils::sharedFileUtils()->fullPathFromRelativeFile(std::string(name).c_str(), fntFile);
+    } else if (startsWith(line, "chars c")) {
+      continue;
+    } else if (startsWith(line, "char")) {
+      ccBMFontCharDef definition;
+      definition.charID = static_cast<unsigned int>(reader.integer("id=", 0, kLastCodePoint));
+      definition.rect.origin.x = reader.number("x=");
+      definition.rect.origin.y = reader.number("y=");
+      definition.rect.size.width = reader.number("width=");
+      definition.rect.size.height = reader.number("height=");
+      definition.xOffset = static_cast<short>(reader.integer("xoffset=", -32768, 32767));
+      definition.yOffset = static_cast<short>(reader.integer("yoffset=", -32768, 32767));
+      definition.xAdvance = static_cast<short>(reader.integer("xadvance=", -32768, 32767));
+      if (!(ok = reader.ok())) break;
+      if (definition.rect.size.width < 0 || definition.rect.size.height < 0) {
+        CCLog("CCBMFontConfiguration: \"%s\": glyph %u has a negative size", fntFile, definition.charID);
+        ok = false;
+        break;
+      }
+      CharEntry* entry = nullptr;
+      HASH_FIND_INT(m_pFontDefDictionary, &definition.charID, entry);
+      if (entry == nullptr) {
+        entry = new CharEntry();
+        entry->key = definition.charID;
+        HASH_ADD_INT(m_pFontDefDictionary, key, entry);
+      }
+      // A code defined twice keeps its last definition.
+      entry->definition = definition;
+      characters->insert(definition.charID);
+    } else if (startsWith(line, "kerning first")) {
+      const long long first = reader.integer("first=", INT32_MIN, INT32_MAX);
+      const long long second = reader.integer("second=", INT32_MIN, INT32_MAX);
+      const long long amount = reader.integer("amount=", INT32_MIN, INT32_MAX);
+      if (!(ok = reader.ok())) break;
+      unsigned int key = (static_cast<unsigned int>(first) << 16) | (static_cast<unsigned int>(second) & 0xFFFFu);
+      KerningEntry* pair = nullptr;
+      HASH_FIND_INT(m_pKerningDictionary, &key, pair);
+      if (pair == nullptr) {
+        pair = new KerningEntry();
+        pair->key = key;
+        HASH_ADD_INT(m_pKerningDictionary, key, pair);
+      }
+      pair->amount = int(amount);
+    }
+  }
+  if (!ok) {
+    delete characters;
+    return nullptr;
+  }
+  return characters;
+}
+
+CCBMFontConfiguration* loadFntConfiguration(const char* fntFile) {
+  if (fntFile == nullptr) return nullptr;
+  if (configurations == nullptr) {
+    configurations = new std::map<std::string, CCBMFontConfiguration*>();
+    ccRegisterSharedPurge(purgeFntConfigurations);
+    ccRegisterCacheTrim(purgeFntConfigurations, kCCTrimHolders);
+  }
+  auto found = configurations->find(fntFile);
+  if (found != configurations->end()) return found->second;
+  CCBMFontConfiguration* configuration = CCBMFontConfiguration::create(fntFile);
+  if (configuration == nullptr) return nullptr;
+  configuration->retain();
+  configurations->emplace(fntFile, configuration);
+  return configuration;
+}
+
+void purgeFntConfigurations() {
+  if (configurations == nullptr) return;
+  for (auto& entry : *configurations) entry.second->release();
+  delete configurations;
+  configurations = nullptr;
+}
+
+}  // namespace cocos2d

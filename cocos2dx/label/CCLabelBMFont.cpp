@@ -1,0 +1,384 @@
+#include "cocos2dx/label/CCLabelBMFont.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCPointExtension.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccUTF8.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/sprite/CCSprite.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureCache.h"
+
+namespace cocos2d {
+
+namespace {
+
+constexpr unsigned short kLineFeed = 0x0A;
+
+// The font's page image; null (with a log line) when it does not load.
+CCTexture2D* pageImageOf(CCBMFontConfiguration* configuration, const char* fntFile) {
+  CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(configuration->getAtlasName());
+  if (texture == nullptr)
+    CCLog("CCLabelBMFont: cannot load the page image \"%s\" of \"%s\"", configuration->getAtlasName(), fntFile);
+  return texture;
+}
+
+// Trailing white space, but never a line feed: a line already ended stays ended.
+void trimTrailingSpaces(std::vector<unsigned short>& text) {
+  while (!text.empty() && text.back() != kLineFeed && ccIsUnicodeSpace(text.back())) text.pop_back();
+}
+
+bool atLineStart(const std::vector<unsigned short>& text) { return text.empty() || text.back() == kLineFeed; }
+
+}  // namespace
+
+CCLabelBMFont* CCLabelBMFont::create() {
+  auto* label = new CCLabelBMFont();
+  if (!label->init()) {
+    label->release();
+    return nullptr;
+  }
+  label->autorelease();
+  return label;
+}
+
+CCLabelBMFont* CCLabelBMFont::create(const char* str, const char* fntFile, float width, CCTextAlignment alignment,
+                                     CCPoint imageOffset) {
+  auto* label = new CCLabelBMFont();
+  if (!label->initWithString(str, fntFile, width, alignment, imageOffset)) {
+    label->release();
+    return nullptr;
+  }
+  label->autorelease();
+  return label;
+}
+
+void CCLabelBMFont::purgeCachedData() { purgeFntConfigurations(); }
+
+CCLabelBMFont::~CCLabelBMFont() {
+  for (CCSprite* sprite : m_characters) CC_SAFE_RELEASE(sprite);
+  CC_SAFE_RELEASE(m_pConfiguration);
+}
+
+bool CCLabelBMFont::init() { return initWithString(nullptr, nullptr, kCCLabelAutomaticWidth, kCCTextAlignmentLeft); }
+
+bool CCLabelBMFont::initWithString(const char* str, const char* fntFile, float width, CCTextAlignment alignment,
+                                   CCPoint imageOffset) {
+  CCTexture2D* texture = nullptr;
+  if (fntFile != nullptr && *fntFile != '\0') {
+    CCBMFontConfiguration* configuration = loadFntConfiguration(fntFile);
+    if (configuration == nullptr) {
+      CCLog("CCLabelBMFont: cannot load the font \"%s\"", fntFile);
+      return false;
+    }
+    texture = pageImageOf(configuration, fntFile);
+    if (texture == nullptr) return false;
+    configuration->retain();
+    CC_SAFE_RELEASE(m_pConfiguration);
+    m_pConfiguration = configuration;
+    m_sFntFile = fntFile;
+  } else {
+    texture = new CCTexture2D();
+    texture->autorelease();
+  }
+  const char* text = str != nullptr ? str : "";
+  if (!CCSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(std::strlen(text)))) return false;
+
+  m_fWidth = width;
+  m_pAlignment = alignment;
+  m_displayedOpacity = m_realOpacity = 255;
+  m_displayedColor = m_realColor = ccWHITE;
+  m_bCascadeOpacityEnabled = true;
+  m_bCascadeColorEnabled = true;
+  setContentSize(CCSizeZero);
+  m_bOpacityModifyRGB = texture->hasPremultipliedAlpha();
+  CCNode::setAnchorPoint(ccp(0.5f, 0.5f));
+  m_tImageOffset = imageOffset;
+  setString(text, true);
+  return true;
+}
+
+void CCLabelBMFont::setString(const char* newString) { setString(newString, true); }
+
+void CCLabelBMFont::setCString(const char* label) { setString(label, true); }
+
+void CCLabelBMFont::setString(const char* newString, bool needUpdateLabel) {
+  const char* text = newString != nullptr ? newString : "";
+  if (needUpdateLabel) m_sInitialStringUTF8 = text;
+  int length = 0;
+  unsigned short* units = ccUtf8ToUtf16(text, &length);
+  if (units == nullptr && *text != '\0') CCLog("CCLabelBMFont: the text is not valid UTF-8; nothing is shown");
+  static const unsigned short empty[1] = {0};
+  setUTF16String(units != nullptr ? units : empty, needUpdateLabel);
+  delete[] units;
+}
+
+void CCLabelBMFont::setUTF16String(const unsigned short* units, bool needUpdateLabel) {
+  std::vector<unsigned short> copy = units != nullptr ? ccUtf16VectorFromString(units) : std::vector<unsigned short>();
+  if (needUpdateLabel) {
+    m_sInitialString = std::move(copy);
+    updateLabel();
+    return;
+  }
+  m_sString = std::move(copy);
+  for (CCSprite* sprite : m_characters)
+    if (sprite != nullptr) sprite->setVisible(false);
+  createFontChars();
+}
+
+CCSprite* CCLabelBMFont::characterSprite(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= m_characters.size()) return nullptr;
+  CCSprite* sprite = m_characters[size_t(index)];
+  // A sprite taken out of the label from outside is made again.
+  return sprite != nullptr && sprite->getParent() == this ? sprite : nullptr;
+}
+
+void CCLabelBMFont::createFontChars() {
+  if (m_sString.empty() || m_pConfiguration == nullptr) {
+    setContentSize(CCSizeZero);
+    return;
+  }
+  const float scale = directorContentScaleFactor();
+  const int commonHeight = m_pConfiguration->m_nCommonHeight;
+  const std::set<unsigned int>* characterSet = m_pConfiguration->getCharacterSet();
+  const size_t count = m_sString.size();
+
+  // A final line feed opens no line of its own.
+  const int lines = 1 + static_cast<int>(std::count(m_sString.begin(), m_sString.end() - 1, kLineFeed));
+  const int totalHeight = commonHeight * lines;
+  int nextY = commonHeight * lines - commonHeight;
+  int nextX = 0;
+  int longest = 0;
+  unsigned short previous = 0xFFFF;
+  const ccBMFontCharDef* last = nullptr;
+  if (m_characters.size() < count) m_characters.resize(count, nullptr);
+
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned short c = m_sString[i];
+    if (c == kLineFeed) {
+      nextX = 0;
+      nextY -= commonHeight;
+      continue;
+    }
+    const ccBMFontCharDef* definition = characterSet->count(c) != 0 ? m_pConfiguration->charDefinition(c) : nullptr;
+    if (definition == nullptr) continue;
+
+    const int kerning = m_pConfiguration->hasKerning() ? m_pConfiguration->kerningAmount(previous, c) : 0;
+    CCRect rect = definition->rect;
+    rect.origin.x = rect.origin.x / scale + m_tImageOffset.x;
+    rect.origin.y = rect.origin.y / scale + m_tImageOffset.y;
+    rect.size.width /= scale;
+    rect.size.height /= scale;
+
+    const int tag = static_cast<int>(i);
+    CCSprite* sprite = characterSprite(tag);
+    if (sprite != nullptr) {
+      sprite->setVisible(true);
+    } else {
+      sprite = new CCSprite();
+      sprite->initWithTexture(getTexture(), rect);
+      addChild(sprite, tag, tag);
+      sprite->setOpacityModifyRGB(m_bOpacityModifyRGB);
+      sprite->updateDisplayedColor(m_displayedColor);
+      sprite->updateDisplayedOpacity(m_displayedOpacity);
+      CC_SAFE_RELEASE(m_characters[i]);
+      m_characters[i] = sprite;  // the label's own reference, kept for reuse
+    }
+    sprite->setTextureRect(rect, false, rect.size);
+
+    const float x = float(kerning + nextX + definition->xOffset) + definition->rect.size.width * 0.5f;
+    const float y = float(nextY + (commonHeight - definition->yOffset)) - definition->rect.size.height * 0.5f;
+    sprite->setPosition(ccp(x / scale, y / scale));
+
+    nextX += definition->xAdvance + kerning;
+    previous = c;
+    longest = std::max(longest, nextX);
+    last = definition;
+  }
+
+  float width = float(longest);
+  if (last != nullptr && float(last->xAdvance) < last->rect.size.width)
+    width = float(longest) + last->rect.size.width - float(last->xAdvance);
+  setContentSize(CCSize(width / scale, float(totalHeight) / scale));
+}
+
+void CCLabelBMFont::updateLabel() {
+  setUTF16String(m_sInitialString.empty() ? nullptr : m_sInitialString.data(), false);
+  if (m_pConfiguration == nullptr) return;
+  if (m_fWidth > 0) wrapLines();
+  if (m_pAlignment != kCCTextAlignmentLeft) alignLines();
+}
+
+void CCLabelBMFont::wrapLines() {
+  // Each text position is paired with the sprite of its own tag; positions
+  // without a sprite (characters the font lacks) take no room and never break.
+  const float scaleX = getScaleX();
+  const std::vector<unsigned short> text = m_sString;
+  std::vector<unsigned short> output;
+  std::vector<unsigned short> word;
+  bool lineStarted = false;
+  float startOfWord = -1, startOfLine = -1;
+  bool wordStarted = false;
+
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned short c = text[i];
+    if (c == kLineFeed) {
+      trimTrailingSpaces(word);
+      word.push_back(kLineFeed);
+      output.insert(output.end(), word.begin(), word.end());
+      word.clear();
+      wordStarted = lineStarted = false;
+      startOfWord = startOfLine = -1;
+      ++i;
+      continue;
+    }
+    if (ccIsUnicodeSpace(c)) {
+      word.push_back(c);
+      output.insert(output.end(), word.begin(), word.end());
+      word.clear();
+      wordStarted = false;
+      startOfWord = -1;
+      ++i;
+      continue;
+    }
+    CCSprite* sprite = characterSprite(static_cast<int>(i));
+    if (sprite == nullptr || !sprite->isVisible()) {
+      word.push_back(c);
+      ++i;
+      continue;
+    }
+    const float halfWidth = sprite->getContentSize().width * scaleX * sprite->getAnchorPoint().x;
+    const float left = sprite->getPositionX() * scaleX - halfWidth;
+    const float right = sprite->getPositionX() * scaleX + halfWidth;
+    if (!wordStarted) {
+      startOfWord = left;
+      wordStarted = true;
+    }
+    if (!lineStarted) {
+      startOfLine = startOfWord;
+      lineStarted = true;
+    }
+    if (right - startOfLine <= m_fWidth) {
+      word.push_back(c);
+      ++i;
+      continue;
+    }
+    if (!m_bLineBreakWithoutSpace) {
+      // The whole word moves to a new line, unless it already starts one.
+      word.push_back(c);
+      trimTrailingSpaces(output);
+      if (!atLineStart(output)) output.push_back(kLineFeed);
+      startOfLine = startOfWord;
+      ++i;
+      continue;
+    }
+    // Breaking inside the word: what came before c ends the line. A character
+    // wider than the width alone on its line stays there, so the walk ends.
+    output.insert(output.end(), word.begin(), word.end());
+    word.clear();
+    trimTrailingSpaces(output);
+    if (atLineStart(output)) {
+      word.push_back(c);
+      startOfWord = startOfLine = -1;
+      wordStarted = lineStarted = false;
+      // The next character starts measuring from its own edge.
+      output.insert(output.end(), word.begin(), word.end());
+      word.clear();
+      ++i;
+      continue;
+    }
+    output.push_back(kLineFeed);
+    wordStarted = lineStarted = false;
+    startOfWord = startOfLine = -1;
+  }
+  output.insert(output.end(), word.begin(), word.end());
+  output.push_back(0);
+  setUTF16String(output.data(), false);
+}
+
+void CCLabelBMFont::alignLines() {
+  const float labelWidth = getContentSize().width;
+  const size_t length = m_sString.size();
+  size_t lineStart = 0;
+  for (size_t p = 0; p <= length; ++p) {
+    if (p < length && m_sString[p] != kLineFeed) continue;
+    // The line's right edge is that of its last placed character; a line
+    // with none stays where it is.
+    CCSprite* last = nullptr;
+    for (size_t q = p; q > lineStart && last == nullptr; --q) {
+      CCSprite* sprite = characterSprite(static_cast<int>(q - 1));
+      if (sprite != nullptr && sprite->isVisible()) last = sprite;
+    }
+    if (last != nullptr) {
+      const float lineWidth = last->getPositionX() + last->getContentSize().width / 2;
+      const float shift =
+          m_pAlignment == kCCTextAlignmentCenter ? labelWidth / 2 - lineWidth / 2 : labelWidth - lineWidth;
+      if (shift != 0) {
+        for (size_t q = lineStart; q < p; ++q) {
+          CCSprite* sprite = characterSprite(static_cast<int>(q));
+          if (sprite != nullptr) sprite->setPositionX(sprite->getPositionX() + shift);
+        }
+      }
+    }
+    lineStart = p + 1;
+  }
+}
+
+void CCLabelBMFont::setAlignment(CCTextAlignment alignment) {
+  m_pAlignment = alignment;
+  updateLabel();
+}
+
+void CCLabelBMFont::setWidth(float width) {
+  m_fWidth = width;
+  updateLabel();
+}
+
+void CCLabelBMFont::setLineBreakWithoutSpace(bool breakWithoutSpace) {
+  m_bLineBreakWithoutSpace = breakWithoutSpace;
+  updateLabel();
+}
+
+void CCLabelBMFont::setScale(float scale) {
+  CCSpriteBatchNode::setScale(scale);
+  updateLabel();
+}
+
+void CCLabelBMFont::setScaleX(float scaleX) {
+  CCSpriteBatchNode::setScaleX(scaleX);
+  updateLabel();
+}
+
+void CCLabelBMFont::setScaleY(float scaleY) {
+  CCSpriteBatchNode::setScaleY(scaleY);
+  updateLabel();
+}
+
+void CCLabelBMFont::setAnchorPoint(const CCPoint& point) {
+  if (point.equals(getAnchorPoint())) return;
+  CCSpriteBatchNode::setAnchorPoint(point);
+  updateLabel();
+}
+
+void CCLabelBMFont::setFntFile(const char* fntFile) {
+  if (fntFile == nullptr || m_sFntFile == fntFile) return;
+  CCBMFontConfiguration* configuration = loadFntConfiguration(fntFile);
+  if (configuration == nullptr) {
+    CCLog("CCLabelBMFont: cannot load the font \"%s\"; keeping \"%s\"", fntFile, m_sFntFile.c_str());
+    return;
+  }
+  CCTexture2D* texture = pageImageOf(configuration, fntFile);
+  if (texture == nullptr) return;
+  m_sFntFile = fntFile;
+  configuration->retain();
+  CC_SAFE_RELEASE(m_pConfiguration);
+  m_pConfiguration = configuration;
+  setTexture(texture);
+  createFontChars();
+}
+
+}  // namespace cocos2d

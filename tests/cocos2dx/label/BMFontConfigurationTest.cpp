@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/label/CCBMFontConfiguration.h"
+#include "cocos2dx/label/CCLabelBMFont.h"
+#include "support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class BMFontConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CCAutoreleasePoolStack::sharedPoolManager()->push(); }
+  void TearDown() override {
+    purgeFntConfigurations();
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  }
+
+  std::string font(const std::string& name, const std::string& text) { return scratch_.write(name, bytesOf(text)); }
+
+  ScratchFolder scratch_;
+};
+
+const char* const kFont =
+    "info face=\"Test\" size=10 bold=0 italic=0 padding=1,2,3,4 spacing=1,1\r\n"
+    "common lineHeight=12 base=10 scaleW=64 scaleH=16 pages=1 packed=0\r\n"
+    "page id=0 file=\"glyphs.png\"\r\n"
+    "chars count=95\r\n"
+    "char id=65   x=0     y=2     width=8     height=10    xoffset=-1    yoffset=2    xadvance=7    page=0  chnl=0\r\n"
+    "char id=66   x=8.5   y=0     width=6     height=12    xoffset=0     yoffset=0    xadvance=6    page=0  chnl=0\r\n"
+    "kernings count=2\r\n"
+    "kerning first=65 second=86 amount=-2\r\n"
+    "kerning first=66 second=-1 amount=3\r\n";
+
+TEST_F(BMFontConfigurationTest, TextFormatWithCarriageReturns) {
+  const std::string file = font("a.fnt", kFont);
+  CCBMFontConfiguration* configuration = CCBMFontConfiguration::create(file.c_str());
+  ASSERT_NE(configuration, nullptr);
+  EXPECT_EQ(configuration->m_nCommonHeight, 12);
+  EXPECT_EQ(configuration->m_tPadding.top, 1);
+  EXPECT_EQ(configuration->m_tPadding.right, 2);
+  EXPECT_EQ(configuration->m_tPadding.bottom, 3);
+  EXPECT_EQ(configuration->m_tPadding.left, 4);
+  EXPECT_EQ(std::string(configuration->getAtlasName()), scratch_.path("glyphs.png")) << "no carriage return kept";
+
+  ASSERT_NE(configuration->getCharacterSet(), nullptr);
+  EXPECT_EQ(*configuration->getCharacterSet(), (std::set<unsigned int>{65, 66})) << "the count line adds nothing";
+  const ccBMFontCharDef* a = configuration->charDefinition(65);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->rect.origin.y, 2.0f);
+  EXPECT_EQ(a->rect.size.width, 8.0f);
+  EXPECT_EQ(a->rect.size.height, 10.0f);
+  EXPECT_EQ(a->xOffset, -1);
+  EXPECT_EQ(a->yOffset, 2);
+  EXPECT_EQ(a->xAdvance, 7);
+  const ccBMFontCharDef* b = configuration->charDefinition(66);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->rect.origin.x, 8.5f);
+  EXPECT_EQ(configuration->charDefinition(67), nullptr);
+
+  EXPECT_EQ(configuration->kerningAmount(65, 86), -2);
+  EXPECT_EQ(configuration->kerningAmount(86, 65), 0);
+  EXPECT_EQ(configuration->kerningAmount(66, 0xFFFF), 3) << "a negative second id fills the low 16 bits";
+}
+
+TEST_F(BMFontConfigurationTest, PageNames) {
+  struct Case {
+    const char* line;
+    const char* name;
+  };
+  for (auto [line, name] : {Case{"page id=0 file=\"x.png\"", "x.png"},
+                            {"page id=0 file=y.png", "page id=0 file=y.png"},
+                            {"page id=0 file=\"a.png\"\npage id=1 file=\"b.png\"", "b.png"}}) {
+    const std::string file = font("p.fnt", std::string("common lineHeight=4\n") + line + "\n");
+    CCBMFontConfiguration* configuration = CCBMFontConfiguration::create(file.c_str());
+    ASSERT_NE(configuration, nullptr) << line;
+    EXPECT_EQ(std::string(configuration->getAtlasName()), scratch_.path(name)) << line;
+  }
+  const std::string bare = font("bare.fnt", "common lineHeight=4\n");
+  CCBMFontConfiguration* configuration = CCBMFontConfiguration::create(bare.c_str());
+  ASSERT_NE(configuration, nullptr) << "no char line: an empty but usable font";
+  EXPECT_TRUE(configuration->getCharacterSet()->empty());
+  EXPECT_STREQ(configuration->getAtlasName(), "");
+}
+
+TEST_F(BMFontConfigurationTest, MalformedFilesGiveNull) {
+  const std::string good = "char id=65 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8 page=0";
+  struct Case {
+    const char* why;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a char without xadvance", "char id=65 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 page=0\n"},
+      {"a char without id", "char x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n"},
+      {"a negative id", "char id=-1 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n"},
+      {"a huge id", "char id=99999999999 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n"},
+      {"an id past Unicode", "char id=1114112 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n"},
+      {"an offset beyond 16 bits", "char id=65 x=0 y=0 width=8 height=10 xoffset=40000 yoffset=0 xadvance=8\n"},
+      {"a width that is not a number", "char id=65 x=0 y=0 width=wide height=10 xoffset=0 yoffset=0 xadvance=8\n"},
+      {"a negative height", "char id=65 x=0 y=0 width=8 height=-10 xoffset=0 yoffset=0 xadvance=8\n"},
+      {"an infinite x", "char id=65 x=inf y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n"},
+      {"a kerning pair without amount", good + "\nkerning first=65 second=66\n"},
+      {"a common line without a height", "common lineHeight base=3\n"},
+      {"an info line without padding", "info face=\"x\" size=3\n" + good + "\n"},
+      {"padding of three numbers", "info face=\"x\" padding=1,2,3\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = font("bad.fnt", c.text);
+    EXPECT_EQ(CCBMFontConfiguration::create(file.c_str()), nullptr) << c.why;
+  }
+  EXPECT_EQ(CCBMFontConfiguration::create(scratch_.path("absent.fnt").c_str()), nullptr);
+  EXPECT_EQ(loadFntConfiguration(scratch_.path("absent.fnt").c_str()), nullptr);
+
+  // Keys are found only at the start of a token; unknown lines are skipped.
+  const std::string file = font(
+      "ok.fnt", "  char id=1 leading blanks: ignored\nkernings count=0\n" + good + " scaleX=99\nsomething else=1\n");
+  CCBMFontConfiguration* configuration = CCBMFontConfiguration::create(file.c_str());
+  ASSERT_NE(configuration, nullptr);
+  EXPECT_EQ(*configuration->getCharacterSet(), (std::set<unsigned int>{65}));
+  EXPECT_EQ(configuration->charDefinition(65)->rect.origin.x, 0.0f);
+}
+
+TEST_F(BMFontConfigurationTest, CacheByExactNameAndPurge) {
+  const std::string file = font("a.fnt", kFont);
+  const std::string other = scratch_.path(".") + "/a.fnt";
+  CCBMFontConfiguration* first = loadFntConfiguration(file.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(loadFntConfiguration(file.c_str()), first);
+  CCBMFontConfiguration* second = loadFntConfiguration(other.c_str());
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first) << "another spelling of the path is another entry";
+
+  first->retain();  // as a label would
+  CCLabelBMFont::purgeCachedData();
+  EXPECT_EQ(first->retainCount(), 2u) << "the holder and the pool keep it";
+  CCBMFontConfiguration* again = loadFntConfiguration(file.c_str());
+  EXPECT_NE(again, nullptr);
+  EXPECT_NE(again, first);
+  first->release();
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
