@@ -123,7 +123,11 @@ void CCLabelBMFont::setUTF16String(const unsigned short* units, bool needUpdateL
     updateLabel();
     return;
   }
-  m_sString = std::move(copy);
+  showText(std::move(copy));
+}
+
+void CCLabelBMFont::showText(std::vector<unsigned short> text) {
+  m_sString = std::move(text);
   for (CCSprite* sprite : m_characters)
     if (sprite != nullptr) sprite->setVisible(false);
   createFontChars();
@@ -206,7 +210,7 @@ void CCLabelBMFont::createFontChars() {
 }
 
 void CCLabelBMFont::updateLabel() {
-  setUTF16String(m_sInitialString.empty() ? nullptr : m_sInitialString.data(), false);
+  showText(m_sInitialString);
   if (m_pConfiguration == nullptr) return;
   if (m_fWidth > 0) wrapLines();
   if (m_pAlignment != kCCTextAlignmentLeft) alignLines();
@@ -296,8 +300,7 @@ void CCLabelBMFont::wrapLines() {
     startOfWord = startOfLine = -1;
   }
   output.insert(output.end(), word.begin(), word.end());
-  output.push_back(0);
-  setUTF16String(output.data(), false);
+  showText(std::move(output));
 }
 
 void CCLabelBMFont::alignLines() {

@@ -62,6 +62,8 @@ class CCLabelBMFont : public CCSpriteBatchNode, public CCLabelProtocol {
   const std::vector<unsigned short>& getLaidOutText() const { return m_sString; }
 
  protected:
+  // Makes text the current text and lays it out.
+  void showText(std::vector<unsigned short> text);
   void createFontChars();  // lays out the current text
   void wrapLines();
   void alignLines();

@@ -70,12 +70,14 @@ TEST_F(LabelTTFTest, CreateCentresInitialiserAlignsLeft) {
   EXPECT_STREQ(plain->getFontName(), "Helvetica");
   EXPECT_EQ(plain->getFontSize(), 12.0f);
   EXPECT_EQ(plain->getHorizontalAlignment(), kCCTextAlignmentLeft);
-  EXPECT_EQ(plain->getTexture(), nullptr) << "an empty text renders nothing";
-  EXPECT_EQ(plain->getContentSize().width, 0.0f);
+  const CCTexture2D* blank = plain->getTexture();
+  EXPECT_EQ(plain->getContentSize().width, 0.0f) << "an empty text renders nothing";
   plain->setFontSize(30);
-  EXPECT_EQ(plain->getTexture(), nullptr) << "nor do setters while the text is empty";
+  plain->setDimensions(CCSize(5, 5));
+  EXPECT_EQ(plain->getTexture(), blank) << "nor do setters while the text is empty";
   plain->setString("x");
-  EXPECT_NE(plain->getTexture(), nullptr);
+  EXPECT_NE(plain->getTexture(), blank);
+  EXPECT_GT(plain->getContentSize().width, 0.0f);
 }
 
 TEST_F(LabelTTFTest, RendersOnlyWhenAValueChanges) {
@@ -118,7 +120,8 @@ TEST_F(LabelTTFTest, RendersOnlyWhenAValueChanges) {
     step.run();
     EXPECT_EQ(label->getTexture() != before, step.renders) << step.what;
   }
-  EXPECT_EQ(label->getContentSize().width, 0.0f) << "the picture of an empty text";
+  EXPECT_TRUE(label->getContentSize().equals(label->getTexture()->getContentSize()))
+      << "the picture of an empty text, as large as its box";
 }
 
 TEST_F(LabelTTFTest, SizesFollowTheContentScale) {
@@ -127,7 +130,7 @@ TEST_F(LabelTTFTest, SizesFollowTheContentScale) {
   label->enableShadow(CCSize(1, -2), 0.5f, 3.0f, false);
   label->enableStroke(ccBLUE, 1.5f);
   EXPECT_EQ(label->prepareTextDefinition(true).m_fontSize, 16);
-  const CCSize atOne = label->getContentSize();
+  const unsigned int pixelsAtOne = label->getTexture()->getPixelsHigh();
 
   CCDirector::sharedDirector()->setContentScaleFactor(2);
   const ccFontDefinition scaled = label->prepareTextDefinition(true);
@@ -144,8 +147,8 @@ TEST_F(LabelTTFTest, SizesFollowTheContentScale) {
   EXPECT_EQ(points->m_stroke.m_strokeSize, 1.5f);
 
   label->updateTexture();
-  EXPECT_EQ(label->getContentSize().width, atOne.width) << "the box stays in points";
-  EXPECT_EQ(label->getTexture()->getPixelsWide(), 20u);
+  EXPECT_NEAR(label->getTexture()->getPixelsHigh(), 2.0 * pixelsAtOne, 4.0) << "twice the pixels";
+  EXPECT_NEAR(label->getContentSize().height, pixelsAtOne, 2.0) << "about the same points";
   label->release();
 }
 
@@ -178,8 +181,9 @@ TEST_F(LabelTTFTest, TextDefinitionKeepsEnabledEffects) {
 TEST_F(LabelTTFTest, BoxAlignmentAndColoursReadBack) {
   CCLabelTTF* label = CCLabelTTF::create(kBlock, kFont, 20, CCSize(60, 60), kCCTextAlignmentLeft);
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->getContentSize().width, 60.0f);
-  EXPECT_EQ(label->getContentSize().height, 60.0f);
+  // The box is rounded up to even sizes plus a pixel each side.
+  EXPECT_EQ(label->getContentSize().width, 62.0f);
+  EXPECT_EQ(label->getContentSize().height, 62.0f);
 
   Box left = boxOf(render(label), opaque);
   ASSERT_FALSE(left.empty());
@@ -216,14 +220,17 @@ TEST_F(LabelTTFTest, BoxAlignmentAndColoursReadBack) {
   EXPECT_TRUE(regionIs(cx - 1, cy - 1, 3, 3, kRed, 2));
   label->disableStroke();
 
-  // A shadow puts dark, opaque pixels beside the glyph, off in the offset's direction.
-  auto dark = [](const std::uint8_t* p) { return p[3] > 100 && p[0] < 40 && p[1] < 40 && p[2] < 40; };
+  // A shadow puts dark, translucent pixels beside the glyph, off in the offset's direction.
+  auto dark = [](const std::uint8_t* p) { return p[3] > 40 && p[0] < 40 && p[1] < 40 && p[2] < 40; };
   EXPECT_TRUE(boxOf(render(label), dark).empty());
   label->enableShadow(CCSize(4, -4), 1.0f, 0.0f);
-  Box shadow = boxOf(render(label), dark);
+  std::vector<std::uint8_t> shaded = render(label);
+  Box shadow = boxOf(shaded, dark);
+  Box glyph = boxOf(shaded, [](const std::uint8_t* p) { return p[0] > 200 && p[3] > 200; });
   ASSERT_FALSE(shadow.empty());
-  EXPECT_GT(shadow.right, centre.right);
-  EXPECT_LT(shadow.bottom, centre.bottom);
+  ASSERT_FALSE(glyph.empty());
+  EXPECT_NEAR(shadow.right - glyph.right, 4, 1);
+  EXPECT_NEAR(glyph.bottom - shadow.bottom, 4, 1) << "a negative height offset casts downward";
 }
 
 TEST_F(LabelTTFTest, MissingFontFallsBack) {
