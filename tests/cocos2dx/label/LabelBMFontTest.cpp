@@ -241,5 +241,18 @@ TEST_F(LabelBMFontTest, LabelsShareTheirConfiguration) {
   EXPECT_NE(c->getConfiguration(), a->getConfiguration());
 }
 
+TEST_F(LabelBMFontTest, FontPixelsAreDividedByTheContentScale) {
+  CCDirector::sharedDirector()->setContentScaleFactor(2);
+  CCLabelBMFont* l = label("AB\nC");
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->getContentSize().width, 8.0f);
+  EXPECT_EQ(l->getContentSize().height, 10.0f);
+  EXPECT_EQ(glyph(l, 1)->getPosition().x, 6.0f);
+  EXPECT_EQ(glyph(l, 1)->getPosition().y, 7.5f);
+  EXPECT_EQ(glyph(l, 1)->getTextureRect().origin.x, 4.0f);
+  EXPECT_EQ(glyph(l, 1)->getTextureRect().size.width, 4.0f);
+  EXPECT_EQ(glyph(l, 3)->getPosition().y, 2.5f);
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
