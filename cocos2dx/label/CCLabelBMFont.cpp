@@ -130,7 +130,7 @@ void CCLabelBMFont::showText(std::vector<unsigned short> text) {
   m_sString = std::move(text);
   for (CCSprite* sprite : m_characters)
     if (sprite != nullptr) sprite->setVisible(false);
-  createFontChars();
+  layoutCharacters();
 }
 
 CCSprite* CCLabelBMFont::characterSprite(int index) {
@@ -140,7 +140,7 @@ CCSprite* CCLabelBMFont::characterSprite(int index) {
   return sprite != nullptr && sprite->getParent() == this ? sprite : nullptr;
 }
 
-void CCLabelBMFont::createFontChars() {
+void CCLabelBMFont::layoutCharacters() {
   if (m_sString.empty() || m_pConfiguration == nullptr) {
     setContentSize(CCSizeZero);
     return;
@@ -381,7 +381,7 @@ void CCLabelBMFont::setFntFile(const char* fntFile) {
   CC_SAFE_RELEASE(m_pConfiguration);
   m_pConfiguration = configuration;
   setTexture(texture);
-  createFontChars();
+  layoutCharacters();
 }
 
 }  // namespace cocos2d

@@ -64,7 +64,7 @@ class CCLabelBMFont : public CCSpriteBatchNode, public CCLabelProtocol {
  protected:
   // Makes text the current text and lays it out.
   void showText(std::vector<unsigned short> text);
-  void createFontChars();  // lays out the current text
+  void layoutCharacters();  // lays out the current text
   void wrapLines();
   void alignLines();
   CCSprite* characterSprite(int index);

@@ -254,5 +254,25 @@ TEST_F(LabelBMFontTest, FontPixelsAreDividedByTheContentScale) {
   EXPECT_EQ(glyph(l, 3)->getPosition().y, 2.5f);
 }
 
+TEST_F(LabelBMFontTest, AnotherFontKeepsTheLineBreaks) {
+  // The same page with A and C swapped and twice the line height.
+  std::string swapped = kFont;
+  swapped.replace(swapped.find("lineHeight=10"), 13, "lineHeight=20");
+  swapped.replace(swapped.find("id=65 x=0"), 9, "id=65 x=16");
+  swapped.replace(swapped.find("id=67 x=16"), 10, "id=67 x=0");
+  const std::string other = scratch_.write("u.fnt", bytesOf(swapped));
+
+  CCLabelBMFont* l = label("AB AB", 20);
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(utf8Of(l->getLaidOutText()), "AB\nAB");
+  l->setFntFile(other.c_str());
+  EXPECT_EQ(std::string(l->getFntFile()), other);
+  EXPECT_EQ(utf8Of(l->getLaidOutText()), "AB\nAB") << "no new wrapping";
+  EXPECT_EQ(glyph(l, 0)->getTextureRect().origin.x, 16.0f);
+  EXPECT_EQ(l->getContentSize().height, 40.0f);
+  l->setFntFile(other.c_str());
+  EXPECT_EQ(l->getConfiguration(), loadFntConfiguration(other.c_str()));
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
