@@ -146,16 +146,18 @@ void CCLabelBMFont::layoutCharacters() {
     return;
   }
   const float scale = directorContentScaleFactor();
-  const int commonHeight = m_pConfiguration->m_nCommonHeight;
+  // 64-bit sums: a font is outside data, and its sizes times a long text
+  // must not overflow.
+  const long long commonHeight = m_pConfiguration->m_nCommonHeight;
   const std::set<unsigned int>* characterSet = m_pConfiguration->getCharacterSet();
   const size_t count = m_sString.size();
 
   // A final line feed opens no line of its own.
-  const int lines = 1 + static_cast<int>(std::count(m_sString.begin(), m_sString.end() - 1, kLineFeed));
-  const int totalHeight = commonHeight * lines;
-  int nextY = commonHeight * lines - commonHeight;
-  int nextX = 0;
-  int longest = 0;
+  const long long lines = 1 + static_cast<long long>(std::count(m_sString.begin(), m_sString.end() - 1, kLineFeed));
+  const long long totalHeight = commonHeight * lines;
+  long long nextY = commonHeight * lines - commonHeight;
+  long long nextX = 0;
+  long long longest = 0;
   unsigned short previous = 0xFFFF;
   const ccBMFontCharDef* last = nullptr;
   if (m_characters.size() < count) m_characters.resize(count, nullptr);
@@ -170,7 +172,7 @@ void CCLabelBMFont::layoutCharacters() {
     const ccBMFontCharDef* definition = characterSet->count(c) != 0 ? m_pConfiguration->charDefinition(c) : nullptr;
     if (definition == nullptr) continue;
 
-    const int kerning = m_pConfiguration->hasKerning() ? m_pConfiguration->kerningAmount(previous, c) : 0;
+    const long long kerning = m_pConfiguration->hasKerning() ? m_pConfiguration->kerningAmount(previous, c) : 0;
     CCRect rect = definition->rect;
     rect.origin.x = rect.origin.x / scale + m_tImageOffset.x;
     rect.origin.y = rect.origin.y / scale + m_tImageOffset.y;
