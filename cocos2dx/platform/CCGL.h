@@ -14,10 +14,14 @@ GLenum reportPendingGLError(const char* function, int line);
 // The address of a GL extension function, or null when the driver has none.
 void* glExtensionFunction(const char* name);
 
+// What the check answers where it is compiled out: it leaves any error pending.
+inline GLenum skipGLErrorCheck() { return GL_NO_ERROR; }
+
 }  // namespace cocos2d
 
+// Has the same type in every build, so code may use its value either way.
 #ifndef NDEBUG
 #define CHECK_GL_ERROR_DEBUG() ::cocos2d::reportPendingGLError(__FUNCTION__, __LINE__)
 #else
-#define CHECK_GL_ERROR_DEBUG() ((void)0)
+#define CHECK_GL_ERROR_DEBUG() ::cocos2d::skipGLErrorCheck()
 #endif

@@ -179,6 +179,7 @@ TEST(HeadlessView, ColourFormatNames) {
   EXPECT_EQ(EAGLView::convertPixelFormat(nullptr), GLenum(GL_RGBA8_OES));
 }
 
+#ifndef NDEBUG
 TEST(HeadlessView, PendingGLErrorIsReportedWithItsCodeFunctionAndLine) {
   HeadlessGL gl(16, 16);
   ASSERT_TRUE(gl.ok());
@@ -190,6 +191,17 @@ TEST(HeadlessView, PendingGLErrorIsReportedWithItsCodeFunctionAndLine) {
   EXPECT_EQ(out.text(), "OpenGL error 0x0500 in TestBody " + std::to_string(line) + "\n");
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+#else
+TEST(HeadlessView, OptimisedBuildsLeaveAPendingGLErrorUnreported) {
+  HeadlessGL gl(16, 16);
+  ASSERT_TRUE(gl.ok());
+  glEnable(0x7FFF);
+  CapturedStdout out;
+  EXPECT_EQ(CHECK_GL_ERROR_DEBUG(), GLenum(GL_NO_ERROR));
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+}
+#endif
 
 TEST(HeadlessView, TicksMakeTheContextCurrentAndEndStopsThem) {
   HeadlessGL gl(16, 16);
