@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCLog.h"
 
 namespace cocos2d {
@@ -85,14 +86,14 @@ unsigned int base64Decode(const unsigned char* in, unsigned int inLength, unsign
     CCLog("base64Decode: null input of length %u", inLength);
     return 0;
   }
-  unsigned char* buffer = new unsigned char[decodeBufferSize(inLength)];
+  const auto capacity = decodeBufferSize(inLength);
+  ByteBuffer buffer(new unsigned char[capacity], capacity);
   unsigned int outLength = 0;
-  if (base64DecodeInto(in, inLength, buffer, &outLength) > 0) {
+  if (base64DecodeInto(in, inLength, buffer.data(), &outLength) > 0) {
     CCLog("base64Decode: malformed input, a lone character before the padding");
-    delete[] buffer;
     return 0;
   }
-  *out = buffer;
+  *out = buffer.release();
   return outLength;
 }
 

@@ -9,6 +9,7 @@
 
 #include <unzip.h>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
@@ -106,8 +107,7 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* zipPath, const char* 
 
   unzFile zip = unzOpen(zipPath);
   if (zip == nullptr) return nullptr;
-  unsigned char* buffer = nullptr;
-  unsigned long length = 0;
+  ByteBuffer buffer;
   do {
     if (unzLocateFile(zip, fileName, 1) != UNZ_OK) break;
     char entryName[260];
@@ -121,20 +121,19 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* zipPath, const char* 
       break;
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) break;
-    length = info.uncompressed_size;
-    buffer = new (std::nothrow) unsigned char[length];
-    int read = buffer == nullptr ? -1 : (length == 0 ? 0 : unzReadCurrentFile(zip, buffer, length));
+    buffer = ByteBuffer::allocate(info.uncompressed_size);
+    const unsigned long length = buffer.size();
+    int read = !buffer ? -1 : (length == 0 ? 0 : unzReadCurrentFile(zip, buffer.data(), length));
     // Closing the entry checks its CRC; a short read or a bad CRC is a damaged entry.
     int closed = unzCloseCurrentFile(zip);
     if (read < 0 || static_cast<unsigned long>(read) != length || closed != UNZ_OK) {
       CCLog("getFileDataFromZip: entry \"%s\" of \"%s\" is damaged", fileName, zipPath);
-      delete[] buffer;
-      buffer = nullptr;
+      buffer = ByteBuffer();
     }
   } while (false);
   unzClose(zip);
-  if (buffer != nullptr && size != nullptr) *size = length;
-  return buffer;
+  if (buffer && size != nullptr) *size = buffer.size();
+  return buffer.release();
 }
 
 std::string CCFileUtils::getNewFilename(const char* fileName) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
@@ -156,14 +157,13 @@ std::string CCFileUtilsIOS::getFullPathForDirectoryAndFilename(const std::string
 CCDictionary* CCFileUtilsIOS::createCCDictionaryWithContentsOfFile(const std::string& fileName) {
   std::string path = fullPathForFilename(fileName.c_str());
   unsigned long size = 0;
-  unsigned char* data = readResourceData(path.c_str(), "rb", &size);
-  if (data == nullptr) {
+  unsigned char* raw = readResourceData(path.c_str(), "rb", &size);
+  ByteBuffer data(raw, size);
+  if (!data) {
     CCLog("property list \"%s\" cannot be read", path.c_str());
     return nullptr;
   }
-  CCDictionary* dict = CCPropertyList::createDictionaryFromData(data, size, path.c_str());
-  delete[] data;
-  return dict;
+  return CCPropertyList::createDictionaryFromData(data.data(), data.size(), path.c_str());
 }
 
 bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath) {
@@ -173,11 +173,11 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
 CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& fileName) {
   std::string path = fullPathForFilename(fileName.c_str());
   unsigned long size = 0;
-  unsigned char* data = getFileData(path.c_str(), "rb", &size);
+  unsigned char* raw = getFileData(path.c_str(), "rb", &size);
+  ByteBuffer data(raw, size);
   CCArray* array = nullptr;
-  if (data != nullptr) {
-    array = CCPropertyList::createArrayFromData(data, size, path.c_str());
-    delete[] data;
+  if (data) {
+    array = CCPropertyList::createArrayFromData(data.data(), data.size(), path.c_str());
   } else {
     CCLog("property list \"%s\" cannot be read", path.c_str());
   }

@@ -8,11 +8,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <typeinfo>
 #include <vector>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -27,15 +26,6 @@ namespace {
 // Deflate cannot expand data by more than about 1032:1, so a larger output
 // than this is impossible for honest input: a cheap bound before allocating.
 uint64_t largestInflatedSize(uint64_t compressedLength) { return compressedLength * 1032u + 1024u; }
-
-// Grows a new[] buffer, keeping its first `used` bytes; null on allocation failure.
-unsigned char* growBuffer(unsigned char* buffer, size_t used, size_t newSize) {
-  auto* grown = new (std::nothrow) unsigned char[newSize];
-  if (!grown) return nullptr;
-  if (used) std::memcpy(grown, buffer, used);
-  delete[] buffer;
-  return grown;
-}
 
 uint32_t readBigEndian16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 
@@ -65,20 +55,17 @@ int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inL
   const uint64_t bufferCeiling = limit + 1;
   uint64_t size = std::min<uint64_t>(hint ? hint : 1024, bufferCeiling);
 
-  unsigned char* buffer = new (std::nothrow) unsigned char[size];
+  ByteBuffer buffer = ByteBuffer::allocate(size);
   if (!buffer) return Z_MEM_ERROR;
 
   z_stream stream{};
   stream.next_in = const_cast<Bytef*>(in);
   stream.avail_in = inLength;
-  stream.next_out = buffer;
+  stream.next_out = buffer.data();
   stream.avail_out = static_cast<uInt>(size);
   // 15 + 32: a zlib or a gzip header, detected automatically.
   int status = inflateInit2(&stream, 15 + 32);
-  if (status != Z_OK) {
-    delete[] buffer;
-    return status;
-  }
+  if (status != Z_OK) return status;
 
   for (;;) {
     status = inflate(&stream, Z_NO_FLUSH);
@@ -86,7 +73,7 @@ int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inL
       uint64_t length = size - stream.avail_out;
       inflateEnd(&stream);
       if (length > limit) break;
-      *out = buffer;
+      *out = buffer.release();
       *outLength = static_cast<unsigned int>(length);
       return Z_OK;
     }
@@ -94,14 +81,12 @@ int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inL
     if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
       CCLog("compressed data is damaged (%s)", stream.msg ? stream.msg : "zlib error");
       inflateEnd(&stream);
-      delete[] buffer;
       return status;
     }
     // Output space left over means the input ran out before the end marker.
     if (stream.avail_out != 0) {
       inflateEnd(&stream);
       CCLog("compressed data is truncated");
-      delete[] buffer;
       return Z_DATA_ERROR;
     }
     if (size >= bufferCeiling) {
@@ -109,19 +94,15 @@ int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inL
       break;
     }
     uint64_t newSize = std::min<uint64_t>(size * 2, bufferCeiling);
-    unsigned char* grown = growBuffer(buffer, size, newSize);
-    if (!grown) {
+    if (!buffer.resize(newSize)) {
       inflateEnd(&stream);
-      delete[] buffer;
       return Z_MEM_ERROR;
     }
-    buffer = grown;
-    stream.next_out = buffer + size;
+    stream.next_out = buffer.data() + size;
     stream.avail_out = static_cast<uInt>(newSize - size);
     size = newSize;
   }
   CCLog("compressed data inflates to more than %llu bytes; refused", static_cast<unsigned long long>(limit));
-  delete[] buffer;
   return Z_MEM_ERROR;
 }
 
@@ -149,10 +130,10 @@ int ccDecompressGzipFile(const char* path, unsigned char** out) {
   const size_t limit = ccInflateLimit();
   size_t chunk = std::min<size_t>(512 * 1024, limit + 1);
   size_t total = 0;
-  unsigned char* buffer = new (std::nothrow) unsigned char[chunk];
+  ByteBuffer buffer = ByteBuffer::allocate(chunk);
   const char* failure = buffer ? nullptr : "out of memory";
   while (!failure) {
-    int got = gzread(file, buffer + total, static_cast<unsigned>(chunk));
+    int got = gzread(file, buffer.data() + total, static_cast<unsigned>(chunk));
     if (got < 0) {
       failure = "damaged data";
       break;
@@ -164,11 +145,7 @@ int ccDecompressGzipFile(const char* path, unsigned char** out) {
     }
     if (static_cast<size_t>(got) < chunk) break;
     chunk = std::min(chunk * 2, limit + 1 - total);
-    unsigned char* grown = growBuffer(buffer, total, total + chunk);
-    if (!grown)
-      failure = "out of memory";
-    else
-      buffer = grown;
+    if (!buffer.resize(total + chunk)) failure = "out of memory";
   }
   // A stream cut short reads as a short read; only the error state tells.
   int zlibError = Z_OK;
@@ -179,10 +156,9 @@ int ccDecompressGzipFile(const char* path, unsigned char** out) {
   gzclose_r(file);
   if (failure) {
     CCLog("gzip file \"%s\" refused: %s", path, failure);
-    delete[] buffer;
     return -1;
   }
-  *out = buffer;
+  *out = buffer.release();
   return static_cast<int>(total);
 }
 
@@ -191,7 +167,8 @@ int ccDecompressCczFile(const char* path, unsigned char** out) {
   *out = nullptr;
   if (!path) return -1;
   unsigned long fileLength = 0;
-  std::unique_ptr<unsigned char[]> file(CCFileUtils::readResourceData(path, "rb", &fileLength));
+  unsigned char* raw = CCFileUtils::readResourceData(path, "rb", &fileLength);
+  ByteBuffer file(raw, fileLength);
   if (!file || fileLength == 0) {
     CCLog("CCZ file \"%s\" cannot be read", path);
     return -1;
@@ -201,7 +178,7 @@ int ccDecompressCczFile(const char* path, unsigned char** out) {
     return -1;
   }
 
-  unsigned char* data = file.get();
+  unsigned char* data = file.data();
   uint32_t compressionType = readBigEndian16(data + 4);
   uint32_t version = readBigEndian16(data + 6);
   if (std::memcmp(data, "CCZ!", 4) == 0) {
@@ -229,17 +206,16 @@ int ccDecompressCczFile(const char* path, unsigned char** out) {
     CCLog("CCZ file \"%s\" refused: claims %llu bytes of data", path, static_cast<unsigned long long>(length));
     return -1;
   }
-  auto* buffer = new (std::nothrow) unsigned char[length];
+  ByteBuffer buffer = ByteBuffer::allocate(length);
   if (!buffer) return -1;
   uLongf inflated = static_cast<uLongf>(length);
-  int status = uncompress(buffer, &inflated, data + 16, compressedLength);
+  int status = uncompress(buffer.data(), &inflated, data + 16, compressedLength);
   if (status != Z_OK || inflated != length) {
     CCLog("CCZ file \"%s\" refused: its data is damaged, truncated or not %llu bytes long", path,
           static_cast<unsigned long long>(length));
-    delete[] buffer;
     return -1;
   }
-  *out = buffer;
+  *out = buffer.release();
   return static_cast<int>(length);
 }
 
@@ -326,17 +302,16 @@ unsigned char* CCZipFile::getFileData(const std::string& fileName, unsigned long
   if (unzOpenCurrentFile(zipFile_) != UNZ_OK) return nullptr;
 
   const auto length = static_cast<unsigned>(info.uncompressed_size);
-  auto* buffer = new (std::nothrow) unsigned char[length];
-  int got = buffer && length ? unzReadCurrentFile(zipFile_, buffer, length) : 0;
+  ByteBuffer buffer = ByteBuffer::allocate(length);
+  int got = buffer && length ? unzReadCurrentFile(zipFile_, buffer.data(), length) : 0;
   // Closing checks the CRC once the whole entry was read.
   int closed = unzCloseCurrentFile(zipFile_);
   if (!buffer || got < 0 || static_cast<unsigned>(got) != length || closed != UNZ_OK) {
     CCLog("CCZipFile: entry \"%s\" is damaged", fileName.c_str());
-    delete[] buffer;
     return nullptr;
   }
   *size = length;
-  return buffer;
+  return buffer.release();
 }
 
 uint32_t CCZipFile::getClassTypeInfo() {

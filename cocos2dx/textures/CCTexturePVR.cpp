@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ZipUtils.h"
@@ -312,31 +313,32 @@ bool CCTexturePVR::loadFile(const char* path) {
   std::string lower = fullPath;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
 
-  unsigned char* data = nullptr;
+  unsigned char* raw = nullptr;
   long length = -1;
   if (lower.find(".ccz") != std::string::npos) {
-    length = ccDecompressCczFile(fullPath.c_str(), &data);
+    length = ccDecompressCczFile(fullPath.c_str(), &raw);
   } else if (lower.find(".gz") != std::string::npos) {
-    length = ccDecompressGzipFile(fullPath.c_str(), &data);
+    length = ccDecompressGzipFile(fullPath.c_str(), &raw);
   } else {
     unsigned long size = 0;
-    data = CCFileUtils::readResourceData(fullPath.c_str(), "rb", &size);
-    length = data != nullptr ? long(size) : -1;
+    raw = CCFileUtils::readResourceData(fullPath.c_str(), "rb", &size);
+    length = raw != nullptr ? long(size) : -1;
   }
-  if (data == nullptr || length <= 0 || static_cast<unsigned long>(length) > 0xFFFFFFFFul) {
+  ByteBuffer file(raw, length > 0 ? static_cast<unsigned long>(length) : 0);
+  if (!file || length <= 0 || static_cast<unsigned long>(length) > 0xFFFFFFFFul) {
     CCLog("cannot read PVR file \"%s\"", path);
-    delete[] data;
     release();
     return false;
   }
 
   reset();
+  const unsigned char* data = file.data();
   unsigned int size = static_cast<unsigned int>(length);
   bool parsed = parseHeaderV2(data, size) || parseHeaderV3(data, size);
   bool tagged = size >= kHeaderLength && (readU32(data + 44) == kV2Tag || readU32(data) == kV3Version);
   if (!parsed && !tagged) CCLog("\"%s\" is not a PVR file", path);
   bool ok = parsed && uploadLevels();
-  delete[] data;
+  file = ByteBuffer();
   // The level addresses pointed into the buffer just freed.
   for (unsigned int i = 0; i < m_uNumberOfMipmaps; ++i) m_asMipmaps[i].address = nullptr;
   if (!ok) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/AtomicFile.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -29,19 +30,17 @@ namespace {
 
 bool loadImageFile(CCImage* image, const char* path, CCImage::EImageFormat format) {
   unsigned long size = 0;
-  unsigned char* bytes = CCFileUtils::readResourceData(path, "rb", &size);
-  if (bytes == nullptr || size == 0) {
-    delete[] bytes;
+  unsigned char* raw = CCFileUtils::readResourceData(path, "rb", &size);
+  const ByteBuffer bytes(raw, size);
+  if (bytes.size() == 0) {
     CCLog("cannot read image \"%s\"", path);
     return false;
   }
-  if (size > 0x7FFFFFFFul) {
-    delete[] bytes;
+  if (bytes.size() > 0x7FFFFFFFul) {
     CCLog("image file \"%s\" is too large", path);
     return false;
   }
-  bool ok = image->initWithImageData(bytes, int(size), format, 0, 0, 8);
-  delete[] bytes;
+  bool ok = image->initWithImageData(bytes.data(), int(bytes.size()), format, 0, 0, 8);
   if (!ok) CCLog("cannot decode image \"%s\"", path);
   return ok;
 }

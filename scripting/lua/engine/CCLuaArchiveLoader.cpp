@@ -9,6 +9,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -43,19 +44,16 @@ void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex) {
       break;
     }
     unsigned long size = 0;
-    unsigned char* bytes = zip->getFileData(name, &size);
+    unsigned char* raw = zip->getFileData(name, &size);
+    const ByteBuffer bytes(raw, size);
     // Size-0 entries are folders (or nothing to run).
-    if (bytes == nullptr || size == 0) {
-      delete[] bytes;
-      continue;
-    }
-    if (size <= static_cast<unsigned long>(INT_MAX) &&
-        loadChunkFromBuffer(L, reinterpret_cast<const char*>(bytes), static_cast<int>(size), name.c_str()) == 0) {
+    if (bytes.size() == 0) continue;
+    if (bytes.size() <= static_cast<unsigned long>(INT_MAX) &&
+        loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), name.c_str()) == 0) {
       lua_setfield(L, preloadIndex, name.c_str());
     } else {
       lua_pop(L, 1);
     }
-    delete[] bytes;
   }
 }
 
@@ -76,18 +74,18 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
   const std::string fullPath = files->fullPathForFilename(path.c_str());
   unsigned long size = 0;
   unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
-  if (raw == nullptr) {
+  ByteBuffer file(raw, size);
+  if (!file) {
     lua_pushboolean(L, 0);
     return 1;
   }
 
   std::vector<unsigned char> plain;
-  const unsigned char* archive = raw;
-  unsigned long archiveSize = size;
+  const unsigned char* archive = file.data();
+  unsigned long archiveSize = file.size();
   CCLuaStack* stack = CCLuaStack::stackForState(L);
-  if (stack != nullptr && stack->decipherIfSigned(raw, size, &plain)) {
-    delete[] raw;
-    raw = nullptr;
+  if (stack != nullptr && stack->decipherIfSigned(file.data(), file.size(), &plain)) {
+    file = ByteBuffer();
     archive = plain.data();
     archiveSize = plain.size();
   }
@@ -110,7 +108,6 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
     CCLog("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str());
   }
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
-  delete[] raw;
 
   lua_pushboolean(L, loaded);
   return 1;
@@ -160,14 +157,10 @@ int scriptModuleLoader(lua_State* L) {
     if (!files->isFileExist(fullPath)) continue;
 
     unsigned long size = 0;
-    unsigned char* bytes = files->getFileData(fullPath.c_str(), "rb", &size);
-    if (bytes == nullptr) return 0;
-    if (size > static_cast<unsigned long>(INT_MAX)) {
-      delete[] bytes;
-      return 0;
-    }
-    loadChunkFromBuffer(L, reinterpret_cast<const char*>(bytes), static_cast<int>(size), fullPath.c_str());
-    delete[] bytes;
+    unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
+    const ByteBuffer bytes(raw, size);
+    if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) return 0;
+    loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str());
     return 1;
   }
   return 0;

@@ -15,6 +15,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCLog.h"
@@ -271,17 +272,15 @@ int CCLuaStack::executeScriptFile(const char* filename) {
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   const std::string fullPath = files->fullPathForFilename(filename);
   unsigned long size = 0;
-  unsigned char* data = files->getFileData(fullPath.c_str(), "rb", &size);
-  if (data == nullptr) return 0;
+  unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
+  const ByteBuffer data(raw, size);
+  if (!data) return 0;
   // Lua chunks are limited to int sizes.
-  if (size > static_cast<unsigned long>(INT_MAX)) {
+  if (data.size() > static_cast<unsigned long>(INT_MAX)) {
     CCLog("executeScriptFile: %s is too large to load", fullPath.c_str());
-    delete[] data;
     return 0;
   }
-  const int status =
-      loadChunkFromBuffer(m_state, reinterpret_cast<const char*>(data), static_cast<int>(size), fullPath.c_str());
-  delete[] data;
+  const int status = loadChunkFromBuffer(m_state, data.chars(), static_cast<int>(data.size()), fullPath.c_str());
   if (status != 0) return 0;
   return executeFunction(0);
 }
