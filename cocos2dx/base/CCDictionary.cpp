@@ -1,6 +1,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCBoxedValues.h"
@@ -151,16 +152,12 @@ void CCDictionary::removeElement(CCDictionaryElement* element) {
   delete element;
 }
 
-void CCDictionary::setObject(CCObject* object, const std::string& key) {
-  if (!object) {
-    CCLog("CCDictionary::setObject: null object for key \"%s\" not stored", key.c_str());
+template <typename Key>
+void CCDictionary::storeObject(CCObject* object, const Key& key) {
+  constexpr bool textKey = std::is_same_v<Key, std::string>;
+  if (!acceptsKeyType(textKey ? kKeyTypeString : kKeyTypeInt, "setObject")) {
     return;
   }
-  if (!acceptsKeyType(kKeyTypeString, "setObject")) {
-    return;
-  }
-  const char* text = key.c_str();
-  size_t length = std::strlen(text);
   CCDictionaryElement* existing = findElement(key);
   if (existing && existing->m_pObject == object) {
     return;
@@ -172,10 +169,22 @@ void CCDictionary::setObject(CCObject* object, const std::string& key) {
     old->retain();
     removeElement(existing);
   }
-  addElement(new CCDictionaryElement(text, length, object));
+  if constexpr (textKey) {
+    addElement(new CCDictionaryElement(key.c_str(), std::strlen(key.c_str()), object));
+  } else {
+    addElement(new CCDictionaryElement(key, object));
+  }
   if (old) {
     old->release();
   }
+}
+
+void CCDictionary::setObject(CCObject* object, const std::string& key) {
+  if (!object) {
+    CCLog("CCDictionary::setObject: null object for key \"%s\" not stored", key.c_str());
+    return;
+  }
+  storeObject(object, key);
 }
 
 void CCDictionary::setObject(CCObject* object, intptr_t key) {
@@ -183,22 +192,7 @@ void CCDictionary::setObject(CCObject* object, intptr_t key) {
     CCLog("CCDictionary::setObject: null object for key %ld not stored", static_cast<long>(key));
     return;
   }
-  if (!acceptsKeyType(kKeyTypeInt, "setObject")) {
-    return;
-  }
-  CCDictionaryElement* existing = findElement(key);
-  if (existing && existing->m_pObject == object) {
-    return;
-  }
-  CCObject* old = existing ? existing->m_pObject : nullptr;
-  if (old) {
-    old->retain();
-    removeElement(existing);
-  }
-  addElement(new CCDictionaryElement(key, object));
-  if (old) {
-    old->release();
-  }
+  storeObject(object, key);
 }
 
 void CCDictionary::removeObjectForKey(const std::string& key) {

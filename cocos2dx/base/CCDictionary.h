@@ -95,6 +95,9 @@ class CCDictionary : public CCObject {
  private:
   CCDictionaryElement* findElement(const std::string& key) const;
   CCDictionaryElement* findElement(intptr_t key) const;
+  // setObject for both key kinds: the object is not null.
+  template <typename Key>
+  void storeObject(CCObject* object, const Key& key);
   bool acceptsKeyType(KeyType keyType, const char* operation);
   void addElement(CCDictionaryElement* element);
   // Unlinks the element, releases its object and frees it.

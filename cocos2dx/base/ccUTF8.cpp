@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace cocos2d {
 
@@ -79,6 +80,43 @@ DecodedSequence decodeSequence(const unsigned char* source, const unsigned char*
   return {kCCConversionOK, ch - kOffsetsFromUtf8[extra], extra + 1};
 }
 
+bool isSurrogate(uint32_t ch) { return ch >= kSurrogateHighStart && ch <= kSurrogateLowEnd; }
+
+// The walk both wide conversions share. `write` puts one code point at target
+// (there is room for at least one unit). A write that puts nothing stops the
+// walk with its result; one that puts units goes on, and a result other than
+// OK that it gives is what the whole conversion reports unless a later stop
+// reports another.
+template <typename Unit, typename Write>
+ccConversionResult convertUtf8(const unsigned char** sourceStart, const unsigned char* sourceEnd, Unit** targetStart,
+                               Unit* targetEnd, Write write) {
+  ccConversionResult result = kCCConversionOK;
+  const unsigned char* source = *sourceStart;
+  Unit* target = *targetStart;
+  while (source < sourceEnd) {
+    const DecodedSequence sequence = decodeSequence(source, sourceEnd);
+    if (sequence.result != kCCConversionOK) {
+      result = sequence.result;
+      break;
+    }
+    if (target >= targetEnd) {
+      result = kCCConversionTargetExhausted;
+      break;
+    }
+    Unit* const before = target;
+    const ccConversionResult written = write(sequence.codePoint, target, targetEnd);
+    if (target == before) {
+      result = written;
+      break;
+    }
+    if (written != kCCConversionOK) result = written;
+    source += sequence.length;
+  }
+  *sourceStart = source;
+  *targetStart = target;
+  return result;
+}
+
 template <typename Unit>
 bool convertToWidth(const std::string& source, char*& output, const unsigned char*& errorPosition,
                     ccConversionResult (*convert)(const unsigned char**, const unsigned char*, Unit**, Unit*, bool)) {
@@ -115,88 +153,40 @@ bool ccIsLegalUtf8String(const unsigned char** source, const unsigned char* end)
 
 ccConversionResult ccConvertUtf8ToUtf16(const unsigned char** sourceStart, const unsigned char* sourceEnd,
                                         unsigned short** targetStart, unsigned short* targetEnd, bool strict) {
-  ccConversionResult result = kCCConversionOK;
-  const unsigned char* source = *sourceStart;
-  unsigned short* target = *targetStart;
-  while (source < sourceEnd) {
-    const DecodedSequence sequence = decodeSequence(source, sourceEnd);
-    if (sequence.result != kCCConversionOK) {
-      result = sequence.result;
-      break;
-    }
-    const uint32_t ch = sequence.codePoint;
-    if (target >= targetEnd) {
-      result = kCCConversionTargetExhausted;
-      break;
-    }
-    if (ch <= kMaxBmp) {
-      if (ch >= kSurrogateHighStart && ch <= kSurrogateLowEnd) {
-        if (strict) {
-          result = kCCConversionSourceIllegal;
-          break;
-        }
-        *target++ = static_cast<unsigned short>(kReplacementChar);
-      } else {
-        *target++ = static_cast<unsigned short>(ch);
-      }
-    } else if (ch > kMaxUtf16) {
-      if (strict) {
-        result = kCCConversionSourceIllegal;
-        break;
-      }
-      *target++ = static_cast<unsigned short>(kReplacementChar);
-    } else {
-      if (target + 1 >= targetEnd) {
-        result = kCCConversionTargetExhausted;
-        break;
-      }
-      const uint32_t offset = ch - 0x10000;
-      *target++ = static_cast<unsigned short>((offset >> 10) + kSurrogateHighStart);
-      *target++ = static_cast<unsigned short>((offset & 0x3FF) + kSurrogateLowStart);
-    }
-    source += sequence.length;
-  }
-  *sourceStart = source;
-  *targetStart = target;
-  return result;
+  return convertUtf8(sourceStart, sourceEnd, targetStart, targetEnd,
+                     [strict](uint32_t ch, unsigned short*& target, unsigned short* end) {
+                       if (isSurrogate(ch) || ch > kMaxUtf16) {
+                         if (strict) return kCCConversionSourceIllegal;
+                         *target++ = static_cast<unsigned short>(kReplacementChar);
+                       } else if (ch <= kMaxBmp) {
+                         *target++ = static_cast<unsigned short>(ch);
+                       } else {
+                         if (target + 1 >= end) return kCCConversionTargetExhausted;
+                         const uint32_t offset = ch - 0x10000;
+                         *target++ = static_cast<unsigned short>((offset >> 10) + kSurrogateHighStart);
+                         *target++ = static_cast<unsigned short>((offset & 0x3FF) + kSurrogateLowStart);
+                       }
+                       return kCCConversionOK;
+                     });
 }
 
 ccConversionResult ccConvertUtf8ToUtf32(const unsigned char** sourceStart, const unsigned char* sourceEnd,
                                         unsigned int** targetStart, unsigned int* targetEnd, bool strict) {
-  ccConversionResult result = kCCConversionOK;
-  const unsigned char* source = *sourceStart;
-  unsigned int* target = *targetStart;
-  while (source < sourceEnd) {
-    const DecodedSequence sequence = decodeSequence(source, sourceEnd);
-    if (sequence.result != kCCConversionOK) {
-      result = sequence.result;
-      break;
-    }
-    const uint32_t ch = sequence.codePoint;
-    if (target >= targetEnd) {
-      result = kCCConversionTargetExhausted;
-      break;
-    }
-    if (ch <= kMaxLegalUtf32) {
-      if (ch >= kSurrogateHighStart && ch <= kSurrogateLowEnd) {
-        if (strict) {
-          result = kCCConversionSourceIllegal;
-          break;
-        }
-        *target++ = kReplacementChar;
-      } else {
-        *target++ = ch;
-      }
-    } else {
-      // Kept going with a replacement, but the caller learns the text was illegal.
-      result = kCCConversionSourceIllegal;
-      *target++ = kReplacementChar;
-    }
-    source += sequence.length;
-  }
-  *sourceStart = source;
-  *targetStart = target;
-  return result;
+  return convertUtf8(sourceStart, sourceEnd, targetStart, targetEnd,
+                     [strict](uint32_t ch, unsigned int*& target, unsigned int*) {
+                       if (ch > kMaxLegalUtf32) {
+                         // Kept going with a replacement, but the caller learns the text was illegal.
+                         *target++ = kReplacementChar;
+                         return kCCConversionSourceIllegal;
+                       }
+                       if (isSurrogate(ch)) {
+                         if (strict) return kCCConversionSourceIllegal;
+                         *target++ = kReplacementChar;
+                       } else {
+                         *target++ = ch;
+                       }
+                       return kCCConversionOK;
+                     });
 }
 
 bool ccConvertUtf8ToWide(int unitWidth, const std::string& source, char*& output, const unsigned char*& errorPosition) {
@@ -229,17 +219,14 @@ unsigned short* ccUtf8ToUtf16(const char* str, int* outLength) {
   if (str == nullptr) return nullptr;
   const std::string source(str);
   // UTF-16 never needs more units than UTF-8 has bytes.
-  unsigned short* buffer = new unsigned short[source.size() + 1]();
+  std::unique_ptr<unsigned short[]> buffer(new unsigned short[source.size() + 1]());
   if (!source.empty()) {
-    char* output = reinterpret_cast<char*>(buffer);
+    char* output = reinterpret_cast<char*>(buffer.get());
     const unsigned char* errorPosition = nullptr;
-    if (!ccConvertUtf8ToWide(2, source, output, errorPosition)) {
-      delete[] buffer;
-      return nullptr;
-    }
+    if (!ccConvertUtf8ToWide(2, source, output, errorPosition)) return nullptr;
   }
-  if (outLength != nullptr) *outLength = ccUtf16Length(buffer);
-  return buffer;
+  if (outLength != nullptr) *outLength = ccUtf16Length(buffer.get());
+  return buffer.release();
 }
 
 bool ccIsUnicodeSpace(unsigned short ch) {

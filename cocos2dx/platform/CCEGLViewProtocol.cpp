@@ -45,6 +45,43 @@ TouchSlots& touchSlots() {
   return slots;
 }
 
+bool touchListIsUsable(int num, const int ids[], const float xs[], const float ys[]) {
+  return num > 0 && ids && xs && ys;
+}
+
+// From the platform's pixels in the view port to design coordinates.
+struct DesignMapping {
+  const CCRect& viewPort;
+  float scaleX;
+  float scaleY;
+
+  void place(CCTouch* touch, int slot, float x, float y) const {
+    touch->setTouchInfo(slot, (x - viewPort.origin.x) / scaleX, (y - viewPort.origin.y) / scaleY);
+  }
+};
+
+enum class SlotAfterwards { kKept, kFreed };
+
+// Moves the touch of each given platform id that holds a slot and collects it
+// in `set`; ids without a slot are skipped.
+void collectTrackedTouches(const DesignMapping& mapping, int num, const int ids[], const float xs[], const float ys[],
+                           SlotAfterwards afterwards, CCSet& set) {
+  if (!touchListIsUsable(num, ids, xs, ys)) return;
+  TouchSlots& slots = touchSlots();
+  for (int i = 0; i < num; ++i) {
+    int slot = slots.slotOf(ids[i]);
+    if (slot < 0) continue;
+    CCTouch* touch = slots.touches[slot];
+    mapping.place(touch, slot, xs[i], ys[i]);
+    set.addObject(touch);
+    if (afterwards == SlotAfterwards::kFreed) {
+      // The set now keeps the touch alive until the receivers are done with it.
+      touch->release();
+      slots.touches[slot] = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 CCEGLViewProtocol::CCEGLViewProtocol()
@@ -140,7 +177,8 @@ void CCEGLViewProtocol::setViewName(const char* pszViewName) {
 }
 
 void CCEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float ys[]) {
-  if (num <= 0 || !ids || !xs || !ys) return;
+  if (!touchListIsUsable(num, ids, xs, ys)) return;
+  const DesignMapping mapping{m_obViewPortRect, m_fScaleX, m_fScaleY};
   TouchSlots& slots = touchSlots();
   CCSet set;
   for (int i = 0; i < num; ++i) {
@@ -148,8 +186,7 @@ void CCEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float
     int slot = slots.freeSlot();
     if (slot < 0) continue;
     CCTouch* touch = new CCTouch();
-    touch->setTouchInfo(slot, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                        (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+    mapping.place(touch, slot, xs[i], ys[i]);
     slots.touches[slot] = touch;
     slots.platformIds[slot] = ids[i];
     set.addObject(touch);
@@ -159,35 +196,14 @@ void CCEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float
 }
 
 void CCEGLViewProtocol::handleTouchesMove(int num, int ids[], float xs[], float ys[]) {
-  if (num <= 0 || !ids || !xs || !ys) return;
-  TouchSlots& slots = touchSlots();
   CCSet set;
-  for (int i = 0; i < num; ++i) {
-    int slot = slots.slotOf(ids[i]);
-    if (slot < 0) continue;
-    CCTouch* touch = slots.touches[slot];
-    touch->setTouchInfo(slot, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                        (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
-    set.addObject(touch);
-  }
+  collectTrackedTouches({m_obViewPortRect, m_fScaleX, m_fScaleY}, num, ids, xs, ys, SlotAfterwards::kKept, set);
   if (set.count() == 0) return;
   if (m_pDelegate) m_pDelegate->touchesMoved(&set, nullptr);
 }
 
 void CCEGLViewProtocol::getSetOfTouchesEndOrCancel(CCSet& set, int num, int ids[], float xs[], float ys[]) {
-  if (num <= 0 || !ids || !xs || !ys) return;
-  TouchSlots& slots = touchSlots();
-  for (int i = 0; i < num; ++i) {
-    int slot = slots.slotOf(ids[i]);
-    if (slot < 0) continue;
-    CCTouch* touch = slots.touches[slot];
-    touch->setTouchInfo(slot, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                        (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
-    set.addObject(touch);
-    // The set now keeps the touch alive until the receivers are done with it.
-    touch->release();
-    slots.touches[slot] = nullptr;
-  }
+  collectTrackedTouches({m_obViewPortRect, m_fScaleX, m_fScaleY}, num, ids, xs, ys, SlotAfterwards::kFreed, set);
 }
 
 void CCEGLViewProtocol::handleTouchesEnd(int num, int ids[], float xs[], float ys[]) {
