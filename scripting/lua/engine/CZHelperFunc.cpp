@@ -20,7 +20,7 @@ unsigned char* CZHelperFunc::loadFileData(const char* path, const char* mode, un
   std::vector<unsigned char> plain;
   if (stack != nullptr && stack->decipherIfSigned(file.data(), file.size(), &plain)) {
     if (plain.empty()) return nullptr;
-    // One way to release whatever path produced the buffer: delete[].
+    // Deciphered or read as it is, the caller frees the result with delete[].
     file = ByteBuffer::copyOf(plain.data(), plain.size());
   }
   if (file && size != nullptr) *size = file.size();
