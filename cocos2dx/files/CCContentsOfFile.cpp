@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
@@ -53,13 +54,9 @@ bool CCDictionary::writeToFile(const char* fullPath) {
 
 CCString* CCString::createWithContentsOfFile(const char* fileName) {
   unsigned long size = 0;
-  unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size);
-  if (!data) {
-    return nullptr;
-  }
-  CCString* str = createWithBytes(data, size);
-  delete[] data;
-  return str;
+  unsigned char* raw = CCFileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size);
+  const ByteBuffer data(raw, size);
+  return createWithBytes(data.data(), data.size());
 }
 
 }  // namespace cocos2d
