@@ -273,8 +273,10 @@ void CCPhysicsWorld::addBody(CCPhysicsBody* body) {
 }
 
 CCPhysicsBody* CCPhysicsWorld::getBodyByTag(int tag) {
-  for (const auto& entry : m_bodiesMap) {
-    if (entry.second->getTag() == tag) return entry.second;
+  // The first added: the map is ordered by address, which differs from build to build.
+  for (unsigned int i = 0; i < m_bodies->count(); ++i) {
+    auto* body = static_cast<CCPhysicsBody*>(m_bodies->objectAtIndex(i));
+    if (body->getTag() == tag) return body;
   }
   return nullptr;
 }
