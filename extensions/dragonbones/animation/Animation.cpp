@@ -1,0 +1,245 @@
+#include "extensions/dragonbones/animation/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "extensions/dragonbones/animation/AnimationState.h"
+#include "extensions/dragonbones/animation/TimelineState.h"
+#include "extensions/dragonbones/core/Armature.h"
+#include "extensions/dragonbones/core/Bone.h"
+#include "extensions/dragonbones/core/Slot.h"
+#include "extensions/dragonbones/data/DragonBonesData.h"
+
+namespace dragonBones {
+
+const std::string Animation::NONE = "none";
+const std::string Animation::SAME_LAYER = "sameLayer";
+const std::string Animation::SAME_GROUP = "sameGroup";
+const std::string Animation::SAME_LAYER_AND_GROUP = "sameLayerAndGroup";
+const std::string Animation::ALL = "all";
+
+Animation::Animation(Armature* owner) : armature(owner) {}
+
+Animation::~Animation() { dispose(); }
+
+void Animation::dispose() {
+  if (armature == nullptr) return;
+  playing = false;
+  for (size_t l = layers.size(); l-- > 0;) {
+    for (size_t s = layers[l].size(); s-- > 0;) AnimationState::returnObject(layers[l][s]);
+  }
+  layers.clear();
+  lastAnimationState = nullptr;
+  animationList.clear();
+  animationDataList.clear();
+  armature = nullptr;
+}
+
+void Animation::setAnimationDataList(const std::vector<AnimationData*>& list) {
+  animationDataList = list;
+  animationList.clear();
+  for (const AnimationData* data : animationDataList) animationList.push_back(data->name);
+}
+
+AnimationData* Animation::getAnimationData(const std::string& animationName) const {
+  for (AnimationData* data : animationDataList) {
+    if (data->name == animationName) return data;
+  }
+  return nullptr;
+}
+
+bool Animation::hasAnimation(const std::string& animationName) const {
+  return getAnimationData(animationName) != nullptr;
+}
+
+std::string Animation::getLastAnimationName() const {
+  return lastAnimationState != nullptr ? lastAnimationState->getName() : std::string();
+}
+
+bool Animation::getIsComplete() const {
+  if (lastAnimationState == nullptr || !lastAnimationState->getIsComplete()) return false;
+  for (const auto& layer : layers) {
+    for (const AnimationState* state : layer) {
+      if (!state->getIsComplete()) return false;
+    }
+  }
+  return true;
+}
+
+void Animation::setTimeScale(float value) { timeScale = (value < 0.0f || isNaN(value)) ? 0.0f : value; }
+
+void Animation::play() {
+  if (animationDataList.empty()) return;
+  if (lastAnimationState != nullptr) {
+    if (!playing)
+      playing = true;
+    else
+      gotoAndPlay(lastAnimationState->getName());
+  } else {
+    gotoAndPlay(animationDataList.front()->name);
+  }
+}
+
+AnimationState* Animation::gotoAndPlay(const std::string& animationName, float fadeInTime, float duration, float loop,
+                                       unsigned int layer, const std::string& group, const std::string& fadeOutMode,
+                                       bool displayControl, bool pauseFadeOut, bool pauseFadeIn) {
+  if (armature == nullptr || animationDataList.empty()) return nullptr;
+  AnimationData* clip = nullptr;
+  for (size_t i = animationDataList.size(); i-- > 0;) {
+    if (animationDataList[i]->name == animationName) {
+      clip = animationDataList[i];
+      break;
+    }
+  }
+  if (clip == nullptr) return nullptr;
+
+  playing = true;
+  if (!(fadeInTime >= 0.0f)) {
+    fadeInTime = clip->fadeInTime;
+    if (!(fadeInTime >= 0.0f)) fadeInTime = 0.3f;
+  }
+  float durationScale;
+  if (!(duration >= 0.0f))
+    durationScale = clip->scale < 0.0f ? 1.0f : clip->scale;
+  else
+    durationScale = duration / clip->duration;
+  // A zero scale or length plays at an infinite speed, which fadeIn shows as the clip's end.
+  float timeScale = 1.0f / durationScale;
+  if (isNaN(timeScale)) timeScale = 1.0f;
+  if (!(std::fabs(timeScale) < kInfiniteTimeScale)) timeScale = kInfiniteTimeScale;
+  if (isNaN(loop)) loop = static_cast<float>(clip->loop);
+
+  layer = addLayer(layer);
+
+  if (fadeOutMode == NONE) {
+  } else if (fadeOutMode == SAME_LAYER) {
+    for (size_t s = layers[layer].size(); s-- > 0;) layers[layer][s]->fadeOut(fadeInTime, pauseFadeOut);
+  } else if (fadeOutMode == SAME_GROUP || fadeOutMode == ALL) {
+    const bool all = fadeOutMode == ALL;
+    for (size_t l = layers.size(); l-- > 0;) {
+      for (size_t s = layers[l].size(); s-- > 0;) {
+        AnimationState* state = layers[l][s];
+        if (all || state->getGroup() == group) state->fadeOut(fadeInTime, pauseFadeOut);
+      }
+    }
+  } else {
+    for (size_t s = layers[layer].size(); s-- > 0;) {
+      AnimationState* state = layers[layer][s];
+      if (state->getGroup() == group) state->fadeOut(fadeInTime, pauseFadeOut);
+    }
+  }
+
+  AnimationState* state = AnimationState::borrowObject();
+  lastAnimationState = state;
+  state->group = group;
+  state->fadeIn(armature, clip, fadeInTime, timeScale, clampToInt(loop), layer, displayControl, pauseFadeIn);
+  addState(state);
+
+  const std::vector<Slot*>& slots = armature->getSlotList();
+  for (size_t i = slots.size(); i-- > 0;) {
+    if (Armature* child = slots[i]->getChildArmature()) child->getAnimation()->gotoAndPlay(animationName, fadeInTime);
+  }
+
+  state->advanceTime(0.0f);
+  return state;
+}
+
+AnimationState* Animation::getState(const std::string& stateName, unsigned int layer) const {
+  if (layers.empty()) return nullptr;
+  if (layer >= layers.size()) layer = static_cast<unsigned int>(layers.size() - 1);
+  const auto& states = layers[layer];
+  for (size_t s = states.size(); s-- > 0;) {
+    if (states[s]->getName() == stateName) return states[s];
+  }
+  return nullptr;
+}
+
+unsigned int Animation::addLayer(unsigned int layer) {
+  if (layer < layers.size()) return layer;
+  layers.emplace_back();
+  return static_cast<unsigned int>(layers.size() - 1);
+}
+
+void Animation::addState(AnimationState* state) { layers[state->getLayer()].push_back(state); }
+
+void Animation::removeState(AnimationState* state) {
+  const unsigned int layer = state->getLayer();
+  if (layer >= layers.size()) return;
+  auto& states = layers[layer];
+  auto found = std::find(states.begin(), states.end(), state);
+  if (found == states.end()) return;
+  states.erase(found);
+  if (state == lastAnimationState) lastAnimationState = nullptr;
+  AnimationState::returnObject(state);
+  if (states.empty() && layer + 1 == layers.size()) layers.pop_back();
+}
+
+void Animation::setActive(AnimationState* state, bool value) {
+  (void)state;
+  if (value) {
+    active = true;
+    return;
+  }
+  active = false;
+  for (const auto& layer : layers) {
+    for (const AnimationState* other : layer) {
+      if (other->getIsPlaying()) {
+        active = true;
+        return;
+      }
+    }
+  }
+}
+
+void Animation::advanceTime(float passedTime) {
+  if (armature == nullptr) return;
+  const float stateTime = passedTime * timeScale;
+  const std::vector<Bone*>& bones = armature->getBoneList();
+  if (bones.empty()) return;
+
+  for (size_t i = bones.size(); i-- > 0;) {
+    Bone* bone = bones[i];
+    const bool firstBone = i + 1 == bones.size();
+    float x = 0, y = 0, skewX = 0, skewY = 0, scaleX = 0, scaleY = 0, pivotX = 0, pivotY = 0;
+    float remaining = 1.0f;
+    for (size_t l = layers.size(); l-- > 0;) {
+      float layerWeight = 0.0f;
+      // Indexes, not iterators: finished states leave the layer (and an empty
+      // top layer goes) while it is walked.
+      for (size_t s = 0; l < layers.size() && s < layers[l].size();) {
+        AnimationState* state = layers[l][s];
+        if (firstBone && state->advanceTime(stateTime)) {
+          removeState(state);
+          continue;
+        }
+        TimelineState* timeline = state->getTimelineState(bone->name);
+        if (timeline != nullptr && timeline->active) {
+          const float w = remaining * state->getFadeWeight() * state->weight;
+          const DBTransform& t = timeline->transform;
+          x += w * t.x;
+          y += w * t.y;
+          skewX += w * t.skewX;
+          skewY += w * t.skewY;
+          scaleX += w * t.scaleX;
+          scaleY += w * t.scaleY;
+          pivotX += w * timeline->pivot.x;
+          pivotY += w * timeline->pivot.y;
+          layerWeight += w;
+        }
+        ++s;
+      }
+      if (layerWeight >= remaining) break;
+      remaining -= layerWeight;
+    }
+    bone->tween.x = x;
+    bone->tween.y = y;
+    bone->tween.skewX = skewX;
+    bone->tween.skewY = skewY;
+    bone->tween.scaleX = scaleX;
+    bone->tween.scaleY = scaleY;
+    bone->pivotOffset.x = pivotX;
+    bone->pivotOffset.y = pivotY;
+  }
+}
+
+}  // namespace dragonBones

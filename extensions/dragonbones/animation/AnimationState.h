@@ -1,0 +1,109 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace dragonBones {
+
+class AnimationData;
+class Armature;
+class Frame;
+class TimelineState;
+
+// One clip playing on a layer: its fade, loops, events and one timeline state
+// per animated bone. Recycled through a process-wide pool.
+class AnimationState {
+ public:
+  static AnimationState* borrowObject();
+  static void returnObject(AnimationState* state);
+  // Frees every pooled state, then clears the timeline-state pool.
+  static void clear();
+
+  void clearAll();
+
+  AnimationData* getClip() const { return clip; }
+  const std::string& getName() const { return name; }
+  const std::string& getGroup() const { return group; }
+  int getLoopCount() const { return loopCount; }
+  int getLoop() const { return loop; }
+  unsigned int getLayer() const { return layer; }
+  float getFadeInTime() const { return fadeInTime; }
+  float getFadeOutTime() const { return fadeOutTime; }
+  float getTotalTime() const { return totalTime; }
+  float getCurrentTime() const { return currentTime; }
+  float getTimeScale() const { return timeScale; }
+  float getFadeWeight() const { return fadeWeight; }
+  int getFadeState() const { return fadeState; }
+  bool getIsPlaying() const { return playing && !complete; }
+  bool getIsComplete() const { return complete; }
+  bool getControlsDisplay() const { return controlsDisplay; }
+  bool getUseTimelineOrigin() const { return useTimelineOrigin; }
+
+  // Negative or NaN becomes 0.
+  void setCurrentTime(float value);
+  // Negative becomes 0, NaN 1.
+  void setTimeScale(float value);
+  void play() { playing = true; }
+  void stop() { playing = false; }
+
+  void fadeIn(Armature* armature, AnimationData* clip, float fadeInTime, float timeScale, int loop,
+              unsigned int layer, bool displayControl, bool pauseBeforeFadeInComplete);
+  void fadeOut(float fadeOutTime, bool pausePlayhead);
+
+  // The mixing type of a bone, -1 when not listed.
+  int getMixingTransform(const std::string& timelineName) const;
+  // Throws std::invalid_argument "argument error" when the clip has no such timeline.
+  void addMixingTransform(const std::string& timelineName, int type = 2, bool recursive = true);
+  void removeMixingTransform(const std::string& timelineName = std::string(), bool recursive = true);
+
+  TimelineState* getTimelineState(const std::string& boneName) const;
+  // True when the fade-out has finished and the state must be removed.
+  bool advanceTime(float passedTime);
+
+  std::string group;
+  float weight = 0.0f;
+  bool tweening = false;
+  bool useTimelineOrigin = false;
+
+ private:
+  AnimationState() = default;
+  ~AnimationState();
+
+  void updateTimelineStates();
+  void addTimelineState(const std::string& timelineName);
+  void removeTimelineState(const std::string& timelineName);
+  void raise(const std::string& type);
+  void walkClipFrames(float played);
+
+  std::map<std::string, TimelineState*> timelineStates;
+  float fadeWeight = 0.0f;
+  Armature* armature = nullptr;
+  Frame* currentFrame = nullptr;
+  size_t currentFrameIndex = 0;
+  float currentFramePosition = 0.0f;
+  float currentFrameDuration = 0.0f;
+  std::map<std::string, int> mixingTransforms;
+  int fadeState = 0;
+  float fadeInTime = 0.0f;
+  float fadeOutTime = 0.0f;
+  float fadeOutBeginTime = 0.0f;
+  float fadeOutWeight = 0.0f;
+  bool fadeInPending = false;
+  bool fadeOutPending = false;
+  int fadeInHold = 0;
+  std::string name;
+  AnimationData* clip = nullptr;
+  int loopCount = 0;
+  int loop = 0;
+  unsigned int layer = 0;
+  bool playing = false;
+  bool complete = false;
+  float totalTime = 0.0f;
+  float currentTime = 0.0f;
+  float timeScale = 0.0f;
+  bool controlsDisplay = false;
+
+  friend struct AnimationStatePool;
+};
+
+}  // namespace dragonBones

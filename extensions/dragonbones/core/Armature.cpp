@@ -1,0 +1,227 @@
+#include "extensions/dragonbones/core/Armature.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "extensions/dragonbones/animation/Animation.h"
+#include "extensions/dragonbones/animation/AnimationState.h"
+#include "extensions/dragonbones/core/Bone.h"
+#include "extensions/dragonbones/core/IDisplayBridge.h"
+#include "extensions/dragonbones/core/Slot.h"
+#include "extensions/dragonbones/data/DragonBonesData.h"
+#include "extensions/dragonbones/events/Event.h"
+
+namespace dragonBones {
+
+Armature::Armature(Object* display) : display(display), animation(new Animation(this)) {}
+
+Armature::~Armature() { dispose(); }
+
+void Armature::dispose() {
+  if (animation == nullptr) return;
+  animation->dispose();
+  for (Slot* slot : slotList) slot->dispose();
+  for (Bone* bone : boneList) bone->dispose();
+  // Disposal cleared the back references, so deletion touches no list.
+  std::vector<Slot*> slots;
+  slots.swap(slotList);
+  std::vector<Bone*> bones;
+  bones.swap(boneList);
+  for (Slot* slot : slots) delete slot;
+  for (Bone* bone : bones) delete bone;
+  for (Event* event : eventQueue) event->release();
+  eventQueue.clear();
+  delete animation;
+  animation = nullptr;
+  delete display;
+  display = nullptr;
+}
+
+Slot* Armature::getSlot(const std::string& slotName) const {
+  for (size_t i = slotList.size(); i-- > 0;) {
+    if (slotList[i]->name == slotName) return slotList[i];
+  }
+  return nullptr;
+}
+
+Slot* Armature::getSlotByDisplay(const Object* object) const {
+  if (object == nullptr) return nullptr;
+  for (size_t i = slotList.size(); i-- > 0;) {
+    if (slotList[i]->getDisplay() == object) return slotList[i];
+  }
+  return nullptr;
+}
+
+void Armature::removeSlot(Slot* slot) {
+  if (slot == nullptr) throw std::invalid_argument("slot is null");
+  if (std::find(slotList.begin(), slotList.end(), slot) == slotList.end()) {
+    throw std::invalid_argument("slot not found");
+  }
+  if (slot->getParent() != nullptr)
+    slot->getParent()->removeChild(slot);
+  else
+    slot->setArmature(nullptr);
+}
+
+void Armature::removeSlotByName(const std::string& slotName) {
+  if (slotName.empty()) return;
+  if (Slot* slot = getSlot(slotName)) removeSlot(slot);
+}
+
+Bone* Armature::getBone(const std::string& boneName) const {
+  for (size_t i = boneList.size(); i-- > 0;) {
+    if (boneList[i]->name == boneName) return boneList[i];
+  }
+  return nullptr;
+}
+
+Bone* Armature::getBoneByDisplay(const Object* object) const {
+  Slot* slot = getSlotByDisplay(object);
+  return slot != nullptr ? slot->getParent() : nullptr;
+}
+
+void Armature::removeBone(Bone* bone) {
+  if (bone == nullptr) throw std::invalid_argument("bone is null");
+  if (std::find(boneList.begin(), boneList.end(), bone) == boneList.end()) {
+    throw std::invalid_argument("bone not found");
+  }
+  if (bone->getParent() != nullptr)
+    bone->getParent()->removeChild(bone);
+  else
+    bone->setArmature(nullptr);
+}
+
+void Armature::removeBoneByName(const std::string& boneName) {
+  if (boneName.empty()) return;
+  if (Bone* bone = getBone(boneName)) removeBone(bone);
+}
+
+void Armature::addChild(DBObject* object, const std::string& parentName) {
+  if (object == nullptr) throw std::invalid_argument("object is null");
+  if (parentName.empty()) {
+    if (object->getParent() != nullptr) object->getParent()->removeChild(object);
+    object->setArmature(this);
+    return;
+  }
+  Bone* parentBone = getBone(parentName);
+  if (parentBone == nullptr) throw std::invalid_argument("parentName bone not found");
+  parentBone->addChild(object);
+}
+
+void Armature::addBone(Bone* bone, const std::string& parentName) { addChild(bone, parentName); }
+
+void Armature::addDBObject(DBObject* object) {
+  if (auto* slot = dynamic_cast<Slot*>(object)) {
+    if (std::find(slotList.begin(), slotList.end(), slot) == slotList.end()) slotList.push_back(slot);
+  } else if (auto* bone = dynamic_cast<Bone*>(object)) {
+    if (std::find(boneList.begin(), boneList.end(), bone) == boneList.end()) {
+      boneList.push_back(bone);
+      sortBoneList();
+    }
+  }
+}
+
+void Armature::removeDBObject(DBObject* object) {
+  if (auto* slot = dynamic_cast<Slot*>(object)) {
+    auto found = std::find(slotList.begin(), slotList.end(), slot);
+    if (found != slotList.end()) slotList.erase(found);
+  } else if (auto* bone = dynamic_cast<Bone*>(object)) {
+    auto found = std::find(boneList.begin(), boneList.end(), bone);
+    if (found != boneList.end()) boneList.erase(found);
+  }
+}
+
+bool Armature::sortBone(const std::pair<int, Bone*>& a, const std::pair<int, Bone*>& b) { return a.first > b.first; }
+
+bool Armature::sortSlot(const Slot* a, const Slot* b) { return a->getZOrder() < b->getZOrder(); }
+
+void Armature::sortBoneList() {
+  std::vector<std::pair<int, Bone*>> pairs;
+  pairs.reserve(boneList.size());
+  for (size_t i = boneList.size(); i-- > 0;) {
+    int depth = 0;
+    for (const Bone* bone = boneList[i]; bone != nullptr; bone = bone->getParent()) ++depth;
+    pairs.emplace_back(depth, boneList[i]);
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), sortBone);
+  for (size_t i = 0; i < pairs.size(); ++i) boneList[i] = pairs[i].second;
+}
+
+void Armature::updateSlotsZOrder() {
+  std::stable_sort(slotList.begin(), slotList.end(), sortSlot);
+  for (size_t i = slotList.size(); i-- > 0;) {
+    Slot* slot = slotList[i];
+    if (slot->isOnStage()) slot->getBridge()->addDisplay(display, -1);
+  }
+  slotsZOrderDirty = false;
+}
+
+void Armature::arriveAtFrame(Frame* frame, TimelineState* timelineState, AnimationState* animationState,
+                             bool crossed) {
+  (void)timelineState;
+  (void)crossed;
+  if (frame == nullptr) return;
+  if (!frame->event.empty() && hasListener(FrameEvent::ANIMATION_FRAME_EVENT)) {
+    auto* event = new FrameEvent(FrameEvent::ANIMATION_FRAME_EVENT);
+    event->animationState = animationState;
+    event->frameLabel = frame->event;
+    queueEvent(event);
+  }
+  if (!frame->sound.empty() && SoundEventHub::getInstance()->hasListener(SoundEvent::SOUND)) {
+    auto* event = new SoundEvent(SoundEvent::SOUND);
+    event->armature = this;
+    event->animationState = animationState;
+    event->sound = frame->sound;
+    SoundEventHub::getInstance()->dispatch(event);
+  }
+  if (!frame->action.empty() && animationState != nullptr && animationState->getIsPlaying()) {
+    animation->gotoAndPlay(frame->action);
+  }
+}
+
+void Armature::advanceChildArmatures(float passedTime) {
+  for (size_t i = slotList.size(); i-- > 0;) {
+    Slot* slot = slotList[i];
+    if (!slot->isOnStage()) continue;
+    if (Armature* child = slot->getChildArmature()) child->advanceTime(passedTime);
+  }
+}
+
+void Armature::advanceTime(float passedTime) {
+  if (animation == nullptr) return;
+  if (!animation->getIsPlaying() && !forceUpdate) {
+    advanceChildArmatures(passedTime * animation->getTimeScale());
+    return;
+  }
+  forceUpdate = false;
+  animation->advanceTime(passedTime);
+  const float childTime = passedTime * animation->getTimeScale();
+
+  for (size_t i = boneList.size(); i-- > 0;) boneList[i]->update();
+  for (size_t i = slotList.size(); i-- > 0;) {
+    Slot* slot = slotList[i];
+    slot->update();
+    if (slot->isOnStage()) {
+      if (Armature* child = slot->getChildArmature()) child->advanceTime(childTime);
+    }
+  }
+
+  if (slotsZOrderDirty) {
+    updateSlotsZOrder();
+    if (hasListener(ArmatureEvent::Z_ORDER_UPDATED)) dispatch(new ArmatureEvent(ArmatureEvent::Z_ORDER_UPDATED));
+  }
+
+  // Listeners may raise further events; those wait for the next tick.
+  std::vector<Event*> events;
+  events.swap(eventQueue);
+  for (size_t i = 0; i < events.size(); ++i) {
+    try {
+      dispatch(events[i]);
+    } catch (...) {
+      for (size_t k = i + 1; k < events.size(); ++k) events[k]->release();
+      throw;
+    }
+  }
+}
+
+}  // namespace dragonBones

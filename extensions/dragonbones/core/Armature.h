@@ -1,0 +1,81 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "extensions/dragonbones/core/DBGeometry.h"
+#include "extensions/dragonbones/events/EventDispatcher.h"
+
+namespace dragonBones {
+
+class Animation;
+class AnimationState;
+class Bone;
+class DBObject;
+class Event;
+class Frame;
+class Slot;
+class TimelineState;
+
+// One live skeleton: owns its bones, slots, animation and display container.
+class Armature : public IAnimatable, public EventDispatcher {
+ public:
+  // Takes the display container (owned; may be null without an engine).
+  explicit Armature(Object* display);
+  ~Armature() override;
+
+  // Runs the animation, updates bones then slots, advances child armatures,
+  // re-sorts slots when needed, then dispatches the events of the tick.
+  void advanceTime(float passedTime) override;
+  void dispose();
+
+  Object* getDisplay() const { return display; }
+  Animation* getAnimation() const { return animation; }
+
+  Slot* getSlot(const std::string& slotName) const;
+  Slot* getSlotByDisplay(const Object* display) const;
+  // Throws std::invalid_argument "slot is null" / "slot not found".
+  void removeSlot(Slot* slot);
+  void removeSlotByName(const std::string& slotName);
+  Bone* getBone(const std::string& boneName) const;
+  Bone* getBoneByDisplay(const Object* display) const;
+  // Throws "bone is null" / "bone not found".
+  void removeBone(Bone* bone);
+  void removeBoneByName(const std::string& boneName);
+  // Throws "object is null" / "parentName bone not found".
+  void addChild(DBObject* object, const std::string& parentName);
+  void addBone(Bone* bone, const std::string& parentName);
+
+  // Registration, called by DBObject::setArmature.
+  void addDBObject(DBObject* object);
+  void removeDBObject(DBObject* object);
+
+  void sortBoneList();
+  void updateSlotsZOrder();
+  void invalidUpdate() { forceUpdate = true; }
+  void arriveAtFrame(Frame* frame, TimelineState* timelineState, AnimationState* animationState, bool crossed);
+  // Appended events are dispatched at the end of the tick, in order.
+  void queueEvent(Event* event) { eventQueue.push_back(event); }
+
+  static bool sortBone(const std::pair<int, Bone*>& a, const std::pair<int, Bone*>& b);
+  static bool sortSlot(const Slot* a, const Slot* b);
+
+  const std::vector<Bone*>& getBoneList() const { return boneList; }
+  const std::vector<Slot*>& getSlotList() const { return slotList; }
+
+  std::string name;
+  bool slotsZOrderDirty = false;
+
+ private:
+  void advanceChildArmatures(float passedTime);
+
+  std::vector<Slot*> slotList;
+  // Deepest first, so that walking it backwards updates parents first.
+  std::vector<Bone*> boneList;
+  std::vector<Event*> eventQueue;
+  bool forceUpdate = false;
+  Object* display;
+  Animation* animation;
+};
+
+}  // namespace dragonBones

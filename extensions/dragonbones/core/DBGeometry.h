@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+
+namespace dragonBones {
+
+// Skeleton space: angles in radians, y pointing down.
+struct DBTransform {
+  float x = 0.0f;
+  float y = 0.0f;
+  float skewX = 0.0f;
+  float skewY = 0.0f;
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+
+  float getRotation() const { return skewX; }
+  void setRotation(float rotation) { skewX = skewY = rotation; }
+  std::string toString() const { return std::string(); }
+};
+
+struct Point {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+struct Rectangle {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// (x, y) maps to (a x + c y + tx, b x + d y + ty).
+struct AffineMatrix {
+  float a = 1.0f;
+  float b = 0.0f;
+  float c = 0.0f;
+  float d = 1.0f;
+  float tx = 0.0f;
+  float ty = 0.0f;
+};
+
+// Common base of everything a slot can show and of texture atlases, so that
+// the runtime can hold engine objects without knowing the engine.
+class Object {
+ public:
+  virtual ~Object() = default;
+};
+
+class IAnimatable : public Object {
+ public:
+  virtual void advanceTime(float passedTime) = 0;
+};
+
+constexpr float kAngleToRadian = 0.0174532924f;
+constexpr float kRadianToAngle = 57.29578f;
+constexpr float kPi = 3.1415927f;
+constexpr float kDoublePi = 6.2831855f;
+// Largest float: an infinite time scale.
+constexpr float kInfiniteTimeScale = 3.4028235e38f;
+
+void matrixFromTransform(const DBTransform& transform, AffineMatrix& matrix);
+// No test for a zero determinant: callers pass invertible matrices or accept inf.
+AffineMatrix invertMatrix(const AffineMatrix& matrix);
+// Turns a transform given in the parent's space into one relative to parent.
+void toParentSpace(DBTransform& transform, const DBTransform& parent);
+// Into (-pi, pi]; non-finite input gives 0.
+float normalizeAngle(float radians);
+// x + 0.5 truncated toward zero.
+float toNearestInt(float x);
+inline bool isNaN(float x) { return x != x; }
+// Truncates toward zero, saturating at the int range; NaN gives 0.
+int clampToInt(double value);
+
+}  // namespace dragonBones

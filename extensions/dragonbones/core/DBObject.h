@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "extensions/dragonbones/core/DBGeometry.h"
+
+namespace dragonBones {
+
+class Armature;
+class Bone;
+
+// Common part of bones and slots: the transform chain origin + offset + tween
+// composed with the parent into global.
+class DBObject {
+ public:
+  DBObject();
+  virtual ~DBObject();
+  DBObject(const DBObject&) = delete;
+  DBObject& operator=(const DBObject&) = delete;
+
+  virtual void setVisible(bool value);
+  virtual bool getVisible() const { return visible; }
+  virtual Armature* getArmature() const { return armature; }
+  virtual void setArmature(Armature* value);
+  virtual void dispose();
+  // Parents must be updated first in the same tick.
+  virtual void update();
+
+  Bone* getParent() const { return parent; }
+  const AffineMatrix& getGlobalMatrix() const { return globalMatrix; }
+
+  std::string name;
+  void* userPointer = nullptr;
+  bool fixedRotation = false;
+  DBTransform global;
+  DBTransform origin;
+  DBTransform offset;
+  // Written by the animation every tick; the zero scale adds nothing.
+  DBTransform tween;
+  int scaleLevel = 0;
+  bool colorTinted = false;
+
+ protected:
+  friend class Bone;
+  bool visible = true;
+  Bone* parent = nullptr;
+  AffineMatrix globalMatrix;
+  Armature* armature = nullptr;
+};
+
+}  // namespace dragonBones

@@ -1,0 +1,209 @@
+#include "extensions/dragonbones/factories/BaseFactory.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "cocos2dx/base/CCLog.h"
+#include "extensions/dragonbones/animation/Animation.h"
+#include "extensions/dragonbones/core/Armature.h"
+#include "extensions/dragonbones/core/Bone.h"
+#include "extensions/dragonbones/core/Slot.h"
+#include "extensions/dragonbones/data/DragonBonesData.h"
+#include "extensions/dragonbones/events/Event.h"
+
+namespace dragonBones {
+
+BaseFactory::~BaseFactory() { BaseFactory::dispose(true); }
+
+void BaseFactory::dispose(bool disposeData) {
+  if (disposeData) {
+    for (auto& entry : skeletonRegistry) {
+      entry.second->dispose();
+      delete entry.second;
+    }
+    for (auto& entry : textureAtlases) {
+      entry.second->dispose();
+      delete entry.second;
+    }
+  }
+  skeletonRegistry.clear();
+  textureAtlases.clear();
+  currentSkeletonName.clear();
+  currentTextureAtlasName.clear();
+}
+
+Armature* BaseFactory::makeArmature() { return nullptr; }
+
+Slot* BaseFactory::makeSlot() { return nullptr; }
+
+Object* BaseFactory::makeDisplay(ITextureAtlas* textureAtlas, const std::string& fullName, float pivotX,
+                                 float pivotY) {
+  (void)textureAtlas;
+  (void)fullName;
+  (void)pivotX;
+  (void)pivotY;
+  return nullptr;
+}
+
+SkeletonData* BaseFactory::getSkeletonData(const std::string& name) const {
+  auto found = skeletonRegistry.find(name);
+  return found == skeletonRegistry.end() ? nullptr : found->second;
+}
+
+void BaseFactory::addSkeletonData(SkeletonData* data, const std::string& name) {
+  if (data == nullptr) throw std::invalid_argument("data is null");
+  const std::string key = name.empty() ? data->name : name;
+  if (key.empty()) throw std::invalid_argument("Unnamed data!");
+  SkeletonData*& entry = skeletonRegistry[key];
+  // Replaced data would otherwise be lost.
+  if (entry != nullptr && entry != data) delete entry;
+  entry = data;
+}
+
+void BaseFactory::removeSkeletonData(const std::string& name) {
+  auto found = skeletonRegistry.find(name);
+  if (found == skeletonRegistry.end()) return;
+  delete found->second;
+  skeletonRegistry.erase(found);
+}
+
+ITextureAtlas* BaseFactory::getTextureAtlas(const std::string& name) const {
+  auto found = textureAtlases.find(name);
+  return found == textureAtlases.end() ? nullptr : found->second;
+}
+
+void BaseFactory::addTextureAtlas(ITextureAtlas* textureAtlas, const std::string& name) {
+  if (textureAtlas == nullptr) throw std::invalid_argument("textureAtlas is null");
+  const std::string key = name.empty() ? textureAtlas->getName() : name;
+  if (key.empty()) throw std::invalid_argument("Unnamed data!");
+  ITextureAtlas*& entry = textureAtlases[key];
+  if (entry != nullptr && entry != textureAtlas) delete entry;
+  entry = textureAtlas;
+}
+
+void BaseFactory::removeTextureAtlas(const std::string& name) {
+  auto found = textureAtlases.find(name);
+  if (found == textureAtlases.end()) return;
+  delete found->second;
+  textureAtlases.erase(found);
+}
+
+Armature* BaseFactory::buildArmature(const std::string& armatureName, const std::string& animationName,
+                                     const std::string& skeletonName, const std::string& textureAtlasName,
+                                     const std::string& skinName) {
+  SkeletonData* skeleton = getSkeletonData(skeletonName);
+  if (skeletonName.empty() || skeleton == nullptr || skeleton->getArmatureData(armatureName) == nullptr) {
+    return nullptr;
+  }
+  currentSkeletonName = skeletonName;
+  currentTextureAtlasName = textureAtlasName.empty() ? skeletonName : textureAtlasName;
+  std::vector<std::string> building;
+  return buildNested(armatureName, animationName, skinName, building);
+}
+
+Armature* BaseFactory::buildNested(const std::string& armatureName, const std::string& animationName,
+                                   const std::string& skinName, std::vector<std::string>& building) {
+  SkeletonData* skeleton = getSkeletonData(currentSkeletonName);
+  ArmatureData* armatureData = skeleton != nullptr ? skeleton->getArmatureData(armatureName) : nullptr;
+  if (armatureData == nullptr) return nullptr;
+  // An armature shown inside itself would be built forever.
+  if (std::find(building.begin(), building.end(), armatureName) != building.end()) {
+    cocos2d::CCLog("dragonBones: armature \"%s\" contains itself; the inner display stays empty",
+                   armatureName.c_str());
+    return nullptr;
+  }
+  building.push_back(armatureName);
+
+  std::unique_ptr<Armature> armature(makeArmature());
+  if (!armature) {
+    building.pop_back();
+    return nullptr;
+  }
+  armature->name = armatureName;
+
+  for (const BoneData* boneData : armatureData->boneDataList) {
+    auto* bone = new Bone();
+    bone->name = boneData->name;
+    bone->fixedRotation = boneData->fixedRotation;
+    bone->scaleMode = boneData->scaleMode;
+    bone->origin = boneData->transform;
+    // A parent not built yet (a parent cycle in the data) makes a root bone.
+    const bool hasParent = armatureData->getBoneData(boneData->parent) != nullptr &&
+                           armature->getBone(boneData->parent) != nullptr;
+    armature->addBone(bone, hasParent ? boneData->parent : std::string());
+  }
+
+  SkinData* copySkin = nullptr;
+  if (!animationName.empty() && animationName != armatureName) {
+    if (ArmatureData* source = skeleton->getArmatureData(animationName)) copySkin = source->getSkinData("");
+  }
+
+  armature->getAnimation()->setAnimationDataList(armatureData->animationDataList);
+
+  SkinData* skin = armatureData->getSkinData(skinName);
+  if (skin == nullptr) {
+    building.pop_back();
+    // An armature without skins has no slots; a skin asked for by name must exist.
+    if (!skinName.empty()) return nullptr;
+  } else {
+    for (SlotData* slotData : skin->slotDataList) {
+      Bone* bone = armature->getBone(slotData->parent);
+      if (bone == nullptr) continue;
+      Slot* slot = makeSlot();
+      if (slot == nullptr) continue;
+      slot->name = slotData->name;
+      slot->setBlendMode(slotData->blendMode);
+      slot->originZOrder = slotData->zOrder;
+      slot->displayDataList = slotData->displayDataList;
+
+      std::vector<Object*> displays(slotData->displayDataList.size(), nullptr);
+      for (size_t k = displays.size(); k-- > 0;) {
+        const DisplayData* display = slotData->displayDataList[k];
+        if (display->type == DisplayType::ARMATURE) {
+          const DisplayData* copy = nullptr;
+          if (copySkin != nullptr) {
+            if (SlotData* copySlot = copySkin->getSlotData(slotData->name)) {
+              if (k < copySlot->displayDataList.size()) copy = copySlot->displayDataList[k];
+            }
+          }
+          displays[k] = buildNested(display->name, copy != nullptr ? copy->name : std::string(), std::string(),
+                                    building);
+        } else {
+          displays[k] = makeDisplay(getTextureAtlas(currentTextureAtlasName), display->name, display->pivot.x,
+                                    display->pivot.y);
+        }
+      }
+      slot->setDisplayList(displays);
+      slot->changeDisplay(0);
+      bone->addChild(slot);
+    }
+    building.pop_back();
+  }
+
+  const std::vector<Bone*>& bones = armature->getBoneList();
+  for (size_t i = bones.size(); i-- > 0;) bones[i]->update();
+  const std::vector<Slot*>& slots = armature->getSlotList();
+  for (size_t i = slots.size(); i-- > 0;) slots[i]->update();
+  armature->updateSlotsZOrder();
+  return armature.release();
+}
+
+Object* BaseFactory::getTextureDisplay(const std::string& textureName, const std::string& textureAtlasName,
+                                       float pivotX, float pivotY) {
+  if (textureAtlasName.empty()) return nullptr;
+  ITextureAtlas* atlas = getTextureAtlas(textureAtlasName);
+  if (atlas == nullptr) return nullptr;
+  if (isNaN(pivotX) || isNaN(pivotY)) {
+    if (SkeletonData* skeleton = getSkeletonData(textureAtlasName)) {
+      auto found = skeleton->pivotTable.find(textureName);
+      if (found != skeleton->pivotTable.end()) {
+        pivotX = found->second.x;
+        pivotY = found->second.y;
+      }
+    }
+  }
+  return makeDisplay(atlas, textureName, pivotX, pivotY);
+}
+
+}  // namespace dragonBones
