@@ -1,0 +1,147 @@
+#include <cmath>
+
+#include "DragonBonesTestSupport.h"
+#include "support/CapturedStdout.h"
+
+namespace dragonBones::testing {
+namespace {
+
+std::unique_ptr<SkeletonData> namedSkeleton(const std::string& name) {
+  auto data = std::make_unique<SkeletonData>();
+  data->name = name;
+  return data;
+}
+
+class FakeAtlas : public ITextureAtlas {
+ public:
+  explicit FakeAtlas(std::string name) : name(std::move(name)) {}
+  const std::string& getName() const override { return name; }
+  void dispose() override {}
+  Rectangle getRegion(const std::string&) const override { return Rectangle(); }
+  TextureAtlasData* getData() const override { return nullptr; }
+
+ private:
+  std::string name;
+};
+
+TEST(BaseFactoryRegistry, EmptyNamesFileDataUnderItsOwnName) {
+  TestFactory factory;
+  factory.addSkeletonData(namedSkeleton("hero").release());
+  EXPECT_TRUE(factory.hasSkeletonData("hero"));
+  auto unnamed = namedSkeleton("");
+  EXPECT_EQ(thrownText([&] { factory.addSkeletonData(unnamed.get()); }), "Unnamed data!");
+  EXPECT_EQ(thrownText([&] { factory.addSkeletonData(nullptr); }), "data is null");
+  EXPECT_EQ(thrownText([&] { factory.addTextureAtlas(nullptr); }), "textureAtlas is null");
+  factory.addTextureAtlas(new FakeAtlas("heroAtlas"));
+  EXPECT_TRUE(factory.hasTextureAtlas("heroAtlas"));
+}
+
+TEST(BaseFactoryRegistry, ReplacingFreesTheFormerData) {
+  TestFactory factory;
+  factory.addSkeletonData(namedSkeleton("a").release(), "hero");
+  SkeletonData* second = namedSkeleton("b").release();
+  factory.addSkeletonData(second, "hero");
+  EXPECT_EQ(factory.getSkeletonData("hero"), second);
+  factory.removeSkeletonData("hero");
+  EXPECT_FALSE(factory.hasSkeletonData("hero"));
+}
+
+TEST(BaseFactoryRegistry, DisposeWithoutDataFreeingOnlyForgets) {
+  TestFactory factory;
+  auto kept = namedSkeleton("hero");
+  factory.addSkeletonData(kept.get());
+  factory.dispose(false);
+  EXPECT_FALSE(factory.hasSkeletonData("hero"));
+  EXPECT_EQ(kept->name, "hero");
+}
+
+const char* const kNested = R"(<dragonBones name="hero" version="2.3" frameRate="24">
+<armature name="body">
+  <bone name="torso" parent="nowhere"/>
+  <skin name="">
+    <slot name="torso" parent="torso"><display name="a" type="image"/><display name="gun" type="armature"/>
+      <display name="c" type="image"/></slot>
+    <slot name="ghost" parent="missingBone"><display name="g" type="image"/></slot>
+  </skin>
+</armature>
+<armature name="gun"><bone name="barrel"/><skin name=""><slot name="barrel" parent="barrel">
+  <display name="flash" type="image"/></slot></skin>
+  <animation name="fire" duration="24" scale="1"/></armature>
+<armature name="loop"><bone name="b"/><skin name=""><slot name="b" parent="b">
+  <display name="loop" type="armature"/></slot></skin></armature>
+<armature name="bare"><bone name="b"/></armature>
+</dragonBones>)";
+
+TEST(BaseFactoryBuild, NestedArmaturesSitInTheDisplayList) {
+  TestFactory factory;
+  factory.addSkeletonData(parseSkeleton(kNested).release());
+  std::unique_ptr<Armature> armature(factory.buildArmature("body", "", "hero"));
+  ASSERT_NE(armature, nullptr);
+  // The slot whose bone is missing is skipped; the bone with a missing parent is a root.
+  ASSERT_EQ(armature->getSlotList().size(), 1u);
+  EXPECT_EQ(armature->getBone("torso")->getParent(), nullptr);
+  Slot* slot = armature->getSlot("torso");
+  const auto& displays = slot->getDisplayList();
+  ASSERT_EQ(displays.size(), 3u);
+  EXPECT_EQ(static_cast<NamedDisplay*>(displays[0])->name, "a");
+  EXPECT_NE(dynamic_cast<Armature*>(displays[1]), nullptr);
+  EXPECT_EQ(static_cast<NamedDisplay*>(displays[2])->name, "c");
+  EXPECT_EQ(slot->getDisplayIndex(), 0);
+
+  slot->changeDisplay(1);
+  Armature* gun = slot->getChildArmature();
+  ASSERT_NE(gun, nullptr);
+  EXPECT_EQ(gun->name, "gun");
+  // Showing a child armature plays its clip.
+  EXPECT_EQ(gun->getAnimation()->getLastAnimationName(), "fire");
+}
+
+TEST(BaseFactoryBuild, UnknownNamesAndMissingSkinsGiveNothingAndAnArmatureWithoutSkinsHasNoSlots) {
+  TestFactory factory;
+  factory.addSkeletonData(parseSkeleton(kNested).release());
+  EXPECT_EQ(factory.buildArmature("body", "", ""), nullptr);
+  EXPECT_EQ(factory.buildArmature("body", "", "villain"), nullptr);
+  EXPECT_EQ(factory.buildArmature("tail", "", "hero"), nullptr);
+  EXPECT_EQ(factory.buildArmature("body", "", "hero", "", "summer"), nullptr);
+  std::unique_ptr<Armature> bare(factory.buildArmature("bare", "", "hero"));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_TRUE(bare->getSlotList().empty());
+  EXPECT_EQ(bare->getBoneList().size(), 1u);
+}
+
+TEST(BaseFactoryBuild, AnArmatureShowingItselfStopsAfterOneLevel) {
+  TestFactory factory;
+  factory.addSkeletonData(parseSkeleton(kNested).release());
+  CapturedStdout output;
+  std::unique_ptr<Armature> armature(factory.buildArmature("loop", "", "hero"));
+  const std::string log = output.text();
+  ASSERT_NE(armature, nullptr);
+  EXPECT_NE(log.find("contains itself"), std::string::npos) << log;
+  EXPECT_EQ(armature->getSlot("b")->getDisplayList()[0], nullptr);
+}
+
+TEST(BaseFactoryBuild, TextureDisplaysTakeRegisteredPivotsOnlyForNaN) {
+  struct PivotFactory : TestFactory {
+    float lastX = -1, lastY = -1;
+    Object* makeDisplay(ITextureAtlas*, const std::string& name, float x, float y) override {
+      lastX = x;
+      lastY = y;
+      return new NamedDisplay(name);
+    }
+  } factory;
+  auto skeleton = namedSkeleton("hero");
+  skeleton->addSubTexturePivot(3, 4, "arm");
+  factory.addSkeletonData(skeleton.release());
+  factory.addTextureAtlas(new FakeAtlas("hero"));
+  EXPECT_EQ(factory.getTextureDisplay("arm", "", 1, 1), nullptr);
+  EXPECT_EQ(factory.getTextureDisplay("arm", "nope", 1, 1), nullptr);
+  std::unique_ptr<Object> display(factory.getTextureDisplay("arm", "hero", 1, 2));
+  EXPECT_EQ(factory.lastX, 1);
+  EXPECT_EQ(factory.lastY, 2);
+  display.reset(factory.getTextureDisplay("arm", "hero", NAN, 2));
+  EXPECT_EQ(factory.lastX, 3);
+  EXPECT_EQ(factory.lastY, 4);
+}
+
+}  // namespace
+}  // namespace dragonBones::testing
