@@ -1,0 +1,127 @@
+#include "extensions/dragonbones/engine/CCDBFactory.h"
+
+#include <tinyxml2.h>
+
+#include <memory>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/scene/CCNode.h"
+#include "extensions/dragonbones/core/Armature.h"
+#include "extensions/dragonbones/core/Slot.h"
+#include "extensions/dragonbones/data/DragonBonesData.h"
+#include "extensions/dragonbones/data/XMLDataParser.h"
+#include "extensions/dragonbones/engine/CCDBAtlasNode.h"
+#include "extensions/dragonbones/engine/CCDBDisplayBridge.h"
+#include "extensions/dragonbones/engine/CCDBNode.h"
+#include "extensions/dragonbones/engine/CCDBTextureAtlas.h"
+
+namespace dragonBones {
+
+namespace {
+
+// False, with a log line, when the file cannot be read or is not well-formed XML.
+bool loadDocument(const std::string& path, tinyxml2::XMLDocument& document) {
+  unsigned long size = 0;
+  std::unique_ptr<unsigned char[]> bytes(
+      cocos2d::CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size));
+  if (bytes == nullptr) {
+    cocos2d::CCLog("dragonBones: cannot read \"%s\"", path.c_str());
+    return false;
+  }
+  if (document.Parse(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size)) != tinyxml2::XML_SUCCESS ||
+      document.RootElement() == nullptr) {
+    cocos2d::CCLog("dragonBones: \"%s\" is not well-formed XML: %s", path.c_str(), document.ErrorStr());
+    return false;
+  }
+  return true;
+}
+
+// Absolute paths and ".." parts would let a data file point anywhere on disk.
+bool staysInsideResources(const std::string& imagePath) {
+  if (imagePath.empty() || imagePath[0] == '/' || imagePath[0] == '\\') return false;
+  size_t start = 0;
+  while (start <= imagePath.size()) {
+    size_t end = imagePath.find_first_of("/\\", start);
+    if (end == std::string::npos) end = imagePath.size();
+    if (imagePath.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+CCDBFactory::~CCDBFactory() { dispose(true); }
+
+void CCDBFactory::readSkeletonFile(const std::string& path, const std::string& name) {
+  if (hasSkeletonData(name)) return;
+  tinyxml2::XMLDocument document;
+  if (!loadDocument(path, document)) return;
+  std::unique_ptr<SkeletonData> data(XMLDataParser::decodeSkeleton(document.RootElement()));
+  addSkeletonData(data.get(), name);
+  data.release();
+}
+
+void CCDBFactory::readTextureAtlasFile(const std::string& path, const std::string& name) {
+  if (hasTextureAtlas(name)) return;
+  TextureAtlasData* data = readTextureAtlasDocument(path);
+  if (data == nullptr) return;
+  std::unique_ptr<CCDBTextureAtlas> atlas(CCDBTextureAtlas::create(data));
+  if (!atlas) return;
+  addTextureAtlas(atlas.get(), std::string());
+  atlas.release();
+}
+
+TextureAtlasData* CCDBFactory::readTextureAtlasDocument(const std::string& path) {
+  tinyxml2::XMLDocument document;
+  if (!loadDocument(path, document)) return nullptr;
+  tinyxml2::XMLElement* root = document.RootElement();
+  const char* imagePath = root->Attribute("imagePath");
+  const std::string image = imagePath != nullptr ? imagePath : "";
+  if (!staysInsideResources(image)) {
+    cocos2d::CCLog("dragonBones: \"%s\": image path \"%s\" is empty or leaves the resource folders", path.c_str(),
+                   image.c_str());
+    return nullptr;
+  }
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos) root->SetAttribute("imagePath", (path.substr(0, slash + 1) + image).c_str());
+  return XMLDataParser::decodeTextureAtlas(root, 1.0f);
+}
+
+std::string CCDBFactory::findSkeletonWith(const std::string& armatureName) const {
+  for (const auto& entry : skeletonRegistry) {
+    if (entry.second->getArmatureData(armatureName) != nullptr) return entry.first;
+  }
+  return std::string();
+}
+
+Armature* CCDBFactory::makeArmature() {
+  cocos2d::CCNode* container = cocos2d::CCNode::create();
+  container->setCascadeOpacityEnabled(true);
+  return new Armature(new CCDBNode(container));
+}
+
+Slot* CCDBFactory::makeSlot() { return new Slot(new CCDBDisplayBridge()); }
+
+Object* CCDBFactory::makeDisplay(ITextureAtlas* textureAtlas, const std::string& fullName, float pivotX,
+                                 float pivotY) {
+  auto* atlas = dynamic_cast<CCDBTextureAtlas*>(textureAtlas);
+  if (atlas == nullptr || atlas->getTextureAtlas() == nullptr) return nullptr;
+  const Rectangle region = atlas->getRegion(fullName);
+  const float w = static_cast<float>(region.width);
+  const float h = static_cast<float>(region.height);
+  CCDBAtlasNode* node = CCDBAtlasNode::create(atlas->getTextureAtlas(), atlas->getQuadIndex(fullName),
+                                              cocos2d::CCRect(0, 0, w, h));
+  if (node == nullptr) return nullptr;
+  node->setCascadeOpacityEnabled(true);
+  // Pivots are measured from the top-left with y down; an empty region has no centre.
+  if (w > 0.0f && h > 0.0f)
+    node->setAnchorPoint(cocos2d::CCPoint(pivotX / w, (h - pivotY) / h));
+  else
+    node->setAnchorPoint(cocos2d::CCPoint(0, 0));
+  node->setContentSize(cocos2d::CCSize(w, h));
+  return new CCDBNode(node);
+}
+
+}  // namespace dragonBones

@@ -1,0 +1,15 @@
+#include "extensions/dragonbones/engine/CCDBNode.h"
+
+#include "cocos2dx/scene/CCNode.h"
+
+namespace dragonBones {
+
+CCDBNode::CCDBNode(cocos2d::CCNode* node) : node(node) {
+  if (node != nullptr) node->retain();
+}
+
+CCDBNode::~CCDBNode() {
+  if (node != nullptr) node->release();
+}
+
+}  // namespace dragonBones

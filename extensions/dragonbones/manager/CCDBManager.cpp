@@ -1,0 +1,198 @@
+#include "extensions/dragonbones/manager/CCDBManager.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureCache.h"
+#include "extensions/dragonbones/data/DragonBonesData.h"
+#include "extensions/dragonbones/engine/CCDBTextureAtlas.h"
+
+namespace dragonBones {
+
+const char* const CCDBManager::kSkeletonFileName = "skeleton.xml";
+const char* const CCDBManager::kTextureFileName = "texture.xml";
+const char* const CCDBManager::kAsyncEventName = "loadDataFilesAsync";
+
+namespace {
+
+CCDBManager* instance = nullptr;
+
+// The texture cache's target for one background image. It names the image
+// rather than pointing at the manager, which may be gone by the time the
+// image arrives.
+class ImageRequest : public cocos2d::CCObject {
+ public:
+  explicit ImageRequest(std::string key) : key(std::move(key)) {}
+  void loaded(cocos2d::CCObject* texture) {
+    if (instance != nullptr) instance->textureLoaded(key, dynamic_cast<cocos2d::CCTexture2D*>(texture));
+  }
+
+ private:
+  std::string key;
+};
+
+}  // namespace
+
+struct CCDBManager::PendingLoad {
+  TextureAtlasData* data = nullptr;
+  cocos2d::CCObject* target = nullptr;
+  cocos2d::SEL_CallFuncO callback = nullptr;
+  int scriptHandler = 0;
+
+  ~PendingLoad() {
+    delete data;
+    if (target != nullptr) target->release();
+  }
+};
+
+CCDBManager* CCDBManager::getInstance() {
+  if (instance == nullptr) instance = new CCDBManager();
+  return instance;
+}
+
+void CCDBManager::destroyInstance() {
+  if (instance == nullptr) return;
+  CCDBManager* manager = instance;
+  instance = nullptr;
+  manager->release();
+}
+
+CCDBManager::~CCDBManager() {
+  for (auto& entry : pending) delete entry.second;
+  pending.clear();
+  factory.dispose(true);
+}
+
+void CCDBManager::getDataFilesInDir(const std::string& dir, std::string& skeletonFile, std::string& textureFile) {
+  std::string folder = dir;
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  skeletonFile += folder + kSkeletonFileName;
+  textureFile += folder + kTextureFileName;
+}
+
+bool CCDBManager::loadData(const std::string& skeletonFile, const std::string& textureFile,
+                           const std::string& skeletonName, const std::string& textureAtlasName) {
+  try {
+    if (!skeletonFile.empty()) factory.readSkeletonFile(skeletonFile, skeletonName);
+    if (!textureFile.empty()) factory.readTextureAtlasFile(textureFile, textureAtlasName);
+    return true;
+  } catch (const std::exception& error) {
+    cocos2d::CCLog("dragonBones: loading \"%s\" and \"%s\" failed: %s", skeletonFile.c_str(), textureFile.c_str(),
+                   error.what());
+    return false;
+  }
+}
+
+bool CCDBManager::loadDataByDir(const std::string& dir, const std::string& skeletonName,
+                                const std::string& textureAtlasName) {
+  std::string skeletonFile, textureFile;
+  getDataFilesInDir(dir, skeletonFile, textureFile);
+  return loadData(skeletonFile, textureFile, skeletonName, textureAtlasName);
+}
+
+bool CCDBManager::loadDataAsync(const std::string& skeletonFile, const std::string& textureFile,
+                                const std::string& skeletonName, const std::string& textureAtlasName,
+                                cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback, int scriptHandler) {
+  try {
+    if (!skeletonFile.empty()) factory.readSkeletonFile(skeletonFile, skeletonName);
+    if (factory.hasTextureAtlas(textureAtlasName)) {
+      factory.readTextureAtlasFile(textureFile, textureAtlasName);
+      if (target != nullptr) target->retain();
+      complete(target, callback, scriptHandler);
+      return true;
+    }
+  } catch (const std::exception& error) {
+    cocos2d::CCLog("dragonBones: loading \"%s\" failed: %s", skeletonFile.c_str(), error.what());
+    return false;
+  }
+
+  TextureAtlasData* data = CCDBFactory::readTextureAtlasDocument(textureFile);
+  if (data == nullptr) return false;
+  const std::string key = cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(data->imagePath.c_str());
+  auto* record = new PendingLoad();
+  record->data = data;
+  record->target = target;
+  record->callback = callback;
+  record->scriptHandler = scriptHandler;
+  if (target != nullptr) target->retain();
+  PendingLoad*& slot = pending[key];
+  delete slot;
+  slot = record;
+
+  auto* request = new ImageRequest(key);
+  cocos2d::CCTextureCache::sharedTextureCache()->addImageAsync(
+      data->imagePath.c_str(), request, callfuncO_selector(ImageRequest::loaded));
+  request->release();
+  return true;
+}
+
+bool CCDBManager::loadDataByDirAsync(const std::string& dir, const std::string& skeletonName,
+                                     const std::string& textureAtlasName, int scriptHandler) {
+  std::string skeletonFile, textureFile;
+  getDataFilesInDir(dir, skeletonFile, textureFile);
+  return loadDataAsync(skeletonFile, textureFile, skeletonName, textureAtlasName, nullptr, nullptr, scriptHandler);
+}
+
+void CCDBManager::textureLoaded(const std::string& imageKey, cocos2d::CCTexture2D* texture) {
+  auto found = pending.find(imageKey);
+  if (found == pending.end()) return;
+  PendingLoad* record = found->second;
+  pending.erase(found);
+  if (texture == nullptr) {
+    cocos2d::CCLog("dragonBones: texture atlas image \"%s\" did not load; nothing registered", imageKey.c_str());
+    delete record;
+    return;
+  }
+  TextureAtlasData* data = record->data;
+  record->data = nullptr;
+  CCDBTextureAtlas* atlas = CCDBTextureAtlas::create(data);
+  if (atlas == nullptr) {
+    delete record;
+    return;
+  }
+  try {
+    factory.addTextureAtlas(atlas, std::string());
+  } catch (const std::exception& error) {
+    cocos2d::CCLog("dragonBones: texture atlas \"%s\" not registered: %s", imageKey.c_str(), error.what());
+    delete atlas;
+    delete record;
+    return;
+  }
+  cocos2d::CCObject* target = record->target;
+  record->target = nullptr;
+  const cocos2d::SEL_CallFuncO callback = record->callback;
+  const int scriptHandler = record->scriptHandler;
+  delete record;
+  complete(target, callback, scriptHandler);
+}
+
+void CCDBManager::complete(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback, int scriptHandler) {
+  if (target != nullptr) {
+    if (callback != nullptr) (target->*callback)(target);
+    target->release();
+  }
+  if (scriptHandler != 0) {
+    if (cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine()) {
+      engine->dispatchEvent(scriptHandler, kAsyncEventName, nullptr, nullptr);
+    }
+  }
+}
+
+void CCDBManager::unloadData(const std::string& skeletonName, const std::string& textureAtlasName) {
+  factory.removeSkeletonData(skeletonName);
+  const std::string name = textureAtlasName.empty() ? skeletonName : textureAtlasName;
+  if (ITextureAtlas* atlas = factory.getTextureAtlas(name)) {
+    if (TextureAtlasData* data = atlas->getData()) {
+      const std::string key = cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(data->imagePath.c_str());
+      cocos2d::CCTextureCache::sharedTextureCache()->removeTextureForKey(key.c_str());
+    }
+  }
+  factory.removeTextureAtlas(name);
+}
+
+}  // namespace dragonBones

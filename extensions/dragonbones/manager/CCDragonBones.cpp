@@ -1,0 +1,224 @@
+#include "extensions/dragonbones/manager/CCDragonBones.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+#include "extensions/dragonbones/animation/AnimationState.h"
+#include "extensions/dragonbones/core/Armature.h"
+#include "extensions/dragonbones/core/Bone.h"
+#include "extensions/dragonbones/core/Slot.h"
+#include "extensions/dragonbones/engine/CCDBNode.h"
+#include "extensions/dragonbones/events/Event.h"
+#include "extensions/dragonbones/manager/CCDBManager.h"
+
+namespace dragonBones {
+
+namespace {
+
+cocos2d::CCNode* containerOf(const Armature* armature) {
+  auto* container = armature != nullptr ? dynamic_cast<CCDBNode*>(armature->getDisplay()) : nullptr;
+  return container != nullptr ? container->getNode() : nullptr;
+}
+
+}  // namespace
+
+CCDragonBones* CCDragonBones::create(Armature* armature) {
+  auto* node = new CCDragonBones();
+  if (!node->initWithArmature(armature)) {
+    delete armature;
+    node->release();
+    return nullptr;
+  }
+  node->autorelease();
+  return node;
+}
+
+bool CCDragonBones::initWithArmature(Armature* value) {
+  if (!init() || value == nullptr) return false;
+  armature = value;
+  schedule(schedule_selector(CCDragonBones::update), 0.0f);
+  if (cocos2d::CCNode* container = containerOf(armature)) addChild(container);
+  return true;
+}
+
+CCDragonBones* CCDragonBones::createByName(const std::string& armatureName, const std::string& animationName,
+                                           const std::string& skeletonName, const std::string& textureAtlasName,
+                                           const std::string& skinName) {
+  CCDBFactory& factory = CCDBManager::getInstance()->getFactory();
+  const std::string skeleton = skeletonName.empty() ? factory.findSkeletonWith(armatureName) : skeletonName;
+  Armature* armature = nullptr;
+  try {
+    armature = factory.buildArmature(armatureName, animationName, skeleton, textureAtlasName, skinName);
+  } catch (const std::exception& error) {
+    cocos2d::CCLog("dragonBones: building armature \"%s\" failed: %s", armatureName.c_str(), error.what());
+    return nullptr;
+  }
+  if (armature == nullptr) {
+    cocos2d::CCLog("dragonBones: no armature \"%s\" in the loaded skeletons", armatureName.c_str());
+    return nullptr;
+  }
+  return create(armature);
+}
+
+CCDragonBones* CCDragonBones::createByDir(const std::string& path, const std::string& armatureName,
+                                          const std::string& animationName, const std::string& skeletonName,
+                                          const std::string& textureAtlasName, const std::string& skinName) {
+  std::string skeletonFile, textureFile;
+  CCDBManager::getDataFilesInDir(path, skeletonFile, textureFile);
+  CCDBManager::getInstance()->loadData(skeletonFile, textureFile, skeletonName, textureAtlasName);
+  return createByName(armatureName, animationName, skeletonName, textureAtlasName, skinName);
+}
+
+CCDragonBones* CCDragonBones::createByFiles(const std::string& skeletonFile, const std::string& textureFile,
+                                            const std::string& armatureName, const std::string& animationName,
+                                            const std::string& skeletonName, const std::string& textureAtlasName,
+                                            const std::string& skinName) {
+  CCDBManager::getInstance()->loadData(skeletonFile, textureFile, skeletonName, textureAtlasName);
+  return createByName(armatureName, animationName, skeletonName, textureAtlasName, skinName);
+}
+
+CCDragonBones::~CCDragonBones() {
+  if (armature != nullptr) {
+    armature->removeAllListeners();
+    delete armature;
+    armature = nullptr;
+  }
+}
+
+cocos2d::CCNode* CCDragonBones::getDisplayNode() const { return containerOf(armature); }
+
+Animation* CCDragonBones::getAnimation() const { return armature != nullptr ? armature->getAnimation() : nullptr; }
+
+AnimationState* CCDragonBones::gotoAndPlay(const std::string& animationName, float fadeInTime, float duration,
+                                           float loop, unsigned int layer, const std::string& group,
+                                           const std::string& fadeOutMode, bool displayControl, bool pauseFadeOut,
+                                           bool pauseFadeIn) {
+  Animation* animation = getAnimation();
+  if (animation == nullptr) return nullptr;
+  try {
+    return animation->gotoAndPlay(animationName, fadeInTime, duration, loop, layer, group, fadeOutMode,
+                                  displayControl, pauseFadeOut, pauseFadeIn);
+  } catch (const std::exception& error) {
+    cocos2d::CCLog("dragonBones: gotoAndPlay \"%s\" failed: %s", animationName.c_str(), error.what());
+    return nullptr;
+  }
+}
+
+void CCDragonBones::setBoneTexture(const std::string& boneName, const std::string& textureName,
+                                   const std::string& textureAtlasName) {
+  Bone* bone = armature != nullptr ? armature->getBone(boneName) : nullptr;
+  if (bone == nullptr) return;
+  std::unique_ptr<Object> display(CCDBManager::getInstance()->getFactory().getTextureDisplay(
+      textureName, textureAtlasName, std::numeric_limits<float>::quiet_NaN(),
+      std::numeric_limits<float>::quiet_NaN()));
+  if (!display) return;
+  // The bone's slot takes ownership; without a shown slot the display goes.
+  if (bone->getSlot() == nullptr || bone->getSlot()->getDisplayIndex() < 0) return;
+  bone->setDisplay(display.release());
+}
+
+cocos2d::CCArray* CCDragonBones::getAnimationList() const {
+  Animation* animation = getAnimation();
+  const unsigned int count = animation != nullptr ? static_cast<unsigned int>(animation->getAnimationList().size()) : 0;
+  cocos2d::CCArray* list = cocos2d::CCArray::createWithCapacity(count);
+  if (animation != nullptr) {
+    for (const std::string& name : animation->getAnimationList()) list->addObject(cocos2d::CCString::create(name));
+  }
+  return list;
+}
+
+void CCDragonBones::update(float dt) {
+  if (armature == nullptr) return;
+  // A script handler may remove this node during the tick.
+  retain();
+  try {
+    armature->advanceTime(dt);
+  } catch (const std::exception& error) {
+    cocos2d::CCLog("dragonBones: armature \"%s\" tick failed: %s", armature->name.c_str(), error.what());
+  }
+  release();
+}
+
+void CCDragonBones::onEnter() {
+  CCNode::onEnter();
+  schedule(schedule_selector(CCDragonBones::update), 0.0f);
+}
+
+void CCDragonBones::onExit() {
+  unscheduleAllSelectors();
+  CCNode::onExit();
+}
+
+void CCDragonBones::setColor(const cocos2d::ccColor3B& color) {
+  cocos2d::CCNode* container = getDisplayNode();
+  if (container == nullptr) return;
+  container->setCascadeColorEnabled(true);
+  container->setColor(color);
+}
+
+const cocos2d::ccColor3B& CCDragonBones::getColor() const {
+  cocos2d::CCNode* container = getDisplayNode();
+  return container != nullptr ? container->getColor() : CCNode::getColor();
+}
+
+void CCDragonBones::setOpacity(GLubyte opacity) {
+  cocos2d::CCNode* container = getDisplayNode();
+  if (container == nullptr) return;
+  container->setOpacity(opacity);
+  setOpacityModifyRGB(true);
+}
+
+void CCDragonBones::setOpacityModifyRGB(bool value) {
+  if (cocos2d::CCNode* container = getDisplayNode()) container->setOpacityModifyRGB(value);
+}
+
+bool CCDragonBones::isOpacityModifyRGB() const {
+  cocos2d::CCNode* container = getDisplayNode();
+  return container != nullptr && container->isOpacityModifyRGB();
+}
+
+void CCDragonBones::registerScriptHandler(int handler, const std::string& eventType) {
+  cocos2d::CCLog("%s %d %s", "registerScriptHandler", handler, eventType.c_str());
+  if (armature == nullptr) return;
+  unregisterScriptHandler(eventType);
+  armature->addListener(
+      eventType, [this](Event* event) { runScriptHandler(event); }, "db_script_" + std::to_string(handler));
+  scriptHandlers[eventType] = handler;
+}
+
+void CCDragonBones::unregisterScriptHandler(const std::string& eventType) {
+  if (armature != nullptr) armature->removeListeners(eventType);
+  scriptHandlers.erase(eventType);
+}
+
+void CCDragonBones::unregisterAllScriptHandler() {
+  scriptHandlers.clear();
+  if (armature != nullptr) armature->removeAllListeners();
+}
+
+bool CCDragonBones::hasScriptHandler(const std::string& eventType) const {
+  return scriptHandlers.count(eventType) != 0 && armature != nullptr && armature->hasListener(eventType);
+}
+
+int CCDragonBones::getScriptHandler(const std::string& eventType) const {
+  auto found = scriptHandlers.find(eventType);
+  return found == scriptHandlers.end() ? 0 : found->second;
+}
+
+void CCDragonBones::runScriptHandler(Event* event) {
+  auto found = scriptHandlers.find(event->getType());
+  if (found == scriptHandlers.end() || found->second == 0) return;
+  cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine();
+  if (engine == nullptr || engine->getEngineKind() != cocos2d::kScriptTypeLua) return;
+  // The event goes to the handler as its one argument; the dispatcher
+  // releases it right after, which makes a kept script handle invalid.
+  cocos2d::CCArray* arguments = cocos2d::CCArray::createWithCapacity(1);
+  arguments->addObject(event);
+  engine->dispatchEventWithArgs(found->second, arguments);
+}
+
+}  // namespace dragonBones
