@@ -94,6 +94,13 @@ put("host_settings", "settings.txt", b"# comment\nscreen.width = 640   # trailin
 put("accelerometer", "sample.txt", b"0,12.5,0.1,-0.2,0.98")
 put("accelerometer", "exponents.txt", b"x,1e3,-1E-2,+.5,3.")
 
+copy("dragonbones_xml", "tests/extensions/dragonbones/fixtures/res/hero", "skeleton.xml", "texture.xml")
+put("dragonbones_xml", "cycle.xml", b'<dragonBones name="c" version="2.3" frameRate="30"><armature name="a">'
+    b'<bone name="x" parent="y"/><bone name="y" parent="x"/><skin><slot name="s" parent="x">'
+    b'<display name="a" type="armature"/></slot></skin><animation name="m" duration="10" scale="1" loop="70000">'
+    b'<frame duration="5" action="m"/><timeline name="x" scale="-1" offset="-2.5"><frame duration="-5"/>'
+    b'<frame duration="15" tweenRotate="-3"/></timeline></animation></armature></dragonBones>')
+put("dragonbones_xml", "noframerate.xml", b'<dragonBones name="z" version="2.3" frameRate="0"/>')
 put("xxtea", "short-key.bin", bytes([4]) + b"key!" + b"some plain text to decipher")
 put("xxtea", "signed.bin", bytes([10]) + KEY + xxtea_encrypt(text, KEY))
 

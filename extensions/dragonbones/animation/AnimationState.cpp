@@ -76,8 +76,7 @@ void AnimationState::fadeIn(Armature* owner, AnimationData* data, float fadeIn, 
   totalTime = data->duration;
   currentFrame = nullptr;
   currentFrameIndex = 0;
-  if (scale == kInfiniteTimeScale ||
-      toNearestInt(data->duration * static_cast<float>(data->frameRate)) < 2.0f) {
+  if (scale == kInfiniteTimeScale || toNearestInt(data->duration * static_cast<float>(data->frameRate)) < 2.0f) {
     // A clip of at most one frame starts at its end.
     timeScale = 1.0f;
     currentTime = totalTime;
@@ -209,8 +208,8 @@ void AnimationState::walkClipFrames(float played) {
   const std::vector<Frame*>& frames = clip->frameList;
   const size_t count = frames.size();
   bool entered = false;
-  for (size_t steps = 0; currentFrame == nullptr || played < currentFramePosition ||
-                         played > currentFramePosition + currentFrameDuration;
+  for (size_t steps = 0;
+       currentFrame == nullptr || played < currentFramePosition || played > currentFramePosition + currentFrameDuration;
        ++steps) {
     if (steps > count) break;
     if (entered) armature->arriveAtFrame(currentFrame, nullptr, this, true);

@@ -46,8 +46,8 @@ class AnimationState {
   void play() { playing = true; }
   void stop() { playing = false; }
 
-  void fadeIn(Armature* armature, AnimationData* clip, float fadeInTime, float timeScale, int loop,
-              unsigned int layer, bool displayControl, bool pauseBeforeFadeInComplete);
+  void fadeIn(Armature* armature, AnimationData* clip, float fadeInTime, float timeScale, int loop, unsigned int layer,
+              bool displayControl, bool pauseBeforeFadeInComplete);
   void fadeOut(float fadeOutTime, bool pausePlayhead);
 
   // The mixing type of a bone, -1 when not listed.

@@ -153,8 +153,8 @@ void TimelineState::updateMultipleFrames(float progress) {
   const size_t count = frames.size();
   bool entered = false;
   // Frames of bad durations may cover nothing: one lap over the list is enough.
-  for (size_t steps = 0; currentFrame == nullptr || played < currentFramePosition ||
-                         played > currentFramePosition + currentFrameDuration;
+  for (size_t steps = 0;
+       currentFrame == nullptr || played < currentFramePosition || played > currentFramePosition + currentFrameDuration;
        ++steps) {
     if (steps > count) break;
     if (entered) bone->arriveAtFrame(currentFrame, this, animationState, true);

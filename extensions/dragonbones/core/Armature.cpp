@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cocos2dx/base/CCLog.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/animation/AnimationState.h"
 #include "extensions/dragonbones/core/Bone.h"
@@ -156,8 +157,7 @@ void Armature::updateSlotsZOrder() {
   slotsZOrderDirty = false;
 }
 
-void Armature::arriveAtFrame(Frame* frame, TimelineState* timelineState, AnimationState* animationState,
-                             bool crossed) {
+void Armature::arriveAtFrame(Frame* frame, TimelineState* timelineState, AnimationState* animationState, bool crossed) {
   (void)timelineState;
   (void)crossed;
   if (frame == nullptr) return;
@@ -175,6 +175,18 @@ void Armature::arriveAtFrame(Frame* frame, TimelineState* timelineState, Animati
     SoundEventHub::getInstance()->dispatch(event);
   }
   if (!frame->action.empty() && animationState != nullptr && animationState->getIsPlaying()) {
+    // A clip whose first frame starts a clip with such a frame (itself, say)
+    // would restart clips without end: the chain is cut.
+    if (frameActionDepth >= kMaxFrameActionDepth) {
+      cocos2d::CCLog("dragonBones: armature \"%s\": frame actions starting \"%s\" form a loop; not started",
+                     name.c_str(), frame->action.c_str());
+      return;
+    }
+    ++frameActionDepth;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{frameActionDepth};
     animation->gotoAndPlay(frame->action);
   }
 }

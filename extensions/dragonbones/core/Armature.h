@@ -69,7 +69,10 @@ class Armature : public IAnimatable, public EventDispatcher {
  private:
   void advanceChildArmatures(float passedTime);
 
+  static constexpr int kMaxFrameActionDepth = 4;
+
   std::vector<Slot*> slotList;
+  int frameActionDepth = 0;
   // Deepest first, so that walking it backwards updates parents first.
   std::vector<Bone*> boneList;
   std::vector<Event*> eventQueue;

@@ -82,8 +82,8 @@ void Bone::setDisplay(Object* display) {
   if (firstSlot != nullptr) firstSlot->setDisplayValue(display);
 }
 
-void Bone::updateColor(float aOffset, float rOffset, float gOffset, float bOffset, float aMultiplier,
-                       float rMultiplier, float gMultiplier, float bMultiplier, bool changed) {
+void Bone::updateColor(float aOffset, float rOffset, float gOffset, float bOffset, float aMultiplier, float rMultiplier,
+                       float gMultiplier, float bMultiplier, bool changed) {
   if (firstSlot != nullptr && (changed || colorTinted)) {
     firstSlot->getBridge()->updateColor(aOffset, rOffset, gOffset, bOffset, aMultiplier, rMultiplier, gMultiplier,
                                         bMultiplier, changed);

@@ -37,8 +37,7 @@ class Bone : public DBObject {
                    float gMultiplier, float bMultiplier, bool changed);
   // Called whenever a timeline's playhead reaches a frame (null for a
   // timeline without frames).
-  void arriveAtFrame(TransformFrame* frame, TimelineState* timelineState, AnimationState* animationState,
-                     bool crossed);
+  void arriveAtFrame(TransformFrame* frame, TimelineState* timelineState, AnimationState* animationState, bool crossed);
 
   const std::vector<DBObject*>& getChildren() const { return children; }
   Slot* getSlot() const { return firstSlot; }

@@ -102,8 +102,7 @@ void localizeAnimationData(AnimationData* animationData, ArmatureData* armatureD
     if (timeline == nullptr) continue;
 
     const SlotData* slot = skin != nullptr ? skin->getSlotData(bone->name) : nullptr;
-    const TransformTimeline* parentTimeline =
-        bone->parent.empty() ? nullptr : animationData->getTimeline(bone->parent);
+    const TransformTimeline* parentTimeline = bone->parent.empty() ? nullptr : animationData->getTimeline(bone->parent);
 
     const TransformFrame* previous = nullptr;
     for (size_t k = 0; k < timeline->frameList.size(); ++k) {

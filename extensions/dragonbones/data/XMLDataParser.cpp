@@ -187,9 +187,8 @@ AnimationData* parseAnimation(const XMLElement* element, ArmatureData* armature,
     timeline->scale = readFloat(timelineElement, "scale");
     timeline->offset = readFloat(timelineElement, "offset");
     animation->addTimeline(timeline, readText(timelineElement, "name"));
-    parseFrames(timelineElement, timeline, [frameRate](const XMLElement* frameElement) {
-      return parseTransformFrame(frameElement, frameRate);
-    });
+    parseFrames(timelineElement, timeline,
+                [frameRate](const XMLElement* frameElement) { return parseTransformFrame(frameElement, frameRate); });
   }
 
   attachHideTimeline(animation.get(), armature);

@@ -104,15 +104,14 @@ Armature* CCDBFactory::makeArmature() {
 
 Slot* CCDBFactory::makeSlot() { return new Slot(new CCDBDisplayBridge()); }
 
-Object* CCDBFactory::makeDisplay(ITextureAtlas* textureAtlas, const std::string& fullName, float pivotX,
-                                 float pivotY) {
+Object* CCDBFactory::makeDisplay(ITextureAtlas* textureAtlas, const std::string& fullName, float pivotX, float pivotY) {
   auto* atlas = dynamic_cast<CCDBTextureAtlas*>(textureAtlas);
   if (atlas == nullptr || atlas->getTextureAtlas() == nullptr) return nullptr;
   const Rectangle region = atlas->getRegion(fullName);
   const float w = static_cast<float>(region.width);
   const float h = static_cast<float>(region.height);
-  CCDBAtlasNode* node = CCDBAtlasNode::create(atlas->getTextureAtlas(), atlas->getQuadIndex(fullName),
-                                              cocos2d::CCRect(0, 0, w, h));
+  CCDBAtlasNode* node =
+      CCDBAtlasNode::create(atlas->getTextureAtlas(), atlas->getQuadIndex(fullName), cocos2d::CCRect(0, 0, w, h));
   if (node == nullptr) return nullptr;
   node->setCascadeOpacityEnabled(true);
   // Pivots are measured from the top-left with y down; an empty region has no centre.

@@ -37,8 +37,7 @@ Armature* BaseFactory::makeArmature() { return nullptr; }
 
 Slot* BaseFactory::makeSlot() { return nullptr; }
 
-Object* BaseFactory::makeDisplay(ITextureAtlas* textureAtlas, const std::string& fullName, float pivotX,
-                                 float pivotY) {
+Object* BaseFactory::makeDisplay(ITextureAtlas* textureAtlas, const std::string& fullName, float pivotX, float pivotY) {
   (void)textureAtlas;
   (void)fullName;
   (void)pivotX;
@@ -109,8 +108,7 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
   if (armatureData == nullptr) return nullptr;
   // An armature shown inside itself would be built forever.
   if (std::find(building.begin(), building.end(), armatureName) != building.end()) {
-    cocos2d::CCLog("dragonBones: armature \"%s\" contains itself; the inner display stays empty",
-                   armatureName.c_str());
+    cocos2d::CCLog("dragonBones: armature \"%s\" contains itself; the inner display stays empty", armatureName.c_str());
     return nullptr;
   }
   building.push_back(armatureName);
@@ -129,8 +127,8 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
     bone->scaleMode = boneData->scaleMode;
     bone->origin = boneData->transform;
     // A parent not built yet (a parent cycle in the data) makes a root bone.
-    const bool hasParent = armatureData->getBoneData(boneData->parent) != nullptr &&
-                           armature->getBone(boneData->parent) != nullptr;
+    const bool hasParent =
+        armatureData->getBoneData(boneData->parent) != nullptr && armature->getBone(boneData->parent) != nullptr;
     armature->addBone(bone, hasParent ? boneData->parent : std::string());
   }
 
@@ -167,11 +165,11 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
               if (k < copySlot->displayDataList.size()) copy = copySlot->displayDataList[k];
             }
           }
-          displays[k] = buildNested(display->name, copy != nullptr ? copy->name : std::string(), std::string(),
-                                    building);
+          displays[k] =
+              buildNested(display->name, copy != nullptr ? copy->name : std::string(), std::string(), building);
         } else {
-          displays[k] = makeDisplay(getTextureAtlas(currentTextureAtlasName), display->name, display->pivot.x,
-                                    display->pivot.y);
+          displays[k] =
+              makeDisplay(getTextureAtlas(currentTextureAtlasName), display->name, display->pivot.x, display->pivot.y);
         }
       }
       slot->setDisplayList(displays);

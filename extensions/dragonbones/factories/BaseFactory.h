@@ -71,8 +71,8 @@ class BaseFactory {
   std::string currentTextureAtlasName;
 
  private:
-  Armature* buildNested(const std::string& armatureName, const std::string& animationName,
-                        const std::string& skinName, std::vector<std::string>& building);
+  Armature* buildNested(const std::string& armatureName, const std::string& animationName, const std::string& skinName,
+                        std::vector<std::string>& building);
 };
 
 }  // namespace dragonBones

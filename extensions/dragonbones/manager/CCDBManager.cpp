@@ -125,8 +125,8 @@ bool CCDBManager::loadDataAsync(const std::string& skeletonFile, const std::stri
   slot = record;
 
   auto* request = new ImageRequest(key);
-  cocos2d::CCTextureCache::sharedTextureCache()->addImageAsync(
-      data->imagePath.c_str(), request, callfuncO_selector(ImageRequest::loaded));
+  cocos2d::CCTextureCache::sharedTextureCache()->addImageAsync(data->imagePath.c_str(), request,
+                                                               callfuncO_selector(ImageRequest::loaded));
   request->release();
   return true;
 }

@@ -37,10 +37,10 @@ class CCDBManager : public cocos2d::CCObject {
   // returns when it already was. A failed image registers nothing and calls
   // nothing but logs a line.
   bool loadDataAsync(const std::string& skeletonFile, const std::string& textureFile, const std::string& skeletonName,
-                     const std::string& textureAtlasName, cocos2d::CCObject* target,
-                     cocos2d::SEL_CallFuncO callback, int scriptHandler);
-  bool loadDataByDirAsync(const std::string& dir, const std::string& skeletonName,
-                          const std::string& textureAtlasName, int scriptHandler);
+                     const std::string& textureAtlasName, cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback,
+                     int scriptHandler);
+  bool loadDataByDirAsync(const std::string& dir, const std::string& skeletonName, const std::string& textureAtlasName,
+                          int scriptHandler);
   // An empty atlas name unloads the atlas filed under the skeleton name.
   void unloadData(const std::string& skeletonName, const std::string& textureAtlasName = std::string());
 

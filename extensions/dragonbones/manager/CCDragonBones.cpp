@@ -100,8 +100,8 @@ AnimationState* CCDragonBones::gotoAndPlay(const std::string& animationName, flo
   Animation* animation = getAnimation();
   if (animation == nullptr) return nullptr;
   try {
-    return animation->gotoAndPlay(animationName, fadeInTime, duration, loop, layer, group, fadeOutMode,
-                                  displayControl, pauseFadeOut, pauseFadeIn);
+    return animation->gotoAndPlay(animationName, fadeInTime, duration, loop, layer, group, fadeOutMode, displayControl,
+                                  pauseFadeOut, pauseFadeIn);
   } catch (const std::exception& error) {
     cocos2d::CCLog("dragonBones: gotoAndPlay \"%s\" failed: %s", animationName.c_str(), error.what());
     return nullptr;
@@ -113,8 +113,7 @@ void CCDragonBones::setBoneTexture(const std::string& boneName, const std::strin
   Bone* bone = armature != nullptr ? armature->getBone(boneName) : nullptr;
   if (bone == nullptr) return;
   std::unique_ptr<Object> display(CCDBManager::getInstance()->getFactory().getTextureDisplay(
-      textureName, textureAtlasName, std::numeric_limits<float>::quiet_NaN(),
-      std::numeric_limits<float>::quiet_NaN()));
+      textureName, textureAtlasName, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()));
   if (!display) return;
   // The bone's slot takes ownership; without a shown slot the display goes.
   if (bone->getSlot() == nullptr || bone->getSlot()->getDisplayIndex() < 0) return;

@@ -26,8 +26,7 @@ class CCDragonBones : public cocos2d::CCNode {
   // Takes armature; autoreleased, or null (armature freed) when init fails.
   static CCDragonBones* create(Armature* armature);
   // An empty skeleton name takes the first loaded skeleton holding the armature.
-  static CCDragonBones* createByName(const std::string& armatureName,
-                                     const std::string& animationName = std::string(),
+  static CCDragonBones* createByName(const std::string& armatureName, const std::string& animationName = std::string(),
                                      const std::string& skeletonName = std::string(),
                                      const std::string& textureAtlasName = std::string(),
                                      const std::string& skinName = std::string());
@@ -37,8 +36,7 @@ class CCDragonBones : public cocos2d::CCNode {
                                     const std::string& textureAtlasName = std::string(),
                                     const std::string& skinName = std::string());
   static CCDragonBones* createByFiles(const std::string& skeletonFile, const std::string& textureFile,
-                                      const std::string& armatureName,
-                                      const std::string& animationName = std::string(),
+                                      const std::string& armatureName, const std::string& animationName = std::string(),
                                       const std::string& skeletonName = std::string(),
                                       const std::string& textureAtlasName = std::string(),
                                       const std::string& skinName = std::string());
@@ -54,8 +52,7 @@ class CCDragonBones : public cocos2d::CCNode {
                               const std::string& fadeOutMode = Animation::SAME_LAYER_AND_GROUP,
                               bool displayControl = true, bool pauseFadeOut = true, bool pauseFadeIn = true);
   // Nothing when the armature has no such bone or the atlas no such texture.
-  void setBoneTexture(const std::string& boneName, const std::string& textureName,
-                      const std::string& textureAtlasName);
+  void setBoneTexture(const std::string& boneName, const std::string& textureName, const std::string& textureAtlasName);
   // A new autoreleased array of CCString clip names, in data order.
   cocos2d::CCArray* getAnimationList() const;
 

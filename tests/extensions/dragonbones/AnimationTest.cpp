@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "DragonBonesTestSupport.h"
+#include "support/CapturedStdout.h"
 
 namespace dragonBones::testing {
 namespace {
@@ -39,6 +40,10 @@ const char* const kSkeleton = R"(<dragonBones name="hero" version="2.3" frameRat
       <frame duration="-10"><transform x="0" y="0" skX="0" skY="0" scX="1" scY="1"/></frame>
       <frame duration="40"><transform x="30" y="0" skX="0" skY="0" scX="1" scY="1"/></frame>
     </timeline>
+  </animation>
+  <animation name="selfish" fadeInTime="0" duration="30" scale="1" loop="0">
+    <frame duration="30" action="selfish"/>
+    <timeline name="root" scale="1" offset="0"><frame duration="15"/><frame duration="15"/></timeline>
   </animation>
   <animation name="endless" fadeInTime="0" duration="30" scale="1" loop="70000">
     <timeline name="root" scale="1" offset="0">
@@ -178,10 +183,13 @@ TEST_F(AnimationTest, TimeScalesClampNegativeToZero) {
 
 TEST_F(AnimationTest, ListenersOfFadeInHearMovementChanges) {
   int heard = 0;
-  armature->addListener(AnimationEvent::FADE_IN, [&](Event* event) {
-    EXPECT_EQ(static_cast<AnimationEvent*>(event)->getMovementID(), "ten");
-    ++heard;
-  }, "k");
+  armature->addListener(
+      AnimationEvent::FADE_IN,
+      [&](Event* event) {
+        EXPECT_EQ(static_cast<AnimationEvent*>(event)->getMovementID(), "ten");
+        ++heard;
+      },
+      "k");
   EXPECT_EQ(AnimationEvent::MOVEMENT_CHANGE, AnimationEvent::FADE_IN);
   animation->gotoAndPlay("ten");
   armature->advanceTime(0.01f);
@@ -199,15 +207,23 @@ TEST_F(AnimationTest, BadOffsetsScalesAndHugeLoopsEndCleanly) {
   EXPECT_TRUE(state->getIsComplete());
 }
 
+TEST_F(AnimationTest, AClipWhoseFirstFrameStartsItselfDoesNotRecurseForever) {
+  CapturedStdout output;
+  ASSERT_NE(animation->gotoAndPlay("selfish", 0), nullptr);
+  run(1.5f, 0.1f);
+  EXPECT_NE(output.text().find("form a loop"), std::string::npos);
+  EXPECT_EQ(animation->getLastAnimationName(), "selfish");
+}
+
 TEST(TimelineEasing, EaseValues) {
   struct Case {
     float t;
     float easing;
     float expected;
   };
-  for (auto [t, easing, expected] : {Case{0.5f, 1.0f, 0.7071068f}, Case{0.5f, -1.0f, 0.29289323f},
-                                     Case{0.5f, 2.0f, 0.5f}, Case{0.25f, 0.0f, 0.25f}, Case{0.0f, 2.0f, 0.0f},
-                                     Case{1.0f, -1.0f, 1.0f}}) {
+  for (auto [t, easing, expected] :
+       {Case{0.5f, 1.0f, 0.7071068f}, Case{0.5f, -1.0f, 0.29289323f}, Case{0.5f, 2.0f, 0.5f}, Case{0.25f, 0.0f, 0.25f},
+        Case{0.0f, 2.0f, 0.0f}, Case{1.0f, -1.0f, 1.0f}}) {
     EXPECT_FLOAT_EQ(TimelineState::easeValue(t, easing), expected) << t << " " << easing;
   }
 }

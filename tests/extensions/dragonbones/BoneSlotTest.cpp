@@ -191,7 +191,8 @@ TEST(EventDispatcher, DispatchReleasesTheEventEvenWithoutListeners) {
   dispatcher.dispatch(event);
   EXPECT_EQ(event->retainCount(), 1u);
   int calls = 0;
-  dispatcher.addListener(AnimationEvent::MOVEMENT_CHANGE, [&](Event*) { ++calls; }, "k");
+  dispatcher.addListener(
+      AnimationEvent::MOVEMENT_CHANGE, [&](Event*) { ++calls; }, "k");
   EXPECT_TRUE(dispatcher.hasListener(AnimationEvent::FADE_IN));
   dispatcher.dispatch(new AnimationEvent(AnimationEvent::FADE_IN));
   EXPECT_EQ(calls, 1);

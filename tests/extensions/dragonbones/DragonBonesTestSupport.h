@@ -125,8 +125,8 @@ struct EventLog {
 
 inline const std::vector<std::string>& allAnimationEvents() {
   static const std::vector<std::string> types = {
-      AnimationEvent::FADE_IN,          AnimationEvent::FADE_OUT,          AnimationEvent::START,
-      AnimationEvent::COMPLETE,         AnimationEvent::LOOP_COMPLETE,     AnimationEvent::FADE_IN_COMPLETE,
+      AnimationEvent::FADE_IN,           AnimationEvent::FADE_OUT,          AnimationEvent::START,
+      AnimationEvent::COMPLETE,          AnimationEvent::LOOP_COMPLETE,     AnimationEvent::FADE_IN_COMPLETE,
       AnimationEvent::FADE_OUT_COMPLETE, FrameEvent::ANIMATION_FRAME_EVENT, FrameEvent::BONE_FRAME_EVENT};
   return types;
 }

@@ -145,11 +145,10 @@ TEST_F(EngineTest, BadFilesAndFailedImagesRegisterNothing) {
     const char* file;
     const char* logged;
   };
-  for (auto [file, logged] : {Case{"bad/escape.xml", "leaves the resource folders"},
-                              Case{"bad/absolute.xml", "leaves the resource folders"},
-                              Case{"bad/noimage.xml", "does not load"},
-                              Case{"bad/truncated.xml", "not well-formed XML"},
-                              Case{"bad/nothere.xml", "cannot read"}}) {
+  for (auto [file, logged] :
+       {Case{"bad/escape.xml", "leaves the resource folders"}, Case{"bad/absolute.xml", "leaves the resource folders"},
+        Case{"bad/noimage.xml", "does not load"}, Case{"bad/truncated.xml", "not well-formed XML"},
+        Case{"bad/nothere.xml", "cannot read"}}) {
     CapturedStdout output;
     EXPECT_TRUE(manager()->loadData("", file));
     const std::string log = output.text();
@@ -315,8 +314,8 @@ TEST_F(EngineTest, AsyncLoadsCallTheHandlerOnceTheAtlasIsThere) {
   EXPECT_EQ(manager()->pendingLoads(), 0u);
 
   // Already loaded: the handler runs before the call returns.
-  EXPECT_TRUE(manager()->loadDataAsync("res/hero/skeleton.xml", "res/hero/texture.xml", "", "hero", nullptr,
-                                       nullptr, 32));
+  EXPECT_TRUE(
+      manager()->loadDataAsync("res/hero/skeleton.xml", "res/hero/texture.xml", "", "hero", nullptr, nullptr, 32));
   EXPECT_EQ(handled(), 2);
 
   // Image already cached but atlas not registered: the cache answers at once.

@@ -100,12 +100,12 @@ TEST(SkeletonParser, FramesFillTheirTimeline) {
 }
 
 TEST(SkeletonParser, NotANumberTextsForFadeAndEasing) {
-  auto skeleton = parseSkeleton(skeletonWith(
-      std::string(R"(<bone name="root">)") + kIdentity +
-      R"(</bone><animation name="a" fadeInTime="NaN" tweenEasing="NaN" duration="2" scale="1">)"
-      R"(<timeline name="root" scale="1" offset="0"><frame duration="1" tweenEasing="NaN"/>)"
-      R"(<frame duration="1" tweenEasing="0.5"/></timeline></animation>)"
-      R"(<animation name="b" fadeInTime="0.4" duration="2" scale="1"/>)"));
+  auto skeleton = parseSkeleton(
+      skeletonWith(std::string(R"(<bone name="root">)") + kIdentity +
+                   R"(</bone><animation name="a" fadeInTime="NaN" tweenEasing="NaN" duration="2" scale="1">)"
+                   R"(<timeline name="root" scale="1" offset="0"><frame duration="1" tweenEasing="NaN"/>)"
+                   R"(<frame duration="1" tweenEasing="0.5"/></timeline></animation>)"
+                   R"(<animation name="b" fadeInTime="0.4" duration="2" scale="1"/>)"));
   const ArmatureData* armature = skeleton->getArmatureData("body");
   const AnimationData* a = armature->getAnimationData("a");
   EXPECT_EQ(a->fadeInTime, 0.0f);
@@ -135,10 +135,10 @@ TEST(SkeletonParser, HideOneMakesAFrameInvisible) {
 }
 
 TEST(SkeletonParser, EveryDisplayNameHasAZeroPivotInTheTable) {
-  auto skeleton = parseSkeleton(skeletonWith(
-      R"(<bone name="root"/><skin name="s"><slot name="root" parent="root" z="2" blendMode="add">)"
-      R"(<display name="head" type="image"><transform x="1" y="2" pX="7" pY="8"/></display>)"
-      R"(<display name="hat" type="image"/></slot></skin>)"));
+  auto skeleton = parseSkeleton(
+      skeletonWith(R"(<bone name="root"/><skin name="s"><slot name="root" parent="root" z="2" blendMode="add">)"
+                   R"(<display name="head" type="image"><transform x="1" y="2" pX="7" pY="8"/></display>)"
+                   R"(<display name="hat" type="image"/></slot></skin>)"));
   ASSERT_EQ(skeleton->pivotTable.size(), 2u);
   EXPECT_EQ(skeleton->pivotTable["head"].x, 0.0f);
   EXPECT_EQ(skeleton->pivotTable["head"].y, 0.0f);
