@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "cocos2dx/base/CCLog.h"
 #include "extensions/dragonbones/animation/Animation.h"
@@ -117,7 +118,7 @@ void Armature::addDBObject(DBObject* object) {
   } else if (auto* bone = dynamic_cast<Bone*>(object)) {
     if (std::find(boneList.begin(), boneList.end(), bone) == boneList.end()) {
       boneList.push_back(bone);
-      sortBoneList();
+      if (!deferBoneSort) sortBoneList();
     }
   }
 }
@@ -137,13 +138,27 @@ bool Armature::sortBone(const std::pair<int, Bone*>& a, const std::pair<int, Bon
 bool Armature::sortSlot(const Slot* a, const Slot* b) { return a->getZOrder() < b->getZOrder(); }
 
 void Armature::sortBoneList() {
+  // Depths are remembered per bone, so a long chain is walked once.
+  std::unordered_map<const Bone*, int> depths;
+  depths.reserve(boneList.size());
+  std::vector<const Bone*> chain;
+  auto depthOf = [&](const Bone* bone) {
+    chain.clear();
+    int depth = 0;
+    for (const Bone* b = bone; b != nullptr; b = b->getParent()) {
+      auto known = depths.find(b);
+      if (known != depths.end()) {
+        depth = known->second;
+        break;
+      }
+      chain.push_back(b);
+    }
+    for (size_t k = chain.size(); k-- > 0;) depths[chain[k]] = ++depth;
+    return depths[bone];
+  };
   std::vector<std::pair<int, Bone*>> pairs;
   pairs.reserve(boneList.size());
-  for (size_t i = boneList.size(); i-- > 0;) {
-    int depth = 0;
-    for (const Bone* bone = boneList[i]; bone != nullptr; bone = bone->getParent()) ++depth;
-    pairs.emplace_back(depth, boneList[i]);
-  }
+  for (size_t i = boneList.size(); i-- > 0;) pairs.emplace_back(depthOf(boneList[i]), boneList[i]);
   std::stable_sort(pairs.begin(), pairs.end(), sortBone);
   for (size_t i = 0; i < pairs.size(); ++i) boneList[i] = pairs[i].second;
 }

@@ -51,6 +51,11 @@ class Armature : public IAnimatable, public EventDispatcher {
   void removeDBObject(DBObject* object);
 
   void sortBoneList();
+  // While set, added bones are not sorted in; the builder sorts once at the end.
+  void setDeferBoneSort(bool value) {
+    deferBoneSort = value;
+    if (!value) sortBoneList();
+  }
   void updateSlotsZOrder();
   void invalidUpdate() { forceUpdate = true; }
   void arriveAtFrame(Frame* frame, TimelineState* timelineState, AnimationState* animationState, bool crossed);
@@ -73,6 +78,7 @@ class Armature : public IAnimatable, public EventDispatcher {
 
   std::vector<Slot*> slotList;
   int frameActionDepth = 0;
+  bool deferBoneSort = false;
   // Deepest first, so that walking it backwards updates parents first.
   std::vector<Bone*> boneList;
   std::vector<Event*> eventQueue;

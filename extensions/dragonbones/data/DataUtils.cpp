@@ -1,6 +1,8 @@
 #include "extensions/dragonbones/data/DataUtils.h"
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace dragonBones {
 
@@ -16,11 +18,14 @@ float easeValue(float t, float easing) {
 
 void localizeArmatureData(ArmatureData* armatureData) {
   auto& bones = armatureData->boneDataList;
+  std::unordered_map<std::string, const BoneData*> byName;
+  for (const BoneData* bone : bones) byName.emplace(bone->name, bone);
   for (size_t i = bones.size(); i-- > 0;) {
     BoneData* bone = bones[i];
     if (bone->parent.empty()) continue;
-    const BoneData* parent = armatureData->getBoneData(bone->parent);
-    if (parent == nullptr) continue;
+    auto found = byName.find(bone->parent);
+    if (found == byName.end()) continue;
+    const BoneData* parent = found->second;
     bone->transform = bone->global;
     toParentSpace(bone->transform, parent->global);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace dragonBones {
 
@@ -126,21 +127,33 @@ void ArmatureData::sortBonesByDepth() {
   // The first bone of a name wins, as getBoneData answers.
   for (BoneData* data : boneDataList) byName.emplace(data->name, data);
 
+  // Depths are remembered per bone, so a long chain is walked once; a bone met
+  // twice on one walk closes a parent cycle, which ends the walk.
+  std::unordered_map<const BoneData*, int> depths;
+  std::vector<const BoneData*> chain;
+  std::unordered_set<const BoneData*> onWalk;
+  auto depthOf = [&](const BoneData* bone) {
+    chain.clear();
+    onWalk.clear();
+    int depth = -1;
+    for (const BoneData* b = bone; b != nullptr;) {
+      auto known = depths.find(b);
+      if (known != depths.end()) {
+        depth = known->second;
+        break;
+      }
+      if (!onWalk.insert(b).second) break;
+      chain.push_back(b);
+      if (b->parent.empty()) break;
+      auto parent = byName.find(b->parent);
+      b = parent == byName.end() ? nullptr : parent->second;
+    }
+    for (size_t k = chain.size(); k-- > 0;) depths[chain[k]] = ++depth;
+    return depths[bone];
+  };
   std::vector<std::pair<int, BoneData*>> pairs;
   pairs.reserve(boneDataList.size());
-  for (BoneData* data : boneDataList) {
-    // A chain longer than the bone count has met a bone twice: a parent cycle.
-    int depth = 0;
-    const BoneData* current = data;
-    const int limit = static_cast<int>(boneDataList.size());
-    while (!current->parent.empty() && depth < limit) {
-      auto parent = byName.find(current->parent);
-      if (parent == byName.end()) break;
-      ++depth;
-      current = parent->second;
-    }
-    pairs.emplace_back(depth, data);
-  }
+  for (BoneData* data : boneDataList) pairs.emplace_back(depthOf(data), data);
   std::stable_sort(pairs.begin(), pairs.end(), sortBone);
   for (size_t i = 0; i < pairs.size(); ++i) boneDataList[i] = pairs[i].second;
 }

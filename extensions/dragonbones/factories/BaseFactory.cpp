@@ -120,6 +120,7 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
   }
   armature->name = armatureName;
 
+  armature->setDeferBoneSort(true);
   for (const BoneData* boneData : armatureData->boneDataList) {
     auto* bone = new Bone();
     bone->name = boneData->name;
@@ -131,6 +132,7 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
         armatureData->getBoneData(boneData->parent) != nullptr && armature->getBone(boneData->parent) != nullptr;
     armature->addBone(bone, hasParent ? boneData->parent : std::string());
   }
+  armature->setDeferBoneSort(false);
 
   SkinData* copySkin = nullptr;
   if (!animationName.empty() && animationName != armatureName) {
