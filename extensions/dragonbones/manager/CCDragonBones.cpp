@@ -215,9 +215,12 @@ void CCDragonBones::runScriptHandler(Event* event) {
   if (engine == nullptr || engine->getEngineKind() != cocos2d::kScriptTypeLua) return;
   // The event goes to the handler as its one argument; the dispatcher
   // releases it right after, which makes a kept script handle invalid.
-  cocos2d::CCArray* arguments = cocos2d::CCArray::createWithCapacity(1);
+  // Not autoreleased: the array lets go of the event before the dispatcher does.
+  auto* arguments = new cocos2d::CCArray();
+  arguments->initWithCapacity(1);
   arguments->addObject(event);
   engine->dispatchEventWithArgs(found->second, arguments);
+  arguments->release();
 }
 
 }  // namespace dragonBones
