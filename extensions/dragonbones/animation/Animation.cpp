@@ -191,54 +191,73 @@ void Animation::setActive(AnimationState* state, bool value) {
   }
 }
 
+void Animation::advanceLayer(unsigned int layer, float stateTime) {
+  // Only the states the layer held when its turn came: states that frame
+  // actions start meanwhile had their first step in gotoAndPlay, and stepping
+  // them here too could start clips without end within one tick.
+  std::vector<AnimationState*> local;
+  std::vector<AnimationState*>& states = steppingStates ? local : stepScratch;
+  const bool outermost = !steppingStates;
+  steppingStates = true;
+  states.assign(layers[layer].begin(), layers[layer].end());
+  for (AnimationState* state : states) {
+    if (state->advanceTime(stateTime)) removeState(state);
+  }
+  states.clear();
+  if (outermost) steppingStates = false;
+}
+
 void Animation::advanceTime(float passedTime) {
   if (armature == nullptr) return;
   const float stateTime = passedTime * timeScale;
   const std::vector<Bone*>& bones = armature->getBoneList();
   if (bones.empty()) return;
 
-  for (size_t i = bones.size(); i-- > 0;) {
-    Bone* bone = bones[i];
-    const bool firstBone = i + 1 == bones.size();
-    float x = 0, y = 0, skewX = 0, skewY = 0, scaleX = 0, scaleY = 0, pivotX = 0, pivotY = 0;
-    float remaining = 1.0f;
-    for (size_t l = layers.size(); l-- > 0;) {
-      float layerWeight = 0.0f;
-      // Indexes, not iterators: finished states leave the layer (and an empty
-      // top layer goes) while it is walked.
-      for (size_t s = 0; l < layers.size() && s < layers[l].size();) {
-        AnimationState* state = layers[l][s];
-        if (firstBone && state->advanceTime(stateTime)) {
-          removeState(state);
-          continue;
-        }
-        TimelineState* timeline = state->getTimelineState(bone->name);
-        if (timeline != nullptr && timeline->active) {
-          const float w = remaining * state->getFadeWeight() * state->weight;
-          const DBTransform& t = timeline->transform;
-          x += w * t.x;
-          y += w * t.y;
-          skewX += w * t.skewX;
-          skewY += w * t.skewY;
-          scaleX += w * t.scaleX;
-          scaleY += w * t.scaleY;
-          pivotX += w * timeline->pivot.x;
-          pivotY += w * timeline->pivot.y;
-          layerWeight += w;
-        }
-        ++s;
+  // Layers from the top: each bone takes what weight is left to it, and a bone
+  // whose weight is used up takes nothing from lower layers. States advance
+  // only while the first bone (the last in the list) still takes weight.
+  for (Bone* bone : bones) {
+    bone->blend = Bone::Blend();
+    bone->blend.sum.scaleX = bone->blend.sum.scaleY = 0.0f;
+  }
+  const Bone* firstBone = bones.back();
+  for (size_t l = layers.size(); l-- > 0;) {
+    if (l >= layers.size()) continue;
+    if (!firstBone->blend.done) advanceLayer(static_cast<unsigned int>(l), stateTime);
+    if (l >= layers.size()) continue;
+    for (Bone* bone : bones) bone->blend.layerWeight = 0.0f;
+    for (const AnimationState* state : layers[l]) {
+      const float stateWeight = state->getFadeWeight() * state->weight;
+      for (const auto& entry : state->getTimelineStates()) {
+        const TimelineState* timeline = entry.second;
+        Bone* bone = timeline->getBone();
+        if (!timeline->active || bone == nullptr || bone->blend.done || bone->getArmature() != armature) continue;
+        Bone::Blend& blend = bone->blend;
+        const float w = blend.remaining * stateWeight;
+        const DBTransform& t = timeline->transform;
+        blend.sum.x += w * t.x;
+        blend.sum.y += w * t.y;
+        blend.sum.skewX += w * t.skewX;
+        blend.sum.skewY += w * t.skewY;
+        blend.sum.scaleX += w * t.scaleX;
+        blend.sum.scaleY += w * t.scaleY;
+        blend.pivot.x += w * timeline->pivot.x;
+        blend.pivot.y += w * timeline->pivot.y;
+        blend.layerWeight += w;
       }
-      if (layerWeight >= remaining) break;
-      remaining -= layerWeight;
     }
-    bone->tween.x = x;
-    bone->tween.y = y;
-    bone->tween.skewX = skewX;
-    bone->tween.skewY = skewY;
-    bone->tween.scaleX = scaleX;
-    bone->tween.scaleY = scaleY;
-    bone->pivotOffset.x = pivotX;
-    bone->pivotOffset.y = pivotY;
+    for (Bone* bone : bones) {
+      Bone::Blend& blend = bone->blend;
+      if (blend.done) continue;
+      if (blend.layerWeight >= blend.remaining)
+        blend.done = true;
+      else
+        blend.remaining -= blend.layerWeight;
+    }
+  }
+  for (Bone* bone : bones) {
+    bone->tween = bone->blend.sum;
+    bone->pivotOffset = bone->blend.pivot;
   }
 }
 

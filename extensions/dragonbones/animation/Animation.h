@@ -66,7 +66,12 @@ class Animation {
   bool tweening = true;
 
  private:
+  void advanceLayer(unsigned int layer, float stateTime);
+
   std::vector<std::vector<AnimationState*>> layers;
+  // Reused every tick; a nested tick (from a listener) steps with its own list.
+  std::vector<AnimationState*> stepScratch;
+  bool steppingStates = false;
   Armature* armature;
   bool active = false;
   AnimationState* lastAnimationState = nullptr;

@@ -57,6 +57,7 @@ class AnimationState {
   void removeMixingTransform(const std::string& timelineName = std::string(), bool recursive = true);
 
   TimelineState* getTimelineState(const std::string& boneName) const;
+  const std::map<std::string, TimelineState*>& getTimelineStates() const { return timelineStates; }
   // True when the fade-out has finished and the state must be removed.
   bool advanceTime(float passedTime);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class Armature : public IAnimatable, public EventDispatcher {
   const std::vector<Bone*>& getBoneList() const { return boneList; }
   const std::vector<Slot*>& getSlotList() const { return slotList; }
 
+  // The skeleton data the armature was built from, kept alive while it plays.
+  void holdData(std::shared_ptr<const void> data) { heldData = std::move(data); }
+
   std::string name;
   bool slotsZOrderDirty = false;
 
@@ -85,6 +89,7 @@ class Armature : public IAnimatable, public EventDispatcher {
   bool forceUpdate = false;
   Object* display;
   Animation* animation;
+  std::shared_ptr<const void> heldData;
 };
 
 }  // namespace dragonBones

@@ -47,6 +47,17 @@ class Bone : public DBObject {
   std::string displayController;
 
  private:
+  friend class Animation;
+  // What the animation sums for this bone while it blends its states.
+  struct Blend {
+    DBTransform sum;
+    Point pivot;
+    float remaining = 1.0f;
+    float layerWeight = 0.0f;
+    bool done = false;
+  };
+  Blend blend;
+
   std::vector<DBObject*> children;
   Slot* firstSlot = nullptr;
 };

@@ -16,12 +16,27 @@ namespace dragonBones {
 
 BaseFactory::~BaseFactory() { BaseFactory::dispose(true); }
 
+namespace {
+
+// Frees a skeleton unless the factory was told to forget its data only.
+struct SkeletonDeleter {
+  bool forgotten = false;
+  void operator()(SkeletonData* data) const {
+    if (!forgotten) delete data;
+  }
+};
+
+}  // namespace
+
 void BaseFactory::dispose(bool disposeData) {
-  if (disposeData) {
+  // Skeleton data goes with the map entry, or with the last armature built from
+  // it; forgotten data is left to whoever owns it.
+  if (!disposeData) {
     for (auto& entry : skeletonRegistry) {
-      entry.second->dispose();
-      delete entry.second;
+      if (auto* deleter = std::get_deleter<SkeletonDeleter>(entry.second)) deleter->forgotten = true;
     }
+  }
+  if (disposeData) {
     for (auto& entry : textureAtlases) {
       entry.second->dispose();
       delete entry.second;
@@ -47,25 +62,18 @@ Object* BaseFactory::makeDisplay(ITextureAtlas* textureAtlas, const std::string&
 
 SkeletonData* BaseFactory::getSkeletonData(const std::string& name) const {
   auto found = skeletonRegistry.find(name);
-  return found == skeletonRegistry.end() ? nullptr : found->second;
+  return found == skeletonRegistry.end() ? nullptr : found->second.get();
 }
 
 void BaseFactory::addSkeletonData(SkeletonData* data, const std::string& name) {
   if (data == nullptr) throw std::invalid_argument("data is null");
   const std::string key = name.empty() ? data->name : name;
   if (key.empty()) throw std::invalid_argument("Unnamed data!");
-  SkeletonData*& entry = skeletonRegistry[key];
-  // Replaced data would otherwise be lost.
-  if (entry != nullptr && entry != data) delete entry;
-  entry = data;
+  std::shared_ptr<SkeletonData>& entry = skeletonRegistry[key];
+  if (entry.get() != data) entry.reset(data, SkeletonDeleter());
 }
 
-void BaseFactory::removeSkeletonData(const std::string& name) {
-  auto found = skeletonRegistry.find(name);
-  if (found == skeletonRegistry.end()) return;
-  delete found->second;
-  skeletonRegistry.erase(found);
-}
+void BaseFactory::removeSkeletonData(const std::string& name) { skeletonRegistry.erase(name); }
 
 ITextureAtlas* BaseFactory::getTextureAtlas(const std::string& name) const {
   auto found = textureAtlases.find(name);
@@ -103,8 +111,10 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
 
 Armature* BaseFactory::buildNested(const std::string& armatureName, const std::string& animationName,
                                    const std::string& skinName, std::vector<std::string>& building) {
-  SkeletonData* skeleton = getSkeletonData(currentSkeletonName);
-  ArmatureData* armatureData = skeleton != nullptr ? skeleton->getArmatureData(armatureName) : nullptr;
+  auto registered = skeletonRegistry.find(currentSkeletonName);
+  if (registered == skeletonRegistry.end()) return nullptr;
+  SkeletonData* skeleton = registered->second.get();
+  ArmatureData* armatureData = skeleton->getArmatureData(armatureName);
   if (armatureData == nullptr) return nullptr;
   // An armature shown inside itself would be built forever.
   if (std::find(building.begin(), building.end(), armatureName) != building.end()) {
@@ -119,6 +129,7 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
     return nullptr;
   }
   armature->name = armatureName;
+  armature->holdData(registered->second);
 
   armature->setDeferBoneSort(true);
   for (const BoneData* boneData : armatureData->boneDataList) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ class BaseFactory {
   bool hasSkeletonData(const std::string& name) const { return skeletonRegistry.count(name) != 0; }
   SkeletonData* getSkeletonData(const std::string& name) const;
   // Takes ownership. Throws std::invalid_argument "data is null" and
-  // "Unnamed data!"; a data already filed under the key is freed.
+  // "Unnamed data!"; a data already filed under the key is let go.
   void addSkeletonData(SkeletonData* data, const std::string& name = std::string());
   void removeSkeletonData(const std::string& name);
 
@@ -65,7 +66,9 @@ class BaseFactory {
                             float pivotY);
 
  protected:
-  std::map<std::string, SkeletonData*> skeletonRegistry;
+  // Shared with the armatures built from the data, which keep reading it:
+  // removing or replacing a skeleton frees it once the last such armature goes.
+  std::map<std::string, std::shared_ptr<SkeletonData>> skeletonRegistry;
   std::map<std::string, ITextureAtlas*> textureAtlases;
   std::string currentSkeletonName;
   std::string currentTextureAtlasName;

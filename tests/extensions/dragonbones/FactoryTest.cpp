@@ -96,6 +96,19 @@ TEST(BaseFactoryBuild, NestedArmaturesSitInTheDisplayList) {
   EXPECT_EQ(gun->getAnimation()->getLastAnimationName(), "fire");
 }
 
+TEST(BaseFactoryBuild, ArmaturesKeepTheirDataAfterItIsRemovedOrReplaced) {
+  TestFactory factory;
+  factory.addSkeletonData(parseSkeleton(kNested).release());
+  std::unique_ptr<Armature> gun(factory.buildArmature("gun", "", "hero"));
+  ASSERT_NE(gun, nullptr);
+  factory.removeSkeletonData("hero");
+  factory.addSkeletonData(parseSkeleton(kNested).release());
+  factory.addSkeletonData(namedSkeleton("other").release(), "hero");
+  ASSERT_NE(gun->getAnimation()->gotoAndPlay("fire", 0), nullptr);
+  gun->advanceTime(0.5f);
+  EXPECT_EQ(gun->getAnimation()->getLastAnimationName(), "fire");
+}
+
 TEST(BaseFactoryBuild, UnknownNamesAndMissingSkinsGiveNothingAndAnArmatureWithoutSkinsHasNoSlots) {
   TestFactory factory;
   factory.addSkeletonData(parseSkeleton(kNested).release());
