@@ -45,6 +45,13 @@ const char* const kSkeleton = R"(<dragonBones name="hero" version="2.3" frameRat
     <frame duration="30" action="selfish"/>
     <timeline name="root" scale="1" offset="0"><frame duration="15"/><frame duration="15"/></timeline>
   </animation>
+  <animation name="marks" fadeInTime="0" duration="30" scale="1" loop="0" tweenEasing="0">
+    <timeline name="root" scale="1" offset="0">
+      <frame duration="10" event="e0" sound="s0" tweenEasing="1"><transform x="0" y="0" skX="0" skY="0" scX="1" scY="1"/></frame>
+      <frame duration="10" event="e1"><transform x="10" y="0" skX="0" skY="0" scX="1" scY="1"/></frame>
+      <frame duration="10" event="e2" displayIndex="-1"><transform x="20" y="0" skX="0" skY="0" scX="1" scY="1"/></frame>
+    </timeline>
+  </animation>
   <animation name="endless" fadeInTime="0" duration="30" scale="1" loop="70000">
     <timeline name="root" scale="1" offset="0">
       <frame duration="15"/><frame duration="15"/>
@@ -213,6 +220,73 @@ TEST_F(AnimationTest, AClipWhoseFirstFrameStartsItselfDoesNotRecurseForever) {
   run(1.5f, 0.1f);
   EXPECT_NE(output.text().find("form a loop"), std::string::npos);
   EXPECT_EQ(animation->getLastAnimationName(), "selfish");
+}
+
+TEST_F(AnimationTest, SkippedFramesAreReportedBeforeTheLandingFrame) {
+  EventLog log;
+  log.listen(armature.get(), {FrameEvent::BONE_FRAME_EVENT});
+  animation->gotoAndPlay("marks", 0);
+  armature->advanceTime(0.01f);
+  armature->advanceTime(0.75f);
+  EXPECT_EQ(log.labels, (std::vector<std::string>{"e0", "e1", "e2"}));
+}
+
+TEST_F(AnimationTest, AClipEasingOverridesFrameEasingsAndHiddenFramesDoNotTween) {
+  animation->gotoAndPlay("marks", 0);
+  armature->advanceTime(1.0f / 6.0f);
+  // Halfway through the first pair: the clip's 0 (linear) wins over the frame's 1.
+  EXPECT_NEAR(root->tween.x, 5.0f, 1e-3);
+  armature->advanceTime(1.0f / 3.0f);
+  // Halfway through the second pair, whose next frame has display index -1: no tween.
+  EXPECT_NEAR(root->tween.x, 10.0f, 1e-3);
+}
+
+TEST_F(AnimationTest, SoundEventsReachTheHubAtOnce) {
+  std::vector<std::string> sounds;
+  SoundEventHub::getInstance()->addListener(
+      SoundEvent::SOUND, [&](Event* event) { sounds.push_back(static_cast<SoundEvent*>(event)->sound); }, "t");
+  animation->gotoAndPlay("marks", 0);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"s0"}));
+  SoundEventHub::getInstance()->removeListeners(SoundEvent::SOUND);
+}
+
+TEST_F(AnimationTest, AHeldFadeInShowsTheFirstPoseThenStartsOver) {
+  AnimationState* state = animation->gotoAndPlay("thrice", 0.5f);
+  armature->advanceTime(0.25f);
+  // Held at frame 0 while fading in.
+  EXPECT_NEAR(root->tween.x, 0.0f, 1e-4);
+  EXPECT_NEAR(state->getFadeWeight(), 0.5f, 1e-5);
+  armature->advanceTime(0.25f);
+  EXPECT_FLOAT_EQ(state->getFadeWeight(), 1.0f);
+  // The playhead restarted from the beginning when the fade completed.
+  EXPECT_NEAR(state->getCurrentTime(), 0.0f, 1e-5);
+  armature->advanceTime(0.25f);
+  EXPECT_NEAR(state->getCurrentTime(), 0.25f, 1e-5);
+}
+
+TEST_F(AnimationTest, MixingTransformsNeedATimelineOfTheClip) {
+  AnimationState* state = animation->gotoAndPlay("ten", 0);
+  EXPECT_EQ(thrownText([&] { state->addMixingTransform("tail"); }), "argument error");
+  state->addMixingTransform("root");
+  EXPECT_EQ(state->getMixingTransform("root"), 2);
+  EXPECT_EQ(state->getMixingTransform("tail"), -1);
+  state->removeMixingTransform("root");
+  EXPECT_EQ(state->getMixingTransform("root"), -1);
+}
+
+TEST_F(AnimationTest, AStoppedArmatureUpdatesBonesOnlyAfterInvalidUpdate) {
+  animation->gotoAndPlay("ten", 0);
+  armature->advanceTime(0.1f);
+  animation->stop();
+  root->offset.x = 100.0f;
+  armature->advanceTime(0.1f);
+  EXPECT_NEAR(root->global.x, 10.0f, 1e-4);
+  armature->invalidUpdate();
+  armature->advanceTime(0.1f);
+  EXPECT_NEAR(root->global.x, 110.0f, 1e-4);
+  root->offset.x = 0.0f;
+  armature->advanceTime(0.1f);
+  EXPECT_NEAR(root->global.x, 110.0f, 1e-4);
 }
 
 TEST(TimelineEasing, EaseValues) {
