@@ -2,7 +2,7 @@
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCProtocols.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/dragonbones/core/DBGeometry.h"
 
 namespace cocos2d {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/dragonbones/engine/CCDBNode.h"
 
 namespace dragonBones {

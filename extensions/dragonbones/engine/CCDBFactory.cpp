@@ -6,7 +6,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Slot.h"
 #include "extensions/dragonbones/data/DragonBonesData.h"

@@ -1,6 +1,6 @@
 #include "extensions/dragonbones/engine/CCDBNode.h"
 
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace dragonBones {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/dragonbones/animation/Animation.h"
 
 namespace cocos2d {
