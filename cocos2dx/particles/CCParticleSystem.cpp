@@ -61,7 +61,13 @@ bool CCParticleSystem::initWithTotalParticles(unsigned int numberOfParticles) {
     CCLog("CCParticleSystem: %u particles are more than the %u allowed", numberOfParticles, kMaxParticles);
     return false;
   }
+  const unsigned int oldTotal = m_uTotalParticles;
   m_uTotalParticles = numberOfParticles;
+  // A batched system's run in the atlas follows its count.
+  if (m_pBatchNode != nullptr && oldTotal != numberOfParticles && !m_pBatchNode->resizeRunOf(this, oldTotal)) {
+    m_uTotalParticles = oldTotal;
+    return false;
+  }
   std::free(m_pParticles);
   m_pParticles = nullptr;
   m_uAllocatedParticles = 0;
@@ -176,19 +182,21 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* 
 
   // A batched system draws with its batch node's texture.
   if (m_pBatchNode != nullptr) return true;
-  return loadTextureFromDictionary(dictionary, dirname != nullptr ? dirname : "");
+  return loadTextureFromDictionary(dictionary, dirname);
 }
 
 bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const char* dirname) {
   m_bOpacityModifyRGB = false;
-  const std::string directory = dirname;
+  // An empty directory counts as given: a name's own folder is then dropped.
   std::string textureName = dictionary->valueForKey("textureFileName")->getCString();
-  const size_t slash = textureName.rfind('/');
-  if (slash != std::string::npos) {
-    if (!directory.empty() && textureName.substr(0, slash + 1) != directory)
+  if (dirname != nullptr) {
+    const std::string directory = dirname;
+    const size_t slash = textureName.rfind('/');
+    if (slash == std::string::npos) {
+      textureName = directory + textureName;
+    } else if (textureName.substr(0, slash + 1) != directory) {
       textureName = directory + textureName.substr(slash + 1);
-  } else if (!directory.empty()) {
-    textureName = directory + textureName;
+    }
   }
 
   CCTextureCache* cache = CCTextureCache::sharedTextureCache();

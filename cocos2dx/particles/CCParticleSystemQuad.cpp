@@ -342,6 +342,8 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int totalParticles) {
       m_uParticleCount = 0;
     }
     m_uTotalParticles = totalParticles;
+    // Records past the new count would write into the next system's run.
+    if (m_uParticleCount > totalParticles) m_uParticleCount = totalParticles;
     if (!m_pBatchNode->resizeRunOf(this, oldTotal)) {
       m_uTotalParticles = oldTotal;
       return;
