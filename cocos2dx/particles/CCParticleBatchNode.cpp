@@ -177,8 +177,7 @@ void CCParticleBatchNode::insertChild(CCParticleSystem* system, unsigned int ind
   }
   if (!ensureCapacity(m_pTextureAtlas->getTotalQuads() + total)) return;
   system->setAtlasIndex(index);
-  if (index + total != m_pTextureAtlas->getTotalQuads())
-    m_pTextureAtlas->moveQuadsFromIndex(index, index + total);
+  if (index + total != m_pTextureAtlas->getTotalQuads()) m_pTextureAtlas->moveQuadsFromIndex(index, index + total);
   m_pTextureAtlas->increaseTotalQuadsWith(total);
   updateAllAtlasIndexes();
 }

@@ -157,9 +157,8 @@ void CCParticleSystemQuad::setupVertexBuffers() {
     pointAttributesAt(0);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(m_uTotalParticles * kIndicesPerQuad * sizeof(GLushort)), m_pIndices,
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uTotalParticles * kIndicesPerQuad * sizeof(GLushort)),
+               m_pIndices, GL_STATIC_DRAW);
 
   // The element binding belongs to the vertex array object: unbind after it.
   ccGLCacheBindVAO(0);
@@ -224,8 +223,7 @@ void CCParticleSystemQuad::setDisplayFrame(CCSpriteFrame* frame) {
     CCLog("CCParticleSystemQuad::setDisplayFrame: no frame or no texture");
     return;
   }
-  if (m_pTexture == nullptr || frame->getTexture()->getName() != m_pTexture->getName())
-    setTexture(frame->getTexture());
+  if (m_pTexture == nullptr || frame->getTexture()->getName() != m_pTexture->getName()) setTexture(frame->getTexture());
 }
 
 void CCParticleSystemQuad::updateQuadWithParticle(tCCParticle* particle, const CCPoint& newPosition) {
@@ -362,8 +360,8 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int totalParticles) {
     auto* indices = static_cast<GLushort*>(std::realloc(m_pIndices, count * kIndicesPerQuad * sizeof(GLushort)));
     if (indices != nullptr) m_pIndices = indices;
     if (particles == nullptr || quads == nullptr || indices == nullptr) {
-      CCLog("CCParticleSystemQuad::setTotalParticles: no memory for %u particles; the system keeps %u",
-            totalParticles, m_uTotalParticles);
+      CCLog("CCParticleSystemQuad::setTotalParticles: no memory for %u particles; the system keeps %u", totalParticles,
+            m_uTotalParticles);
       return;
     }
     std::fill_n(m_pParticles, count, tCCParticle{});

@@ -16,13 +16,9 @@ constexpr float kDegreesPerRadian = 57.29578f;
 
 // A fresh value in [-1, 1] from the standard generator, so that a seeded rand
 // replays a system exactly.
-float randomMinus1To1() {
-  return 2.0f * (static_cast<float>(std::rand()) * (1.0f / 2147483648.0f)) - 1.0f;
-}
+float randomMinus1To1() { return 2.0f * (static_cast<float>(std::rand()) * (1.0f / 2147483648.0f)) - 1.0f; }
 
-float randomChannel(float base, float variance) {
-  return std::clamp(base + variance * randomMinus1To1(), 0.0f, 1.0f);
-}
+float randomChannel(float base, float variance) { return std::clamp(base + variance * randomMinus1To1(), 0.0f, 1.0f); }
 
 }  // namespace
 

@@ -107,6 +107,7 @@ TEST_F(ParticleBatch, RemovalKeepsTheChildAliveUntilTheAtlasIsDone) {
   CCAutoreleasePoolStack::sharedPoolManager()->push();
   CCParticleSystemQuad* only = system(5);
   batch_->addChild(only);
+  only->unscheduleUpdate();  // the scheduler's reference
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
   ASSERT_EQ(only->retainCount(), 1u);
   // Under the sanitizer a use after free in the bookkeeping fails here.

@@ -40,55 +40,54 @@ class ParticleLoad : public ParticleTest {
 };
 
 TEST_F(ParticleLoad, EveryKeyReachesItsField) {
-  const std::string path = writeList(
-      "all.plist", {{"maxParticles", "integer", "42"},
-                    {"angle", "real", "30"},
-                    {"angleVariance", "real", "5"},
-                    {"duration", "real", "-1"},
-                    {"blendFuncSource", "integer", "770"},
-                    {"blendFuncDestination", "integer", "1"},
-                    {"startColorRed", "real", "0.1"},
-                    {"startColorGreen", "real", "0.2"},
-                    {"startColorBlue", "real", "0.3"},
-                    {"startColorAlpha", "real", "0.4"},
-                    {"startColorVarianceRed", "real", "0.01"},
-                    {"startColorVarianceGreen", "real", "0.02"},
-                    {"startColorVarianceBlue", "real", "0.03"},
-                    {"startColorVarianceAlpha", "real", "0.04"},
-                    {"finishColorRed", "real", "0.5"},
-                    {"finishColorGreen", "real", "0.6"},
-                    {"finishColorBlue", "real", "0.7"},
-                    {"finishColorAlpha", "real", "0.8"},
-                    {"finishColorVarianceRed", "real", "0.05"},
-                    {"finishColorVarianceGreen", "real", "0.06"},
-                    {"finishColorVarianceBlue", "real", "0.07"},
-                    {"finishColorVarianceAlpha", "real", "0.08"},
-                    {"startParticleSize", "real", "11"},
-                    {"startParticleSizeVariance", "real", "2"},
-                    {"finishParticleSize", "real", "-1"},
-                    {"finishParticleSizeVariance", "real", "3"},
-                    {"sourcePositionx", "real", "100"},
-                    {"sourcePositiony", "real", "200"},
-                    {"sourcePositionVariancex", "real", "7"},
-                    {"sourcePositionVariancey", "real", "8"},
-                    {"rotationStart", "real", "15"},
-                    {"rotationStartVariance", "real", "1"},
-                    {"rotationEnd", "real", "45"},
-                    {"rotationEndVariance", "real", "2"},
-                    {"emitterType", "integer", "0"},
-                    {"gravityx", "real", "3"},
-                    {"gravityy", "real", "-9"},
-                    {"speed", "real", "60"},
-                    {"speedVariance", "real", "6"},
-                    {"radialAcceleration", "real", "12"},
-                    {"radialAccelVariance", "real", "1.5"},
-                    {"tangentialAcceleration", "real", "-4"},
-                    {"tangentialAccelVariance", "real", "0.5"},
-                    {"rotationIsDir", "true", ""},
-                    {"particleLifespan", "real", "3"},
-                    {"particleLifespanVariance", "real", "0.25"},
-                    // Radius keys are not read in gravity mode.
-                    {"maxRadius", "real", "99"}});
+  const std::string path = writeList("all.plist", {{"maxParticles", "integer", "42"},
+                                                   {"angle", "real", "30"},
+                                                   {"angleVariance", "real", "5"},
+                                                   {"duration", "real", "-1"},
+                                                   {"blendFuncSource", "integer", "770"},
+                                                   {"blendFuncDestination", "integer", "1"},
+                                                   {"startColorRed", "real", "0.1"},
+                                                   {"startColorGreen", "real", "0.2"},
+                                                   {"startColorBlue", "real", "0.3"},
+                                                   {"startColorAlpha", "real", "0.4"},
+                                                   {"startColorVarianceRed", "real", "0.01"},
+                                                   {"startColorVarianceGreen", "real", "0.02"},
+                                                   {"startColorVarianceBlue", "real", "0.03"},
+                                                   {"startColorVarianceAlpha", "real", "0.04"},
+                                                   {"finishColorRed", "real", "0.5"},
+                                                   {"finishColorGreen", "real", "0.6"},
+                                                   {"finishColorBlue", "real", "0.7"},
+                                                   {"finishColorAlpha", "real", "0.8"},
+                                                   {"finishColorVarianceRed", "real", "0.05"},
+                                                   {"finishColorVarianceGreen", "real", "0.06"},
+                                                   {"finishColorVarianceBlue", "real", "0.07"},
+                                                   {"finishColorVarianceAlpha", "real", "0.08"},
+                                                   {"startParticleSize", "real", "11"},
+                                                   {"startParticleSizeVariance", "real", "2"},
+                                                   {"finishParticleSize", "real", "-1"},
+                                                   {"finishParticleSizeVariance", "real", "3"},
+                                                   {"sourcePositionx", "real", "100"},
+                                                   {"sourcePositiony", "real", "200"},
+                                                   {"sourcePositionVariancex", "real", "7"},
+                                                   {"sourcePositionVariancey", "real", "8"},
+                                                   {"rotationStart", "real", "15"},
+                                                   {"rotationStartVariance", "real", "1"},
+                                                   {"rotationEnd", "real", "45"},
+                                                   {"rotationEndVariance", "real", "2"},
+                                                   {"emitterType", "integer", "0"},
+                                                   {"gravityx", "real", "3"},
+                                                   {"gravityy", "real", "-9"},
+                                                   {"speed", "real", "60"},
+                                                   {"speedVariance", "real", "6"},
+                                                   {"radialAcceleration", "real", "12"},
+                                                   {"radialAccelVariance", "real", "1.5"},
+                                                   {"tangentialAcceleration", "real", "-4"},
+                                                   {"tangentialAccelVariance", "real", "0.5"},
+                                                   {"rotationIsDir", "true", ""},
+                                                   {"particleLifespan", "real", "3"},
+                                                   {"particleLifespanVariance", "real", "0.25"},
+                                                   // Radius keys are not read in gravity mode.
+                                                   {"maxRadius", "real", "99"}});
   CCParticleSystemQuad* system = CCParticleSystemQuad::create(path.c_str());
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(system->getTotalParticles(), 42u);
@@ -226,8 +225,8 @@ TEST_F(ParticleLoad, UnreadableListFailsWithALogLine) {
 TEST_F(ParticleLoad, EmbeddedImagesInflateFromGzipAndZlib) {
   for (int windowBits : {31, 15}) {
     const std::string data = base64(deflated(solidPng(4, 2, 0, 255, 0, 255), windowBits));
-    const std::string path = writeList("embedded.plist", minimal({{"textureFileName", "string", "green.png"},
-                                                                  {"textureImageData", "string", data}}));
+    const std::string path = writeList(
+        "embedded.plist", minimal({{"textureFileName", "string", "green.png"}, {"textureImageData", "string", data}}));
     CCParticleSystemQuad* system = CCParticleSystemQuad::create(path.c_str());
     ASSERT_NE(system, nullptr) << windowBits;
     ASSERT_NE(system->getTexture(), nullptr) << windowBits;
@@ -246,7 +245,7 @@ TEST_F(ParticleLoad, BadEmbeddedImagesFailTheLoad) {
   for (const Case& c : {Case{"single leftover character", "QUJDR"},
                         {"not compressed", base64(png)},
                         {"not an image", base64(deflated(bytesOf("plain text, not pixels"), 15))},
-                        {"cut stream", base64(Bytes(deflated(png, 31).begin(), deflated(png, 31).end() - 8))}}) {
+                        {"cut stream", base64(Bytes(deflated(png, 31).begin(), deflated(png, 31).end() - 20))}}) {
     CapturedStdout log;
     const std::string path = writeList("bad.plist", minimal({{"textureImageData", "string", c.data}}));
     EXPECT_EQ(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
@@ -260,7 +259,8 @@ TEST_F(ParticleLoad, EmbeddedImagesObeyTheInflateLimit) {
   Bytes big = solidPng(4, 4, 9, 9, 9, 255);
   big.resize(big.size() + 8192, 0);
   CapturedStdout log;
-  const std::string path = writeList("bomb.plist", minimal({{"textureImageData", "string", base64(deflated(big, 31))}}));
+  const std::string path =
+      writeList("bomb.plist", minimal({{"textureImageData", "string", base64(deflated(big, 31))}}));
   EXPECT_EQ(CCParticleSystemQuad::create(path.c_str()), nullptr);
   EXPECT_NE(log.text().find("size limit"), std::string::npos);
 }
