@@ -189,6 +189,7 @@ bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const
   m_bOpacityModifyRGB = false;
   // An empty directory counts as given: a name's own folder is then dropped.
   std::string textureName = dictionary->valueForKey("textureFileName")->getCString();
+  const bool named = !textureName.empty();
   if (dirname != nullptr) {
     const std::string directory = dirname;
     const size_t slash = textureName.rfind('/');
@@ -200,7 +201,7 @@ bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const
   }
 
   CCTextureCache* cache = CCTextureCache::sharedTextureCache();
-  if (!textureName.empty()) {
+  if (named) {
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     const bool notify = files->isPopupNotify();
     files->setPopupNotify(false);
@@ -215,7 +216,7 @@ bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const
   const CCString* data = dictionary->valueForKey("textureImageData");
   if (data->length() == 0) return true;
 
-  const std::string key = textureName.empty() ? embeddedImageKey(data) : textureName;
+  const std::string key = named ? textureName : embeddedImageKey(data);
   if (CCTexture2D* cached = cache->textureForKey(key.c_str())) {
     setTexture(cached);
     return true;

@@ -242,10 +242,11 @@ TEST_F(ParticleLoad, BadEmbeddedImagesFailTheLoad) {
     std::string data;
   };
   const Bytes png = solidPng(2, 2, 1, 2, 3, 255);
+  const Bytes gzip = deflated(png, 31);
   for (const Case& c : {Case{"single leftover character", "QUJDR"},
                         {"not compressed", base64(png)},
                         {"not an image", base64(deflated(bytesOf("plain text, not pixels"), 15))},
-                        {"cut stream", base64(Bytes(deflated(png, 31).begin(), deflated(png, 31).end() - 20))}}) {
+                        {"cut stream", base64(Bytes(gzip.begin(), gzip.end() - 20))}}) {
     CapturedStdout log;
     const std::string path = writeList("bad.plist", minimal({{"textureImageData", "string", c.data}}));
     EXPECT_EQ(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
