@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cocos2dx/base/CCProtocols.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 

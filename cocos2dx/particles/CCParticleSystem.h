@@ -5,7 +5,7 @@
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCProtocols.h"
 #include "cocos2dx/base/ccTypes.h"
-#include "cocos2dx/scene/CCNode.h"
+#include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 
