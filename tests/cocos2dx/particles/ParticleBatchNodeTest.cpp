@@ -183,6 +183,26 @@ TEST_F(ParticleBatch, ADeadParticlesQuadIsHidden) {
   EXPECT_EQ(a->getParticles()[2].atlasIndex, 1u);
 }
 
+TEST_F(ParticleBatch, AFinishedBatchedSystemLeavesTheBatch) {
+  CCParticleSystemQuad* keep = system(4, 0);
+  batch_->addChild(keep);
+  batch_->retain();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  CCParticleSystemQuad* burst = system(3, 1);
+  batch_->addChild(burst);
+  burst->setLife(0.1f);
+  burst->setAutoRemoveOnFinish(true);
+  for (int i = 0; i < 3; ++i) burst->addParticle();
+  burst->unscheduleUpdate();
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  // Only the batch holds the system now; its own update removes it.
+  burst->update(0.2f);
+  EXPECT_EQ(batch_->getChildrenCount(), 1u);
+  EXPECT_EQ(batch_->getTextureAtlas()->getTotalQuads(), 4u);
+  EXPECT_EQ(atlasIndexes(), (std::vector<unsigned int>{0}));
+  batch_->release();
+}
+
 TEST_F(ParticleBatch, ABatchedSystemsPositionMovesItsParticles) {
   CCParticleSystemQuad* a = system(1);
   a->setStartSize(2);
