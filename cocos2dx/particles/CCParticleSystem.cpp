@@ -1,0 +1,322 @@
+#include "cocos2dx/particles/CCParticleSystem.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/base64.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ZipUtils.h"
+#include "cocos2dx/particles/CCParticleBatchNode.h"
+#include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureCache.h"
+
+namespace cocos2d {
+
+namespace {
+
+struct ArrayDelete {
+  void operator()(unsigned char* p) const { delete[] p; }
+};
+using Buffer = std::unique_ptr<unsigned char[], ArrayDelete>;
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Embedded images without a file name are cached under a key made from their
+// text, so two lists with different images never share a texture.
+std::string embeddedImageKey(const CCString* text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char* c = text->getCString(); *c != '\0'; ++c) {
+    hash ^= static_cast<unsigned char>(*c);
+    hash *= 1099511628211ull;
+  }
+  char key[64];
+  std::snprintf(key, sizeof key, "__particleImage_%016llx_%u", static_cast<unsigned long long>(hash), text->length());
+  return key;
+}
+
+}  // namespace
+
+CCParticleSystem::CCParticleSystem() = default;
+
+CCParticleSystem::~CCParticleSystem() {
+  std::free(m_pParticles);
+  CC_SAFE_RELEASE(m_pTexture);
+}
+
+bool CCParticleSystem::init() { return initWithTotalParticles(150); }
+
+bool CCParticleSystem::initWithTotalParticles(unsigned int numberOfParticles) {
+  if (numberOfParticles > kMaxParticles) {
+    CCLog("CCParticleSystem: %u particles are more than the %u allowed", numberOfParticles, kMaxParticles);
+    return false;
+  }
+  const unsigned int oldTotal = m_uTotalParticles;
+  m_uTotalParticles = numberOfParticles;
+  // A batched system's run in the atlas follows its count.
+  if (m_pBatchNode != nullptr && oldTotal != numberOfParticles && !m_pBatchNode->resizeRunOf(this, oldTotal)) {
+    m_uTotalParticles = oldTotal;
+    return false;
+  }
+  std::free(m_pParticles);
+  m_pParticles = nullptr;
+  m_uAllocatedParticles = 0;
+  m_uParticleCount = 0;
+  if (numberOfParticles > 0) {
+    m_pParticles = static_cast<tCCParticle*>(std::calloc(numberOfParticles, sizeof(tCCParticle)));
+    if (m_pParticles == nullptr) {
+      CCLog("CCParticleSystem: no memory for %u particles", numberOfParticles);
+      m_uTotalParticles = 0;
+      return false;
+    }
+  }
+  m_uAllocatedParticles = numberOfParticles;
+  if (m_pBatchNode != nullptr) numberAtlasIndexes();
+
+  m_ePositionType = kCCPositionTypeFree;
+  m_bIsActive = true;
+  m_tBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+  m_nEmitterMode = kCCParticleModeGravity;
+  m_bIsAutoRemoveOnFinish = false;
+
+  scheduleUpdateWithPriority(1);
+  return true;
+}
+
+bool CCParticleSystem::initWithFile(const char* plistFile) {
+  if (plistFile == nullptr || *plistFile == '\0') {
+    CCLog("CCParticleSystem::initWithFile: no file name");
+    return false;
+  }
+  m_sPlistFile = CCFileUtils::sharedFileUtils()->fullPathForFilename(plistFile);
+  CCDictionary* dictionary = CCDictionary::createWithContentsOfFileThreadSafe(m_sPlistFile.c_str());
+  if (dictionary == nullptr) {
+    CCLog("CCParticleSystem: cannot read the particle list \"%s\"", plistFile);
+    return false;
+  }
+  const bool result = initWithDictionary(dictionary, directoryOf(plistFile).c_str());
+  dictionary->release();
+  if (!result) CCLog("CCParticleSystem: the particle list \"%s\" did not load", plistFile);
+  return result;
+}
+
+bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary) { return initWithDictionary(dictionary, ""); }
+
+bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* dirname) {
+  if (dictionary == nullptr) {
+    CCLog("CCParticleSystem::initWithDictionary: no dictionary");
+    return false;
+  }
+  auto real = [dictionary](const char* key) { return dictionary->valueForKey(key)->floatValue(); };
+  auto integer = [dictionary](const char* key) { return dictionary->valueForKey(key)->intValue(); };
+
+  const double maxParticles = dictionary->valueForKey("maxParticles")->doubleValue();
+  if (!(maxParticles >= 0 && maxParticles <= kMaxParticles)) {
+    CCLog("CCParticleSystem: maxParticles \"%s\" is outside 0 to %u",
+          dictionary->valueForKey("maxParticles")->getCString(), kMaxParticles);
+    return false;
+  }
+  if (!initWithTotalParticles(static_cast<unsigned int>(integer("maxParticles")))) return false;
+
+  m_fAngle = real("angle");
+  m_fAngleVar = real("angleVariance");
+  m_fDuration = real("duration");
+  m_tBlendFunc.src = static_cast<GLenum>(integer("blendFuncSource"));
+  m_tBlendFunc.dst = static_cast<GLenum>(integer("blendFuncDestination"));
+
+  m_tStartColor = {real("startColorRed"), real("startColorGreen"), real("startColorBlue"), real("startColorAlpha")};
+  m_tStartColorVar = {real("startColorVarianceRed"), real("startColorVarianceGreen"), real("startColorVarianceBlue"),
+                      real("startColorVarianceAlpha")};
+  m_tEndColor = {real("finishColorRed"), real("finishColorGreen"), real("finishColorBlue"), real("finishColorAlpha")};
+  m_tEndColorVar = {real("finishColorVarianceRed"), real("finishColorVarianceGreen"), real("finishColorVarianceBlue"),
+                    real("finishColorVarianceAlpha")};
+
+  m_fStartSize = real("startParticleSize");
+  m_fStartSizeVar = real("startParticleSizeVariance");
+  m_fEndSize = real("finishParticleSize");
+  m_fEndSizeVar = real("finishParticleSizeVariance");
+
+  setPosition(CCPoint(real("sourcePositionx"), real("sourcePositiony")));
+  m_tPosVar = CCPoint(real("sourcePositionVariancex"), real("sourcePositionVariancey"));
+
+  m_fStartSpin = real("rotationStart");
+  m_fStartSpinVar = real("rotationStartVariance");
+  m_fEndSpin = real("rotationEnd");
+  m_fEndSpinVar = real("rotationEndVariance");
+
+  m_nEmitterMode = integer("emitterType");
+  if (m_nEmitterMode == kCCParticleModeGravity) {
+    modeA.gravity = CCPoint(real("gravityx"), real("gravityy"));
+    modeA.speed = real("speed");
+    modeA.speedVar = real("speedVariance");
+    modeA.radialAccel = real("radialAcceleration");
+    modeA.radialAccelVar = real("radialAccelVariance");
+    modeA.tangentialAccel = real("tangentialAcceleration");
+    modeA.tangentialAccelVar = real("tangentialAccelVariance");
+    modeA.rotationIsDir = dictionary->valueForKey("rotationIsDir")->boolValue();
+  } else if (m_nEmitterMode == kCCParticleModeRadius) {
+    modeB.startRadius = real("maxRadius");
+    modeB.startRadiusVar = real("maxRadiusVariance");
+    modeB.endRadius = real("minRadius");
+    modeB.endRadiusVar = 0.0f;
+    modeB.rotatePerSecond = real("rotatePerSecond");
+    modeB.rotatePerSecondVar = real("rotatePerSecondVariance");
+  } else {
+    CCLog("CCParticleSystem: emitterType %d is neither 0 (gravity) nor 1 (radius)", m_nEmitterMode);
+    return false;
+  }
+
+  m_fLife = real("particleLifespan");
+  m_fLifeVar = real("particleLifespanVariance");
+  m_fEmissionRate = static_cast<float>(m_uTotalParticles) / m_fLife;
+
+  // A batched system draws with its batch node's texture.
+  if (m_pBatchNode != nullptr) return true;
+  return loadTextureFromDictionary(dictionary, dirname);
+}
+
+bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const char* dirname) {
+  m_bOpacityModifyRGB = false;
+  // An empty directory counts as given: a name's own folder is then dropped.
+  std::string textureName = dictionary->valueForKey("textureFileName")->getCString();
+  const bool named = !textureName.empty();
+  if (dirname != nullptr) {
+    const std::string directory = dirname;
+    const size_t slash = textureName.rfind('/');
+    if (slash == std::string::npos) {
+      textureName = directory + textureName;
+    } else if (textureName.substr(0, slash + 1) != directory) {
+      textureName = directory + textureName.substr(slash + 1);
+    }
+  }
+
+  CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+  if (named) {
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const bool notify = files->isPopupNotify();
+    files->setPopupNotify(false);
+    CCTexture2D* texture = cache->addImage(textureName.c_str());
+    files->setPopupNotify(notify);
+    if (texture != nullptr) {
+      setTexture(texture);
+      return true;
+    }
+  }
+
+  const CCString* data = dictionary->valueForKey("textureImageData");
+  if (data->length() == 0) return true;
+
+  const std::string key = named ? textureName : embeddedImageKey(data);
+  if (CCTexture2D* cached = cache->textureForKey(key.c_str())) {
+    setTexture(cached);
+    return true;
+  }
+
+  unsigned char* decodedBytes = nullptr;
+  const unsigned int decodedLength =
+      base64Decode(reinterpret_cast<const unsigned char*>(data->getCString()), data->length(), &decodedBytes);
+  Buffer decoded(decodedBytes);
+  if (decoded == nullptr || decodedLength == 0) {
+    CCLog("CCParticleSystem: textureImageData is not base64");
+    return false;
+  }
+  unsigned char* inflatedBytes = nullptr;
+  const unsigned int inflatedLength = ccDecompressBuffer(decoded.get(), decodedLength, &inflatedBytes);
+  Buffer inflated(inflatedBytes);
+  if (inflated == nullptr || inflatedLength == 0) {
+    CCLog("CCParticleSystem: textureImageData is not a gzip or zlib stream within the size limit");
+    return false;
+  }
+
+  CCImage* image = new CCImage();
+  const bool decodedImage =
+      image->initWithImageData(inflated.get(), static_cast<int>(inflatedLength), CCImage::kFmtUnKnown, 0, 0, 8);
+  CCTexture2D* texture = decodedImage ? cache->addUIImage(image, key.c_str()) : nullptr;
+  image->release();
+  if (texture == nullptr) {
+    CCLog("CCParticleSystem: the image in textureImageData cannot be decoded");
+    return false;
+  }
+  setTexture(texture);
+  return true;
+}
+
+CCParticleBatchNode* CCParticleSystem::getBatchNode() { return m_pBatchNode; }
+
+void CCParticleSystem::setBatchNode(CCParticleBatchNode* batchNode) {
+  if (m_pBatchNode == batchNode) return;
+  m_pBatchNode = batchNode;
+  if (batchNode != nullptr) numberAtlasIndexes();
+}
+
+void CCParticleSystem::numberAtlasIndexes() {
+  for (unsigned int i = 0; i < m_uTotalParticles && i < m_uAllocatedParticles; ++i) m_pParticles[i].atlasIndex = i;
+}
+
+void CCParticleSystem::setZOrder(int zOrder) {
+  // The batch node sees no change once the new z order is stored: ask it first.
+  if (m_pBatchNode != nullptr && m_pParent == static_cast<CCNode*>(m_pBatchNode)) {
+    m_pBatchNode->reorderChild(this, zOrder);
+    return;
+  }
+  CCNode::setZOrder(zOrder);
+}
+
+void CCParticleSystem::setTotalParticles(unsigned int totalParticles) { m_uTotalParticles = totalParticles; }
+
+void CCParticleSystem::setTexture(CCTexture2D* texture) {
+  if (m_pTexture == texture) return;
+  CC_SAFE_RETAIN(texture);
+  CC_SAFE_RELEASE(m_pTexture);
+  m_pTexture = texture;
+  refreshBlendFunc();
+}
+
+void CCParticleSystem::setBlendFunc(ccBlendFunc blendFunc) {
+  if (m_tBlendFunc.src == blendFunc.src && m_tBlendFunc.dst == blendFunc.dst) return;
+  m_tBlendFunc = blendFunc;
+  refreshBlendFunc();
+}
+
+void CCParticleSystem::refreshBlendFunc() {
+  if (m_pTexture == nullptr) return;
+  m_bOpacityModifyRGB = false;
+  if (m_tBlendFunc.src == GL_ONE && m_tBlendFunc.dst == GL_ONE_MINUS_SRC_ALPHA) {
+    if (m_pTexture->hasPremultipliedAlpha()) {
+      m_bOpacityModifyRGB = true;
+    } else {
+      m_tBlendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    }
+  }
+}
+
+bool CCParticleSystem::isBlendAdditive() { return m_tBlendFunc.src == GL_SRC_ALPHA && m_tBlendFunc.dst == GL_ONE; }
+
+void CCParticleSystem::setBlendAdditive(bool additive) {
+  if (additive) {
+    m_tBlendFunc = {GL_SRC_ALPHA, GL_ONE};
+  } else if (m_pTexture != nullptr && !m_pTexture->hasPremultipliedAlpha()) {
+    m_tBlendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+  } else {
+    m_tBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+  }
+}
+
+void CCParticleSystem::updateQuadWithParticle(tCCParticle* particle, const CCPoint& newPosition) {
+  (void)particle;
+  (void)newPosition;
+}
+
+void CCParticleSystem::afterUpdate() {}
+
+}  // namespace cocos2d
