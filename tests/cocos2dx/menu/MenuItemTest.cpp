@@ -70,7 +70,7 @@ TEST_F(MenuItems, LabelZoomsToTheRememberedScaleNotTheCurrentOne) {
 
   item->selected();
   ASSERT_NE(item->getActionByTag(static_cast<int>(kZoomActionTag)), nullptr);
-  step(0.1f);
+  step(0.15f);  // the manager's first step of an action is its start
   EXPECT_NEAR(item->getScale(), 1.2f, 1e-4);
 
   item->unselected();
@@ -81,7 +81,7 @@ TEST_F(MenuItems, LabelZoomsToTheRememberedScaleNotTheCurrentOne) {
 
   // Selected again mid-zoom: 1.2 × the remembered 1, not 1.2 × halfway.
   item->selected();
-  step(0.1f);
+  step(0.15f);
   EXPECT_NEAR(item->getScale(), 1.2f, 1e-4);
   item->onExit();
 }

@@ -52,7 +52,8 @@ TEST_F(Parallax, RepositionsOnlyWhenTheAbsolutePositionChanges) {
   expectAt(child, 1, 1);
   child->setPosition(CCPoint(40, 40));
   parallax->visit();
-  expectAt(child, 40, 40) << "a node that did not move leaves its children alone";
+  // A node that did not move leaves its children alone.
+  expectAt(child, 40, 40);
 
   CCParallaxNode* parked = CCParallaxNode::create();
   parked->setPosition(CCPoint(-100, -100));
@@ -60,7 +61,8 @@ TEST_F(Parallax, RepositionsOnlyWhenTheAbsolutePositionChanges) {
   parked->addChild(other, 0, CCPoint(0, 0), CCPoint(0, 0));
   other->setPosition(CCPoint(7, 7));
   parked->visit();
-  expectAt(other, 7, 7) << "(-100, -100) is the position of the last repositioning at first";
+  // (-100, -100) is the position of the last repositioning at first.
+  expectAt(other, 7, 7);
 }
 
 TEST_F(Parallax, ChildrenWithoutParallaxParameters) {
