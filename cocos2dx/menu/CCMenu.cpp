@@ -69,19 +69,18 @@ std::vector<CCNode*> childNodes(CCArray* children) {
 
 CCMenu* CCMenu::create() { return createWithArray(nullptr); }
 
-CCMenu* CCMenu::createWithItem(CCMenuItem* item) { return createWithItems(item, nullptr); }
-
-CCMenu* CCMenu::createWithItems(CCMenuItem* firstItem, ...) {
-  va_list items;
-  va_start(items, firstItem);
-  CCMenu* menu = createWithItems(firstItem, items);
-  va_end(items);
-  return menu;
+CCMenu* CCMenu::createWithItem(CCMenuItem* item) {
+  CCArray* array = CCArray::create();
+  if (item != nullptr) array->addObject(item);
+  return createWithArray(array);
 }
 
-CCMenu* CCMenu::createWithItems(CCMenuItem* firstItem, va_list items) {
+CCMenu* CCMenu::createWithItems(CCMenuItem* firstItem, ...) {
   CCArray* array = CCArray::create();
+  va_list items;
+  va_start(items, firstItem);
   for (CCMenuItem* item = firstItem; item != nullptr; item = va_arg(items, CCMenuItem*)) array->addObject(item);
+  va_end(items);
   return createWithArray(array);
 }
 

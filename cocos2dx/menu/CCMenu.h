@@ -29,7 +29,6 @@ class CCMenu : public CCLayer {
   static CCMenu* createWithItem(CCMenuItem* item);
   // A null-terminated list; a null first item gives an empty menu.
   static CCMenu* createWithItems(CCMenuItem* firstItem, ...);
-  static CCMenu* createWithItems(CCMenuItem* firstItem, va_list items);
   static CCMenu* createWithArray(CCArray* items);
 
   bool init() override;

@@ -87,6 +87,19 @@ TEST_F(MenuLayout, MenuSitsAtTheWindowCentreWithItsAnchorIgnored) {
   EXPECT_EQ(menu->getTouchMode(), kCCTouchesOneByOne);
 }
 
+TEST_F(MenuLayout, CreationFormsAddTheirItemsInOrder) {
+  CCMenuItem* a = CCMenuItem::create();
+  CCMenuItem* b = CCMenuItem::create();
+  CCMenu* both = CCMenu::createWithItems(a, b, nullptr);
+  ASSERT_EQ(both->getChildrenCount(), 2u);
+  EXPECT_EQ(both->getChildren()->objectAtIndex(1), b);
+  EXPECT_EQ(b->getZOrder(), 1);
+  EXPECT_EQ(CCMenu::createWithItem(CCMenuItem::create())->getChildrenCount(), 1u);
+  EXPECT_EQ(CCMenu::createWithItem(nullptr)->getChildrenCount(), 0u);
+  EXPECT_EQ(CCMenu::createWithItems(nullptr)->getChildrenCount(), 0u);
+  EXPECT_EQ(CCMenu::create()->getChildrenCount(), 0u);
+}
+
 TEST_F(MenuLayout, VerticalColumnIsCentredFirstItemOnTop) {
   CCMenu* menu = menuOf({CCSize(10, 20), CCSize(10, 20), CCSize(10, 20)});
   menu->alignItemsVertically();
