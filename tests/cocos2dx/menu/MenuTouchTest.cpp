@@ -157,6 +157,28 @@ TEST_F(MenuTouch, RemovingTheSelectedItemMidTouchActivatesNothing) {
   EXPECT_EQ(menu_->getSelectedItem(), nullptr);
 }
 
+TEST_F(MenuTouch, CancelledTouchOrLeavingTheSceneUnselectsWithoutActivating) {
+  play("0 began 0 16 32\n1 cancelled 0 16 32\n");
+  EXPECT_EQ(eval("seen"), "");
+  EXPECT_FALSE(a_->isSelected());
+  EXPECT_EQ(menu_->getState(), kMenuStateWaiting);
+
+  InputScript script;
+  ASSERT_TRUE(script.loadText("0 began 0 48 32\n"));
+  InputScriptPlayer player(script, gl_->view());
+  player.start(RunLoop::main());
+  while (!player.finished()) RunLoop::main().runFrames(1);
+  player.stop();
+  EXPECT_TRUE(b_->isSelected());
+  menu_->onExit();
+  EXPECT_FALSE(b_->isSelected());
+  EXPECT_EQ(menu_->getSelectedItem(), nullptr);
+  EXPECT_EQ(menu_->getState(), kMenuStateWaiting);
+  menu_->onEnter();
+  play("0 ended 0 48 32\n");
+  EXPECT_EQ(eval("seen"), "") << "the touch that the menu forgot activates nothing";
+}
+
 TEST_F(MenuTouch, SecondTouchWhileTrackingIsRefused) {
   play("0 began 0 16 32\n1 began 1 48 32\n2 ended 1 48 32\n3 ended 0 16 32\n");
   EXPECT_EQ(eval("seen"), "native:1 script:1:CCMenuItem ");
