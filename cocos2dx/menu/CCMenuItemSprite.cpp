@@ -1,3 +1,4 @@
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/menu/CCMenuItem.h"
 #include "cocos2dx/sprite/CCSprite.h"
 
@@ -27,10 +28,14 @@ bool CCMenuItemSprite::initWithNormalSprite(CCNode* normal, CCNode* selected, CC
   return true;
 }
 
-// The image already in the slot, or the normal image offered for another
-// slot, is left as it is: adding a child twice would tear it out of the item.
+// An image that already has a parent (another slot of this item included)
+// is refused: it would be stored without being this item's child.
 void CCMenuItemSprite::replaceImage(CCNode** slot, CCNode* image, int tag) {
-  if (image == *slot || (tag != kNormalTag && image != nullptr && image == m_pNormalImage)) return;
+  if (image == *slot) return;
+  if (image != nullptr && image->getParent() != nullptr) {
+    CCLog("CCMenuItemSprite: image %d already has a parent", tag);
+    return;
+  }
   if (image != nullptr) {
     addChild(image, 0, tag);
     image->setAnchorPoint(CCPoint(0, 0));

@@ -144,7 +144,7 @@ TEST_F(MenuItems, SpriteItemShowsTheImageOfItsState) {
   }
 }
 
-TEST_F(MenuItems, SpriteItemKeepsItsNormalImageWhenOfferedItAsAnotherImage) {
+TEST_F(MenuItems, SpriteItemRefusesImagesThatAlreadyHaveAParent) {
   CCNode* normal = colouredNode(ccc3(1, 1, 1), CCSize(10, 10));
   CCMenuItemSprite* item = CCMenuItemSprite::create(normal, nullptr, nullptr);
   item->setSelectedImage(normal);
@@ -152,6 +152,20 @@ TEST_F(MenuItems, SpriteItemKeepsItsNormalImageWhenOfferedItAsAnotherImage) {
   EXPECT_EQ(item->getSelectedImage(), nullptr);
   EXPECT_EQ(normal->getParent(), item);
   EXPECT_EQ(item->getChildrenCount(), 1u);
+
+  // One node in two slots, or a node of another parent, would be kept without being a child.
+  CCNode* shared = colouredNode(ccc3(2, 2, 2), CCSize(4, 4));
+  item->setSelectedImage(shared);
+  item->setDisabledImage(shared);
+  EXPECT_EQ(item->getDisabledImage(), nullptr);
+  CCNode* elsewhere = CCNode::create();
+  CCNode* foreign = colouredNode(ccc3(3, 3, 3), CCSize(4, 4));
+  elsewhere->addChild(foreign);
+  item->setDisabledImage(foreign);
+  EXPECT_EQ(item->getDisabledImage(), nullptr);
+  item->setSelectedImage(nullptr);
+  EXPECT_EQ(item->getChildrenCount(), 1u);
+  EXPECT_EQ(shared->getParent(), nullptr);
 }
 
 TEST_F(MenuItems, ToggleCyclesThroughItsSubItemsAndTakesTheirSize) {
