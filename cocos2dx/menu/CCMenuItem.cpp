@@ -79,6 +79,10 @@ bool CCMenuItemLabel::initWithLabel(CCNode* label, CCObject* target, SEL_MenuHan
 
 void CCMenuItemLabel::setLabel(CCNode* label) {
   if (label == m_pLabel) return;
+  if (label != nullptr && label->getParent() != nullptr) {
+    CCLog("CCMenuItemLabel::setLabel: the label already has a parent");
+    return;
+  }
   if (label != nullptr) {
     addChild(label);
     label->setAnchorPoint(CCPoint(0, 0));

@@ -113,6 +113,24 @@ TEST_F(MenuItems, DisabledLabelGreysOutAndGetsItsColourBack) {
   item->onExit();
 }
 
+TEST_F(MenuItems, LabelOfAnotherParentIsRefused) {
+  CCNode* first = colouredNode(ccc3(1, 1, 1), CCSize(5, 6));
+  CCMenuItemLabel* item = CCMenuItemLabel::create(first);
+  CCNode* elsewhere = CCNode::create();
+  CCNode* foreign = colouredNode(ccc3(2, 2, 2), CCSize(9, 9));
+  elsewhere->addChild(foreign);
+  item->setLabel(foreign);
+  EXPECT_EQ(item->getLabel(), first);
+  EXPECT_EQ(first->getParent(), item);
+
+  CCNode* second = colouredNode(ccc3(3, 3, 3), CCSize(7, 8));
+  item->setLabel(second);
+  EXPECT_EQ(item->getLabel(), second);
+  EXPECT_EQ(first->getParent(), nullptr);
+  EXPECT_FLOAT_EQ(item->getContentSize().width, 7);
+  EXPECT_FLOAT_EQ(second->getAnchorPoint().x, 0);
+}
+
 TEST_F(MenuItems, SetStringOnANodeWithoutTextLeavesItAlone) {
   CCMenuItemLabel* item = CCMenuItemLabel::create(colouredNode(ccc3(1, 1, 1), CCSize(5, 6)));
   item->setString("hello");
