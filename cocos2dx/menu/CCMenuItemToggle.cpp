@@ -48,6 +48,10 @@ void CCMenuItemToggle::setSelectedIndex(unsigned int index) {
     CCLog("CCMenuItemToggle::setSelectedIndex: sub-item %u is not a menu item", index);
     return;
   }
+  if (item->getParent() != nullptr && item->getParent() != this) {
+    CCLog("CCMenuItemToggle::setSelectedIndex: sub-item %u is shown elsewhere", index);
+    return;
+  }
   m_uSelectedIndex = index;
   if (CCNode* shown = getChildByTag(static_cast<int>(kCurrentItemTag))) shown->removeFromParentAndCleanup(false);
   addChild(item, 0, static_cast<int>(kCurrentItemTag));
