@@ -62,6 +62,18 @@ TEST_F(DrawNode, SegmentBodyAndCapsReachTheirRadius) {
   EXPECT_EQ(body[0].colors.r, 255);
 }
 
+TEST_F(DrawNode, SegmentReadsBackAsAThickLineWithRoundCaps) {
+  CCDrawNode* node = CCDrawNode::create();
+  node->drawSegment(CCPoint(8, 16), CCPoint(24, 16), 3, kRedF);
+  draw(node);
+  EXPECT_TRUE(regionIs(8, 14, 16, 4, kRed)) << "the body, full colour across";
+  EXPECT_TRUE(regionIs(16, 20, 1, 1, kClear));
+  EXPECT_TRUE(regionIs(6, 15, 2, 2, kRed)) << "the cap at the start";
+  EXPECT_TRUE(regionIs(24, 15, 2, 2, kRed)) << "the cap at the end";
+  EXPECT_TRUE(regionIs(5, 18, 1, 1, kClear)) << "the cap is round, not square";
+  EXPECT_TRUE(regionIs(4, 16, 1, 1, kClear));
+}
+
 TEST_F(DrawNode, PolygonVertexCountsAndRefusals) {
   const CCPoint square[4] = {CCPoint(8, 8), CCPoint(24, 8), CCPoint(24, 24), CCPoint(8, 24)};
   struct Case {
