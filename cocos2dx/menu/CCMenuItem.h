@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/ccTypes.h"
 #include "cocos2dx/node/CCNode.h"
@@ -71,6 +73,44 @@ class CCMenuItemLabel : public CCMenuItem {
   CCNode* m_pLabel = nullptr;
   ccColor3B m_tColorBackup = {255, 255, 255};
   float m_fOriginalScale = 1.0f;
+};
+
+// A label item over a character-map label (CCLabelAtlas). The label is kept
+// even when its character map does not load; it then shows nothing.
+class CCMenuItemAtlasFont : public CCMenuItemLabel {
+ public:
+  static CCMenuItemAtlasFont* create(const char* value, const char* charMapFile, int itemWidth, int itemHeight,
+                                     char startCharMap);
+  static CCMenuItemAtlasFont* create(const char* value, const char* charMapFile, int itemWidth, int itemHeight,
+                                     char startCharMap, CCObject* target, SEL_MenuHandler selector);
+  bool initWithString(const char* value, const char* charMapFile, int itemWidth, int itemHeight, char startCharMap,
+                      CCObject* target, SEL_MenuHandler selector);
+};
+
+// A label item over a TrueType label in its own font; new items take the
+// process-wide font name and size of the moment.
+class CCMenuItemFont : public CCMenuItemLabel {
+ public:
+  static CCMenuItemFont* create(const char* value);
+  bool initWithString(const char* value, CCObject* target, SEL_MenuHandler selector);
+
+  // The defaults of items made from now on; items already made keep theirs.
+  static void setFontSize(unsigned int size);
+  static unsigned int fontSize();
+  static void setFontName(const char* name);
+  static const char* fontName();
+
+  // This item's font; the setters make the label again.
+  void setFontSizeObj(unsigned int size);
+  unsigned int fontSizeObj() const { return m_uFontSize; }
+  void setFontNameObj(const char* name);
+  const char* fontNameObj() const { return m_strFontName.c_str(); }
+
+ protected:
+  void recreateLabel();
+
+  unsigned int m_uFontSize = 0;
+  std::string m_strFontName;
 };
 
 // An item of up to three images (normal, selected, disabled), children with

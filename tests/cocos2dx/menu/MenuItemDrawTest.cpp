@@ -2,6 +2,7 @@
 
 #include "cocos2dx/draw/DrawFixture.h"
 #include "cocos2dx/label/CCLabelAtlas.h"
+#include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/menu/CCMenuItem.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/textures/CCTexture2D.h"
@@ -96,6 +97,72 @@ TEST_F(ImageItem, FramesReplaceImagesAndMissingFilesGiveNone) {
   CCMenuItemImage* empty = CCMenuItemImage::create();
   EXPECT_EQ(empty->getChildrenCount(), 0u);
   EXPECT_TRUE(empty->isEnabled());
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
+
+namespace cocos2d::testing {
+namespace {
+
+using FontItem = DrawTest;
+
+TEST_F(FontItem, AtlasFontShowsItsTextFromTheCharacterMap) {
+  ASSERT_NE(texture("digits.png"), nullptr) << "cached with nearest sampling for the item";
+  CCMenuItemAtlasFont* item = CCMenuItemAtlasFont::create("10", spriteFixture("digits.png").c_str(), 4, 4, '0');
+  EXPECT_FLOAT_EQ(item->getContentSize().width, 8);
+  EXPECT_FLOAT_EQ(item->getContentSize().height, 4);
+  ASSERT_NE(dynamic_cast<CCLabelAtlas*>(item->getLabel()), nullptr);
+  item->setAnchorPoint(CCPoint(0, 0));
+  item->setPosition(CCPoint(8, 8));
+  item->setScale(2);
+  draw(item);
+  EXPECT_TRUE(regionIs(8, 8, 8, 8, kBlue)) << "'1' first";
+  EXPECT_TRUE(regionIs(16, 8, 8, 8, kRed));
+
+  CCMenuItemAtlasFont* missing = CCMenuItemAtlasFont::create("10", "no-such-map.png", 4, 4, '0');
+  EXPECT_NE(missing->getLabel(), nullptr) << "the label is kept whatever its map";
+  EXPECT_EQ(draw(missing), 0u);
+}
+
+TEST_F(FontItem, NewItemsTakeTheDefaultsOfTheMomentAndKeepThem) {
+  const unsigned int size = CCMenuItemFont::fontSize();
+  const std::string name = CCMenuItemFont::fontName();
+  EXPECT_EQ(size, 32u);
+  EXPECT_EQ(name, "Marker Felt");
+
+  CCMenuItemFont* big = CCMenuItemFont::create("Play");
+  CCMenuItemFont::setFontSize(20);
+  CCMenuItemFont* small = CCMenuItemFont::create("Play");
+  EXPECT_EQ(big->fontSizeObj(), 32u);
+  EXPECT_EQ(small->fontSizeObj(), 20u);
+  auto* smallLabel = dynamic_cast<CCLabelTTF*>(small->getLabel());
+  ASSERT_NE(smallLabel, nullptr);
+  EXPECT_FLOAT_EQ(smallLabel->getFontSize(), 20);
+  EXPECT_STREQ(smallLabel->getString(), "Play");
+  EXPECT_LT(small->getContentSize().height, big->getContentSize().height);
+
+  // The item's own font: the label is made again with the same text.
+  small->setFontSizeObj(32);
+  auto* remade = dynamic_cast<CCLabelTTF*>(small->getLabel());
+  ASSERT_NE(remade, nullptr);
+  EXPECT_NE(remade, smallLabel);
+  EXPECT_STREQ(remade->getString(), "Play");
+  EXPECT_FLOAT_EQ(small->getContentSize().height, big->getContentSize().height);
+  small->setFontNameObj("Helvetica");
+  EXPECT_STREQ(small->fontNameObj(), "Helvetica");
+  EXPECT_STREQ(dynamic_cast<CCLabelTTF*>(small->getLabel())->getFontName(), "Helvetica");
+
+  // A disabled item stays grey in its new font, and gets its colour back.
+  small->getLabel()->setColor(ccc3(255, 0, 0));
+  small->setEnabled(false);
+  small->setFontSizeObj(24);
+  EXPECT_TRUE(ccc3BEqual(small->getLabel()->getColor(), ccc3(126, 126, 126)));
+  small->setEnabled(true);
+  EXPECT_TRUE(ccc3BEqual(small->getLabel()->getColor(), ccc3(255, 0, 0)));
+
+  CCMenuItemFont::setFontSize(size);
+  CCMenuItemFont::setFontName(name.c_str());
 }
 
 }  // namespace
