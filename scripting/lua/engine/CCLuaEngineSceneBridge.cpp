@@ -3,6 +3,7 @@
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/input/CCAccelerometerDelegate.h"
 #include "cocos2dx/layer/CCLayer.h"
+#include "cocos2dx/menu/CCMenuItem.h"
 #include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
@@ -22,17 +23,8 @@ bool readAcceleration(const CCAcceleration* sample, float* x, float* y, float* z
 
 int scriptHandlerOf(CCCallFunc* action) { return action != nullptr ? action->getScriptHandler() : 0; }
 
-// The menu-item class is not part of the engine yet, so no menu item can
-// reach the Lua engine; the answers are neutral until it is defined here.
+CCScriptEventDispatcher* scriptListenersOf(CCMenuItem* item) { return item; }
 
-CCScriptEventDispatcher* scriptListenersOf(CCMenuItem* item) {
-  (void)item;
-  return nullptr;
-}
-
-int tagOfMenuItem(CCMenuItem* item) {
-  (void)item;
-  return 0;
-}
+int tagOfMenuItem(CCMenuItem* item) { return item != nullptr ? item->getTag() : 0; }
 
 }  // namespace cocos2d

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "cocos2dx/node/CCNode.h"
+
+namespace cocos2d {
+
+// Draws its children only where (inverted: only where not) its stencil node
+// would draw. Each nesting level uses one bit of the stencil buffer; past the
+// surface's stencil bits a level draws its children without its own clip
+// (the enclosing levels still clip them). The stencil is not a child: only
+// this node's visit draws it, in this node's space.
+class CCClippingNode : public CCNode {
+ public:
+  ~CCClippingNode() override;
+
+  // Autoreleased; null when init fails.
+  static CCClippingNode* create();
+  static CCClippingNode* create(CCNode* stencil);
+
+  bool init() override;
+  // Reads the surface's stencil bits on the first call in the process.
+  virtual bool init(CCNode* stencil);
+
+  CCNode* getStencil() const { return m_pStencil; }
+  // Retains the new stencil; sends neither node enter or exit events.
+  void setStencil(CCNode* stencil);
+  // Below 1, stencil fragments whose texture alpha is at most the threshold
+  // leave the stencil untouched (the stencil draws through the alpha-test
+  // program for that visit only).
+  float getAlphaThreshold() const { return m_fAlphaThreshold; }
+  void setAlphaThreshold(float threshold) { m_fAlphaThreshold = threshold; }
+  bool isInverted() const { return m_bInverted; }
+  void setInverted(bool inverted) { m_bInverted = inverted; }
+
+  void onEnter() override;
+  void onEnterTransitionDidFinish() override;
+  void onExitTransitionDidStart() override;
+  void onExit() override;
+  void visit() override;
+
+  // The surface's stencil bits (-1 before the first clipping node) and the
+  // bit of the innermost clipping node being visited (-1 outside any).
+  static int stencilBits();
+  static int currentStencilLayer();
+
+ protected:
+  CCNode* m_pStencil = nullptr;
+  float m_fAlphaThreshold = 1.0f;
+  bool m_bInverted = false;
+};
+
+}  // namespace cocos2d
