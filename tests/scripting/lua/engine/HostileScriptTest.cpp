@@ -54,7 +54,8 @@ TEST_F(HostileScript, UserObjectsThatHoldTheirNodeLetItGo) {
       "a = CCNode:create() b = CCNode:create() a:setUserObject(b) b:setUserObject(a)");
   frames(2);
   // Each setter may free its own node: the field is set before the old object goes.
-  run("n:setUserObject(nil) n = nil b:setUserObject(nil) a:setUserObject(nil) a = nil b = nil");
+  // b's setter frees a, whose user object was b's last reference.
+  run("n:setUserObject(nil) n = nil b:setUserObject(nil) a = nil b = nil");
   frames(1);
   run("collectgarbage('collect')");
 }
@@ -74,6 +75,48 @@ TEST_F(HostileScript, DeepChainsStopAtTheDepthLimitAndEnterAndFreeWithoutOverflo
   run("root:removeFromParentAndCleanup(true) root:release() root = nil");
   frames(2);
   EXPECT_NE(log.text().find("deeper than 1024 levels"), std::string::npos);
+}
+
+// A field is a view that writes through to its owner and keeps it alive.
+TEST_F(HostileScript, FieldViewsKeepTheirOwnerAlive) {
+  EXPECT_EQ(eval("(function() local o = CCRect(1, 2, 3, 4).origin collectgarbage('collect') return o.x end)()"), "1");
+  EXPECT_EQ(eval("(function() local s = CCRect(1, 2, 3, 4).size collectgarbage('collect') "
+                 "s.width = 9 collectgarbage('collect') return s.width + s.height end)()"),
+            "13");
+  EXPECT_EQ(eval("(function() local f = ccFontDefinition() local d, c = f.m_dimensions, f.m_fontFillColor f = nil "
+                 "collectgarbage('collect') d.width = 5 c.r = 7 collectgarbage('collect') return d.width + c.r end)()"),
+            "12");
+  // The view writes through, and taking it leaves the owner what it was.
+  run("r = CCRect(1, 2, 3, 4) r.origin.x = 7 r.size.height = 8");
+  EXPECT_EQ(eval("tolua.type(r) .. ' ' .. r.origin.x .. ' ' .. r:getMaxY()"), "CCRect 7 10");
+  EXPECT_EQ(eval("tolua.type(r.origin)"), "CCPoint");
+  EXPECT_EQ(eval("select(2, pcall(function() r.origin:delete() end))"), "a field of another value cannot be deleted");
+  EXPECT_EQ(eval("r.origin.x"), "7");
+  run("r = nil collectgarbage('collect')");
+}
+
+// A colour a node hands out stays readable after the script drops the node.
+TEST_F(HostileScript, ColoursOfANodeKeepTheNodeAlive) {
+  run("n = CCNode:create() n:setColor(ccc3(1, 2, 3)) c = n:getColor() d = n:getDisplayedColor() n = nil");
+  frames(2);  // the autorelease pool lets go of the node
+  run("collectgarbage('collect')");
+  EXPECT_EQ(eval("c.r .. c.g .. d.b"), "123");
+  run("pcall(function() c.r = 9 end) c = nil d = nil collectgarbage('collect')");
+}
+
+// Numbers that are no value of an enumeration are refused, never stored.
+TEST_F(HostileScript, EnumerationArgumentsTakeOnlyTheirValues) {
+  run("d = CCDirector:sharedDirector() before = d:getProjection()");
+  EXPECT_EQ(eval("select(2, pcall(function() d:setProjection(12) end))"), "12 is not a value of ccDirectorProjection");
+  EXPECT_EQ(eval("d:getProjection() == before"), "true");
+  run("d:setGLDefaultValues()");
+  run("f = ccFontDefinition() f.m_alignment = 2");
+  EXPECT_EQ(eval("f.m_alignment"), "2");
+  for (const char* bad : {"-5", "3", "1.5", "0/0", "1e300"}) {
+    EXPECT_EQ(eval(std::string("pcall(function() f.m_alignment = ") + bad + " end)"), "false") << bad;
+    EXPECT_EQ(eval(std::string("pcall(function() f.m_vertAlignment = ") + bad + " end)"), "false") << bad;
+  }
+  EXPECT_EQ(eval("f.m_alignment"), "2");
 }
 
 }  // namespace
