@@ -6,6 +6,7 @@
 // answer, a crash or a sanitizer report is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 extern "C" {
@@ -43,17 +44,30 @@ end
 table.sort(classes)
 local methods = {}
 for _, name in ipairs(classes) do
-  local list = {}
-  for key, value in pairs(_G[name]) do
-    if type(key) == "string" and type(value) == "function" and not skipped[key] and key:sub(1, 1) ~= "." then
-      list[#list + 1] = key
+  -- A class global is a proxy: its functions live in the tables behind it.
+  local list, seen = {}, {}
+  local class = _G[name]
+  local meta = getmetatable(class)
+  local sources = {class, meta, type(meta.__index) == "table" and meta.__index or nil}
+  for _, source in pairs(sources) do
+    for key, value in pairs(source) do
+      if type(key) == "string" and type(value) == "function" and not skipped[key] and key:sub(1, 1) ~= "." and
+         key:sub(1, 2) ~= "__" and not seen[key] then
+        seen[key] = true
+        list[#list + 1] = key
+      end
     end
   end
   table.sort(list)
   methods[name] = list
 end
+local callable = {}
+for _, name in ipairs(classes) do
+  if #methods[name] > 0 then callable[#callable + 1] = name end
+end
+classes = callable
 
-local deleted = ccp(1, 2)
+local deleted = ccc3(1, 2, 3)
 deleted:delete()
 local pool = {nil, true, false, 0, 1, -1, 2 ^ 31, -2 ^ 31 - 1, 1e308, -1e308, 0 / 0, 1 / 0, -1 / 0, 0.5, "", "x",
               string.rep("a", 300), {}, function() end, deleted, ccp(3, 4), CCRect(1, 2, 3, 4), CCSize(5, 6),
@@ -78,7 +92,20 @@ while true do
     if #list > 0 then
       local method = _G[class][list[(nextByte() or 0) % #list + 1]]
       local count = (nextByte() or 0) % 5
-      local self = (b % 3 == 0) and _G[class] or pick()
+      -- The class itself (static functions), an object of the class from the
+      -- pool when there is one, or anything.
+      local self = pick()
+      if b % 3 == 0 then
+        self = _G[class]
+      elseif b % 3 == 1 then
+        for i = 1, slots do
+          local value = pool[i]
+          if tolua.type(value) == class then
+            self = value
+            break
+          end
+        end
+      end
       local args = {}
       for i = 1, count do args[i] = pick() end
       local results = {pcall(method, self, unpack(args, 1, count))}
@@ -109,7 +136,10 @@ struct Engine {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Engine* shared = new Engine();
-  if (shared->engine == nullptr) return 0;
+  if (shared->engine == nullptr) {
+    std::fprintf(stderr, "bound-api fuzz: no headless engine\n");
+    return 0;
+  }
   lua_State* L = shared->engine->getLuaStack()->getLuaState();
   const int top = lua_gettop(L);
   if (luaL_loadbuffer(L, kDriver, sizeof kDriver - 1, "bound-api driver") != 0) {
@@ -124,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lua_pushboolean(L, 1);
     lua_setfield(L, -2, name);
   }
-  lua_pcall(L, 2, 0, 0);
+  if (lua_pcall(L, 2, 0, 0) != 0) std::fprintf(stderr, "bound-api fuzz: %s\n", lua_tostring(L, -1));
   lua_settop(L, top);
   RunLoop::main().runFrames(2);
   lua_gc(L, LUA_GCCOLLECT, 0);

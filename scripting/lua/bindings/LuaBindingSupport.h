@@ -59,14 +59,15 @@ std::remove_cv_t<T> luaNumberTo(lua_Number number) {
 // error, with the caller's position).
 [[noreturn]] void luaRaiseEnumError(lua_State* L, lua_Number number, const char* enumeration);
 
-// A Lua number as an enumeration argument or field: a number that is not
-// one of its values raises an error; no invalid enumeration value is made.
+// A Lua number as an enumeration argument or field: converted as for an int
+// (truncated, NaN as 0), and refused with an error when that is none of the
+// enumeration's values; no invalid enumeration value is ever made.
 template <typename E>
 E luaEnumArgument(lua_State* L, lua_Number number) {
   using Range = LuaEnumRange<E>;
-  if (!(number >= Range::kFirst && number <= Range::kLast) || number != static_cast<int>(number))
-    luaRaiseEnumError(L, number, Range::kName);
-  return static_cast<E>(static_cast<int>(number));
+  const int value = luaNumberTo<int>(number);
+  if (value < Range::kFirst || value > Range::kLast) luaRaiseEnumError(L, number, Range::kName);
+  return static_cast<E>(value);
 }
 
 // Pushes an engine object (a CCObject or a class derived from it) through the

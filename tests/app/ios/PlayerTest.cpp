@@ -389,7 +389,9 @@ TEST_F(PlayerTest, ScriptErrorsWithoutAHandlerAreLoggedAndAFailedMainFailsTheRun
   };
   for (const Case& c : cases) {
     ResourceRoot game;
-    if (!c.scripts.empty()) ASSERT_TRUE(game.pack("game.zip", c.scripts));
+    if (!c.scripts.empty()) {
+      ASSERT_TRUE(game.pack("game.zip", c.scripts));
+    }
     RecordingDelegate application;
     CapturedStdout log;
     const int status = playerMain({"--root", game.path(), "--headless", "--frames", "3", "--size", "16x16"});

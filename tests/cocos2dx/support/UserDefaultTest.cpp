@@ -260,14 +260,22 @@ TEST_F(UserDefault, WriterKilledMidSaveLeavesTheOldValues) {
   d->setStringForKey("progress", "chapter 2");
   ASSERT_TRUE(d->flush());
   CCUserDefault::purgeSharedUserDefault();
-  // What a writer killed before its rename leaves behind: a partial temporary file.
+  // What writers killed before their rename leave behind: partial temporary
+  // files, under the fixed name of older builds and under a dead process's.
   folder.write("data/UserDefault.plist.tmp", bytesOf("<?xml version=\"1.0\"?><plist><dict><key>progr"));
+  pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string deadTemporary = "data/UserDefault.plist.tmp-" + std::to_string(dead) + "-0";
+  folder.write(deadTemporary, bytesOf("<?xml"));
 
   d = defaults();
   EXPECT_EQ(d->getStringForKey("progress"), "chapter 2");
   d->setStringForKey("progress", "chapter 3");
   EXPECT_TRUE(d->flush());
   EXPECT_FALSE(exists(storePath() + ".tmp"));
+  EXPECT_EQ(temporaryFiles(), 0);
   EXPECT_EQ(reloaded()->getStringForKey("progress"), "chapter 3");
 }
 

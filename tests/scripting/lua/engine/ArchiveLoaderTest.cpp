@@ -114,7 +114,7 @@ TEST_F(Archives, BadEntriesAreSkippedWithALogLineAndTheWalkGoesOn) {
   EXPECT_NE(text.find("an entry without a name is skipped"), std::string::npos) << text;
   EXPECT_NE(text.find("entry \"a\" appears again; the repeat is skipped"), std::string::npos) << text;
   EXPECT_NE(text.find("[LUA ERROR] module \"broken\""), std::string::npos) << text;
-  EXPECT_NE(text.find("broken:1:"), std::string::npos) << text;
+  EXPECT_NE(text.find("[string \"broken\"]:1:"), std::string::npos) << text;
 }
 
 // A few bytes of central directory can name one large entry many times.

@@ -61,20 +61,27 @@ TEST_F(HostileScript, UserObjectsThatHoldTheirNodeLetItGo) {
 }
 
 TEST_F(HostileScript, DeepChainsStopAtTheDepthLimitAndEnterAndFreeWithoutOverflow) {
-  CapturedStdout log;
-  run("root = CCNode:create() root:retain() local top = root "
-      "for i = 1, 3000 do local n = CCNode:create() top:addChild(n) if n:getParent() == top then top = n end end "
-      "depth = 1 while top:getParent() do depth = depth + 1 top = top:getParent() end");
+  std::string refusals;
+  {
+    CapturedStdout log;
+    run("root = CCNode:create() root:retain() local top = root "
+        "for i = 1, 3000 do local n = CCNode:create() top:addChild(n) if n:getParent() == top then top = n end end "
+        "leaf = top depth = 1 while top:getParent() do depth = depth + 1 top = top:getParent() end");
+    refusals = log.text();
+  }
+  EXPECT_NE(refusals.find("deeper than 1024 levels"), std::string::npos);
   EXPECT_EQ(eval("depth"), std::to_string(CCNode::kMaxTreeDepth));
-  run("CCDirector:sharedDirector():getRunningScene():addChild(root)");
+  {
+    CapturedStdout log;
+    run("CCDirector:sharedDirector():getRunningScene():addChild(root)");
+    log.text();
+  }
   EXPECT_EQ(eval("root:isRunning()"), "false");  // one level too many under the scene
   run("local scene = CCDirector:sharedDirector():getRunningScene() "
-      "local leaf = root while leaf:getChildrenCount() > 0 do leaf = leaf:getChildren():objectAtIndex(0) end "
       "leaf:getParent():removeChild(leaf, true) scene:addChild(root) running = root:isRunning()");
   EXPECT_EQ(eval("running"), "true");
   run("root:removeFromParentAndCleanup(true) root:release() root = nil");
   frames(2);
-  EXPECT_NE(log.text().find("deeper than 1024 levels"), std::string::npos);
 }
 
 // A field is a view that writes through to its owner and keeps it alive.
@@ -90,7 +97,12 @@ TEST_F(HostileScript, FieldViewsKeepTheirOwnerAlive) {
   run("r = CCRect(1, 2, 3, 4) r.origin.x = 7 r.size.height = 8");
   EXPECT_EQ(eval("tolua.type(r) .. ' ' .. r.origin.x .. ' ' .. r:getMaxY()"), "CCRect 7 10");
   EXPECT_EQ(eval("tolua.type(r.origin)"), "CCPoint");
-  EXPECT_EQ(eval("select(2, pcall(function() r.origin:delete() end))"), "a field of another value cannot be deleted");
+  // Values with a destructor have delete; a view of one refuses it.
+  run("f = ccFontDefinition()");
+  EXPECT_NE(eval("select(2, pcall(function() f.m_fontFillColor:delete() end))")
+                .find("a field of another value cannot be deleted"),
+            std::string::npos);
+  EXPECT_EQ(eval("f.m_fontFillColor.r .. tolua.type(f)"), "255ccFontDefinition");
   EXPECT_EQ(eval("r.origin.x"), "7");
   run("r = nil collectgarbage('collect')");
 }
@@ -107,12 +119,16 @@ TEST_F(HostileScript, ColoursOfANodeKeepTheNodeAlive) {
 // Numbers that are no value of an enumeration are refused, never stored.
 TEST_F(HostileScript, EnumerationArgumentsTakeOnlyTheirValues) {
   run("d = CCDirector:sharedDirector() before = d:getProjection()");
-  EXPECT_EQ(eval("select(2, pcall(function() d:setProjection(12) end))"), "12 is not a value of ccDirectorProjection");
+  EXPECT_NE(
+      eval("select(2, pcall(function() d:setProjection(12) end))").find("12 is not a value of ccDirectorProjection"),
+      std::string::npos);
   EXPECT_EQ(eval("d:getProjection() == before"), "true");
   run("d:setGLDefaultValues()");
   run("f = ccFontDefinition() f.m_alignment = 2");
   EXPECT_EQ(eval("f.m_alignment"), "2");
-  for (const char* bad : {"-5", "3", "1.5", "0/0", "1e300"}) {
+  run("f.m_vertAlignment = 1.5");  // converted as for an int
+  EXPECT_EQ(eval("f.m_vertAlignment"), "1");
+  for (const char* bad : {"-5", "3", "-1", "1e300", "-1/0"}) {
     EXPECT_EQ(eval(std::string("pcall(function() f.m_alignment = ") + bad + " end)"), "false") << bad;
     EXPECT_EQ(eval(std::string("pcall(function() f.m_vertAlignment = ") + bad + " end)"), "false") << bad;
   }
