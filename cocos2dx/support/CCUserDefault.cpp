@@ -1,7 +1,9 @@
 #include "cocos2dx/support/CCUserDefault.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <plist/plist.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -65,6 +67,27 @@ bool writeFileAtomically(const std::string& path, const char* data, size_t lengt
     return false;
   }
   return ccWriteFileAtomically(path, data, length, "user defaults");
+}
+
+// Temporary files that writers killed before their rename left beside the
+// store: the one fixed name of older builds, and those of processes that no
+// longer run. A live writer's file is left alone.
+void removeStaleTemporaries(const std::string& storePath) {
+  const std::string folder = folderOf(storePath);
+  const std::string base = storePath.substr(folder == "." ? 0 : folder.size() + 1);
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const std::string prefix = base + ".tmp-";
+  while (dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    bool stale = name == base + ".tmp";
+    if (!stale && name.compare(0, prefix.size(), prefix) == 0) {
+      const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      stale = pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    }
+    if (stale) unlink((folder + "/" + name).c_str());
+  }
+  closedir(listing);
 }
 
 // A name beside the store for a damaged copy that no earlier copy holds.
@@ -203,6 +226,7 @@ CCUserDefault::~CCUserDefault() {
 }
 
 void CCUserDefault::loadStore() {
+  removeStaleTemporaries(storePath_);
   struct stat status;
   if (stat(storePath_.c_str(), &status) != 0) return;
   const char* problem = nullptr;
