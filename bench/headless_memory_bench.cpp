@@ -1,7 +1,9 @@
 // The headless player's memory over a long run: 10,000 sprites drawn for
 // 1,200 frames through the real present path. The counters report the
 // resident size after the first frame, after the last, and the peak; a
-// growth near zero means nothing piles up per frame.
+// growth near zero means nothing piles up per frame. Under AddressSanitizer
+// run it with ASAN_OPTIONS=quarantine_size_mb=0, or the freed blocks the
+// sanitizer holds back show as growth.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
