@@ -1,6 +1,12 @@
 #include "scripting/lua/tolua/tolua_additions.h"
 
-extern "C" void tolua_open_published(lua_State* L);
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+void tolua_open_published(lua_State* L);
+int tolua_isusertype_published(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+}
 
 namespace {
 
@@ -111,9 +117,79 @@ int getcfunction(lua_State* L) {
   return 0;
 }
 
+// The type names a class metatable is known to pass as, by the address of the
+// name the generated code passes. Kept in the metatable itself (so it lives
+// and dies with the Lua state) under the address of kAcceptedKey. Answers
+// are only ever added after the published check said yes, and a class's
+// bases never change once registered, so a hit is always right.
+char kAcceptedKey;
+constexpr int kAcceptedCapacity = 48;
+struct AcceptedNames {
+  int count;
+  const char* names[kAcceptedCapacity];
+};
+
+AcceptedNames* acceptedNames(lua_State* L, int mtIndex, bool create) {
+  lua_pushlightuserdata(L, &kAcceptedKey);
+  lua_rawget(L, mtIndex);
+  auto* accepted = static_cast<AcceptedNames*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (accepted != nullptr || !create) return accepted;
+  // Only class metatables (the registry names them) get a cache.
+  lua_pushvalue(L, mtIndex);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool named = lua_type(L, -1) == LUA_TSTRING;
+  lua_pop(L, 1);
+  if (!named) return nullptr;
+  lua_pushlightuserdata(L, &kAcceptedKey);
+  accepted = static_cast<AcceptedNames*>(lua_newuserdata(L, sizeof(AcceptedNames)));
+  accepted->count = 0;
+  lua_rawset(L, mtIndex);
+  return accepted;
+}
+
 }  // namespace
 
 extern "C" {
+
+int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
+  switch (lua_type(L, lo)) {
+    case LUA_TUSERDATA:
+      break;
+    case LUA_TNUMBER:
+    case LUA_TSTRING:
+    case LUA_TBOOLEAN:
+    case LUA_TFUNCTION:
+    case LUA_TTHREAD:
+      // What the published check answers for a value that is no object.
+      err->index = lo;
+      err->array = 0;
+      err->type = type;
+      return 0;
+    default:
+      return tolua_isusertype_published(L, lo, type, def, err);
+  }
+  if (lua_getmetatable(L, lo)) {
+    const int mt = lua_gettop(L);
+    const AcceptedNames* accepted = acceptedNames(L, mt, false);
+    if (accepted != nullptr) {
+      for (int i = 0; i < accepted->count; ++i) {
+        if (accepted->names[i] == type) {
+          lua_pop(L, 1);
+          return 1;
+        }
+      }
+    }
+    lua_pop(L, 1);
+  }
+  const int passes = tolua_isusertype_published(L, lo, type, def, err);
+  if (passes && lua_getmetatable(L, lo)) {
+    AcceptedNames* accepted = acceptedNames(L, lua_gettop(L), true);
+    if (accepted != nullptr && accepted->count < kAcceptedCapacity) accepted->names[accepted->count++] = type;
+    lua_pop(L, 1);
+  }
+  return passes;
+}
 
 void tolua_open(lua_State* L) {
   const int top = lua_gettop(L);
