@@ -117,16 +117,29 @@ int getcfunction(lua_State* L) {
   return 0;
 }
 
-// The type names a class metatable is known to pass as, by the address of the
-// name the generated code passes. Kept in the metatable itself (so it lives
-// and dies with the Lua state) under the address of kAcceptedKey. Answers
-// are only ever added after the published check said yes, and a class's
-// bases never change once registered, so a hit is always right.
+// The type names a class metatable is known to pass as (its own, its bases'
+// and their const forms), kept in the metatable itself, so it lives and dies
+// with the Lua state, under the address of kAcceptedKey. Names are copied:
+// a caller's string may not outlive the call. A name is only added after the
+// published check said yes, and a class's bases never change once
+// registered, so a hit is always right; anything else asks the published check.
 char kAcceptedKey;
-constexpr int kAcceptedCapacity = 48;
+constexpr int kAcceptedCapacity = 16;
+constexpr size_t kAcceptedNameSize = 48;
 struct AcceptedNames {
   int count;
-  const char* names[kAcceptedCapacity];
+  char names[kAcceptedCapacity][kAcceptedNameSize];
+
+  bool has(const char* type) const {
+    for (int i = 0; i < count; ++i)
+      if (names[i][0] == type[0] && std::strcmp(names[i], type) == 0) return true;
+    return false;
+  }
+  void add(const char* type) {
+    const size_t length = std::strlen(type);
+    if (count == kAcceptedCapacity || length >= kAcceptedNameSize || has(type)) return;
+    std::memcpy(names[count++], type, length + 1);
+  }
 };
 
 AcceptedNames* acceptedNames(lua_State* L, int mtIndex, bool create) {
@@ -172,20 +185,14 @@ int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Erro
   if (lua_getmetatable(L, lo)) {
     const int mt = lua_gettop(L);
     const AcceptedNames* accepted = acceptedNames(L, mt, false);
-    if (accepted != nullptr) {
-      for (int i = 0; i < accepted->count; ++i) {
-        if (accepted->names[i] == type) {
-          lua_pop(L, 1);
-          return 1;
-        }
-      }
-    }
+    const bool known = accepted != nullptr && type != nullptr && accepted->has(type);
     lua_pop(L, 1);
+    if (known) return 1;
   }
   const int passes = tolua_isusertype_published(L, lo, type, def, err);
   if (passes && lua_getmetatable(L, lo)) {
     AcceptedNames* accepted = acceptedNames(L, lua_gettop(L), true);
-    if (accepted != nullptr && accepted->count < kAcceptedCapacity) accepted->names[accepted->count++] = type;
+    if (accepted != nullptr && type != nullptr) accepted->add(type);
     lua_pop(L, 1);
   }
   return passes;
