@@ -35,11 +35,13 @@ class LuaBindingFixture {
     CCScriptEngineHolder::sharedManager()->setScriptEngine(engine_);
     L_ = engine_->getLuaStack()->getLuaState();
     lua_register(L_, "bareSetter", bareSetter);
-    if (luaL_dostring(L_, "node = CCNode:create() node:retain() point = ccp(1, 2)") != 0)
+    if (luaL_dostring(
+            L_, "node = CCNode:create() node:retain() sprite = CCSprite:create() sprite:retain() point = ccp(1, 2)") !=
+        0)
       std::fprintf(stderr, "%s\n", lua_tostring(L_, -1));
   }
   ~LuaBindingFixture() {
-    luaL_dostring(L_, "node:release() node = nil");
+    luaL_dostring(L_, "node:release() node = nil sprite:release() sprite = nil");
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
     CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
   }
@@ -91,6 +93,9 @@ void BM_GetterReturningPoint(benchmark::State& state) { runLoop(state, "node:get
 void BM_PointConstructor(benchmark::State& state) { runLoop(state, "ccp(i, i)", false); }
 void BM_GetterReturningNumber(benchmark::State& state) { runLoop(state, "node:getPositionX()", false); }
 void BM_CreateNode(benchmark::State& state) { runLoop(state, "CCNode:create()", true); }
+// A derived class: the method and the self check come from its base.
+void BM_SpriteSetPositionNumbers(benchmark::State& state) { runLoop(state, "sprite:setPosition(i, i)", false); }
+void BM_SpriteGetterReturningNumber(benchmark::State& state) { runLoop(state, "sprite:getPositionX()", false); }
 
 BENCHMARK(BM_BareCFunction);
 BENCHMARK(BM_SetPositionNumbers);
@@ -99,5 +104,7 @@ BENCHMARK(BM_GetterReturningPoint);
 BENCHMARK(BM_GetterReturningNumber);
 BENCHMARK(BM_PointConstructor);
 BENCHMARK(BM_CreateNode);
+BENCHMARK(BM_SpriteSetPositionNumbers);
+BENCHMARK(BM_SpriteGetterReturningNumber);
 
 }  // namespace

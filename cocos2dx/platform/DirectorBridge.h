@@ -10,7 +10,8 @@ namespace cocos2d {
 //   mainLoop                 one display-link tick (CCDirectorCaller::doCaller)
 //   drawScene                a frame drawn at once after the view's layout
 //   designResolutionChanged  the view's setDesignResolutionSize, last step: set
-//                            the window size in points, createStatsLabel,
+//                            the window size in points, drop the statistics
+//                            labels (made again when next shown),
 //                            setGLDefaultValues
 //   convertToGL              CCTouch::getLocation
 class DirectorBridge {

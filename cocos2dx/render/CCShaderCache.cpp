@@ -1,5 +1,6 @@
 #include "cocos2dx/render/CCShaderCache.h"
 
+#include <cstring>
 #include <string>
 
 #include "cocos2dx/base/CCDictionary.h"
@@ -63,20 +64,22 @@ CCShaderCache::~CCShaderCache() { CC_SAFE_RELEASE(m_pPrograms); }
 
 bool CCShaderCache::init() {
   m_pPrograms = new CCDictionary();
-  loadDefaultShaders();
   return true;
 }
 
 void CCShaderCache::loadDefaultShaders() {
-  for (int kind = 0; kind < kCCShaderType_MAX; ++kind) {
-    CCGLProgram* program = new CCGLProgram();
-    // A program that does not build is not handed out: its key answers null.
-    if (loadDefaultShader(program, kind))
-      addProgram(program, *kBuiltinPrograms[kind].key);
-    else
-      CCLog("CCShaderCache: built-in program \"%s\" not available", *kBuiltinPrograms[kind].key);
-    program->release();
-  }
+  for (int kind = 0; kind < kCCShaderType_MAX; ++kind) buildBuiltin(kind);
+}
+
+void CCShaderCache::buildBuiltin(int kind) {
+  m_uBuiltinsTried |= 1u << kind;
+  CCGLProgram* program = new CCGLProgram();
+  // A program that does not build is not handed out: its key answers null.
+  if (loadDefaultShader(program, kind))
+    addProgram(program, *kBuiltinPrograms[kind].key);
+  else
+    CCLog("CCShaderCache: built-in program \"%s\" not available", *kBuiltinPrograms[kind].key);
+  program->release();
 }
 
 bool CCShaderCache::loadDefaultShader(CCGLProgram* program, int kind) {
@@ -95,9 +98,19 @@ bool CCShaderCache::loadDefaultShader(CCGLProgram* program, int kind) {
   return true;
 }
 
-CCGLProgram* CCShaderCache::programForKey(const char* key) const {
+CCGLProgram* CCShaderCache::programForKey(const char* key) {
   if (key == nullptr || m_pPrograms == nullptr) return nullptr;
-  return static_cast<CCGLProgram*>(m_pPrograms->objectForKey(std::string(key)));
+  const std::string name(key);
+  if (auto* program = static_cast<CCGLProgram*>(m_pPrograms->objectForKey(name))) return program;
+  // Compiling every built-in program up front is a good part of start-up;
+  // each is built the first time its key is asked for (and tried once).
+  for (int kind = 0; kind < kCCShaderType_MAX; ++kind) {
+    if (std::strcmp(key, *kBuiltinPrograms[kind].key) != 0) continue;
+    if (m_uBuiltinsTried & (1u << kind)) return nullptr;
+    buildBuiltin(kind);
+    return static_cast<CCGLProgram*>(m_pPrograms->objectForKey(name));
+  }
+  return nullptr;
 }
 
 void CCShaderCache::addProgram(CCGLProgram* program, const char* key) {

@@ -22,8 +22,9 @@ enum {
   kCCShaderType_MAX,
 };
 
-// The process-wide table of programs by key; it holds the ten built-in ones
-// from its creation. Nodes fetch their program here when they are initialised.
+// The process-wide table of programs by key; it holds the ten built-in ones,
+// each compiled when its key is first asked for (or all at once by
+// loadDefaultShaders). Nodes fetch their program here when they are initialised.
 class CCShaderCache : public CCObject {
  public:
   static CCShaderCache* sharedShaderCache();
@@ -37,15 +38,17 @@ class CCShaderCache : public CCObject {
   // A kind outside 0 to 9 does nothing. False when the program does not build.
   bool loadDefaultShader(CCGLProgram* program, int kind);
 
-  // Null for a key that is not stored.
-  CCGLProgram* programForKey(const char* key) const;
+  // Null for a key that is not stored and for a built-in one that does not build.
+  CCGLProgram* programForKey(const char* key);
   // Retains the program; a program stored under the key before is released.
   void addProgram(CCGLProgram* program, const char* key);
 
  private:
   CCShaderCache() = default;
+  void buildBuiltin(int kind);
 
   CCDictionary* m_pPrograms = nullptr;
+  unsigned int m_uBuiltinsTried = 0;
 };
 
 }  // namespace cocos2d

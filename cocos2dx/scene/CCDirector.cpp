@@ -272,7 +272,7 @@ void CCDirector::setOpenGLView(CCEGLView* view) {
   if (m_pobOpenGLView != nullptr) m_pobOpenGLView->setTouchDelegate(nullptr);
   m_pobOpenGLView = view;
   m_obWinSizeInPoints = view->getDesignResolutionSize();
-  createStatsLabel();
+  dropStatsLabel();
   setGLDefaultValues();
   view->setTouchDelegate(m_pTouchDispatcher);
   if (m_pTouchDispatcher != nullptr) m_pTouchDispatcher->setDispatchEvents(true);
@@ -282,7 +282,7 @@ void CCDirector::setOpenGLView(CCEGLView* view) {
 void CCDirector::designResolutionChanged(const CCSize& designSize) {
   m_obWinSizeInPoints = designSize;
   if (m_pobOpenGLView == nullptr) return;
-  createStatsLabel();
+  dropStatsLabel();
   setGLDefaultValues();
 }
 
@@ -367,7 +367,7 @@ void CCDirector::setViewport() {
 void CCDirector::setContentScaleFactor(float scaleFactor) {
   if (scaleFactor == m_fContentScaleFactor) return;
   m_fContentScaleFactor = scaleFactor;
-  createStatsLabel();
+  dropStatsLabel();
 }
 
 CCSize CCDirector::getWinSizeInPixels() const {
@@ -640,15 +640,23 @@ CCLabelAtlas* newStatsLabel(const char* text, CCTexture2D* texture) {
 
 }  // namespace
 
+// The labels (and their texture, which compiles the texture shaders) are made
+// by the first frame that shows them, so a game without statistics never pays
+// for them; a new view, design size or scale makes them again.
+void CCDirector::dropStatsLabel() {
+  m_bStatsLabelMade = false;
+  if (m_pFPSLabel == nullptr || m_pSPFLabel == nullptr) return;
+  CC_SAFE_RELEASE_NULL(m_pFPSLabel);
+  CC_SAFE_RELEASE_NULL(m_pSPFLabel);
+  CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
+  CCTextureCache::sharedTextureCache()->removeTextureForKey(kStatsTextureKey);
+  CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+}
+
 void CCDirector::createStatsLabel() {
+  dropStatsLabel();
+  m_bStatsLabelMade = true;
   CCTextureCache* textures = CCTextureCache::sharedTextureCache();
-  if (m_pFPSLabel != nullptr && m_pSPFLabel != nullptr) {
-    CC_SAFE_RELEASE_NULL(m_pFPSLabel);
-    CC_SAFE_RELEASE_NULL(m_pSPFLabel);
-    CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
-    textures->removeTextureForKey(kStatsTextureKey);
-    CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-  }
 
   const CCTexture2DPixelFormat format = CCTexture2D::defaultAlphaPixelFormat();
   CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
@@ -676,6 +684,7 @@ void CCDirector::createStatsLabel() {
 void CCDirector::showStats() {
   m_uFrames++;
   m_fAccumDt += m_fDeltaTime;
+  if (m_bDisplayStats && !m_bStatsLabelMade && m_pobOpenGLView != nullptr) createStatsLabel();
   if (m_bDisplayStats && m_pFPSLabel != nullptr && m_pSPFLabel != nullptr && m_pDrawsLabel != nullptr) {
     if (m_fAccumDt > 0.5f) {
       std::snprintf(m_pszFPS, 32, "%.3f", m_fSecondsPerFrame);

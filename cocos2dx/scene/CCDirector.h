@@ -144,6 +144,7 @@ class CCDirector : public CCObject, public TypeInfo {
   void setNextScene();
   void showStats();
   void createStatsLabel();
+  void dropStatsLabel();
   // Reads the clock into out; false when it fails.
   static bool readClock(cc_timeval* out);
 
@@ -177,6 +178,7 @@ class CCDirector : public CCObject, public TypeInfo {
   CCLabelAtlas* m_pFPSLabel = nullptr;
   CCLabelAtlas* m_pSPFLabel = nullptr;
   CCLabelAtlas* m_pDrawsLabel = nullptr;
+  bool m_bStatsLabelMade = false;
   CCNode* m_pNotificationNode = nullptr;
 
  private:

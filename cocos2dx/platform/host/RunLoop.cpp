@@ -21,7 +21,12 @@ std::shared_ptr<DisplayLink> DisplayLink::create(std::function<void()> callback)
 
 DisplayLink::DisplayLink(std::function<void()> callback) : callback_(std::move(callback)) {}
 
-void DisplayLink::setFrameInterval(int interval) { frameInterval_ = interval < 1 ? 1 : interval; }
+void DisplayLink::setFrameInterval(int interval) {
+  interval = interval < 1 ? 1 : interval;
+  // A new rate counts from the change, as a new link would.
+  if (interval != frameInterval_) refreshesSinceTick_ = 0;
+  frameInterval_ = interval;
+}
 
 void DisplayLink::addToRunLoop(RunLoop& loop) {
   if (!valid_ || loop_) return;

@@ -27,6 +27,7 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   // not even one that is already due in the current refresh.
   void invalidate();
   bool isValid() const { return valid_; }
+  bool isInRunLoop() const { return loop_ != nullptr; }
 
  private:
   friend class RunLoop;

@@ -30,7 +30,13 @@ CCDirectorCaller::~CCDirectorCaller() {
   if (displayLink_) displayLink_->invalidate();
 }
 
-void CCDirectorCaller::replaceDisplayLink() {
+void CCDirectorCaller::setUpDisplayLink() {
+  // Start-up asks for the loop and the interval several times; the live link
+  // only takes the new interval.
+  if (displayLink_ && displayLink_->isValid() && displayLink_->isInRunLoop()) {
+    displayLink_->setFrameInterval(interval_);
+    return;
+  }
   if (displayLink_) displayLink_->invalidate();
   displayLink_.reset();
 
@@ -40,11 +46,11 @@ void CCDirectorCaller::replaceDisplayLink() {
   displayLink_->addToRunLoop(RunLoop::main());
 }
 
-void CCDirectorCaller::startMainLoop() { replaceDisplayLink(); }
+void CCDirectorCaller::startMainLoop() { setUpDisplayLink(); }
 
 void CCDirectorCaller::setAnimationInterval(double seconds) {
   interval_ = frameIntervalForSeconds(seconds);
-  replaceDisplayLink();
+  setUpDisplayLink();
 }
 
 void CCDirectorCaller::doCaller(DisplayLink*) {

@@ -31,7 +31,7 @@ class CCDirectorCaller : public CCObject {
 
  private:
   CCDirectorCaller() = default;
-  void replaceDisplayLink();
+  void setUpDisplayLink();
 
   std::shared_ptr<DisplayLink> displayLink_;
   int interval_ = 1;

@@ -175,8 +175,43 @@ local function customise(code)
   return code
 end
 
+-- An overload that falls through to the next one on a mismatch reports no
+-- error of its own, so its checks may run in any order: the argument count
+-- first, then the arguments by their Lua type, and self (or the class) last.
+-- The overload that reports keeps the generator's order, and so its error.
+local function reorder_checks(header, body)
+  if not body:find("\ntolua_lerror:\n return [%w_]+%(tolua_S%);\n}$") then
+    return header .. body
+  end
+  body = body:gsub("( if %(\n)(.-)(\n %)\n  goto tolua_lerror;)", function(open, list, close)
+    local checks = {}
+    for check in (list .. " ||\n"):gmatch("%s*(.-) ||\n") do
+      checks[#checks + 1] = check
+    end
+    local count, others, first = {}, {}, {}
+    for _, check in ipairs(checks) do
+      if check:find("^!tolua_isnoobj%(") then
+        count[#count + 1] = check
+      elseif check:find("%(tolua_S,1,") then
+        first[#first + 1] = check
+      else
+        others[#others + 1] = check
+      end
+    end
+    local ordered = {}
+    for _, group in ipairs({count, others, first}) do
+      for _, check in ipairs(group) do
+        ordered[#ordered + 1] = "     " .. check
+      end
+    end
+    return open .. table.concat(ordered, " ||\n") .. close
+  end, 1)
+  return header .. body
+end
+
 function post_output_hook(package)
   local code = customise(table.concat(collected))
+  code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", reorder_checks)
   collected = nil
   plain_write(code)
 end

@@ -1,6 +1,12 @@
 #include "scripting/lua/tolua/tolua_additions.h"
 
-extern "C" void tolua_open_published(lua_State* L);
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+void tolua_open_published(lua_State* L);
+int tolua_isusertype_published(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+}
 
 namespace {
 
@@ -111,9 +117,86 @@ int getcfunction(lua_State* L) {
   return 0;
 }
 
+// The type names a class metatable is known to pass as (its own, its bases'
+// and their const forms), kept in the metatable itself, so it lives and dies
+// with the Lua state, under the address of kAcceptedKey. Names are copied:
+// a caller's string may not outlive the call. A name is only added after the
+// published check said yes, and a class's bases never change once
+// registered, so a hit is always right; anything else asks the published check.
+char kAcceptedKey;
+constexpr int kAcceptedCapacity = 16;
+constexpr size_t kAcceptedNameSize = 48;
+struct AcceptedNames {
+  int count;
+  char names[kAcceptedCapacity][kAcceptedNameSize];
+
+  bool has(const char* type) const {
+    for (int i = 0; i < count; ++i)
+      if (names[i][0] == type[0] && std::strcmp(names[i], type) == 0) return true;
+    return false;
+  }
+  void add(const char* type) {
+    const size_t length = std::strlen(type);
+    if (count == kAcceptedCapacity || length >= kAcceptedNameSize || has(type)) return;
+    std::memcpy(names[count++], type, length + 1);
+  }
+};
+
+AcceptedNames* acceptedNames(lua_State* L, int mtIndex, bool create) {
+  lua_pushlightuserdata(L, &kAcceptedKey);
+  lua_rawget(L, mtIndex);
+  auto* accepted = static_cast<AcceptedNames*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (accepted != nullptr || !create) return accepted;
+  // Only class metatables (the registry names them) get a cache.
+  lua_pushvalue(L, mtIndex);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool named = lua_type(L, -1) == LUA_TSTRING;
+  lua_pop(L, 1);
+  if (!named) return nullptr;
+  lua_pushlightuserdata(L, &kAcceptedKey);
+  accepted = static_cast<AcceptedNames*>(lua_newuserdata(L, sizeof(AcceptedNames)));
+  accepted->count = 0;
+  lua_rawset(L, mtIndex);
+  return accepted;
+}
+
 }  // namespace
 
 extern "C" {
+
+int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
+  switch (lua_type(L, lo)) {
+    case LUA_TUSERDATA:
+      break;
+    case LUA_TNUMBER:
+    case LUA_TSTRING:
+    case LUA_TBOOLEAN:
+    case LUA_TFUNCTION:
+    case LUA_TTHREAD:
+      // What the published check answers for a value that is no object.
+      err->index = lo;
+      err->array = 0;
+      err->type = type;
+      return 0;
+    default:
+      return tolua_isusertype_published(L, lo, type, def, err);
+  }
+  if (lua_getmetatable(L, lo)) {
+    const int mt = lua_gettop(L);
+    const AcceptedNames* accepted = acceptedNames(L, mt, false);
+    const bool known = accepted != nullptr && type != nullptr && accepted->has(type);
+    lua_pop(L, 1);
+    if (known) return 1;
+  }
+  const int passes = tolua_isusertype_published(L, lo, type, def, err);
+  if (passes && lua_getmetatable(L, lo)) {
+    AcceptedNames* accepted = acceptedNames(L, lua_gettop(L), true);
+    if (accepted != nullptr && type != nullptr) accepted->add(type);
+    lua_pop(L, 1);
+  }
+  return passes;
+}
 
 void tolua_open(lua_State* L) {
   const int top = lua_gettop(L);

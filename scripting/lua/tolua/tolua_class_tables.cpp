@@ -59,6 +59,73 @@ bool findAccessor(lua_State* L, int mtIndex, const char* field) {
   return false;
 }
 
+// A method found in a base's metatable is copied into the object's own class
+// metatable, so the next lookup ends there. The copied keys are listed in its
+// ".inherited"; a script assigning a key on any class table takes the copies
+// of that key back out (forgetInherited), so the bases are walked again.
+const char kInherited[] = ".inherited";
+
+void keepInherited(lua_State* L, int ownMt, int key, int value) {
+  lua_pushstring(L, kInherited);
+  lua_rawget(L, ownMt);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushstring(L, kInherited);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, ownMt);
+  }
+  lua_pushvalue(L, key);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, value);
+  lua_rawset(L, ownMt);
+}
+
+// Every class metatable with bases is a key of the registry's "tolua_super".
+void forgetInherited(lua_State* L, int key) {
+  const int top = lua_gettop(L);
+  lua_pushstring(L, "tolua_super");
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    const int supers = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, supers) != 0) {
+      lua_pop(L, 1);
+      const int mt = lua_gettop(L);
+      if (lua_istable(L, mt)) {
+        lua_pushstring(L, kInherited);
+        lua_rawget(L, mt);
+        if (lua_istable(L, -1)) {
+          lua_pushvalue(L, key);
+          lua_rawget(L, -2);
+          const bool copied = lua_toboolean(L, -1) != 0;
+          lua_pop(L, 1);
+          if (copied) {
+            lua_pushvalue(L, key);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+            lua_pushvalue(L, key);
+            lua_pushnil(L);
+            lua_rawset(L, mt);
+          }
+        }
+      }
+      lua_settop(L, mt);
+    }
+  }
+  lua_settop(L, top);
+}
+
+// Events ("__gc"...) and the runtime's own fields (".get"...) stay where they are.
+bool isMethodName(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TSTRING) return false;
+  const char* name = lua_tostring(L, index);
+  return name[0] != '.' && !(name[0] == '_' && name[1] == '_');
+}
+
 int indexUserdata(lua_State* L) {
   // A script's peer table first; it may have a metatable of its own.
   lua_getfenv(L, 1);
@@ -68,11 +135,13 @@ int indexUserdata(lua_State* L) {
     if (!lua_isnil(L, -1)) return 1;
   }
   lua_settop(L, 2);
+  // Method names are strings: lua_isnumber would try to parse each one.
+  const bool numberKey = lua_type(L, 2) == LUA_TNUMBER;
   lua_pushvalue(L, 1);
   for (int depth = 0; depth < kMaxChainLength && lua_getmetatable(L, -1); ++depth) {
     lua_remove(L, -2);
     const int mt = lua_gettop(L);
-    if (lua_isnumber(L, 2)) {
+    if (numberKey) {
       lua_pushstring(L, ".geti");
       lua_rawget(L, mt);
       if (lua_isfunction(L, -1)) {
@@ -86,7 +155,14 @@ int indexUserdata(lua_State* L) {
     }
     lua_pushvalue(L, 2);
     lua_rawget(L, mt);
-    if (!lua_isnil(L, -1)) return 1;
+    if (!lua_isnil(L, -1)) {
+      const int value = lua_gettop(L);
+      if (depth > 0 && lua_isfunction(L, value) && isMethodName(L, 2) && lua_getmetatable(L, 1)) {
+        keepInherited(L, value + 1, 2, value);
+        lua_settop(L, value);
+      }
+      return 1;
+    }
     lua_pop(L, 1);
     if (findAccessor(L, mt, ".get")) {
       lua_pushvalue(L, 1);
@@ -131,11 +207,12 @@ int classIndexEvent(lua_State* L) {
 }
 
 int newindexUserdata(lua_State* L) {
+  const bool numberKey = lua_type(L, 2) == LUA_TNUMBER;
   lua_pushvalue(L, 1);
   for (int depth = 0; depth < kMaxChainLength && lua_getmetatable(L, -1); ++depth) {
     lua_remove(L, -2);
     const int mt = lua_gettop(L);
-    if (lua_isnumber(L, 2)) {
+    if (numberKey) {
       lua_pushstring(L, ".seti");
       lua_rawget(L, mt);
       if (lua_isfunction(L, -1)) {
@@ -171,6 +248,7 @@ int newindexUserdata(lua_State* L) {
 }
 
 int newindexClassTable(lua_State* L) {
+  forgetInherited(L, 2);
   pushOwnMetatable(L, 1);
   const int own = lua_gettop(L);
   if (findAccessor(L, own, ".set")) {

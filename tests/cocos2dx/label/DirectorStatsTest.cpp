@@ -81,6 +81,23 @@ TEST_F(DirectorStats, LabelsShowFrameRateSecondsPerFrameAndDraws) {
   EXPECT_EQ(g_uNumberOfDraws, 0u) << "reset every frame";
 }
 
+TEST_F(DirectorStats, TheCharacterMapIsMadeByTheFirstFrameThatShowsIt) {
+  CCTextureCache* textures = CCTextureCache::sharedTextureCache();
+  frames(2);
+  EXPECT_EQ(textures->textureForKey("cc_fps_images"), nullptr) << "statistics off: nothing made";
+  director_->setDisplayStats(true);
+  frames(1);
+  CCTexture2D* map = textures->textureForKey("cc_fps_images");
+  ASSERT_NE(map, nullptr);
+  frames(1);
+  EXPECT_EQ(textures->textureForKey("cc_fps_images"), map) << "made once";
+  director_->setContentScaleFactor(2.0f);
+  EXPECT_EQ(textures->textureForKey("cc_fps_images"), nullptr) << "a new scale drops it";
+  frames(1);
+  EXPECT_NE(textures->textureForKey("cc_fps_images"), nullptr) << "and the next frame makes it again";
+  director_->setContentScaleFactor(1.0f);
+}
+
 TEST_F(DirectorStats, NothingIsDrawnWithTheDisplayOff) {
   director_->setDisplayStats(false);
   frames(40);

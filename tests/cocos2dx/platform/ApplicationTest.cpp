@@ -84,6 +84,20 @@ TEST_F(DirectorCallerTest, ReplacingTheIntervalLeavesOneLiveLinkAtTheNewRate) {
   EXPECT_EQ(director.frames, 10);
 }
 
+TEST_F(DirectorCallerTest, StartingAndSettingTheIntervalKeepOneLink) {
+  CCDirectorCaller* caller = CCDirectorCaller::sharedDirectorCaller();
+  caller->startMainLoop();
+  DisplayLink* link = caller->displayLink();
+  caller->setAnimationInterval(1.0 / 60);
+  caller->startMainLoop();
+  caller->setAnimationInterval(1.0 / 30);
+  EXPECT_EQ(caller->displayLink(), link);
+  EXPECT_EQ(link->frameInterval(), 2);
+  EXPECT_EQ(RunLoop::main().linkCount(), 1u);
+  RunLoop::main().runFrames(10);
+  EXPECT_EQ(director.frames, 5);
+}
+
 TEST_F(DirectorCallerTest, IntervalBelowOneRefreshRunsEveryRefresh) {
   CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 240);
   EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->interval(), 0);

@@ -59,6 +59,21 @@ TEST_F(ShaderCache, AddProgramRetainsAndReplaces) {
   unbuilt->release();
 }
 
+TEST_F(ShaderCache, AProgramStoredUnderABuiltinKeyBeforeItsFirstUseIsTheOneHandedOut) {
+  CCShaderCache::purgeSharedShaderCache();
+  CCShaderCache* cache = CCShaderCache::sharedShaderCache();
+  auto* own = new CCGLProgram();
+  cache->addProgram(own, kCCShader_PositionColor);
+  EXPECT_EQ(cache->programForKey(kCCShader_PositionColor), own);
+  EXPECT_EQ(own->retainCount(), 2u);
+  own->release();
+  CCGLProgram* builtin = cache->programForKey(kCCShader_PositionTexture);
+  ASSERT_NE(builtin, nullptr) << "the others are still built when asked for";
+  EXPECT_TRUE(builtin->isLinked());
+  cache->loadDefaultShaders();
+  EXPECT_NE(cache->programForKey(kCCShader_PositionColor), own) << "an explicit reload builds them all";
+}
+
 TEST_F(ShaderCache, PurgeBuildsNewProgramsOnTheNextUse) {
   CCGLProgram* before = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
   unsigned int beforeId = before->objectId;

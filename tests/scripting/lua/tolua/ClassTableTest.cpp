@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "cocos2dx/base/CCObject.h"
 #include "scripting/lua/tolua/tolua_additions.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
@@ -147,6 +149,54 @@ TEST_F(ClassTables, OverridingAnInheritedMethodBacksItUpWhereItLives) {
   run("Button.newMethod = function() return 'new' end");
   EXPECT_EQ(eval("button.newMethod()"), "new");
   EXPECT_EQ(eval("select('#', tolua.getcfunction(Button, 'newMethod'))"), "0");
+}
+
+TEST_F(ClassTables, AnInheritedMethodFoundOnceStillFollowsOverridesOfItsBase) {
+  EXPECT_EQ(eval("button:getValue()"), "42");
+  run("Widget.getValue = function(self) return 'script' end");
+  EXPECT_EQ(eval("button:getValue()"), "script");
+  EXPECT_EQ(eval("tolua.getcfunction(Button, 'getValue')(button)"), "42");
+  run("tolua.setpeer(button, {getValue = function() return 'peer' end})");
+  EXPECT_EQ(eval("button:getValue()"), "peer") << "the peer table still comes first";
+  run("tolua.setpeer(button, nil)");
+  run("Widget.getValue = tolua.getcfunction(Widget, 'getValue')");
+  EXPECT_EQ(eval("button:getValue()"), "42");
+  EXPECT_EQ(eval("widget:getValue()"), "42");
+}
+
+// The type check as the generated code calls it, answering what it found.
+int checkType(lua_State* L) {
+  tolua_Error err{};
+  const int passes = tolua_isusertype(L, 1, lua_tostring(L, 2), 0, &err);
+  lua_pushstring(L, passes ? "yes" : ("no #" + std::to_string(err.index) + " " + err.type).c_str());
+  return 1;
+}
+
+TEST_F(ClassTables, TypeChecksAnswerTheSameOnEveryCall) {
+  lua_register(L, "checkType", checkType);
+  // Asked twice each: the second answer comes from what the first one learnt.
+  const struct {
+    const char* value;
+    const char* type;
+    const char* expected;
+  } cases[] = {
+      {"button", "Button", "yes"},
+      {"button", "Widget", "yes"},
+      {"button", "CCObject", "yes"},
+      {"widget", "Widget", "yes"},
+      {"widget", "Button", "no #1 Button"},
+      {"button", "const Widget", "yes"},
+      {"nil", "Button", "yes"},
+      {"1", "Widget", "no #1 Widget"},
+      {"'Widget'", "Widget", "no #1 Widget"},
+      {"Widget", "Widget", "no #1 Widget"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(eval(std::string("checkType(") + c.value + ", '" + c.type + "')"), c.expected)
+          << c.value << " as " << c.type << ", round " << round;
+    }
+  }
 }
 
 }  // namespace
