@@ -158,3 +158,10 @@ put("tmx", "isometric.tmx", (
 put("tga", "raw24.tga", bytes([0, 0, 2] + [0] * 9 + [2, 0, 2, 0, 24, 0x20]) + bytes(range(12)))
 put("tga", "grey8.tga", bytes([0, 0, 3] + [0] * 9 + [3, 0, 1, 0, 8, 0]) + bytes([1, 2, 3]))
 put("tga", "rle32.tga", bytes([0, 0, 10] + [0] * 9 + [4, 0, 1, 0, 32, 0]) + bytes([0x82, 1, 2, 3, 4, 0x00, 5, 6, 7, 8]))
+
+# Call sequences for the bound API: seeded random bytes (each byte picks an
+# operation, a class, a function or an argument).
+bound_api_rng = __import__("random").Random(20261213)
+for i in range(8):
+    put("lua_bound_api", "seed-%d.bin" % i,
+        bytes(bound_api_rng.randrange(256) for _ in range(bound_api_rng.randint(200, 600))))

@@ -35,6 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   stack->loadChunksFromArchive("res/game.zip");
   stack->loadChunksFromArchive("res/framework_precompiled.zip");
   stack->executeString("require 'main'");
+  mainFailed_ = stack->lastCallFailed();
   return true;
 }
 

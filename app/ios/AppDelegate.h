@@ -15,4 +15,10 @@ class AppDelegate : public cocos2d::CCApplication {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+
+  // Whether "main" could not be loaded or raised an error at launch.
+  bool mainFailed() const { return mainFailed_; }
+
+ private:
+  bool mainFailed_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/ios/AppDelegate.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/CCImage.h"
@@ -153,9 +154,17 @@ bool Player::start() {
     return false;
   }
   HostScreen screen = hostMainScreen();
-  if (screen.widthInPoints * screen.scale > kMaxPoints || screen.heightInPoints * screen.scale > kMaxPoints) {
-    CCLog("player: a screen of %gx%g points at scale %g is too large", screen.widthInPoints, screen.heightInPoints,
-          screen.scale);
+  const double pixelWidth = double(screen.widthInPoints) * screen.scale;
+  const double pixelHeight = double(screen.heightInPoints) * screen.scale;
+  if (!(pixelWidth >= 1 && pixelHeight >= 1)) {
+    CCLog("player: a screen of %gx%g points at scale %g is smaller than one pixel", screen.widthInPoints,
+          screen.heightInPoints, screen.scale);
+    return false;
+  }
+  // Every surface allowed here can also be saved as a screenshot.
+  if (pixelWidth > kMaxPoints || pixelHeight > kMaxPoints || pixelWidth * pixelHeight > double(CCImage::kMaxPixels)) {
+    CCLog("player: a screen of %gx%g points at scale %g is too large (at most %llu pixels)", screen.widthInPoints,
+          screen.heightInPoints, screen.scale, static_cast<unsigned long long>(CCImage::kMaxPixels));
     return false;
   }
   if (!options_.inputScript.empty()) {
@@ -228,6 +237,11 @@ bool Player::saveScreenshot(const std::string& path) {
   return saved;
 }
 
+bool Player::mainFailed() const {
+  auto* application = dynamic_cast<AppDelegate*>(CCApplication::sharedApplication());
+  return application != nullptr && application->mainFailed();
+}
+
 void Player::shutdown() {
   if (inputPlayer_) inputPlayer_->stop();
   inputPlayer_.reset();
@@ -253,6 +267,13 @@ int playerMain(const std::vector<std::string>& arguments) {
   }
   std::uint64_t frames = player.run();
   int status = 0;
+  // A headless run of a set number of frames is a check: a game whose main
+  // did not run fails it.
+  HostBackend* backend = HostBackend::shared();
+  if (options.frames >= 0 && (backend == nullptr || !backend->isPaced()) && player.mainFailed()) {
+    std::fprintf(stderr, "varnowe: the game's main could not be loaded or run (see the log above)\n");
+    status = 1;
+  }
   if (!options.screenshot.empty()) {
     if (player.saveScreenshot(options.screenshot)) {
       std::printf("varnowe: %llu frames; screenshot saved to %s\n", static_cast<unsigned long long>(frames),

@@ -57,6 +57,8 @@ class Player {
   std::uint64_t run();
   // The view's last frame as a PNG; false (with a log line) on failure.
   bool saveScreenshot(const std::string& path);
+  // Whether the game's "main" could not be loaded or raised an error.
+  bool mainFailed() const;
   // Stops the input script and takes the engine session down.
   void shutdown();
 

@@ -10,6 +10,8 @@ namespace cocos2d {
 // flushed to disk, renamed over the old one, then the folder flushed. On failure
 // the old file is untouched, no temporary file is left, and one log line says
 // "cannot write <kind> "<path>"" with the reason (kind may be empty).
+// A symbolic link is written through to the file it names; anything at the
+// path that is not a regular file is refused; a replaced file keeps its mode.
 bool ccWriteFileAtomically(const std::string& path, const void* data, size_t size, const char* kind = "");
 
 }  // namespace cocos2d

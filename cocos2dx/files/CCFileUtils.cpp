@@ -1,6 +1,8 @@
 #include "cocos2dx/files/CCFileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +71,11 @@ bool CCFileUtils::init() {
 
 void CCFileUtils::purgeCachedEntries() { fullPathCache_.clear(); }
 
+bool ccIsRegularFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, unsigned long* size) {
   if (size != nullptr) *size = 0;
   if (fileName == nullptr) return nullptr;
@@ -78,14 +85,21 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
     return nullptr;
   }
   std::string path = fullPathForFilename(fileName);
-  FILE* file = std::fopen(path.c_str(), mode);
-  if (file == nullptr) return nullptr;
-
+  // Opened without blocking: opening a FIFO for reading otherwise waits for a
+  // writer that may never come.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   // The length comes from the file's status, not a seek: a seek to the end of a
   // directory or device answers nonsense lengths.
   struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-    std::fclose(file);
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    CCLog("getFileData: \"%s\" is not a regular file", path.c_str());
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, mode);
+  if (file == nullptr) {
+    ::close(fd);
     return nullptr;
   }
   size_t length = static_cast<size_t>(status.st_size);
@@ -105,6 +119,10 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* zipPath, const char* 
   if (size != nullptr) *size = 0;
   if (zipPath == nullptr || fileName == nullptr || zipPath[0] == '\0') return nullptr;
 
+  if (!ccIsRegularFile(zipPath)) {
+    CCLog("getFileDataFromZip: \"%s\" is not a regular file", zipPath);
+    return nullptr;
+  }
   unzFile zip = unzOpen(zipPath);
   if (zip == nullptr) return nullptr;
   ByteBuffer buffer;

@@ -99,4 +99,8 @@ class CCFileUtils : public TypeInfo {
   std::string cachePath_;
 };
 
+// Whether path names a regular file (links followed), asked without opening
+// it: opening a FIFO can block.
+bool ccIsRegularFile(const std::string& path);
+
 }  // namespace cocos2d

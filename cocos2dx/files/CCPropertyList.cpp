@@ -388,6 +388,10 @@ CCDictionary* CCPropertyList::createDictionaryFromData(const unsigned char* data
   return dict;
 }
 
+void* CCPropertyList::checkedNodeFromData(const unsigned char* data, unsigned long size, const char* source) {
+  return parse(data, size, source);
+}
+
 CCArray* CCPropertyList::createArrayFromData(const unsigned char* data, unsigned long size, const char* source) {
   plist_t root = parse(data, size, source);
   if (root == nullptr) return nullptr;

@@ -28,6 +28,10 @@ class CCPropertyList {
   // A new array the caller owns, or null when the root is not an array.
   static CCArray* createArrayFromData(const unsigned char* data, unsigned long size, const char* source);
 
+  // The libplist node (a plist_t the caller frees with plist_free) of data
+  // that passes the same checks, whatever its root; null otherwise.
+  static void* checkedNodeFromData(const unsigned char* data, unsigned long size, const char* source);
+
   // The XML property list of dict (null writes an empty dictionary); false
   // when dict nests deeper than kMaxDepth (a container holding itself does).
   static bool xmlFromDictionary(CCDictionary* dict, std::string* xml);

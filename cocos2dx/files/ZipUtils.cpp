@@ -42,6 +42,11 @@ unsigned long ccInflateLimit() {
   return static_cast<unsigned long>(std::min<std::int64_t>(value, ceiling));
 }
 
+uint64_t ccArchiveInflateBudget() {
+  const std::int64_t value = HostSettings::shared().values().archiveInflateMaxBytes;
+  return value > 0 ? static_cast<uint64_t>(value) : 0;
+}
+
 int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inLength, unsigned char** out,
                                        unsigned int* outLength, unsigned int hint) {
   CCAssert(out && outLength, "ccDecompressBufferWithHintInternal needs its out parameters");
@@ -257,6 +262,36 @@ std::string CCZipFile::getNextFilename() {
   std::string name;
   if (unzGoToNextFile(zipFile_) == UNZ_OK) getCurrentFileInfo(&name, nullptr);
   return name;
+}
+
+bool CCZipFile::goToFirstEntry(std::string* name) {
+  name->clear();
+  return unzGoToFirstFile(zipFile_) == UNZ_OK && getCurrentFileInfo(name, nullptr) == UNZ_OK;
+}
+
+bool CCZipFile::goToNextEntry(std::string* name) {
+  name->clear();
+  return unzGoToNextFile(zipFile_) == UNZ_OK && getCurrentFileInfo(name, nullptr) == UNZ_OK;
+}
+
+bool CCZipFile::getDataRange(const std::string& fileName, uint64_t* begin, uint64_t* end) {
+  if (!locate(fileName)) return false;
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(zipFile_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  // Opening reads the local header, which places the data; nothing is inflated.
+  if (unzOpenCurrentFile(zipFile_) != UNZ_OK) return false;
+  *begin = static_cast<uint64_t>(unzGetCurrentFileZStreamPos64(zipFile_));
+  *end = *begin + info.compressed_size;
+  unzCloseCurrentFile(zipFile_);
+  return true;
+}
+
+bool CCZipFile::getInflatedSize(const std::string& fileName, uint64_t* size) {
+  unz_file_info64 info;
+  if (!locate(fileName) || unzGetCurrentFileInfo64(zipFile_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  *size = info.uncompressed_size;
+  return true;
 }
 
 int CCZipFile::getCurrentFileInfo(std::string* name, unz_file_info64* info) {

@@ -20,6 +20,8 @@ namespace cocos2d {
 // (a 4096x4096 RGBA texture with all its mipmaps fits).
 constexpr unsigned long kDefaultInflateLimit = 128ul * 1024 * 1024;
 unsigned long ccInflateLimit();
+// The most bytes all the entries of one script archive may inflate to together.
+uint64_t ccArchiveInflateBudget();
 
 // Inflates a zlib or gzip stream (detected from its header) into a buffer that
 // starts at `hint` bytes and doubles while more output comes. Returns the zlib
@@ -56,6 +58,16 @@ class CCZipFile : public CCObject, public TypeInfo {
   // The empty string when there is no (further) entry.
   std::string getFirstFilename();
   std::string getNextFilename();
+  // The same walk, telling the end from an entry with an empty name: false
+  // when there is no (further) entry.
+  bool goToFirstEntry(std::string* name);
+  bool goToNextEntry(std::string* name);
+
+  // Where the stored data of the entry with this name lies in the archive,
+  // [*begin, *end); false when it is missing or its header is unreadable.
+  bool getDataRange(const std::string& fileName, uint64_t* begin, uint64_t* end);
+  // The size the entry with this name claims inflated, or false.
+  bool getInflatedSize(const std::string& fileName, uint64_t* size);
 
   // The current entry's information; returns minizip's status (UNZ_OK is 0).
   // On failure *name is empty.

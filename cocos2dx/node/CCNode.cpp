@@ -60,6 +60,29 @@ class ChildrenSnapshot {
   std::vector<CCNode*> m_nodes;
 };
 
+// Levels in the subtree under node, node included, counted without
+// recursion; stops counting once past limit.
+unsigned int subtreeLevels(CCNode* node, unsigned int limit) {
+  unsigned int deepest = 0;
+  std::vector<std::pair<CCNode*, unsigned int>> pending{{node, 1u}};
+  while (!pending.empty()) {
+    auto [current, level] = pending.back();
+    pending.pop_back();
+    if (level > deepest) deepest = level;
+    if (deepest > limit) break;
+    CCArray* children = current->getChildren();
+    if (children == nullptr) continue;
+    for (unsigned int i = 0; i < children->data->count; ++i) {
+      if (CCNode* child = childAt(children, i)) pending.emplace_back(child, level + 1);
+    }
+  }
+  return deepest;
+}
+
+// Children whose last reference a destructor is dropping: the outermost
+// destructor releases them one by one, so a deep tree never nests destructors.
+thread_local std::vector<CCNode*>* s_pendingRelease = nullptr;
+
 }  // namespace
 
 void CCNode::resetDrawOrderCounter() { s_globalDrawOrder = 0; }
@@ -85,16 +108,31 @@ CCNode::~CCNode() {
   CC_SAFE_RELEASE_NULL(m_pShaderProgram);
   CC_SAFE_RELEASE_NULL(m_pUserObject);
 
-  if (m_pChildren != nullptr) {
+  if (m_pChildren == nullptr) return;
+  std::vector<CCNode*> orphans;
+  orphans.reserve(m_pChildren->data->count);
+  for (unsigned int i = 0; i < m_pChildren->data->count; ++i) {
+    CCNode* child = childAt(m_pChildren, i);
+    if (child == nullptr) continue;
     // Children that outlive their parent must not point at it.
-    const unsigned int count = m_pChildren->data->count;
-    for (unsigned int i = 0; i < count; ++i) {
-      CCNode* child = childAt(m_pChildren, i);
-      if (child != nullptr) child->m_pParent = nullptr;
-    }
-    m_pChildren->release();
-    m_pChildren = nullptr;
+    child->m_pParent = nullptr;
+    child->retain();
+    orphans.push_back(child);
   }
+  m_pChildren->release();
+  m_pChildren = nullptr;
+
+  if (s_pendingRelease != nullptr) {
+    s_pendingRelease->insert(s_pendingRelease->end(), orphans.begin(), orphans.end());
+    return;
+  }
+  s_pendingRelease = &orphans;
+  while (!orphans.empty()) {
+    CCNode* child = orphans.back();
+    orphans.pop_back();
+    child->release();
+  }
+  s_pendingRelease = nullptr;
 }
 
 CCNode* CCNode::create() {
@@ -247,9 +285,12 @@ void CCNode::setUserData(void* userData) { m_pUserData = userData; }
 CCObject* CCNode::getUserObject() { return m_pUserObject; }
 
 void CCNode::setUserObject(CCObject* userObject) {
+  // The old object may hold the last reference to this node: the field is
+  // set before it goes, and nothing of this node is touched after.
   CC_SAFE_RETAIN(userObject);
-  CC_SAFE_RELEASE(m_pUserObject);
+  CCObject* previous = m_pUserObject;
   m_pUserObject = userObject;
+  CC_SAFE_RELEASE(previous);
 }
 
 CCGLProgram* CCNode::getShaderProgram() { return m_pShaderProgram; }
@@ -294,11 +335,17 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag) {
     CCLog("CCNode::addChild: the child (tag %d) already has a parent", child->m_nTag);
     return;
   }
+  unsigned int levelsAbove = 0;
   for (CCNode* ancestor = this; ancestor != nullptr; ancestor = ancestor->m_pParent) {
     if (ancestor == child) {
       CCLog("CCNode::addChild: a node cannot be a child of itself or of its descendants");
       return;
     }
+    ++levelsAbove;
+  }
+  if (levelsAbove + subtreeLevels(child, kMaxTreeDepth) > kMaxTreeDepth) {
+    CCLog("CCNode::addChild: the tree would be deeper than %u levels", kMaxTreeDepth);
+    return;
   }
 
   if (m_pChildren == nullptr) {
@@ -333,6 +380,15 @@ CCArray* CCNode::getChildren() { return m_pChildren; }
 unsigned int CCNode::getChildrenCount() const { return m_pChildren != nullptr ? m_pChildren->data->count : 0; }
 
 void CCNode::setParent(CCNode* parent) {
+  if (parent != nullptr && parent != m_pParent) {
+    // Only the parent's own children list keeps the link from dangling: its
+    // destructor clears the link of every node it holds.
+    CCArray* siblings = parent->m_pChildren;
+    if (parent == this || siblings == nullptr || !siblings->containsObject(this)) {
+      CCLog("CCNode::setParent: the node is not among the new parent's children; use addChild");
+      return;
+    }
+  }
   if (parent == nullptr && m_bTouchEnabled) {
     unregisterFromScene();
     m_bTouchEnabled = false;

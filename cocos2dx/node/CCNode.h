@@ -100,8 +100,13 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   virtual void ignoreAnchorPointForPosition(bool ignore);
   virtual bool isIgnoreAnchorPointForPosition() const;
 
-  // A null child, a child that already has a parent, the node itself or one
-  // of its ancestors is refused with a log line.
+  // The most levels a tree may have, root included: every walk over the tree
+  // recurses once per level and must fit the stack.
+  static constexpr unsigned int kMaxTreeDepth = 1024;
+
+  // A null child, a child that already has a parent, the node itself, one of
+  // its ancestors, or a child whose subtree would take the tree past
+  // kMaxTreeDepth levels is refused with a log line.
   virtual void addChild(CCNode* child);
   virtual void addChild(CCNode* child, int zOrder);
   virtual void addChild(CCNode* child, int zOrder, int tag);
@@ -111,6 +116,9 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   virtual CCArray* getChildren();
   virtual unsigned int getChildrenCount() const;
   // Detaching a touch-enabled node (parent null) also turns its touch off.
+  // Only a node that already holds this one among its children is taken as
+  // parent (addChild makes that link); any other is refused with a log line,
+  // so the link never outlives the parent.
   virtual void setParent(CCNode* parent);
   virtual CCNode* getParent();
 

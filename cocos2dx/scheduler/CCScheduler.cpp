@@ -156,6 +156,11 @@ void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, floa
     CCLog("CCScheduler: scheduleSelector needs a target and a selector");
     return;
   }
+  if (target == this) {
+    // Its own tick would run inside itself without end.
+    CCLog("CCScheduler: the scheduler cannot be its own target");
+    return;
+  }
   SchedulerTimerEntry* entry = findTimerEntry(m_pHashForTimers, target);
   if (entry == nullptr) {
     entry = new SchedulerTimerEntry();
@@ -246,6 +251,10 @@ void CCScheduler::insertUpdateByPriority(SchedulerUpdateEntry** list, CCObject* 
 void CCScheduler::scheduleUpdateForTarget(CCObject* target, int priority, bool paused) {
   if (target == nullptr) {
     CCLog("CCScheduler: scheduleUpdateForTarget needs a target");
+    return;
+  }
+  if (target == this) {
+    CCLog("CCScheduler: the scheduler cannot be its own target");
     return;
   }
   SchedulerUpdateIndexEntry* index = findUpdateIndex(m_pHashForUpdates, target);

@@ -328,6 +328,10 @@ void CCSpriteBatchNode::draw() {
 }
 
 unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* parent, unsigned int index) {
+  if (parent == nullptr) {
+    CCLog("CCSpriteBatchNode::rebuildIndexInOrder: the sprite is null");
+    return index;
+  }
   CCArray* children = parent->getChildren();
   CCObject* object = nullptr;
   CCARRAY_FOREACH(children, object) {
@@ -346,6 +350,10 @@ unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* parent, unsigned i
 }
 
 unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
+  if (sprite == nullptr) {
+    CCLog("CCSpriteBatchNode::highestAtlasIndexInChild: the sprite is null");
+    return 0;
+  }
   for (;;) {
     CCArray* children = sprite->getChildren();
     if (children == nullptr || children->count() == 0) return sprite->getAtlasIndex();
@@ -356,6 +364,10 @@ unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
 }
 
 unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
+  if (sprite == nullptr) {
+    CCLog("CCSpriteBatchNode::lowestAtlasIndexInChild: the sprite is null");
+    return 0;
+  }
   for (;;) {
     CCArray* children = sprite->getChildren();
     if (children == nullptr || children->count() == 0) return sprite->getAtlasIndex();
@@ -366,6 +378,10 @@ unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
 }
 
 unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
+  if (sprite == nullptr) {
+    CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite is null");
+    return m_pobDescendants->count();
+  }
   CCNode* parent = sprite->getParent();
   CCArray* brothers = parent != nullptr ? parent->getChildren() : nullptr;
   const unsigned int position = brothers != nullptr ? brothers->indexOfObject(sprite) : CC_INVALID_INDEX;
@@ -380,7 +396,11 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
     if (position == 0 || previous == nullptr) return 0;
     return highestAtlasIndexInChild(previous) + 1;
   }
-  auto* parentSprite = static_cast<CCSprite*>(parent);
+  auto* parentSprite = dynamic_cast<CCSprite*>(parent);
+  if (parentSprite == nullptr) {
+    CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite's parent is neither this batch node nor a sprite");
+    return m_pobDescendants->count();
+  }
   if (position == 0 || previous == nullptr) {
     return z < 0 ? parentSprite->getAtlasIndex() : parentSprite->getAtlasIndex() + 1;
   }

@@ -1,7 +1,9 @@
 #include "cocos2dx/support/CCUserDefault.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <plist/plist.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -16,7 +18,9 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSharedPurge.h"
+#include "cocos2dx/files/AtomicFile.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/CCPropertyList.h"
 
 namespace cocos2d {
 
@@ -54,46 +58,45 @@ bool makeFolders(const std::string& folder) {
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// Replaces `path` with `length` bytes so that a crash at any moment leaves
-// either the old file or the new one whole: write a temporary file beside it,
-// flush it to the disk, then rename it over the old one.
+// The store's folder is made on first save; the write itself goes through the
+// shared atomic writer (a temporary name unique to the process, the mode and
+// links of the old file kept).
 bool writeFileAtomically(const std::string& path, const char* data, size_t length) {
-  const std::string folder = folderOf(path);
-  const std::string temporary = path + ".tmp";
-  const char* failure = nullptr;
-  int savedErrno = 0;
-  int fd = -1;
-  if (!makeFolders(folder)) {
-    failure = "cannot create its folder";
-  } else if ((fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0) {
-    failure = "cannot create the temporary file";
-  } else {
-    for (size_t written = 0; written < length && !failure;) {
-      ssize_t n = write(fd, data + written, length - written);
-      if (n > 0)
-        written += static_cast<size_t>(n);
-      else if (n < 0 && errno == EINTR)
-        continue;
-      else
-        failure = "cannot write the temporary file";
-    }
-    if (!failure && fsync(fd) != 0) failure = "cannot flush the temporary file";
-    if (close(fd) != 0 && !failure) failure = "cannot close the temporary file";
-    if (!failure && rename(temporary.c_str(), path.c_str()) != 0) failure = "cannot replace the file";
-  }
-  if (failure) {
-    savedErrno = errno;
-    if (fd >= 0) unlink(temporary.c_str());
-    CCLog("\"%s\" was not saved: %s (%s)", path.c_str(), failure, std::strerror(savedErrno));
+  if (!makeFolders(folderOf(path))) {
+    CCLog("\"%s\" was not saved: cannot create its folder (%s)", path.c_str(), std::strerror(errno));
     return false;
   }
-  // Makes the rename itself durable; the file is whole either way.
-  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    fsync(folderFd);
-    close(folderFd);
+  return ccWriteFileAtomically(path, data, length, "user defaults");
+}
+
+// Temporary files that writers killed before their rename left beside the
+// store: the one fixed name of older builds, and those of processes that no
+// longer run. A live writer's file is left alone.
+void removeStaleTemporaries(const std::string& storePath) {
+  const std::string folder = folderOf(storePath);
+  const std::string base = storePath.substr(folder == "." ? 0 : folder.size() + 1);
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const std::string prefix = base + ".tmp-";
+  while (dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    bool stale = name == base + ".tmp";
+    if (!stale && name.compare(0, prefix.size(), prefix) == 0) {
+      const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      stale = pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    }
+    if (stale) unlink((folder + "/" + name).c_str());
   }
-  return true;
+  closedir(listing);
+}
+
+// A name beside the store for a damaged copy that no earlier copy holds.
+std::string freeDamagedName(const std::string& storePath) {
+  std::string name = storePath + ".damaged";
+  struct stat status;
+  for (int copy = 2; copy <= 100 && lstat(name.c_str(), &status) == 0; ++copy)
+    name = storePath + ".damaged-" + std::to_string(copy);
+  return name;
 }
 
 // The legacy XML store's element for one key, with the document holding it.
@@ -223,6 +226,7 @@ CCUserDefault::~CCUserDefault() {
 }
 
 void CCUserDefault::loadStore() {
+  removeStaleTemporaries(storePath_);
   struct stat status;
   if (stat(storePath_.c_str(), &status) != 0) return;
   const char* problem = nullptr;
@@ -235,12 +239,14 @@ void CCUserDefault::loadStore() {
     if (!data)
       problem = "cannot be read";
     else if (size > 0)
-      plist_from_memory(reinterpret_cast<const char*>(data.get()), static_cast<uint32_t>(size), &root);
+      // Checked like every other property list: a small binary store can
+      // otherwise expand its shared objects to gigabytes.
+      root = static_cast<plist_t>(CCPropertyList::checkedNodeFromData(data.get(), size, storePath_.c_str()));
     if (!problem && (!root || plist_get_node_type(root) != PLIST_DICT)) problem = "not a property list dictionary";
   }
   if (problem) {
     // Kept aside rather than overwritten by the next save.
-    std::string aside = storePath_ + ".damaged";
+    std::string aside = freeDamagedName(storePath_);
     CCLog("user defaults \"%s\" are unusable (%s); moved to \"%s\", starting empty", storePath_.c_str(), problem,
           aside.c_str());
     std::rename(storePath_.c_str(), aside.c_str());

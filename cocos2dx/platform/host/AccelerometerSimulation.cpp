@@ -189,16 +189,28 @@ void AccelerometerSimulation::drainPending() {
     std::string text;
     {
       std::lock_guard<std::mutex> guard(lock_);
-      if (pending_.empty()) return;
+      if (pending_.empty()) break;
       text.swap(pending_.front());
       pending_.pop_front();
     }
     CCAcceleration sample;
     if (!parseDatagram(text.data(), text.size(), &sample)) {
-      CCLog("accelerometer: malformed datagram dropped (want \"name,timestamp,x,y,z\")");
+      // A flood of bad datagrams must not become a flood of log lines.
+      if (malformedLogged_ < kMalformedLoggedEach) {
+        ++malformedLogged_;
+        CCLog("accelerometer: malformed datagram dropped (want \"name,timestamp,x,y,z\")");
+      } else {
+        ++malformedUncounted_;
+      }
       continue;
     }
     if (delegate_ != nullptr) delegate_->accelerometerDidAccelerate(sample);
+  }
+  const double now = RunLoop::main().now();
+  if (malformedUncounted_ > 0 && now - malformedReportedAt_ >= 1.0) {
+    CCLog("accelerometer: %u more malformed datagram(s) dropped", malformedUncounted_);
+    malformedUncounted_ = 0;
+    malformedReportedAt_ = now;
   }
 }
 

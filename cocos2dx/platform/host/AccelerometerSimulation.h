@@ -34,6 +34,8 @@ class AccelerometerSimulation : public RunLoopSource {
   static constexpr std::size_t kMaxDatagramBytes = 1024;
   // Samples waiting for the main thread beyond this many are dropped.
   static constexpr std::size_t kMaxPending = 256;
+  // Malformed datagrams logged one by one; past these, a count at most once a second.
+  static constexpr unsigned kMalformedLoggedEach = 5;
 
   // Made on first call with the settings of that moment.
   static AccelerometerSimulation* getAccelerometer();
@@ -77,6 +79,10 @@ class AccelerometerSimulation : public RunLoopSource {
   std::deque<std::string> pending_;
   std::atomic<unsigned> droppedOversized_{0};
   std::atomic<unsigned> droppedOverflow_{0};
+  // Main thread only.
+  unsigned malformedLogged_ = 0;
+  unsigned malformedUncounted_ = 0;
+  double malformedReportedAt_ = -1e9;
 };
 
 }  // namespace cocos2d

@@ -1,5 +1,7 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -137,6 +139,14 @@ HostSettings& HostSettings::shared() {
 }
 
 bool HostSettings::loadFile(const std::string& path) {
+  // Asked before opening: a FIFO would block the open, and a folder opens as
+  // an empty file.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    CCLog("settings file \"%s\" cannot be read: %s", path.c_str(),
+          S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a regular file");
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     CCLog("settings file \"%s\" cannot be read", path.c_str());

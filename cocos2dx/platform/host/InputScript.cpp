@@ -1,5 +1,7 @@
 #include "cocos2dx/platform/host/InputScript.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -48,6 +50,11 @@ bool parseCoordinate(const std::string& word, float& value) {
 
 bool InputScript::loadFile(const std::string& path) {
   events_.clear();
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    CCLog("input script \"%s\" cannot be read: it is not a regular file", path.c_str());
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     CCLog("input script \"%s\" cannot be read", path.c_str());

@@ -34,6 +34,12 @@ int luaRaiseException(lua_State* L, const LuaExceptionText& exception) {
   return lua_error(L);
 }
 
+void luaRaiseEnumError(lua_State* L, lua_Number number, const char* enumeration) {
+  luaL_error(L, "%f is not a value of %s", static_cast<double>(number), enumeration);
+  for (;;) {
+  }  // luaL_error does not return
+}
+
 void* luaValueArgument(lua_State* L, int index) {
   void* value = tolua_tousertype(L, index, nullptr);
   if (value == nullptr) luaL_error(L, "deleted value in argument #%d", index);
@@ -50,6 +56,94 @@ void clearEntry(lua_State* L, int table, void* key) {
 }
 
 }  // namespace
+
+namespace {
+
+// Registry keys: the table of views (weak keys) to what keeps their owner
+// alive, and the metatable of the holder of a retained engine owner.
+const char kViewOwners[] = "varnowe.view_owners";
+const char kEngineOwnerHolder[] = "varnowe.view_engine_owner";
+
+int releaseEngineOwner(lua_State* L) {
+  auto** box = static_cast<CCObject**>(lua_touserdata(L, 1));
+  if (box != nullptr && *box != nullptr) {
+    CCObject* owner = *box;
+    *box = nullptr;
+    owner->release();
+  }
+  return 0;
+}
+
+void pushViewOwners(lua_State* L) {
+  lua_pushstring(L, kViewOwners);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushstring(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_pushstring(L, kViewOwners);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+void luaPushView(lua_State* L, void* value, const char* type, int ownerIndex, CCObject* engineOwner) {
+  if (value == nullptr) {
+    lua_pushnil(L);
+    return;
+  }
+  if (ownerIndex < 0 && ownerIndex > LUA_REGISTRYINDEX) ownerIndex = lua_gettop(L) + ownerIndex + 1;
+  luaL_getmetatable(L, type);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  // Not entered in the class's one-userdata-per-address table: the view must
+  // never be taken for the owner, nor the owner for the view.
+  *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
+  lua_insert(L, -2);
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, LUA_REGISTRYINDEX);
+  lua_setfenv(L, -2);
+  const int view = lua_gettop(L);
+
+  pushViewOwners(L);
+  lua_pushvalue(L, view);
+  if (engineOwner != nullptr) {
+    *static_cast<CCObject**>(lua_newuserdata(L, sizeof(CCObject*))) = engineOwner;
+    engineOwner->retain();
+    if (luaL_newmetatable(L, kEngineOwnerHolder)) {
+      lua_pushcfunction(L, releaseEngineOwner);
+      lua_setfield(L, -2, "__gc");
+    }
+    lua_setmetatable(L, -2);
+  } else {
+    lua_pushvalue(L, ownerIndex);
+  }
+  lua_rawset(L, -3);
+  lua_settop(L, view);
+}
+
+bool luaIsView(lua_State* L, int index) {
+  if (!lua_isuserdata(L, index) || lua_islightuserdata(L, index)) return false;
+  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+  lua_pushstring(L, kViewOwners);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  bool view = false;
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    view = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return view;
+}
 
 void luaForgetDeletedValue(lua_State* L, int index) {
   if (!lua_isuserdata(L, index) || lua_islightuserdata(L, index)) return;

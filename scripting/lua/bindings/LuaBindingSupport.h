@@ -14,6 +14,7 @@
 #include <tolua++.h>
 
 #include "cocos2dx/base/CCObject.h"
+#include "scripting/lua/bindings/LuaEnumRanges.h"
 #include "scripting/lua/tolua/tolua_additions.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
@@ -54,6 +55,21 @@ std::remove_cv_t<T> luaNumberTo(lua_Number number) {
   }
 }
 
+// Raises "<number> is not a value of <enumeration>" (through the argument's
+// error, with the caller's position).
+[[noreturn]] void luaRaiseEnumError(lua_State* L, lua_Number number, const char* enumeration);
+
+// A Lua number as an enumeration argument or field: converted as for an int
+// (truncated, NaN as 0), and refused with an error when that is none of the
+// enumeration's values; no invalid enumeration value is ever made.
+template <typename E>
+E luaEnumArgument(lua_State* L, lua_Number number) {
+  using Range = LuaEnumRange<E>;
+  const int value = luaNumberTo<int>(number);
+  if (value < Range::kFirst || value > Range::kLast) luaRaiseEnumError(L, number, Range::kName);
+  return static_cast<E>(value);
+}
+
 // Pushes an engine object (a CCObject or a class derived from it) through the
 // registry: its one userdata, typed by its dynamic class when that is
 // registered, else as type; nil for null.
@@ -69,6 +85,31 @@ void luaPushPointer(lua_State* L, T* pointer, const char* type) {
     luaPushEngineObject(L, const_cast<Plain*>(pointer), type);
   else
     tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(pointer)), type);
+}
+
+// A value inside another one (a field, or a reference a method returns): a
+// userdata of its own, never the owner's (a first field starts at the owner's
+// address), that reads and writes through to the owner and keeps it alive as
+// long as the view lives: an engine owner is retained, any other owner's
+// userdata (at ownerIndex) is held.
+void luaPushView(lua_State* L, void* value, const char* type, int ownerIndex, CCObject* engineOwner);
+
+// Whether the userdata at index is such a view; delete refuses views.
+bool luaIsView(lua_State* L, int index);
+
+// The push of a field or reference result of the object `owner` (the value at
+// index 1 of the bound call); engine objects are pushed as themselves.
+template <typename Owner, typename T>
+void luaPushFieldView(lua_State* L, Owner* owner, T* value, const char* type) {
+  using Plain = std::remove_cv_t<T>;
+  using PlainOwner = std::remove_cv_t<Owner>;
+  void* address = const_cast<void*>(static_cast<const void*>(value));
+  if constexpr (std::is_base_of_v<CCObject, Plain>)
+    luaPushPointer(L, value, type);
+  else if constexpr (std::is_base_of_v<CCObject, PlainOwner>)
+    luaPushView(L, address, type, 1, const_cast<PlainOwner*>(owner));
+  else
+    luaPushView(L, address, type, 1, nullptr);
 }
 
 // The value held by the userdata at index, for a value parameter whose check

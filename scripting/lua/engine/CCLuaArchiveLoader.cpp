@@ -1,6 +1,9 @@
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,25 +36,65 @@ int loadChunkFromBuffer(lua_State* L, const char* chunk, int chunkSize, const ch
 
 namespace {
 
-// Stores each entry's chunk in the table at preloadIndex.
-void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex) {
-  // A name seen twice ends the walk: locating an entry by name goes to its
-  // first occurrence, so a repeated name would otherwise cycle forever.
+// Stores each entry's chunk in the table at preloadIndex. A bad entry is
+// skipped with a log line and the walk goes on; the archive as a whole may
+// inflate to no more than its budget, and no two entries may share data (a
+// few bytes of directory could otherwise inflate one large entry many times).
+void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex, const std::string& archiveName) {
+  const char* archive = archiveName.c_str();
   std::set<std::string> seen;
-  for (std::string name = zip->getFirstFilename(); !name.empty(); name = zip->getNextFilename()) {
+  std::map<uint64_t, uint64_t> taken;  // data ranges read so far, begin -> end
+  uint64_t budget = ccArchiveInflateBudget();
+  std::string name;
+  for (bool more = zip->goToFirstEntry(&name); more; more = zip->goToNextEntry(&name)) {
+    if (name.empty()) {
+      CCLog("CCLuaLoadChunksFromZIP: \"%s\": an entry without a name is skipped", archive);
+      continue;
+    }
     if (!seen.insert(name).second) {
-      CCLog("CCLuaLoadChunksFromZIP: entry \"%s\" appears twice; the rest of the archive is skipped", name.c_str());
+      CCLog("CCLuaLoadChunksFromZIP: \"%s\": entry \"%s\" appears again; the repeat is skipped", archive, name.c_str());
+      continue;
+    }
+    uint64_t claimed = 0;
+    if (!zip->getInflatedSize(name, &claimed)) continue;
+    // Size-0 entries are folders (or nothing to run).
+    if (claimed == 0) continue;
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    if (!zip->getDataRange(name, &begin, &end)) {
+      CCLog("CCLuaLoadChunksFromZIP: \"%s\": entry \"%s\" is damaged", archive, name.c_str());
+      continue;
+    }
+    auto after = taken.upper_bound(begin);
+    const bool overlaps = (after != taken.end() && after->first < std::max(end, begin + 1)) ||
+                          (after != taken.begin() && std::prev(after)->second > begin);
+    if (overlaps) {
+      CCLog("CCLuaLoadChunksFromZIP: \"%s\": entry \"%s\" shares its data with another entry; skipped", archive,
+            name.c_str());
+      continue;
+    }
+    if (claimed > budget) {
+      CCLog(
+          "CCLuaLoadChunksFromZIP: \"%s\": entry \"%s\" would take the archive past its inflate budget "
+          "(archive.inflate.max.bytes); the rest of the archive is skipped",
+          archive, name.c_str());
       break;
     }
+    budget -= claimed;
+    taken[begin] = std::max(end, begin + 1);
+
     unsigned long size = 0;
     unsigned char* raw = zip->getFileData(name, &size);
     const ByteBuffer bytes(raw, size);
-    // Size-0 entries are folders (or nothing to run).
     if (bytes.size() == 0) continue;
-    if (bytes.size() <= static_cast<unsigned long>(INT_MAX) &&
-        loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), name.c_str()) == 0) {
+    if (bytes.size() > static_cast<unsigned long>(INT_MAX)) {
+      CCLog("[LUA ERROR] module \"%s\" of \"%s\" is too large", name.c_str(), archive);
+    } else if (loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), name.c_str()) == 0) {
       lua_setfield(L, preloadIndex, name.c_str());
     } else {
+      const char* message = lua_tostring(L, -1);
+      CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", name.c_str(), archive,
+            message != nullptr ? message : "(no message)");
       lua_pop(L, 1);
     }
   }
@@ -99,7 +142,7 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
     if (lua_istable(L, -1)) {
       lua_getfield(L, -1, "preload");
       if (lua_istable(L, -1)) {
-        loadArchiveEntries(L, zip, lua_gettop(L));
+        loadArchiveEntries(L, zip, lua_gettop(L), fullPath);
         loaded = true;
       }
     }

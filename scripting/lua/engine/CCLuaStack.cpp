@@ -72,6 +72,13 @@ int insertTraceback(lua_State* L, int below) {
   return below;
 }
 
+// Without a message handler of the scripts' own, an error would vanish: it is
+// logged here once, with the chunk and line Lua put in front of it.
+void logScriptError(lua_State* L) {
+  const char* message = lua_tostring(L, -1);
+  CCLog("[LUA ERROR] %s", message != nullptr ? message : "(an error value that is not a string)");
+}
+
 int luaPrint(lua_State* L) {
   float seconds = 0.0f;
   cc_timeval now;
@@ -263,7 +270,12 @@ int CCLuaStack::duplicateScriptHandler(int handler) {
 
 int CCLuaStack::executeString(const char* codes) {
   if (codes == nullptr) codes = "";
-  loadChunkFromBuffer(m_state, codes, static_cast<int>(std::strlen(codes)), "");
+  if (loadChunkFromBuffer(m_state, codes, static_cast<int>(std::strlen(codes)), "") != 0) {
+    logScriptError(m_state);
+    lua_pop(m_state, 1);
+    m_lastCallFailed = true;
+    return 0;
+  }
   return executeFunction(0);
 }
 
@@ -281,7 +293,12 @@ int CCLuaStack::executeScriptFile(const char* filename) {
     return 0;
   }
   const int status = loadChunkFromBuffer(m_state, data.chars(), static_cast<int>(data.size()), fullPath.c_str());
-  if (status != 0) return 0;
+  if (status != 0) {
+    logScriptError(m_state);
+    lua_pop(m_state, 1);
+    m_lastCallFailed = true;
+    return 0;
+  }
   return executeFunction(0);
 }
 
@@ -399,14 +416,17 @@ bool CCLuaStack::pushHandlerFunction(int handler) {
 int CCLuaStack::executeFunction(int numArgs) {
   ++m_callDepth;
   int result = 0;
+  bool failed = false;
   const int functionIndex = lua_gettop(m_state) - numArgs;
   if (numArgs < 0 || functionIndex < 1 || !lua_isfunction(m_state, functionIndex)) {
     lua_settop(m_state, functionIndex > 1 ? functionIndex - 1 : 0);
   } else {
     const int traceback = insertTraceback(m_state, functionIndex);
     if (lua_pcall(m_state, numArgs, 1, traceback) != 0) {
-      // The message handler has already seen the error.
+      // A message handler of the scripts' own has already seen the error.
+      if (traceback == 0) logScriptError(m_state);
       lua_pop(m_state, traceback != 0 ? 2 : 1);
+      failed = true;
     } else {
       if (lua_isboolean(m_state, -1))
         result = lua_toboolean(m_state, -1);
@@ -416,6 +436,8 @@ int CCLuaStack::executeFunction(int numArgs) {
     }
   }
   --m_callDepth;
+  // Set last: calls nested in this one have set it already.
+  m_lastCallFailed = failed;
   return result;
 }
 
@@ -439,6 +461,7 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
   const int status = lua_pcall(m_state, numArgs, numResults, traceback);
   --m_callDepth;
   if (status != 0) {
+    if (traceback == 0) logScriptError(m_state);
     lua_pop(m_state, traceback != 0 ? 2 : 1);
     return 0;
   }

@@ -43,6 +43,8 @@ class CCLuaStack : public CCObject {
   // -1 when the id names no function; the function stays on the stack.
   virtual int duplicateScriptHandler(int handler);
 
+  // Errors reach the scripts' __G__TRACKBACK__ when they define one; without
+  // it each is logged once as "[LUA ERROR] " and Lua's message.
   virtual int executeString(const char* codes);
   virtual int executeScriptFile(const char* filename);
   // The arguments are already pushed.
@@ -71,6 +73,9 @@ class CCLuaStack : public CCObject {
   // result is the returned value as an int: numbers truncated, true 1; errors,
   // nil, false and other values 0.
   virtual int executeFunction(int numArgs);
+  // Whether the last executeString, executeScriptFile or executeFunction
+  // failed to load or raised an error.
+  bool lastCallFailed() const { return m_lastCallFailed; }
   virtual int executeHandler(int handler, int numArgs);
   // Appends the numResults results to results, the last returned value first.
   virtual int executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results);
@@ -103,6 +108,7 @@ class CCLuaStack : public CCObject {
 
   lua_State* m_state = nullptr;
   int m_callDepth = 0;
+  bool m_lastCallFailed = false;
   int m_debuggerKind = 0;
 
   // Read by the texture loader thread through decipherIfSigned.

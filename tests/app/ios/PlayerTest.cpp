@@ -1,4 +1,6 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -14,9 +16,22 @@
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/tolua/tolua_fix.h"
+#include "support/CapturedStdout.h"
 
 extern "C" {
 #include <lauxlib.h>
+}
+
+// Counts the flushes the engine asks of GL, then hands each to the driver.
+namespace {
+int glFlushCalls = 0;
+}  // namespace
+
+extern "C" void glFlush(void) {
+  ++glFlushCalls;
+  using Flush = void (*)(void);
+  static Flush driver = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, "glFlush"));
+  if (driver != nullptr) driver();
 }
 
 namespace cocos2d::testing {
@@ -304,6 +319,100 @@ TEST_F(PlayerTest, StartFailsCleanlyWithoutAnApplicationOrWithABadInputScript) {
   options.inputScript.clear();
   Player second(options);
   EXPECT_FALSE(second.start());
+}
+
+// Files that are not regular files never block the start or get replaced.
+TEST_F(PlayerTest, FifosAndFoldersInPlaceOfFilesNeitherBlockNorGetReplaced) {
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(root.path()) / "res");
+  ASSERT_EQ(mkfifo((root.path() + "/res/game.zip").c_str(), 0600), 0);
+  RecordingDelegate application;
+  {
+    Player player(headless(root));
+    ASSERT_TRUE(player.start());
+    EXPECT_EQ(player.runFrames(2), 2u);
+    // A screenshot aimed at a FIFO is refused and the FIFO stays.
+    EXPECT_FALSE(player.saveScreenshot(root.path() + "/res/game.zip"));
+    EXPECT_TRUE(fs::is_fifo(root.path() + "/res/game.zip"));
+    // Through a link, the screenshot lands in the link's target.
+    std::string target = root.writeFile("target.png", "old");
+    fs::create_symlink(target, root.file("link.png"));
+    EXPECT_TRUE(player.saveScreenshot(root.file("link.png")));
+    EXPECT_TRUE(fs::is_symlink(root.file("link.png")));
+    EXPECT_GT(fs::file_size(target), 3u);
+  }
+  for (std::string settings : {root.path() + "/res/game.zip", root.path() + "/res"}) {
+    PlayerOptions options = headless(root);
+    options.settingsFile = settings;
+    Player player(options);
+    CapturedStdout log;
+    EXPECT_FALSE(player.start()) << settings;
+    EXPECT_NE(log.text().find("settings file \"" + settings + "\" cannot be read"), std::string::npos) << settings;
+  }
+}
+
+TEST_F(PlayerTest, ScreensEmptyOfPixelsOrTooLargeToSaveAreRefused) {
+  RecordingDelegate application;
+  struct Case {
+    float width, height, scale;
+    const char* log;
+  };
+  for (auto [width, height, scale, log] : {Case{1, 1, 0.1f, "smaller than one pixel"},
+                                           {4, 1, 0.5f, "smaller than one pixel"},
+                                           {16384, 16384, 1, "too large"},
+                                           {8192, 8192, 1.5f, "too large"}}) {
+    PlayerOptions options = headless(root, width, height);
+    options.scale = scale;
+    Player player(options);
+    CapturedStdout captured;
+    EXPECT_FALSE(player.start()) << width << "x" << height << "@" << scale;
+    EXPECT_NE(captured.text().find(log), std::string::npos) << width << "x" << height << "@" << scale;
+  }
+}
+
+// Without __G__TRACKBACK__ every script error reaches the log once, and a
+// headless run of set frames whose main failed exits non-zero.
+TEST_F(PlayerTest, ScriptErrorsWithoutAHandlerAreLoggedAndAFailedMainFailsTheRun) {
+  struct Case {
+    Scripts scripts;
+    int status;
+    std::vector<std::string> logged;
+  };
+  const std::vector<Case> cases = {
+      {{{"main.lua", "x = 1\nerror('main gave up')"}}, 1, {"[LUA ERROR] [string \"main\"]:2: main gave up"}},
+      {{}, 1, {"[LUA ERROR] ", "module 'main' not found"}},
+      {{{"main.lua",
+         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc("
+         "function() error('tick failed') end, 0, false)"}},
+       0,
+       {"[LUA ERROR] [string \"main\"]:1: tick failed"}},
+  };
+  for (const Case& c : cases) {
+    ResourceRoot game;
+    if (!c.scripts.empty()) {
+      ASSERT_TRUE(game.pack("game.zip", c.scripts));
+    }
+    RecordingDelegate application;
+    CapturedStdout log;
+    const int status = playerMain({"--root", game.path(), "--headless", "--frames", "3", "--size", "16x16"});
+    const std::string text = log.text();
+    EXPECT_EQ(status, c.status) << text;
+    for (const std::string& line : c.logged) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    RunLoop::main().reset();
+    HostSettings::shared().clear();
+    CCFileUtils::purgeFileUtils();
+  }
+}
+
+// Nothing swaps a headless frame: without a flush per frame the driver
+// queues every frame's commands and memory grows without bound.
+TEST_F(PlayerTest, EveryHeadlessFrameIsFlushed) {
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  const int before = glFlushCalls;
+  EXPECT_EQ(player.runFrames(10), 10u);
+  EXPECT_GE(glFlushCalls - before, 10);
 }
 
 }  // namespace

@@ -191,6 +191,30 @@ TEST_F(Accelerometer, MalformedAndOversizedDatagramsAreDropped) {
   EXPECT_NE(log.find("malformed datagram dropped"), std::string::npos) << log;
 }
 
+// A flood of malformed datagrams logs a few lines, then a count at most once
+// a second (of the run loop's clock).
+TEST_F(Accelerometer, AFloodOfMalformedDatagramsLogsAFewLinesAndThenCounts) {
+  Receiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  ASSERT_TRUE(AccelerometerSimulation::getAccelerometer()->isListening());
+  CapturedStdout out;
+  auto flood = [&](int count, const char* sentinel) {
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(sendDatagram(port(), "bad"));
+    ASSERT_TRUE(sendDatagram(port(), sentinel));
+  };
+  flood(50, "a,1,0,0,0");
+  ASSERT_TRUE(runFramesUntil(receiver, 1));
+  flood(20, "a,2,0,0,0");
+  ASSERT_TRUE(runFramesUntil(receiver, 2));
+  RunLoop::main().runFrames(61);
+  const std::string log = out.text();
+  size_t lines = 0;
+  for (size_t at = log.find("malformed"); at != std::string::npos; at = log.find("malformed", at + 1)) ++lines;
+  EXPECT_EQ(lines, AccelerometerSimulation::kMalformedLoggedEach + 2) << log;
+  EXPECT_NE(log.find("45 more malformed datagram(s) dropped"), std::string::npos) << log;
+  EXPECT_NE(log.find("20 more malformed datagram(s) dropped"), std::string::npos) << log;
+}
+
 TEST_F(Accelerometer, ShutdownJoinsTheReceiverAndFreesThePort) {
   Receiver receiver;
   accelerometer_.setDelegate(&receiver);

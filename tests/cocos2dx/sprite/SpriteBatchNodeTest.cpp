@@ -342,6 +342,29 @@ TEST_F(SpriteBatchNodeTest, InsertChildPlacesASubtreeAtAnIndex) {
   EXPECT_TRUE(atlasConsistent(batch));
 }
 
+// Scripts reach the index helpers directly: a nil sprite or a sprite under a
+// plain node is refused with a log line and a neutral index.
+TEST_F(SpriteBatchNodeTest, IndexHelpersRefuseNullSpritesAndPlainNodeParents) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  batch->addChild(sprite());
+  CCNode* plain = CCNode::create();
+  CCSprite* underPlain = sprite();
+  plain->addChild(sprite());
+  plain->addChild(underPlain);
+
+  CapturedStdout log;
+  EXPECT_EQ(batch->highestAtlasIndexInChild(nullptr), 0u);
+  EXPECT_EQ(batch->lowestAtlasIndexInChild(nullptr), 0u);
+  EXPECT_EQ(batch->rebuildIndexInOrder(nullptr, 5), 5u);
+  EXPECT_EQ(batch->atlasIndexForChild(nullptr, 0), 1u);
+  EXPECT_EQ(batch->atlasIndexForChild(underPlain, 0), 1u);
+  const std::string text = log.text();
+  for (const char* name : {"highestAtlasIndexInChild", "lowestAtlasIndexInChild", "rebuildIndexInOrder"})
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+  EXPECT_NE(text.find("neither this batch node nor a sprite"), std::string::npos) << text;
+  EXPECT_TRUE(atlasConsistent(batch));
+}
+
 // Past 16,384 quads the 16-bit indices of one draw call no longer reach: the
 // sprites beyond still show where they belong.
 TEST_F(SpriteBatchNodeTest, SpritesPastSixteenThousandQuadsShowWhereTheyBelong) {

@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -20,10 +22,15 @@
 namespace {
 constexpr int kDiedAtRename = 77;
 volatile bool dieAtRename = false;
+volatile bool failRename = false;
 }  // namespace
 
 extern "C" int rename(const char* from, const char* to) {
   if (dieAtRename) _exit(kDiedAtRename);
+  if (failRename) {
+    errno = EIO;
+    return -1;
+  }
   return renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
 
@@ -54,6 +61,13 @@ class UserDefault : public ::testing::Test {
     return CCUserDefault::sharedUserDefault();
   }
   std::string storePath() const { return folder.path("data/UserDefault.plist"); }
+  // Temporary files a save left beside the store.
+  int temporaryFiles() const {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path("data")))
+      count += entry.path().filename().string().rfind("UserDefault.plist.tmp", 0) == 0 ? 1 : 0;
+    return count;
+  }
   std::string xmlPath() const { return folder.path("caches/UserDefault.xml"); }
   void writeXml(const std::string& text) {
     std::filesystem::create_directories(folder.path("caches"));
@@ -228,14 +242,15 @@ TEST_F(UserDefault, FailedSaveKeepsThePreviousFile) {
   ASSERT_TRUE(d->flush());
   Bytes saved = readBytes(storePath());
 
-  // A folder where the temporary file belongs makes the write fail.
-  std::filesystem::create_directory(storePath() + ".tmp");
+  // The new file cannot replace the old one.
+  failRename = true;
   d->setIntegerForKey("coins", 200);
   EXPECT_FALSE(d->flush());
+  failRename = false;
   EXPECT_EQ(readBytes(storePath()), saved);
   EXPECT_EQ(d->getIntegerForKey("coins"), 200);
+  EXPECT_EQ(temporaryFiles(), 0);
 
-  std::filesystem::remove(storePath() + ".tmp");
   EXPECT_TRUE(d->flush());
   EXPECT_EQ(reloaded()->getIntegerForKey("coins"), 200);
 }
@@ -245,14 +260,22 @@ TEST_F(UserDefault, WriterKilledMidSaveLeavesTheOldValues) {
   d->setStringForKey("progress", "chapter 2");
   ASSERT_TRUE(d->flush());
   CCUserDefault::purgeSharedUserDefault();
-  // What a writer killed before its rename leaves behind: a partial temporary file.
+  // What writers killed before their rename leave behind: partial temporary
+  // files, under the fixed name of older builds and under a dead process's.
   folder.write("data/UserDefault.plist.tmp", bytesOf("<?xml version=\"1.0\"?><plist><dict><key>progr"));
+  pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string deadTemporary = "data/UserDefault.plist.tmp-" + std::to_string(dead) + "-0";
+  folder.write(deadTemporary, bytesOf("<?xml"));
 
   d = defaults();
   EXPECT_EQ(d->getStringForKey("progress"), "chapter 2");
   d->setStringForKey("progress", "chapter 3");
   EXPECT_TRUE(d->flush());
   EXPECT_FALSE(exists(storePath() + ".tmp"));
+  EXPECT_EQ(temporaryFiles(), 0);
   EXPECT_EQ(reloaded()->getStringForKey("progress"), "chapter 3");
 }
 
@@ -273,7 +296,7 @@ TEST_F(UserDefault, WriterKilledBeforeReplacingKeepsTheOldStore) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kDiedAtRename);
-  EXPECT_TRUE(exists(storePath() + ".tmp"));
+  EXPECT_EQ(temporaryFiles(), 1);
 
   CCUserDefault* d = reloaded();
   EXPECT_EQ(d->getStringForKey("progress"), "chapter 2");
@@ -284,12 +307,20 @@ TEST_F(UserDefault, WriterKilledBeforeReplacingKeepsTheOldStore) {
 }
 
 TEST_F(UserDefault, DamagedStoreIsSetAsideAndReplaced) {
-  for (const char* text : {"garbage", "<?xml version=\"1.0\"?><plist><array><integer>1</integer></array></plist>"}) {
+  struct Case {
+    const char* text;
+    const char* aside;
+  };
+  // A second damaged store keeps the first one's copy.
+  for (auto [text, aside] :
+       {Case{"garbage", ".damaged"},
+        {"<?xml version=\"1.0\"?><plist><array><integer>1</integer></array></plist>", ".damaged-2"}}) {
     std::filesystem::create_directories(folder.path("data"));
     folder.write("data/UserDefault.plist", bytesOf(text));
     CCUserDefault* d = defaults();
     EXPECT_EQ(d->getIntegerForKey("anything", 6), 6) << text;
-    EXPECT_EQ(readBytes(storePath() + ".damaged"), bytesOf(text));
+    EXPECT_EQ(readBytes(storePath() + aside), bytesOf(text));
+    EXPECT_EQ(readBytes(storePath() + ".damaged"), bytesOf("garbage"));
     d->setIntegerForKey("anything", 1);
     EXPECT_TRUE(d->flush());
     EXPECT_EQ(reloaded()->getIntegerForKey("anything"), 1) << text;
@@ -298,11 +329,92 @@ TEST_F(UserDefault, DamagedStoreIsSetAsideAndReplaced) {
   }
   // Not even a file: set aside the same way.
   std::filesystem::remove(storePath() + ".damaged");
+  std::filesystem::remove(storePath() + ".damaged-2");
   std::filesystem::create_directories(storePath());
   defaults()->setIntegerForKey("anything", 2);
   EXPECT_TRUE(defaults()->flush());
   EXPECT_TRUE(std::filesystem::is_directory(storePath() + ".damaged"));
   EXPECT_EQ(reloaded()->getIntegerForKey("anything"), 2);
+}
+
+// Nine arrays, each referring ten times to the next: 183 bytes that expand to
+// ten billion values when shared objects are copied at every reference.
+TEST_F(UserDefault, ABinaryStoreThatExpandsBeyondBoundsIsSetAside) {
+  std::string bytes = "bplist00";
+  const int kArrays = 9;
+  std::vector<size_t> offsets;
+  for (int i = 0; i < kArrays; ++i) {
+    offsets.push_back(bytes.size());
+    bytes += static_cast<char>(0xAA);  // array of 10 one-byte references
+    for (int r = 0; r < 10; ++r) bytes += static_cast<char>(i + 1);
+  }
+  offsets.push_back(bytes.size());
+  bytes += static_cast<char>(0x09);  // true
+  // The store's root must be a dictionary: one key leading to the first array.
+  offsets.push_back(bytes.size());
+  bytes += "\x51k";
+  offsets.push_back(bytes.size());
+  bytes += "\xD1";
+  bytes += static_cast<char>(kArrays + 1);  // key
+  bytes += static_cast<char>(0);            // value: array 0
+  const size_t table = bytes.size();
+  for (size_t offset : offsets) bytes += static_cast<char>(offset);
+  std::string trailer(32, '\0');
+  trailer[6] = 1;  // offset size
+  trailer[7] = 1;  // reference size
+  trailer[15] = static_cast<char>(offsets.size());
+  trailer[23] = static_cast<char>(offsets.size() - 1);  // top object: the dictionary
+  trailer[31] = static_cast<char>(table);
+  bytes += trailer;
+
+  std::filesystem::create_directories(folder.path("data"));
+  folder.write("data/UserDefault.plist", Bytes(bytes.begin(), bytes.end()));
+  CCUserDefault* d = defaults();
+  EXPECT_EQ(d->getIntegerForKey("k", 3), 3);
+  EXPECT_TRUE(exists(storePath() + ".damaged"));
+}
+
+TEST_F(UserDefault, SavesKeepTheModeAndLinksOfTheStore) {
+  defaults()->setIntegerForKey("coins", 1);
+  ASSERT_TRUE(defaults()->flush());
+  // The store is the target of a link: the link stays, the target changes.
+  std::filesystem::create_directories(folder.path("real"));
+  std::filesystem::rename(storePath(), folder.path("real/store.plist"));
+  std::filesystem::create_symlink(folder.path("real/store.plist"), storePath());
+  chmod(folder.path("real/store.plist").c_str(), 0444);
+
+  defaults()->setIntegerForKey("coins", 2);
+  ASSERT_TRUE(defaults()->flush());
+  EXPECT_TRUE(std::filesystem::is_symlink(storePath()));
+  struct stat status;
+  ASSERT_EQ(stat(folder.path("real/store.plist").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0444u);
+  EXPECT_EQ(reloaded()->getIntegerForKey("coins"), 2);
+}
+
+TEST_F(UserDefault, TwoProcessesSavingAtOnceBothSucceed) {
+  defaults()->setIntegerForKey("turn", 0);
+  ASSERT_TRUE(defaults()->flush());
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      for (int i = 0; i < 100; ++i) {
+        defaults()->setIntegerForKey("turn", i);
+        failures += defaults()->flush() ? 0 : 1;
+      }
+      _exit(failures > 0 ? 1 : 0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(reloaded()->getIntegerForKey("turn"), 99);
+  EXPECT_EQ(temporaryFiles(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/platform/CCGL.h"
 
 namespace cocos2d {
 
@@ -76,6 +77,10 @@ bool HeadlessBackend::isCurrent() const { return context_ != EGL_NO_CONTEXT && e
 
 void HeadlessBackend::showMessageBox(const char* title, const char* message) {
   CCLog("message box \"%s\": %s", title ? title : "", message ? message : "");
+}
+
+void HeadlessBackend::present(unsigned, int, int) {
+  if (isCurrent()) glFlush();
 }
 
 }  // namespace cocos2d

@@ -22,7 +22,9 @@ class HeadlessBackend : public HostBackend {
   bool isCurrent() const override;
   bool hasContext() const override { return context_ != nullptr; }
 
-  void present(unsigned, int, int) override {}
+  // Nothing is shown; the frame's commands are flushed, since without a swap
+  // the driver would queue every frame's commands and buffers without end.
+  void present(unsigned framebuffer, int pixelWidth, int pixelHeight) override;
   void setEventSink(HostEventSink*) override {}
   void pumpEvents() override {}
   void showMessageBox(const char* title, const char* message) override;

@@ -8,6 +8,7 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
+#include "support/CapturedStdout.h"
 #include "tests/cocos2dx/files/CompressionTestSupport.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 
@@ -99,12 +100,71 @@ TEST_F(Archives, TheLastArgumentIsThePath) {
   EXPECT_EQ(eval("require('m')"), "m");
 }
 
-TEST_F(Archives, ARepeatedEntryNameEndsTheWalkInsteadOfLooping) {
-  const std::string path = folder.write("dup.zip", testing::buildZip({{"a", bytesOf("return 'first'"), 0},
+TEST_F(Archives, BadEntriesAreSkippedWithALogLineAndTheWalkGoesOn) {
+  const std::string path = folder.write("dup.zip", testing::buildZip({{"", bytesOf("return 'nameless'"), 0},
+                                                                      {"a", bytesOf("return 'first'"), 0},
                                                                       {"a", bytesOf("return 'second'"), 0},
+                                                                      {"broken", bytesOf("return = oops"), 0},
                                                                       {"b", bytesOf("return 'b'"), 0}}));
+  CapturedStdout log;
   EXPECT_EQ(loadFromScript(path), "true");
+  const std::string text = log.text();
   EXPECT_EQ(eval("require('a')"), "first");
+  EXPECT_EQ(eval("require('b')"), "b");
+  EXPECT_NE(text.find("an entry without a name is skipped"), std::string::npos) << text;
+  EXPECT_NE(text.find("entry \"a\" appears again; the repeat is skipped"), std::string::npos) << text;
+  EXPECT_NE(text.find("[LUA ERROR] module \"broken\""), std::string::npos) << text;
+  EXPECT_NE(text.find("[string \"broken\"]:1:"), std::string::npos) << text;
+}
+
+// A few bytes of central directory can name one large entry many times.
+TEST_F(Archives, EntriesSharingDataAndArchivesPastTheirBudgetStopInflating) {
+  Bytes big = bytesOf("return 'big' --");
+  big.resize(4 * 1024 * 1024, 'x');
+  Bytes archive = testing::buildZip({{"m0", big, Z_DEFLATED}});
+  // Every extra central record points at the one entry, under its own name.
+  const size_t eocd = archive.size() - 22;
+  auto read16 = [&](size_t at) { return unsigned(archive[at]) | unsigned(archive[at + 1]) << 8; };
+  auto read32 = [&](size_t at) { return read16(at) | read16(at + 2) << 16; };
+  auto write16 = [&](size_t at, unsigned value) {
+    archive[at] = static_cast<unsigned char>(value);
+    archive[at + 1] = static_cast<unsigned char>(value >> 8);
+  };
+  const size_t directory = read32(eocd + 16);
+  Bytes record(archive.begin() + directory, archive.begin() + eocd);
+  Bytes tail(archive.begin() + eocd, archive.end());
+  archive.resize(eocd);
+  for (int copy = 1; copy < 50; ++copy) {
+    Bytes renamed = record;
+    renamed[46 + 1] = static_cast<unsigned char>('A' + copy % 26);  // "mA", "mB", ...
+    renamed[46] = static_cast<unsigned char>('a' + copy / 26);
+    archive.insert(archive.end(), renamed.begin(), renamed.end());
+  }
+  archive.insert(archive.end(), tail.begin(), tail.end());
+  const size_t end = archive.size() - 22;
+  write16(end + 8, 50);
+  write16(end + 10, 50);
+  const size_t size = record.size() * 50;
+  write16(end + 12, size & 0xFFFF);
+  write16(end + 14, size >> 16);
+
+  CapturedStdout log;
+  EXPECT_EQ(loadFromScript(folder.write("shared.zip", archive)), "true");
+  std::string text = log.text();
+  EXPECT_EQ(eval("require('m0')"), "big");
+  EXPECT_EQ(eval("package.preload['aB']"), "nil");
+  EXPECT_NE(text.find("entry \"aB\" shares its data with another entry; skipped"), std::string::npos) << text;
+
+  HostSettings::shared().set("archive.inflate.max.bytes", "10000000");
+  CapturedStdout budgetLog;
+  const std::string three = folder.write(
+      "three.zip", testing::buildZip({{"one", big, Z_DEFLATED}, {"two", big, Z_DEFLATED}, {"three", big, Z_DEFLATED}}));
+  EXPECT_EQ(loadFromScript(three), "true");
+  HostSettings::shared().remove("archive.inflate.max.bytes");
+  text = budgetLog.text();
+  EXPECT_EQ(eval("require('two')"), "big");
+  EXPECT_EQ(eval("package.preload['three']"), "nil");
+  EXPECT_NE(text.find("entry \"three\" would take the archive past its inflate budget"), std::string::npos) << text;
 }
 
 TEST_F(Archives, DamagedArchivesNeverCrashTheLoader) {

@@ -39,7 +39,7 @@ TEST_F(LuaStack, HandlerResultsReachNativeCodeAsInts) {
   }
 }
 
-TEST_F(LuaStack, ErrorsGoToTheScriptsTracebackAndCountAsZero) {
+TEST_F(LuaStack, ErrorsGoToTheScriptsTracebackOrTheLogAndCountAsZero) {
   const int failing = handler("function(a) error('boom ' .. a) end");
   run("traced = nil __G__TRACKBACK__ = function(message) traced = message return 5 end");
   stack->pushString("now");
@@ -52,7 +52,8 @@ TEST_F(LuaStack, ErrorsGoToTheScriptsTracebackAndCountAsZero) {
   stack->pushString("again");
   EXPECT_EQ(stack->executeHandler(failing, 1), 0);
   EXPECT_EQ(lua_gettop(L), 0);
-  EXPECT_EQ(out.text(), "");
+  // Without the scripts' handler the error is logged once, where it was raised.
+  EXPECT_EQ(out.text(), "Cocos2d: [LUA ERROR] [string \"return function(a) error('boom ' .. a) end\"]:1: boom again\n");
 }
 
 TEST_F(LuaStack, MissingHandlersAndNonFunctionsCallNothing) {

@@ -1,0 +1,139 @@
+// Scripts that attack the engine through ordinary bound calls: each runs to
+// its end, logs what it refused, and leaves nothing dangling (ASan watches).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/scene/CCScene.h"
+#include "support/CapturedStdout.h"
+#include "support/HeadlessLuaScene.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class HostileScript : public HeadlessLuaScene {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(HeadlessLuaScene::SetUp());
+    director_->runWithScene(CCScene::create());
+    frames(1);
+  }
+
+  static void frames(int count) { RunLoop::main().runFrames(count); }
+};
+
+TEST_F(HostileScript, SetParentRefusesItselfAndParentsThatDoNotHoldTheNode) {
+  CapturedStdout log;
+  run("n = CCNode:create() n:setParent(n) p = n:convertToWorldSpace(ccp(2, 3))");
+  EXPECT_EQ(eval("p.x .. ',' .. p.y .. ' ' .. tostring(n:getParent())"), "2,3 nil");
+
+  // A parent set by hand would dangle once the parent is gone.
+  run("n = CCNode:create() n:retain() do local p = CCNode:create() n:setParent(p) end");
+  frames(2);
+  run("collectgarbage('collect')");
+  EXPECT_EQ(eval("n:getParent()"), "nil");
+
+  // The link addChild made is still the one setParent keeps.
+  run("p = CCNode:create() p:addChild(n) n:setParent(p) same = n:getParent() == p");
+  EXPECT_EQ(eval("same"), "true");
+  run("p:removeChild(n) n:release()");
+  EXPECT_NE(log.text().find("CCNode::setParent: the node is not among the new parent's children"), std::string::npos);
+}
+
+TEST_F(HostileScript, TheSchedulerIsNotItsOwnTarget) {
+  CapturedStdout log;
+  run("s = CCDirector:sharedDirector():getScheduler() s:scheduleUpdateForTarget(s, 0, false)");
+  frames(3);
+  EXPECT_NE(log.text().find("the scheduler cannot be its own target"), std::string::npos);
+}
+
+TEST_F(HostileScript, UserObjectsThatHoldTheirNodeLetItGo) {
+  run("n = CCNode:create() n:setUserObject(n) "
+      "a = CCNode:create() b = CCNode:create() a:setUserObject(b) b:setUserObject(a)");
+  frames(2);
+  // Each setter may free its own node: the field is set before the old object goes.
+  // b's setter frees a, whose user object was b's last reference.
+  run("n:setUserObject(nil) n = nil b:setUserObject(nil) a = nil b = nil");
+  frames(1);
+  run("collectgarbage('collect')");
+}
+
+TEST_F(HostileScript, DeepChainsStopAtTheDepthLimitAndEnterAndFreeWithoutOverflow) {
+  std::string refusals;
+  {
+    CapturedStdout log;
+    run("root = CCNode:create() root:retain() local top = root "
+        "for i = 1, 3000 do local n = CCNode:create() top:addChild(n) if n:getParent() == top then top = n end end "
+        "leaf = top depth = 1 while top:getParent() do depth = depth + 1 top = top:getParent() end");
+    refusals = log.text();
+  }
+  EXPECT_NE(refusals.find("deeper than 1024 levels"), std::string::npos);
+  EXPECT_EQ(eval("depth"), std::to_string(CCNode::kMaxTreeDepth));
+  {
+    CapturedStdout log;
+    run("CCDirector:sharedDirector():getRunningScene():addChild(root)");
+    log.text();
+  }
+  EXPECT_EQ(eval("root:isRunning()"), "false");  // one level too many under the scene
+  run("local scene = CCDirector:sharedDirector():getRunningScene() "
+      "leaf:getParent():removeChild(leaf, true) scene:addChild(root) running = root:isRunning()");
+  EXPECT_EQ(eval("running"), "true");
+  run("root:removeFromParentAndCleanup(true) root:release() root = nil");
+  frames(2);
+}
+
+// A field is a view that writes through to its owner and keeps it alive.
+TEST_F(HostileScript, FieldViewsKeepTheirOwnerAlive) {
+  EXPECT_EQ(eval("(function() local o = CCRect(1, 2, 3, 4).origin collectgarbage('collect') return o.x end)()"), "1");
+  EXPECT_EQ(eval("(function() local s = CCRect(1, 2, 3, 4).size collectgarbage('collect') "
+                 "s.width = 9 collectgarbage('collect') return s.width + s.height end)()"),
+            "13");
+  EXPECT_EQ(eval("(function() local f = ccFontDefinition() local d, c = f.m_dimensions, f.m_fontFillColor f = nil "
+                 "collectgarbage('collect') d.width = 5 c.r = 7 collectgarbage('collect') return d.width + c.r end)()"),
+            "12");
+  // The view writes through, and taking it leaves the owner what it was.
+  run("r = CCRect(1, 2, 3, 4) r.origin.x = 7 r.size.height = 8");
+  EXPECT_EQ(eval("tolua.type(r) .. ' ' .. r.origin.x .. ' ' .. r:getMaxY()"), "CCRect 7 10");
+  EXPECT_EQ(eval("tolua.type(r.origin)"), "CCPoint");
+  // Values with a destructor have delete; a view of one refuses it.
+  run("f = ccFontDefinition()");
+  EXPECT_NE(eval("select(2, pcall(function() f.m_fontFillColor:delete() end))")
+                .find("a field of another value cannot be deleted"),
+            std::string::npos);
+  EXPECT_EQ(eval("f.m_fontFillColor.r .. tolua.type(f)"), "255ccFontDefinition");
+  EXPECT_EQ(eval("r.origin.x"), "7");
+  run("r = nil collectgarbage('collect')");
+}
+
+// A colour a node hands out stays readable after the script drops the node.
+TEST_F(HostileScript, ColoursOfANodeKeepTheNodeAlive) {
+  run("n = CCNode:create() n:setColor(ccc3(1, 2, 3)) c = n:getColor() d = n:getDisplayedColor() n = nil");
+  frames(2);  // the autorelease pool lets go of the node
+  run("collectgarbage('collect')");
+  EXPECT_EQ(eval("c.r .. c.g .. d.b"), "123");
+  run("pcall(function() c.r = 9 end) c = nil d = nil collectgarbage('collect')");
+}
+
+// Numbers that are no value of an enumeration are refused, never stored.
+TEST_F(HostileScript, EnumerationArgumentsTakeOnlyTheirValues) {
+  run("d = CCDirector:sharedDirector() before = d:getProjection()");
+  EXPECT_NE(
+      eval("select(2, pcall(function() d:setProjection(12) end))").find("12 is not a value of ccDirectorProjection"),
+      std::string::npos);
+  EXPECT_EQ(eval("d:getProjection() == before"), "true");
+  run("d:setGLDefaultValues()");
+  run("f = ccFontDefinition() f.m_alignment = 2");
+  EXPECT_EQ(eval("f.m_alignment"), "2");
+  run("f.m_vertAlignment = 1.5");  // converted as for an int
+  EXPECT_EQ(eval("f.m_vertAlignment"), "1");
+  for (const char* bad : {"-5", "3", "-1", "1e300", "-1/0"}) {
+    EXPECT_EQ(eval(std::string("pcall(function() f.m_alignment = ") + bad + " end)"), "false") << bad;
+    EXPECT_EQ(eval(std::string("pcall(function() f.m_vertAlignment = ") + bad + " end)"), "false") << bad;
+  }
+  EXPECT_EQ(eval("f.m_alignment"), "2");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
