@@ -21,5 +21,13 @@ CCSize directorWinSize() { return s_context ? s_context->getWinSize() : CCSizeZe
 float directorDeltaTime() { return s_context ? s_context->getDeltaTime() : 0.0f; }
 unsigned int directorTotalFrames() { return s_context ? s_context->getTotalFrames() : 0; }
 double directorAnimationInterval() { return s_context ? s_context->getAnimationInterval() : 1.0 / 60; }
+int directorProjection() { return s_context ? s_context->getProjection() : 1; }
+void directorSetProjection(int projection) {
+  if (s_context) s_context->setProjection(projection);
+}
+void directorSetViewport() {
+  if (s_context) s_context->setViewport();
+}
+CCSize directorWinSizeInPixels() { return s_context ? s_context->getWinSizeInPixels() : CCSizeZero; }
 
 }  // namespace cocos2d

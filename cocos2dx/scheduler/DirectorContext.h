@@ -27,13 +27,21 @@ class DirectorContext {
   virtual float getDeltaTime() = 0;
   virtual unsigned int getTotalFrames() = 0;
   virtual double getAnimationInterval() = 0;
+  // The projection kind (kCCDirectorProjection2D 0, 3D 1, custom 2) and the
+  // director's own way of applying one; grids and render textures undo their
+  // passes through these.
+  virtual int getProjection() = 0;
+  virtual void setProjection(int projection) = 0;
+  virtual void setViewport() = 0;
+  virtual CCSize getWinSizeInPixels() = 0;
 
   static void install(DirectorContext* context);
   static DirectorContext* installed();
 };
 
 // Forwarders with the values of an engine that has no director: null
-// objects, content scale 1, an empty window, no frames at 60 per second.
+// objects, content scale 1, an empty window, no frames at 60 per second, the
+// 3D projection, and projection and viewport requests that change nothing.
 CCScheduler* directorScheduler();
 CCActionManager* directorActionManager();
 CCTouchDispatcher* directorTouchDispatcher();
@@ -44,5 +52,9 @@ CCSize directorWinSize();
 float directorDeltaTime();
 unsigned int directorTotalFrames();
 double directorAnimationInterval();
+int directorProjection();
+void directorSetProjection(int projection);
+void directorSetViewport();
+CCSize directorWinSizeInPixels();
 
 }  // namespace cocos2d
