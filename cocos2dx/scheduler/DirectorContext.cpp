@@ -11,6 +11,15 @@ DirectorContext* s_context = nullptr;
 void DirectorContext::install(DirectorContext* context) { s_context = context; }
 DirectorContext* DirectorContext::installed() { return s_context; }
 
+int DirectorContext::getProjection() { return 1; }
+void DirectorContext::setProjection(int projection) { (void)projection; }
+void DirectorContext::setViewport() {}
+CCSize DirectorContext::getWinSizeInPixels() {
+  const CCSize size = getWinSize();
+  const float scale = getContentScaleFactor();
+  return CCSize(size.width * scale, size.height * scale);
+}
+
 CCScheduler* directorScheduler() { return s_context ? s_context->getScheduler() : nullptr; }
 CCActionManager* directorActionManager() { return s_context ? s_context->getActionManager() : nullptr; }
 CCTouchDispatcher* directorTouchDispatcher() { return s_context ? s_context->getTouchDispatcher() : nullptr; }

@@ -29,11 +29,12 @@ class DirectorContext {
   virtual double getAnimationInterval() = 0;
   // The projection kind (kCCDirectorProjection2D 0, 3D 1, custom 2) and the
   // director's own way of applying one; grids and render textures undo their
-  // passes through these.
-  virtual int getProjection() = 0;
-  virtual void setProjection(int projection) = 0;
-  virtual void setViewport() = 0;
-  virtual CCSize getWinSizeInPixels() = 0;
+  // passes through these. A context that has no projection of its own keeps
+  // the 3D kind, applies nothing and scales the window by the content scale.
+  virtual int getProjection();
+  virtual void setProjection(int projection);
+  virtual void setViewport();
+  virtual CCSize getWinSizeInPixels();
 
   static void install(DirectorContext* context);
   static DirectorContext* installed();
