@@ -89,6 +89,12 @@ class CCDirector::Context : public DirectorContext {
   float getDeltaTime() override { return director_->getDeltaTime(); }
   unsigned int getTotalFrames() override { return director_->getTotalFrames(); }
   double getAnimationInterval() override { return director_->getAnimationInterval(); }
+  int getProjection() override { return director_->getProjection(); }
+  void setProjection(int projection) override {
+    director_->setProjection(static_cast<ccDirectorProjection>(projection));
+  }
+  void setViewport() override { director_->setViewport(); }
+  CCSize getWinSizeInPixels() override { return director_->getWinSizeInPixels(); }
 
  private:
   CCDirector* director_;

@@ -21,8 +21,14 @@ class FixedContext : public DirectorContext {
   float getDeltaTime() override { return 0.25f; }
   unsigned int getTotalFrames() override { return 7; }
   double getAnimationInterval() override { return 1.0 / 30; }
+  int getProjection() override { return projection; }
+  void setProjection(int kind) override { projection = kind; }
+  void setViewport() override { ++viewports; }
+  CCSize getWinSizeInPixels() override { return CCSize(640, 1136); }
 
   CCScheduler* scheduler;
+  int projection = 2;
+  int viewports = 0;
 };
 
 TEST(DirectorContext, WithoutADirectorTheFloorsSeeAnIdleEngine) {
@@ -38,6 +44,11 @@ TEST(DirectorContext, WithoutADirectorTheFloorsSeeAnIdleEngine) {
   EXPECT_EQ(directorDeltaTime(), 0.0f);
   EXPECT_EQ(directorTotalFrames(), 0u);
   EXPECT_DOUBLE_EQ(directorAnimationInterval(), 1.0 / 60);
+  EXPECT_EQ(directorProjection(), 1);
+  directorSetProjection(0);
+  directorSetViewport();
+  EXPECT_EQ(directorProjection(), 1) << "without a director nothing changes";
+  EXPECT_EQ(directorWinSizeInPixels().width, 0.0f);
 }
 
 TEST(DirectorContext, TheInstalledContextAnswersUntilItIsRemoved) {
@@ -49,6 +60,12 @@ TEST(DirectorContext, TheInstalledContextAnswersUntilItIsRemoved) {
   EXPECT_EQ(directorDeltaTime(), 0.25f);
   EXPECT_EQ(directorTotalFrames(), 7u);
   EXPECT_DOUBLE_EQ(directorAnimationInterval(), 1.0 / 30);
+  EXPECT_EQ(directorProjection(), 2);
+  directorSetProjection(0);
+  directorSetViewport();
+  EXPECT_EQ(context.projection, 0);
+  EXPECT_EQ(context.viewports, 1);
+  EXPECT_EQ(directorWinSizeInPixels().height, 1136.0f);
   DirectorContext::install(nullptr);
   EXPECT_EQ(directorScheduler(), nullptr);
   EXPECT_EQ(directorContentScaleFactor(), 1.0f);

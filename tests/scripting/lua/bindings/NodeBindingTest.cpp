@@ -76,5 +76,13 @@ TEST_F(NodeBindings, RenamedFunctionsNameTheEngineOperationInSelfErrors) {
             positioned(argumentError("getBoundingBox", 2, "number", "[no object]")));
 }
 
+TEST_F(NodeBindings, GridIsNilUntilOneIsGivenAndOnlyAGridIsTaken) {
+  run("n = CCNode:create()");
+  EXPECT_EQ(eval("n:getGrid()"), "nil");
+  run("n:setGrid(nil)");
+  EXPECT_EQ(eval("n:getGrid()"), "nil");
+  EXPECT_EQ(errorOf("n:setGrid(CCNode:create())"), positioned(argumentError("setGrid", 2, "CCNode", "CCGridBase")));
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

@@ -32,7 +32,7 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
     for name, value in pairs(_G) do
       if type(value) == 'table' and rawget(value, '.isclass') then count = count + 1 end
     end)");
-  EXPECT_EQ(eval("count"), "257");
+  EXPECT_EQ(eval("count"), "258");
   struct Case {
     const char* derived;
     const char* base;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "cocos2dx/base/ccTypes.h"
+#include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/platform/CCGL.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+
+namespace cocos2d {
+
+class CCImage;
+class CCSprite;
+
+enum tCCImageFormat {
+  kCCImageFormatJPEG = 0,
+  kCCImageFormatPNG = 1,
+};
+
+// An off-screen render target: a texture on its own framebuffer (with an
+// optional depth or depth-stencil buffer), shown through a child sprite.
+// Between begin and endToLua every draw goes into the texture; begin and
+// endToLua pair up and do not nest.
+class CCRenderTexture : public CCNode {
+ public:
+  CCRenderTexture();
+  ~CCRenderTexture() override;
+
+  // Width and height in points; null (with a log line) for sizes that are not
+  // positive or exceed the GPU's texture size, compressed formats, or no memory.
+  static CCRenderTexture* create(int w, int h);
+  static CCRenderTexture* create(int w, int h, CCTexture2DPixelFormat format);
+  static CCRenderTexture* create(int w, int h, CCTexture2DPixelFormat format, GLuint depthStencilFormat);
+  bool initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat format, GLuint depthStencilFormat = 0);
+
+  virtual CCSprite* getSprite() { return m_pSprite; }
+  // Retains the new sprite and releases the old one; the children stay as they are.
+  virtual void setSprite(CCSprite* sprite);
+
+  void begin();
+  void beginWithClear(float r, float g, float b, float a);
+  void beginWithClear(float r, float g, float b, float a, float depthValue);
+  void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue);
+  // Clears what the flags name, keeping the GL clear values as they were.
+  void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue, GLbitfield flags);
+  void endToLua();
+
+  void clear(float r, float g, float b, float a);
+  void clearDepth(float depthValue);
+  // Clears the stencil of whatever framebuffer is bound: callers use it
+  // between begin and endToLua.
+  void clearStencil(int stencilValue);
+
+  // A new image of the target (the caller releases it), RGBA 8 bits a channel;
+  // with flip its first row is the top of the picture. Null when there is none.
+  CCImage* newCCImage(bool flipImage = true);
+  // Writes to the path exactly as given.
+  bool saveToFile(const char* szFilePath);
+  // Writes a bare file name into the writable folder, without alpha; names
+  // with ".." or an absolute path are refused. The kind follows the name.
+  bool saveToFile(const char* name, tCCImageFormat format);
+
+  GLbitfield getClearFlags() const { return m_uClearFlags; }
+  void setClearFlags(GLbitfield flags) { m_uClearFlags = flags; }
+  const ccColor4F& getClearColor() const { return m_sClearColor; }
+  void setClearColor(const ccColor4F& color) { m_sClearColor = color; }
+  float getClearDepth() const { return m_fClearDepth; }
+  void setClearDepth(float depth) { m_fClearDepth = depth; }
+  int getClearStencil() const { return m_nClearStencil; }
+  void setClearStencil(float stencil) { m_nClearStencil = static_cast<int>(stencil); }
+  bool isAutoDraw() const { return m_bAutoDraw; }
+  void setAutoDraw(bool autoDraw) { m_bAutoDraw = autoDraw; }
+
+  GLuint getFramebuffer() const { return m_uFBO; }
+  GLuint getDepthRenderbuffer() const { return m_uDepthRenderBufffer; }
+  CCTexture2D* getTexture() const { return m_pTexture; }
+
+  void visit() override;
+  void draw() override;
+
+ protected:
+  // Sets the clear values the flags name, clears, and puts the old values back.
+  void clearKeepingState(const ccColor4F& color, float depthValue, int stencilValue, GLbitfield flags);
+
+  GLuint m_uFBO = 0;
+  GLuint m_uDepthRenderBufffer = 0;
+  GLint m_nOldFBO = 0;
+  CCTexture2D* m_pTexture = nullptr;  // owned through the sprite
+  CCTexture2D* m_pTextureCopy = nullptr;
+  CCSprite* m_pSprite = nullptr;
+  CCTexture2DPixelFormat m_ePixelFormat = kCCTexture2DPixelFormat_RGBA8888;
+  GLbitfield m_uClearFlags = 0;
+  ccColor4F m_sClearColor = {0, 0, 0, 0};
+  float m_fClearDepth = 0.0f;
+  int m_nClearStencil = 0;
+  bool m_bAutoDraw = false;
+};
+
+}  // namespace cocos2d
