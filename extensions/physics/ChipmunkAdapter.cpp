@@ -77,9 +77,22 @@ double twiceArea(const std::vector<cpVect>& hull) {
   return sum;
 }
 
+// True when some point leaves the line through the first two distinct points. Points on one line enclose no
+// area; they are kept from chipmunk's hull walk, where such input once crashed a test run.
+bool enclosesArea(int count, const cpVect* vertexes) {
+  int second = 1;
+  while (second < count && cpveql(vertexes[second], vertexes[0])) ++second;
+  if (second == count) return false;
+  const cpVect direction = cpvsub(vertexes[second], vertexes[0]);
+  for (int i = second + 1; i < count; ++i) {
+    if (cpvcross(direction, cpvsub(vertexes[i], vertexes[0])) != 0.0) return true;
+  }
+  return false;
+}
+
 // The hull of the points, or empty when they enclose no area.
 std::vector<cpVect> convexHull(int count, const cpVect* vertexes) {
-  if (count < 3 || vertexes == nullptr || !finitePoints(count, vertexes)) return {};
+  if (count < 3 || vertexes == nullptr || !finitePoints(count, vertexes) || !enclosesArea(count, vertexes)) return {};
   std::vector<cpVect> hull(vertexes, vertexes + count);
   hull.resize(cpConvexHull(count, vertexes, hull.data(), nullptr, 0.0));
   if (hull.size() < 3 || !(std::fabs(twiceArea(hull)) > 0.0)) return {};
