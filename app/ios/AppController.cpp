@@ -81,6 +81,20 @@ void openReviewPageOf(const std::optional<std::string>& storeId) {
 }
 }  // namespace
 
+ShellConfig ShellConfig::fromSettings(const HostSettingValues& values) {
+  ShellConfig config;
+  config.analyticsKey = values.analyticsKey;
+  config.shareAppId = values.shareAppId;
+  config.adKey = values.adKey;
+  config.messagingApp = values.messagingApp;
+  config.shareTitle = values.shareTitle;
+  config.shareText = values.shareText;
+  config.storeId = values.storeId;
+  config.storePage = values.storePage;
+  config.otherStorePage = values.otherStorePage;
+  return config;
+}
+
 bool callLuaListener(int id, const std::function<void()>& push, bool release) {
   CCLuaStack* stack = CCLuaNativeBridge::getStack();
   lua_State* L = CCLuaNativeBridge::getLuaState();

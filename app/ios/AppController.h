@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ios/RootViewController.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 
 // The build's service values. Keys and ids are secrets: they are read from the
@@ -21,6 +22,8 @@ struct ShellConfig {
   std::string storeId = "1000000000";
   std::string storePage = "https://apps.apple.com/app/id1000000000";
   std::string otherStorePage = "https://apps.apple.com/developer/id1000000001";
+
+  static ShellConfig fromSettings(const cocos2d::HostSettingValues& values);
 };
 
 // The platform application controller: launches the engine, starts the

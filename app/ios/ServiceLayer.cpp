@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 
 namespace cocos2d {
@@ -24,6 +25,28 @@ void ServiceLayer::reset() {
   badge_ = 0;
   wallBase_ = static_cast<double>(std::time(nullptr));
   wallSetAt_ = now();
+}
+
+void ServiceLayer::applySettings(const HostSettingValues& values) {
+  answers_.parameters.clear();
+  const std::string& pairs = values.servicesParameters;
+  size_t at = 0;
+  while (at < pairs.size()) {
+    size_t end = pairs.find(';', at);
+    if (end == std::string::npos) end = pairs.size();
+    const std::string pair = pairs.substr(at, end - at);
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos && equals > 0)
+      answers_.parameters[pair.substr(0, equals)] = pair.substr(equals + 1);
+    at = end + 1;
+  }
+  answers_.parametersAfter.reset();
+  if (values.servicesParametersAfter >= 0) answers_.parametersAfter = values.servicesParametersAfter;
+  answers_.interstitialLoadAfter.reset();
+  if (values.servicesInterstitialAfter >= 0) answers_.interstitialLoadAfter = values.servicesInterstitialAfter;
+  answers_.alertButton.reset();
+  if (values.servicesAlertButton >= 0) answers_.alertButton = static_cast<int>(values.servicesAlertButton);
+  answers_.systemVersion = values.servicesSystemVersion;
 }
 
 double ServiceLayer::now() const { return RunLoop::main().now(); }

@@ -9,6 +9,8 @@
 
 namespace cocos2d {
 
+struct HostSettingValues;
+
 // The platform services that have no peer on this host (analytics, sharing,
 // leaderboards, ads, URLs, alerts, the badge) answer from here: a settings file
 // or a test sets the answers, and every call is journaled with the virtual time
@@ -43,6 +45,8 @@ class ServiceLayer {
   Answers& answers() { return answers_; }
   const std::vector<Call>& journal() const { return journal_; }
   void clearJournal() { journal_.clear(); }
+  // The answers the settings file gives.
+  void applySettings(const HostSettingValues& values);
   // Forgets the answers, the journal and every service's state.
   void reset();
 
