@@ -2,6 +2,7 @@
 
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "app/ios/ScriptCipher.h"
+#include "app/ios/ServiceLayer.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/scene/CCDirector.h"
@@ -34,6 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   // The framework archive loads second, so its modules win over the game's.
   stack->loadChunksFromArchive("res/game.zip");
   stack->loadChunksFromArchive("res/framework_precompiled.zip");
+  ServiceLayer::shared().record("script", "require 'main'");
   stack->executeString("require 'main'");
   mainFailed_ = stack->lastCallFailed();
   return true;

@@ -1,5 +1,10 @@
 #include "app/ios/Player.h"
 
+#include "app/ios/AppController.h"
+#include "app/ios/ServiceLayer.h"
+#include "app/ios/UserDefaults.h"
+#include "cocos2dx/files/CCFileUtils.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -184,7 +189,11 @@ bool Player::start() {
     inputPlayer_->start(RunLoop::main());
   }
   // The launch finds the director with its view and the Lua engine installed.
-  application->run();
+  const HostSettingValues& values = HostSettings::shared().values();
+  ServiceLayer::shared().applySettings(values);
+  UserDefaults::standard().open(CCFileUtils::sharedFileUtils()->getWritablePath() + "UserDefaults.plist");
+  controller_ = std::make_unique<AppController>(ShellConfig::fromSettings(values));
+  controller_->didFinishLaunching([application] { application->run(); });
   return true;
 }
 
@@ -246,6 +255,7 @@ void Player::shutdown() {
   if (inputPlayer_) inputPlayer_->stop();
   inputPlayer_.reset();
   inputScript_.reset();
+  controller_.reset();
   session_.stop();
 }
 

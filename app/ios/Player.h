@@ -40,6 +40,8 @@ struct PlayerOptions {
 // through its session (back end, view, director, Lua engine), launches the
 // shared application, drives the frames and takes the engine down again. One
 // player at a time.
+class AppController;
+
 class Player {
  public:
   explicit Player(PlayerOptions options);
@@ -64,6 +66,8 @@ class Player {
 
   cocos2d::EAGLView* view() const { return session_.view(); }
   const PlayerOptions& options() const { return options_; }
+  // The platform application controller, from start on.
+  AppController* controller() const { return controller_.get(); }
 
  private:
   bool applySettings();
@@ -72,6 +76,7 @@ class Player {
   cocos2d::LuaEngineSession session_;
   std::unique_ptr<cocos2d::InputScript> inputScript_;
   std::unique_ptr<cocos2d::InputScriptPlayer> inputPlayer_;
+  std::unique_ptr<AppController> controller_;
 };
 
 // The process's entry point with its arguments (without the program name).

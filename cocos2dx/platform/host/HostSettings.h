@@ -33,6 +33,20 @@ struct HostSettingValues {
   std::string audioDevice;  // system | null | loopback
   bool audioOtherAudioPlaying = false;
   std::string audioRoute;
+  std::string analyticsKey;
+  std::string shareAppId;
+  std::string adKey;
+  std::string messagingApp;
+  std::string shareTitle;
+  std::string shareText;
+  std::string storeId;
+  std::string storePage;
+  std::string otherStorePage;
+  std::string servicesParameters;
+  std::string servicesSystemVersion;
+  float servicesParametersAfter = -1;
+  float servicesInterstitialAfter = -1;
+  float servicesAlertButton = -1;
 };
 
 enum class SettingType { Text, Choice, FolderName, HexKey, Number, WholeNumber, Switch };
