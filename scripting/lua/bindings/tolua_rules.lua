@@ -154,6 +154,10 @@ local function customise(code)
   code = code:gsub("%*%(%(LUA_FUNCTION%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
                    "(toluafix_store_function(tolua_S,%1,0))")
   code = code:gsub("\n%s*tolua_usertype%(tolua_S,\"LUA_FUNCTION\"%);", "")
+  code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)([^\n]*)\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);",
+                   "cocos2d::luaPushCollected(tolua_S,%1")
+  code = code:gsub("(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);",
+                   "%1cocos2d::luaCollect(self);")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)", "cocos2d::luaPushPointer(tolua_S,")
   -- Fields and reference results are views that keep their owner alive.
   code = code:gsub("cocos2d::luaPushPointer%(tolua_S,&self%->", "cocos2d::luaPushFieldView(tolua_S,self,&self->")
