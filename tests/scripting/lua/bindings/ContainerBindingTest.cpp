@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCArray.h"
-#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -42,10 +42,9 @@ TEST_F(ContainerBindings, ArrayIndexesElementsAndTheirClasses) {
 // Indexes a script gets wrong change nothing and read nothing outside the array.
 TEST_F(ContainerBindings, ArrayIndexesOutOfRangeChangeNothing) {
   run("a = CCArray:create() a:addObject(CCString:create('x')) s = CCString:create('s')");
-  for (const char* call :
-       {"a:insertObject(s, 5)", "a:removeObjectAtIndex(3)", "a:fastRemoveObjectAtIndex(1)",
-        "a:exchangeObjectAtIndex(0, 9)", "a:replaceObjectAtIndex(4, s)", "a:addObject(nil)", "a:insertObject(nil, 0)",
-        "CCArray:create():removeLastObject()"}) {
+  for (const char* call : {"a:insertObject(s, 5)", "a:removeObjectAtIndex(3)", "a:fastRemoveObjectAtIndex(1)",
+                           "a:exchangeObjectAtIndex(0, 9)", "a:replaceObjectAtIndex(4, s)", "a:addObject(nil)",
+                           "a:insertObject(nil, 0)", "CCArray:create():removeLastObject()"}) {
     run(call);
     EXPECT_EQ(eval("a:count() .. a:objectAtIndex(0):getCString()"), "1x") << call;
   }
@@ -60,7 +59,8 @@ TEST_F(ContainerBindings, ArrayIndexesOutOfRangeChangeNothing) {
 TEST_F(ContainerBindings, ArrayErrors) {
   EXPECT_EQ(errorOf("CCArray:create():objectAtIndex('a')"),
             positioned(argumentError("objectAtIndex", 2, "string", "number")));
-  EXPECT_EQ(errorOf("CCArray.count(nil)"), positioned(argumentError("count", 1, "nil", "CCArray")));
+  EXPECT_EQ(errorOf("CCArray.count(5)"), positioned(argumentError("count", 1, "number", "CCArray")));
+  EXPECT_EQ(errorOf("CCArray.count(nil)"), positioned("invalid 'self' in function 'count'"));
   EXPECT_EQ(errorOf("CCArray:create():addObject(CCString:create('a'), 1)"),
             positioned(argumentError("addObject", 3, "number", "[no object]")));
 }
@@ -96,9 +96,7 @@ TEST_F(ContainerBindings, DictionaryKeysChainsAndMissingValues) {
 // A bare file name lands in the writable folder; ".." never climbs out of it.
 TEST_F(ContainerBindings, DictionaryWritesStayInTheWritableFolder) {
   ScratchFolder folder;
-  CCFileUtils* files = CCFileUtils::sharedFileUtils();
-  const std::string before = files->getWritablePath();
-  files->setWritablePath(folder.path(""));
+  HostSettings::shared().set("path.writable", folder.path(""));
   run("d = CCDictionary:create() d:setObject(CCString:create('v'), 'k')");
   EXPECT_EQ(eval("d:writeToFile('saved.plist')"), "true");
   EXPECT_TRUE(std::ifstream(folder.path("saved.plist")).good());
@@ -107,7 +105,7 @@ TEST_F(ContainerBindings, DictionaryWritesStayInTheWritableFolder) {
   EXPECT_EQ(eval("d:writeToFile(nil)"), "false");
   run("back = CCDictionary:createWithContentsOfFile('" + folder.path("saved.plist") + "')");
   EXPECT_EQ(eval("back:objectForKey('k'):getCString()"), "v");
-  files->setWritablePath(before);
+  HostSettings::shared().clear();
 }
 
 TEST_F(ContainerBindings, SetsAndTheirCopies) {
@@ -151,14 +149,16 @@ TEST_F(ContainerBindings, BoxedValuesConvertAndBelongToTheirOwner) {
            {"CCInteger:create(-2.9):getValue()", "-2"},
            {"CCFloat:create(0.1):getValue() == 0.10000000149011612", "true"},
            {"CCDouble:create(0.1):getValue()", "0.1"},
-           {"CCBool:new(nil):getValue()", "false"},
+           {"CCBool:create(nil):getValue()", "false"},
            {"CCBool(true):getValue()", "true"},
            {"tolua.type(CCInteger:new_local(3))", "CCInteger"},
        })
     EXPECT_EQ(eval(expression), want) << expression;
   EXPECT_EQ(errorOf("CCBool:new()"), positioned(argumentError("new", 2, "[no object]", "boolean")));
   EXPECT_EQ(errorOf("CCInteger:new_local('x')"), positioned(argumentError("new", 2, "string", "number")));
-  run("n = CCInteger:new(4) n:release()");
+  run("n = CCInteger:new(4) b = CCBool:new(nil)");
+  EXPECT_EQ(eval("n:getValue() .. tostring(b:getValue()) .. n:retainCount()"), "4false1");
+  run("n:release() b:release()");
 
   // A collected new_local object that an array still holds stays alive there.
   run("keep = CCArray:create() keep:retain() keep:addObject(CCInteger:new_local(5)) collectgarbage('collect')");
