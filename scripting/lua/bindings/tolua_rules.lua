@@ -172,10 +172,11 @@ local function customise(code)
   -- raises an error instead of being read through a null pointer.
   code = code:gsub("%*%(%(([%w_:%s]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
                    "*((%1*) cocos2d::luaValueArgument(tolua_S,%2))")
-  -- delete leaves no dangling pointer behind in the userdata.
+  -- delete leaves no dangling pointer behind in the userdata; on an engine
+  -- object it gives back the script's reference only, as a collector does.
   -- A view into another value is not its own to delete.
   code = code:gsub("(invalid 'self' in function 'delete'[^\n]*\n#endif\n%s*)Mtolua_delete%(self%);",
-                   "%1if (cocos2d::luaIsView(tolua_S,1)) tolua_error(tolua_S,\"a field of another value cannot be deleted\",NULL);\n  Mtolua_delete(self);\n  cocos2d::luaForgetDeletedValue(tolua_S,1);")
+                   "%1if (cocos2d::luaIsView(tolua_S,1)) tolua_error(tolua_S,\"a field of another value cannot be deleted\",NULL);\n  cocos2d::luaCollect(self);\n  cocos2d::luaForgetDeletedValue(tolua_S,1);")
   return code
 end
 
