@@ -112,6 +112,27 @@ void luaPushFieldView(lua_State* L, Owner* owner, T* value, const char* type) {
     luaPushView(L, address, type, 1, nullptr);
 }
 
+// The push of new_local: the userdata owns what it holds. An engine object
+// is entered in the registry but not rooted, so Lua can collect it.
+template <typename T>
+void luaPushCollected(lua_State* L, T* pointer, const char* type) {
+  luaPushPointer(L, pointer, type);
+  if constexpr (std::is_base_of_v<CCObject, std::remove_cv_t<T>>) {
+    if (pointer != nullptr) tolua_value_root_remove(L, static_cast<void*>(const_cast<std::remove_cv_t<T>*>(pointer)));
+  }
+  tolua_register_gc(L, lua_gettop(L));
+}
+
+// A collector: an engine object gives back the script's reference only, so an
+// object that the engine still holds outlives its userdata; a value is freed.
+template <typename T>
+void luaCollect(T* pointer) {
+  if constexpr (std::is_base_of_v<CCObject, T>)
+    pointer->release();
+  else
+    delete pointer;
+}
+
 // The value held by the userdata at index, for a value parameter whose check
 // passed; raises "deleted value in argument #<index>" when delete emptied it.
 void* luaValueArgument(lua_State* L, int index);

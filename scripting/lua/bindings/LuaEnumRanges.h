@@ -5,7 +5,9 @@
 // value the enumeration does not have. Binding a new enumeration takes a line here.
 
 #include "cocos2dx/base/ccTypes.h"
+#include "cocos2dx/platform/CCEGLViewProtocol.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d {
 
@@ -23,6 +25,8 @@ struct LuaEnumRange;
 VARNOWE_LUA_ENUM_RANGE(ccDirectorProjection, kCCDirectorProjection2D, kCCDirectorProjectionCustom);
 VARNOWE_LUA_ENUM_RANGE(CCTextAlignment, kCCTextAlignmentLeft, kCCTextAlignmentRight);
 VARNOWE_LUA_ENUM_RANGE(CCVerticalTextAlignment, kCCVerticalTextAlignmentTop, kCCVerticalTextAlignmentBottom);
+VARNOWE_LUA_ENUM_RANGE(ResolutionPolicy, kResolutionExactFit, kResolutionFixedWidth);
+VARNOWE_LUA_ENUM_RANGE(CCTexture2DPixelFormat, kCCTexture2DPixelFormat_RGBA8888, kCCTexture2DPixelFormat_PVRTC2);
 
 #undef VARNOWE_LUA_ENUM_RANGE
 

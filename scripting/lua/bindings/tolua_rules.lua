@@ -154,6 +154,10 @@ local function customise(code)
   code = code:gsub("%*%(%(LUA_FUNCTION%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
                    "(toluafix_store_function(tolua_S,%1,0))")
   code = code:gsub("\n%s*tolua_usertype%(tolua_S,\"LUA_FUNCTION\"%);", "")
+  code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)([^\n]*)\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);",
+                   "cocos2d::luaPushCollected(tolua_S,%1")
+  code = code:gsub("(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);",
+                   "%1cocos2d::luaCollect(self);")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)", "cocos2d::luaPushPointer(tolua_S,")
   -- Fields and reference results are views that keep their owner alive.
   code = code:gsub("cocos2d::luaPushPointer%(tolua_S,&self%->", "cocos2d::luaPushFieldView(tolua_S,self,&self->")
@@ -168,10 +172,11 @@ local function customise(code)
   -- raises an error instead of being read through a null pointer.
   code = code:gsub("%*%(%(([%w_:%s]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
                    "*((%1*) cocos2d::luaValueArgument(tolua_S,%2))")
-  -- delete leaves no dangling pointer behind in the userdata.
+  -- delete leaves no dangling pointer behind in the userdata; on an engine
+  -- object it gives back the script's reference only, as a collector does.
   -- A view into another value is not its own to delete.
   code = code:gsub("(invalid 'self' in function 'delete'[^\n]*\n#endif\n%s*)Mtolua_delete%(self%);",
-                   "%1if (cocos2d::luaIsView(tolua_S,1)) tolua_error(tolua_S,\"a field of another value cannot be deleted\",NULL);\n  Mtolua_delete(self);\n  cocos2d::luaForgetDeletedValue(tolua_S,1);")
+                   "%1if (cocos2d::luaIsView(tolua_S,1)) tolua_error(tolua_S,\"a field of another value cannot be deleted\",NULL);\n  cocos2d::luaCollect(self);\n  cocos2d::luaForgetDeletedValue(tolua_S,1);")
   return code
 end
 

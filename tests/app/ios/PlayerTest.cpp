@@ -71,6 +71,17 @@ class PlayerTest : public ::testing::Test {
     return value;
   }
 
+  // A Lua expression of the running state, through tostring; "<error>" when it fails.
+  static std::string luaValue(const std::string& expression) {
+    CCLuaEngine* engine = CCLuaEngine::existingEngine();
+    if (engine == nullptr) return "<none>";
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    std::string value = "<error>";
+    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) == 0) value = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return value;
+  }
+
   ResourceRoot root;
 };
 
@@ -302,6 +313,61 @@ TEST_F(PlayerTest, ScreenshotIsAPngOfTheDrawable) {
   EXPECT_EQ(image->getHeight(), 32);
   image->release();
   EXPECT_FALSE(player.saveScreenshot(root.file("no-such-folder/shot.png")));
+}
+
+// A script through the player: sprites from a sheet, composed actions, and
+// their positions read at chosen frames (60 a second; an action's first frame
+// only starts its clock).
+TEST_F(PlayerTest, ScriptComposesActionsOnSpritesFromASheet) {
+  std::vector<unsigned char> white(16 * 8 * 4, 255);
+  CCImage* sheet = new CCImage();
+  ASSERT_TRUE(sheet->initWithRawData(white.data(), int(white.size()), 16, 8, 8, true));
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", R"(
+    local frames = CCSpriteFrameCache:sharedSpriteFrameCache()
+    frames:addSpriteFramesWithFile("res/sheet.plist")
+    local scene = CCScene:create()
+    a = CCSprite:createWithSpriteFrameName("a.png")
+    b = CCSprite:createWithSpriteFrameName("b.png")
+    a:setPosition(0, 0)
+    b:setPosition(10, 10)
+    scene:addChild(a)
+    scene:addChild(b)
+    local steps = CCArray:create()
+    steps:addObject(CCMoveBy:create(0.5, ccp(30, 0)))
+    steps:addObject(CCCallFuncN:create(function(node) arrivedAt = node:getPositionX() end))
+    steps:addObject(CCEaseIn:create(CCMoveTo:create(0.5, ccp(30, 40)), 2))
+    a:runAction(CCSequence:create(steps))
+    b:runAction(CCSpawn:createWithTwoActions(CCMoveBy:create(1, ccp(20, 0)), CCRotateBy:create(0.5, 90)))
+    CCDirector:sharedDirector():runWithScene(scene)
+  )"}}));
+  ASSERT_TRUE(sheet->saveToFile((root.path() + "/res/sheet.png").c_str(), false));
+  sheet->release();
+  root.writeFile("root/res/sheet.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><dict>
+<key>a.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key><string>{8,8}</string></dict>
+<key>b.png</key><dict><key>frame</key><string>{{8,0},{8,8}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key><string>{8,8}</string></dict>
+</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>)");
+
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_EQ(luaValue("a:getTextureRect().size.width .. ' ' .. b:getTextureRect().origin.x"), "8 8");
+  struct Case {
+    int frames;  // run before reading
+    const char* a;
+    const char* b;
+  };
+  // The first frame runs main; actions count time from the frame after.
+  for (const Case& c : {Case{17, "15.0,0.0", "15.0,10.0 45.0"},
+                        {15, "30.0,0.0", "20.0,10.0 90.0"},
+                        {15, "30.0,10.0", "25.0,10.0 90.0"},
+                        {15, "30.0,40.0", "30.0,10.0 90.0"}}) {
+    player.runFrames(c.frames);
+    EXPECT_EQ(luaValue("string.format('%.1f,%.1f', a:getPositionX(), a:getPositionY())"), c.a) << c.frames;
+    EXPECT_EQ(luaValue("string.format('%.1f,%.1f %.1f', b:getPositionX(), b:getPositionY(), b:getRotation())"), c.b)
+        << c.frames;
+  }
+  EXPECT_EQ(luaGlobal("arrivedAt"), "30");
 }
 
 TEST_F(PlayerTest, StartFailsCleanlyWithoutAnApplicationOrWithABadInputScript) {

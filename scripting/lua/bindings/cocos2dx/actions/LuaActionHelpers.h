@@ -1,0 +1,15 @@
+#pragma once
+
+// Action operations whose Lua form the engine does not offer as such. Each is
+// named after its Lua function, which the self error names.
+
+#include "cocos2dx/actions/CCActionInterval.h"
+#include "cocos2dx/node/CCAction.h"
+
+namespace cocos2d::lua_actions {
+
+// CCObject::copy typed for the script; the copy has a reference count of 1.
+inline CCFiniteTimeAction* copy(CCFiniteTimeAction* self) { return static_cast<CCFiniteTimeAction*>(self->copy()); }
+inline CCActionInterval* copy(CCActionInterval* self) { return static_cast<CCActionInterval*>(self->copy()); }
+
+}  // namespace cocos2d::lua_actions

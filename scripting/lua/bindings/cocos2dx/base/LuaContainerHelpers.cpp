@@ -1,0 +1,134 @@
+#include "scripting/lua/bindings/cocos2dx/base/LuaContainerHelpers.h"
+
+#include <sstream>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+
+namespace cocos2d::lua_containers {
+namespace {
+
+bool indexBelow(unsigned int index, unsigned int count, const char* function) {
+  if (index < count) return true;
+  CCLog("%s: index %u is outside the %u elements", function, index, count);
+  return false;
+}
+
+bool objectGiven(const CCObject* object, const char* function) {
+  if (object != nullptr) return true;
+  CCLog("%s: nil object refused", function);
+  return false;
+}
+
+}  // namespace
+
+CCObject* objectAtIndex(CCArray* self, unsigned int index) {
+  return indexBelow(index, self->count(), "objectAtIndex") ? self->objectAtIndex(index) : nullptr;
+}
+
+void insertObject(CCArray* self, CCObject* object, unsigned int index) {
+  if (objectGiven(object, "insertObject") && indexBelow(index, self->count() + 1, "insertObject"))
+    self->insertObject(object, index);
+}
+
+void removeLastObject(CCArray* self, bool release) {
+  if (self->count() > 0) self->removeLastObject(release);
+}
+
+void removeObjectAtIndex(CCArray* self, unsigned int index, bool release) {
+  if (indexBelow(index, self->count(), "removeObjectAtIndex")) self->removeObjectAtIndex(index, release);
+}
+
+void fastRemoveObjectAtIndex(CCArray* self, unsigned int index) {
+  if (indexBelow(index, self->count(), "fastRemoveObjectAtIndex")) self->fastRemoveObjectAtIndex(index);
+}
+
+void exchangeObjectAtIndex(CCArray* self, unsigned int first, unsigned int second) {
+  if (indexBelow(first, self->count(), "exchangeObjectAtIndex") &&
+      indexBelow(second, self->count(), "exchangeObjectAtIndex"))
+    self->exchangeObjectAtIndex(first, second);
+}
+
+void replaceObjectAtIndex(CCArray* self, unsigned int index, CCObject* object, bool release) {
+  if (objectGiven(object, "replaceObjectAtIndex") && indexBelow(index, self->count(), "replaceObjectAtIndex"))
+    self->replaceObjectAtIndex(index, object, release);
+}
+
+void addObject(CCArray* self, CCObject* object) {
+  if (objectGiven(object, "addObject")) self->addObject(object);
+}
+
+CCObject* objectForKey(CCDictionary* self, int key) { return self->objectForKey(intptr_t{key}); }
+
+CCObject* objectForKey(CCDictionary* self, const char* key) {
+  return key ? self->objectForKey(std::string(key)) : nullptr;
+}
+
+CCString* valueForKey(CCDictionary* self, int key) { return const_cast<CCString*>(self->valueForKey(intptr_t{key})); }
+
+CCString* valueForKey(CCDictionary* self, const char* key) {
+  return const_cast<CCString*>(self->valueForKey(std::string(key ? key : "")));
+}
+
+void setObject(CCDictionary* self, CCObject* object, int key) {
+  if (objectGiven(object, "setObject")) self->setObject(object, intptr_t{key});
+}
+
+void setObject(CCDictionary* self, CCObject* object, const char* key) {
+  if (objectGiven(object, "setObject") && key) self->setObject(object, std::string(key));
+}
+
+void removeObjectForKey(CCDictionary* self, int key) { self->removeObjectForKey(intptr_t{key}); }
+
+void removeObjectForKey(CCDictionary* self, const char* key) {
+  if (key) self->removeObjectForKey(std::string(key));
+}
+
+CCArray* allKeys(CCDictionary* self) { return self->allKeys(); }
+
+CCArray* allKeysForObject(CCDictionary* self, CCObject* object) { return self->allKeysForObject(object); }
+
+std::string scriptWritePath(const char* path) {
+  if (path == nullptr || *path == '\0') return {};
+  std::string name(path);
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  if (files->isAbsolutePath(name)) return name;
+  std::istringstream parts(name);
+  for (std::string part; std::getline(parts, part, '/');) {
+    if (part == "..") {
+      CCLog("refused to write '%s': it climbs out of the writable folder", path);
+      return {};
+    }
+  }
+  std::string folder = files->getWritablePath();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + name;
+}
+
+bool writeToFile(CCDictionary* self, const char* path) {
+  const std::string target = scriptWritePath(path);
+  return !target.empty() && self->writeToFile(target.c_str());
+}
+
+void insert(CCPointArray* self, CCPoint point, unsigned int index) {
+  if (indexBelow(index, self->count() + 1, "insert")) self->insert(point, index);
+}
+
+void replace(CCPointArray* self, CCPoint point, unsigned int index) {
+  if (indexBelow(index, self->count(), "replace")) self->replace(point, index);
+}
+
+void remove(CCPointArray* self, unsigned int index) {
+  if (indexBelow(index, self->count(), "remove")) self->remove(index);
+}
+
+lua_Object fetchPoints(CCPointArray* self, lua_State* L) {
+  if (self->count() == 0) {
+    lua_pushnil(L);
+  } else {
+    tolua_pushusertype_and_takeownership(L, new CCPoint(self->get(0)), "CCPoint");
+  }
+  return lua_gettop(L);
+}
+
+}  // namespace cocos2d::lua_containers

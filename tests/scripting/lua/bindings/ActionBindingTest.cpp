@@ -1,0 +1,215 @@
+// Actions and the action manager from Lua: creators, chains, composites and
+// call-function actions, run on nodes by the director's action manager.
+
+#include <memory>
+
+#include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "support/HeadlessGL.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+struct Case {
+  const char* expression;
+  const char* expected;
+};
+
+class ActionBindings : public BindingTest {
+ protected:
+  void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    BindingTest::SetUp();
+    // Nodes here are not in a running scene: their actions start unpaused.
+    run("function start(node, action) CCDirector:sharedDirector():getActionManager():addAction(action, node, false) "
+        "end");
+  }
+  void TearDown() override {
+    gl_.reset();
+    BindingTest::TearDown();
+  }
+
+  // Steps every running action by seconds, in frames of 1/4 s; an action's
+  // first frame only starts its clock.
+  void advance(float seconds) {
+    CCActionManager* actions = CCDirector::sharedDirector()->getActionManager();
+    for (float done = 0; done < seconds - 1e-4f; done += 0.25f) actions->update(0.25f);
+  }
+
+  bool handlerRegistered(int handler) {
+    lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");
+    lua_rawgeti(L, -1, handler);
+    const bool registered = lua_isfunction(L, -1);
+    lua_pop(L, 2);
+    return registered;
+  }
+
+  // The highest handler id in use, 0 when none.
+  int lastHandler() {
+    lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");
+    int highest = 0;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+      if (lua_type(L, -2) == LUA_TNUMBER && lua_tointeger(L, -2) > highest) highest = int(lua_tointeger(L, -2));
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return highest;
+  }
+
+  std::unique_ptr<HeadlessGL> gl_;
+};
+
+TEST_F(ActionBindings, CompositesFromArraysAndPairs) {
+  run("function array(...) local a = CCArray:create() for _, x in ipairs({...}) do a:addObject(x) end return a end");
+  for (auto [expression, want] : {
+           Case{"CCSequence:create(CCArray:create())", "nil"},
+           {"CCSpawn:create(CCArray:create())", "nil"},
+           {"CCSequence:create(array(CCDelayTime:create(2))):getDuration()", "2"},
+           {"CCSequence:create(array(CCDelayTime:create(1), CCDelayTime:create(2), "
+            "CCDelayTime:create(3))):getDuration()",
+            "6"},
+           {"CCSpawn:create(array(CCDelayTime:create(1), CCDelayTime:create(3))):getDuration()", "3"},
+           {"CCSequence:createWithTwoActions(CCDelayTime:create(1), CCFadeIn:create(2)):getDuration()", "3"},
+           {"tolua.type(CCSpawn:createWithTwoActions(CCDelayTime:create(1), CCFadeIn:create(2)))", "CCSpawn"},
+           {"CCRepeat:create(CCDelayTime:create(1), -1):getDuration() < 1e-6", "true"},
+           {"CCRepeat:create(CCDelayTime:create(1), 2.7):getDuration()", "2"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  EXPECT_EQ(errorOf("CCSequence:create(CCDelayTime:create(1), CCDelayTime:create(2))"),
+            positioned(argumentError("create", 2, "CCDelayTime", "CCArray")));
+  EXPECT_EQ(errorOf("CCSequence:create({})"), positioned(argumentError("create", 2, "table", "CCArray")));
+  EXPECT_EQ(errorOf("CCSequence:createWithTwoActions(CCDelayTime:create(1))"),
+            positioned(argumentError("createWithTwoActions", 3, "[no object]", "CCFiniteTimeAction")));
+}
+
+TEST_F(ActionBindings, OverloadChainsPickTheirForm) {
+  run("n = CCNode:create()");
+  run("start(n, CCRotateTo:create(1, 90))");
+  advance(1.25f);
+  EXPECT_EQ(eval("n:getRotationX() .. ' ' .. n:getRotationY()"), "90 90");
+  run("start(n, CCRotateTo:create(1, 30, 45))");
+  advance(1.25f);
+  EXPECT_EQ(eval("n:getRotationX() .. ' ' .. n:getRotationY()"), "30 45");
+  run("start(n, CCScaleBy:create(1, 2, 3))");
+  advance(1.25f);
+  EXPECT_EQ(eval("n:getScaleX() .. ' ' .. n:getScaleY()"), "2 3");
+  EXPECT_EQ(errorOf("CCRotateTo:create(1)"), positioned(argumentError("create", 3, "[no object]", "number")));
+  EXPECT_EQ(errorOf("CCScaleTo:create(1, 'x')"), positioned(argumentError("create", 3, "string", "number")));
+  for (auto [expression, want] : {
+           Case{"CCFollow:create(n):isBoundarySet()", "false"},
+           {"CCFollow:create(n, CCRect(0, 0, 480, 320)):isBoundarySet()", "true"},
+           {"tolua.type(CCEaseElasticIn:create(CCDelayTime:create(1)))", "CCEaseElasticIn"},
+           {"CCEaseElasticOut:create(CCDelayTime:create(2), 0.5):getDuration()", "2"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  run("f = CCFollow:create(n, CCRect(0, 0, 480, 320)) f:setBoudarySet(false)");
+  EXPECT_EQ(eval("f:isBoundarySet()"), "false");
+  EXPECT_EQ(errorOf("CCFollow.setBoudarySet(nil, true)"), positioned("invalid 'self' in function 'setBoudarySet'"));
+}
+
+TEST_F(ActionBindings, NumbersConvertAsTheEngineStoresThem) {
+  run("n = CCNode:create() start(n, CCFadeTo:create(1, 300))");
+  advance(1.25f);
+  EXPECT_EQ(eval("n:getOpacity()"), "44");
+  run("start(n, CCTintTo:create(1, 256 + 10, 20, -1))");
+  advance(1.25f);
+  EXPECT_EQ(eval("n:getColor().r .. ' ' .. n:getColor().g .. ' ' .. n:getColor().b"), "10 20 255");
+  run("start(n, CCSequence:createWithTwoActions(CCMoveTo:create(1, ccp(10, 20)), CCMoveBy:create(1, ccp(1, 1))))");
+  advance(1.25f);
+  EXPECT_EQ(eval("n:getPositionX() .. ',' .. n:getPositionY()"), "10,20");
+  advance(1);
+  EXPECT_EQ(eval("n:getPositionX() .. ',' .. n:getPositionY()"), "11,21");
+  run("a = CCDelayTime:create(1)");
+  EXPECT_EQ(eval("a:getTag()"), "-1");
+  run("a:setTag(7.9)");
+  EXPECT_EQ(eval("a:getTag()"), "7");
+  run("c = a:copy()");
+  EXPECT_EQ(eval("tolua.type(c) .. ' ' .. c:retainCount() .. ' ' .. c:getDuration()"), "CCDelayTime 1 1");
+  run("c:release()");
+}
+
+TEST_F(ActionBindings, RemoveSelfCleansUpUnlessTold) {
+  for (auto [args, cleansUp] : {Case{"", "true"}, {"false", "false"}, {"nil", "false"}}) {
+    run(std::string("p = CCNode:create() c = CCNode:create() p:addChild(c) "
+                    "start(c, CCRepeatForever:create(CCDelayTime:create(1))) "
+                    "start(c, CCRemoveSelf:create(") +
+        args + "))");
+    advance(0.25f);
+    EXPECT_EQ(eval("p:getChildrenCount()"), "0") << args;
+    EXPECT_EQ(eval("c:numberOfRunningActions() == 0"), cleansUp) << args;
+    run("CCDirector:sharedDirector():getActionManager():removeAllActions()");
+  }
+}
+
+// Each call-function action holds its own handler id, a copy a new one; each
+// gives its id back when it dies.
+TEST_F(ActionBindings, CallFunctionActionsCallTheirFunctionAndReleaseTheirIds) {
+  run("calls = {} n = CCNode:create() n:retain() "
+      "a = CCCallFuncN:create(function(node) calls[#calls + 1] = node == n end) a:retain()");
+  const int original = lastHandler();
+  ASSERT_GT(original, 0);
+  run("b = a:copy()");
+  const int copied = lastHandler();
+  EXPECT_GT(copied, original);
+  run("start(n, a) start(n, b)");
+  advance(0.25f);
+  EXPECT_EQ(eval("#calls .. ' ' .. tostring(calls[1]) .. ' ' .. tostring(calls[2])"), "2 true true");
+  EXPECT_TRUE(handlerRegistered(original));
+  run("a:release() b:release() a = nil b = nil");
+  advance(0.25f);
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  EXPECT_FALSE(handlerRegistered(original));
+  EXPECT_FALSE(handlerRegistered(copied));
+
+  run("plain = 0 start(n, CCCallFunc:create(function(...) plain = select('#', ...) + 1 end))");
+  advance(0.25f);
+  EXPECT_EQ(eval("plain"), "1") << "called without arguments";
+  EXPECT_EQ(errorOf("CCCallFunc:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("CCCallFuncN:create('f')"), positioned(argumentError("create", 2, "string", "[not function]")));
+  run("CCDirector:sharedDirector():getActionManager():removeAllActions() n:release()");
+}
+
+TEST_F(ActionBindings, ManagerPausesAndResumesTheTargetsItPaused) {
+  run("m = CCDirector:sharedDirector():getActionManager() "
+      "a = CCNode:create() b = CCNode:create() c = CCNode:create() "
+      "m:addAction(CCMoveBy:create(1, ccp(4, 0)), a, false) m:addAction(CCMoveBy:create(1, ccp(4, 0)), b, false) "
+      "m:addAction(CCMoveBy:create(1, ccp(4, 0)), c, true)");
+  EXPECT_EQ(eval("m:numberOfRunningActionsInTarget(a)"), "1");
+  run("paused = m:pauseAllRunningActions()");
+  EXPECT_EQ(eval("paused:count() .. tostring(paused:containsObject(c))"), "2false");
+  advance(0.5f);
+  EXPECT_EQ(eval("a:getPositionX()"), "0");
+  run("m:resumeTargets(paused)");
+  advance(0.5f);
+  EXPECT_EQ(eval("a:getPositionX() .. ' ' .. b:getPositionX() .. ' ' .. c:getPositionX()"), "1 1 0");
+  run("tagged = CCDelayTime:create(5) tagged:setTag(3) m:addAction(tagged, a, false)");
+  EXPECT_EQ(eval("m:getActionByTag(3, a) == tagged"), "true");
+  run("m:removeActionByTag(3, a)");
+  EXPECT_EQ(eval("m:getActionByTag(3, a)"), "nil");
+  EXPECT_EQ(errorOf("m:numberOfRunningActionsInTarget()"),
+            positioned(argumentError("numberOfRunningActionsInTarget", 2, "[no object]", "CCObject")));
+  EXPECT_EQ(errorOf("CCActionManager.resumeTargets(nil, paused)"),
+            positioned("invalid 'self' in function 'resumeTargets'"));
+  run("m:removeAllActions()");
+}
+
+TEST_F(ActionBindings, BezierConfigFieldsAreViews) {
+  run("c = ccBezierConfig:new()");
+  EXPECT_EQ(eval("c.endPosition.x .. c.controlPoint_1.y .. c.controlPoint_2.x"), "000");
+  run("c.endPosition.x = 5 c.controlPoint_1 = ccp(1, 2)");
+  EXPECT_EQ(eval("c.endPosition.x .. ' ' .. c.controlPoint_1.y"), "5 2");
+  run("n = CCNode:create() start(n, CCBezierTo:create(1, c))");
+  advance(1.25f);
+  EXPECT_EQ(eval("n:getPositionX()"), "5");
+  EXPECT_EQ(errorOf("c.endPosition = 3"),
+            "invalid type in variable assignment.\n     value is 'number'; 'CCPoint' expected.\n");
+  run("c:delete()");
+  EXPECT_EQ(errorOf("c:delete()"), positioned("invalid 'self' in function 'delete'"));
+}
+
+}  // namespace
+}  // namespace cocos2d::testing

@@ -1,0 +1,156 @@
+// Platform services from Lua: log and message box, time stamps, files, images,
+// user defaults, the application and the view.
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/support/CCUserDefault.h"
+#include "support/CapturedStdout.h"
+#include "support/HeadlessGL.h"
+#include "support/ScratchFolder.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+struct Case {
+  const char* expression;
+  const char* expected;
+};
+
+class PlatformBindings : public BindingTest {
+ protected:
+  void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(48, 32, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    HostSettings::shared().set("path.writable", folder_.path(""));
+    BindingTest::SetUp();
+    run("files = CCFileUtils:sharedFileUtils() folder = '" + folder_.path("") + "'");
+  }
+  void TearDown() override {
+    CCUserDefault::purgeSharedUserDefault();
+    HostSettings::shared().clear();
+    gl_.reset();
+    BindingTest::TearDown();
+  }
+
+  std::unique_ptr<HeadlessGL> gl_;
+  ScratchFolder folder_;
+};
+
+TEST_F(PlatformBindings, LogAndMessageBoxAreLogLines) {
+  CapturedStdout out;
+  run("CCLuaLog('from a script') CCMessageBox('Saved.', 'Game') CCMessageBox(nil, nil)");
+  EXPECT_EQ(out.text(), "Cocos2d: from a script\nCocos2d: message box \"Game\": Saved.\nCocos2d: message box \"\": \n");
+}
+
+TEST_F(PlatformBindings, TimeStamps) {
+  run("a = cc_timeval:new_local() b = cc_timeval() a.tv_sec = 1 a.tv_usec = 500000 b.tv_sec = 3 b.tv_usec = 250000");
+  EXPECT_EQ(eval("CCTime:timersubCocos2d(a, b)"), "1750");
+  EXPECT_EQ(eval("CCTime:gettimeofdayCocos2d(a, nil)"), "0");
+  EXPECT_EQ(eval("a.tv_sec > 1700000000 and a.tv_usec >= 0 and a.tv_usec < 1000000"), "true");
+  EXPECT_EQ(errorOf("CCTime:gettimeofdayCocos2d(a)"),
+            positioned(argumentError("gettimeofdayCocos2d", 3, "[no object]", "userdata")));
+  EXPECT_EQ(errorOf("a.tv_sec = 'x'"),
+            "invalid type in variable assignment.\n     value is 'string'; 'number' expected.\n");
+  run("c = cc_timeval:new() c:delete()");
+  EXPECT_EQ(errorOf("c:delete()"), positioned("invalid 'self' in function 'delete'"));
+}
+
+TEST_F(PlatformBindings, FileDataKeepsZeroBytes) {
+  std::ofstream(folder_.path("bytes.bin"), std::ios::binary).write("\0\1\2", 3);
+  std::ofstream(folder_.path("empty.bin"));
+  for (auto [expression, want] : {
+           Case{"#files:getFileData(folder .. 'bytes.bin')", "3"},
+           {"files:getFileData(folder .. 'bytes.bin'):byte(1, 3)", "0"},
+           {"select(3, files:getFileData(folder .. 'bytes.bin'):byte(1, 3))", "2"},
+           {"files:getFileData(folder .. 'empty.bin')", "nil"},
+           {"files:getFileData(folder .. 'missing.bin')", "nil"},
+           {"files:getFileData(nil)", "nil"},
+           {"files:getFileDataFromZip(folder .. 'missing.zip', 'a')", "nil"},
+           {"files:isFileExist(folder .. 'bytes.bin')", "true"},
+           {"files:isFileExist(nil)", "false"},
+           {"files:isAbsolutePath('/x') and not files:isAbsolutePath('x')", "true"},
+           {"files:getWritablePath() == folder", "true"},
+           {"files:fullPathForFilename(folder .. 'bytes.bin') == folder .. 'bytes.bin'", "true"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  run("files:setPopupNotify(false)");
+  EXPECT_EQ(eval("files:isPopupNotify()"), "false");
+  EXPECT_EQ(errorOf("files:getFileData({})"), positioned(argumentError("getFileData", 2, "table", "string")));
+  EXPECT_EQ(errorOf("CCFileUtils.getFileData(nil, 'x')"), positioned("invalid 'self' in function 'getFileData'"));
+}
+
+TEST_F(PlatformBindings, ImagesReadPixelsAndSaveInTheWritableFolder) {
+  std::vector<unsigned char> rgba(4 * 2 * 4, 0);
+  rgba[0] = 11;                    // first pixel: red 11
+  rgba[rgba.size() - 4 + 2] = 33;  // last pixel: blue 33
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  CCImage* source = new CCImage();
+  ASSERT_TRUE(source->initWithRawData(rgba.data(), int(rgba.size()), 4, 2, 8, false));
+  ASSERT_TRUE(source->saveToFile(folder_.path("pixels.png").c_str(), false));
+  source->release();
+  run("image = CCImage:new_local() ok = image:initWithImageFile(folder .. 'pixels.png')");
+  for (auto [expression, want] : {
+           Case{"ok", "true"},
+           {"image:getWidth() .. 'x' .. image:getHeight() .. ' ' .. image:getBitsPerComponent()", "4x2 8"},
+           {"image:getColor4B(1, 1).r", "11"},
+           {"image:getColor4B(4, 2).b", "33"},
+           {"image:getColor4B(4.9, 2.9).b", "33"},
+           {"image:getColor4B(0, 1).a .. image:getColor4B(5, 1).a .. image:getColor4B(1, 3).a", "000"},
+           {"image:getColor4F(4, 2).a", "1"},
+           {"image:saveToFile('copy.png')", "true"},
+           {"image:saveToFile('../out.png')", "false"},
+           {"CCImage:new_local():initWithImageFile(folder .. 'missing.png')", "false"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  EXPECT_TRUE(std::ifstream(folder_.path("copy.png")).good());
+}
+
+TEST_F(PlatformBindings, UserDefaultsWithAndWithoutDefaults) {
+  run("defaults = CCUserDefault:sharedUserDefault()");
+  for (auto [expression, want] : {
+           Case{"defaults:getBoolForKey('never')", "false"},
+           {"defaults:getBoolForKey('never', true)", "true"},
+           {"defaults:getIntegerForKey('never', 5)", "5"},
+           {"defaults:getStringForKey('never')", ""},
+           {"defaults:getStringForKey('never', 'fallback')", "fallback"},
+           {"defaults:getDoubleForKey(nil, 2.5)", "2.5"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  run("defaults:setIntegerForKey('level', 7.9) defaults:setStringForKey('name', 'ada') defaults:setBoolForKey('on', "
+      "true) "
+      "defaults:setFloatForKey('f', 0.5) defaults:setDoubleForKey('d', 0.25) defaults:setStringForKey(nil, 'x') "
+      "defaults:flush()");
+  for (auto [expression, want] : {
+           Case{"defaults:getIntegerForKey('level')", "7"},
+           {"defaults:getStringForKey('name', 'fallback')", "ada"},
+           {"defaults:getBoolForKey('on', false)", "true"},
+           {"defaults:getFloatForKey('f') + defaults:getDoubleForKey('d')", "0.75"},
+           {"type(CCUserDefault:getXMLFilePath())", "string"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  EXPECT_EQ(errorOf("defaults:getBoolForKey('k', 'yes')"),
+            positioned(argumentError("getBoolForKey", 3, "string", "boolean")));
+}
+
+TEST_F(PlatformBindings, ApplicationDeviceAndView) {
+  for (auto [expression, want] : {
+           Case{"CCDevice:getDPI() > 0", "true"},
+           {"CCApplication:sharedApplication()", "nil"},  // no application runs here
+           {"CCEGLView:sharedOpenGLView():getFrameSize().width", "48"},
+           {"CCEGLView:sharedOpenGLView():getScaleX() > 0", "true"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  run("view = CCEGLView:sharedOpenGLView() view:setDesignResolutionSize(24, 16, kResolutionExactFit)");
+  EXPECT_EQ(eval("view:getDesignResolutionSize().width .. ' ' .. view:getVisibleSize().height"), "24 16");
+  EXPECT_EQ(eval("view:isScissorEnabled()"), "false");
+  run("CCDirector:sharedDirector():getAccelerometer():setAccelerometerInterval(0.5)");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
