@@ -32,8 +32,7 @@ int CCCrypto::cipherAES256(bool isDecrypt, const void* input, int inputLength, v
 
   std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
   if (!context) return 0;
-  if (EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, fullKey, nullptr, isDecrypt ? 0 : 1) != 1)
-    return 0;
+  if (EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, fullKey, nullptr, isDecrypt ? 0 : 1) != 1) return 0;
   std::vector<unsigned char> produced(static_cast<size_t>(inputLength) + 16);
   int written = 0;
   int last = 0;

@@ -14,9 +14,9 @@
 #include "external/extra/crypto/CCCrypto.h"
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/bindings/extensions/extra/LuaExtraBindings.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/engine/CZHelperFunc.h"
-#include "scripting/lua/bindings/extensions/extra/LuaExtraBindings.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
 
 namespace cocos2d {
@@ -58,8 +58,8 @@ int pushBytesOrNil(lua_State* L, const void* bytes, int length) {
   return 1;
 }
 
-#define CLASS_CALL_CHECK(TYPE, NAME, CHECKS)                                  \
-  tolua_Error tolua_err;                                                     \
+#define CLASS_CALL_CHECK(TYPE, NAME, CHECKS) \
+  tolua_Error tolua_err;                     \
   if (!isClassCall(L, TYPE, &tolua_err) || !(CHECKS)) return raiseArgumentError(L, NAME, &tolua_err)
 
 int cryptoGetAES256KeyLength(lua_State* L) {
@@ -84,8 +84,8 @@ int cipherAES(lua_State* L, bool isDecrypt, const char* name) {
     return 1;
   }
   std::vector<unsigned char> output(static_cast<size_t>(dataLength) + 32);
-  const int length = CCCrypto::cipherAES256(isDecrypt, data, dataLength, output.data(),
-                                            static_cast<int>(output.size()), key, keyLength);
+  const int length = CCCrypto::cipherAES256(isDecrypt, data, dataLength, output.data(), static_cast<int>(output.size()),
+                                            key, keyLength);
   return pushBytesOrNil(L, output.data(), length);
 }
 
@@ -116,9 +116,9 @@ int cryptoEncryptXXTEA(lua_State* L) { return cipherXXTEA(L, false, "encryptXXTE
 int cryptoDecryptXXTEA(lua_State* L) { return cipherXXTEA(L, true, "decryptXXTEA"); }
 
 int cryptoEncodeBase64(lua_State* L) {
-  CLASS_CALL_CHECK("CCCrypto", "encodeBase64",
-                   tolua_isstring(L, 2, 0, &tolua_err) && tolua_isnumber(L, 3, 0, &tolua_err) &&
-                       tolua_isnoobj(L, 4, &tolua_err));
+  CLASS_CALL_CHECK(
+      "CCCrypto", "encodeBase64",
+      tolua_isstring(L, 2, 0, &tolua_err) && tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
   const char* data = nullptr;
   int length = 0;
   if (!sizedString(L, 2, "encodeBase64", &data, &length)) {
@@ -139,9 +139,9 @@ int cryptoDecodeBase64(lua_State* L) {
 }
 
 int cryptoMD5(lua_State* L) {
-  CLASS_CALL_CHECK("CCCrypto", "MD5",
-                   tolua_isstring(L, 2, 0, &tolua_err) && tolua_isboolean(L, 3, 0, &tolua_err) &&
-                       tolua_isnoobj(L, 4, &tolua_err));
+  CLASS_CALL_CHECK(
+      "CCCrypto", "MD5",
+      tolua_isstring(L, 2, 0, &tolua_err) && tolua_isboolean(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
   const char* input = lua_tostring(L, 2);
   const bool raw = lua_toboolean(L, 3) != 0;
   unsigned char digest[16];

@@ -55,7 +55,8 @@ TEST_F(CryptoBinding, XXTEARoundTripsAndFailsAsNil) {
 }
 
 TEST_F(CryptoBinding, Base64AgainstTheBase64Tool) {
-  for (const std::string& text : {std::string("a"), std::string("ab"), std::string("abc"), std::string("\0\xff\x10z", 4)}) {
+  for (const std::string& text :
+       {std::string("a"), std::string("ab"), std::string("abc"), std::string("\0\xff\x10z", 4)}) {
     std::string expected = command("base64 -w0 " + file("in", text));
     setGlobal("text", text);
     EXPECT_EQ(bytes("CCCrypto:encodeBase64(text, #text)"), expected);
@@ -65,12 +66,9 @@ TEST_F(CryptoBinding, Base64AgainstTheBase64Tool) {
     const char* code;
     std::string expected;
   } cases[] = {
-      {"CCCrypto:encodeBase64('', 0)", "<nil>"},
-      {"CCCrypto:decodeBase64('=QUJD')", "<nil>"},
-      {"CCCrypto:decodeBase64('!!')", "<nil>"},
-      {"CCCrypto:decodeBase64('QUJD\\nmore text')", "ABC"},
-      {"CCCrypto:decodeBase64('QUJDR')", "ABC"},
-      {"CCCrypto:decodeBase64('QUI=')", "AB"},
+      {"CCCrypto:encodeBase64('', 0)", "<nil>"}, {"CCCrypto:decodeBase64('=QUJD')", "<nil>"},
+      {"CCCrypto:decodeBase64('!!')", "<nil>"},  {"CCCrypto:decodeBase64('QUJD\\nmore text')", "ABC"},
+      {"CCCrypto:decodeBase64('QUJDR')", "ABC"}, {"CCCrypto:decodeBase64('QUI=')", "AB"},
   };
   for (const auto& c : cases) EXPECT_EQ(bytes(c.code), c.expected) << c.code;
 }
