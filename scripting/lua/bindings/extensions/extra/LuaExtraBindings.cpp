@@ -6,9 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccTypeNameHash.h"
 #include "extensions/native/CCNative.h"
 #include "extensions/network/CCNetwork.h"
 #include "external/extra/crypto/CCCrypto.h"
@@ -310,8 +312,11 @@ void registerExtraLuaBindings(lua_State* L) {
 
   tolua_open(L);
   tolua_usertype(L, "CCNetwork");
+  toluafix_add_type_mapping(ccHashTypeName(typeid(extra::CCNetwork)), "CCNetwork");
   tolua_usertype(L, "CCCrypto");
+  toluafix_add_type_mapping(ccHashTypeName(typeid(extra::CCCrypto)), "CCCrypto");
   tolua_usertype(L, "CCNative");
+  toluafix_add_type_mapping(ccHashTypeName(typeid(extra::CCNative)), "CCNative");
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
 
@@ -361,6 +366,7 @@ void registerExtraLuaBindings(lua_State* L) {
 void registerCZHelperFuncLuaBindings(lua_State* L) {
   tolua_open(L);
   tolua_usertype(L, "CZHelperFunc");
+  toluafix_add_type_mapping(ccHashTypeName(typeid(CZHelperFunc)), "CZHelperFunc");
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
   tolua_cclass(L, "CZHelperFunc", "CZHelperFunc", "", nullptr);

@@ -60,6 +60,7 @@ class ExtraBindingTest : public BindingTest {
     return out;
   }
 
+ public:
   static std::string hex(const std::string& b) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -70,6 +71,7 @@ class ExtraBindingTest : public BindingTest {
     return out;
   }
 
+ protected:
   std::string dir;
 };
 

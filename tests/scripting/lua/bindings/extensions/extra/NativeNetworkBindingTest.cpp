@@ -86,7 +86,9 @@ TEST_F(NativeBinding, OpenUDIDIsStableAndHidesTheMachineId) {
   EXPECT_EQ(id.size(), 40u);
   EXPECT_EQ(bytes("CCNative:getOpenUDID()"), id);
   const std::string machine = command("cat /etc/machine-id 2>/dev/null");
-  if (machine.size() > 8) EXPECT_EQ(id.find(machine.substr(0, 8)), std::string::npos);
+  if (machine.size() > 8) {
+    EXPECT_EQ(id.find(machine.substr(0, 8)), std::string::npos);
+  }
   CCConfiguration::sharedConfiguration()->setObject("app.name", CCString::create("another game"));
   EXPECT_NE(bytes("CCNative:getOpenUDID()"), id);
   CCConfiguration::sharedConfiguration()->setObject("app.name", CCString::create("varnowe"));
