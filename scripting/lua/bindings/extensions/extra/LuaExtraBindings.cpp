@@ -2,6 +2,7 @@
 // CCNetwork, and the cipher-aware reader CZHelperFunc. Every function is a
 // class function; results go on the calling Lua state, so coroutines can call them.
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -29,9 +30,11 @@ using extra::CCCrypto;
 using extra::CCNative;
 using extra::CCNetwork;
 
+// tolua_error jumps: nothing with a destructor may be alive here.
 int raiseArgumentError(lua_State* L, const char* name, tolua_Error* error) {
-  const std::string text = std::string("#ferror in function '") + name + "'.";
-  tolua_error(L, text.c_str(), error);
+  char text[128];
+  std::snprintf(text, sizeof text, "#ferror in function '%s'.", name);
+  tolua_error(L, text, error);
   return 0;
 }
 

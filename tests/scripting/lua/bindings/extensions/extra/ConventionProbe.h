@@ -4,6 +4,7 @@ namespace cocos2d::testing {
 
 struct ProbeValue {
   int x = 0;
+  int bump() { return ++x; }
 };
 
 // Bound by ConventionProbe.pkg: one of each kind of parameter and result that
@@ -23,6 +24,7 @@ class ConventionProbe {
   int over(int a) { return a; }
   int over(int a, int b) { return a + b; }
   const ConventionProbe* asConst() const { return this; }
+  const ProbeValue* constPoint() const { return &point; }
   int mutate() { return ++value; }
   int peek() const { return value; }
 };

@@ -36,7 +36,7 @@ TEST_F(Conventions, ErrorTextsByteForByte) {
       {"p:takeValue(nil)", positioned(argumentError("takeValue", 2, "nil", "value"))},
       {"p:over()", positioned(argumentError("over", 2, "[no object]", "number"))},
       {"ConventionProbe:new_local('x')", positioned(argumentError("new", 2, "string", "[no object]"))},
-      {"p:asConst():mutate()", positioned(argumentError("mutate", 1, "const ConventionProbe", "ConventionProbe"))},
+      {"p:constPoint():bump()", positioned(argumentError("bump", 1, "const ProbeValue", "ProbeValue"))},
       {"p.value = 'text'", valueError("string", "number")},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.code), c.expected) << c.code;
@@ -51,6 +51,7 @@ TEST_F(Conventions, ConversionsThatPass) {
   EXPECT_EQ(number("p:over(1, 2)"), 3);
   EXPECT_EQ(number("ConventionProbe:twice(4)"), 8);
   EXPECT_EQ(number("p:asConst():peek()"), 5);
+  EXPECT_EQ(number("p:constPoint().x"), 0);
   EXPECT_EQ(number("p:takeValue(ProbeValue:new_local())"), 0);
   EXPECT_EQ(number("ConventionProbe(3):peek()"), 3);
   run("p:delete()");

@@ -86,10 +86,10 @@ TEST_F(CryptoBinding, MD5AgainstMd5sum) {
 }
 
 TEST_F(CryptoBinding, ArgumentErrorsByteForByte) {
-  EXPECT_EQ(errorOf("CCCrypto.MD5('x', false)"), argumentError("MD5", 1, "string", "CCCrypto"));
-  EXPECT_EQ(errorOf("CCCrypto:MD5('x')"), argumentError("MD5", 3, "[no object]", "boolean"));
-  EXPECT_EQ(errorOf("CCCrypto:MD5('x', 1)"), argumentError("MD5", 3, "number", "boolean"));
-  EXPECT_EQ(errorOf("CCCrypto:MD5('x', false, 1)"), argumentError("MD5", 4, "number", "[no object]"));
+  EXPECT_EQ(errorOf("CCCrypto.MD5('x', false)"), positioned(argumentError("MD5", 1, "string", "CCCrypto")));
+  EXPECT_EQ(errorOf("CCCrypto:MD5('x')"), positioned(argumentError("MD5", 3, "[no object]", "boolean")));
+  EXPECT_EQ(errorOf("CCCrypto:MD5('x', 1)"), positioned(argumentError("MD5", 3, "number", "boolean")));
+  EXPECT_EQ(errorOf("CCCrypto:MD5('x', false, 1)"), positioned(argumentError("MD5", 4, "number", "[no object]")));
   EXPECT_EQ(errorOf("CCCrypto:encryptAES256('x', '1', 'k', 1)"), "<no error>");
 }
 
@@ -112,7 +112,8 @@ TEST_F(CryptoBinding, GetFileDataDeciphersSignedFilesAndNilForMissing) {
   setGlobal("signedPath", signedPath);
   EXPECT_EQ(bytes("CZHelperFunc:getFileData(signedPath)"), "signed body");
   stack->clearCipherKeyAndSign();
-  EXPECT_EQ(errorOf("CZHelperFunc.getFileData('x')"), argumentError("getFileData", 1, "string", "CZHelperFunc"));
+  EXPECT_EQ(errorOf("CZHelperFunc.getFileData('x')"),
+            positioned(argumentError("getFileData", 1, "string", "CZHelperFunc")));
 }
 
 }  // namespace

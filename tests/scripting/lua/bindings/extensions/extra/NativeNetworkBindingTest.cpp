@@ -58,7 +58,7 @@ TEST_F(NativeBinding, SecondCreateChangesNothingAndCancelTellsNobody) {
 }
 
 TEST_F(NativeBinding, ShowAlertNeedsAFunctionAndAnAlert) {
-  EXPECT_EQ(errorOf("CCNative:showAlert(nil)"), argumentError("showAlert", 2, "nil", "function"));
+  EXPECT_EQ(errorOf("CCNative:showAlert(nil)"), positioned(argumentError("showAlert", 2, "nil", "[not function]")));
   run("CCNative:showAlert(function() end)");
   EXPECT_FALSE(CCNativeIOS::sharedInstance()->isAlertShown());
   EXPECT_EQ(number("CCNative:addAlertButton('x')"), 0);
