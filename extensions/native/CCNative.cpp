@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/support/CCConfiguration.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 
 extern char** environ;
 
@@ -75,7 +75,7 @@ void CCNativeIOS::showAlertViewWithLuaListener(int handler) {
   luaListener_ = handler;
   delegate_ = nullptr;
   alertShown_ = true;
-  const double scripted = CCConfiguration::sharedConfiguration()->getNumber("native.alertButton", -1);
+  const std::int64_t scripted = HostSettings::shared().values().nativeAlertButton;
   if (scripted >= 0) clickButton(static_cast<int>(scripted));
 }
 
@@ -154,8 +154,8 @@ void CCNative::openURL(const char* url) {
     CCLog("CCNative::openURL: only http and https addresses are opened, not \"%s\"", url);
     return;
   }
-  const char* program = CCConfiguration::sharedConfiguration()->getCString("native.urlOpener", "xdg-open");
-  const std::vector<std::string> arguments{program != nullptr && program[0] != 0 ? program : "xdg-open", text};
+  const std::string& program = HostSettings::shared().values().nativeUrlOpener;
+  const std::vector<std::string> arguments{program.empty() ? "xdg-open" : program, text};
   const bool started = urlOpener ? urlOpener(arguments) : spawnOpener(arguments);
   if (!started) CCLog("CCNative::openURL: could not start %s", arguments[0].c_str());
 }
@@ -174,8 +174,7 @@ std::string CCNative::getOpenUDID() {
     if (std::getline(file, machineId) && !machineId.empty()) break;
   }
   if (machineId.empty()) machineId = getDeviceName();
-  const char* app = CCConfiguration::sharedConfiguration()->getCString("app.name", "varnowe");
-  const std::string key = app != nullptr ? app : "varnowe";
+  const std::string& key = HostSettings::shared().values().appName;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(machineId.data()),

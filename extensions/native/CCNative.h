@@ -73,12 +73,12 @@ class CCNative {
   static void showAlert(int listener);
   static void showAlert(CCAlertViewDelegate* delegate);
   static void cancelAlert();
-  // http and https only, through the opener "native.urlOpener" (xdg-open),
+  // http and https only, through the opener setting "native.urlOpener",
   // never through a shell.
   static void openURL(const char* url);
   static std::string getDeviceName();
   // A keyed hash of the machine id under the application's name
-  // ("app.name"); the machine id itself never leaves.
+  // (setting "app.name"); the machine id itself never leaves.
   static std::string getOpenUDID();
   static std::string getInputText(const char* title, const char* message, const char* defaultValue);
   static void vibrate();

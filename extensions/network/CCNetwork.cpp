@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/support/CCConfiguration.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 
 namespace cocos2d::extra {
 
@@ -25,7 +25,7 @@ namespace {
 std::mutex answersMutex;
 std::optional<CCNetworkAnswers> fixedAnswers;
 
-bool flightMode() { return CCConfiguration::sharedConfiguration()->getBool("network.flightMode", false); }
+bool flightMode() { return HostSettings::shared().values().networkFlightMode; }
 
 std::optional<CCNetworkAnswers> currentFixed() {
   std::lock_guard<std::mutex> lock(answersMutex);
@@ -112,7 +112,7 @@ bool CCNetwork::isHostNameReachable(const char* hostName) {
     if (fixed->hostReachable) return *fixed->hostReachable;
     if (fixed->internet == kCCNetworkStatusNotReachable) return false;
   }
-  double seconds = CCConfiguration::sharedConfiguration()->getNumber("network.hostLookupSeconds", 2.0);
+  double seconds = HostSettings::shared().values().networkHostLookupSeconds;
   if (!(seconds > 0) || seconds > 30) seconds = 2.0;
   // The resolver cannot be interrupted: a look-up past the limit finishes on
   // its own thread, which holds the only other reference to its result.

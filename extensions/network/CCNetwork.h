@@ -25,7 +25,7 @@ class CCNetwork {
  public:
   static bool isLocalWiFiAvailable();
   static bool isInternetConnectionAvailable();
-  // Looks the name up with a bounded wait ("network.hostLookupSeconds", 2 s).
+  // Looks the name up with a bounded wait (setting "network.hostLookupSeconds").
   static bool isHostNameReachable(const char* hostName);
   static int getInternetConnectionStatus();
 

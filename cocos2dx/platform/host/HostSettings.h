@@ -33,6 +33,10 @@ struct HostSettingValues {
   std::string audioDevice;  // system | null | loopback
   bool audioOtherAudioPlaying = false;
   std::string audioRoute;
+  std::string nativeUrlOpener;
+  std::int64_t nativeAlertButton = -1;  // -1: alerts wait for a test to choose
+  bool networkFlightMode = false;
+  float networkHostLookupSeconds = 0;
 };
 
 enum class SettingType { Text, Choice, FolderName, HexKey, Number, WholeNumber, Switch };

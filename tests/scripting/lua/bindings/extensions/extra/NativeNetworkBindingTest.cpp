@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cocos2dx/base/CCString.h"
-#include "cocos2dx/support/CCConfiguration.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "extensions/native/CCNative.h"
 #include "extensions/network/CCNetwork.h"
 #include "tests/scripting/lua/bindings/extensions/extra/ExtraTestSupport.h"
@@ -24,7 +23,8 @@ class NativeBinding : public ExtraBindingTest {
     CCNativeIOS::sharedInstance()->removeAlertView();
     CCNative::setURLOpener(nullptr);
     CCNetwork::setAnswers(std::nullopt);
-    CCConfiguration::sharedConfiguration()->setObject("network.flightMode", CCString::create("false"));
+    for (const char* key : {"network.flightMode", "native.urlOpener", "native.alertButton", "app.name"})
+      HostSettings::shared().remove(key);
     ExtraBindingTest::TearDown();
   }
 };
@@ -64,6 +64,14 @@ TEST_F(NativeBinding, ShowAlertNeedsAFunctionAndAnAlert) {
   EXPECT_EQ(number("CCNative:addAlertButton('x')"), 0);
 }
 
+TEST_F(NativeBinding, ASettingAnswersAlertsInAScriptedRun) {
+  HostSettings::shared().set("native.alertButton", "0");
+  run("CCNative:createAlert('T', 'M', 'Cancel') CCNative:addAlertButton('OK')\n"
+      "CCNative:showAlert(function(e) index = e.buttonIndex end)");
+  EXPECT_EQ(number("index"), 1);
+  EXPECT_FALSE(CCNativeIOS::sharedInstance()->hasAlert());
+}
+
 TEST_F(NativeBinding, RecordedServices) {
   run("CCNative:showActivityIndicator() CCNative:showActivityIndicator()");
   EXPECT_TRUE(CCNativeIOS::sharedInstance()->isActivityIndicatorShown());
@@ -89,9 +97,8 @@ TEST_F(NativeBinding, OpenUDIDIsStableAndHidesTheMachineId) {
   if (machine.size() > 8) {
     EXPECT_EQ(id.find(machine.substr(0, 8)), std::string::npos);
   }
-  CCConfiguration::sharedConfiguration()->setObject("app.name", CCString::create("another game"));
+  HostSettings::shared().set("app.name", "AnotherGame");
   EXPECT_NE(bytes("CCNative:getOpenUDID()"), id);
-  CCConfiguration::sharedConfiguration()->setObject("app.name", CCString::create("varnowe"));
 }
 
 TEST_F(NativeBinding, OpenURLUsesAnArgumentVectorForHttpOnly) {
@@ -108,13 +115,12 @@ TEST_F(NativeBinding, OpenURLUsesAnArgumentVectorForHttpOnly) {
 
 TEST_F(NativeBinding, OpenURLNeverGoesThroughAShell) {
   // The real spawn: a command line handed to a shell would run the $(...) before returning.
-  CCConfiguration::sharedConfiguration()->setObject("native.urlOpener", CCString::create("true"));
+  HostSettings::shared().set("native.urlOpener", "true");
   const std::string planted = dir + "/y";
   setGlobal("url", "http://x/;$(touch " + planted + ")");
   run("CCNative:openURL(url)");
   struct stat info;
   EXPECT_NE(stat(planted.c_str(), &info), 0);
-  CCConfiguration::sharedConfiguration()->setObject("native.urlOpener", CCString::create("xdg-open"));
 }
 
 TEST_F(NativeBinding, NetworkAnswersAndFlightMode) {
@@ -145,7 +151,7 @@ TEST_F(NativeBinding, NetworkAnswersAndFlightMode) {
   all.internet = 1;
   all.hostReachable = true;
   CCNetwork::setAnswers(all);
-  CCConfiguration::sharedConfiguration()->setObject("network.flightMode", CCString::create("true"));
+  HostSettings::shared().set("network.flightMode", "true");
   EXPECT_EQ(
       bytes("tostring(CCNetwork:isLocalWiFiAvailable()) .. ' ' .. "
             "tostring(CCNetwork:isInternetConnectionAvailable()) .. ' ' .. CCNetwork:getInternetConnectionStatus()"),
