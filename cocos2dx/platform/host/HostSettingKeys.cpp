@@ -86,6 +86,15 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "seconds an interstitial load takes; `-1`: never ready", &V::servicesInterstitialAfter},
       {"services.alert.button", T::Number, "-1", -1, 1, nullptr, nullptr, "the alert button the user taps; `-1`: none",
        &V::servicesAlertButton},
+      {"native.urlOpener", T::Text, "xdg-open", 0, 0, nullptr, nullptr,
+       "the program `CCNative.openURL` starts with the address as its one argument (http and https only)",
+       &V::nativeUrlOpener},
+      {"native.alertButton", T::WholeNumber, "-1", -1, 1000, nullptr, nullptr,
+       "the button (counted from 0) that a shown alert gets at once; `-1`: a test chooses", &V::nativeAlertButton},
+      {"network.flightMode", T::Switch, "false", 0, 0, nullptr, nullptr,
+       "whether every network-status query answers not reachable", &V::networkFlightMode},
+      {"network.hostLookupSeconds", T::Number, "2", 0.1, 30, nullptr, nullptr,
+       "how long `CCNetwork.isHostNameReachable` waits for a host name's look-up", &V::networkHostLookupSeconds},
   };
   return keys;
 }

@@ -47,6 +47,10 @@ struct HostSettingValues {
   float servicesParametersAfter = -1;
   float servicesInterstitialAfter = -1;
   float servicesAlertButton = -1;
+  std::string nativeUrlOpener;
+  std::int64_t nativeAlertButton = -1;  // -1: alerts wait for a test to choose
+  bool networkFlightMode = false;
+  float networkHostLookupSeconds = 0;
 };
 
 enum class SettingType { Text, Choice, FolderName, HexKey, Number, WholeNumber, Switch };
