@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cocos2dx/base/CCLog.h"
 
@@ -86,7 +87,8 @@ bool parseKeyLine(const std::string& line, const std::vector<std::string>& field
                   InputScriptEvent& event, bool& bad) {
   bad = false;
   const std::string& word = fields[1];
-  event = InputScriptEvent{static_cast<std::uint32_t>(frame), HostTouchPhase::Began, {}};
+  event = InputScriptEvent();
+  event.frame = static_cast<std::uint32_t>(frame);
   if (word == "text" || word == "marked") {
     event.kind = word == "text" ? InputScriptKind::Text : InputScriptKind::MarkedText;
     event.text = typedText(line, word);
@@ -169,7 +171,7 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
       std::istringstream all(line);
       std::vector<std::string> full;
       while (full.size() < 13 && all >> word) full.push_back(word);
-      InputScriptEvent keyEvent{};
+      InputScriptEvent keyEvent;
       bool bad = false;
       const bool typed = full.size() >= 2 && (full[1] == "text" || full[1] == "marked");
       if (parseKeyLine(line, typed ? full : fields, frame, keyEvent, bad)) {
@@ -194,7 +196,11 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
     if (last && last->kind == InputScriptKind::Touch && last->frame == frame && last->phase == phase) {
       last->touches.push_back(touch);
     } else {
-      events.push_back({static_cast<std::uint32_t>(frame), phase, {touch}});
+      InputScriptEvent event;
+      event.frame = static_cast<std::uint32_t>(frame);
+      event.phase = phase;
+      event.touches.push_back(touch);
+      events.push_back(std::move(event));
     }
   }
   // Lines may come in any frame order; within a frame their order holds.

@@ -24,8 +24,8 @@ namespace cocos2d {
 enum class InputScriptKind { Touch, Text, MarkedText, Backspace, Keyboard };
 
 struct InputScriptEvent {
-  std::uint32_t frame;
-  HostTouchPhase phase;
+  std::uint32_t frame = 0;
+  HostTouchPhase phase = HostTouchPhase::Began;
   std::vector<HostTouch> touches;
   InputScriptKind kind = InputScriptKind::Touch;
   std::string text;

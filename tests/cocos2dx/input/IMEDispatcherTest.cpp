@@ -13,7 +13,7 @@ std::vector<std::string> journal;
 class Recorder : public CCIMEDelegate {
  public:
   explicit Recorder(std::string name, bool canAttach = true, bool canDetach = true)
-      : name_(std::move(name)), canAttach_(canAttach), canDetach_(canDetach) {}
+      : canDetach_(canDetach), name_(std::move(name)), canAttach_(canAttach) {}
 
   bool canDetach_;
 
