@@ -25,6 +25,8 @@ bool CCEditBox::initWithSize(const CCSize& size) {
     m_pEditBoxImpl.reset();
     return false;
   }
+  // Controls are placed by their centre.
+  setAnchorPoint(CCPoint(0.5f, 0.5f));
   setContentSize(size);
   return true;
 }

@@ -8,7 +8,8 @@ namespace cocos2d::extension {
 class CCEditBox;
 class CCEditBoxDelegate;
 
-enum EditBoxInputMode {
+// Fixed to int so that any value a script passes is a valid one.
+enum EditBoxInputMode : int {
   kEditBoxInputModeAny = 0,
   kEditBoxInputModeEmailAddr,
   kEditBoxInputModeNumeric,
@@ -18,7 +19,7 @@ enum EditBoxInputMode {
   kEditBoxInputModeSingleLine
 };
 
-enum EditBoxInputFlag {
+enum EditBoxInputFlag : int {
   kEditBoxInputFlagPassword = 0,
   kEditBoxInputFlagSensitive,
   kEditBoxInputFlagInitialCapsWord,
@@ -26,7 +27,7 @@ enum EditBoxInputFlag {
   kEditBoxInputFlagInitialCapsAllCharacters
 };
 
-enum KeyboardReturnType {
+enum KeyboardReturnType : int {
   kKeyboardReturnTypeDefault = 0,
   kKeyboardReturnTypeDone,
   kKeyboardReturnTypeSend,

@@ -65,7 +65,7 @@ bool EditBoxImplIOS::textFieldShouldBeginEditing(CustomUITextField*) {
   editState_ = true;
   EAGLView* view = EAGLView::sharedEGLView();
   // Another box is taking over the shown keyboard: every listener hears its frame again.
-  if (view && view->isKeyboardShown()) view->doAnimationWhenAnotherEditBeClicked();
+  if (view && view->isKeyboardShown()) view->doAnimationWhenAnotherEditBeClickedLater();
   CCEditBox* box = editBox_->getCCEditBox();
   if (CCEditBoxDelegate* delegate = editBox_->getDelegate()) delegate->editBoxEditingDidBegin(box);
   sendScriptEvent(box, "began");
@@ -185,6 +185,8 @@ void CCEditBoxImplIOS::setInputFlag(EditBoxInputFlag inputFlag) {
       break;
     case kEditBoxInputFlagInitialCapsAllCharacters:
       field->autocapitalization = UITextAutocapitalizationType::AllCharacters;
+      break;
+    default:
       break;
   }
 }

@@ -102,6 +102,9 @@ class EAGLView : public CCObject, public HostEventSink {
   float lastMoveDuration() const { return lastMoveDuration_; }
   // Has every listener hear the stored keyboard-will-show again.
   void doAnimationWhenAnotherEditBeClicked();
+  // The same, once the text field taking the keyboard has it (the previous
+  // one has ended its editing by then).
+  void doAnimationWhenAnotherEditBeClickedLater() { anotherEditClicked_ = true; }
 
   // Host text fields laid over the view (edit boxes). While one of them is
   // first responder it takes the typed text instead of the dispatcher.
@@ -160,6 +163,7 @@ class EAGLView : public CCObject, public HostEventSink {
   float shownDuration_ = 0;
   float lastMoveDuration_ = 0;
   std::vector<CustomUITextField*> textFields_;
+  bool anotherEditClicked_ = false;
   bool inWindow_ = false;
 };
 

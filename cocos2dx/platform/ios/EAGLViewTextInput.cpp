@@ -165,6 +165,10 @@ void EAGLView::textFieldKeyboardChanged(bool open) {
   hasMarkedText_ = false;
   markedText_.clear();
   if (HostBackend* host = context()) host->setTextInputActive(open);
+  if (open && anotherEditClicked_) {
+    anotherEditClicked_ = false;
+    doAnimationWhenAnotherEditBeClicked();
+  }
 }
 
 bool EAGLView::handleTouchesAfterKeyboardShow() {
