@@ -64,8 +64,6 @@ void CCIMEDispatcher::dispatchDeleteBackward() {
   if (attached_) attached_->deleteBackward();
 }
 
-const char* CCIMEDispatcher::getContentText() { return attached_ ? attached_->getContentText() : nullptr; }
-
 // A delegate may go away while hearing a notification (a scene torn down from
 // a keyboard handler): walk a copy and skip any that left meanwhile.
 template <typename Call>

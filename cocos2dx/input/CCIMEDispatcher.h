@@ -15,7 +15,6 @@ class CCIMEDispatcher {
 
   void dispatchInsertText(const char* text, int length);
   void dispatchDeleteBackward();
-  const char* getContentText();
 
   void dispatchKeyboardWillShow(CCIMEKeyboardNotificationInfo& info);
   void dispatchKeyboardDidShow(CCIMEKeyboardNotificationInfo& info);
