@@ -17,6 +17,14 @@ struct HostTouch {
   float y;
 };
 
+enum class HostKeyboardPhase { WillShow, DidShow, WillHide, DidHide };
+
+// A rectangle of the host's screen keyboard in view points, from the top-left
+// corner (y downward), as the platform reports it.
+struct HostRect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
 // Where a back end delivers what the user does; the platform view implements it.
 class HostEventSink {
  public:
@@ -24,6 +32,16 @@ class HostEventSink {
   virtual void hostTouches(HostTouchPhase phase, const HostTouch* touches, int count) = 0;
   // The drawable changed size; in pixels.
   virtual void hostResized(int pixelWidth, int pixelHeight) = 0;
+
+  // Committed UTF-8 text; the return key arrives as "\n".
+  virtual void hostTextInput(const char* utf8) { (void)utf8; }
+  // Text an input method is still composing; empty ends the composition and
+  // commits what was composed.
+  virtual void hostMarkedText(const char* utf8) { (void)utf8; }
+  virtual void hostDeleteBackward() {}
+  virtual void hostKeyboard(HostKeyboardPhase phase, const HostRect& begin, const HostRect& end, float duration) {
+    (void)phase, (void)begin, (void)end, (void)duration;
+  }
 };
 
 // The host's GL surface and event pump: a GLES 2 context, the place frames are
@@ -64,6 +82,9 @@ class HostBackend : public RunLoopSource {
   void beforeRefresh(std::uint64_t) override { pumpEvents(); }
 
   virtual void showMessageBox(const char* title, const char* message) = 0;
+
+  // Typed text is delivered only while the view has asked for the keyboard.
+  virtual void setTextInputActive(bool active) { (void)active; }
 
  protected:
   // Mesa's DRI driver keeps some allocations only in its own statics. Unloaded

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cocos2dx/base/CCLog.h"
 
@@ -44,6 +45,80 @@ bool parseCoordinate(const std::string& word, float& value) {
   char* end = nullptr;
   value = std::strtof(word.c_str(), &end);
   return *end == '\0' && std::isfinite(value) && std::fabs(value) <= 1e6f;
+}
+
+bool parseKeyboardPhase(const std::string& word, HostKeyboardPhase& phase) {
+  static const struct {
+    const char* name;
+    HostKeyboardPhase phase;
+  } kPhases[] = {{"will-show", HostKeyboardPhase::WillShow},
+                 {"did-show", HostKeyboardPhase::DidShow},
+                 {"will-hide", HostKeyboardPhase::WillHide},
+                 {"did-hide", HostKeyboardPhase::DidHide}};
+  for (const auto& entry : kPhases)
+    if (word == entry.name) {
+      phase = entry.phase;
+      return true;
+    }
+  return false;
+}
+
+// Everything after "<frame> <word> ", with \n and \\ decoded.
+std::string typedText(const std::string& line, const std::string& word) {
+  std::size_t at = line.find(word);
+  std::size_t from = at + word.size();
+  if (from < line.size() && (line[from] == ' ' || line[from] == '\t')) ++from;
+  std::string out;
+  for (std::size_t i = from; i < line.size(); ++i) {
+    if (line[i] == '\r') continue;
+    if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == '\\')) {
+      out += line[i + 1] == 'n' ? '\n' : '\\';
+      ++i;
+      continue;
+    }
+    out += line[i];
+  }
+  return out;
+}
+
+// A line of the text or keyboard kinds; false when the line is not one of them.
+// Sets bad when it is one of them but malformed.
+bool parseKeyLine(const std::string& line, const std::vector<std::string>& fields, long long frame,
+                  InputScriptEvent& event, bool& bad) {
+  bad = false;
+  const std::string& word = fields[1];
+  event = InputScriptEvent();
+  event.frame = static_cast<std::uint32_t>(frame);
+  if (word == "text" || word == "marked") {
+    event.kind = word == "text" ? InputScriptKind::Text : InputScriptKind::MarkedText;
+    event.text = typedText(line, word);
+    bad = event.text.empty();
+    return true;
+  }
+  if (word == "unmark") {
+    event.kind = InputScriptKind::MarkedText;
+    bad = fields.size() != 2;
+    return true;
+  }
+  if (word == "backspace" || word == "return") {
+    event.kind = word == "return" ? InputScriptKind::Text : InputScriptKind::Backspace;
+    if (word == "return") event.text = "\n";
+    bad = fields.size() != 2;
+    return true;
+  }
+  if (word == "keyboard") {
+    event.kind = InputScriptKind::Keyboard;
+    float v[9];
+    bad = fields.size() != 12 || !parseKeyboardPhase(fields[2], event.keyboardPhase);
+    for (int i = 0; !bad && i < 9; ++i) bad = !parseCoordinate(fields[3 + std::size_t(i)], v[i]);
+    if (bad) return true;
+    event.begin = HostRect{v[0], v[1], v[2], v[3]};
+    event.end = HostRect{v[4], v[5], v[6], v[7]};
+    event.duration = v[8];
+    bad = v[8] < 0;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,10 +162,27 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
     std::istringstream words(line.substr(0, line.find('#')));
     std::vector<std::string> fields;
     std::string word;
-    while (fields.size() < 6 && words >> word) fields.push_back(word);
+    while (fields.size() < 13 && words >> word) fields.push_back(word);
     if (fields.empty()) continue;
 
     long long frame = 0, id = 0;
+    if (fields.size() >= 2 && parseInteger(fields[0], 0, kMaxFrame, frame)) {
+      // Typed text keeps its '#': read the words again from the whole line.
+      std::istringstream all(line);
+      std::vector<std::string> full;
+      while (full.size() < 13 && all >> word) full.push_back(word);
+      InputScriptEvent keyEvent;
+      bool bad = false;
+      const bool typed = full.size() >= 2 && (full[1] == "text" || full[1] == "marked");
+      if (parseKeyLine(line, typed ? full : fields, frame, keyEvent, bad)) {
+        if (bad) {
+          CCLog("%s:%d: malformed \"%s\" line", sourceName.c_str(), lineNumber, fields[1].c_str());
+          return false;
+        }
+        events.push_back(std::move(keyEvent));
+        continue;
+      }
+    }
     HostTouchPhase phase;
     HostTouch touch{};
     if (fields.size() != 5 || !parseInteger(fields[0], 0, kMaxFrame, frame) || !parsePhase(fields[1], phase) ||
@@ -101,10 +193,14 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
     }
     touch.id = id;
     InputScriptEvent* last = events.empty() ? nullptr : &events.back();
-    if (last && last->frame == frame && last->phase == phase) {
+    if (last && last->kind == InputScriptKind::Touch && last->frame == frame && last->phase == phase) {
       last->touches.push_back(touch);
     } else {
-      events.push_back({static_cast<std::uint32_t>(frame), phase, {touch}});
+      InputScriptEvent event;
+      event.frame = static_cast<std::uint32_t>(frame);
+      event.phase = phase;
+      event.touches.push_back(touch);
+      events.push_back(std::move(event));
     }
   }
   // Lines may come in any frame order; within a frame their order holds.
@@ -135,7 +231,24 @@ void InputScriptPlayer::beforeRefresh(std::uint64_t refreshIndex) {
   const std::vector<InputScriptEvent>& events = script_.events();
   while (next_ < events.size() && firstRefresh_ + events[next_].frame <= refreshIndex) {
     const InputScriptEvent& event = events[next_++];
-    if (sink_) sink_->hostTouches(event.phase, event.touches.data(), static_cast<int>(event.touches.size()));
+    if (!sink_) continue;
+    switch (event.kind) {
+      case InputScriptKind::Touch:
+        sink_->hostTouches(event.phase, event.touches.data(), static_cast<int>(event.touches.size()));
+        break;
+      case InputScriptKind::Text:
+        sink_->hostTextInput(event.text.c_str());
+        break;
+      case InputScriptKind::MarkedText:
+        sink_->hostMarkedText(event.text.c_str());
+        break;
+      case InputScriptKind::Backspace:
+        sink_->hostDeleteBackward();
+        break;
+      case InputScriptKind::Keyboard:
+        sink_->hostKeyboard(event.keyboardPhase, event.begin, event.end, event.duration);
+        break;
+    }
   }
 }
 

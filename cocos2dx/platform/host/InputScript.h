@@ -9,15 +9,29 @@
 
 namespace cocos2d {
 
-// Timed touch events for headless runs, one per line:
+// Timed input events for headless runs, one per line:
 //   <frame> <began|moved|ended|cancelled> <id> <x> <y>     # comment
-// frame counts refreshes from when the script starts playing; x and y are
-// drawable pixels from the top-left corner. Consecutive lines of one frame and
-// phase form one multi-touch event.
+//   <frame> text <typed text>          (to the end of the line; \n is a line
+//   <frame> marked <composed text>      feed, \\ a backslash; no comment)
+//   <frame> unmark                      (commits the composed text)
+//   <frame> backspace
+//   <frame> return
+//   <frame> keyboard <will-show|did-show|will-hide|did-hide> <begin x y w h> <end x y w h> <seconds>
+// frame counts refreshes from when the script starts playing; touch x and y
+// are drawable pixels from the top-left corner, keyboard frames view points
+// from the top-left corner. Consecutive touch lines of one frame and phase
+// form one multi-touch event.
+enum class InputScriptKind { Touch, Text, MarkedText, Backspace, Keyboard };
+
 struct InputScriptEvent {
-  std::uint32_t frame;
-  HostTouchPhase phase;
+  std::uint32_t frame = 0;
+  HostTouchPhase phase = HostTouchPhase::Began;
   std::vector<HostTouch> touches;
+  InputScriptKind kind = InputScriptKind::Touch;
+  std::string text;
+  HostKeyboardPhase keyboardPhase = HostKeyboardPhase::WillShow;
+  HostRect begin, end;
+  float duration = 0;
 };
 
 class InputScript {

@@ -8,6 +8,7 @@
 #include "cocos2dx/platform/DirectorBridge.h"
 #include "cocos2dx/platform/host/HostDevice.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
+#include "cocos2dx/platform/ios/CustomUITextField.h"
 
 namespace cocos2d {
 
@@ -66,6 +67,8 @@ bool EAGLView::initWithFrame(const CCRect& frame, const char* format, GLuint dep
 }
 
 EAGLView::~EAGLView() {
+  std::vector<CustomUITextField*> fields = textFields_;
+  for (CustomUITextField* field : fields) field->removeFromSuperview();
   if (renderer_ && renderer_->context()) renderer_->context()->setEventSink(nullptr);
   renderer_.reset();
   if (s_sharedView == this) s_sharedView = nullptr;
@@ -150,13 +153,26 @@ CCRect EAGLView::convertRectFromViewToSurface(const CCRect& rect) const {
                 rect.size.height * surfaceSize_.height / b.size.height);
 }
 
+bool EAGLView::canBecomeFirstResponder() {
+  hasMarkedText_ = false;
+  markedText_.clear();
+  return !useUITextField_;
+}
+
 bool EAGLView::becomeFirstResponder() {
+  useUITextField_ = false;
+  if (!canBecomeFirstResponder()) return false;
   firstResponder_ = true;
+  if (HostBackend* host = context()) host->setTextInputActive(true);
   return true;
 }
 
 bool EAGLView::resignFirstResponder() {
+  useUITextField_ = true;
+  bool was = firstResponder_;
   firstResponder_ = false;
+  if (was)
+    if (HostBackend* host = context()) host->setTextInputActive(false);
   return true;
 }
 
@@ -194,7 +210,7 @@ void EAGLView::passTouches(HostTouchPhase phase, const HostTouch* touches, int c
 
 void EAGLView::touchesBegan(const HostTouch* touches, int count) {
   if (keyboardShown_) {
-    resignFirstResponder();
+    if (!handleTouchesAfterKeyboardShow()) resignFirstResponder();
     return;
   }
   passTouches(HostTouchPhase::Began, touches, count);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
@@ -18,6 +19,8 @@ extern const char* const kEAGLColorFormatRGB565;  // "EAGLColorFormat565"
 // The platform view: configures the drawable, owns the renderer, receives the
 // host's touches and presents each frame. Its frame and bounds are in points;
 // the drawable has bounds x content scale factor pixels.
+class CustomUITextField;
+
 class EAGLView : public CCObject, public HostEventSink {
  public:
   // Autoreleased views; the short forms use RGB565, no depth, no preserved
@@ -72,9 +75,46 @@ class EAGLView : public CCObject, public HostEventSink {
   // moved touches are dropped (a began one also dismisses it).
   bool isKeyboardShown() const { return keyboardShown_; }
   void setKeyboardShown(bool shown) { keyboardShown_ = shown; }
+  // The view takes the keyboard only while an engine text field asked for it.
+  bool canBecomeFirstResponder();
   bool becomeFirstResponder();
   bool resignFirstResponder();
   bool isFirstResponder() const { return firstResponder_; }
+  bool isUseUITextField() const { return useUITextField_; }
+
+  // Text input: typed text and backspaces go to the input-method dispatcher;
+  // composed text goes once, when its composition ends.
+  bool hasText() const { return false; }
+  void insertText(const char* utf8);
+  void deleteBackward();
+  void setMarkedText(const char* utf8);
+  void unmarkText();
+  bool hasMarkedText() const { return hasMarkedText_; }
+  const std::string& markedText() const { return markedText_; }
+  const CCRect& caretRect() const { return caretRect_; }
+
+  // A keyboard notification of the platform, frames in view points: converted
+  // to design units and broadcast to every input-method delegate.
+  void onUIKeyboardNotification(HostKeyboardPhase phase, const HostRect& begin, const HostRect& end, float duration);
+  bool hasKeyboardShowNotification() const { return hasKeyboardShowNotification_; }
+  // Slides the view up by distance design units (0 returns it to its first frame).
+  void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
+  float lastMoveDuration() const { return lastMoveDuration_; }
+  // Has every listener hear the stored keyboard-will-show again.
+  void doAnimationWhenAnotherEditBeClicked();
+  // The same, once the text field taking the keyboard has it (the previous
+  // one has ended its editing by then).
+  void doAnimationWhenAnotherEditBeClickedLater() { anotherEditClicked_ = true; }
+
+  // Host text fields laid over the view (edit boxes). While one of them is
+  // first responder it takes the typed text instead of the dispatcher.
+  void addTextField(CustomUITextField* field);
+  void removeTextField(CustomUITextField* field);
+  const std::vector<CustomUITextField*>& textFields() const { return textFields_; }
+  CustomUITextField* firstResponderTextField() const;
+  void textFieldKeyboardChanged(bool open);
+  // A touch while the keyboard is shown dismisses the field that has it; true when one did.
+  bool handleTouchesAfterKeyboardShow();
 
   // One event of platform touches, positions in drawable pixels. Events of more
   // than kMaxTouchesPerEvent touches are passed on in parts of that size.
@@ -86,6 +126,12 @@ class EAGLView : public CCObject, public HostEventSink {
 
   void hostTouches(HostTouchPhase phase, const HostTouch* touches, int count) override;
   void hostResized(int pixelWidth, int pixelHeight) override;
+  void hostTextInput(const char* utf8) override;
+  void hostMarkedText(const char* utf8) override;
+  void hostDeleteBackward() override;
+  void hostKeyboard(HostKeyboardPhase phase, const HostRect& begin, const HostRect& end, float duration) override {
+    onUIKeyboardNotification(phase, begin, end, duration);
+  }
 
  private:
   EAGLView() = default;
@@ -108,6 +154,16 @@ class EAGLView : public CCObject, public HostEventSink {
   EAGLLayer layer_;
   bool keyboardShown_ = false;
   bool firstResponder_ = false;
+  bool useUITextField_ = true;
+  bool hasMarkedText_ = false;
+  std::string markedText_;
+  CCRect caretRect_;
+  bool hasKeyboardShowNotification_ = false;
+  HostRect shownBegin_, shownEnd_;
+  float shownDuration_ = 0;
+  float lastMoveDuration_ = 0;
+  std::vector<CustomUITextField*> textFields_;
+  bool anotherEditClicked_ = false;
   bool inWindow_ = false;
 };
 

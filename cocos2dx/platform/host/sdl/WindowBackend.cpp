@@ -149,6 +149,9 @@ bool WindowBackend::createContext(int pixelWidth, int pixelHeight) {
     destroyContext();
     return false;
   }
+  // SDL starts with text input on; typing belongs to the view only once it asks.
+  SDL_StopTextInput();
+  textInputActive_ = false;
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     CCLog("window: SDL cannot create an OpenGL ES 2 context: %s", SDL_GetError());
@@ -357,13 +360,55 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
                 event.tfinger.y * drawableHeight);
       break;
     }
+    case SDL_TEXTINPUT:
+      if (sink_ && textInputActive_) sink_->hostTextInput(event.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      if (sink_ && textInputActive_) sink_->hostMarkedText(event.edit.text);
+      break;
+    case SDL_KEYDOWN:
+      if (!sink_ || !textInputActive_) break;
+      if (event.key.keysym.sym == SDLK_BACKSPACE)
+        sink_->hostDeleteBackward();
+      else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+        sink_->hostTextInput("\n");
+      break;
     default:
       break;
   }
 }
 
+void WindowBackend::setTextInputActive(bool active) {
+  if (active == textInputActive_) return;
+  textInputActive_ = active;
+  if (active)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+  keyboardChangePending_ = true;
+}
+
+void WindowBackend::announceKeyboard() {
+  keyboardChangePending_ = false;
+  if (!sink_ || !window_) return;
+  // A desktop keyboard takes no room on screen: a keyboard of no height at the
+  // bottom edge, so listeners still hear it come and go.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  HostRect edge{0, float(height), float(width), 0};
+  if (textInputActive_) {
+    sink_->hostKeyboard(HostKeyboardPhase::WillShow, edge, edge, 0);
+    sink_->hostKeyboard(HostKeyboardPhase::DidShow, edge, edge, 0);
+  } else {
+    sink_->hostKeyboard(HostKeyboardPhase::WillHide, edge, edge, 0);
+    sink_->hostKeyboard(HostKeyboardPhase::DidHide, edge, edge, 0);
+  }
+}
+
 void WindowBackend::pumpEvents() {
   if (!window_) return;
+  // Announced here, never from inside the responder change that caused it.
+  if (keyboardChangePending_) announceKeyboard();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
 }

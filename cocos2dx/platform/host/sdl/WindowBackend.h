@@ -32,6 +32,7 @@ class WindowBackend : public HostBackend {
   void setEventSink(HostEventSink* sink) override { sink_ = sink; }
   void pumpEvents() override;
   void showMessageBox(const char* title, const char* message) override;
+  void setTextInputActive(bool active) override;
 
   SDL_Window* window() const { return window_; }
   // Draws a framebuffer's colour onto the window's back buffer, without the swap.
@@ -42,6 +43,7 @@ class WindowBackend : public HostBackend {
  private:
   void handleEvent(const SDL_Event& event);
   void sendTouch(HostTouchPhase phase, long long id, float pixelX, float pixelY);
+  void announceKeyboard();
   bool createPresenter();
   void destroyPresenter();
 
@@ -50,6 +52,8 @@ class WindowBackend : public HostBackend {
   HostEventSink* sink_ = nullptr;
   bool videoStarted_ = false;
   bool mouseDown_ = false;
+  bool textInputActive_ = false;
+  bool keyboardChangePending_ = false;
 
   unsigned program_ = 0;
   unsigned texture_ = 0;

@@ -2,12 +2,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/input/CCIMEDispatcher.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -198,4 +201,57 @@ TEST_F(WindowTest, ResizedWindowLaysTheViewOutAgain) {
   EXPECT_FLOAT_EQ(view->surfaceSize().width, 64);
   EXPECT_FLOAT_EQ(view->surfaceSize().height, 40);
   EXPECT_EQ(view->getWidth(), 64);
+}
+
+namespace {
+
+struct KeyLog : CCIMEDelegate {
+  std::string text;
+  int backspaces = 0;
+  int shows = 0, hides = 0;
+  bool canAttachWithIME() override { return true; }
+  bool canDetachWithIME() override { return true; }
+  void insertText(const char* t, int length) override { text.append(t, std::size_t(length)); }
+  void deleteBackward() override { ++backspaces; }
+  void keyboardDidShow(CCIMEKeyboardNotificationInfo&) override { ++shows; }
+  void keyboardDidHide(CCIMEKeyboardNotificationInfo&) override { ++hides; }
+};
+
+void pushText(const char* text) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+  SDL_PushEvent(&event);
+}
+
+void pushKey(SDL_Keycode key) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, TypedKeysReachTheAttachedDelegateOnlyWhileItHasTheKeyboard) {
+  KeyLog log;
+  pushText("early");
+  RunLoop::main().refresh();
+  ASSERT_TRUE(log.attachWithIME());
+  CCEGLView::sharedOpenGLView()->setIMEKeyboardState(true);
+  pushText("h\xc3\xa9");
+  pushKey(SDLK_BACKSPACE);
+  pushKey(SDLK_RETURN);
+  RunLoop::main().refresh();
+  EXPECT_EQ(log.text, "h\xc3\xa9\n");
+  EXPECT_EQ(log.backspaces, 1);
+  EXPECT_EQ(log.shows, 1) << "a desktop keyboard is announced once it is asked for";
+  EXPECT_TRUE(view->isKeyboardShown());
+  CCEGLView::sharedOpenGLView()->setIMEKeyboardState(false);
+  pushText("late");
+  RunLoop::main().refresh();
+  EXPECT_EQ(log.text, "h\xc3\xa9\n");
+  EXPECT_EQ(log.hides, 1);
+  EXPECT_FALSE(view->isKeyboardShown());
+  EXPECT_TRUE(log.detachWithIME());
 }

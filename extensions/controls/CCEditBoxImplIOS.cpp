@@ -1,0 +1,311 @@
+#include "extensions/controls/CCEditBoxImplIOS.h"
+
+#include <string>
+
+#include "cocos2dx/base/CCAffineTransform.h"
+#include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/platform/ios/CCEGLView.h"
+#include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+#include "extensions/controls/CCEditBox.h"
+
+namespace cocos2d::extension {
+
+namespace {
+
+const char* const kBullet = "\xe2\x97\x8f";  // U+25CF
+constexpr int kLabelZOrder = 9999;
+
+float contentScale() {
+  EAGLView* view = EAGLView::sharedEGLView();
+  float scale = view ? view->contentScaleFactor() : 1.0f;
+  return scale != 0 ? scale : 1.0f;
+}
+
+// Design units to view points.
+float toPointsX(float value) { return value * CCEGLView::sharedOpenGLView()->getScaleX() / contentScale(); }
+float toPointsY(float value) { return value * CCEGLView::sharedOpenGLView()->getScaleY() / contentScale(); }
+
+void sendScriptEvent(CCEditBox* box, const char* name) {
+  if (!box || box->getScriptEditBoxHandler() == 0) return;
+  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
+    engine->dispatchEvent(box->getScriptEditBoxHandler(), name, box, "CCEditBox");
+}
+
+const char* returnEventName(int returnType) {
+  switch (returnType) {
+    case kKeyboardReturnTypeDone:
+      return "returnDone";
+    case kKeyboardReturnTypeSend:
+      return "returnSend";
+    case kKeyboardReturnTypeSearch:
+      return "returnSearch";
+    case kKeyboardReturnTypeGo:
+      return "returnGo";
+    default:
+      return "return";
+  }
+}
+
+}  // namespace
+
+EditBoxImplIOS::EditBoxImplIOS(const CCRect& frame, CCEditBoxImplIOS* editBox) : editBox_(editBox) {
+  textField_.setFrame(frame);
+  textField_.hidden = true;
+  textField_.setDelegate(this);
+}
+
+EditBoxImplIOS::~EditBoxImplIOS() {
+  textField_.setDelegate(nullptr);
+  textField_.resignFirstResponder();
+  textField_.removeFromSuperview();
+}
+
+bool EditBoxImplIOS::textFieldShouldBeginEditing(CustomUITextField*) {
+  editState_ = true;
+  EAGLView* view = EAGLView::sharedEGLView();
+  // Another box is taking over the shown keyboard: every listener hears its frame again.
+  if (view && view->isKeyboardShown()) view->doAnimationWhenAnotherEditBeClickedLater();
+  CCEditBox* box = editBox_->getCCEditBox();
+  if (CCEditBoxDelegate* delegate = editBox_->getDelegate()) delegate->editBoxEditingDidBegin(box);
+  sendScriptEvent(box, "began");
+  return true;
+}
+
+bool EditBoxImplIOS::textFieldShouldEndEditing(CustomUITextField*) {
+  editState_ = false;
+  CCEditBox* box = editBox_->getCCEditBox();
+  editBox_->setText(textField_.text().c_str());
+  if (CCEditBoxDelegate* delegate = editBox_->getDelegate()) {
+    delegate->editBoxEditingDidEnd(box);
+    delegate->editBoxReturn(box);
+  }
+  if (box && box->getScriptEditBoxHandler() != 0) {
+    sendScriptEvent(box, returnEventName(box->getReturnType()));
+    sendScriptEvent(box, "ended");
+  }
+  editBox_->onEndEditing();
+  return true;
+}
+
+bool EditBoxImplIOS::textFieldShouldReturn(CustomUITextField* field) {
+  if (field == &textField_) field->resignFirstResponder();
+  return false;
+}
+
+bool EditBoxImplIOS::shouldChangeCharactersInRange(CustomUITextField* field, int, int length,
+                                                   const std::string& replacement) {
+  int maxLength = editBox_->getMaxLength();
+  if (maxLength < 0) return true;
+  CustomUITextField probe;
+  probe.setText(replacement);
+  return field->length() + probe.length() - length <= maxLength;
+}
+
+void EditBoxImplIOS::textFieldEditingChanged(CustomUITextField* field) {
+  CCEditBox* box = editBox_->getCCEditBox();
+  if (CCEditBoxDelegate* delegate = editBox_->getDelegate()) delegate->editBoxTextChanged(box, field->text());
+  sendScriptEvent(box, "changed");
+}
+
+CCEditBoxImplIOS::CCEditBoxImplIOS(CCEditBox* editBox) : CCEditBoxImpl(editBox) {}
+
+CCEditBoxImplIOS::~CCEditBoxImplIOS() = default;
+
+bool CCEditBoxImplIOS::initWithSize(const CCSize& size) {
+  m_systemControl = std::make_unique<EditBoxImplIOS>(CCRect(0, 0, toPointsX(size.width), toPointsY(size.height)), this);
+  initInactiveLabels(size);
+  setContentSize(size);
+  return true;
+}
+
+void CCEditBoxImplIOS::initInactiveLabels(const CCSize& size) {
+  m_pLabel = CCLabelTTF::create("", "", 0);
+  m_pLabelPlaceHolder = CCLabelTTF::create("", "", 0);
+  if (!m_pLabel || !m_pLabelPlaceHolder) return;
+  m_pLabel->setAnchorPoint(CCPoint(0, 0.5f));
+  m_pLabel->setColor(ccWHITE);
+  m_pLabel->setVisible(false);
+  m_pLabelPlaceHolder->setAnchorPoint(CCPoint(0, 0.5f));
+  m_pLabelPlaceHolder->setColor(ccc3(166, 166, 166));
+  if (m_pEditBox) {
+    m_pEditBox->addChild(m_pLabel, kLabelZOrder);
+    m_pEditBox->addChild(m_pLabelPlaceHolder, kLabelZOrder);
+  }
+  const std::string name = textField()->fontName;
+  setFont(name.c_str(), int(size.height * 2 / 3));
+  setPlaceholderFont(name.c_str(), int(size.height * 2 / 3));
+}
+
+void CCEditBoxImplIOS::setFont(const char* fontName, int fontSize) {
+  std::string name = fontName ? fontName : "";
+  // An empty name is the system font; the host resolves names it lacks to it too.
+  textField()->fontName = name;
+  textField()->fontSize = fontSize * CCEGLView::sharedOpenGLView()->getScaleX() / contentScale();
+  for (CCLabelTTF* label : {m_pLabel, m_pLabelPlaceHolder}) {
+    if (!label) continue;
+    label->setFontName(name.c_str());
+    label->setFontSize(float(fontSize));
+  }
+}
+
+void CCEditBoxImplIOS::setFontColor(const ccColor3B& color) {
+  textField()->textColor = ccColor4F{color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f};
+  if (m_pLabel) m_pLabel->setColor(color);
+}
+
+void CCEditBoxImplIOS::setPlaceholderFont(const char*, int) {}
+
+void CCEditBoxImplIOS::setPlaceholderFontColor(const ccColor3B& color) {
+  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setColor(color);
+}
+
+void CCEditBoxImplIOS::setInputMode(EditBoxInputMode inputMode) {
+  static const UIKeyboardType kTypes[] = {
+      UIKeyboardType::Default,  UIKeyboardType::EmailAddress, UIKeyboardType::NumbersAndPunctuation,
+      UIKeyboardType::PhonePad, UIKeyboardType::URL,          UIKeyboardType::DecimalPad};
+  int mode = int(inputMode);
+  textField()->keyboardType = mode >= 1 && mode <= 5 ? kTypes[mode] : UIKeyboardType::Default;
+}
+
+void CCEditBoxImplIOS::setInputFlag(EditBoxInputFlag inputFlag) {
+  CustomUITextField* field = textField();
+  switch (inputFlag) {
+    case kEditBoxInputFlagPassword:
+      field->secureTextEntry = true;
+      break;
+    case kEditBoxInputFlagSensitive:
+      field->autocorrection = false;
+      break;
+    case kEditBoxInputFlagInitialCapsWord:
+      field->autocapitalization = UITextAutocapitalizationType::Words;
+      break;
+    case kEditBoxInputFlagInitialCapsSentence:
+      field->autocapitalization = UITextAutocapitalizationType::Sentences;
+      break;
+    case kEditBoxInputFlagInitialCapsAllCharacters:
+      field->autocapitalization = UITextAutocapitalizationType::AllCharacters;
+      break;
+    default:
+      break;
+  }
+}
+
+void CCEditBoxImplIOS::setReturnType(KeyboardReturnType returnType) {
+  static const UIReturnKeyType kKeys[] = {UIReturnKeyType::Default, UIReturnKeyType::Done, UIReturnKeyType::Send,
+                                          UIReturnKeyType::Search, UIReturnKeyType::Go};
+  int type = int(returnType);
+  textField()->returnKeyType = type >= 1 && type <= 4 ? kKeys[type] : UIReturnKeyType::Default;
+}
+
+bool CCEditBoxImplIOS::isEditing() { return m_systemControl && m_systemControl->isEditState(); }
+
+void CCEditBoxImplIOS::setText(const char* text) {
+  std::string value = text ? text : "";
+  textField()->setText(value);
+  if (!textField()->hidden) return;
+  setInactiveText(value.c_str());
+  if (m_pLabel) m_pLabel->setVisible(!value.empty());
+  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setVisible(value.empty());
+}
+
+const char* CCEditBoxImplIOS::getText() { return textField()->text().c_str(); }
+
+void CCEditBoxImplIOS::setPlaceHolder(const char* text) {
+  textField()->setPlaceholder(text ? text : "");
+  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setString(text);
+}
+
+void CCEditBoxImplIOS::setInactiveText(const char* text) {
+  if (!m_pLabel) return;
+  CustomUITextField* field = textField();
+  if (field->secureTextEntry) {
+    // One bullet per character, as the host field itself shows them.
+    std::string mask;
+    for (const char* c = text; c && *c; ++c)
+      if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) mask += kBullet;
+    m_pLabel->setString(mask.c_str());
+  } else {
+    m_pLabel->setString(field->text().c_str());
+  }
+  float maxWidth = (m_pEditBox ? m_pEditBox->getContentSize().width : 0) - 10;
+  CCSize labelSize = m_pLabel->getContentSize();
+  if (labelSize.width > maxWidth) m_pLabel->setTextureRect(CCRect(0, 0, maxWidth, labelSize.height));
+}
+
+void CCEditBoxImplIOS::doAnimationWhenKeyboardMove(float duration, float distance) {
+  EAGLView* view = EAGLView::sharedEGLView();
+  if (view && (distance < 0 || isEditing())) view->doAnimationWhenKeyboardMoveWithDuration(duration, distance);
+}
+
+void CCEditBoxImplIOS::openKeyboard() {
+  if (m_pLabel) m_pLabel->setVisible(false);
+  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setVisible(false);
+  CustomUITextField* field = textField();
+  field->hidden = false;
+  field->addToView(EAGLView::sharedEGLView());
+  field->becomeFirstResponder();
+}
+
+void CCEditBoxImplIOS::closeKeyboard() {
+  CustomUITextField* field = textField();
+  field->resignFirstResponder();
+  field->removeFromSuperview();
+}
+
+void CCEditBoxImplIOS::setPosition(const CCPoint& pos) {
+  m_obPosition = pos;
+  adjustTextFieldPosition();
+}
+
+void CCEditBoxImplIOS::setVisible(bool) {}
+
+void CCEditBoxImplIOS::setContentSize(const CCSize& size) {
+  m_tContentSize = size;
+  placeInactiveLabels();
+  CCRect frame = textField()->frame();
+  frame.size = CCSize(toPointsX(size.width), toPointsY(size.height));
+  textField()->setFrame(frame);
+}
+
+void CCEditBoxImplIOS::setAnchorPoint(const CCPoint& anchorPoint) {
+  m_obAnchorPoint = anchorPoint;
+  setPosition(m_obPosition);
+}
+
+void CCEditBoxImplIOS::onEnter() {
+  adjustTextFieldPosition();
+  setInactiveText(textField()->text().c_str());
+}
+
+void CCEditBoxImplIOS::onEndEditing() {
+  CustomUITextField* field = textField();
+  field->hidden = true;
+  bool empty = field->text().empty();
+  if (m_pLabel) m_pLabel->setVisible(!empty);
+  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setVisible(empty);
+  if (!empty) setInactiveText(field->text().c_str());
+}
+
+void CCEditBoxImplIOS::placeInactiveLabels() {
+  CCPoint at(5, m_tContentSize.height * 0.5f);
+  if (m_pLabel) m_pLabel->setPosition(at);
+  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setPosition(at);
+}
+
+void CCEditBoxImplIOS::adjustTextFieldPosition() {
+  if (!m_pEditBox) return;
+  CCSize size = m_pEditBox->getContentSize();
+  CCRect rect = CCRectApplyAffineTransform(CCRect(0, 0, size.width, size.height), m_pEditBox->nodeToWorldTransform());
+  CCEGLView* glView = CCEGLView::sharedOpenGLView();
+  const CCRect& viewport = glView->getViewPortRect();
+  float pixelX = rect.origin.x * glView->getScaleX() + viewport.origin.x;
+  float pixelY = (rect.origin.y + rect.size.height) * glView->getScaleY() + viewport.origin.y;
+  EAGLView* view = EAGLView::sharedEGLView();
+  float viewHeight = view ? float(view->getHeight()) : 0;
+  CCRect frame = textField()->frame();
+  frame.origin = CCPoint(pixelX / contentScale(), (viewHeight - pixelY) / contentScale());
+  textField()->setFrame(frame);
+}
+
+}  // namespace cocos2d::extension

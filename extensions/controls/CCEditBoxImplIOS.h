@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+
+#include "cocos2dx/platform/ios/CustomUITextField.h"
+#include "extensions/controls/CCEditBoxImpl.h"
+
+namespace cocos2d {
+class CCLabelTTF;
+}
+
+namespace cocos2d::extension {
+
+class CCEditBoxImplIOS;
+
+// The host object behind an edit box: owns the host text field and answers
+// its questions, passing events to the box's delegate and script handler.
+class EditBoxImplIOS : public UITextFieldDelegate {
+ public:
+  EditBoxImplIOS(const CCRect& frame, CCEditBoxImplIOS* editBox);
+  ~EditBoxImplIOS() override;
+
+  CustomUITextField* textField() { return &textField_; }
+  bool isEditState() const { return editState_; }
+
+  bool textFieldShouldBeginEditing(CustomUITextField* field) override;
+  bool textFieldShouldEndEditing(CustomUITextField* field) override;
+  bool textFieldShouldReturn(CustomUITextField* field) override;
+  bool shouldChangeCharactersInRange(CustomUITextField* field, int location, int length,
+                                     const std::string& replacement) override;
+  void textFieldEditingChanged(CustomUITextField* field) override;
+
+ private:
+  CustomUITextField textField_;
+  CCEditBoxImplIOS* editBox_;
+  bool editState_ = false;
+};
+
+// The platform half of an edit box: two labels show the text (or bullets) and
+// the placeholder while the box is idle; a host text field over the view takes
+// the typing while it is edited.
+class CCEditBoxImplIOS : public CCEditBoxImpl {
+ public:
+  explicit CCEditBoxImplIOS(CCEditBox* editBox);
+  ~CCEditBoxImplIOS() override;
+
+  bool initWithSize(const CCSize& size) override;
+  void setFont(const char* fontName, int fontSize) override;
+  void setFontColor(const ccColor3B& color) override;
+  void setPlaceholderFont(const char* fontName, int fontSize) override;
+  void setPlaceholderFontColor(const ccColor3B& color) override;
+  void setInputMode(EditBoxInputMode inputMode) override;
+  void setInputFlag(EditBoxInputFlag inputFlag) override;
+  void setMaxLength(int maxLength) override { m_nMaxTextLength = maxLength; }
+  int getMaxLength() override { return m_nMaxTextLength; }
+  void setReturnType(KeyboardReturnType returnType) override;
+  bool isEditing() override;
+  void setText(const char* text) override;
+  const char* getText() override;
+  void setPlaceHolder(const char* text) override;
+  void doAnimationWhenKeyboardMove(float duration, float distance) override;
+  void openKeyboard() override;
+  void closeKeyboard() override;
+  void setPosition(const CCPoint& pos) override;
+  void setVisible(bool visible) override;
+  void setContentSize(const CCSize& size) override;
+  void setAnchorPoint(const CCPoint& anchorPoint) override;
+  void visit() override {}
+  void onEnter() override;
+  virtual void onEndEditing();
+
+  CustomUITextField* textField() { return m_systemControl ? m_systemControl->textField() : nullptr; }
+  CCLabelTTF* textLabel() const { return m_pLabel; }
+  CCLabelTTF* placeholderLabel() const { return m_pLabelPlaceHolder; }
+
+ private:
+  void initInactiveLabels(const CCSize& size);
+  void setInactiveText(const char* text);
+  void placeInactiveLabels();
+  void adjustTextFieldPosition();
+
+  CCLabelTTF* m_pLabel = nullptr;
+  CCLabelTTF* m_pLabelPlaceHolder = nullptr;
+  CCSize m_tContentSize;
+  CCPoint m_obPosition;
+  CCPoint m_obAnchorPoint = CCPoint(0.5f, 0.5f);
+  std::unique_ptr<EditBoxImplIOS> m_systemControl;
+  int m_nMaxTextLength = -1;
+};
+
+}  // namespace cocos2d::extension

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cocos2dx/label/CCLabelTTF.h"
+#include "extensions/controls/CCEditBox.h"
+#include "extensions/controls/CCEditBoxImplIOS.h"
+#include "support/HeadlessGL.h"
+#include "support/RecordingScriptEngine.h"
+
+using namespace cocos2d;
+using namespace cocos2d::extension;
+
+namespace {
+
+const char* const kBullet = "\xe2\x97\x8f";
+
+struct Journal : CCEditBoxDelegate {
+  std::vector<std::string> heard;
+  void editBoxEditingDidBegin(CCEditBox*) override { heard.push_back("began"); }
+  void editBoxEditingDidEnd(CCEditBox*) override { heard.push_back("ended"); }
+  void editBoxTextChanged(CCEditBox*, const std::string& text) override { heard.push_back("changed " + text); }
+  void editBoxReturn(CCEditBox*) override { heard.push_back("return"); }
+};
+
+class EditBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.ok());
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    box = CCEditBox::create(CCSize(200, 40));
+    ASSERT_NE(box, nullptr);
+    box->retain();
+    box->setPosition(CCPoint(160, 100));
+    box->setPlaceHolder("name");
+  }
+  void TearDown() override {
+    box->release();
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  }
+  CCEditBoxImplIOS* impl() { return static_cast<CCEditBoxImplIOS*>(box->getImpl()); }
+  CustomUITextField* field() { return impl()->textField(); }
+  std::vector<std::string> scriptEvents() {
+    std::vector<std::string> names;
+    for (const RecordedScriptCall& call : script->calls)
+      if (call.operation == "dispatchEvent") names.push_back(call.text);
+    return names;
+  }
+
+  HeadlessGL gl{320, 480};
+  ScopedRecordingScriptEngine script;
+  CCEditBox* box = nullptr;
+};
+
+TEST_F(EditBoxTest, EditingSendsItsEventsInOrder) {
+  Journal journal;
+  box->setDelegate(&journal);
+  box->registerScriptEditBoxHandler(7);
+  box->setReturnType(kKeyboardReturnTypeSearch);
+  EXPECT_TRUE(impl()->placeholderLabel()->isVisible());
+
+  box->touchUpInside();
+  EXPECT_TRUE(impl()->isEditing());
+  EXPECT_TRUE(field()->isFirstResponder());
+  EXPECT_FALSE(impl()->placeholderLabel()->isVisible());
+  EXPECT_FALSE(gl.view()->canBecomeFirstResponder()) << "the host field owns the keyboard";
+  gl.view()->hostTextInput("ab");
+  gl.view()->hostDeleteBackward();
+  gl.view()->hostTextInput("\n");
+
+  EXPECT_FALSE(impl()->isEditing());
+  EXPECT_STREQ(box->getText(), "a");
+  EXPECT_EQ(journal.heard, (std::vector<std::string>{"began", "changed ab", "changed a", "ended", "return"}));
+  EXPECT_EQ(scriptEvents(), (std::vector<std::string>{"began", "changed", "changed", "returnSearch", "ended"}));
+  for (const RecordedScriptCall& call : script->calls)
+    if (call.operation == "dispatchEvent") {
+      EXPECT_EQ(call.handler, 7);
+      EXPECT_EQ(call.argument, box);
+    }
+  EXPECT_TRUE(impl()->textLabel()->isVisible());
+  EXPECT_FALSE(impl()->placeholderLabel()->isVisible());
+  EXPECT_STREQ(impl()->textLabel()->getString(), "a");
+}
+
+TEST_F(EditBoxTest, ReturnTypesNameTheirScriptEvent) {
+  struct Case {
+    int type;
+    const char* event;
+  };
+  box->registerScriptEditBoxHandler(3);
+  for (auto [type, event] :
+       {Case{0, "return"}, {1, "returnDone"}, {2, "returnSend"}, {3, "returnSearch"}, {4, "returnGo"}, {9, "return"}}) {
+    box->setReturnType(KeyboardReturnType(type));
+    script->calls.clear();
+    box->touchUpInside();
+    gl.view()->hostTextInput("\n");
+    EXPECT_EQ(scriptEvents(), (std::vector<std::string>{"began", event, "ended"})) << type;
+  }
+}
+
+TEST_F(EditBoxTest, MaximumLengthRefusesWhatWouldNotFit) {
+  box->setMaxLength(5);
+  box->setText("abcd");
+  box->touchUpInside();
+  gl.view()->hostTextInput("xy");
+  EXPECT_STREQ(box->getText(), "abcd") << "pasting two characters is refused";
+  gl.view()->hostTextInput("e");
+  EXPECT_STREQ(box->getText(), "abcde");
+  gl.view()->hostTextInput("f");
+  EXPECT_STREQ(box->getText(), "abcde");
+  box->setMaxLength(-1);
+  gl.view()->hostTextInput("fgh");
+  EXPECT_STREQ(box->getText(), "abcdefgh");
+}
+
+TEST_F(EditBoxTest, PasswordShowsOneBulletPerCharacter) {
+  box->setInputFlag(kEditBoxInputFlagPassword);
+  box->setText("ab");
+  EXPECT_EQ(std::string(impl()->textLabel()->getString()), std::string(kBullet) + kBullet);
+  box->setText("\xc3\xa9");
+  EXPECT_EQ(std::string(impl()->textLabel()->getString()), kBullet);
+  EXPECT_TRUE(impl()->textLabel()->isVisible());
+  box->setText("");
+  EXPECT_FALSE(impl()->textLabel()->isVisible());
+  EXPECT_TRUE(impl()->placeholderLabel()->isVisible());
+}
+
+TEST_F(EditBoxTest, ModesFlagsAndReturnKeysReachTheHostField) {
+  struct Mode {
+    int mode;
+    UIKeyboardType type;
+  };
+  for (auto [mode, type] : {Mode{0, UIKeyboardType::Default},
+                            {1, UIKeyboardType::EmailAddress},
+                            {2, UIKeyboardType::NumbersAndPunctuation},
+                            {3, UIKeyboardType::PhonePad},
+                            {4, UIKeyboardType::URL},
+                            {5, UIKeyboardType::DecimalPad},
+                            {6, UIKeyboardType::Default}}) {
+    box->setInputMode(EditBoxInputMode(mode));
+    EXPECT_EQ(field()->keyboardType, type) << mode;
+  }
+  box->setInputFlag(kEditBoxInputFlagSensitive);
+  EXPECT_FALSE(field()->autocorrection);
+  EXPECT_FALSE(field()->secureTextEntry);
+  box->setInputFlag(kEditBoxInputFlagInitialCapsWord);
+  EXPECT_EQ(field()->autocapitalization, UITextAutocapitalizationType::Words);
+  box->setInputFlag(kEditBoxInputFlagInitialCapsAllCharacters);
+  EXPECT_EQ(field()->autocapitalization, UITextAutocapitalizationType::AllCharacters);
+  box->setReturnType(kKeyboardReturnTypeGo);
+  EXPECT_EQ(field()->returnKeyType, UIReturnKeyType::Go);
+  EXPECT_EQ(box->getReturnType(), kKeyboardReturnTypeGo);
+}
+
+TEST_F(EditBoxTest, KeyboardMovesTheViewByTheOverlapWhileEditing) {
+  // The box spans y 80..120; a keyboard 216 high covers it by 136.
+  HostRect below{0, 480, 320, 216}, up{0, 264, 320, 216};
+  gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, below, up, 0.25f);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, 0) << "an idle box leaves the view";
+  box->touchUpInside();
+  gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, below, up, 0.25f);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -136);
+  EXPECT_FLOAT_EQ(gl.view()->lastMoveDuration(), 0.25f);
+  gl.view()->hostKeyboard(HostKeyboardPhase::WillHide, up, below, 0.2f);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, 0);
+  box->setPosition(CCPoint(160, 400));
+  gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, below, up, 0.25f);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, 0) << "a box above the keyboard stays put";
+}
+
+TEST_F(EditBoxTest, TappingASecondBoxRepeatsTheKeyboardFrame) {
+  CCEditBox* second = CCEditBox::create(CCSize(200, 40));
+  ASSERT_NE(second, nullptr);
+  second->setPosition(CCPoint(160, 60));
+  box->touchUpInside();
+  gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0.25f);
+  gl.view()->hostKeyboard(HostKeyboardPhase::DidShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0.25f);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -136);
+  second->touchUpInside();
+  EXPECT_FALSE(field()->isFirstResponder());
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -176) << "the second box, lower, moves the view further";
+}
+
+TEST_F(EditBoxTest, LongInactiveTextIsCutToTheBox) {
+  box->setContentSize(CCSize(100, 40));
+  box->setText("a rather long name that runs far past the box");
+  EXPECT_FLOAT_EQ(impl()->textLabel()->getTextureRect().size.width, 90);
+}
+
+TEST_F(EditBoxTest, TouchWhileKeyboardShownEndsEditing) {
+  box->touchUpInside();
+  gl.view()->hostKeyboard(HostKeyboardPhase::DidShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0);
+  HostTouch touch{1, 10, 10};
+  gl.view()->hostTouches(HostTouchPhase::Began, &touch, 1);
+  EXPECT_FALSE(impl()->isEditing());
+  EXPECT_FALSE(field()->isFirstResponder());
+}
+
+}  // namespace
