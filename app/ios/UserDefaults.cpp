@@ -27,7 +27,7 @@ void UserDefaults::open(const std::string& path) {
     CCLog("user defaults: \"%s\" is unreadable; starting empty", path.c_str());
     return;
   }
-  CCDictElement* element = nullptr;
+  CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(stored, element) {
     if (auto* text = dynamic_cast<CCString*>(element->getObject())) {
       values_[element->getStrKey()] = text->doubleValue();

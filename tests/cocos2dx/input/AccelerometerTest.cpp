@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -208,11 +209,25 @@ TEST_F(Accelerometer, AFloodOfMalformedDatagramsLogsAFewLinesAndThenCounts) {
   ASSERT_TRUE(runFramesUntil(receiver, 2));
   RunLoop::main().runFrames(61);
   const std::string log = out.text();
-  size_t lines = 0;
-  for (size_t at = log.find("malformed"); at != std::string::npos; at = log.find("malformed", at + 1)) ++lines;
-  EXPECT_EQ(lines, AccelerometerSimulation::kMalformedLoggedEach + 2) << log;
-  EXPECT_NE(log.find("45 more malformed datagram(s) dropped"), std::string::npos) << log;
-  EXPECT_NE(log.find("20 more malformed datagram(s) dropped"), std::string::npos) << log;
+  // The receiving thread may hand a flood over across several frames, so how the
+  // 65 uncounted datagrams split between the counting lines depends on timing.
+  size_t each = 0;
+  for (size_t at = log.find("malformed datagram dropped"); at != std::string::npos;
+       at = log.find("malformed datagram dropped", at + 1)) {
+    ++each;
+  }
+  unsigned counted = 0;
+  size_t reports = 0;
+  for (size_t at = log.find("accelerometer: "); at != std::string::npos; at = log.find("accelerometer: ", at + 1)) {
+    unsigned n = 0;
+    if (std::sscanf(log.c_str() + at, "accelerometer: %u more malformed datagram(s) dropped", &n) == 1) {
+      counted += n;
+      ++reports;
+    }
+  }
+  EXPECT_EQ(each, AccelerometerSimulation::kMalformedLoggedEach) << log;
+  EXPECT_EQ(counted, 70u - AccelerometerSimulation::kMalformedLoggedEach) << log;
+  EXPECT_GE(reports, 1u) << log;
 }
 
 TEST_F(Accelerometer, ShutdownJoinsTheReceiverAndFreesThePort) {
