@@ -17,6 +17,7 @@
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/host/HostBackend.h"
 #include "cocos2dx/platform/host/HostDevice.h"
+#include "cocos2dx/platform/host/HostLifecycle.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -194,6 +195,23 @@ bool Player::start() {
   UserDefaults::standard().open(CCFileUtils::sharedFileUtils()->getWritablePath() + "UserDefaults.plist");
   controller_ = std::make_unique<AppController>(ShellConfig::fromSettings(values));
   controller_->didFinishLaunching([application] { application->run(); });
+  AppController* controller = controller_.get();
+  HostLifecycle::setHandler([controller](HostLifecycleEvent event) {
+    switch (event) {
+      case HostLifecycleEvent::WillResignActive:
+        controller->willResignActive();
+        break;
+      case HostLifecycleEvent::DidBecomeActive:
+        controller->didBecomeActive();
+        break;
+      case HostLifecycleEvent::DidEnterBackground:
+        controller->didEnterBackground();
+        break;
+      case HostLifecycleEvent::WillEnterForeground:
+        controller->willEnterForeground();
+        break;
+    }
+  });
   return true;
 }
 
@@ -255,6 +273,7 @@ void Player::shutdown() {
   if (inputPlayer_) inputPlayer_->stop();
   inputPlayer_.reset();
   inputScript_.reset();
+  HostLifecycle::setHandler(nullptr);
   controller_.reset();
   session_.stop();
 }

@@ -63,6 +63,22 @@ bool parseKeyboardPhase(const std::string& word, HostKeyboardPhase& phase) {
   return false;
 }
 
+bool parseLifecycle(const std::string& word, HostLifecycleEvent& event) {
+  static const struct {
+    const char* name;
+    HostLifecycleEvent event;
+  } kEvents[] = {{"resign", HostLifecycleEvent::WillResignActive},
+                 {"active", HostLifecycleEvent::DidBecomeActive},
+                 {"background", HostLifecycleEvent::DidEnterBackground},
+                 {"foreground", HostLifecycleEvent::WillEnterForeground}};
+  for (const auto& entry : kEvents)
+    if (word == entry.name) {
+      event = entry.event;
+      return true;
+    }
+  return false;
+}
+
 // Everything after "<frame> <word> ", with \n and \\ decoded.
 std::string typedText(const std::string& line, const std::string& word) {
   std::size_t at = line.find(word);
@@ -104,6 +120,11 @@ bool parseKeyLine(const std::string& line, const std::vector<std::string>& field
     event.kind = word == "return" ? InputScriptKind::Text : InputScriptKind::Backspace;
     if (word == "return") event.text = "\n";
     bad = fields.size() != 2;
+    return true;
+  }
+  if (word == "lifecycle") {
+    event.kind = InputScriptKind::Lifecycle;
+    bad = fields.size() != 3 || !parseLifecycle(fields[2], event.lifecycle);
     return true;
   }
   if (word == "keyboard") {
@@ -231,6 +252,10 @@ void InputScriptPlayer::beforeRefresh(std::uint64_t refreshIndex) {
   const std::vector<InputScriptEvent>& events = script_.events();
   while (next_ < events.size() && firstRefresh_ + events[next_].frame <= refreshIndex) {
     const InputScriptEvent& event = events[next_++];
+    if (event.kind == InputScriptKind::Lifecycle) {
+      HostLifecycle::post(event.lifecycle);
+      continue;
+    }
     if (!sink_) continue;
     switch (event.kind) {
       case InputScriptKind::Touch:
@@ -247,6 +272,8 @@ void InputScriptPlayer::beforeRefresh(std::uint64_t refreshIndex) {
         break;
       case InputScriptKind::Keyboard:
         sink_->hostKeyboard(event.keyboardPhase, event.begin, event.end, event.duration);
+        break;
+      case InputScriptKind::Lifecycle:
         break;
     }
   }

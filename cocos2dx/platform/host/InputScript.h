@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cocos2dx/platform/host/HostBackend.h"
+#include "cocos2dx/platform/host/HostLifecycle.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 
 namespace cocos2d {
@@ -17,11 +18,12 @@ namespace cocos2d {
 //   <frame> backspace
 //   <frame> return
 //   <frame> keyboard <will-show|did-show|will-hide|did-hide> <begin x y w h> <end x y w h> <seconds>
+//   <frame> lifecycle <resign|active|background|foreground>   (to the application's delegate)
 // frame counts refreshes from when the script starts playing; touch x and y
 // are drawable pixels from the top-left corner, keyboard frames view points
 // from the top-left corner. Consecutive touch lines of one frame and phase
 // form one multi-touch event.
-enum class InputScriptKind { Touch, Text, MarkedText, Backspace, Keyboard };
+enum class InputScriptKind { Touch, Text, MarkedText, Backspace, Keyboard, Lifecycle };
 
 struct InputScriptEvent {
   std::uint32_t frame = 0;
@@ -32,6 +34,7 @@ struct InputScriptEvent {
   HostKeyboardPhase keyboardPhase = HostKeyboardPhase::WillShow;
   HostRect begin, end;
   float duration = 0;
+  HostLifecycleEvent lifecycle = HostLifecycleEvent::WillResignActive;
 };
 
 class InputScript {

@@ -225,6 +225,10 @@ int callStaticMethod(lua_State* L) {
   try {
     if (withTable) {
       NativeValue converted = luaToNative(L, 3, 0, &retained);
+      // No method name has zero parts, so an empty table as an array could
+      // never be called: it is the empty dictionary the script means.
+      if (converted.kind() == NativeValue::kArray && converted.arrayValue().empty())
+        converted = NativeValue(NativeValue::Dictionary());
       if (converted.kind() == NativeValue::kArray) {
         const size_t parts = countNameParts(methodName);
         const size_t given = converted.arrayValue().size();

@@ -11,6 +11,7 @@
 #include "app/ios/PlayerTestSupport.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/scene/CCDirector.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -67,6 +68,33 @@ TEST_F(AudioLifecycleTest, BackgroundPausesMusicAndEffectsAndForegroundResumesTh
   EXPECT_GT(runFrames(3), 0.1f);
   audio->stopBackgroundMusic();
   EXPECT_GT(runFrames(3), 0.1f) << "the effect came back as well";
+}
+
+TEST_F(AudioLifecycleTest, InputScriptLifecycleLinesReachTheControllerAndPauseTheMusic) {
+  RecordingDelegate application;
+  PlayerOptions options = headless();
+  options.inputScript = root.writeFile("away.txt",
+                                       "3 lifecycle resign\n3 lifecycle background\n"
+                                       "9 lifecycle foreground\n9 lifecycle active\n");
+  Player player(options);
+  ASSERT_TRUE(player.start());
+  SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
+  audio->playBackgroundMusic(
+      tone("music.wav", CocosDenshion::testing::Tone{2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, CocosDenshion::testing::kRate,
+                                                     CocosDenshion::testing::kRate})
+          .c_str(),
+      true);
+  EXPECT_GT(runFrames(3), 0.1f);
+  runFrames(1);
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+  EXPECT_TRUE(CCDirector::sharedDirector()->isPaused());
+  render(CocosDenshion::testing::kFramesPerRefresh);
+  EXPECT_LT(runFrames(4), kSilence);
+  runFrames(2);
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  EXPECT_FALSE(CCDirector::sharedDirector()->isPaused());
+  EXPECT_GT(runFrames(3), 0.1f);
+  player.shutdown();
 }
 
 TEST_F(AudioLifecycleTest, ScriptsPlayMusicAndEffectsByResourceNameAndStopThem) {

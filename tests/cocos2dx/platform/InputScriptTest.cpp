@@ -55,6 +55,9 @@ TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLine) {
       "0 began 1 nan 2",          // not finite
       "0 began 1 1e30 2",         // absurd position
       "999999999 began 1 1 2",    // frame beyond a day
+      "0 lifecycle",              // no message
+      "0 lifecycle asleep",       // unknown message
+      "0 lifecycle active now",   // too many
   };
   for (const char* line : bad) {
     InputScript script;
@@ -91,4 +94,61 @@ TEST(InputScript, PlayerDeliversEachEventBeforeTheRefreshItNames) {
   EXPECT_EQ(sink.events[1].refresh, 8u);
   EXPECT_EQ(sink.events[1].phase, HostTouchPhase::Ended);
   EXPECT_EQ(sink.events[2].phase, HostTouchPhase::Began);
+}
+
+TEST(InputScript, LifecycleLinesGoToTheLifecycleHandlerInOrder) {
+  InputScript script;
+  ASSERT_TRUE(
+      script.loadText("2 lifecycle resign\n2 lifecycle background\n4 lifecycle foreground  # back\n"
+                      "4 lifecycle active\n"));
+  std::vector<std::pair<std::uint64_t, HostLifecycleEvent>> posted;
+  RunLoop loop;
+  HostLifecycle::setHandler([&](HostLifecycleEvent event) { posted.emplace_back(loop.refreshCount(), event); });
+  InputScriptPlayer player(script, nullptr);
+  player.start(loop);
+  loop.runFrames(5);
+  HostLifecycle::setHandler(nullptr);
+  const std::vector<std::pair<std::uint64_t, HostLifecycleEvent>> expected = {
+      {2, HostLifecycleEvent::WillResignActive},
+      {2, HostLifecycleEvent::DidEnterBackground},
+      {4, HostLifecycleEvent::WillEnterForeground},
+      {4, HostLifecycleEvent::DidBecomeActive}};
+  EXPECT_EQ(posted, expected);
+}
+
+TEST(HostLifecycle, WindowReportsKeepThePlatformOrderAndNeverRepeat) {
+  using E = HostLifecycleEvent;
+  struct Case {
+    const char* steps;  // h hidden, s shown, l focus lost, g focus gained
+    std::vector<E> expected;
+  };
+  const Case cases[] = {
+      {"hs", {E::WillResignActive, E::DidEnterBackground, E::WillEnterForeground, E::DidBecomeActive}},
+      {"lhhs", {E::WillResignActive, E::DidEnterBackground, E::WillEnterForeground, E::DidBecomeActive}},
+      {"lglg", {E::WillResignActive, E::DidBecomeActive, E::WillResignActive, E::DidBecomeActive}},
+      {"sgg", {}},
+      {"hgs", {E::WillResignActive, E::DidEnterBackground, E::WillEnterForeground, E::DidBecomeActive}},
+  };
+  for (const Case& c : cases) {
+    std::vector<E> posted;
+    HostLifecycle::setHandler([&](E event) { posted.push_back(event); });
+    for (const char* step = c.steps; *step; ++step) {
+      switch (*step) {
+        case 'h':
+          HostLifecycle::windowHidden();
+          break;
+        case 's':
+          HostLifecycle::windowShown();
+          break;
+        case 'l':
+          HostLifecycle::focusLost();
+          break;
+        case 'g':
+          HostLifecycle::focusGained();
+          break;
+      }
+    }
+    HostLifecycle::setHandler(nullptr);
+    EXPECT_EQ(posted, c.expected) << c.steps;
+  }
 }

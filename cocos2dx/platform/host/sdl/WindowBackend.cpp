@@ -7,6 +7,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCGL.h"
+#include "cocos2dx/platform/host/HostLifecycle.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 
 namespace cocos2d {
@@ -332,8 +333,25 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
       RunLoop::main().requestQuit();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && sink_)
-        sink_->hostResized(drawableWidth, drawableHeight);
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (sink_) sink_->hostResized(drawableWidth, drawableHeight);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          HostLifecycle::windowHidden();
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          HostLifecycle::windowShown();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          HostLifecycle::focusLost();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          HostLifecycle::focusGained();
+          break;
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       // Touches reach us as finger events; their synthetic mouse copies would count twice.

@@ -12,6 +12,7 @@
 #include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/input/CCIMEDispatcher.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/platform/host/HostLifecycle.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/host/sdl/WindowBackend.h"
@@ -185,6 +186,24 @@ TEST_F(WindowTest, MouseAndFingersBecomeViewTouches) {
   EXPECT_FLOAT_EQ(log.locations[2].x, 12);
   EXPECT_FLOAT_EQ(log.locations[3].x, 24);
   EXPECT_FLOAT_EQ(log.locations[3].y, 8);
+}
+
+TEST_F(WindowTest, MinimisingAndRestoringReachTheLifecycleHandlerInThePlatformOrder) {
+  RunLoop::main().refresh();  // the window's own start-up events go first
+  std::vector<HostLifecycleEvent> posted;
+  HostLifecycle::setHandler([&](HostLifecycleEvent event) { posted.push_back(event); });
+  for (Uint8 change : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_RESTORED}) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(backend->window());
+    event.window.event = change;
+    SDL_PushEvent(&event);
+  }
+  RunLoop::main().refresh();
+  HostLifecycle::setHandler(nullptr);
+  EXPECT_EQ(posted, (std::vector<HostLifecycleEvent>{
+                        HostLifecycleEvent::WillResignActive, HostLifecycleEvent::DidEnterBackground,
+                        HostLifecycleEvent::WillEnterForeground, HostLifecycleEvent::DidBecomeActive}));
 }
 
 TEST_F(WindowTest, QuitEndsTheRunLoop) {

@@ -83,7 +83,7 @@ TEST_F(NativeCall, FailuresAnswerFalseAndTheirCode) {
            {"'Shell', 'unknown', nil", "false,-5"},
            {"'Shell', 'nothing', {x = 1}", "false,-5"},
            {"'Shell', 'take', {print}", "true,nil"},
-           {"'Shell', 'fail', {}", "false,-1"},
+           {"'Shell', 'fail', {}", "false,-4"},
            {"'Shell', 'fail', {x = 1}", "false,-4"},
            {"'Shell', 'take', {[1] = 1, [3] = 3}", "false,-4"},
            {"'Shell', 'take', {[0] = 1}", "false,-4"},
@@ -162,6 +162,13 @@ TEST_F(NativeCall, ArraysKeepTheirOrderWhateverTheTraversal) {
   EXPECT_EQ(call("'Shell', 'a:b', pair"), "true,nil");
   EXPECT_EQ(received.at(0).stringValue(), "first");
   EXPECT_EQ(received.at(1).stringValue(), "second");
+}
+
+TEST_F(NativeCall, AnEmptyTableReachesTheMethodAsAnEmptyDictionary) {
+  EXPECT_EQ(call("'Shell', 'take', {}"), "true,nil");
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].kind(), NativeValue::kDictionary);
+  EXPECT_TRUE(received[0].dictionaryValue().empty());
 }
 
 TEST_F(NativeCall, DictionaryValuesConvertByKind) {
