@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace cocos2d::testing {
 
 struct ProbeValue {
@@ -7,9 +9,17 @@ struct ProbeValue {
   int bump() { return ++x; }
 };
 
+// A second base, reached from scripts through the cast getter.
+class ProbeSecondBase {
+ public:
+  virtual ~ProbeSecondBase() = default;
+  int secondValue = 40;
+  int second() const { return secondValue + 2; }
+};
+
 // Bound by ConventionProbe.pkg: one of each kind of parameter and result that
 // extension units generate.
-class ConventionProbe {
+class ConventionProbe : public ProbeValue, public ProbeSecondBase {
  public:
   ConventionProbe() = default;
   explicit ConventionProbe(int start) : value(start) {}
@@ -27,6 +37,17 @@ class ConventionProbe {
   const ProbeValue* constPoint() const { return &point; }
   int mutate() { return ++value; }
   int peek() const { return value; }
+  // Both texts come back to the script after the count.
+  int split(std::string& head, std::string& tail) {
+    const std::string whole = head;
+    const std::size_t at = whole.find(' ');
+    head = whole.substr(0, at);
+    tail = at == std::string::npos ? std::string() : whole.substr(at + 1);
+    return int(whole.size());
+  }
+  void shout(std::string& text) {
+    for (char& c : text) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
 };
 
 }  // namespace cocos2d::testing

@@ -57,5 +57,27 @@ TEST_F(Conventions, ConversionsThatPass) {
   run("p:delete()");
 }
 
+TEST_F(Conventions, StringsPassedByReferenceComeBackAfterTheResult) {
+  run("p = ConventionProbe:new(0)");
+  EXPECT_EQ(eval("select('#', p:split('left right', ''))"), "3");
+  EXPECT_EQ(eval("table.concat({p:split('left right', '')}, '|')"), "10|left|right");
+  EXPECT_EQ(eval("select('#', p:shout('quiet'))"), "1") << "a void operation returns its one text";
+  EXPECT_EQ(eval("p:shout('quiet')"), "QUIET");
+  run("p:delete()");
+}
+
+TEST_F(Conventions, CastGetterReachesTheSecondBase) {
+  run("p = ConventionProbe:new(0)");
+  EXPECT_EQ(eval("tolua.type(p.__ProbeSecondBase__)"), "ProbeSecondBase");
+  EXPECT_EQ(number("p.__ProbeSecondBase__:second()"), 42);
+  EXPECT_EQ(eval("p.second"), "nil") << "the Lua class inherits only its first base";
+  run("p:delete()");
+}
+
+TEST_F(Conventions, VariableAccessWithoutSelfNamesTheVariable) {
+  EXPECT_EQ(errorOf("getmetatable(ConventionProbe)['.get'].value(nil)"),
+            positioned("invalid 'self' in accessing variable 'value'"));
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
