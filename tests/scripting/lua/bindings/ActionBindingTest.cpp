@@ -131,6 +131,44 @@ TEST_F(ActionBindings, NumbersConvertAsTheEngineStoresThem) {
   run("c:release()");
 }
 
+TEST_F(ActionBindings, GridEffectsAndTheOrbitCameraAreMadeByTheirCreators) {
+  run("g = CCSize(4, 4) c = ccp(8, 8)");
+  for (auto [expression, want] : {
+           Case{"tolua.type(CCWaves3D:create(1, g, 2, 5))", "CCWaves3D"},
+           {"tolua.type(CCFlipY3D:create(1))", "CCFlipY3D"},
+           {"tolua.type(CCLens3D:create(1, g, c, 4))", "CCLens3D"},
+           {"tolua.type(CCRipple3D:create(1, g, c, 4, 2, 3))", "CCRipple3D"},
+           {"tolua.type(CCShaky3D:create(1, g, 2, true))", "CCShaky3D"},
+           {"tolua.type(CCWaves:create(1, g, 2, 5, true, false))", "CCWaves"},
+           {"tolua.type(CCTwirl:create(1, g, c, 1, 2))", "CCTwirl"},
+           {"tolua.type(CCPageTurn3D:create(1, g))", "CCPageTurn3D"},
+           {"tolua.type(CCShatteredTiles3D:create(1, g, 2, false))", "CCShatteredTiles3D"},
+           {"tolua.type(CCShuffleTiles:create(1, g, 7))", "CCShuffleTiles"},
+           {"tolua.type(CCFadeOutDownTiles:create(1, g))", "CCFadeOutDownTiles"},
+           {"tolua.type(CCTurnOffTiles:create(1, g))", "CCTurnOffTiles"},
+           {"tolua.type(CCTurnOffTiles:create(1, g, 3))", "CCTurnOffTiles"},
+           {"tolua.type(CCJumpTiles3D:create(1, g, 2, 3))", "CCJumpTiles3D"},
+           {"CCSplitRows:create(2, 3):getDuration()", "2"},
+           {"CCAccelAmplitude:create(CCWaves3D:create(1, g, 2, 5), 3):getDuration()", "3"},
+           {"tolua.type(CCStopGrid:create())", "CCStopGrid"},
+           {"tolua.type(CCReuseGrid:create(2))", "CCReuseGrid"},
+           {"CCOrbitCamera:create(2, 1, 0, 0, 90, 0, 0):getDuration()", "2"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  EXPECT_EQ(errorOf("CCWaves3D:create(1, nil, 2, 5)"), positioned(argumentError("create", 3, "nil", "value")));
+  EXPECT_EQ(errorOf("CCTurnOffTiles:create(1)"), positioned(argumentError("create", 3, "[no object]", "CCSize")));
+
+  // The camera writes radius, zenith and azimuth of the node's eye; the three
+  // arguments are places only.
+  run("n = CCNode:create() o = CCOrbitCamera:create(1, 1, 0, 0, 0, 0, 0) start(n, o)");
+  advance(0.25f);
+  run("r, z, a = o:sphericalRadius(0, 0, 0)");
+  EXPECT_EQ(eval("select('#', o:sphericalRadius(0, 0, 0))"), "3");
+  EXPECT_EQ(eval("r > 0 and z >= 0"), "true");
+  EXPECT_EQ(errorOf("o:sphericalRadius(0, 0)"),
+            positioned(argumentError("sphericalRadius", 4, "[no object]", "number")));
+}
+
 TEST_F(ActionBindings, RemoveSelfCleansUpUnlessTold) {
   for (auto [args, cleansUp] : {Case{"", "true"}, {"false", "false"}, {"nil", "false"}}) {
     run(std::string("p = CCNode:create() c = CCNode:create() p:addChild(c) "
