@@ -5,6 +5,8 @@
 
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/sprite/CCAnimation.h"
+#include "scripting/lua/tolua/tolua_fix.h"
 #include "support/HeadlessGL.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -167,6 +169,16 @@ TEST_F(ActionBindings, GridEffectsAndTheOrbitCameraAreMadeByTheirCreators) {
   EXPECT_EQ(eval("r > 0 and z >= 0"), "true");
   EXPECT_EQ(errorOf("o:sphericalRadius(0, 0)"),
             positioned(argumentError("sphericalRadius", 4, "[no object]", "number")));
+}
+
+TEST_F(ActionBindings, AnimateIsMadeFromAnAnimation) {
+  CCAnimation* animation = CCAnimation::create();
+  animation->setDelayPerUnit(0.5f);
+  toluafix_push_ccobject(L, int(animation->objectId), &animation->luaId, animation, "CCAnimation");
+  lua_setglobal(L, "walk");
+  EXPECT_EQ(eval("tolua.type(CCAnimate:create(walk))"), "CCAnimate");
+  EXPECT_EQ(errorOf("CCAnimate:create(CCNode:create())"),
+            positioned(argumentError("create", 2, "CCNode", "CCAnimation")));
 }
 
 TEST_F(ActionBindings, RemoveSelfCleansUpUnlessTold) {
