@@ -95,6 +95,15 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "whether every network-status query answers not reachable", &V::networkFlightMode},
       {"network.hostLookupSeconds", T::Number, "2", 0.1, 30, nullptr, nullptr,
        "how long `CCNetwork.isHostNameReachable` waits for a host name's look-up", &V::networkHostLookupSeconds},
+      {"network.http.caFile", T::Text, "", 0, 0, nullptr, "the system store",
+       "the certificates (PEM) that HTTPS peers of requests and asset updates are verified against",
+       &V::networkHttpCaFile},
+      {"network.http.maxBodyBytes", T::WholeNumber, "67108864", 1, kSettingUnbounded, nullptr, nullptr,
+       "the largest response body, version file or asset package a transfer takes; past it the transfer fails",
+       &V::networkHttpMaxBodyBytes},
+      {"assets.timeoutSeconds", T::Number, "30", 1, 3600, nullptr, nullptr,
+       "how long an asset update's version check may take, and how long its download may stall",
+       &V::assetsTimeoutSeconds},
   };
   return keys;
 }

@@ -51,6 +51,9 @@ struct HostSettingValues {
   std::int64_t nativeAlertButton = -1;  // -1: alerts wait for a test to choose
   bool networkFlightMode = false;
   float networkHostLookupSeconds = 0;
+  std::string networkHttpCaFile;  // empty: the system store
+  std::int64_t networkHttpMaxBodyBytes = 0;
+  float assetsTimeoutSeconds = 0;
 };
 
 enum class SettingType { Text, Choice, FolderName, HexKey, Number, WholeNumber, Switch };

@@ -10,8 +10,6 @@ void registerStudioManualLuaBindings(lua_State*) {}
 int openFilterLuaBindings(lua_State*) { return 1; }
 int openDragonBonesLuaBindings(lua_State*) { return 1; }
 int openPhysicsLuaBindings(lua_State*) { return 1; }
-int openAssetsManagerLuaBindings(lua_State*) { return 1; }
-int openNetworkLuaBindings(lua_State*) { return 1; }
 void registerWebSocketLuaBindings(lua_State*) {}
 
 }  // namespace cocos2d

@@ -1,0 +1,472 @@
+#include "extensions/assets/AssetsManager.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+#include <unzip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/support/CCUserDefault.h"
+
+namespace cocos2d::extension {
+
+namespace {
+
+const char kCurrentVersionKey[] = "current-version-code";
+const char kDownloadedVersionKey[] = "downloaded-version-code";
+const char kTemporaryPackageName[] = "cocos2dx-update-temp-package.zip";
+constexpr size_t kMaxEntryName = 512;
+constexpr size_t kReadChunk = 8192;
+
+std::string textOrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+std::string withSlash(const char* path) {
+  std::string text = textOrEmpty(path);
+  if (!text.empty() && text.back() != '/') text += '/';
+  return text;
+}
+
+bool endsWith(const std::string& text, const char* suffix) {
+  const size_t length = std::strlen(suffix);
+  if (text.size() < length) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - length + i])) != suffix[i]) return false;
+  return true;
+}
+
+bool isLuaCodeName(const std::string& name) {
+  return endsWith(name, ".lua") || endsWith(name, ".luac") || endsWith(name, ".zip");
+}
+
+bool isHttps(const std::string& url) {
+  return url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+
+// Every folder on the way to path, mode 0755 under the process's mask.
+bool makeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat info;
+  const std::string last = !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+  return last.empty() || (::stat(last.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) || ::mkdir(last.c_str(), 0755) == 0;
+}
+
+std::string parentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void releaseScriptHandler(int handler) {
+  if (handler == 0) return;
+  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) engine->releaseHandler(handler);
+}
+
+struct CurlHandle {
+  CURL* curl = curl_easy_init();
+  ~CurlHandle() {
+    if (curl != nullptr) curl_easy_cleanup(curl);
+  }
+};
+
+void setSafeTransferOptions(CURL* curl, const std::string& caFile) {
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  // An error page is no version and no package.
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+}
+
+}  // namespace
+
+AssetsManager::Helper::Helper(AssetsManager* manager) : manager_(manager) {
+  if (CCScheduler* scheduler = directorScheduler()) scheduler->scheduleUpdateForTarget(this, 0, false);
+}
+
+AssetsManager::Helper::~Helper() = default;
+
+void AssetsManager::Helper::sendMessage(const Message& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  messages_.push_back(message);
+}
+
+void AssetsManager::Helper::forgetManager() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  manager_ = nullptr;
+  messages_.clear();
+}
+
+void AssetsManager::Helper::update(float) {
+  Message message;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (manager_ == nullptr || messages_.empty()) return;
+    message = messages_.front();
+    messages_.pop_front();
+  }
+  CCUserDefault* defaults = CCUserDefault::sharedUserDefault();
+  switch (message.kind) {
+    case kSucceeded:
+      handleUpdateSucceeded();
+      break;
+    case kRecordDownloadedVersion:
+      defaults->setStringForKey(kDownloadedVersionKey, manager_->version_);
+      defaults->flush();
+      break;
+    case kProgress: {
+      char text[16];
+      std::snprintf(text, sizeof text, "%d", message.value);
+      manager_->callHandler(text);
+      break;
+    }
+    case kError:
+      manager_->callHandler(errorText(message.value));
+      break;
+  }
+}
+
+void AssetsManager::Helper::handleUpdateSucceeded() {
+  CCUserDefault* defaults = CCUserDefault::sharedUserDefault();
+  defaults->setStringForKey(kCurrentVersionKey, manager_->version_);
+  defaults->setStringForKey(kDownloadedVersionKey, "");
+  defaults->flush();
+  manager_->prependStoragePath();
+  std::remove(manager_->temporaryPackagePath().c_str());
+  manager_->callHandler("success");
+}
+
+AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
+    : storagePath_(withSlash(storagePath)),
+      packageUrl_(textOrEmpty(packageUrl)),
+      versionFileUrl_(textOrEmpty(versionFileUrl)),
+      helper_(new Helper(this)) {}
+
+AssetsManager::~AssetsManager() {
+  abort_.store(true);
+  if (thread_.joinable()) thread_.join();
+  helper_->forgetManager();
+  if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(helper_);
+  helper_->release();
+  releaseScriptHandler(scriptHandler_);
+}
+
+const char* AssetsManager::errorText(int code) {
+  switch (code) {
+    case kCreateFile:
+      return "errorCreateFile";
+    case kNetwork:
+      return "errorNetwork";
+    case kNoNewVersion:
+      return "errorNoNewVersion";
+    default:
+      return "errorUncompress";
+  }
+}
+
+bool AssetsManager::isSafeEntryName(const std::string& name) {
+  if (name.empty() || name.size() >= kMaxEntryName || name.front() == '/') return false;
+  if (name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void AssetsManager::setPackageUrl(const char* url) { packageUrl_ = textOrEmpty(url); }
+void AssetsManager::setVersionFileUrl(const char* url) { versionFileUrl_ = textOrEmpty(url); }
+void AssetsManager::setStoragePath(const char* path) { storagePath_ = withSlash(path); }
+
+std::string AssetsManager::getVersion() {
+  return CCUserDefault::sharedUserDefault()->getStringForKey(kCurrentVersionKey);
+}
+
+void AssetsManager::deleteVersion() { CCUserDefault::sharedUserDefault()->setStringForKey(kCurrentVersionKey, ""); }
+
+void AssetsManager::registerScriptHandler(int handler) {
+  releaseScriptHandler(scriptHandler_);
+  scriptHandler_ = handler;
+}
+
+void AssetsManager::unregisterScriptHandler() {
+  releaseScriptHandler(scriptHandler_);
+  scriptHandler_ = 0;
+}
+
+void AssetsManager::callHandler(const char* text) {
+  if (scriptHandler_ == 0) return;
+  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
+    engine->dispatchEvent(scriptHandler_, text, nullptr, nullptr);
+}
+
+std::string AssetsManager::temporaryPackagePath() const { return storagePath_ + kTemporaryPackageName; }
+
+std::string AssetsManager::stagingPath() const { return storagePath_ + "cocos2dx-update-staging/"; }
+
+void AssetsManager::prependStoragePath() {
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  std::vector<std::string> paths = files->getSearchPaths();
+  paths.insert(paths.begin(), storagePath_);
+  files->setSearchPaths(paths);
+}
+
+size_t AssetsManager::writeVersion(char* bytes, size_t size, size_t count, void* data) {
+  auto* manager = static_cast<AssetsManager*>(data);
+  const size_t total = size * count;
+  if (static_cast<long long>(manager->version_.size() + total) > manager->sizeLimit_) {
+    CCLog("AssetsManager: the version file is larger than network.http.maxBodyBytes (%lld bytes)",
+          manager->sizeLimit_);
+    return 0;
+  }
+  manager->version_.append(bytes, total);
+  return total;
+}
+
+bool AssetsManager::checkUpdate() {
+  if (versionFileUrl_.empty()) return false;
+  {
+    const HostSettingValues& settings = HostSettings::shared().values();
+    caFile_ = settings.networkHttpCaFile;
+    sizeLimit_ = settings.networkHttpMaxBodyBytes;
+    inflateLimit_ = settings.archiveInflateMaxBytes;
+    timeoutSeconds_ = static_cast<long>(settings.assetsTimeoutSeconds);
+    if (timeoutSeconds_ < 1) timeoutSeconds_ = 1;
+  }
+  static std::once_flag curlReady;
+  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  CurlHandle handle;
+  if (handle.curl == nullptr) return false;
+  version_.clear();
+  setSafeTransferOptions(handle.curl, caFile_);
+  curl_easy_setopt(handle.curl, CURLOPT_URL, versionFileUrl_.c_str());
+  curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, &AssetsManager::writeVersion);
+  curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(handle.curl, CURLOPT_TIMEOUT, timeoutSeconds_);
+  if (connectionTimeout_ != 0) curl_easy_setopt(handle.curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectionTimeout_));
+  const CURLcode result = curl_easy_perform(handle.curl);
+  if (result != CURLE_OK) {
+    CCLog("AssetsManager: cannot fetch the version file %s: %s", versionFileUrl_.c_str(), curl_easy_strerror(result));
+    helper_->sendMessage({Helper::kError, kNetwork});
+    return false;
+  }
+  if (version_ == CCUserDefault::sharedUserDefault()->getStringForKey(kCurrentVersionKey)) {
+    helper_->sendMessage({Helper::kError, kNoNewVersion});
+    prependStoragePath();
+    return false;
+  }
+  return true;
+}
+
+void AssetsManager::update() {
+  if (updating_.load()) {
+    CCLog("AssetsManager.update: an update runs already");
+    return;
+  }
+  if (versionFileUrl_.empty() || packageUrl_.find(".zip") == std::string::npos) return;
+  if (thread_.joinable()) thread_.join();
+  if (!checkUpdate()) return;
+  downloadedVersion_ = CCUserDefault::sharedUserDefault()->getStringForKey(kDownloadedVersionKey);
+  abort_.store(false);
+  updating_.store(true);
+  thread_ = std::thread(&AssetsManager::runUpdateThread, this);
+}
+
+void AssetsManager::runUpdateThread() {
+  bool downloaded = true;
+  if (downloadedVersion_ != version_) {
+    downloaded = downloadPackage();
+    if (downloaded) helper_->sendMessage({Helper::kRecordDownloadedVersion, 0});
+  } else {
+    // The package of an earlier run: only the https check of that run is lost, so Lua code counts as unverified.
+    secureSource_ = false;
+  }
+  if (downloaded) {
+    if (uncompressPackage())
+      helper_->sendMessage({Helper::kSucceeded, 0});
+    else
+      helper_->sendMessage({Helper::kError, kUncompress});
+  }
+  updating_.store(false);
+}
+
+size_t AssetsManager::writePackage(char* bytes, size_t size, size_t count, void* data) {
+  auto* manager = static_cast<AssetsManager*>(data);
+  const size_t total = size * count;
+  if (manager->abort_.load()) return 0;
+  manager->packageBytes_ += static_cast<long long>(total);
+  if (manager->packageBytes_ > manager->sizeLimit_) {
+    CCLog("AssetsManager: the package is larger than network.http.maxBodyBytes (%lld bytes)", manager->sizeLimit_);
+    return 0;
+  }
+  return std::fwrite(bytes, 1, total, static_cast<std::FILE*>(manager->packageFile_));
+}
+
+int AssetsManager::reportProgress(void* data, long long dltotal, long long dlnow, long long, long long) {
+  auto* manager = static_cast<AssetsManager*>(data);
+  if (manager->abort_.load()) return 1;
+  // While the total is unknown there is no percentage to tell.
+  if (dltotal <= 0) return 0;
+  const int percent = static_cast<int>(static_cast<double>(dlnow) / static_cast<double>(dltotal) * 100);
+  if (percent != manager->lastPercent_) {
+    manager->lastPercent_ = percent;
+    manager->helper_->sendMessage({Helper::kProgress, percent});
+  }
+  return 0;
+}
+
+bool AssetsManager::downloadPackage() {
+  std::FILE* file = std::fopen(temporaryPackagePath().c_str(), "wb");
+  if (file == nullptr) {
+    CCLog("AssetsManager: cannot create %s", temporaryPackagePath().c_str());
+    helper_->sendMessage({Helper::kError, kCreateFile});
+    return false;
+  }
+  packageFile_ = file;
+  packageBytes_ = 0;
+  lastPercent_ = -1;
+  CurlHandle handle;
+  CURLcode result = CURLE_FAILED_INIT;
+  if (handle.curl != nullptr) {
+    setSafeTransferOptions(handle.curl, caFile_);
+    curl_easy_setopt(handle.curl, CURLOPT_URL, packageUrl_.c_str());
+    curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, &AssetsManager::writePackage);
+    curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle.curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle.curl, CURLOPT_XFERINFOFUNCTION, &AssetsManager::reportProgress);
+    curl_easy_setopt(handle.curl, CURLOPT_XFERINFODATA, this);
+    // A download that stalls for the time-out ends.
+    curl_easy_setopt(handle.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle.curl, CURLOPT_LOW_SPEED_TIME, timeoutSeconds_);
+    if (connectionTimeout_ != 0)
+      curl_easy_setopt(handle.curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectionTimeout_));
+    result = curl_easy_perform(handle.curl);
+    const char* scheme = nullptr;
+    secureSource_ = result == CURLE_OK && curl_easy_getinfo(handle.curl, CURLINFO_SCHEME, &scheme) == CURLE_OK &&
+                    scheme != nullptr && strcasecmp(scheme, "https") == 0 && isHttps(versionFileUrl_);
+  }
+  packageFile_ = nullptr;
+  const bool closed = std::fclose(file) == 0;
+  if (result != CURLE_OK || !closed) {
+    CCLog("AssetsManager: cannot download %s: %s", packageUrl_.c_str(),
+          result != CURLE_OK ? curl_easy_strerror(result) : "the file could not be written");
+    helper_->sendMessage({Helper::kError, kNetwork});
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct ZipFile {
+  unzFile zip;
+  explicit ZipFile(const std::string& path) : zip(unzOpen64(path.c_str())) {}
+  ~ZipFile() {
+    if (zip != nullptr) unzClose(zip);
+  }
+};
+
+bool isBytecode(const char* bytes, size_t count) { return count >= 4 && std::memcmp(bytes, "\x1bLua", 4) == 0; }
+
+}  // namespace
+
+bool AssetsManager::uncompressPackage() {
+  const std::string staging = stagingPath();
+  std::error_code ignored;
+  std::filesystem::remove_all(staging, ignored);
+  auto fail = [&](const char* what, const std::string& name) {
+    CCLog("AssetsManager: %s: %s", what, name.c_str());
+    std::filesystem::remove_all(staging, ignored);
+    return false;
+  };
+
+  ZipFile archive(temporaryPackagePath());
+  unz_global_info64 global;
+  if (archive.zip == nullptr || unzGetGlobalInfo64(archive.zip, &global) != UNZ_OK)
+    return fail("cannot open the package", temporaryPackagePath());
+  if (!makeFolders(staging)) return fail("cannot create the staging folder", staging);
+
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  long long inflated = 0;
+  std::vector<char> buffer(kReadChunk);
+  int status = unzGoToFirstFile(archive.zip);
+  while (status == UNZ_OK) {
+    if (abort_.load()) return fail("the update was abandoned", temporaryPackagePath());
+    char rawName[kMaxEntryName + 1];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(archive.zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK)
+      return fail("cannot read an entry of the package", temporaryPackagePath());
+    if (info.size_filename >= kMaxEntryName) return fail("an entry name is too long", temporaryPackagePath());
+    const std::string name(rawName, info.size_filename);
+    if (!isSafeEntryName(name)) return fail("refused entry name", name);
+    if (name.back() == '/') {
+      if (!makeFolders(staging + name)) return fail("cannot create the folder", name);
+      folders.push_back(name);
+    } else {
+      if (!secureSource_ && isLuaCodeName(name)) return fail("Lua code from a package not fetched over https", name);
+      const std::string target = staging + name;
+      if (!makeFolders(parentOf(target) + "/")) return fail("cannot create the folder of", name);
+      if (unzOpenCurrentFile(archive.zip) != UNZ_OK) return fail("cannot open the entry", name);
+      std::FILE* out = std::fopen(target.c_str(), "wb");
+      bool ok = out != nullptr;
+      bool first = true;
+      while (ok) {
+        const int read = unzReadCurrentFile(archive.zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (read <= 0) {
+          ok = read == 0;
+          break;
+        }
+        inflated += read;
+        if (inflated > inflateLimit_) {
+          CCLog("AssetsManager: the package inflates past archive.inflate.max.bytes (%lld bytes)", inflateLimit_);
+          ok = false;
+        } else if (first && !secureSource_ && isBytecode(buffer.data(), static_cast<size_t>(read))) {
+          CCLog("AssetsManager: Lua bytecode from a package not fetched over https");
+          ok = false;
+        } else {
+          ok = std::fwrite(buffer.data(), 1, static_cast<size_t>(read), out) == static_cast<size_t>(read);
+        }
+        first = false;
+      }
+      if (out != nullptr && std::fclose(out) != 0) ok = false;
+      if (unzCloseCurrentFile(archive.zip) != UNZ_OK) ok = false;
+      if (!ok) return fail("cannot extract the entry", name);
+      files.push_back(name);
+    }
+    status = unzGoToNextFile(archive.zip);
+  }
+  if (status != UNZ_END_OF_LIST_OF_FILE) return fail("cannot move to the next entry of", temporaryPackagePath());
+
+  // Everything is extracted: only now do the entries replace the files in place.
+  for (const std::string& folder : folders)
+    if (!makeFolders(storagePath_ + folder)) return fail("cannot create the folder", storagePath_ + folder);
+  for (const std::string& name : files) {
+    const std::string target = storagePath_ + name;
+    if (!makeFolders(parentOf(target) + "/") || std::rename((staging + name).c_str(), target.c_str()) != 0)
+      return fail("cannot move the entry into place", name);
+  }
+  std::filesystem::remove_all(staging, ignored);
+  return true;
+}
+
+}  // namespace cocos2d::extension

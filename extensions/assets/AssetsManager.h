@@ -1,0 +1,124 @@
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "cocos2dx/base/CCObject.h"
+
+namespace cocos2d::extension {
+
+// Updates resources from a server: fetches a version file, and when its text
+// differs from "current-version-code" downloads a zip package on a thread of
+// its own, extracts it into the storage folder and puts that folder in front
+// of the search paths. Peers are verified; entries that would leave the
+// storage folder are refused; entries land in a staging folder and move into
+// place only when all of them were extracted, so a failed update keeps the
+// old files. Lua code (scripts, bytecode, script archives) is taken only from
+// a package fetched over https.
+class AssetsManager {
+ public:
+  enum ErrorCode {
+    kCreateFile = 0,
+    kNetwork = 1,
+    kNoNewVersion = 2,
+    kUncompress = 3,
+  };
+
+  // Queued by the update thread, handled one per frame on the main thread.
+  class Helper : public CCObject {
+   public:
+    enum Kind { kSucceeded = 0, kRecordDownloadedVersion = 1, kProgress = 2, kError = 3 };
+    struct Message {
+      Kind kind;
+      int value;
+    };
+
+    explicit Helper(AssetsManager* manager);
+    ~Helper() override;
+    void sendMessage(const Message& message);
+    void update(float dt) override;
+    // The manager is gone: queued messages are dropped unhandled.
+    void forgetManager();
+
+   private:
+    void handleUpdateSucceeded();
+
+    AssetsManager* manager_;
+    std::mutex mutex_;
+    std::list<Message> messages_;
+  };
+
+  AssetsManager(const char* packageUrl = nullptr, const char* versionFileUrl = nullptr,
+                const char* storagePath = nullptr);
+  // Aborts a running transfer and waits for the update thread.
+  virtual ~AssetsManager();
+
+  // Blocks the calling thread for at most the setting "assets.timeoutSeconds".
+  virtual bool checkUpdate();
+  virtual void update();
+
+  const char* getPackageUrl() const { return packageUrl_.c_str(); }
+  void setPackageUrl(const char* url);
+  const char* getVersionFileUrl() const { return versionFileUrl_.c_str(); }
+  void setVersionFileUrl(const char* url);
+  const char* getStoragePath() const { return storagePath_.c_str(); }
+  void setStoragePath(const char* path);
+  std::string getVersion();
+  void deleteVersion();
+  void setConnectionTimeout(unsigned int seconds) { connectionTimeout_ = seconds; }
+  unsigned int getConnectionTimeout() const { return connectionTimeout_; }
+
+  // The manager owns the handler id and releases it when replaced or destroyed.
+  void registerScriptHandler(int handler);
+  void unregisterScriptHandler();
+
+  bool isUpdating() const { return updating_.load(); }
+
+  // The error texts given to Lua.
+  static const char* errorText(int code);
+  // The name checks of the extraction: false for names that could leave the
+  // storage folder or that the file system cannot hold.
+  static bool isSafeEntryName(const std::string& name);
+
+ private:
+  friend class Helper;
+
+  void runUpdateThread();
+  bool downloadPackage();
+  bool uncompressPackage();
+  void prependStoragePath();
+  void callHandler(const char* text);
+  std::string temporaryPackagePath() const;
+  std::string stagingPath() const;
+
+  static size_t writeVersion(char* bytes, size_t size, size_t count, void* manager);
+  static size_t writePackage(char* bytes, size_t size, size_t count, void* manager);
+  static int reportProgress(void* manager, long long dltotal, long long dlnow, long long ultotal, long long ulnow);
+
+  std::string storagePath_;
+  std::string version_;
+  std::string packageUrl_;
+  std::string versionFileUrl_;
+  std::string downloadedVersion_;
+  Helper* helper_;
+  std::thread thread_;
+  std::atomic<bool> updating_{false};
+  std::atomic<bool> abort_{false};
+  unsigned int connectionTimeout_ = 0;
+  int scriptHandler_ = 0;
+
+  // Read on the main thread when an update starts.
+  std::string caFile_;
+  long long sizeLimit_ = 0;
+  long long inflateLimit_ = 0;
+  long timeoutSeconds_ = 30;
+  bool secureSource_ = false;
+  void* packageFile_ = nullptr;
+  long long packageBytes_ = 0;
+  int lastPercent_ = -1;
+};
+
+}  // namespace cocos2d::extension

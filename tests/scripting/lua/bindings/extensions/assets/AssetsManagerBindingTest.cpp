@@ -1,0 +1,240 @@
+// AssetsManager through Lua against a loopback peer, with packages (hostile
+// ones too) that the tests write with python's zipfile.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/support/CCUserDefault.h"
+#include "tests/extensions/network/LoopbackServer.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+class AssetsManagerBinding : public BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    HostSettings::shared().set("path.writable", folder_.path("data"));
+    HostSettings::shared().set("path.caches", folder_.path("caches"));
+    CCUserDefault::purgeSharedUserDefault();
+    previous_ = DirectorContext::installed();
+    DirectorContext::install(&context_);
+    searchPaths_ = CCFileUtils::sharedFileUtils()->getSearchPaths();
+    fs::create_directories(folder_.path("www"));
+    fs::create_directories(storage());
+    server_ = std::make_unique<LoopbackServer>(folder_.path("www"));
+    ASSERT_NE(server_->port(), 0);
+    run("messages = {}\n"
+        "function onMessage(text) messages[#messages + 1] = text end\n"
+        "VERSION_URL = '" + server_->url("/files/version") + "'\n"
+        "STORAGE = '" + storage() + "'");
+  }
+  void TearDown() override {
+    run("if manager then manager:delete() manager = nil end");
+    CCFileUtils::sharedFileUtils()->setSearchPaths(searchPaths_);
+    DirectorContext::install(previous_);
+    CCUserDefault::purgeSharedUserDefault();
+    for (const char* key : {"path.writable", "path.caches", "network.http.maxBodyBytes"})
+      HostSettings::shared().remove(key);
+    BindingTest::TearDown();
+  }
+
+  std::string storage() const { return folder_.path("storage"); }
+
+  void serve(const std::string& name, const std::string& content) {
+    std::ofstream(folder_.path("www/" + name), std::ios::binary) << content;
+  }
+
+  void servePackage(const std::string& name, const Entries& entries) {
+    std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n";
+    for (const auto& [entry, content] : entries)
+      script += "z.writestr(zipfile.ZipInfo(" + quoted(entry) + "), " + quoted(content) + ")\n";
+    script += "z.close()\n";
+    std::ofstream(folder_.path("make_zip.py")) << script;
+    const std::string command = "python3 '" + folder_.path("make_zip.py") + "' '" + folder_.path("www/" + name) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  static std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (unsigned char c : text) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+    return out + "'";
+  }
+
+  // Makes the manager for a package path of the peer and starts an update.
+  void update(const std::string& packagePath) {
+    run("manager = AssetsManager:new('" + server_->url(packagePath) + "', VERSION_URL, STORAGE)\n"
+        "manager:registerScriptHandler(onMessage) manager:update()");
+  }
+
+  // Frames until a final message (success or an error) has reached Lua.
+  bool finish() {
+    return context_.runFramesUntil([&] {
+      return eval("(function() local m = messages[#messages] return m == 'success' or "
+                  "(m ~= nil and m:sub(1, 5) == 'error') end)()") == "true";
+    });
+  }
+
+  std::string messages() { return eval("table.concat(messages, ',')"); }
+  std::string lastMessage() { return eval("messages[#messages]"); }
+  bool requested(const std::string& path) {
+    std::ifstream log(folder_.path("www/requests.log"));
+    std::string line;
+    while (std::getline(log, line))
+      if (line == path) return true;
+    return false;
+  }
+
+  ScratchFolder folder_;
+  SchedulerContext context_;
+  DirectorContext* previous_ = nullptr;
+  std::vector<std::string> searchPaths_;
+  std::unique_ptr<LoopbackServer> server_;
+};
+
+TEST_F(AssetsManagerBinding, EmptyManagerDoesNothing) {
+  run("m = AssetsManager:new() m:registerScriptHandler(onMessage) m:update()\n"
+      "urls = m:getPackageUrl() .. '|' .. m:getVersionFileUrl() .. '|' .. m:getStoragePath() m:delete()");
+  context_.runFrames(3);
+  EXPECT_EQ(eval("urls"), "||");
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(AssetsManagerBinding, SameVersionPrependsTheStorageAnyway) {
+  serve("version", "7");
+  CCUserDefault::sharedUserDefault()->setStringForKey("current-version-code", "7");
+  update("/files/package.zip");
+  ASSERT_TRUE(finish());
+  EXPECT_EQ(messages(), "errorNoNewVersion");
+  EXPECT_EQ(CCFileUtils::sharedFileUtils()->getSearchPaths().front(), storage() + "/");
+  EXPECT_FALSE(requested("/files/package.zip"));
+}
+
+TEST_F(AssetsManagerBinding, VersionTextsAreComparedWhole) {
+  serve("version", "7\n");
+  CCUserDefault::sharedUserDefault()->setStringForKey("current-version-code", "7");
+  run("manager = AssetsManager:new('p.zip', VERSION_URL, STORAGE) fresh = manager:checkUpdate()");
+  EXPECT_EQ(eval("fresh"), "true");
+}
+
+TEST_F(AssetsManagerBinding, PackageUrlWithoutZipIsNeverFetched) {
+  serve("version", "2");
+  run("manager = AssetsManager:new('" + server_->url("/files/package") + "', VERSION_URL, STORAGE)\n"
+      "manager:registerScriptHandler(onMessage) manager:update()");
+  context_.runFrames(3);
+  EXPECT_EQ(messages(), "");
+  EXPECT_FALSE(requested("/files/version"));
+  EXPECT_FALSE(requested("/files/package"));
+}
+
+TEST_F(AssetsManagerBinding, SuccessfulUpdateInstallsAndRecords) {
+  serve("version", "v2");
+  servePackage("package.zip", {{"a/b/c.txt", "deep"}, {"top.txt", std::string(4000, 't')}});
+  update("/quarter/package.zip");
+  ASSERT_TRUE(finish());
+  const std::string all = messages();
+  EXPECT_EQ(all.substr(all.size() - 7), "success") << all;
+  EXPECT_NE(("," + all + ",").find(",25,"), std::string::npos) << all;
+  EXPECT_EQ(readBytes(storage() + "/a/b/c.txt"), bytesOf("deep"));
+  EXPECT_FALSE(fs::exists(storage() + "/cocos2dx-update-temp-package.zip"));
+  EXPECT_FALSE(fs::exists(storage() + "/cocos2dx-update-staging"));
+  CCUserDefault* defaults = CCUserDefault::sharedUserDefault();
+  EXPECT_EQ(defaults->getStringForKey("current-version-code"), "v2");
+  EXPECT_EQ(defaults->getStringForKey("downloaded-version-code"), "");
+  EXPECT_EQ(eval("manager:getVersion()"), "v2");
+  EXPECT_EQ(CCFileUtils::sharedFileUtils()->getSearchPaths().front(), storage() + "/");
+  EXPECT_EQ(fs::status(storage() + "/a/b").permissions() & fs::perms::others_write, fs::perms::none);
+}
+
+TEST_F(AssetsManagerBinding, HostileEntriesFailAndWriteNothing) {
+  std::ofstream(storage() + "/keep.txt") << "old";
+  int round = 0;
+  struct Case {
+    const char* label;
+    std::string name;
+  };
+  for (const Case& c : {Case{"parent", "../x"}, {"absolute", "/tmp/varnowe-absolute-entry"},
+                        {"inner parent", "a/../../x"}, {"backslash", "a\\..\\x"},
+                        {"long", std::string(600, 'n')}}) {
+    run("messages = {}");
+    // A new version each round: a package already downloaded would only be extracted again.
+    serve("version", "v3." + std::to_string(++round));
+    servePackage("package.zip", {{"keep.txt", "new"}, {c.name, "evil"}});
+    update("/files/package.zip");
+    ASSERT_TRUE(finish()) << c.label;
+    EXPECT_EQ(lastMessage(), "errorUncompress") << c.label;
+    EXPECT_EQ(messages().find("success"), std::string::npos) << c.label;
+    EXPECT_EQ(readBytes(storage() + "/keep.txt"), bytesOf("old")) << c.label;
+    EXPECT_FALSE(fs::exists(folder_.path("x"))) << c.label;
+    EXPECT_FALSE(fs::exists("/tmp/varnowe-absolute-entry")) << c.label;
+    run("manager:delete() manager = nil");
+  }
+}
+
+TEST_F(AssetsManagerBinding, LuaCodeNeedsAnHttpsPackage) {
+  serve("version", "v4");
+  servePackage("package.zip", {{"main.lua", "print('x')"}});
+  update("/files/package.zip");
+  ASSERT_TRUE(finish());
+  EXPECT_EQ(lastMessage(), "errorUncompress");
+  EXPECT_FALSE(fs::exists(storage() + "/main.lua"));
+  // The package stays, and the downloaded version is recorded.
+  EXPECT_TRUE(fs::exists(storage() + "/cocos2dx-update-temp-package.zip"));
+  EXPECT_EQ(CCUserDefault::sharedUserDefault()->getStringForKey("downloaded-version-code"), "v4");
+}
+
+TEST_F(AssetsManagerBinding, NetworkErrorsAndOversizedVersions) {
+  run("manager = AssetsManager:new('" + server_->url("/files/p.zip") + "', '" + server_->url("/files/none") +
+      "', STORAGE) manager:registerScriptHandler(onMessage) manager:update()");
+  ASSERT_TRUE(finish());
+  EXPECT_EQ(messages(), "errorNetwork");
+  run("manager:delete() manager = nil messages = {}");
+  HostSettings::shared().set("network.http.maxBodyBytes", "10");
+  serve("version", std::string(11, 'v'));
+  update("/files/package.zip");
+  ASSERT_TRUE(finish());
+  EXPECT_EQ(messages(), "errorNetwork");
+}
+
+TEST_F(AssetsManagerBinding, DeletingMidDownloadAbortsAndJoins) {
+  serve("version", "v5");
+  update("/slow/package.zip");
+  ASSERT_TRUE(context_.runFramesUntil([&] { return requested("/slow/package.zip"); }));
+  run("manager:delete() manager = nil");
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(AssetsManagerBinding, HandlersAndCollection) {
+  run("manager = AssetsManager:new('p.zip', VERSION_URL, STORAGE)\n"
+      "manager:registerScriptHandler(function() first = true end) manager:registerScriptHandler(onMessage)\n"
+      "manager:setConnectionTimeout(3) timeout = manager:getConnectionTimeout()");
+  serve("version", "same");
+  CCUserDefault::sharedUserDefault()->setStringForKey("current-version-code", "same");
+  run("manager:checkUpdate()");
+  context_.runFrames(2);
+  EXPECT_EQ(messages(), "errorNoNewVersion");
+  EXPECT_EQ(eval("first"), "nil");
+  EXPECT_EQ(eval("timeout"), "3");
+  run("local m = AssetsManager:new_local() m = AssetsManager() collectgarbage('collect')");
+  EXPECT_EQ(errorOf("manager:registerScriptHandler(nil)"),
+            positioned(argumentError("registerScriptHandler", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("AssetsManager.update(nil)"), positioned("invalid 'self' in function 'update'"));
+}
+
+}  // namespace
+}  // namespace cocos2d::testing

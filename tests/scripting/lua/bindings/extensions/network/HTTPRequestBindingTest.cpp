@@ -1,0 +1,235 @@
+// CCHTTPRequest through Lua against a loopback peer; the scheduler runs frames
+// of a virtual clock while the workers talk to the peer.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "tests/extensions/network/LoopbackServer.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/support/CapturedStdout.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class HTTPRequestBinding : public BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    previous_ = DirectorContext::installed();
+    DirectorContext::install(&context_);
+    server_ = std::make_unique<LoopbackServer>(folder_.path(""));
+    ASSERT_NE(server_->port(), 0);
+    run("events = {} finals = {} ended = {}\n"
+        "function listener(e)\n"
+        "  events[#events + 1] = e.name\n"
+        "  if e.name ~= 'inprogress' then\n"
+        "    local r = e.request\n"
+        "    finals[#finals + 1] = e.name\n"
+        "    ended[#ended + 1] = r\n"
+        "    state, status, code = r:getState(), r:getResponseStatusCode(), r:getErrorCode()\n"
+        "    message, body, data = r:getErrorMessage(), r:getResponseString(), r:getResponseData()\n"
+        "    headers, cookies = r:getResponseHeadersString(), r:getCookieString()\n"
+        "    length = r:getResponseDataLength()\n"
+        "    if saveTo then saved = r:saveResponseData(saveTo) end\n"
+        "  end\n"
+        "end");
+  }
+  void TearDown() override {
+    // Every request of the test has finished and died before the host goes.
+    EXPECT_TRUE(context_.runFramesUntil([&] {
+      CCAutoreleasePoolStack::sharedPoolManager()->getCurrentPool()->clear();
+      return eval("(function() for _, r in ipairs(ended) do if not tolua.isnull(r) then return false end end "
+                  "return true end)()") == "true";
+    }));
+    for (const char* key : {"network.http.caFile", "network.http.maxBodyBytes"}) HostSettings::shared().remove(key);
+    DirectorContext::install(previous_);
+    BindingTest::TearDown();
+  }
+
+  std::string url(const std::string& path) const { return server_->url(path); }
+
+  // Starts the Lua text with URL set, then runs frames (emptying the
+  // autorelease pool after each, as the director does) until a final event.
+  bool startAndFinish(const std::string& code, const std::string& path) {
+    run("URL = '" + url(path) + "'\n" + code);
+    return context_.runFramesUntil([&] {
+      CCAutoreleasePoolStack::sharedPoolManager()->getCurrentPool()->clear();
+      return number("#finals") > 0;
+    });
+  }
+
+  ScratchFolder folder_;
+  SchedulerContext context_;
+  DirectorContext* previous_ = nullptr;
+  std::unique_ptr<LoopbackServer> server_;
+};
+
+TEST_F(HTTPRequestBinding, NotFoundCompletesWithItsStatus) {
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) started = req:start()", "/missing"));
+  EXPECT_EQ(eval("started"), "true");
+  EXPECT_EQ(eval("table.concat(finals, ',')"), "completed");
+  EXPECT_EQ(number("state"), 3);
+  EXPECT_EQ(number("status"), 404);
+  EXPECT_EQ(number("code"), 0);
+  EXPECT_EQ(eval("message"), "");
+  EXPECT_EQ(eval("body"), "missing");
+  EXPECT_NE(eval("headers").find("HTTP/1.1 404"), std::string::npos);
+}
+
+TEST_F(HTTPRequestBinding, PostFieldsGoInNameOrderEscaped) {
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
+                             "req:addPOSTValue('b', 'two words') req:addPOSTValue('a', '1&2') req:start()",
+                             "/echo"));
+  EXPECT_EQ(eval("body"), "a=1%262&b=two%20words&");
+}
+
+TEST_F(HTTPRequestBinding, RawBodyReplacesFieldsAndFieldsReplaceRawBody) {
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
+                             "req:addPOSTValue('a', '1') req:setPOSTData('raw\\0body') req:start()",
+                             "/echo"));
+  EXPECT_EQ(eval("#data"), "8");
+  EXPECT_EQ(eval("data == 'raw\\0body'"), "true");
+  run("finals = {}");
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
+                             "req:setPOSTData('raw') req:addPOSTValue('k', 'v') req:start()",
+                             "/echo"));
+  EXPECT_EQ(eval("body"), "k=v&");
+}
+
+TEST_F(HTTPRequestBinding, ZeroByteCutsOnlyTheString) {
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:start()", "/zero"));
+  EXPECT_EQ(eval("data == 'ab\\0cd'"), "true");
+  EXPECT_EQ(number("length"), 5);
+  EXPECT_EQ(eval("body"), "ab");
+}
+
+TEST_F(HTTPRequestBinding, CookiesHeadersAndEncodings) {
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:start()", "/cookie"));
+  EXPECT_NE(eval("cookies").find("session\tabc123"), std::string::npos) << eval("cookies");
+  run("finals = {}");
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL)\n"
+                             "req:addRequestHeader('X-Test: yes') req:setCookieString('a=1') req:start()",
+                             "/headers"));
+  EXPECT_EQ(eval("body"), "yes|a=1");
+  for (auto [path, encoding, text] : {std::tuple{"/gzip", 1, "packed with gzip"}, {"/deflate", 2, "packed with deflate"}}) {
+    run("finals = {}");
+    ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL)\n"
+                               "req:setAcceptEncoding(" + std::to_string(encoding) + ") req:start()",
+                               path));
+    EXPECT_EQ(eval("body"), text) << path;
+  }
+}
+
+TEST_F(HTTPRequestBinding, CancelDeliversOneCancelledAndTheStateStays) {
+  run("URL = '" + url("/slow") + "'\n"
+      "req = CCHTTPRequest:createWithUrl(listener, URL) req:start()");
+  ASSERT_TRUE(context_.runFramesUntil([&] { return eval("req:getState()") == "2" && number("#events") > 2; }));
+  run("req:cancel()");
+  ASSERT_TRUE(context_.runFramesUntil([&] { return number("#finals") > 0; }));
+  context_.runFrames(5);
+  EXPECT_EQ(eval("table.concat(finals, ',')"), "cancelled");
+  EXPECT_EQ(number("state"), 4);
+  EXPECT_EQ(eval("req:getState()"), "4");
+}
+
+TEST_F(HTTPRequestBinding, SilentPeerFailsAfterTheTimeout) {
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:setTimeout(1) req:start()",
+                             "/silent"));
+  EXPECT_EQ(eval("table.concat(finals, ',')"), "failed");
+  EXPECT_EQ(number("state"), 5);
+  EXPECT_EQ(number("code"), 28);
+  EXPECT_NE(eval("message"), "");
+}
+
+TEST_F(HTTPRequestBinding, DroppedRequestStillReportsAndDiesAfterwards) {
+  ASSERT_TRUE(startAndFinish("weak = setmetatable({}, {__mode = 'v'})\n"
+                             "do local r = CCHTTPRequest:createWithUrl(listener, URL) r:start() weak.r = r end\n"
+                             "collectgarbage('collect')",
+                             "/missing"));
+  EXPECT_EQ(eval("table.concat(finals, ',')"), "completed");
+  EXPECT_TRUE(context_.runFramesUntil([&] {
+    CCAutoreleasePoolStack::sharedPoolManager()->getCurrentPool()->clear();
+    return eval("weak.r == nil or tolua.isnull(weak.r)") == "true";
+  }));
+}
+
+TEST_F(HTTPRequestBinding, NetworkCreatesAndStartsAGet) {
+  ASSERT_TRUE(startAndFinish("req = CCNetwork:createHTTPRequest(listener, URL) first = req:getState()\n"
+                             "again = req:start() url = req:getRequestUrl()",
+                             "/missing"));
+  EXPECT_EQ(eval("first"), "2");
+  EXPECT_EQ(eval("again"), "false");
+  EXPECT_EQ(eval("url"), url("/missing"));
+  EXPECT_EQ(number("status"), 404);
+  // Both halves of CCNetwork live in the one class.
+  EXPECT_EQ(eval("type(CCNetwork.getInternetConnectionStatus)"), "function");
+}
+
+TEST_F(HTTPRequestBinding, ArgumentErrors) {
+  EXPECT_EQ(errorOf("CCHTTPRequest:createWithUrl(nil, 'http://x/')"),
+            positioned(argumentError("createWithUrl", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("CCHTTPRequest.createWithUrl(listener, 'http://x/')"),
+            positioned(argumentError("createWithUrl", 1, "function", "CCHTTPRequest")));
+  EXPECT_EQ(errorOf("CCHTTPRequest.getResponseData(nil)"), positioned("invalid 'self' in function 'getResponseDataLua'"));
+  EXPECT_EQ(errorOf("CCHTTPRequest:createWithUrl(listener, 'http://x/'):setTimeout('x')"),
+            positioned(argumentError("setTimeout", 2, "string", "number")));
+  EXPECT_EQ(number("kCCHTTPRequestStateFailed"), 5);
+}
+
+TEST_F(HTTPRequestBinding, BodiesPastTheSettingFail) {
+  HostSettings::shared().set("network.http.maxBodyBytes", "1000");
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:start()", "/big/1001"));
+  EXPECT_EQ(eval("table.concat(finals, ',')"), "failed");
+  EXPECT_NE(eval("message").find("network.http.maxBodyBytes"), std::string::npos);
+  run("finals = {}");
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:start()", "/big/1000"));
+  EXPECT_EQ(number("length"), 1000);
+}
+
+TEST_F(HTTPRequestBinding, RedirectToAFileFails) {
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:start()", "/to-file"));
+  EXPECT_EQ(eval("table.concat(finals, ',')"), "failed");
+  EXPECT_EQ(number("length"), 0);
+}
+
+TEST_F(HTTPRequestBinding, SavingToAnUnwritablePathAnswersZero) {
+  CapturedStdout log;
+  run("saveTo = '" + folder_.path("no/such/folder/file") + "'");
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:start()", "/zero"));
+  EXPECT_EQ(number("saved"), 0);
+  EXPECT_NE(log.text().find("cannot write"), std::string::npos);
+  run("finals = {} saveTo = '" + folder_.path("body.bin") + "'");
+  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:start()", "/zero"));
+  EXPECT_EQ(number("saved"), 5);
+  EXPECT_EQ(readBytes(folder_.path("body.bin")).size(), 5u);
+}
+
+// A self-signed peer is refused by default and accepted once the CA file names its certificate.
+TEST_F(HTTPRequestBinding, TlsPeersAreVerified) {
+  const std::string cert = folder_.path("cert.pem");
+  const std::string key = folder_.path("key.pem");
+  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                              "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
+                              "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  LoopbackServer tls(folder_.path(""), cert, key);
+  ASSERT_NE(tls.port(), 0);
+  run("URL = '" + tls.url("/zero", "https") + "'\n"
+      "req = CCHTTPRequest:createWithUrl(listener, URL) req:start()");
+  ASSERT_TRUE(context_.runFramesUntil([&] { return number("#finals") > 0; }));
+  EXPECT_EQ(eval("finals[1]"), "failed");
+  EXPECT_EQ(number("code"), 60);
+
+  HostSettings::shared().set("network.http.caFile", cert);
+  run("finals = {} req = CCHTTPRequest:createWithUrl(listener, URL) req:start()");
+  ASSERT_TRUE(context_.runFramesUntil([&] { return number("#finals") > 0; }));
+  EXPECT_EQ(eval("finals[1]"), "completed");
+  EXPECT_EQ(number("length"), 5);
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
