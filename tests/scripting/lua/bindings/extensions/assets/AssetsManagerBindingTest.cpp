@@ -23,6 +23,16 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 class AssetsManagerBinding : public BindingTest {
  protected:
+  // One peer for the suite: starting it costs more than most tests.
+  static void SetUpTestSuite() {
+    www_ = new ScratchFolder();
+    server_ = new LoopbackServer(www_->path(""));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete www_;
+  }
+
   void SetUp() override {
     BindingTest::SetUp();
     HostSettings::shared().set("path.writable", folder_.path("data"));
@@ -31,10 +41,9 @@ class AssetsManagerBinding : public BindingTest {
     previous_ = DirectorContext::installed();
     DirectorContext::install(&context_);
     searchPaths_ = CCFileUtils::sharedFileUtils()->getSearchPaths();
-    fs::create_directories(folder_.path("www"));
     fs::create_directories(storage());
-    server_ = std::make_unique<LoopbackServer>(folder_.path("www"));
     ASSERT_NE(server_->port(), 0);
+    logStart_ = fs::exists(www_->path("requests.log")) ? fs::file_size(www_->path("requests.log")) : 0;
     run("messages = {}\n"
         "function onMessage(text) messages[#messages + 1] = text end\n"
         "VERSION_URL = '" + server_->url("/files/version") + "'\n"
@@ -53,7 +62,7 @@ class AssetsManagerBinding : public BindingTest {
   std::string storage() const { return folder_.path("storage"); }
 
   void serve(const std::string& name, const std::string& content) {
-    std::ofstream(folder_.path("www/" + name), std::ios::binary) << content;
+    std::ofstream(www_->path(name), std::ios::binary) << content;
   }
 
   void servePackage(const std::string& name, const Entries& entries) {
@@ -62,7 +71,7 @@ class AssetsManagerBinding : public BindingTest {
       script += "z.writestr(zipfile.ZipInfo(" + quoted(entry) + "), " + quoted(content) + ")\n";
     script += "z.close()\n";
     std::ofstream(folder_.path("make_zip.py")) << script;
-    const std::string command = "python3 '" + folder_.path("make_zip.py") + "' '" + folder_.path("www/" + name) + "'";
+    const std::string command = "python3 '" + folder_.path("make_zip.py") + "' '" + www_->path(name) + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
@@ -93,7 +102,8 @@ class AssetsManagerBinding : public BindingTest {
   std::string messages() { return eval("table.concat(messages, ',')"); }
   std::string lastMessage() { return eval("messages[#messages]"); }
   bool requested(const std::string& path) {
-    std::ifstream log(folder_.path("www/requests.log"));
+    std::ifstream log(www_->path("requests.log"));
+    log.seekg(static_cast<std::streamoff>(logStart_));
     std::string line;
     while (std::getline(log, line))
       if (line == path) return true;
@@ -104,7 +114,9 @@ class AssetsManagerBinding : public BindingTest {
   SchedulerContext context_;
   DirectorContext* previous_ = nullptr;
   std::vector<std::string> searchPaths_;
-  std::unique_ptr<LoopbackServer> server_;
+  std::uintmax_t logStart_ = 0;
+  static inline ScratchFolder* www_ = nullptr;
+  static inline LoopbackServer* server_ = nullptr;
 };
 
 TEST_F(AssetsManagerBinding, EmptyManagerDoesNothing) {

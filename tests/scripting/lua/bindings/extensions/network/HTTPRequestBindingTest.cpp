@@ -17,11 +17,20 @@ namespace {
 
 class HTTPRequestBinding : public BindingTest {
  protected:
+  // One peer for the suite: starting it costs more than most tests.
+  static void SetUpTestSuite() {
+    root_ = new ScratchFolder();
+    server_ = new LoopbackServer(root_->path(""));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete root_;
+  }
+
   void SetUp() override {
     BindingTest::SetUp();
     previous_ = DirectorContext::installed();
     DirectorContext::install(&context_);
-    server_ = std::make_unique<LoopbackServer>(folder_.path(""));
     ASSERT_NE(server_->port(), 0);
     run("events = {} finals = {} ended = {}\n"
         "function listener(e)\n"
@@ -65,7 +74,8 @@ class HTTPRequestBinding : public BindingTest {
   ScratchFolder folder_;
   SchedulerContext context_;
   DirectorContext* previous_ = nullptr;
-  std::unique_ptr<LoopbackServer> server_;
+  static inline ScratchFolder* root_ = nullptr;
+  static inline LoopbackServer* server_ = nullptr;
 };
 
 TEST_F(HTTPRequestBinding, NotFoundCompletesWithItsStatus) {

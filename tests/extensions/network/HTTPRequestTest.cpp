@@ -1,0 +1,94 @@
+// CCHTTPRequest with a native delegate against a loopback peer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "extensions/network/CCHTTPRequest.h"
+#include "tests/extensions/network/LoopbackServer.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using extra::CCHTTPRequest;
+
+class RecordingDelegate : public extra::CCHTTPRequestDelegate {
+ public:
+  void onRequestCompleted(CCHTTPRequest* request) override { record("completed", request); }
+  void onRequestFailed(CCHTTPRequest* request) override { record("failed", request); }
+  std::string calls;
+  int status = 0;
+
+ private:
+  void record(const char* name, CCHTTPRequest* request) {
+    calls += calls.empty() ? name : std::string(",") + name;
+    status = request->getResponseStatusCode();
+  }
+};
+
+class HTTPRequest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    previous_ = DirectorContext::installed();
+    DirectorContext::install(&context_);
+    ASSERT_NE(server_.port(), 0);
+  }
+  void TearDown() override {
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    DirectorContext::install(previous_);
+  }
+
+  // Runs frames until the request has told its delegate and let go of itself.
+  bool finish(CCHTTPRequest* request) {
+    return context_.runFramesUntil([&] { return !delegate_.calls.empty() && request->retainCount() == 1; });
+  }
+
+  ScratchFolder folder_;
+  LoopbackServer server_{folder_.path("")};
+  SchedulerContext context_;
+  DirectorContext* previous_ = nullptr;
+  RecordingDelegate delegate_;
+};
+
+TEST_F(HTTPRequest, DelegateHearsTheOutcome) {
+  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/missing").c_str());
+  EXPECT_EQ(request->getRequestUrl(), server_.url("/missing"));
+  ASSERT_TRUE(request->start());
+  // A started request keeps its set-up.
+  request->setRequestUrl("http://127.0.0.1:1/elsewhere");
+  EXPECT_EQ(request->getRequestUrl(), server_.url("/missing"));
+  EXPECT_FALSE(request->start());
+  ASSERT_TRUE(finish(request));
+  EXPECT_EQ(delegate_.calls, "completed");
+  EXPECT_EQ(delegate_.status, 404);
+
+  delegate_.calls.clear();
+  CCHTTPRequest* redirected = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/to-file").c_str());
+  ASSERT_TRUE(redirected->start());
+  ASSERT_TRUE(finish(redirected));
+  EXPECT_EQ(delegate_.calls, "failed");
+  EXPECT_EQ(redirected->getState(), extra::kCCHTTPRequestStateFailed);
+}
+
+TEST_F(HTTPRequest, CancelledBeforeStartStaysCancelledAndTellsNoDelegate) {
+  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/slow").c_str());
+  request->cancel();
+  ASSERT_TRUE(request->start());
+  ASSERT_TRUE(context_.runFramesUntil([&] { return request->retainCount() == 1; }));
+  EXPECT_EQ(request->getState(), extra::kCCHTTPRequestStateCancelled);
+  EXPECT_EQ(delegate_.calls, "");
+}
+
+TEST_F(HTTPRequest, NoSchedulerNoStart) {
+  DirectorContext::install(nullptr);
+  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/missing").c_str());
+  EXPECT_FALSE(request->start());
+  EXPECT_EQ(request->getState(), extra::kCCHTTPRequestStateIdle);
+  DirectorContext::install(&context_);
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
