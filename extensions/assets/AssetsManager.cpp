@@ -49,9 +49,7 @@ bool isLuaCodeName(const std::string& name) {
   return endsWith(name, ".lua") || endsWith(name, ".luac") || endsWith(name, ".zip");
 }
 
-bool isHttps(const std::string& url) {
-  return url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
-}
+bool isHttps(const std::string& url) { return url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0; }
 
 // Every folder on the way to path, mode 0755 under the process's mask.
 bool makeFolders(const std::string& path) {
@@ -61,7 +59,8 @@ bool makeFolders(const std::string& path) {
   }
   struct stat info;
   const std::string last = !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
-  return last.empty() || (::stat(last.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) || ::mkdir(last.c_str(), 0755) == 0;
+  return last.empty() || (::stat(last.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ||
+         ::mkdir(last.c_str(), 0755) == 0;
 }
 
 std::string parentOf(const std::string& path) {
@@ -234,8 +233,7 @@ size_t AssetsManager::writeVersion(char* bytes, size_t size, size_t count, void*
   auto* manager = static_cast<AssetsManager*>(data);
   const size_t total = size * count;
   if (static_cast<long long>(manager->version_.size() + total) > manager->sizeLimit_) {
-    CCLog("AssetsManager: the version file is larger than network.http.maxBodyBytes (%lld bytes)",
-          manager->sizeLimit_);
+    CCLog("AssetsManager: the version file is larger than network.http.maxBodyBytes (%lld bytes)", manager->sizeLimit_);
     return 0;
   }
   manager->version_.append(bytes, total);
@@ -262,7 +260,8 @@ bool AssetsManager::checkUpdate() {
   curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, &AssetsManager::writeVersion);
   curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(handle.curl, CURLOPT_TIMEOUT, timeoutSeconds_);
-  if (connectionTimeout_ != 0) curl_easy_setopt(handle.curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectionTimeout_));
+  if (connectionTimeout_ != 0)
+    curl_easy_setopt(handle.curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectionTimeout_));
   const CURLcode result = curl_easy_perform(handle.curl);
   if (result != CURLE_OK) {
     CCLog("AssetsManager: cannot fetch the version file %s: %s", versionFileUrl_.c_str(), curl_easy_strerror(result));

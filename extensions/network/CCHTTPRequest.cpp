@@ -137,6 +137,7 @@ void CCHTTPRequest::appendBody(const char* bytes, size_t count) {
     // Whole steps, at least doubling: a large body is copied a logarithmic number of times.
     size_t capacity = (needed + kBodyStep - 1) / kBodyStep * kBodyStep;
     if (capacity < body_.capacity() * 2) capacity = body_.capacity() * 2;
+    if (capacity > bodyLimit_ + 1) capacity = needed > bodyLimit_ + 1 ? needed : bodyLimit_ + 1;
     body_.reserve(capacity);
   }
   body_.append(bytes, count);
@@ -270,8 +271,8 @@ void CCHTTPRequest::performTransfer() {
   }
   // A cancelled request stays cancelled.
   int expected = kCCHTTPRequestStateInProgress;
-  state_.compare_exchange_strong(expected, result == CURLE_OK ? kCCHTTPRequestStateCompleted
-                                                              : kCCHTTPRequestStateFailed);
+  state_.compare_exchange_strong(expected,
+                                 result == CURLE_OK ? kCCHTTPRequestStateCompleted : kCCHTTPRequestStateFailed);
   workerFlag_.store(2);
 }
 

@@ -37,8 +37,8 @@ AssetsManager* selfOf(lua_State* L, const char* name) {
 
 const char* optionalText(lua_State* L, int index) { return lua_isnil(L, index) ? nullptr : lua_tostring(L, index); }
 
-#define METHOD_CHECK(NAME, CHECKS)                                                \
-  tolua_Error tolua_err;                                                          \
+#define METHOD_CHECK(NAME, CHECKS)                                          \
+  tolua_Error tolua_err;                                                    \
   if (!tolua_isusertype(L, 1, "AssetsManager", 0, &tolua_err) || !(CHECKS)) \
   return raiseArgumentError(L, NAME, &tolua_err)
 

@@ -43,13 +43,12 @@ const char* optionalText(lua_State* L, int index) { return lua_isnil(L, index) ?
 
 void pushText(lua_State* L, const std::string& text) { lua_pushlstring(L, text.data(), text.size()); }
 
-#define CLASS_CALL_CHECK(TYPE, NAME, CHECKS)                       \
-  tolua_Error tolua_err;                                           \
-  if (!tolua_isusertable(L, 1, TYPE, 0, &tolua_err) || !(CHECKS)) \
-  return raiseArgumentError(L, NAME, &tolua_err)
+#define CLASS_CALL_CHECK(TYPE, NAME, CHECKS) \
+  tolua_Error tolua_err;                     \
+  if (!tolua_isusertable(L, 1, TYPE, 0, &tolua_err) || !(CHECKS)) return raiseArgumentError(L, NAME, &tolua_err)
 
-#define METHOD_CHECK(NAME, CHECKS)                                                \
-  tolua_Error tolua_err;                                                          \
+#define METHOD_CHECK(NAME, CHECKS)                                          \
+  tolua_Error tolua_err;                                                    \
   if (!tolua_isusertype(L, 1, "CCHTTPRequest", 0, &tolua_err) || !(CHECKS)) \
   return raiseArgumentError(L, NAME, &tolua_err)
 
@@ -61,8 +60,8 @@ bool listenerUrlMethod(lua_State* L, tolua_Error* e) {
 int createWithUrl(lua_State* L) {
   CLASS_CALL_CHECK("CCHTTPRequest", "createWithUrl", listenerUrlMethod(L, &tolua_err));
   const int listener = toluafix_store_function(L, 2, 0);
-  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(listener, optionalText(L, 3),
-                                                        luaNumberTo<int>(tolua_tonumber(L, 4, 0)));
+  CCHTTPRequest* request =
+      CCHTTPRequest::createWithUrl(listener, optionalText(L, 3), luaNumberTo<int>(tolua_tonumber(L, 4, 0)));
   luaPushEngineObject(L, request, "CCHTTPRequest");
   return 1;
 }
@@ -70,8 +69,8 @@ int createWithUrl(lua_State* L) {
 int createHTTPRequest(lua_State* L) {
   CLASS_CALL_CHECK("CCNetwork", "createHTTPRequest", listenerUrlMethod(L, &tolua_err));
   const int listener = toluafix_store_function(L, 2, 0);
-  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(listener, optionalText(L, 3),
-                                                        luaNumberTo<int>(tolua_tonumber(L, 4, 0)));
+  CCHTTPRequest* request =
+      CCHTTPRequest::createWithUrl(listener, optionalText(L, 3), luaNumberTo<int>(tolua_tonumber(L, 4, 0)));
   request->start();
   luaPushEngineObject(L, request, "CCHTTPRequest");
   return 1;

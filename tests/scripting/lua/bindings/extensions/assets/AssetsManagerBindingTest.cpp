@@ -46,8 +46,11 @@ class AssetsManagerBinding : public BindingTest {
     logStart_ = fs::exists(www_->path("requests.log")) ? fs::file_size(www_->path("requests.log")) : 0;
     run("messages = {}\n"
         "function onMessage(text) messages[#messages + 1] = text end\n"
-        "VERSION_URL = '" + server_->url("/files/version") + "'\n"
-        "STORAGE = '" + storage() + "'");
+        "VERSION_URL = '" +
+        server_->url("/files/version") +
+        "'\n"
+        "STORAGE = '" +
+        storage() + "'");
   }
   void TearDown() override {
     run("if manager then manager:delete() manager = nil end");
@@ -87,15 +90,17 @@ class AssetsManagerBinding : public BindingTest {
 
   // Makes the manager for a package path of the peer and starts an update.
   void update(const std::string& packagePath) {
-    run("manager = AssetsManager:new('" + server_->url(packagePath) + "', VERSION_URL, STORAGE)\n"
+    run("manager = AssetsManager:new('" + server_->url(packagePath) +
+        "', VERSION_URL, STORAGE)\n"
         "manager:registerScriptHandler(onMessage) manager:update()");
   }
 
   // Frames until a final message (success or an error) has reached Lua.
   bool finish() {
     return context_.runFramesUntil([&] {
-      return eval("(function() local m = messages[#messages] return m == 'success' or "
-                  "(m ~= nil and m:sub(1, 5) == 'error') end)()") == "true";
+      return eval(
+                 "(function() local m = messages[#messages] return m == 'success' or "
+                 "(m ~= nil and m:sub(1, 5) == 'error') end)()") == "true";
     });
   }
 
@@ -146,7 +151,8 @@ TEST_F(AssetsManagerBinding, VersionTextsAreComparedWhole) {
 
 TEST_F(AssetsManagerBinding, PackageUrlWithoutZipIsNeverFetched) {
   serve("version", "2");
-  run("manager = AssetsManager:new('" + server_->url("/files/package") + "', VERSION_URL, STORAGE)\n"
+  run("manager = AssetsManager:new('" + server_->url("/files/package") +
+      "', VERSION_URL, STORAGE)\n"
       "manager:registerScriptHandler(onMessage) manager:update()");
   context_.runFrames(3);
   EXPECT_EQ(messages(), "");
@@ -180,8 +186,10 @@ TEST_F(AssetsManagerBinding, HostileEntriesFailAndWriteNothing) {
     const char* label;
     std::string name;
   };
-  for (const Case& c : {Case{"parent", "../x"}, {"absolute", "/tmp/varnowe-absolute-entry"},
-                        {"inner parent", "a/../../x"}, {"backslash", "a\\..\\x"},
+  for (const Case& c : {Case{"parent", "../x"},
+                        {"absolute", "/tmp/varnowe-absolute-entry"},
+                        {"inner parent", "a/../../x"},
+                        {"backslash", "a\\..\\x"},
                         {"long", std::string(600, 'n')}}) {
     run("messages = {}");
     // A new version each round: a package already downloaded would only be extracted again.

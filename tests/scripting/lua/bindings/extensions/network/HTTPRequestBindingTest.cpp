@@ -51,8 +51,9 @@ class HTTPRequestBinding : public BindingTest {
     // Every request of the test has finished and died before the host goes.
     EXPECT_TRUE(context_.runFramesUntil([&] {
       CCAutoreleasePoolStack::sharedPoolManager()->getCurrentPool()->clear();
-      return eval("(function() for _, r in ipairs(ended) do if not tolua.isnull(r) then return false end end "
-                  "return true end)()") == "true";
+      return eval(
+                 "(function() for _, r in ipairs(ended) do if not tolua.isnull(r) then return false end end "
+                 "return true end)()") == "true";
     }));
     for (const char* key : {"network.http.caFile", "network.http.maxBodyBytes"}) HostSettings::shared().remove(key);
     DirectorContext::install(previous_);
@@ -91,22 +92,25 @@ TEST_F(HTTPRequestBinding, NotFoundCompletesWithItsStatus) {
 }
 
 TEST_F(HTTPRequestBinding, PostFieldsGoInNameOrderEscaped) {
-  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
-                             "req:addPOSTValue('b', 'two words') req:addPOSTValue('a', '1&2') req:start()",
-                             "/echo"));
+  ASSERT_TRUE(
+      startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
+                     "req:addPOSTValue('b', 'two words') req:addPOSTValue('a', '1&2') req:start()",
+                     "/echo"));
   EXPECT_EQ(eval("body"), "a=1%262&b=two%20words&");
 }
 
 TEST_F(HTTPRequestBinding, RawBodyReplacesFieldsAndFieldsReplaceRawBody) {
-  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
-                             "req:addPOSTValue('a', '1') req:setPOSTData('raw\\0body') req:start()",
-                             "/echo"));
+  ASSERT_TRUE(
+      startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
+                     "req:addPOSTValue('a', '1') req:setPOSTData('raw\\0body') req:start()",
+                     "/echo"));
   EXPECT_EQ(eval("#data"), "8");
   EXPECT_EQ(eval("data == 'raw\\0body'"), "true");
   run("finals = {}");
-  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
-                             "req:setPOSTData('raw') req:addPOSTValue('k', 'v') req:start()",
-                             "/echo"));
+  ASSERT_TRUE(
+      startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
+                     "req:setPOSTData('raw') req:addPOSTValue('k', 'v') req:start()",
+                     "/echo"));
   EXPECT_EQ(eval("body"), "k=v&");
 }
 
@@ -121,21 +125,26 @@ TEST_F(HTTPRequestBinding, CookiesHeadersAndEncodings) {
   ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:start()", "/cookie"));
   EXPECT_NE(eval("cookies").find("session\tabc123"), std::string::npos) << eval("cookies");
   run("finals = {}");
-  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL)\n"
-                             "req:addRequestHeader('X-Test: yes') req:setCookieString('a=1') req:start()",
-                             "/headers"));
+  ASSERT_TRUE(
+      startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL)\n"
+                     "req:addRequestHeader('X-Test: yes') req:setCookieString('a=1') req:start()",
+                     "/headers"));
   EXPECT_EQ(eval("body"), "yes|a=1");
-  for (auto [path, encoding, text] : {std::tuple{"/gzip", 1, "packed with gzip"}, {"/deflate", 2, "packed with deflate"}}) {
+  for (auto [path, encoding, text] :
+       {std::tuple{"/gzip", 1, "packed with gzip"}, {"/deflate", 2, "packed with deflate"}}) {
     run("finals = {}");
-    ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL)\n"
-                               "req:setAcceptEncoding(" + std::to_string(encoding) + ") req:start()",
-                               path));
+    ASSERT_TRUE(
+        startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL)\n"
+                       "req:setAcceptEncoding(" +
+                           std::to_string(encoding) + ") req:start()",
+                       path));
     EXPECT_EQ(eval("body"), text) << path;
   }
 }
 
 TEST_F(HTTPRequestBinding, CancelDeliversOneCancelledAndTheStateStays) {
-  run("URL = '" + url("/slow") + "'\n"
+  run("URL = '" + url("/slow") +
+      "'\n"
       "req = CCHTTPRequest:createWithUrl(listener, URL) req:start()");
   ASSERT_TRUE(context_.runFramesUntil([&] { return eval("req:getState()") == "2" && number("#events") > 2; }));
   run("req:cancel()");
@@ -147,8 +156,8 @@ TEST_F(HTTPRequestBinding, CancelDeliversOneCancelledAndTheStateStays) {
 }
 
 TEST_F(HTTPRequestBinding, SilentPeerFailsAfterTheTimeout) {
-  ASSERT_TRUE(startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:setTimeout(1) req:start()",
-                             "/silent"));
+  ASSERT_TRUE(
+      startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL) req:setTimeout(1) req:start()", "/silent"));
   EXPECT_EQ(eval("table.concat(finals, ',')"), "failed");
   EXPECT_EQ(number("state"), 5);
   EXPECT_EQ(number("code"), 28);
@@ -156,10 +165,11 @@ TEST_F(HTTPRequestBinding, SilentPeerFailsAfterTheTimeout) {
 }
 
 TEST_F(HTTPRequestBinding, DroppedRequestStillReportsAndDiesAfterwards) {
-  ASSERT_TRUE(startAndFinish("weak = setmetatable({}, {__mode = 'v'})\n"
-                             "do local r = CCHTTPRequest:createWithUrl(listener, URL) r:start() weak.r = r end\n"
-                             "collectgarbage('collect')",
-                             "/missing"));
+  ASSERT_TRUE(
+      startAndFinish("weak = setmetatable({}, {__mode = 'v'})\n"
+                     "do local r = CCHTTPRequest:createWithUrl(listener, URL) r:start() weak.r = r end\n"
+                     "collectgarbage('collect')",
+                     "/missing"));
   EXPECT_EQ(eval("table.concat(finals, ',')"), "completed");
   EXPECT_TRUE(context_.runFramesUntil([&] {
     CCAutoreleasePoolStack::sharedPoolManager()->getCurrentPool()->clear();
@@ -168,9 +178,10 @@ TEST_F(HTTPRequestBinding, DroppedRequestStillReportsAndDiesAfterwards) {
 }
 
 TEST_F(HTTPRequestBinding, NetworkCreatesAndStartsAGet) {
-  ASSERT_TRUE(startAndFinish("req = CCNetwork:createHTTPRequest(listener, URL) first = req:getState()\n"
-                             "again = req:start() url = req:getRequestUrl()",
-                             "/missing"));
+  ASSERT_TRUE(
+      startAndFinish("req = CCNetwork:createHTTPRequest(listener, URL) first = req:getState()\n"
+                     "again = req:start() url = req:getRequestUrl()",
+                     "/missing"));
   EXPECT_EQ(eval("first"), "2");
   EXPECT_EQ(eval("again"), "false");
   EXPECT_EQ(eval("url"), url("/missing"));
@@ -184,7 +195,8 @@ TEST_F(HTTPRequestBinding, ArgumentErrors) {
             positioned(argumentError("createWithUrl", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCHTTPRequest.createWithUrl(listener, 'http://x/')"),
             positioned(argumentError("createWithUrl", 1, "function", "CCHTTPRequest")));
-  EXPECT_EQ(errorOf("CCHTTPRequest.getResponseData(nil)"), positioned("invalid 'self' in function 'getResponseDataLua'"));
+  EXPECT_EQ(errorOf("CCHTTPRequest.getResponseData(nil)"),
+            positioned("invalid 'self' in function 'getResponseDataLua'"));
   EXPECT_EQ(errorOf("CCHTTPRequest:createWithUrl(listener, 'http://x/'):setTimeout('x')"),
             positioned(argumentError("setTimeout", 2, "string", "number")));
   EXPECT_EQ(number("kCCHTTPRequestStateFailed"), 5);
@@ -222,13 +234,15 @@ TEST_F(HTTPRequestBinding, SavingToAnUnwritablePathAnswersZero) {
 TEST_F(HTTPRequestBinding, TlsPeersAreVerified) {
   const std::string cert = folder_.path("cert.pem");
   const std::string key = folder_.path("key.pem");
-  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                              "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
-                              "' >/dev/null 2>&1";
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      key + "' -out '" + cert + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   LoopbackServer tls(folder_.path(""), cert, key);
   ASSERT_NE(tls.port(), 0);
-  run("URL = '" + tls.url("/zero", "https") + "'\n"
+  run("URL = '" + tls.url("/zero", "https") +
+      "'\n"
       "req = CCHTTPRequest:createWithUrl(listener, URL) req:start()");
   ASSERT_TRUE(context_.runFramesUntil([&] { return number("#finals") > 0; }));
   EXPECT_EQ(eval("finals[1]"), "failed");
