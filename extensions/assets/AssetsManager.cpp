@@ -95,8 +95,14 @@ void setSafeTransferOptions(CURL* curl, const std::string& caFile) {
 
 }  // namespace
 
-AssetsManager::Helper::Helper(AssetsManager* manager) : manager_(manager) {
-  if (CCScheduler* scheduler = directorScheduler()) scheduler->scheduleUpdateForTarget(this, 0, false);
+AssetsManager::Helper::Helper(AssetsManager* manager) : manager_(manager) { ensureScheduled(); }
+
+void AssetsManager::Helper::ensureScheduled() {
+  if (scheduled_) return;
+  if (CCScheduler* scheduler = directorScheduler()) {
+    scheduler->scheduleUpdateForTarget(this, 0, false);
+    scheduled_ = true;
+  }
 }
 
 AssetsManager::Helper::~Helper() = default;
@@ -242,6 +248,7 @@ size_t AssetsManager::writeVersion(char* bytes, size_t size, size_t count, void*
 
 bool AssetsManager::checkUpdate() {
   if (versionFileUrl_.empty()) return false;
+  helper_->ensureScheduled();
   {
     const HostSettingValues& settings = HostSettings::shared().values();
     caFile_ = settings.networkHttpCaFile;

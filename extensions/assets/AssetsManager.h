@@ -42,11 +42,14 @@ class AssetsManager {
     void update(float dt) override;
     // The manager is gone: queued messages are dropped unhandled.
     void forgetManager();
+    // Schedules the frame update once a scheduler runs.
+    void ensureScheduled();
 
    private:
     void handleUpdateSucceeded();
 
     AssetsManager* manager_;
+    bool scheduled_ = false;
     std::mutex mutex_;
     std::list<Message> messages_;
   };

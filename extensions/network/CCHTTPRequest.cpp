@@ -295,7 +295,7 @@ void CCHTTPRequest::update(float) {
     return;
   }
   // The worker still writes the response: the final event waits, so a listener never reads it half-made.
-  if (state == kCCHTTPRequestStateCancelled && workerFlag_.load() == 1) return;
+  if (workerFlag_.load() == 1) return;
   CCScheduler* scheduler = directorScheduler();
   if (scheduler != nullptr) scheduler->unscheduleAllForTarget(this);
   if (finalEventSent_) return;
@@ -325,11 +325,12 @@ void CCHTTPRequest::releaseWhenWorkerDone(float) {
 
 std::string CCHTTPRequest::getResponseHeadersString() const {
   std::string joined;
+  if (!isReady()) return joined;
   for (const std::string& line : responseHeaders_) joined += line;
   return joined;
 }
 
-std::string CCHTTPRequest::getResponseString() const { return std::string(body_.c_str()); }
+std::string CCHTTPRequest::getResponseString() const { return isReady() ? std::string(body_.c_str()) : std::string(); }
 
 size_t CCHTTPRequest::saveResponseData(const char* filename) const {
   std::FILE* file = filename != nullptr ? std::fopen(filename, "wb") : nullptr;
@@ -337,13 +338,14 @@ size_t CCHTTPRequest::saveResponseData(const char* filename) const {
     CCLog("CCHTTPRequest.saveResponseData: cannot write %s", filename != nullptr ? filename : "(null)");
     return 0;
   }
-  const bool written = body_.empty() || std::fwrite(body_.data(), 1, body_.size(), file) == body_.size();
+  const size_t length = getResponseDataLength();
+  const bool written = length == 0 || std::fwrite(body_.data(), 1, length, file) == length;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     CCLog("CCHTTPRequest.saveResponseData: writing %s failed", filename);
     return 0;
   }
-  return body_.size();
+  return length;
 }
 
 }  // namespace cocos2d::extra

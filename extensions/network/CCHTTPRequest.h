@@ -79,17 +79,18 @@ class CCHTTPRequest : public CCObject {
   void cancel();
 
   int getState() const { return state_.load(); }
-  // The rest is meaningful once the final event has been delivered.
-  int getResponseStatusCode() const { return static_cast<int>(statusCode_); }
+  // The results: empty or 0 while the worker may still write them, which
+  // ends before the final event.
+  int getResponseStatusCode() const { return isReady() ? static_cast<int>(statusCode_) : 0; }
   std::string getResponseHeadersString() const;
   std::string getResponseString() const;
-  const char* getResponseData() const { return body_.data(); }
-  size_t getResponseDataLength() const { return body_.size(); }
-  std::string getCookieString() const { return cookies_; }
+  const char* getResponseData() const { return isReady() ? body_.data() : ""; }
+  size_t getResponseDataLength() const { return isReady() ? body_.size() : 0; }
+  std::string getCookieString() const { return isReady() ? cookies_ : std::string(); }
   // 0 (with a log line) when the file cannot be written.
   size_t saveResponseData(const char* filename) const;
-  int getErrorCode() const { return errorCode_; }
-  std::string getErrorMessage() const { return errorMessage_; }
+  int getErrorCode() const { return isReady() ? errorCode_ : 0; }
+  std::string getErrorMessage() const { return isReady() ? errorMessage_ : std::string(); }
 
   void update(float dt) override;
 
@@ -107,6 +108,7 @@ class CCHTTPRequest : public CCObject {
 
   CCHTTPRequest(CCHTTPRequestDelegate* delegate, int listener, const char* url, int method);
   bool canChange(const char* operation) const;
+  bool isReady() const { return workerFlag_.load() != 1; }
   void performTransfer();
   void releaseWhenWorkerDone(float dt);
   void send(const char* name, bool withProgress);

@@ -35,6 +35,7 @@ class HTTPRequestBinding : public BindingTest {
     run("events = {} finals = {} ended = {}\n"
         "function listener(e)\n"
         "  events[#events + 1] = e.name\n"
+        "  if e.name == 'inprogress' then midLength = e.request:getResponseDataLength() end\n"
         "  if e.name ~= 'inprogress' then\n"
         "    local r = e.request\n"
         "    finals[#finals + 1] = e.name\n"
@@ -153,6 +154,8 @@ TEST_F(HTTPRequestBinding, CancelDeliversOneCancelledAndTheStateStays) {
   EXPECT_EQ(eval("table.concat(finals, ',')"), "cancelled");
   EXPECT_EQ(number("state"), 4);
   EXPECT_EQ(eval("req:getState()"), "4");
+  // While the worker writes the body, scripts read none of it.
+  EXPECT_EQ(eval("midLength"), "0");
 }
 
 TEST_F(HTTPRequestBinding, SilentPeerFailsAfterTheTimeout) {
