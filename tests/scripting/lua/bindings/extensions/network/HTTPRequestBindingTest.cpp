@@ -113,6 +113,24 @@ TEST_F(HTTPRequestBinding, RawBodyReplacesFieldsAndFieldsReplaceRawBody) {
                      "req:setPOSTData('raw') req:addPOSTValue('k', 'v') req:start()",
                      "/echo"));
   EXPECT_EQ(eval("body"), "k=v&");
+  run("finals = {}");
+  ASSERT_TRUE(
+      startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
+                     "req:addPOSTValue('k', 'v') req:setPOSTData('') req:start()",
+                     "/echo"));
+  EXPECT_EQ(eval("#data"), "0");
+}
+
+TEST_F(HTTPRequestBinding, FormPartsGoMultipart) {
+  std::ofstream(folder_.path("upload.txt")) << "file content";
+  ASSERT_TRUE(
+      startAndFinish("req = CCHTTPRequest:createWithUrl(listener, URL, kCCHTTPRequestMethodPOST)\n"
+                     "req:addFormContents('field', 'value') req:addFormFile('file', '" +
+                         folder_.path("upload.txt") + "', 'text/plain') req:start()",
+                     "/echo"));
+  const std::string body = eval("data");
+  for (const char* part : {"name=\"field\"", "value", "name=\"file\"", "text/plain", "file content"})
+    EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
 }
 
 TEST_F(HTTPRequestBinding, ZeroByteCutsOnlyTheString) {
