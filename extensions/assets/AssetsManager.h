@@ -95,7 +95,6 @@ class AssetsManager {
   void prependStoragePath();
   void callHandler(const char* text);
   std::string temporaryPackagePath() const;
-  std::string stagingPath() const;
 
   static size_t writeVersion(char* bytes, size_t size, size_t count, void* manager);
   static size_t writePackage(char* bytes, size_t size, size_t count, void* manager);
