@@ -1,0 +1,472 @@
+#include "extensions/websocket/WebSocket.h"
+
+#include <libwebsockets.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
+#include "extensions/websocket/WsThreadHelper.h"
+
+namespace cocos2d::extension {
+
+namespace {
+
+void logFromLibrary(int level, const char* line) {
+  (void)level;
+  // The library's lines end with a newline of their own.
+  const size_t length = std::strlen(line);
+  CCLog("libwebsockets: %.*s", static_cast<int>(length > 0 && line[length - 1] == '\n' ? length - 1 : length), line);
+}
+
+void routeLibraryLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { lws_set_log_level(LLL_ERR, logFromLibrary); });
+}
+
+WebSocketData* copyPayload(const char* bytes, size_t length, bool isBinary) {
+  auto* data = new WebSocketData;
+  // A text payload ends with a zero byte that its length does not count.
+  data->bytes = new char[length + (isBinary ? 0 : 1)];
+  if (length > 0) std::memcpy(data->bytes, bytes, length);
+  if (!isBinary) data->bytes[length] = '\0';
+  data->len = static_cast<int64_t>(length);
+  data->isBinary = isBinary;
+  return data;
+}
+
+}  // namespace
+
+struct WebSocketCallbackWrapper {
+  static int onSocketCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+    (void)user;
+    lws_context* context = wsi != nullptr ? lws_get_context(wsi) : nullptr;
+    auto* ws = context != nullptr ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
+    if (ws == nullptr) return 0;
+    return ws->onSocketEvent(wsi, static_cast<int>(reason), in, len);
+  }
+};
+
+WebSocket::WebSocket() = default;
+
+WebSocket::~WebSocket() {
+  close();
+  joinServiceThread();
+  if (m_helper != nullptr) {
+    if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
+      scheduler->unscheduleAllForTarget(m_helper);
+    m_helper->m_ws = nullptr;
+    m_helper->release();
+  }
+  delete[] m_protocols;
+}
+
+void WebSocket::parseUrl(const std::string& url) {
+  std::string rest = url;
+  if (rest.compare(0, 5, "ws://") == 0) {
+    rest.erase(0, 5);
+  } else if (rest.compare(0, 6, "wss://") == 0) {
+    rest.erase(0, 6);
+    m_isSecure = true;
+  }
+  const size_t slash = rest.find('/');
+  const std::string authority = rest.substr(0, slash);
+  m_path = slash == std::string::npos ? "/" : "/" + rest.substr(slash + 1);
+  const size_t colon = authority.find(':');
+  m_host = authority.substr(0, colon);
+  m_port = m_isSecure ? 443 : 80;
+  if (colon != std::string::npos) {
+    // Digits only, as far as they go; anything else leaves no usable port.
+    const char* digits = authority.c_str() + colon + 1;
+    char* end = nullptr;
+    errno = 0;
+    const long port = std::strtol(digits, &end, 10);
+    m_port = (end != digits && errno == 0 && port > 0 && port <= 65535) ? static_cast<int>(port) : 0;
+  }
+}
+
+void WebSocket::buildProtocolTable(const std::vector<std::string>* protocols) {
+  if (protocols != nullptr) {
+    for (const std::string& name : *protocols)
+      if (!name.empty()) m_protocolNames.push_back(name);
+  }
+  if (m_protocolNames.empty()) m_protocolNames.push_back("default-protocol");
+  m_protocols = new lws_protocols[m_protocolNames.size() + 1]();
+  for (size_t i = 0; i < m_protocolNames.size(); ++i) {
+    m_protocols[i].name = m_protocolNames[i].c_str();
+    m_protocols[i].callback = &WebSocketCallbackWrapper::onSocketCallback;
+  }
+}
+
+bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
+  if (m_helper != nullptr) return false;
+  routeLibraryLog();
+  m_delegate = &delegate;
+  parseUrl(url);
+  buildProtocolTable(protocols);
+  m_helper = new WsThreadHelper(this);
+  try {
+    m_helper->m_thread = std::thread(&WsThreadEntry::entry, m_helper);
+  } catch (const std::system_error& error) {
+    CCLog("WebSocket: cannot start the service thread for %s: %s", url.c_str(), error.what());
+    failWithoutThread();
+    return false;
+  }
+  return true;
+}
+
+void WebSocket::failWithoutThread() {
+  m_readyState = kStateClosing;
+  queueToMainThread(WebSocketMessage::kError);
+  queueToMainThread(WebSocketMessage::kClose);
+}
+
+void WebSocket::joinServiceThread() {
+  if (m_helper != nullptr && m_helper->m_thread.joinable()) m_helper->m_thread.join();
+}
+
+void WebSocket::sendTextMsg(const std::string& text) {
+  if (m_readyState != kStateOpen) return;
+  const size_t length = std::strlen(text.c_str());
+  auto* message = new WebSocketMessage;
+  message->what = WebSocketMessage::kTextToSend;
+  message->obj = copyPayload(text.data(), length, false);
+  m_helper->sendMessageToServiceThread(message);
+}
+
+void WebSocket::send(const unsigned char* bytes, unsigned int length) {
+  if (m_readyState != kStateOpen || (bytes == nullptr && length > 0)) return;
+  auto* message = new WebSocketMessage;
+  message->what = WebSocketMessage::kBinaryToSend;
+  message->obj = copyPayload(reinterpret_cast<const char*>(bytes), length, true);
+  m_helper->sendMessageToServiceThread(message);
+}
+
+void WebSocket::close() {
+  if (m_helper != nullptr) {
+    if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
+      scheduler->unscheduleAllForTarget(m_helper);
+  }
+  const State state = m_readyState;
+  if (state == kStateClosing || state == kStateClosed) return;
+  m_readyState = kStateClosed;
+  if (m_helper == nullptr) return;
+  m_helper->m_quit = true;
+  {
+    std::lock_guard<std::mutex> lock(m_contextMutex);
+    if (m_context != nullptr) lws_cancel_service(m_context);
+  }
+  joinServiceThread();
+  if (m_delegate != nullptr) m_delegate->onClose(this);
+}
+
+size_t WebSocket::pendingEvents() const {
+  if (m_helper == nullptr) return 0;
+  std::lock_guard<std::mutex> lock(m_helper->m_mainThreadMutex);
+  return m_helper->m_mainThreadQueue.size();
+}
+
+void WebSocket::queueToMainThread(int what, WebSocketData* data) {
+  auto* message = new WebSocketMessage;
+  message->what = what;
+  message->obj = data;
+  m_helper->sendMessageToMainThread(message);
+}
+
+void WebSocket::onServiceThreadStarted() {
+  lws_context_creation_info info;
+  std::memset(&info, 0, sizeof info);
+  info.port = CONTEXT_PORT_NO_LISTEN;
+  info.protocols = m_protocols;
+  // No extension is offered: messages travel exactly as they are framed.
+  info.extensions = nullptr;
+  info.gid = -1;
+  info.uid = -1;
+  info.user = this;
+  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+  if (!m_caFile.empty()) info.client_ssl_ca_filepath = m_caFile.c_str();
+
+  lws_context* context = lws_create_context(&info);
+  {
+    std::lock_guard<std::mutex> lock(m_contextMutex);
+    m_context = context;
+  }
+  if (context == nullptr) {
+    CCLog("WebSocket: cannot create the connection context for %s", m_host.c_str());
+    if (m_readyState == kStateConnecting) failWithoutThread();
+    return;
+  }
+
+  std::string joined;
+  for (const std::string& name : m_protocolNames) joined += (joined.empty() ? "" : ", ") + name;
+
+  lws_client_connect_info connect;
+  std::memset(&connect, 0, sizeof connect);
+  connect.context = context;
+  connect.address = m_host.c_str();
+  connect.port = m_port;
+  // The peer's certificate, its chain and its host name are all checked.
+  connect.ssl_connection = m_isSecure ? LCCSCF_USE_SSL : 0;
+  connect.path = m_path.c_str();
+  connect.host = m_host.c_str();
+  connect.origin = m_host.c_str();
+  connect.protocol = joined.c_str();
+  connect.local_protocol_name = m_protocolNames.front().c_str();
+  connect.ietf_version_or_minus_one = -1;
+  if (m_host.empty() || m_port == 0 || lws_client_connect_via_info(&connect) == nullptr) {
+    CCLog("WebSocket: cannot connect to %s:%d%s", m_host.c_str(), m_port, m_path.c_str());
+    // The library may have reported the failure already.
+    State expected = kStateConnecting;
+    if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
+  }
+}
+
+void WebSocket::destroyContext() {
+  lws_context* context = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_contextMutex);
+    context = m_context;
+  }
+  // Destroying runs the protocol callbacks, which read the context; the
+  // pointer is forgotten only after that.
+  if (context != nullptr) lws_context_destroy(context);
+  {
+    std::lock_guard<std::mutex> lock(m_contextMutex);
+    m_context = nullptr;
+    m_wsi = nullptr;
+  }
+  // A context that never served reports no protocol's end; the close after an
+  // error is owed all the same.
+  if (m_readyState == kStateClosing && !m_closeQueued) {
+    m_closeQueued = true;
+    queueToMainThread(WebSocketMessage::kClose);
+  }
+}
+
+void WebSocket::onServiceThreadLoop() {
+  const State state = m_readyState;
+  if (state == kStateClosing || state == kStateClosed) {
+    destroyContext();
+    m_helper->m_quit = true;
+    return;
+  }
+  if (m_context == nullptr) {
+    m_helper->m_quit = true;
+    return;
+  }
+  // Blocks until a socket event, a timer of the library, or a wake-up from
+  // send or close (lws_cancel_service).
+  if (lws_service(m_context, 0) < 0) {
+    State expected = kStateConnecting;
+    if (m_readyState.compare_exchange_strong(expected, kStateClosing) ||
+        (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing)))
+      queueToMainThread(WebSocketMessage::kError);
+  }
+}
+
+void WebSocket::onServiceThreadEnded() {}
+
+int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
+  switch (reason) {
+    case LWS_CALLBACK_CLIENT_CONNECTION_ERROR: {
+      if (in != nullptr && len > 0)
+        CCLog("WebSocket: connection error: %.*s", static_cast<int>(len), static_cast<const char*>(in));
+      m_wsi = nullptr;
+      State expected = kStateConnecting;
+      if (m_readyState.compare_exchange_strong(expected, kStateClosing) ||
+          (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing)))
+        queueToMainThread(WebSocketMessage::kError);
+      break;
+    }
+    case LWS_CALLBACK_CLIENT_ESTABLISHED: {
+      State expected = kStateConnecting;
+      if (!m_readyState.compare_exchange_strong(expected, kStateOpen)) break;
+      m_wsi = wsi;
+      queueToMainThread(WebSocketMessage::kOpen);
+      lws_callback_on_writable(wsi);
+      break;
+    }
+    case LWS_CALLBACK_CLIENT_CLOSED: {
+      m_wsi = nullptr;
+      m_helper->m_quit = true;
+      if (m_readyState.exchange(kStateClosed) != kStateClosed) queueToMainThread(WebSocketMessage::kClose);
+      break;
+    }
+    case LWS_CALLBACK_CLIENT_RECEIVE:
+      if (m_receiveFailed) return -1;
+      onReceive(wsi, static_cast<const char*>(in), len);
+      if (m_receiveFailed) return -1;
+      break;
+    case LWS_CALLBACK_CLIENT_WRITEABLE:
+      onWriteable(wsi);
+      break;
+    case LWS_CALLBACK_EVENT_WAIT_CANCELLED: {
+      // A send woke the service: ask for a writeable event on the connection.
+      bool pending = false;
+      {
+        std::lock_guard<std::mutex> lock(m_helper->m_serviceThreadMutex);
+        pending = !m_helper->m_serviceThreadQueue.empty();
+      }
+      if (pending && m_wsi != nullptr) lws_callback_on_writable(m_wsi);
+      break;
+    }
+    case LWS_CALLBACK_PROTOCOL_DESTROY: {
+      // Once per protocol of the table: the first one speaks for all.
+      const State state = m_readyState;
+      if (state == kStateConnecting) {
+        State expected = kStateConnecting;
+        if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
+      } else if (state == kStateClosing && !m_closeQueued) {
+        m_closeQueued = true;
+        queueToMainThread(WebSocketMessage::kClose);
+      }
+      break;
+    }
+    case LWS_CALLBACK_WSI_DESTROY:
+      if (wsi == m_wsi) m_wsi = nullptr;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void WebSocket::onReceive(lws* wsi, const char* in, size_t len) {
+  if (in != nullptr && len > 0) {
+    if (static_cast<int64_t>(m_received.size() + len) > m_maxMessageSize) {
+      CCLog("WebSocket: a message from %s passes %lld bytes; closing", m_host.c_str(),
+            static_cast<long long>(m_maxMessageSize));
+      m_received.clear();
+      m_received.shrink_to_fit();
+      m_receiveFailed = true;
+      State expected = kStateOpen;
+      if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
+      return;
+    }
+    m_received.insert(m_received.end(), in, in + len);
+  }
+  // Fragments are assembled: the message is whole after the final one's last byte.
+  if (lws_remaining_packet_payload(wsi) != 0 || !lws_is_final_fragment(wsi)) return;
+  if (m_received.empty()) return;
+  const bool isBinary = lws_frame_is_binary(wsi) != 0;
+  queueToMainThread(WebSocketMessage::kReceived, copyPayload(m_received.data(), m_received.size(), isBinary));
+  m_received.clear();
+}
+
+void WebSocket::onWriteable(lws* wsi) {
+  std::unique_lock<std::mutex> lock(m_helper->m_serviceThreadMutex);
+  auto& queue = m_helper->m_serviceThreadQueue;
+  if (queue.empty()) return;
+  WebSocketMessage* message = queue.front();
+  WebSocketData* data = message->obj;
+  const int64_t remaining = data->len - data->issued;
+  const int n = static_cast<int>(remaining < kFramePayload ? remaining : kFramePayload);
+  const bool isStart = data->issued == 0;
+  const bool isEnd = data->issued + n == data->len;
+  const int initial = message->what == WebSocketMessage::kTextToSend ? LWS_WRITE_TEXT : LWS_WRITE_BINARY;
+  std::vector<unsigned char> frame(LWS_PRE + static_cast<size_t>(n) + 1);
+  if (n > 0) std::memcpy(frame.data() + LWS_PRE, data->bytes + data->issued, static_cast<size_t>(n));
+  const int written = lws_write(wsi, frame.data() + LWS_PRE, static_cast<size_t>(n),
+                                static_cast<lws_write_protocol>(lws_write_ws_flags(initial, isStart, isEnd)));
+  if (written < n) {
+    CCLog("WebSocket: writing to %s failed", m_host.c_str());
+    return;
+  }
+  if (isEnd) {
+    queue.pop_front();
+    WsThreadHelper::freeMessage(message);
+  } else {
+    data->issued += n;
+  }
+  // The library takes one frame per writeable event.
+  if (!queue.empty()) lws_callback_on_writable(wsi);
+}
+
+void WebSocket::onMainThreadMessage(WebSocketMessage* message) {
+  Delegate* delegate = m_delegate;
+  if (delegate == nullptr) return;
+  // The delegate may close or destroy this socket: nothing of it is read afterwards.
+  switch (message->what) {
+    case WebSocketMessage::kOpen:
+      delegate->onOpen(this);
+      break;
+    case WebSocketMessage::kReceived:
+      if (message->obj != nullptr) delegate->onMessage(this, *message->obj);
+      break;
+    case WebSocketMessage::kError: {
+      const ErrorCode code = kErrorConnectionFailure;
+      delegate->onError(this, code);
+      break;
+    }
+    case WebSocketMessage::kClose:
+      delegate->onClose(this);
+      break;
+    default:
+      break;
+  }
+}
+
+WsThreadHelper::WsThreadHelper(WebSocket* ws) : m_ws(ws) {
+  if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
+    scheduler->scheduleUpdateForTarget(this, 0, false);
+  else
+    CCLog("WebSocket: no scheduler; events are not delivered");
+}
+
+WsThreadHelper::~WsThreadHelper() {
+  for (WebSocketMessage* message : m_mainThreadQueue) freeMessage(message);
+  for (WebSocketMessage* message : m_serviceThreadQueue) freeMessage(message);
+}
+
+void WsThreadHelper::freeMessage(WebSocketMessage* message) {
+  if (message == nullptr) return;
+  if (message->obj != nullptr) delete[] message->obj->bytes;
+  delete message->obj;
+  delete message;
+}
+
+void WsThreadHelper::sendMessageToMainThread(WebSocketMessage* message) {
+  std::lock_guard<std::mutex> lock(m_mainThreadMutex);
+  m_mainThreadQueue.push_back(message);
+}
+
+void WsThreadHelper::sendMessageToServiceThread(WebSocketMessage* message) {
+  {
+    std::lock_guard<std::mutex> lock(m_serviceThreadMutex);
+    m_serviceThreadQueue.push_back(message);
+  }
+  WebSocket* ws = m_ws;
+  if (ws == nullptr) return;
+  std::lock_guard<std::mutex> lock(ws->m_contextMutex);
+  if (ws->m_context != nullptr) lws_cancel_service(ws->m_context);
+}
+
+void WsThreadHelper::update(float dt) {
+  (void)dt;
+  WebSocketMessage* message = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_mainThreadMutex);
+    if (m_mainThreadQueue.empty()) return;
+    message = m_mainThreadQueue.front();
+    m_mainThreadQueue.pop_front();
+  }
+  // The socket, and with it our last owner, may go inside the delegate call.
+  retain();
+  if (m_ws != nullptr) m_ws->onMainThreadMessage(message);
+  freeMessage(message);
+  release();
+}
+
+void WsThreadEntry::entry(WsThreadHelper* helper) {
+  WebSocket* ws = helper->m_ws;
+  ws->onServiceThreadStarted();
+  while (!helper->m_quit) ws->onServiceThreadLoop();
+  ws->destroyContext();
+  ws->onServiceThreadEnded();
+}
+
+}  // namespace cocos2d::extension

@@ -1,0 +1,151 @@
+#pragma once
+
+// A WebSocket client connection over libwebsockets, one service thread per
+// connection; events reach the delegate on the main thread, one per frame.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct lws;
+struct lws_context;
+struct lws_protocols;
+
+namespace cocos2d::extension {
+
+class WsThreadHelper;
+
+// One message's payload. A text payload carries one zero byte after its length.
+struct WebSocketData {
+  char* bytes = nullptr;
+  int64_t len = 0;
+  int32_t issued = 0;  // bytes already written
+  bool isBinary = false;
+};
+
+struct WebSocketMessage {
+  enum Kind {
+    kTextToSend = 0,
+    kBinaryToSend = 1,
+    kOpen = 2,
+    kReceived = 3,
+    kError = 4,
+    kClose = 5,
+  };
+  int32_t what = 0;
+  WebSocketData* obj = nullptr;
+};
+
+class WebSocket {
+ public:
+  enum State {
+    kStateConnecting = 0,
+    kStateOpen = 1,
+    kStateClosing = 2,
+    kStateClosed = 3,
+  };
+
+  enum ErrorCode {
+    kErrorTimeout = 0,
+    kErrorConnectionFailure = 1,
+    kErrorUnknown = 2,
+  };
+
+  // Frames never carry more payload than this.
+  static constexpr int kFramePayload = 4096;
+  static constexpr int64_t kDefaultMaxMessageSize = 16 * 1024 * 1024;
+
+  class Delegate {
+   public:
+    virtual ~Delegate() = default;
+    virtual void onOpen(WebSocket* ws) = 0;
+    virtual void onMessage(WebSocket* ws, const WebSocketData& data) = 0;
+    virtual void onClose(WebSocket* ws) = 0;
+    virtual void onError(WebSocket* ws, const ErrorCode& error) = 0;
+  };
+
+  WebSocket();
+  // Closes first and waits for the service thread, so it never outlives us.
+  virtual ~WebSocket();
+
+  // protocols null or empty: the one protocol "default-protocol". False when
+  // the service thread did not start; the delegate then hears onError and onClose.
+  bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
+
+  // Both only while open. Text ends at its first zero byte.
+  void sendTextMsg(const std::string& text);
+  void send(const unsigned char* bytes, unsigned int length);
+
+  // Delivers onClose at once (no queued event after it) when connecting or open.
+  void close();
+  State getReadyState() const { return m_readyState.load(); }
+
+  // Splits a "ws://" or "wss://" URL into host, port and path; init does it too.
+  void parseUrl(const std::string& url);
+  const std::string& getHost() const { return m_host; }
+  int getPort() const { return m_port; }
+  const std::string& getPath() const { return m_path; }
+  bool isSecure() const { return m_isSecure; }
+
+  // A received message larger than this ends the connection with an error.
+  // Takes effect for connections started afterwards.
+  void setMaxMessageSize(int64_t bytes) { m_maxMessageSize = bytes; }
+  // For "wss://": the certificates to trust instead of the system's. The
+  // peer's certificate and host name are always checked.
+  void setCaFile(const std::string& path) { m_caFile = path; }
+
+  // Events waiting for the main thread.
+  size_t pendingEvents() const;
+
+  // Library callback target (service thread).
+  int onSocketEvent(lws* wsi, int reason, void* in, size_t len);
+
+ protected:
+  virtual void onServiceThreadStarted();
+  virtual void onServiceThreadLoop();
+  virtual void onServiceThreadEnded();
+  virtual void onMainThreadMessage(WebSocketMessage* message);
+
+ private:
+  friend class WsThreadHelper;
+  friend struct WsThreadEntry;
+
+  void buildProtocolTable(const std::vector<std::string>* protocols);
+  void destroyContext();
+  void queueToMainThread(int what, WebSocketData* data = nullptr);
+  void onWriteable(lws* wsi);
+  void onReceive(lws* wsi, const char* in, size_t len);
+  void failWithoutThread();
+  void joinServiceThread();
+
+  std::atomic<State> m_readyState{kStateConnecting};
+  std::string m_host;
+  int m_port = 80;
+  std::string m_path;
+  bool m_isSecure = false;
+  std::string m_caFile;
+  int64_t m_maxMessageSize = kDefaultMaxMessageSize;
+
+  // Receive assembly: a message grows over its fragments until the final one.
+  std::vector<char> m_received;
+  bool m_receivedBinary = false;
+  bool m_receiveFailed = false;
+  // The protocols of the table each report their end; one close is told.
+  bool m_closeQueued = false;
+
+  WsThreadHelper* m_helper = nullptr;
+  lws* m_wsi = nullptr;
+  lws_context* m_context = nullptr;
+  // Guards m_context against the main thread's wake-up calls.
+  std::mutex m_contextMutex;
+  Delegate* m_delegate = nullptr;
+
+  std::vector<std::string> m_protocolNames;
+  lws_protocols* m_protocols = nullptr;
+};
+
+}  // namespace cocos2d::extension

@@ -1,0 +1,47 @@
+#pragma once
+
+// The companion of a WebSocket: its two queues and its service thread. The
+// main thread drains its queue one event per frame through update().
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "cocos2dx/base/CCObject.h"
+#include "extensions/websocket/WebSocket.h"
+
+namespace cocos2d::extension {
+
+class WsThreadHelper : public CCObject {
+ public:
+  explicit WsThreadHelper(WebSocket* ws);
+  ~WsThreadHelper() override;
+
+  // Both take ownership of the message.
+  void sendMessageToMainThread(WebSocketMessage* message);
+  void sendMessageToServiceThread(WebSocketMessage* message);
+
+  void update(float dt) override;
+
+  static void freeMessage(WebSocketMessage* message);
+
+ private:
+  friend class WebSocket;
+  friend struct WsThreadEntry;
+
+  std::list<WebSocketMessage*> m_mainThreadQueue;
+  std::list<WebSocketMessage*> m_serviceThreadQueue;
+  mutable std::mutex m_mainThreadMutex;
+  std::mutex m_serviceThreadMutex;
+  std::thread m_thread;
+  // Null once the WebSocket is gone.
+  WebSocket* m_ws;
+  std::atomic<bool> m_quit{false};
+};
+
+struct WsThreadEntry {
+  static void entry(WsThreadHelper* helper);
+};
+
+}  // namespace cocos2d::extension

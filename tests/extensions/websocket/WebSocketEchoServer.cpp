@@ -1,0 +1,171 @@
+#include "tests/extensions/websocket/WebSocketEchoServer.h"
+
+#include <libwebsockets.h>
+
+#include <cstring>
+#include <deque>
+
+namespace cocos2d::testing {
+
+namespace {
+
+struct OutgoingFrame {
+  std::string bytes;
+  int flags;
+};
+
+// Per connection; the library allocates and zeroes it, so it holds pointers only.
+struct Session {
+  std::deque<OutgoingFrame>* out;
+  std::string* message;
+  size_t frameLength;
+  bool frameFirst;
+  bool frameBinary;
+  bool closeAfterWrite;
+};
+
+int serverCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+  lws_context* context = lws_get_context(wsi);
+  auto* server = context != nullptr ? static_cast<WebSocketEchoServer*>(lws_context_user(context)) : nullptr;
+  if (server == nullptr) return 0;
+  return server->onEvent(wsi, static_cast<int>(reason), user, in, len);
+}
+
+const lws_protocols kProtocols[] = {
+    {"default-protocol", serverCallback, sizeof(Session), 65536, 0, nullptr, 0},
+    {"chat", serverCallback, sizeof(Session), 65536, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+}  // namespace
+
+WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const std::string& key) {
+  lws_context_creation_info info;
+  std::memset(&info, 0, sizeof info);
+  info.port = 0;
+  info.iface = "127.0.0.1";
+  info.protocols = kProtocols;
+  info.gid = -1;
+  info.uid = -1;
+  info.user = this;
+  if (!certificate.empty()) {
+    info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    info.ssl_cert_filepath = certificate.c_str();
+    info.ssl_private_key_filepath = key.c_str();
+  }
+  m_context = lws_create_context(&info);
+  if (m_context == nullptr) return;
+  m_port = lws_get_vhost_listen_port(lws_get_vhost_by_name(m_context, "default"));
+  m_thread = std::thread([this] {
+    while (!m_stop) lws_service(m_context, 0);
+  });
+}
+
+WebSocketEchoServer::~WebSocketEchoServer() {
+  if (m_context == nullptr) return;
+  m_stop = true;
+  lws_cancel_service(m_context);
+  if (m_thread.joinable()) m_thread.join();
+  lws_context_destroy(m_context);
+}
+
+std::vector<WebSocketEchoServer::Frame> WebSocketEchoServer::frames() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_frames;
+}
+
+std::vector<std::string> WebSocketEchoServer::messages() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_messages;
+}
+
+std::vector<std::string> WebSocketEchoServer::protocols() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_protocols;
+}
+
+int WebSocketEchoServer::closedConnections() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_closed;
+}
+
+int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, size_t len) {
+  auto* session = static_cast<Session*>(user);
+  switch (reason) {
+    case LWS_CALLBACK_ESTABLISHED: {
+      session->out = new std::deque<OutgoingFrame>;
+      session->message = new std::string;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_protocols.push_back(lws_get_protocol(wsi)->name);
+      break;
+    }
+    case LWS_CALLBACK_CLOSED: {
+      delete session->out;
+      delete session->message;
+      session->out = nullptr;
+      session->message = nullptr;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_closed;
+      break;
+    }
+    case LWS_CALLBACK_RECEIVE: {
+      if (session->frameLength == 0) {
+        session->frameFirst = lws_is_first_fragment(wsi) != 0;
+        session->frameBinary = lws_frame_is_binary(wsi) != 0;
+      }
+      session->frameLength += len;
+      session->message->append(static_cast<const char*>(in), len);
+      if (lws_remaining_packet_payload(wsi) != 0) break;
+      const bool final = lws_is_final_fragment(wsi) != 0;
+      const bool binary = session->frameBinary;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frames.push_back({session->frameLength, session->frameFirst, final, binary});
+      }
+      session->frameLength = 0;
+      if (!final) break;
+      const std::string message = *session->message;
+      session->message->clear();
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back(message);
+      }
+      const int kind = binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT;
+      if (!binary && message == "fragments") {
+        session->out->push_back({"abc", LWS_WRITE_TEXT | LWS_WRITE_NO_FIN});
+        session->out->push_back({"def", LWS_WRITE_CONTINUATION | LWS_WRITE_NO_FIN});
+        session->out->push_back({"ghi", LWS_WRITE_CONTINUATION});
+      } else if (!binary && message == "burst") {
+        for (const char* text : {"one", "two", "three"}) session->out->push_back({text, LWS_WRITE_TEXT});
+      } else if (!binary && message == "close") {
+        session->closeAfterWrite = true;
+      } else {
+        session->out->push_back({message, kind});
+      }
+      lws_callback_on_writable(wsi);
+      break;
+    }
+    case LWS_CALLBACK_SERVER_WRITEABLE: {
+      if (session->out == nullptr) break;
+      if (session->out->empty()) {
+        if (!session->closeAfterWrite) break;
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+        return -1;
+      }
+      OutgoingFrame frame = session->out->front();
+      session->out->pop_front();
+      std::vector<unsigned char> buffer(LWS_PRE + frame.bytes.size() + 1);
+      std::memcpy(buffer.data() + LWS_PRE, frame.bytes.data(), frame.bytes.size());
+      if (lws_write(wsi, buffer.data() + LWS_PRE, frame.bytes.size(), static_cast<lws_write_protocol>(frame.flags)) <
+          static_cast<int>(frame.bytes.size()))
+        return -1;
+      if (!session->out->empty()) lws_callback_on_writable(wsi);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace cocos2d::testing

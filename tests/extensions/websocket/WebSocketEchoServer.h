@@ -1,0 +1,60 @@
+#pragma once
+
+// A WebSocket server on 127.0.0.1 (a port the system picks), served by a
+// thread of its own. It echoes each whole message and knows a few commands:
+// "fragments" answers one text message in three frames, "burst" three
+// messages at once, "close" closes from the server side. It records the
+// frames it receives.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct lws;
+struct lws_context;
+
+namespace cocos2d::testing {
+
+class WebSocketEchoServer {
+ public:
+  struct Frame {
+    size_t length;
+    bool first;
+    bool final;
+    bool binary;
+  };
+
+  // With a certificate and key, the server speaks TLS.
+  explicit WebSocketEchoServer(const std::string& certificate = "", const std::string& key = "");
+  ~WebSocketEchoServer();
+
+  bool ok() const { return m_context != nullptr && m_port > 0; }
+  int port() const { return m_port; }
+
+  std::vector<Frame> frames() const;
+  std::vector<std::string> messages() const;
+  // Protocol names the connections agreed on, in order.
+  std::vector<std::string> protocols() const;
+  int closedConnections() const;
+
+  // Library callback (server thread).
+  int onEvent(lws* wsi, int reason, void* user, void* in, size_t len);
+
+ private:
+  lws_context* m_context = nullptr;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+
+  mutable std::mutex m_mutex;
+  std::vector<Frame> m_frames;
+  std::vector<std::string> m_messages;
+  std::vector<std::string> m_protocols;
+  int m_closed = 0;
+};
+
+}  // namespace cocos2d::testing

@@ -1,0 +1,250 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "extensions/websocket/WebSocket.h"
+#include "tests/extensions/websocket/WebSocketTestSupport.h"
+
+namespace cocos2d::testing {
+
+int closedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (fd >= 0) ::close(fd);
+    return 0;
+  }
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+namespace {
+
+using extension::WebSocket;
+using extension::WebSocketData;
+
+struct Recorder : WebSocket::Delegate {
+  void onOpen(WebSocket*) override { events.push_back("open"); }
+  void onMessage(WebSocket*, const WebSocketData& data) override {
+    events.push_back(data.isBinary ? "binary" : "text");
+    payloads.emplace_back(data.bytes, static_cast<size_t>(data.len));
+    if (!data.isBinary) textEndsWithZero.push_back(data.bytes[data.len] == '\0');
+  }
+  void onClose(WebSocket*) override { events.push_back("close"); }
+  void onError(WebSocket*, const WebSocket::ErrorCode& code) override {
+    events.push_back("error:" + std::to_string(code));
+  }
+  bool heard(const std::string& event) const {
+    for (const std::string& e : events)
+      if (e == event) return true;
+    return false;
+  }
+  std::vector<std::string> events;
+  std::vector<std::string> payloads;
+  std::vector<bool> textEndsWithZero;
+};
+
+class WebSocketClient : public ::testing::Test, public WebSocketScope {
+ protected:
+  void SetUp() override {
+    setUp();
+    ASSERT_TRUE(server->ok());
+  }
+  void TearDown() override {
+    socket.reset();
+    tearDown();
+  }
+
+  // A socket to the echo server, open.
+  void open(const std::vector<std::string>* protocols = nullptr) {
+    recorder.events.clear();
+    socket = std::make_unique<WebSocket>();
+    ASSERT_TRUE(socket->init(recorder, url(), protocols));
+    ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
+    ASSERT_EQ(recorder.events, std::vector<std::string>{"open"});
+    ASSERT_EQ(socket->getReadyState(), WebSocket::kStateOpen);
+  }
+
+  Recorder recorder;
+  std::unique_ptr<WebSocket> socket;
+};
+
+TEST(WebSocketUrl, SplitsHostPortAndPath) {
+  struct Case {
+    const char* url;
+    const char* host;
+    int port;
+    const char* path;
+    bool secure;
+  };
+  for (const Case& c : {Case{"ws://h:8080/a/b", "h", 8080, "/a/b", false}, Case{"ws://h", "h", 80, "/", false},
+                        Case{"ws://h/x", "h", 80, "/x", false}, Case{"wss://h/x", "h", 443, "/x", true},
+                        Case{"wss://h:9/", "h", 9, "/", true}, Case{"ws://h:port/x", "h", 0, "/x", false},
+                        Case{"ws://h:99999", "h", 0, "/", false}}) {
+    WebSocket ws;
+    ws.parseUrl(c.url);
+    EXPECT_EQ(ws.getHost(), c.host) << c.url;
+    EXPECT_EQ(ws.getPort(), c.port) << c.url;
+    EXPECT_EQ(ws.getPath(), c.path) << c.url;
+    EXPECT_EQ(ws.isSecure(), c.secure) << c.url;
+  }
+}
+
+TEST_F(WebSocketClient, StartsConnectingAndOpens) {
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, url()));
+  EXPECT_EQ(socket->getReadyState(), WebSocket::kStateConnecting);
+  ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"open"});
+  ASSERT_TRUE(until([&] { return server->protocols().size() == 1; }));
+  EXPECT_EQ(server->protocols(), std::vector<std::string>{"default-protocol"});
+}
+
+TEST_F(WebSocketClient, OffersTheGivenProtocolsAndDefaultsForAnEmptyList) {
+  const std::vector<std::string> chat{"chat", "default-protocol"};
+  ASSERT_NO_FATAL_FAILURE(open(&chat));
+  socket.reset();
+  const std::vector<std::string> none;
+  ASSERT_NO_FATAL_FAILURE(open(&none));
+  ASSERT_TRUE(until([&] { return server->protocols().size() == 2; }));
+  EXPECT_EQ(server->protocols(), (std::vector<std::string>{"chat", "default-protocol"}));
+}
+
+TEST_F(WebSocketClient, SplitsLongMessagesIntoFramesOf4096) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  struct Case {
+    size_t size;
+    std::vector<size_t> frames;
+  };
+  for (const Case& c : {Case{10000, {4096, 4096, 1808}}, Case{4096, {4096}}, Case{4097, {4096, 1}}}) {
+    std::vector<unsigned char> bytes(c.size);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+    const size_t before = server->frames().size();
+    recorder.payloads.clear();
+    socket->send(bytes.data(), static_cast<unsigned int>(bytes.size()));
+    ASSERT_TRUE(framesUntil([&] { return !recorder.payloads.empty(); })) << c.size;
+    EXPECT_EQ(recorder.payloads.front(), std::string(bytes.begin(), bytes.end())) << c.size;
+    const auto frames = server->frames();
+    ASSERT_EQ(frames.size() - before, c.frames.size()) << c.size;
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      const auto& frame = frames[before + i];
+      EXPECT_EQ(frame.length, c.frames[i]) << c.size << " frame " << i;
+      EXPECT_EQ(frame.first, i == 0) << c.size << " frame " << i;
+      EXPECT_EQ(frame.final, i + 1 == c.frames.size()) << c.size << " frame " << i;
+    }
+    EXPECT_TRUE(frames[before].binary) << c.size;
+  }
+  EXPECT_EQ(recorder.events.back(), "binary");
+}
+
+TEST_F(WebSocketClient, TextStopsAtItsFirstZeroByte) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  socket->sendTextMsg(std::string("a\0b", 3));
+  ASSERT_TRUE(framesUntil([&] { return !recorder.payloads.empty(); }));
+  EXPECT_EQ(server->messages(), std::vector<std::string>{"a"});
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "text"}));
+  EXPECT_EQ(recorder.payloads, std::vector<std::string>{"a"});
+  EXPECT_EQ(recorder.textEndsWithZero, std::vector<bool>{true});
+}
+
+TEST_F(WebSocketClient, AssemblesAFragmentedMessage) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  socket->sendTextMsg("fragments");
+  ASSERT_TRUE(framesUntil([&] { return !recorder.payloads.empty(); }));
+  // A few more frames: nothing else arrives.
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(recorder.payloads, std::vector<std::string>{"abcdefghi"});
+}
+
+TEST_F(WebSocketClient, DeliversOneEventPerFrame) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  socket->sendTextMsg("burst");
+  ASSERT_TRUE(until([&] { return socket->pendingEvents() == 3; }));
+  for (size_t expected = 1; expected <= 3; ++expected) {
+    frame();
+    EXPECT_EQ(recorder.payloads.size(), expected);
+  }
+  EXPECT_EQ(recorder.payloads, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST_F(WebSocketClient, CloseTellsAtOnceAndDropsWhatIsQueued) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  socket->sendTextMsg("burst");
+  ASSERT_TRUE(until([&] { return socket->pendingEvents() == 3; }));
+  socket->close();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  EXPECT_EQ(socket->getReadyState(), WebSocket::kStateClosed);
+  for (int i = 0; i < 5; ++i) frame();
+  socket->close();
+  socket->sendTextMsg("ignored");
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  EXPECT_TRUE(until([&] { return server->closedConnections() == 1; }));
+}
+
+TEST_F(WebSocketClient, RefusedConnectionTellsErrorThenClose) {
+  const int port = closedPort();
+  ASSERT_GT(port, 0);
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, "ws://127.0.0.1:" + std::to_string(port) + "/"));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("error:1"); }));
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"error:1"});
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+  EXPECT_EQ(socket->getReadyState(), WebSocket::kStateClosing);
+  socket->close();
+  EXPECT_EQ(recorder.events.size(), 2u);
+}
+
+TEST_F(WebSocketClient, ServerClosingFirstIsHeard) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  socket->sendTextMsg("close");
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  EXPECT_EQ(socket->getReadyState(), WebSocket::kStateClosed);
+}
+
+TEST_F(WebSocketClient, AMessageOverTheLimitEndsTheConnection) {
+  socket = std::make_unique<WebSocket>();
+  socket->setMaxMessageSize(1000);
+  ASSERT_TRUE(socket->init(recorder, url()));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("open"); }));
+  const std::string small(1000, 's');
+  socket->sendTextMsg(small);
+  ASSERT_TRUE(framesUntil([&] { return recorder.payloads.size() == 1; }));
+  socket->sendTextMsg(std::string(1001, 'b'));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "text", "error:1", "close"}));
+  EXPECT_EQ(recorder.payloads, std::vector<std::string>{small});
+}
+
+TEST_F(WebSocketClient, DestroyingAnOpenSocketClosesTheConnection) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  socket.reset();
+  EXPECT_TRUE(until([&] { return server->closedConnections() == 1; }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+}
+
+TEST_F(WebSocketClient, DestroyingWhileConnectingEndsTheThread) {
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, url()));
+  socket.reset();
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"close"});
+}
+
+TEST_F(WebSocketClient, AnUnusableUrlTellsErrorThenClose) {
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, "ws://127.0.0.1:0/"));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+}
+
+}  // namespace
+}  // namespace cocos2d::testing

@@ -1,0 +1,76 @@
+#pragma once
+
+// A scheduler of its own on the director, stepped by hand in frames of 1/60 s,
+// and an echo server per test. Waiting is by polling with a deadline.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
+#include "tests/extensions/websocket/WebSocketEchoServer.h"
+
+namespace cocos2d::testing {
+
+class WebSocketScope {
+ public:
+  void setUp() {
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    CCDirector* director = CCDirector::sharedDirector();
+    previousScheduler = director->getScheduler();
+    if (previousScheduler != nullptr) previousScheduler->retain();
+    scheduler = new CCScheduler();
+    director->setScheduler(scheduler);
+    server = std::make_unique<WebSocketEchoServer>();
+  }
+
+  void tearDown() {
+    server.reset();
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCDirector::sharedDirector()->setScheduler(previousScheduler);
+    if (previousScheduler != nullptr) previousScheduler->release();
+    scheduler->release();
+  }
+
+  void frame() { scheduler->update(1.0f / 60); }
+
+  // Steps frames until the condition holds; false after the deadline.
+  template <typename Condition>
+  bool framesUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      frame();
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  // Waits for the other threads without stepping a frame.
+  template <typename Condition>
+  bool until(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  std::string url(const std::string& path = "/") const {
+    return "ws://127.0.0.1:" + std::to_string(server->port()) + path;
+  }
+
+  std::unique_ptr<WebSocketEchoServer> server;
+  CCScheduler* scheduler = nullptr;
+  CCScheduler* previousScheduler = nullptr;
+};
+
+// A port on which nothing listens: the system gave it out and it was freed.
+int closedPort();
+
+}  // namespace cocos2d::testing
