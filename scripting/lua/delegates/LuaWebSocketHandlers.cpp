@@ -6,12 +6,36 @@
 
 namespace cocos2d {
 
+namespace {
+
+// While the engine goes down its stack is gone and nothing is left to release.
+void releaseHandler(int handler) {
+  if (handler == 0) return;
+  if (CCLuaEngine* engine = CCLuaEngine::existingEngine()) engine->releaseHandler(handler);
+}
+
+}  // namespace
+
 void LuaWebSocketHandlers::registerScriptHandler(int handler, int kind) {
-  m_handlers.erase(kind);
+  auto found = m_handlers.find(kind);
+  if (found != m_handlers.end() && found->second == handler) return;
+  unregisterScriptHandler(kind);
   m_handlers[kind] = handler;
 }
 
-void LuaWebSocketHandlers::unregisterScriptHandler(int kind) { m_handlers.erase(kind); }
+void LuaWebSocketHandlers::unregisterScriptHandler(int kind) {
+  auto found = m_handlers.find(kind);
+  if (found == m_handlers.end()) return;
+  const int handler = found->second;
+  m_handlers.erase(found);
+  releaseHandler(handler);
+}
+
+void LuaWebSocketHandlers::releaseAll() {
+  std::map<int, int> handlers;
+  handlers.swap(m_handlers);
+  for (const auto& entry : handlers) releaseHandler(entry.second);
+}
 
 int LuaWebSocketHandlers::getScriptHandler(int kind) const {
   auto found = m_handlers.find(kind);

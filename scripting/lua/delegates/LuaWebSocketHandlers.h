@@ -14,13 +14,19 @@ enum {
 
 // The Lua side of a WebSocket connection: one handler id per kind, and what
 // each socket event calls. LuaWebSocket, which is its own socket delegate,
-// keeps one and forwards its delegate operations here. Handler ids stay in
-// the function registry; this only forgets them.
+// keeps one and forwards its delegate operations here. It owns the handler
+// ids it keeps: a replaced, unregistered or left-over id is released.
 class LuaWebSocketHandlers {
  public:
+  LuaWebSocketHandlers() = default;
+  ~LuaWebSocketHandlers() { releaseAll(); }
+  LuaWebSocketHandlers(const LuaWebSocketHandlers&) = delete;
+  LuaWebSocketHandlers& operator=(const LuaWebSocketHandlers&) = delete;
+
   // Replaces the kind's handler.
   void registerScriptHandler(int handler, int kind);
   void unregisterScriptHandler(int kind);
+  void releaseAll();
   // 0 when the kind has none.
   int getScriptHandler(int kind) const;
 

@@ -10,6 +10,5 @@ void registerStudioManualLuaBindings(lua_State*) {}
 int openFilterLuaBindings(lua_State*) { return 1; }
 int openDragonBonesLuaBindings(lua_State*) { return 1; }
 int openPhysicsLuaBindings(lua_State*) { return 1; }
-void registerWebSocketLuaBindings(lua_State*) {}
 
 }  // namespace cocos2d

@@ -1,6 +1,10 @@
-#include "tests/extensions/websocket/WebSocketEchoServer.h"
+#include "tests/extensions/websocket/WebSocketTestSupport.h"
 
+#include <arpa/inet.h>
 #include <libwebsockets.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <deque>
@@ -40,6 +44,7 @@ const lws_protocols kProtocols[] = {
 }  // namespace
 
 WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const std::string& key) {
+  lws_set_log_level(LLL_ERR | LLL_WARN, nullptr);
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
   info.port = 0;
@@ -166,6 +171,21 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
       break;
   }
   return 0;
+}
+
+int closedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (fd >= 0) ::close(fd);
+    return 0;
+  }
+  ::close(fd);
+  return ntohs(address.sin_port);
 }
 
 }  // namespace cocos2d::testing

@@ -1,0 +1,203 @@
+// The WebSocket class for scripts: objects are LuaWebSocket, owned by their
+// userdata; methods do nothing for a nil self.
+
+#include <cstdio>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccTypeNameHash.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/delegates/LuaWebSocket.h"
+#include "scripting/lua/environment/LuaPendingBindings.h"
+
+namespace cocos2d {
+
+namespace {
+
+using extension::WebSocket;
+
+// tolua_error jumps: nothing with a destructor may be alive here.
+int raiseArgumentError(lua_State* L, const char* name, tolua_Error* error) {
+  char text[128];
+  std::snprintf(text, sizeof text, "#ferror in function '%s'.", name);
+  tolua_error(L, text, error);
+  return 0;
+}
+
+#define CHECK_ARGUMENTS(NAME, CHECKS) \
+  tolua_Error tolua_err;              \
+  if (!(CHECKS)) return raiseArgumentError(L, NAME, &tolua_err)
+
+bool isClassCall(lua_State* L, tolua_Error* error) { return tolua_isusertable(L, 1, "WebSocket", 0, error) != 0; }
+bool isMethodCall(lua_State* L, tolua_Error* error) { return tolua_isusertype(L, 1, "WebSocket", 0, error) != 0; }
+
+WebSocket* self(lua_State* L) { return static_cast<WebSocket*>(tolua_tousertype(L, 1, nullptr)); }
+
+// nil is the empty text.
+std::string text(lua_State* L, int index) {
+  size_t size = 0;
+  const char* bytes = lua_isnil(L, index) ? nullptr : lua_tolstring(L, index, &size);
+  return bytes != nullptr ? std::string(bytes, size) : std::string();
+}
+
+int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::string>* protocols) {
+  auto* socket = new LuaWebSocket();
+  // A socket that cannot start tells its error handler later; it is returned all the same.
+  socket->init(*socket, url, protocols);
+  tolua_pushusertype(L, static_cast<WebSocket*>(socket), "WebSocket");
+  tolua_register_gc(L, lua_gettop(L));
+  return 1;
+}
+
+int create(lua_State* L) {
+  CHECK_ARGUMENTS("create",
+                  isClassCall(L, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) && tolua_isnoobj(L, 3, &tolua_err));
+  return pushNewSocket(L, text(L, 2), nullptr);
+}
+
+int createByAProtocol(lua_State* L) {
+  CHECK_ARGUMENTS("createByAProtocol", isClassCall(L, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                                           tolua_isstring(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  const std::vector<std::string> protocols{text(L, 3)};
+  return pushNewSocket(L, text(L, 2), &protocols);
+}
+
+int createByProtocolArray(lua_State* L) {
+  CHECK_ARGUMENTS("createByProtocolArray", isClassCall(L, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                                               tolua_isusertype(L, 3, "CCArray", 0, &tolua_err) &&
+                                               tolua_isnoobj(L, 4, &tolua_err));
+  std::vector<std::string> protocols;
+  if (auto* array = static_cast<CCArray*>(tolua_tousertype(L, 3, nullptr))) {
+    for (unsigned int i = 0; i < array->count(); ++i) {
+      CCObject* element = array->objectAtIndex(i);
+      if (element == nullptr) break;
+      if (auto* name = dynamic_cast<CCString*>(element))
+        protocols.emplace_back(name->getCString());
+      else
+        CCLog("WebSocket.createByProtocolArray: element %u is not a CCString; skipped", i + 1);
+    }
+  }
+  return pushNewSocket(L, text(L, 2), &protocols);
+}
+
+int getReadyState(lua_State* L) {
+  CHECK_ARGUMENTS("getReadyState", isMethodCall(L, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  WebSocket* socket = self(L);
+  lua_pushnumber(L, socket != nullptr ? socket->getReadyState() : -1);
+  return 1;
+}
+
+int sendTextMsg(lua_State* L) {
+  CHECK_ARGUMENTS("sendTextMsg", isMethodCall(L, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                                     tolua_isnoobj(L, 3, &tolua_err));
+  WebSocket* socket = self(L);
+  const std::string message = text(L, 2);
+  if (socket != nullptr && !message.empty()) socket->sendTextMsg(message);
+  return 0;
+}
+
+int sendBinaryStringMsg(lua_State* L) {
+  CHECK_ARGUMENTS("sendBinaryStringMsg", isMethodCall(L, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
+                                             tolua_isnoobj(L, 3, &tolua_err));
+  WebSocket* socket = self(L);
+  const std::string data = text(L, 2);
+  if (socket != nullptr && !data.empty())
+    socket->send(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned int>(data.size()));
+  return 0;
+}
+
+int close(lua_State* L) {
+  CHECK_ARGUMENTS("close", isMethodCall(L, &tolua_err) && tolua_isnoobj(L, 2, &tolua_err));
+  if (WebSocket* socket = self(L)) socket->close();
+  return 0;
+}
+
+int registerScriptHandler(lua_State* L) {
+  CHECK_ARGUMENTS("registerScriptHandler", isMethodCall(L, &tolua_err) &&
+                                               toluafix_check_function(L, 2, "LUA_FUNCTION", 0, &tolua_err) &&
+                                               tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  auto* socket = dynamic_cast<LuaWebSocket*>(self(L));
+  if (socket == nullptr) return 0;
+  const int kind = luaNumberTo<int>(lua_tonumber(L, 3));
+  socket->registerScriptHandler(toluafix_store_function(L, 2, 0), kind);
+  return 0;
+}
+
+int unregisterScriptHandler(lua_State* L) {
+  CHECK_ARGUMENTS("unregisterScriptHandler", isMethodCall(L, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
+                                                 tolua_isnoobj(L, 3, &tolua_err));
+  if (auto* socket = dynamic_cast<LuaWebSocket*>(self(L)))
+    socket->unregisterScriptHandler(luaNumberTo<int>(lua_tonumber(L, 2)));
+  return 0;
+}
+
+int sendBinaryMsg(lua_State* L) {
+  CHECK_ARGUMENTS("sendBinaryMsg", isMethodCall(L, &tolua_err) && tolua_istable(L, 2, 0, &tolua_err) &&
+                                       tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  WebSocket* socket = self(L);
+  const int length = luaNumberTo<int>(lua_tonumber(L, 3));
+  if (socket == nullptr || length <= 0) return 0;
+  if (length > WebSocket::kDefaultMaxMessageSize) {
+    CCLog("WebSocket.sendBinaryMsg: length %d passes %lld bytes; nothing sent", length,
+          static_cast<long long>(WebSocket::kDefaultMaxMessageSize));
+    return 0;
+  }
+  std::vector<unsigned char> bytes(static_cast<size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    lua_rawgeti(L, 2, i + 1);
+    bytes[static_cast<size_t>(i)] = luaNumberTo<unsigned char>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+  }
+  socket->send(bytes.data(), static_cast<unsigned int>(bytes.size()));
+  return 0;
+}
+
+#undef CHECK_ARGUMENTS
+
+// Destroying closes the connection and joins its thread.
+int collect(lua_State* L) {
+  delete static_cast<WebSocket*>(tolua_tousertype(L, 1, nullptr));
+  return 0;
+}
+
+}  // namespace
+
+void registerWebSocketLuaBindings(lua_State* L) {
+  tolua_open(L);
+  tolua_usertype(L, "WebSocket");
+  toluafix_add_type_mapping(ccHashTypeName(typeid(WebSocket)), "WebSocket");
+  tolua_usertype(L, "CCArray");
+  tolua_module(L, nullptr, 0);
+  tolua_beginmodule(L, nullptr);
+
+  tolua_constant(L, "kStateConnecting", WebSocket::kStateConnecting);
+  tolua_constant(L, "kStateOpen", WebSocket::kStateOpen);
+  tolua_constant(L, "kStateClosing", WebSocket::kStateClosing);
+  tolua_constant(L, "kStateClosed", WebSocket::kStateClosed);
+  tolua_constant(L, "kWebSocketScriptHandlerOpen", kWebSocketScriptHandlerOpen);
+  tolua_constant(L, "kWebSocketScriptHandlerMessage", kWebSocketScriptHandlerMessage);
+  tolua_constant(L, "kWebSocketScriptHandlerClose", kWebSocketScriptHandlerClose);
+  tolua_constant(L, "kWebSocketScriptHandlerError", kWebSocketScriptHandlerError);
+
+  tolua_cclass(L, "WebSocket", "WebSocket", "", collect);
+  tolua_beginmodule(L, "WebSocket");
+  tolua_function(L, "create", luaGuarded<create>);
+  tolua_function(L, "createByAProtocol", luaGuarded<createByAProtocol>);
+  tolua_function(L, "createByProtocolArray", luaGuarded<createByProtocolArray>);
+  tolua_function(L, "getReadyState", luaGuarded<getReadyState>);
+  tolua_function(L, "sendTextMsg", luaGuarded<sendTextMsg>);
+  tolua_function(L, "sendBinaryStringMsg", luaGuarded<sendBinaryStringMsg>);
+  tolua_function(L, "close", luaGuarded<close>);
+  tolua_function(L, "registerScriptHandler", luaGuarded<registerScriptHandler>);
+  tolua_function(L, "unregisterScriptHandler", luaGuarded<unregisterScriptHandler>);
+  tolua_function(L, "sendBinaryMsg", luaGuarded<sendBinaryMsg>);
+  tolua_endmodule(L);
+
+  tolua_endmodule(L);
+}
+
+}  // namespace cocos2d

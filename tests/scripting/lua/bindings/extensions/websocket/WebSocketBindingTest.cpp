@@ -1,0 +1,172 @@
+// The Lua WebSocket against a loopback echo server, through the real host;
+// frames are stepped by hand.
+
+#include <string>
+#include <vector>
+
+#include "tests/extensions/websocket/WebSocketTestSupport.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class LuaWebSocketTest : public BindingTest, public WebSocketScope {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    setUp();
+    ASSERT_TRUE(server->ok());
+    run("heard = {}\n"
+        "function listen(ws)\n"
+        "  ws:registerScriptHandler(function(t) heard[#heard + 1] = 'open[' .. t .. ']' end, "
+        "kWebSocketScriptHandlerOpen)\n"
+        "  ws:registerScriptHandler(function(data, n) heard[#heard + 1] = 'message[' .. data:gsub('%z', '0') .. ']' "
+        ".. tostring(n) end, kWebSocketScriptHandlerMessage)\n"
+        "  ws:registerScriptHandler(function(t) heard[#heard + 1] = 'close[' .. t .. ']' end, "
+        "kWebSocketScriptHandlerClose)\n"
+        "  ws:registerScriptHandler(function(t) heard[#heard + 1] = 'error[' .. t .. ']' end, "
+        "kWebSocketScriptHandlerError)\n"
+        "end\n"
+        "function said() return table.concat(heard, ' ') end");
+  }
+
+  void TearDown() override {
+    // Sockets left to Lua die with their userdata.
+    run("ws = nil heard = nil collectgarbage() collectgarbage()");
+    tearDown();
+    BindingTest::TearDown();
+  }
+
+  std::string said() { return eval("said()"); }
+
+  bool framesUntilSaid(const std::string& expected) {
+    return framesUntil([&] { return said() == expected; });
+  }
+
+  // The number of functions the host keeps for native callers.
+  int keptFunctions() {
+    lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+      ++count;
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return count;
+  }
+
+  void openSocket() {
+    run("ws = WebSocket:create('" + url() + "') listen(ws)");
+    ASSERT_TRUE(framesUntilSaid("open[]")) << said();
+    ASSERT_EQ(number("ws:getReadyState()"), kStateOpen);
+  }
+
+  static constexpr int kStateOpen = 1;
+};
+
+TEST_F(LuaWebSocketTest, ConstantsAndTheFirstState) {
+  EXPECT_EQ(eval("table.concat({kStateConnecting, kStateOpen, kStateClosing, kStateClosed, "
+                 "kWebSocketScriptHandlerOpen, kWebSocketScriptHandlerMessage, kWebSocketScriptHandlerClose, "
+                 "kWebSocketScriptHandlerError}, ',')"),
+            "0,1,2,3,0,1,2,3");
+  run("ws = WebSocket:create('" + url() + "')");
+  EXPECT_EQ(number("ws:getReadyState()"), 0);
+  EXPECT_EQ(eval("tolua.type(ws)"), "WebSocket");
+  EXPECT_EQ(number("WebSocket.getReadyState(nil)"), -1);
+  EXPECT_EQ(errorOf("WebSocket.sendTextMsg(nil, 'x') WebSocket.close(nil) WebSocket.sendBinaryMsg(nil, {1}, 1)"),
+            "<no error>");
+}
+
+TEST_F(LuaWebSocketTest, TextAndBinaryMessagesReachTheirHandler) {
+  ASSERT_NO_FATAL_FAILURE(openSocket());
+  run("ws:sendTextMsg('hello')");
+  ASSERT_TRUE(framesUntilSaid("open[] message[hello]nil")) << said();
+  run("ws:sendBinaryStringMsg('a\\0b')");
+  ASSERT_TRUE(framesUntilSaid("open[] message[hello]nil message[a0b]3")) << said();
+  run("ws:sendTextMsg('') ws:sendTextMsg('x\\0y') ws:sendBinaryMsg({65, 322}, 2) ws:sendBinaryMsg({}, 0)");
+  ASSERT_TRUE(framesUntilSaid("open[] message[hello]nil message[a0b]3 message[x]nil message[AB]2")) << said();
+  EXPECT_EQ(server->messages(), (std::vector<std::string>{"hello", std::string("a\0b", 3), "x", "AB"}));
+}
+
+TEST_F(LuaWebSocketTest, MissingTableEntriesSendZero) {
+  ASSERT_NO_FATAL_FAILURE(openSocket());
+  run("ws:sendBinaryMsg({1, nil, 'x', 258.9}, 5)");
+  ASSERT_TRUE(framesUntil([&] { return server->messages().size() == 1; }));
+  EXPECT_EQ(server->messages().front(), std::string("\x01\x00\x00\x02\x00", 5));
+}
+
+TEST_F(LuaWebSocketTest, CloseTellsTheHandlerAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(openSocket());
+  run("ws:sendTextMsg('burst')");
+  ASSERT_TRUE(until([&] { return server->messages().size() == 1; }));
+  run("ws:close()");
+  EXPECT_EQ(said(), "open[] close[]");
+  EXPECT_EQ(number("ws:getReadyState()"), 3);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(said(), "open[] close[]");
+}
+
+TEST_F(LuaWebSocketTest, RefusedConnectionTellsErrorThenClose) {
+  run("ws = WebSocket:create('ws://127.0.0.1:" + std::to_string(closedPort()) + "/') listen(ws)");
+  ASSERT_TRUE(framesUntil([&] { return said() != ""; }));
+  EXPECT_EQ(said(), "error[connection]");
+  ASSERT_TRUE(framesUntilSaid("error[connection] close[]")) << said();
+  EXPECT_EQ(number("ws:getReadyState()"), 2);
+}
+
+TEST_F(LuaWebSocketTest, ServerClosingFirstIsHeard) {
+  ASSERT_NO_FATAL_FAILURE(openSocket());
+  run("ws:sendTextMsg('close')");
+  ASSERT_TRUE(framesUntilSaid("open[] close[]")) << said();
+  EXPECT_EQ(number("ws:getReadyState()"), 3);
+}
+
+TEST_F(LuaWebSocketTest, ProtocolsAreOffered) {
+  run("a = WebSocket:createByAProtocol('" + url() + "', 'chat') listen(a)");
+  ASSERT_TRUE(framesUntilSaid("open[]")) << said();
+  run("heard = {} list = CCArray:create() list:addObject(CCString:create('chat'))"
+      "b = WebSocket:createByProtocolArray('" +
+      url() + "', list) listen(b)");
+  ASSERT_TRUE(framesUntilSaid("open[]")) << said();
+  run("heard = {} c = WebSocket:createByProtocolArray('" + url() + "', nil) listen(c)");
+  ASSERT_TRUE(framesUntilSaid("open[]")) << said();
+  ASSERT_TRUE(until([&] { return server->protocols().size() == 3; }));
+  EXPECT_EQ(server->protocols(), (std::vector<std::string>{"chat", "chat", "default-protocol"}));
+  run("a:close() b:close() c:close() a, b, c, list = nil");
+}
+
+TEST_F(LuaWebSocketTest, BadArgumentsRaiseTheUnitsErrors) {
+  run("ws = WebSocket:create('" + url() + "')");
+  const struct {
+    const char* code;
+    std::string expected;
+  } cases[] = {
+      {"ws:close(1)", positioned(argumentError("close", 2, "number", "[no object]"))},
+      {"WebSocket.create('ws://x')", positioned(argumentError("create", 1, "string", "WebSocket"))},
+      {"ws:sendTextMsg({})", positioned(argumentError("sendTextMsg", 2, "table", "string"))},
+      {"ws:registerScriptHandler(1, 0)",
+       positioned(argumentError("registerScriptHandler", 2, "number", "[not function]"))},
+      {"ws:sendBinaryMsg('ab', 2)", positioned(argumentError("sendBinaryMsg", 2, "string", "table"))},
+      {"WebSocket:createByProtocolArray('ws://x', 3)",
+       positioned(argumentError("createByProtocolArray", 3, "number", "CCArray"))},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.code), c.expected) << c.code;
+}
+
+TEST_F(LuaWebSocketTest, ReplacedAndLeftHandlersAreReleased) {
+  const int before = keptFunctions();
+  run("ws = WebSocket:create('" + url() + "') listen(ws) listen(ws)");
+  EXPECT_EQ(keptFunctions(), before + 4);
+  run("ws:unregisterScriptHandler(kWebSocketScriptHandlerError)");
+  EXPECT_EQ(keptFunctions(), before + 3);
+  ASSERT_TRUE(framesUntilSaid("open[]")) << said();
+  run("ws = nil collectgarbage() collectgarbage()");
+  EXPECT_EQ(keptFunctions(), before);
+  // Collection closed the connection and waited for its thread.
+  EXPECT_TRUE(until([&] { return server->closedConnections() == 1; }));
+  EXPECT_EQ(said(), "open[]");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
