@@ -1,7 +1,9 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "extensions/websocket/WebSocket.h"
+#include "support/ScratchFolder.h"
 #include "tests/extensions/websocket/WebSocketTestSupport.h"
 
 namespace cocos2d::testing {
@@ -224,6 +226,79 @@ TEST_F(WebSocketClient, AnUnusableUrlTellsErrorThenClose) {
   ASSERT_TRUE(socket->init(recorder, "ws://127.0.0.1:0/"));
   ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+}
+
+// A certificate for 127.0.0.1 that no one vouches for, made by the openssl command.
+class SecureWebSocketClient : public WebSocketClient {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(WebSocketClient::SetUp());
+    ASSERT_TRUE(makeCertificate("127.0.0.1", "IP:127.0.0.1", &certificate, &key));
+    secureServer = std::make_unique<WebSocketEchoServer>(certificate, key);
+    ASSERT_TRUE(secureServer->ok());
+  }
+
+  bool makeCertificate(const std::string& name, const std::string& alternative, std::string* certificatePath,
+                       std::string* keyPath) {
+    *certificatePath = folder.path(name + ".cert.pem");
+    *keyPath = folder.path(name + ".key.pem");
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + name +
+                                " -addext subjectAltName=" + alternative + " -keyout '" + *keyPath + "' -out '" +
+                                *certificatePath + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  void TearDown() override {
+    socket.reset();
+    secureServer.reset();
+    WebSocketClient::TearDown();
+  }
+
+  std::string secureUrl() const { return "wss://127.0.0.1:" + std::to_string(secureServer->port()) + "/"; }
+
+  ScratchFolder folder;
+  std::string certificate;
+  std::string key;
+  std::unique_ptr<WebSocketEchoServer> secureServer;
+};
+
+TEST_F(SecureWebSocketClient, PlainServerFailsTheHandshake) {
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, "wss://127.0.0.1:" + std::to_string(server->port()) + "/"));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+}
+
+TEST_F(SecureWebSocketClient, UntrustedCertificateIsRefused) {
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, secureUrl()));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+  EXPECT_TRUE(secureServer->messages().empty());
+}
+
+TEST_F(SecureWebSocketClient, CertificateForAnotherHostIsRefused) {
+  std::string otherCertificate;
+  std::string otherKey;
+  ASSERT_TRUE(makeCertificate("other.invalid", "DNS:other.invalid", &otherCertificate, &otherKey));
+  WebSocketEchoServer other(otherCertificate, otherKey);
+  ASSERT_TRUE(other.ok());
+  socket = std::make_unique<WebSocket>();
+  socket->setCaFile(otherCertificate);
+  ASSERT_TRUE(socket->init(recorder, "wss://127.0.0.1:" + std::to_string(other.port()) + "/"));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+  socket.reset();
+}
+
+TEST_F(SecureWebSocketClient, TrustedCertificateCarriesMessages) {
+  socket = std::make_unique<WebSocket>();
+  socket->setCaFile(certificate);
+  ASSERT_TRUE(socket->init(recorder, secureUrl()));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("open"); })) << recorder.events.size();
+  socket->sendTextMsg("secret");
+  ASSERT_TRUE(framesUntil([&] { return !recorder.payloads.empty(); }));
+  EXPECT_EQ(recorder.payloads, std::vector<std::string>{"secret"});
+  EXPECT_EQ(secureServer->messages(), std::vector<std::string>{"secret"});
 }
 
 }  // namespace
