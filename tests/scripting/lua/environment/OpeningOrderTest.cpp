@@ -105,6 +105,7 @@ TEST(OpeningOrderSteps, RegistrationsRunInTheirFixedOrder) {
       EXPECT_EQ(globalType("CCLuaStackSnapshot"), LUA_TFUNCTION);
     }
     if (name == "registerWebSocketLuaBindings") {
+      EXPECT_EQ(globalType("WebSocket"), LUA_TTABLE);
       EXPECT_FALSE(preloaded("cjson"));
     }
     if (name == "registerPreloadedLuaModules") {
