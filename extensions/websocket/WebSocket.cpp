@@ -152,7 +152,13 @@ void WebSocket::close() {
       scheduler->unscheduleAllForTarget(m_helper);
   }
   const State state = m_readyState;
-  if (state == kStateClosing || state == kStateClosed) return;
+  if (state == kStateClosing || state == kStateClosed) {
+    // The connection ended on its own and its close was still waiting for a
+    // frame: the delegate hears it now, as it would have.
+    joinServiceThread();
+    if (m_helper != nullptr && m_helper->dropQueueHoldingClose() && m_delegate != nullptr) m_delegate->onClose(this);
+    return;
+  }
   m_readyState = kStateClosed;
   if (m_helper == nullptr) return;
   m_helper->m_quit = true;
@@ -228,17 +234,13 @@ void WebSocket::onServiceThreadStarted() {
 void WebSocket::destroyContext() {
   lws_context* context = nullptr;
   {
+    // Forgotten first, so no wake-up from the main thread reaches a context in destruction.
     std::lock_guard<std::mutex> lock(m_contextMutex);
     context = m_context;
-  }
-  // Destroying runs the protocol callbacks, which read the context; the
-  // pointer is forgotten only after that.
-  if (context != nullptr) lws_context_destroy(context);
-  {
-    std::lock_guard<std::mutex> lock(m_contextMutex);
     m_context = nullptr;
-    m_wsi = nullptr;
   }
+  if (context != nullptr) lws_context_destroy(context);
+  m_wsi = nullptr;
   // A context that never served reports no protocol's end; the close after an
   // error is owed all the same.
   if (m_readyState == kStateClosing && !m_closeQueued) {
@@ -427,6 +429,20 @@ void WsThreadHelper::freeMessage(WebSocketMessage* message) {
   if (message->obj != nullptr) delete[] message->obj->bytes;
   delete message->obj;
   delete message;
+}
+
+bool WsThreadHelper::dropQueueHoldingClose() {
+  std::list<WebSocketMessage*> dropped;
+  {
+    std::lock_guard<std::mutex> lock(m_mainThreadMutex);
+    dropped.swap(m_mainThreadQueue);
+  }
+  bool heldClose = false;
+  for (WebSocketMessage* message : dropped) {
+    heldClose = heldClose || message->what == WebSocketMessage::kClose;
+    freeMessage(message);
+  }
+  return heldClose;
 }
 
 void WsThreadHelper::sendMessageToMainThread(WebSocketMessage* message) {

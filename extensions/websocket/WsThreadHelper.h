@@ -24,6 +24,9 @@ class WsThreadHelper : public CCObject {
 
   void update(float dt) override;
 
+  // Empties the main-thread queue; whether a close was in it.
+  bool dropQueueHoldingClose();
+
   static void freeMessage(WebSocketMessage* message);
 
  private:

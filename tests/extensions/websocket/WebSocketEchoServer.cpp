@@ -54,7 +54,8 @@ WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const s
   info.uid = -1;
   info.user = this;
   if (!certificate.empty()) {
-    info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    // The library would load the system certificates into the server and never free them.
+    info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_DISABLE_OS_CA_CERTS;
     info.ssl_cert_filepath = certificate.c_str();
     info.ssl_private_key_filepath = key.c_str();
   }

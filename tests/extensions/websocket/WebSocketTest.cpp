@@ -193,6 +193,18 @@ TEST_F(WebSocketClient, ServerClosingFirstIsHeard) {
   EXPECT_EQ(socket->getReadyState(), WebSocket::kStateClosed);
 }
 
+TEST_F(WebSocketClient, CloseAfterTheServerClosedTellsTheWaitingCloseOnce) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  socket->sendTextMsg("close");
+  ASSERT_TRUE(until([&] { return socket->pendingEvents() == 1; }));
+  EXPECT_EQ(socket->getReadyState(), WebSocket::kStateClosed);
+  socket->close();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  for (int i = 0; i < 3; ++i) frame();
+  socket->close();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+}
+
 TEST_F(WebSocketClient, AMessageOverTheLimitEndsTheConnection) {
   socket = std::make_unique<WebSocket>();
   socket->setMaxMessageSize(1000);
