@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <libwebsockets.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,10 +55,12 @@ WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const s
   info.uid = -1;
   info.user = this;
   if (!certificate.empty()) {
-    // The library would load the system certificates into the server and never free them.
-    info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_DISABLE_OS_CA_CERTS;
-    info.ssl_cert_filepath = certificate.c_str();
-    info.ssl_private_key_filepath = key.c_str();
+    // The certificate is loaded here rather than by the library, which would
+    // keep its copies past lws_context_destroy.
+    m_certificate = certificate;
+    m_key = key;
+    info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_DISABLE_OS_CA_CERTS |
+                    LWS_SERVER_OPTION_CREATE_VHOST_SSL_CTX;
   }
   m_context = lws_create_context(&info);
   if (m_context == nullptr) return;
@@ -98,6 +101,14 @@ int WebSocketEchoServer::closedConnections() const {
 int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, size_t len) {
   auto* session = static_cast<Session*>(user);
   switch (reason) {
+    case LWS_CALLBACK_OPENSSL_LOAD_EXTRA_SERVER_VERIFY_CERTS: {
+      if (m_certificate.empty()) break;
+      auto* tls = static_cast<SSL_CTX*>(user);
+      if (SSL_CTX_use_certificate_chain_file(tls, m_certificate.c_str()) != 1 ||
+          SSL_CTX_use_PrivateKey_file(tls, m_key.c_str(), SSL_FILETYPE_PEM) != 1)
+        return 1;
+      break;
+    }
     case LWS_CALLBACK_ESTABLISHED: {
       session->out = new std::deque<OutgoingFrame>;
       session->message = new std::string;

@@ -45,6 +45,8 @@ class WebSocketEchoServer {
   int onEvent(lws* wsi, int reason, void* user, void* in, size_t len);
 
  private:
+  std::string m_certificate;
+  std::string m_key;
   lws_context* m_context = nullptr;
   int m_port = 0;
   std::atomic<bool> m_stop{false};
