@@ -193,8 +193,12 @@ void WebSocket::onServiceThreadStarted() {
   info.gid = -1;
   info.uid = -1;
   info.user = this;
-  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-  if (!m_caFile.empty()) info.client_ssl_ca_filepath = m_caFile.c_str();
+  if (m_isSecure) {
+    // Only a secure connection sets up TLS, with the system's certificates
+    // unless a file of trusted ones is named.
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    if (!m_caFile.empty()) info.client_ssl_ca_filepath = m_caFile.c_str();
+  }
 
   lws_context* context = lws_create_context(&info);
   {
