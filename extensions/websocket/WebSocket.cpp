@@ -167,6 +167,8 @@ void WebSocket::close() {
     if (m_context != nullptr) lws_cancel_service(m_context);
   }
   joinServiceThread();
+  // Whatever the thread queued meanwhile, a close of its own included, is told no more.
+  m_helper->dropQueueHoldingClose();
   if (m_delegate != nullptr) m_delegate->onClose(this);
 }
 

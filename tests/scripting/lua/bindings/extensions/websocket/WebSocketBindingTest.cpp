@@ -115,6 +115,11 @@ TEST_F(LuaWebSocketTest, RefusedConnectionTellsErrorThenClose) {
   EXPECT_EQ(number("ws:getReadyState()"), 2);
 }
 
+TEST_F(LuaWebSocketTest, SecureUrlToAPlainServerTellsErrorThenClose) {
+  run("ws = WebSocket:create('wss://127.0.0.1:" + std::to_string(server->port()) + "/') listen(ws)");
+  ASSERT_TRUE(framesUntilSaid("error[connection] close[]")) << said();
+}
+
 TEST_F(LuaWebSocketTest, ServerClosingFirstIsHeard) {
   ASSERT_NO_FATAL_FAILURE(openSocket());
   run("ws:sendTextMsg('close')");
