@@ -32,9 +32,10 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
     for name, value in pairs(_G) do
       if type(value) == 'table' and rawget(value, '.isclass') then count = count + 1 end
     end)");
-  // The modules' classes and the four static service classes (CCCrypto,
-  // CCNative, CCNetwork, CZHelperFunc) that the environment opens after them.
-  EXPECT_EQ(eval("count"), "262");
+  // The modules' classes, the four static service classes (CCCrypto,
+  // CCNative, CCNetwork, CZHelperFunc) that the environment opens after them,
+  // and WebSocket.
+  EXPECT_EQ(eval("count"), "263");
   struct Case {
     const char* derived;
     const char* base;
