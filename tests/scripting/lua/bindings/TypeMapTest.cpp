@@ -32,10 +32,10 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
     for name, value in pairs(_G) do
       if type(value) == 'table' and rawget(value, '.isclass') then count = count + 1 end
     end)");
-  // The modules' classes, the four static service classes (CCCrypto,
-  // CCNative, CCNetwork, CZHelperFunc) that the environment opens after them,
-  // and WebSocket.
-  EXPECT_EQ(eval("count"), "263");
+  // The modules' classes and the classes that the environment opens after
+  // them: the four static service classes (CCCrypto, CCNative, CCNetwork,
+  // CZHelperFunc), AssetsManager, CCHTTPRequest and WebSocket.
+  EXPECT_EQ(eval("count"), "265");
   struct Case {
     const char* derived;
     const char* base;
