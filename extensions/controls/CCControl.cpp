@@ -56,6 +56,9 @@ void CCControl::setHighlighted(bool highlighted) {
 void CCControl::needsLayout() {}
 
 void CCControl::sendActionsForControlEvents(CCControlEvent controlEvents) {
+  if ((controlEvents & ((1u << kControlEventTotalNumber) - 1)) == 0) return;
+  // A target or handler may drop the last other reference to the control.
+  retain();
   for (int i = 0; i < kControlEventTotalNumber; ++i) {
     const CCControlEvent event = 1u << i;
     if ((controlEvents & event) == 0) continue;
@@ -68,6 +71,7 @@ void CCControl::sendActionsForControlEvents(CCControlEvent controlEvents) {
     if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
       engine->dispatchEvent(found->second, "", this, nullptr);
   }
+  release();
 }
 
 void CCControl::addTargetWithActionForControlEvents(CCObject* target, SEL_CCControlHandler action,

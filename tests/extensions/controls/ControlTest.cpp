@@ -123,6 +123,29 @@ TEST_F(ControlTest, DroppedHandlerIdsAreReleasedOnceUnlessStillHeld) {
   EXPECT_EQ(script->releasedHandlers(), (std::vector<int>{11, 12, 13})) << "each id once at destruction";
 }
 
+// Drops the last reference to the control that calls it.
+class Dropper : public CCObject {
+ public:
+  CCControl** control = nullptr;
+  void drop(CCObject* sender, CCControlEvent event) {
+    (void)event;
+    sender->release();
+    *control = nullptr;
+  }
+};
+
+TEST_F(ControlTest, TargetMayDropTheLastReferenceWhileEventsAreSent) {
+  Dropper dropper;
+  dropper.control = &control;
+  control->addTargetWithActionForControlEvents(&dropper, cccontrol_selector(Dropper::drop), CCControlEventTouchDown);
+  control->addTargetWithActionForControlEvents(&a, cccontrol_selector(Journal::heard), CCControlEventTouchUpInside);
+  control->addHandleOfControlEvent(5, CCControlEventTouchDown | CCControlEventTouchUpInside);
+  control->sendActionsForControlEvents(CCControlEventTouchDown | CCControlEventTouchUpInside);
+  EXPECT_EQ(control, nullptr);
+  EXPECT_EQ(log, "script5('',?) a:32 script5('',?) ") << "the send finishes before the control goes";
+  EXPECT_EQ(script->releasedHandlers(), std::vector<int>{5});
+}
+
 TEST_F(ControlTest, FlagsAndState) {
   EXPECT_EQ(control->getState(), unsigned(CCControlStateNormal));
   EXPECT_TRUE(control->isEnabled());
