@@ -19,7 +19,7 @@ CCEditBox* CCEditBox::create(const CCSize& size) {
 CCEditBox::~CCEditBox() { unregisterScriptEditBoxHandler(); }
 
 bool CCEditBox::initWithSize(const CCSize& size) {
-  if (!CCNode::init()) return false;
+  if (!CCControl::init()) return false;
   m_pEditBoxImpl = std::make_unique<CCEditBoxImplIOS>(this);
   if (!m_pEditBoxImpl->initWithSize(size)) {
     m_pEditBoxImpl.reset();
@@ -94,37 +94,37 @@ void CCEditBox::setReturnType(KeyboardReturnType returnType) {
 }
 
 void CCEditBox::setPosition(const CCPoint& position) {
-  CCNode::setPosition(position);
+  CCControlButton::setPosition(position);
   if (m_pEditBoxImpl) m_pEditBoxImpl->setPosition(position);
 }
 
 void CCEditBox::setVisible(bool visible) {
-  CCNode::setVisible(visible);
+  CCControlButton::setVisible(visible);
   if (m_pEditBoxImpl) m_pEditBoxImpl->setVisible(visible);
 }
 
 void CCEditBox::setContentSize(const CCSize& size) {
-  CCNode::setContentSize(size);
+  CCControlButton::setContentSize(size);
   if (m_pEditBoxImpl) m_pEditBoxImpl->setContentSize(size);
 }
 
 void CCEditBox::setAnchorPoint(const CCPoint& anchorPoint) {
-  CCNode::setAnchorPoint(anchorPoint);
+  CCControlButton::setAnchorPoint(anchorPoint);
   if (m_pEditBoxImpl) m_pEditBoxImpl->setAnchorPoint(anchorPoint);
 }
 
 void CCEditBox::visit() {
-  CCNode::visit();
+  CCControlButton::visit();
   if (m_pEditBoxImpl) m_pEditBoxImpl->visit();
 }
 
 void CCEditBox::onEnter() {
-  CCNode::onEnter();
+  CCControlButton::onEnter();
   if (m_pEditBoxImpl) m_pEditBoxImpl->onEnter();
 }
 
 void CCEditBox::onExit() {
-  CCNode::onExit();
+  CCControlButton::onExit();
   if (m_pEditBoxImpl) m_pEditBoxImpl->closeKeyboard();
 }
 

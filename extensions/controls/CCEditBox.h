@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cocos2dx/input/CCIMEDelegate.h"
-#include "cocos2dx/node/CCNode.h"
+#include "extensions/controls/CCControlButton.h"
 #include "extensions/controls/CCEditBoxImpl.h"
 
 namespace cocos2d::extension {
@@ -21,10 +21,10 @@ class CCEditBoxDelegate {
   virtual void editBoxReturn(CCEditBox* editBox) { (void)editBox; }
 };
 
-// The edit-box control in its least form: a node that owns the platform half,
+// The edit-box control in its least form: a button that owns the platform half,
 // forwards its settings to it, opens the keyboard when tapped and moves the
 // view out of the keyboard's way.
-class CCEditBox : public CCNode, public CCIMEDelegate {
+class CCEditBox : public CCControlButton, public CCIMEDelegate {
  public:
   // Autoreleased; null when the platform half cannot be made.
   static CCEditBox* create(const CCSize& size);
