@@ -1,0 +1,144 @@
+#include "cocos2dx/transitions/CCTransitionScene.h"
+
+#include "cocos2dx/actions/CCActionComposite.h"
+#include "cocos2dx/actions/CCActionInstant.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/input/CCTouchDispatcher.h"
+#include "cocos2dx/node/CCCamera.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/transitions/TransitionSupport.h"
+
+namespace cocos2d {
+
+CCTransitionScene::~CCTransitionScene() {
+  CC_SAFE_RELEASE(m_pInScene);
+  CC_SAFE_RELEASE(m_pOutScene);
+}
+
+CCTransitionScene* CCTransitionScene::create(float t, CCScene* scene) {
+  return createTransition<CCTransitionScene>(t, scene);
+}
+
+bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
+  CCDirector* director = CCDirector::existingDirector();
+  if (director == nullptr) {
+    CCLog("CCTransitionScene: no director");
+    return false;
+  }
+  if (scene == nullptr) {
+    CCLog("CCTransitionScene: the incoming scene is null");
+    return false;
+  }
+  if (scene == director->getRunningScene()) {
+    CCLog("CCTransitionScene: the incoming scene is the running scene");
+    return false;
+  }
+  if (!CCScene::init()) return false;
+
+  m_fDuration = t;
+  CC_SAFE_RELEASE(m_pInScene);
+  m_pInScene = scene;
+  m_pInScene->retain();
+  CCScene* outScene = director->getRunningScene();
+  if (outScene == nullptr) outScene = CCScene::create();
+  if (outScene == nullptr) return false;
+  CC_SAFE_RELEASE(m_pOutScene);
+  m_pOutScene = outScene;
+  m_pOutScene->retain();
+  sceneOrder();
+  return true;
+}
+
+void CCTransitionScene::sceneOrder() { m_bIsInSceneOnTop = true; }
+
+void CCTransitionScene::draw() {
+  CCScene::draw();
+  if (m_pInScene == nullptr || m_pOutScene == nullptr) return;
+  if (m_bIsInSceneOnTop) {
+    m_pOutScene->visit();
+    m_pInScene->visit();
+  } else {
+    m_pInScene->visit();
+    m_pOutScene->visit();
+  }
+}
+
+void CCTransitionScene::onEnter() {
+  CCScene::onEnter();
+  setTouchDispatch(false);
+  if (m_pOutScene != nullptr) m_pOutScene->onExitTransitionDidStart();
+  if (m_pInScene != nullptr) m_pInScene->onEnter();
+}
+
+void CCTransitionScene::onExit() {
+  CCScene::onExit();
+  setTouchDispatch(true);
+  if (m_pOutScene != nullptr) m_pOutScene->onExit();
+  if (m_pInScene != nullptr) m_pInScene->onEnterTransitionDidFinish();
+}
+
+void CCTransitionScene::cleanup() {
+  CCScene::cleanup();
+  if (m_bIsSendCleanupToScene && m_pOutScene != nullptr) m_pOutScene->cleanup();
+}
+
+namespace {
+
+void putToRest(CCScene* scene, bool visible) {
+  scene->setVisible(visible);
+  scene->setPosition(CCPointZero);
+  scene->setScale(1.0f);
+  scene->setRotation(0.0f);
+  scene->getCamera()->restore();
+}
+
+}  // namespace
+
+void CCTransitionScene::finish() {
+  if (m_pInScene != nullptr) putToRest(m_pInScene, true);
+  if (m_pOutScene != nullptr) putToRest(m_pOutScene, false);
+  // Not inside the action step that called finish: the director's replace
+  // must not release this transition while its actions still run.
+  schedule(schedule_selector(CCTransitionScene::setNewScene), 0.0f);
+}
+
+void CCTransitionScene::setNewScene(float dt) {
+  (void)dt;
+  unschedule(schedule_selector(CCTransitionScene::setNewScene));
+  CCDirector* director = CCDirector::existingDirector();
+  if (director == nullptr || m_pInScene == nullptr) return;
+  m_bIsSendCleanupToScene = director->isSendCleanupToScene();
+  director->replaceScene(m_pInScene);
+  if (m_pOutScene != nullptr) m_pOutScene->setVisible(true);
+}
+
+void CCTransitionScene::hideOutShowIn() {
+  if (m_pInScene != nullptr) m_pInScene->setVisible(true);
+  if (m_pOutScene != nullptr) m_pOutScene->setVisible(false);
+}
+
+CCFiniteTimeAction* CCTransitionScene::finishAction() {
+  return CCCallFunc::create(this, callfunc_selector(CCTransitionScene::finish));
+}
+
+CCFiniteTimeAction* CCTransitionScene::hideOutShowInAction() {
+  return CCCallFunc::create(this, callfunc_selector(CCTransitionScene::hideOutShowIn));
+}
+
+void CCTransitionScene::handOverWithoutEffect() {
+  hideOutShowIn();
+  runAction(CCSequence::create(CCDelayTime::create(m_fDuration), finishAction(), nullptr));
+}
+
+CCTransitionSceneOriented* CCTransitionSceneOriented::create(float t, CCScene* scene, tOrientation orientation) {
+  return createTransition<CCTransitionSceneOriented>(t, scene, orientation);
+}
+
+bool CCTransitionSceneOriented::initWithDuration(float t, CCScene* scene, tOrientation orientation) {
+  if (!CCTransitionScene::initWithDuration(t, scene)) return false;
+  m_eOrientation = orientation;
+  return true;
+}
+
+}  // namespace cocos2d
