@@ -16,10 +16,6 @@ CCTransitionScene::~CCTransitionScene() {
   CC_SAFE_RELEASE(m_pOutScene);
 }
 
-CCTransitionScene* CCTransitionScene::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionScene>(t, scene);
-}
-
 bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
   CCDirector* director = CCDirector::existingDirector();
   if (director == nullptr) {

@@ -34,8 +34,6 @@ class CCTransitionScene : public CCScene {
   CCTransitionScene() = default;
   ~CCTransitionScene() override;
 
-  // Autoreleased; null when the initialiser fails.
-  static CCTransitionScene* create(float t, CCScene* scene);
   // False (logged) without a director, for a null scene, or for the scene
   // that is running now. The outgoing scene is the running one, or a new
   // empty scene when none runs.
