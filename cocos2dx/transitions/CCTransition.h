@@ -109,7 +109,7 @@ class CCTransitionFlipX : public CCTransitionSceneOriented {
  public:
   // Default orientation: right over.
   static CCTransitionFlipX* create(float t, CCScene* scene);
-  static CCTransitionFlipX* create(float t, CCScene* scene, tOrientation orientation);
+  static CCTransitionFlipX* create(float t, CCScene* scene, CCTransitionOrientation orientation);
   void onEnter() override;
 };
 
@@ -117,7 +117,7 @@ class CCTransitionFlipY : public CCTransitionSceneOriented {
  public:
   // Default orientation: up over.
   static CCTransitionFlipY* create(float t, CCScene* scene);
-  static CCTransitionFlipY* create(float t, CCScene* scene, tOrientation orientation);
+  static CCTransitionFlipY* create(float t, CCScene* scene, CCTransitionOrientation orientation);
   void onEnter() override;
 };
 
@@ -125,28 +125,28 @@ class CCTransitionFlipAngular : public CCTransitionSceneOriented {
  public:
   // Default orientation: right over.
   static CCTransitionFlipAngular* create(float t, CCScene* scene);
-  static CCTransitionFlipAngular* create(float t, CCScene* scene, tOrientation orientation);
+  static CCTransitionFlipAngular* create(float t, CCScene* scene, CCTransitionOrientation orientation);
   void onEnter() override;
 };
 
 class CCTransitionZoomFlipX : public CCTransitionSceneOriented {
  public:
   static CCTransitionZoomFlipX* create(float t, CCScene* scene);
-  static CCTransitionZoomFlipX* create(float t, CCScene* scene, tOrientation orientation);
+  static CCTransitionZoomFlipX* create(float t, CCScene* scene, CCTransitionOrientation orientation);
   void onEnter() override;
 };
 
 class CCTransitionZoomFlipY : public CCTransitionSceneOriented {
  public:
   static CCTransitionZoomFlipY* create(float t, CCScene* scene);
-  static CCTransitionZoomFlipY* create(float t, CCScene* scene, tOrientation orientation);
+  static CCTransitionZoomFlipY* create(float t, CCScene* scene, CCTransitionOrientation orientation);
   void onEnter() override;
 };
 
 class CCTransitionZoomFlipAngular : public CCTransitionSceneOriented {
  public:
   static CCTransitionZoomFlipAngular* create(float t, CCScene* scene);
-  static CCTransitionZoomFlipAngular* create(float t, CCScene* scene, tOrientation orientation);
+  static CCTransitionZoomFlipAngular* create(float t, CCScene* scene, CCTransitionOrientation orientation);
   void onEnter() override;
 };
 

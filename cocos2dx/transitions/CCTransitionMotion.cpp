@@ -221,7 +221,7 @@ void runFlip(CCScene* inScene, CCScene* outScene, float duration, const FlipAngl
 
 #define VARNOWE_FLIP_CREATE(Class, DefaultOrientation)                                                            \
   Class* Class::create(float t, CCScene* scene) { return createTransition<Class>(t, scene, DefaultOrientation); } \
-  Class* Class::create(float t, CCScene* scene, tOrientation orientation) {                                       \
+  Class* Class::create(float t, CCScene* scene, CCTransitionOrientation orientation) {                            \
     return createTransition<Class>(t, scene, orientation);                                                        \
   }
 

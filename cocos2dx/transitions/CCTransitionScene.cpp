@@ -127,11 +127,12 @@ void CCTransitionScene::handOverWithoutEffect() {
   runAction(CCSequence::create(CCDelayTime::create(m_fDuration), finishAction(), nullptr));
 }
 
-CCTransitionSceneOriented* CCTransitionSceneOriented::create(float t, CCScene* scene, tOrientation orientation) {
+CCTransitionSceneOriented* CCTransitionSceneOriented::create(float t, CCScene* scene,
+                                                             CCTransitionOrientation orientation) {
   return createTransition<CCTransitionSceneOriented>(t, scene, orientation);
 }
 
-bool CCTransitionSceneOriented::initWithDuration(float t, CCScene* scene, tOrientation orientation) {
+bool CCTransitionSceneOriented::initWithDuration(float t, CCScene* scene, CCTransitionOrientation orientation) {
   if (!CCTransitionScene::initWithDuration(t, scene)) return false;
   m_eOrientation = orientation;
   return true;

@@ -9,13 +9,12 @@ class CCFiniteTimeAction;
 
 // Which side the new scene comes over from; the horizontal and vertical
 // pairs share their values.
-enum tOrientation {
+enum CCTransitionOrientation {
   kCCTransitionOrientationLeftOver = 0,
   kCCTransitionOrientationRightOver = 1,
   kCCTransitionOrientationUpOver = 0,
   kCCTransitionOrientationDownOver = 1,
 };
-typedef tOrientation CCTransitionOrientation;
 
 // What a transition adds to its bases to have its actions eased.
 class CCTransitionEaseScene {
@@ -80,14 +79,14 @@ class CCTransitionScene : public CCScene {
 class CCTransitionSceneOriented : public CCTransitionScene {
  public:
   // Autoreleased; null when the initialiser fails.
-  static CCTransitionSceneOriented* create(float t, CCScene* scene, tOrientation orientation);
+  static CCTransitionSceneOriented* create(float t, CCScene* scene, CCTransitionOrientation orientation);
   using CCTransitionScene::initWithDuration;
-  virtual bool initWithDuration(float t, CCScene* scene, tOrientation orientation);
+  virtual bool initWithDuration(float t, CCScene* scene, CCTransitionOrientation orientation);
 
-  tOrientation getOrientation() const { return m_eOrientation; }
+  CCTransitionOrientation getOrientation() const { return m_eOrientation; }
 
  protected:
-  tOrientation m_eOrientation = kCCTransitionOrientationLeftOver;
+  CCTransitionOrientation m_eOrientation = kCCTransitionOrientationLeftOver;
 };
 
 }  // namespace cocos2d

@@ -95,6 +95,11 @@ TEST_F(TransitionPictures, TransitionsMatchTheirGoldenPicturesMidway) {
       {"shrinkgrow", plain<CCTransitionShrinkGrow>(), 0.5f},
       {"flipx_out", plain<CCTransitionFlipX>(), 0.3f},
       {"flipx_in", plain<CCTransitionFlipX>(), 0.7f},
+      {"flipx_left_in",
+       [](CCScene* s) -> CCTransitionScene* {
+         return CCTransitionFlipX::create(1, s, kCCTransitionOrientationLeftOver);
+       },
+       0.7f},
       {"flipy_in", plain<CCTransitionFlipY>(), 0.7f},
       {"flipangular_out", plain<CCTransitionFlipAngular>(), 0.3f},
       {"zoomflipx_in", plain<CCTransitionZoomFlipX>(), 0.7f},
