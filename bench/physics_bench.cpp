@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/node/CCNode.h"
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsDebugNode.h"
 #include "extensions/physics/CCPhysicsWorld.h"

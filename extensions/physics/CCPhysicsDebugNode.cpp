@@ -68,7 +68,9 @@ void DrawShape(cpShape* shape, CCPhysicsDebugNode* node) {
       const cpVect center = chipmunk::localToWorld(body, chipmunk::circleOffset(shape));
       const double radius = chipmunk::circleRadius(shape);
       node->drawDot(toPoint(center), static_cast<float>(std::max(radius, 1.0)), color);
-      node->drawSegment(toPoint(center), toPoint(cpvadd(center, cpvmult(chipmunk::rotation(body), radius))), 1, color);
+      const cpVect turn = chipmunk::rotation(body);
+      const cpVect end = {center.x + turn.x * radius, center.y + turn.y * radius};
+      node->drawSegment(toPoint(center), toPoint(end), 1, color);
       break;
     }
     case chipmunk::kSegmentShape: {

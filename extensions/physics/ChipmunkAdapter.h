@@ -178,7 +178,6 @@ double depth(cpArbiter* arbiter, int index);
 void* userData(cpArbiter* arbiter);
 void setUserData(cpArbiter* arbiter, void* data);
 
-
 // Debug drawing: the space's contents in world coordinates as they are now.
 void eachShape(cpSpace* space, void (*visit)(cpShape* shape, void* data), void* data);
 void eachConstraint(cpSpace* space, void (*visit)(cpConstraint* constraint, void* data), void* data);

@@ -87,8 +87,8 @@ TEST_F(PhysicsBinding, PolygonsFromTablesAndPointArrays) {
 
 TEST_F(PhysicsBinding, BodyValuesInEveryForm) {
   run("b = w:createCircleBody(1, 5)");
-  for (const char* call : {"b:setVelocity(CCPhysicsVector:create(1, 2))", "b:setVelocity(ccp(1, 2))",
-                           "b:setVelocity(1, 2)"}) {
+  for (const char* call :
+       {"b:setVelocity(CCPhysicsVector:create(1, 2))", "b:setVelocity(ccp(1, 2))", "b:setVelocity(1, 2)"}) {
     run("b:setVelocity(0, 0) " + std::string(call));
     EXPECT_EQ(eval("table.concat({b:getVelocity()}, ',')"), "1,2") << call;
   }
