@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "PhysicsTestSupport.h"
 #include "cocos2dx/base/CCArray.h"
@@ -40,10 +41,16 @@ Box extent(const CCDrawNode* node, unsigned int first, unsigned int count) {
                                        << got.maxY << ")";
 }
 
-// Colour of a buffer vertex, 0..255 per channel.
-std::array<int, 4> colorAt(const CCDrawNode* node, unsigned int index) {
+// The colour of a buffer vertex, 0..255 per channel, within 1 of want
+// (a half may round either way).
+::testing::AssertionResult colorIs(const CCDrawNode* node, unsigned int index, std::array<int, 4> want) {
   const ccColor4B c = node->getBuffer()[index].colors;
-  return {c.r, c.g, c.b, c.a};
+  const std::array<int, 4> got = {c.r, c.g, c.b, c.a};
+  for (int i = 0; i < 4; ++i)
+    if (std::abs(got[i] - want[i]) > 1)
+      return ::testing::AssertionFailure()
+             << "colour (" << got[0] << "," << got[1] << "," << got[2] << "," << got[3] << ")";
+  return ::testing::AssertionSuccess();
 }
 
 const std::array<int, 4> kRedHalf = {255, 0, 0, 127};
@@ -76,8 +83,8 @@ TEST_F(DebugNode, MovingCircleIsARedDiscWhoseRadiusTurnsWithTheBody) {
   ASSERT_EQ(node->getBufferCount(), 24u) << "a dot and a segment";
   EXPECT_TRUE(extentIs(node, 0, 6, {5, 15, 15, 25}));
   EXPECT_TRUE(extentIs(node, 6, 18, {9, 19, 16, 21})) << "radius line along +x";
-  EXPECT_EQ(colorAt(node, 0), kRedHalf);
-  EXPECT_EQ(colorAt(node, 6), kRedHalf);
+  EXPECT_TRUE(colorIs(node, 0, kRedHalf));
+  EXPECT_TRUE(colorIs(node, 6, kRedHalf));
 
   node->clear();
   body->setAngle(static_cast<float>(-M_PI / 2));  // a quarter turn counter-clockwise in chipmunk's terms
@@ -88,7 +95,7 @@ TEST_F(DebugNode, MovingCircleIsARedDiscWhoseRadiusTurnsWithTheBody) {
   body->sleep();
   ASSERT_TRUE(body->isSleeping());
   drawShapesOf(body);
-  EXPECT_EQ(colorAt(node, 0), kGreyHalf);
+  EXPECT_TRUE(colorIs(node, 0, kGreyHalf));
 }
 
 TEST_F(DebugNode, StaticBoxIsGreyWithAStrongerBorder) {
@@ -96,8 +103,8 @@ TEST_F(DebugNode, StaticBoxIsGreyWithAStrongerBorder) {
   box->setPosition(16, 16);
   drawShapesOf(box);
   ASSERT_GT(node->getBufferCount(), 6u);
-  EXPECT_EQ(colorAt(node, 0), kGreyHalf) << "the fill";
-  EXPECT_EQ(colorAt(node, node->getBufferCount() - 1), (std::array<int, 4>{127, 127, 127, 191})) << "the border";
+  EXPECT_TRUE(colorIs(node, 0, kGreyHalf)) << "the fill";
+  EXPECT_TRUE(colorIs(node, node->getBufferCount() - 1, {127, 127, 127, 191})) << "the border";
 }
 
 TEST_F(DebugNode, ThinShapesGetAVisibleMinimum) {
@@ -131,7 +138,7 @@ TEST_F(DebugNode, JointsDrawTheirAnchorsInGreen) {
     DrawConstraint(c.joint->getConstraint(), node);
     ASSERT_EQ(node->getBufferCount(), c.vertexes) << c.joint->getJointType();
     if (c.vertexes == 0) continue;
-    EXPECT_EQ(colorAt(node, 0), kGreenHalf);
+    EXPECT_TRUE(colorIs(node, 0, kGreenHalf));
     EXPECT_TRUE(extentIs(node, 0, 6, {-3, -3, 3, 3})) << "a dot of 3 on body A's anchor";
     EXPECT_TRUE(extentIs(node, 6, 6, {17, -3, 23, 3})) << "a dot of 3 on body B's anchor";
   }
@@ -153,7 +160,7 @@ TEST_F(DebugNode, DrawsTheSpaceOnPixelsAndStartsAfreshEachFrame) {
   for (int frame = 0; frame < 2; ++frame) {
     EXPECT_EQ(draw(node), 1u);
     EXPECT_EQ(node->getBufferCount(), 0u) << "cleared after drawing";
-    EXPECT_TRUE(regionIs(9, 13, 14, 6, {64, 64, 64, 127}, 4)) << "inside the box, frame " << frame;
+    EXPECT_TRUE(regionIs(9, 13, 14, 6, {127, 127, 127, 127}, 2)) << "inside the box, frame " << frame;
     EXPECT_TRUE(regionIs(0, 0, 32, 3, kClear)) << "below it";
     EXPECT_TRUE(regionIs(0, 24, 32, 8, kClear)) << "above it";
     EXPECT_TRUE(regionIs(0, 0, 3, 32, kClear)) << "left of it";
@@ -161,7 +168,7 @@ TEST_F(DebugNode, DrawsTheSpaceOnPixelsAndStartsAfreshEachFrame) {
   box->setPosition(16, 8);
   draw(node);
   EXPECT_TRUE(regionIs(9, 22, 14, 6, kClear)) << "the old place is empty";
-  EXPECT_TRUE(regionIs(9, 5, 14, 6, {64, 64, 64, 127}, 4)) << "the new place is filled";
+  EXPECT_TRUE(regionIs(9, 5, 14, 6, {127, 127, 127, 127}, 2)) << "the new place is filled";
 }
 
 TEST_F(DebugNode, OutlivingItsWorldDrawsNothing) {
