@@ -160,15 +160,19 @@ TEST_F(DebugNode, DrawsTheSpaceOnPixelsAndStartsAfreshEachFrame) {
   for (int frame = 0; frame < 2; ++frame) {
     EXPECT_EQ(draw(node), 1u);
     EXPECT_EQ(node->getBufferCount(), 0u) << "cleared after drawing";
-    EXPECT_TRUE(regionIs(9, 13, 14, 6, {127, 127, 127, 127}, 2)) << "inside the box, frame " << frame;
+    EXPECT_TRUE(regionIs(9, 13, 14, 6, {64, 64, 64, 127}, 2)) << "inside the box, frame " << frame;
     EXPECT_TRUE(regionIs(0, 0, 32, 3, kClear)) << "below it";
     EXPECT_TRUE(regionIs(0, 24, 32, 8, kClear)) << "above it";
     EXPECT_TRUE(regionIs(0, 0, 3, 32, kClear)) << "left of it";
+    for (int y = 13; y < 19; ++y) {
+      EXPECT_GE(gl_->pixel(5, y)[3], 190) << "the border on the left edge, y " << y;
+      EXPECT_GE(gl_->pixel(26, y)[3], 190) << "the border on the right edge, y " << y;
+    }
   }
   box->setPosition(16, 8);
   draw(node);
   EXPECT_TRUE(regionIs(9, 22, 14, 6, kClear)) << "the old place is empty";
-  EXPECT_TRUE(regionIs(9, 5, 14, 6, {127, 127, 127, 127}, 2)) << "the new place is filled";
+  EXPECT_TRUE(regionIs(9, 5, 14, 6, {64, 64, 64, 127}, 2)) << "the new place is filled";
 }
 
 TEST_F(DebugNode, OutlivingItsWorldDrawsNothing) {

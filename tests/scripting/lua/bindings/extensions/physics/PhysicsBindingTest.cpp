@@ -92,7 +92,9 @@ TEST_F(PhysicsBinding, BodyValuesInEveryForm) {
     run("b:setVelocity(0, 0) " + std::string(call));
     EXPECT_EQ(eval("table.concat({b:getVelocity()}, ',')"), "1,2") << call;
   }
-  EXPECT_EQ(errorOf("b:setVelocity(nil)"), positioned(argumentError("setVelocity", 2, "nil", "number")));
+  run("b:setVelocity(nil)");
+  EXPECT_EQ(eval("table.concat({b:getVelocity()}, ',')"), "1,2") << "a null vector changes nothing";
+  EXPECT_EQ(errorOf("b:setVelocity('x', 1)"), positioned(argumentError("setVelocity", 2, "string", "number")));
 
   run("b:applyForce(10, 0)");
   EXPECT_EQ(eval("table.concat({b:getForce()}, ',')"), "10,0");
