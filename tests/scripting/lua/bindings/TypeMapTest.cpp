@@ -34,6 +34,8 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
     end)");
   // The modules' classes and the classes that the environment opens after
   // them: the twelve physics classes, the four static service classes
+  // The modules' classes and the classes that the environment opens after
+  // them: the twelve physics classes, the four static service classes
   // (CCCrypto, CCNative, CCNetwork, CZHelperFunc), AssetsManager, CCHTTPRequest
   // and WebSocket.
   EXPECT_EQ(eval("count"), "277");
