@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/node/CCNode.h"
 #include "extensions/physics/CCPhysicsBody.h"
+#include "extensions/physics/CCPhysicsDebugNode.h"
 #include "extensions/physics/CCPhysicsWorld.h"
+#include "tests/support/HeadlessGL.h"
 
 using namespace cocos2d;
 
@@ -45,5 +48,22 @@ void BM_PhysicsStepWithBoundNodes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCircles);
 }
 BENCHMARK(BM_PhysicsStepWithBoundNodes)->Unit(benchmark::kMicrosecond);
+
+// One frame of the debug node over the settled pile: 1,003 shapes turned into
+// the draw node's triangles, drawn on the headless view and cleared.
+void BM_PhysicsDebugDraw(benchmark::State& state) {
+  HeadlessGL gl(64, 64);
+  if (!gl.ok()) {
+    state.SkipWithError("no headless GL");
+    return;
+  }
+  Pile pile;
+  CCPhysicsDebugNode* node = pile.world->createDebugNode();
+  ccMatrixStackSelect(CC_GL_MODELVIEW);
+  ccMatrixStackLoadIdentity();
+  for (auto _ : state) node->visit();
+  state.SetItemsProcessed(state.iterations() * kCircles);
+}
+BENCHMARK(BM_PhysicsDebugDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

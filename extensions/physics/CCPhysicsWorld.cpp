@@ -1,5 +1,6 @@
 #include "extensions/physics/CCPhysicsWorld.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "extensions/physics/CCJoint.h"
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsCollisionEvent.h"
+#include "extensions/physics/CCPhysicsDebugNode.h"
 #include "extensions/physics/CCPhysicsShape.h"
 #include "extensions/physics/CCPhysicsVector.h"
 #include "extensions/physics/ChipmunkAdapter.h"
@@ -104,6 +106,8 @@ bool CCPhysicsWorld::init() {
 }
 
 CCPhysicsWorld::~CCPhysicsWorld() {
+  for (CCPhysicsDebugNode* node : m_debugNodes) node->forgetSpace();
+  m_debugNodes.clear();
   if (m_space == nullptr) return;
   // Listeners first: the shape removals below fire separate callbacks.
   for (const ListenerChange& change : m_pendingListenerChanges) releaseHandler(change.handler);
@@ -189,6 +193,18 @@ CCPhysicsBody* CCPhysicsWorld::createCircleBody(float mass, float radius, float 
   }
   if (body == nullptr) return nullptr;
   return finishBody(body, body->addCircleShape(radius, offsetX, offsetY));
+}
+
+CCPhysicsDebugNode* CCPhysicsWorld::createDebugNode() {
+  CCPhysicsDebugNode* node = CCPhysicsDebugNode::create(m_space);
+  if (node == nullptr) return nullptr;
+  node->watch(this);
+  m_debugNodes.push_back(node);
+  return node;
+}
+
+void CCPhysicsWorld::forgetDebugNode(CCPhysicsDebugNode* node) {
+  m_debugNodes.erase(std::remove(m_debugNodes.begin(), m_debugNodes.end(), node), m_debugNodes.end());
 }
 
 CCPhysicsBody* CCPhysicsWorld::createBoxBody(float mass, float width, float height) {

@@ -15,6 +15,7 @@ class CCArray;
 class CCJoint;
 class CCPhysicsBody;
 class CCPhysicsCollisionProxy;
+class CCPhysicsDebugNode;
 class CCPhysicsShape;
 class CCPointArray;
 
@@ -35,6 +36,8 @@ class CCPhysicsWorld : public CCNode {
 
   bool init() override;
   cpSpace* getSpace() const { return m_space; }
+  // Autoreleased; draws this world's space until the world is gone.
+  CCPhysicsDebugNode* createDebugNode();
 
   void getGravity(float* gravityX, float* gravityY);
   void setGravity(float gravityX, float gravityY);
@@ -85,6 +88,7 @@ class CCPhysicsWorld : public CCNode {
 
  private:
   friend class CCPhysicsBody;
+  friend class CCPhysicsDebugNode;
 
   CCPhysicsWorld() = default;
 
@@ -111,6 +115,7 @@ class CCPhysicsWorld : public CCNode {
   void applyPendingChanges();
   void applyListenerChange(const ListenerChange& change);
   void releaseHandler(int handler);
+  void forgetDebugNode(CCPhysicsDebugNode* node);
 
   cpSpace* m_space = nullptr;
   float m_stepInterval = 0;
@@ -126,6 +131,7 @@ class CCPhysicsWorld : public CCNode {
   std::set<CCPhysicsBody*> m_knownBodies;
   // Kept between steps so that a frame allocates nothing.
   std::vector<CCPhysicsBody*> m_stepping;
+  std::vector<CCPhysicsDebugNode*> m_debugNodes;
 };
 
 }  // namespace cocos2d

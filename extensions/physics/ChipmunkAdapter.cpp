@@ -527,6 +527,7 @@ void freeConstraint(cpConstraint* constraint) {
 cpSpace* spaceOf(cpConstraint* constraint) { return cpConstraintGetSpace(constraint); }
 
 cpVect anchorA(cpConstraint* c) {
+  if (cpConstraintIsGrooveJoint(c)) return cpGrooveJointGetGrooveA(c);
   if (cpConstraintIsPinJoint(c)) return cpPinJointGetAnchorA(c);
   if (cpConstraintIsSlideJoint(c)) return cpSlideJointGetAnchorA(c);
   if (cpConstraintIsPivotJoint(c)) return cpPivotJointGetAnchorA(c);
@@ -544,6 +545,7 @@ cpVect anchorB(cpConstraint* c) {
 }
 
 bool setAnchorA(cpConstraint* c, cpVect anchor) {
+  if (cpConstraintIsGrooveJoint(c)) return setGrooveA(c, anchor);
   if (!isAnchored(c) || !finite(anchor.x, anchor.y)) return false;
   if (cpConstraintIsPinJoint(c)) cpPinJointSetAnchorA(c, anchor);
   if (cpConstraintIsSlideJoint(c)) cpSlideJointSetAnchorA(c, anchor);
@@ -684,5 +686,55 @@ double depth(cpArbiter* arbiter, int index) {
 
 void* userData(cpArbiter* arbiter) { return cpArbiterGetUserData(arbiter); }
 void setUserData(cpArbiter* arbiter, void* data) { cpArbiterSetUserData(arbiter, data); }
+
+void eachShape(cpSpace* space, void (*visit)(cpShape* shape, void* data), void* data) {
+  cpSpaceEachShape(space, visit, data);
+}
+
+void eachConstraint(cpSpace* space, void (*visit)(cpConstraint* constraint, void* data), void* data) {
+  cpSpaceEachConstraint(space, visit, data);
+}
+
+BodyState bodyState(cpBody* body) {
+  cpSpace* space = cpBodyGetSpace(body);
+  if (space == nullptr || cpBodyGetType(body) == CP_BODY_TYPE_STATIC || cpBodyIsSleeping(body)) return kResting;
+  if (body->sleeping.idleTime > cpSpaceGetSleepTimeThreshold(space)) return kIdle;
+  return kMoving;
+}
+
+cpVect rotation(cpBody* body) { return cpBodyGetRotation(body); }
+cpVect localToWorld(cpBody* body, cpVect point) { return cpBodyLocalToWorld(body, point); }
+
+ShapeKind shapeKind(cpShape* shape) {
+  switch (shape->klass->type) {
+    case CP_CIRCLE_SHAPE:
+      return kCircleShape;
+    case CP_SEGMENT_SHAPE:
+      return kSegmentShape;
+    case CP_POLY_SHAPE:
+      return kPolygonShape;
+    default:
+      return kOtherShape;
+  }
+}
+
+cpVect circleOffset(cpShape* shape) { return cpCircleShapeGetOffset(shape); }
+double circleRadius(cpShape* shape) { return cpCircleShapeGetRadius(shape); }
+cpVect segmentA(cpShape* shape) { return cpSegmentShapeGetA(shape); }
+cpVect segmentB(cpShape* shape) { return cpSegmentShapeGetB(shape); }
+double segmentRadius(cpShape* shape) { return cpSegmentShapeGetRadius(shape); }
+int polygonCount(cpShape* shape) { return cpPolyShapeGetCount(shape); }
+cpVect polygonVertex(cpShape* shape, int index) { return cpPolyShapeGetVert(shape, index); }
+
+ConstraintKind constraintKind(cpConstraint* c) {
+  if (cpConstraintIsPinJoint(c)) return kPinConstraint;
+  if (cpConstraintIsSlideJoint(c)) return kSlideConstraint;
+  if (cpConstraintIsPivotJoint(c)) return kPivotConstraint;
+  if (cpConstraintIsGrooveJoint(c)) return kGrooveConstraint;
+  return kOtherConstraint;
+}
+
+cpBody* bodyA(cpConstraint* constraint) { return cpConstraintGetBodyA(constraint); }
+cpBody* bodyB(cpConstraint* constraint) { return cpConstraintGetBodyB(constraint); }
 
 }  // namespace cocos2d::chipmunk

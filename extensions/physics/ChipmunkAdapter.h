@@ -129,7 +129,7 @@ cpConstraint* newDampedSpring(cpBody* a, cpBody* b, cpVect anchorA, cpVect ancho
 void freeConstraint(cpConstraint* constraint);
 cpSpace* spaceOf(cpConstraint* constraint);
 // The first / second anchor of a pin, slide, pivot or damped-spring joint;
-// a groove joint has only the second.
+// a groove joint's first is the start of its groove.
 cpVect anchorA(cpConstraint* constraint);
 cpVect anchorB(cpConstraint* constraint);
 bool setAnchorA(cpConstraint* constraint, cpVect anchor);
@@ -177,5 +177,32 @@ cpVect contactPoint(cpArbiter* arbiter, int index);
 double depth(cpArbiter* arbiter, int index);
 void* userData(cpArbiter* arbiter);
 void setUserData(cpArbiter* arbiter, void* data);
+
+// Debug drawing: the space's contents in world coordinates as they are now.
+void eachShape(cpSpace* space, void (*visit)(cpShape* shape, void* data), void* data);
+void eachConstraint(cpSpace* space, void (*visit)(cpConstraint* constraint, void* data), void* data);
+// Resting: static, outside a space or asleep; idle: still for longer than the
+// space's sleep time threshold, which the huge threshold never lets happen.
+enum BodyState { kResting, kIdle, kMoving };
+BodyState bodyState(cpBody* body);
+// The body's rotation vector (cos, sin of its angle).
+cpVect rotation(cpBody* body);
+cpVect localToWorld(cpBody* body, cpVect point);
+enum ShapeKind { kCircleShape, kSegmentShape, kPolygonShape, kOtherShape };
+ShapeKind shapeKind(cpShape* shape);
+// Of a circle: its centre in body coordinates and its radius.
+cpVect circleOffset(cpShape* shape);
+double circleRadius(cpShape* shape);
+// Of a segment: its ends in body coordinates and its radius.
+cpVect segmentA(cpShape* shape);
+cpVect segmentB(cpShape* shape);
+double segmentRadius(cpShape* shape);
+// Of a polygon: its vertexes in body coordinates.
+int polygonCount(cpShape* shape);
+cpVect polygonVertex(cpShape* shape, int index);
+enum ConstraintKind { kPinConstraint, kSlideConstraint, kPivotConstraint, kGrooveConstraint, kOtherConstraint };
+ConstraintKind constraintKind(cpConstraint* constraint);
+cpBody* bodyA(cpConstraint* constraint);
+cpBody* bodyB(cpConstraint* constraint);
 
 }  // namespace cocos2d::chipmunk

@@ -9,6 +9,5 @@ void registerScrollViewManualLuaBindings(lua_State*) {}
 void registerStudioManualLuaBindings(lua_State*) {}
 int openFilterLuaBindings(lua_State*) { return 1; }
 int openDragonBonesLuaBindings(lua_State*) { return 1; }
-int openPhysicsLuaBindings(lua_State*) { return 1; }
 
 }  // namespace cocos2d

@@ -13,10 +13,6 @@
 #include "support/CapturedStdout.h"
 #include "support/RecordingScriptEngine.h"
 
-extern "C" {
-#include <tolua++.h>
-}
-
 namespace cocos2d::testing {
 namespace {
 
@@ -25,12 +21,6 @@ class LuaCollisionTest : public LuaHostTest, public PhysicsWorldScope {
  protected:
   void SetUp() override {
     LuaHostTest::SetUp();
-    // Stands in for the physics binding unit: events reach Lua typed.
-    tolua_usertype(L, "CCPhysicsCollisionEvent");
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, "CCPhysicsCollisionEvent", "CCPhysicsCollisionEvent", "CCObject", nullptr);
-    tolua_endmodule(L);
     setUp();
   }
   void TearDown() override {

@@ -33,9 +33,12 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
       if type(value) == 'table' and rawget(value, '.isclass') then count = count + 1 end
     end)");
   // The modules' classes and the classes that the environment opens after
-  // them: the four static service classes (CCCrypto, CCNative, CCNetwork,
-  // CZHelperFunc), AssetsManager, CCHTTPRequest and WebSocket.
-  EXPECT_EQ(eval("count"), "265");
+  // them: the twelve physics classes, the four static service classes
+  // The modules' classes and the classes that the environment opens after
+  // them: the twelve physics classes, the four static service classes
+  // (CCCrypto, CCNative, CCNetwork, CZHelperFunc), AssetsManager, CCHTTPRequest
+  // and WebSocket.
+  EXPECT_EQ(eval("count"), "277");
   struct Case {
     const char* derived;
     const char* base;

@@ -103,6 +103,11 @@ TEST(OpeningOrderSteps, RegistrationsRunInTheirFixedOrder) {
     }
     if (name == "registerLuaStackSnapshot") {
       EXPECT_EQ(globalType("CCLuaStackSnapshot"), LUA_TFUNCTION);
+      EXPECT_EQ(globalType("CCPhysicsWorld"), LUA_TNIL);
+    }
+    if (name == "openPhysicsLuaBindings") {
+      EXPECT_EQ(globalType("CCPhysicsWorld"), LUA_TTABLE);
+      EXPECT_EQ(globalType("CCCrypto"), LUA_TNIL);
     }
     if (name == "registerWebSocketLuaBindings") {
       EXPECT_EQ(globalType("WebSocket"), LUA_TTABLE);

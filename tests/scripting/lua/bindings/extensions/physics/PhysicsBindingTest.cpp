@@ -1,0 +1,162 @@
+// The physics classes as scripts reach them, through the real host.
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "cocos2dx/base/CCArray.h"
+#include "extensions/physics/CCPhysicsBody.h"
+#include "extensions/physics/CCPhysicsShape.h"
+#include "extensions/physics/ChipmunkAdapter.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class PhysicsBinding : public BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    run("w = CCPhysicsWorld:create(0, -100) w:retain()");
+  }
+  void TearDown() override {
+    run("w:release()");
+    BindingTest::TearDown();
+  }
+
+  template <typename T>
+  T* global(const char* name) {
+    lua_getglobal(L, name);
+    auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    return object;
+  }
+
+  // The vertexes of the body's first shape, a polygon.
+  std::set<std::pair<double, double>> polygonOf(const char* body) {
+    std::set<std::pair<double, double>> vertexes;
+    CCPhysicsBody* b = global<CCPhysicsBody>(body);
+    if (b == nullptr || b->getShapes()->count() == 0) return vertexes;
+    cpShape* shape = static_cast<CCPhysicsShape*>(b->getShapes()->objectAtIndex(0))->getShape();
+    if (chipmunk::shapeKind(shape) != chipmunk::kPolygonShape) return vertexes;
+    for (int i = 0; i < chipmunk::polygonCount(shape); ++i) {
+      const cpVect v = chipmunk::polygonVertex(shape, i);
+      vertexes.emplace(v.x, v.y);
+    }
+    return vertexes;
+  }
+
+  // Drops every autoreleased object, as the end of a frame does.
+  void endFrame() {
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+  }
+};
+
+using Vertexes = std::set<std::pair<double, double>>;
+
+TEST_F(PhysicsBinding, WorldsAndTheirErrors) {
+  EXPECT_EQ(eval("tolua.type(CCPhysicsWorld:create())"), "CCPhysicsWorld");
+  EXPECT_EQ(eval("tolua.type(CCPhysicsWorld:create(0, -100))"), "CCPhysicsWorld");
+  EXPECT_EQ(errorOf("CCPhysicsWorld:create(0)"), positioned(argumentError("create", 3, "[no object]", "number")));
+  EXPECT_EQ(eval("select('#', w:getGravity())"), "2");
+  EXPECT_EQ(eval("table.concat({w:getGravity()}, ',')"), "0,-100");
+  EXPECT_EQ(errorOf("w:createPolygonBody(1, 'x')"),
+            positioned(argumentError("createPolygonBody", 3, "string", "CCPointArray")));
+  EXPECT_EQ(errorOf("CCPhysicsVector.create(1, 2)"),
+            positioned(argumentError("create", 1, "number", "CCPhysicsVector")));
+}
+
+TEST_F(PhysicsBinding, PolygonsFromTablesAndPointArrays) {
+  run("b = w:createPolygonBody(1, {0, 0, 0, 10, 10, 10, 10, 0}, 5, 5)");
+  EXPECT_EQ(polygonOf("b"), (Vertexes{{5, 5}, {5, 15}, {15, 15}, {15, 5}}));
+
+  run("t = w:createBoxBody(1, 4, 4) t:removeAllShape() t:addPolygonShape({0, 0, 0, 10, 10, 0})");
+  EXPECT_EQ(polygonOf("t"), (Vertexes{{0, 0}, {0, 10}, {10, 0}}));
+
+  run("a = CCPointArray:create(3) a:add(ccp(0, 0)) a:add(ccp(0, 4)) a:add(ccp(4, 0)) "
+      "p = w:createPolygonBody(1, a) "
+      "q = w:createBoxBody(1, 4, 4) q:removeAllShape() q:addPolygonShape(a, 1, 1)");
+  EXPECT_EQ(polygonOf("p"), (Vertexes{{0, 0}, {0, 4}, {4, 0}}));
+  EXPECT_EQ(polygonOf("q"), (Vertexes{{1, 1}, {1, 5}, {5, 1}}));
+
+  // A coroutine's own stack holds the table.
+  run("coroutine.wrap(function() c = w:createPolygonBody(1, {0, 0, 0, 2, 2, 0}) end)()");
+  EXPECT_EQ(polygonOf("c"), (Vertexes{{0, 0}, {0, 2}, {2, 0}}));
+}
+
+TEST_F(PhysicsBinding, BodyValuesInEveryForm) {
+  run("b = w:createCircleBody(1, 5)");
+  for (const char* call :
+       {"b:setVelocity(CCPhysicsVector:create(1, 2))", "b:setVelocity(ccp(1, 2))", "b:setVelocity(1, 2)"}) {
+    run("b:setVelocity(0, 0) " + std::string(call));
+    EXPECT_EQ(eval("table.concat({b:getVelocity()}, ',')"), "1,2") << call;
+  }
+  run("b:setVelocity(nil)");
+  EXPECT_EQ(eval("table.concat({b:getVelocity()}, ',')"), "1,2") << "a null vector changes nothing";
+  EXPECT_EQ(errorOf("b:setVelocity('x', 1)"), positioned(argumentError("setVelocity", 2, "string", "number")));
+
+  run("b:applyForce(10, 0)");
+  EXPECT_EQ(eval("table.concat({b:getForce()}, ',')"), "10,0");
+  EXPECT_EQ(eval("b:getTorque()"), "0");
+  run("b:resetForces() b:applyForce(ccp(10, 0), 0, 1)");
+  EXPECT_NE(eval("b:getTorque()"), "0") << "an offset force turns the body";
+
+  run("b:setPosition(ccp(3, 4))");
+  EXPECT_EQ(eval("table.concat({b:getPosition()}, ',')"), "3,4");
+  run("b:setName(nil)");
+  EXPECT_EQ(eval("b:getName()"), "");
+  EXPECT_EQ(eval("b:isSleeping()"), "false");
+}
+
+TEST_F(PhysicsBinding, RemovedBodiesUnbindTheirNodeUnlessAsked) {
+  run("n = CCNode:create() b = w:createCircleBody(1, 5) b:bind(n) "
+      "m = CCNode:create() c = w:createCircleBody(1, 5) c:bind(m) "
+      "w:removeBody(b) w:removeBody(c, false)");
+  EXPECT_EQ(eval("b:getNode()"), "nil");
+  EXPECT_EQ(eval("c:getNode() == m"), "true");
+}
+
+TEST_F(PhysicsBinding, JointsAreTypedAndDieCleanly) {
+  EXPECT_EQ(eval("PIN_JOINT"), "1");
+  EXPECT_EQ(eval("SIMPLE_MOTOR"), "10");
+  EXPECT_EQ(eval("UNKNOWN .. GROOVE_JOINT .. DAMPED_SPRING .. GEAR_JOINT"), "0459");
+  run("a = w:createCircleBody(1, 5) o = w:createCircleBody(1, 5) o:setPosition(10, 0)");
+  EXPECT_EQ(eval("a:slideJoint(o, 1, 2):getJointType() == SLIDE_JOINT"), "true");
+  EXPECT_EQ(eval("tolua.type(a:slideJoint(o, 1, 2))"), "CCSlideJoint");
+  EXPECT_EQ(eval("tolua.type(a:dampedSpringJoint(o, 10))"), "CCDampedSpringJoint");
+  EXPECT_EQ(eval("tolua.type(a:pinJoint(o):getConstraint())"), "cpConstraint");
+
+  run("v = CCPhysicsVector:create(5, 0) j1 = a:pivotJoint(o, v) "
+      "j2 = a:pivotJoint(o, v, CCPhysicsVector:create(5, 0))");
+  EXPECT_EQ(eval("table.concat({j1:getAnchrB():getValue()}, ',')"), "-5,0") << "one world point";
+  EXPECT_EQ(eval("table.concat({j2:getAnchrB():getValue()}, ',')"), "5,0") << "two anchors";
+  EXPECT_EQ(eval("j1:getBodyA() == a and j1:getBodyB() == o"), "true");
+
+  run("j = a:pinJoint(o) j:breakJoint()");
+  endFrame();
+  EXPECT_EQ(errorOf("j:getJointType()"), positioned("invalid 'self' in function 'getJointType'"));
+}
+
+TEST_F(PhysicsBinding, VectorsChangeInPlaceOrAnswerNewOnes) {
+  run("v = CCPhysicsVector:create(ccp(1, 2)) w2 = CCPhysicsVector:create(1, 2)");
+  EXPECT_EQ(eval("v:equal(w2)"), "true");
+  EXPECT_EQ(eval("select('#', v:add(w2))"), "0");
+  EXPECT_EQ(eval("table.concat({v:getValue()}, ',')"), "2,4");
+  EXPECT_EQ(eval("table.concat({v:perp():getValue()}, ',')"), "-4,2");
+  EXPECT_EQ(eval("table.concat({v:getValue()}, ',')"), "2,4");
+  EXPECT_EQ(eval("v:dot(1, 1)"), "6");
+  run("v:sub(2, 4)");
+  EXPECT_EQ(eval("v:equal(0, 0)"), "true");
+}
+
+TEST_F(PhysicsBinding, DebugNodeIsANodeOnly) {
+  run("d = w:createDebugNode()");
+  EXPECT_EQ(eval("tolua.type(d)"), "CCPhysicsDebugNode");
+  run("d:setPosition(1, 2) d:addChild(CCNode:create())");
+  EXPECT_EQ(eval("d:getChildrenCount()"), "1");
+  EXPECT_EQ(eval("d.drawDot == nil and d.clear == nil"), "true");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
