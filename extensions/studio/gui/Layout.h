@@ -13,11 +13,16 @@ class CCLayerGradient;
 
 namespace cocos2d::ui {
 
-enum LayoutBackGroundColorType { LAYOUT_COLOR_NONE = 0, LAYOUT_COLOR_SOLID = 1, LAYOUT_COLOR_GRADIENT = 2 };
+enum LayoutBackGroundColorType : int { LAYOUT_COLOR_NONE = 0, LAYOUT_COLOR_SOLID = 1, LAYOUT_COLOR_GRADIENT = 2 };
 
-enum LayoutType { LAYOUT_ABSOLUTE = 0, LAYOUT_LINEAR_VERTICAL = 1, LAYOUT_LINEAR_HORIZONTAL = 2, LAYOUT_RELATIVE = 3 };
+enum LayoutType : int {
+  LAYOUT_ABSOLUTE = 0,
+  LAYOUT_LINEAR_VERTICAL = 1,
+  LAYOUT_LINEAR_HORIZONTAL = 2,
+  LAYOUT_RELATIVE = 3
+};
 
-enum LayoutClippingType { LAYOUT_CLIPPING_STENCIL = 0, LAYOUT_CLIPPING_SCISSOR = 1 };
+enum LayoutClippingType : int { LAYOUT_CLIPPING_STENCIL = 0, LAYOUT_CLIPPING_SCISSOR = 1 };
 
 // The container widget: clips its content to its own rectangle (stencil or
 // scissor, nesting correctly), draws a colour, gradient or image background,

@@ -22,9 +22,13 @@ class Margin {
 
 extern const Margin MarginZero;
 
-enum LayoutParameterType { LAYOUT_PARAMETER_NONE = 0, LAYOUT_PARAMETER_LINEAR = 1, LAYOUT_PARAMETER_RELATIVE = 2 };
+enum LayoutParameterType : int {
+  LAYOUT_PARAMETER_NONE = 0,
+  LAYOUT_PARAMETER_LINEAR = 1,
+  LAYOUT_PARAMETER_RELATIVE = 2
+};
 
-enum LinearGravity {
+enum LinearGravity : int {
   LINEAR_GRAVITY_NONE = 0,
   LINEAR_GRAVITY_LEFT = 1,
   LINEAR_GRAVITY_TOP = 2,
@@ -34,7 +38,7 @@ enum LinearGravity {
   LINEAR_GRAVITY_CENTER_HORIZONTAL = 6,
 };
 
-enum RelativeAlign {
+enum RelativeAlign : int {
   RELATIVE_ALIGN_NONE = 0,
   RELATIVE_ALIGN_PARENT_TOP_LEFT = 1,
   RELATIVE_ALIGN_PARENT_TOP_CENTER_HORIZONTAL = 2,

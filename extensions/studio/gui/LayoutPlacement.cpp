@@ -16,7 +16,9 @@ RelativeLayoutParameter* relativeParameterOf(Widget* widget) {
   return dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));
 }
 
-bool namesSibling(int align) { return align >= RELATIVE_LOCATION_ABOVE_LEFTALIGN && align <= RELATIVE_LOCATION_BELOW_RIGHTALIGN; }
+bool namesSibling(int align) {
+  return align >= RELATIVE_LOCATION_ABOVE_LEFTALIGN && align <= RELATIVE_LOCATION_BELOW_RIGHTALIGN;
+}
 
 CCPoint relativeBasePosition(int align, const CCSize& layoutSize, Widget* child, Widget* sibling) {
   const CCPoint ap = child->getAnchorPoint();

@@ -4,6 +4,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "extensions/studio/gui/RetainedSnapshot.h"
 #include "extensions/studio/gui/UIHelper.h"
 #include "extensions/studio/gui/Widget.h"
 
@@ -93,10 +94,8 @@ bool TouchGroup::ccTouchBegan(CCTouch* touch, CCEvent* event) {
 
 void TouchGroup::ccTouchMoved(CCTouch* touch, CCEvent* event) {
   // A widget's handler may change the selection: walk a snapshot.
-  CCArray* selected = CCArray::createWithArray(m_pSelectedWidgets);
-  for (unsigned int i = 0; i < selected->count(); ++i) {
-    static_cast<Widget*>(selected->objectAtIndex(i))->onTouchMoved(touch, event);
-  }
+  RetainedSnapshot<Widget> selected(m_pSelectedWidgets);
+  for (Widget* widget : selected) widget->onTouchMoved(touch, event);
 }
 
 void TouchGroup::ccTouchEnded(CCTouch* touch, CCEvent* event) {

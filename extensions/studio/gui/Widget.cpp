@@ -6,6 +6,7 @@
 #include "cocos2dx/platform/CCTouch.h"
 #include "extensions/studio/gui/Layout.h"
 #include "extensions/studio/gui/LayoutParameter.h"
+#include "extensions/studio/gui/RetainedSnapshot.h"
 
 namespace cocos2d::ui {
 
@@ -134,9 +135,9 @@ void Widget::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Widget::removeAllChildrenWithCleanup(bool cleanup) {
   // Emptied first: exit handlers that add or remove children work on the new list.
-  CCArray* leaving = CCArray::createWithArray(m_pWidgetChildren);
+  RetainedSnapshot<CCNode> leaving(m_pWidgetChildren);
   m_pWidgetChildren->removeAllObjects();
-  for (unsigned int i = 0; i < leaving->data->count; ++i) CCNode::removeChild(nodeAt(leaving, i), cleanup);
+  for (CCNode* child : leaving) CCNode::removeChild(child, cleanup);
 }
 
 void Widget::sortAllChildren() {
@@ -150,9 +151,9 @@ void Widget::sortAllChildren() {
     int j = i - 1;
     while (j >= 0) {
       CCNode* before = static_cast<CCNode*>(items[j]);
-      const bool goesFirst = moving->getZOrder() < before->getZOrder() ||
-                             (moving->getZOrder() == before->getZOrder() &&
-                              moving->getOrderOfArrival() < before->getOrderOfArrival());
+      const bool goesFirst =
+          moving->getZOrder() < before->getZOrder() ||
+          (moving->getZOrder() == before->getZOrder() && moving->getOrderOfArrival() < before->getOrderOfArrival());
       if (!goesFirst) break;
       items[j + 1] = before;
       --j;
@@ -239,9 +240,9 @@ void Widget::removeNodeByTag(int tag) {
 }
 
 void Widget::removeAllNodes() {
-  CCArray* leaving = CCArray::createWithArray(m_pNodes);
+  RetainedSnapshot<CCNode> leaving(m_pNodes);
   m_pNodes->removeAllObjects();
-  for (unsigned int i = 0; i < leaving->data->count; ++i) CCNode::removeChild(nodeAt(leaving, i), true);
+  for (CCNode* node : leaving) CCNode::removeChild(node, true);
 }
 
 void Widget::setFlipX(bool flipX) {

@@ -13,17 +13,22 @@ namespace cocos2d::ui {
 
 class LayoutParameter;
 
-enum BrightStyle { BRIGHT_NONE = -1, BRIGHT_NORMAL = 0, BRIGHT_HIGHLIGHT = 1 };
+enum BrightStyle : int { BRIGHT_NONE = -1, BRIGHT_NORMAL = 0, BRIGHT_HIGHLIGHT = 1 };
 
-enum WidgetType { WidgetTypeWidget = 0, WidgetTypeContainer = 1 };
+enum WidgetType : int { WidgetTypeWidget = 0, WidgetTypeContainer = 1 };
 
-enum TextureResType { UI_TEX_TYPE_LOCAL = 0, UI_TEX_TYPE_PLIST = 1 };
+enum TextureResType : int { UI_TEX_TYPE_LOCAL = 0, UI_TEX_TYPE_PLIST = 1 };
 
-enum TouchEventType { TOUCH_EVENT_BEGAN = 0, TOUCH_EVENT_MOVED = 1, TOUCH_EVENT_ENDED = 2, TOUCH_EVENT_CANCELED = 3 };
+enum TouchEventType : int {
+  TOUCH_EVENT_BEGAN = 0,
+  TOUCH_EVENT_MOVED = 1,
+  TOUCH_EVENT_ENDED = 2,
+  TOUCH_EVENT_CANCELED = 3
+};
 
-enum SizeType { SIZE_ABSOLUTE = 0, SIZE_PERCENT = 1 };
+enum SizeType : int { SIZE_ABSOLUTE = 0, SIZE_PERCENT = 1 };
 
-enum PositionType { POSITION_ABSOLUTE = 0, POSITION_PERCENT = 1 };
+enum PositionType : int { POSITION_ABSOLUTE = 0, POSITION_PERCENT = 1 };
 
 typedef void (CCObject::*SEL_TouchEvent)(CCObject*, TouchEventType);
 #define toucheventselector(_SELECTOR) (cocos2d::ui::SEL_TouchEvent)(&_SELECTOR)

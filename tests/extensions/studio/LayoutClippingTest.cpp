@@ -70,6 +70,14 @@ TEST_F(LayoutClipping, ChangingTheColourTypeKeepsOneColourRenderer) {
   EXPECT_EQ(layers, 1u);
   EXPECT_EQ(layout->getColorRenderer(), nullptr);
   EXPECT_NE(layout->getGradientRenderer(), nullptr);
+
+  layout->setBackGroundColor(ccc3(1, 2, 3), ccc3(4, 5, 6));
+  auto* copy = dynamic_cast<Layout*>(layout->clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->getBackGroundColorType(), ui::LAYOUT_COLOR_GRADIENT);
+  EXPECT_EQ(copy->getColorRenderer(), nullptr);
+  ASSERT_NE(copy->getGradientRenderer(), nullptr);
+  EXPECT_EQ(copy->getGradientRenderer()->getEndColor().b, 6);
 }
 
 TEST_F(LayoutClipping, NestedStencilLayoutsShowTheIntersection) {
@@ -78,10 +86,11 @@ TEST_F(LayoutClipping, NestedStencilLayoutsShowTheIntersection) {
   outer->addChild(inner);
   flood(inner, ccc4(0, 255, 0, 255));
   draw(outer);
-  EXPECT_TRUE(regionIs(8, 0, 12, 16, kGreen));
-  EXPECT_TRUE(regionIs(0, 0, 8, 32, kClear));
-  EXPECT_TRUE(regionIs(20, 0, 12, 32, kClear));
-  EXPECT_TRUE(regionIs(8, 16, 12, 16, kClear));
+  // The draw node's filled shapes carry a half-pixel fringe: edge pixels are skipped.
+  EXPECT_TRUE(regionIs(9, 0, 10, 15, kGreen));
+  EXPECT_TRUE(regionIs(0, 0, 7, 32, kClear));
+  EXPECT_TRUE(regionIs(21, 0, 11, 32, kClear));
+  EXPECT_TRUE(regionIs(9, 17, 10, 15, kClear));
   expectGLStateLeftAlone();
 }
 
@@ -101,7 +110,7 @@ TEST_F(LayoutClipping, NinthNestedStencilLayoutDrawsUnclipped) {
   flood(parent, ccc4(0, 255, 0, 255));
   draw(root);
   EXPECT_TRUE(regionIs(0, 0, 18, kSize, kGreen)) << "the ninth level is drawn beyond its own box";
-  EXPECT_TRUE(regionIs(18, 0, kSize - 18, kSize, kClear)) << "the eighth level still clips";
+  EXPECT_TRUE(regionIs(19, 0, kSize - 19, kSize, kClear)) << "the eighth level still clips";
   expectGLStateLeftAlone();
 }
 
@@ -141,8 +150,9 @@ TEST_F(LayoutClipping, ScissorInsideAStencilLayoutIntersectsOnlyWithScissorParen
   outer->addChild(inner);
   flood(inner, ccc4(0, 255, 0, 255));
   draw(outer);
-  EXPECT_TRUE(regionIs(8, 0, 8, 16, kGreen));
-  EXPECT_TRUE(regionIs(16, 0, 16, 32, kClear));
+  EXPECT_TRUE(regionIs(8, 0, 7, 16, kGreen));
+  EXPECT_TRUE(regionIs(17, 0, 15, 32, kClear));
+  EXPECT_TRUE(regionIs(8, 16, 7, 16, kClear));
   EXPECT_EQ(inner->getClippingParent(), outer);
   expectGLStateLeftAlone();
 }

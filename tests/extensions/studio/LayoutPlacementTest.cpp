@@ -36,10 +36,10 @@ class Placement : public ::testing::Test {
   }
 };
 
-#define EXPECT_AT(widget, wantX, wantY)                 \
-  do {                                                  \
-    EXPECT_FLOAT_EQ((widget)->getPosition().x, wantX);  \
-    EXPECT_FLOAT_EQ((widget)->getPosition().y, wantY);  \
+#define EXPECT_AT(widget, wantX, wantY)                \
+  do {                                                 \
+    EXPECT_FLOAT_EQ((widget)->getPosition().x, wantX); \
+    EXPECT_FLOAT_EQ((widget)->getPosition().y, wantY); \
   } while (0)
 
 TEST_F(Placement, VerticalColumnFromTheTop) {
@@ -58,9 +58,9 @@ TEST_F(Placement, VerticalGravityAndMargins) {
     LinearGravity gravity;
     float wantX;
   };
-  for (auto [gravity, wantX] : {Case{LINEAR_GRAVITY_NONE, 4 + 2}, Case{LINEAR_GRAVITY_LEFT, 4 + 2},
-                                Case{LINEAR_GRAVITY_CENTER_HORIZONTAL, 50 - 6 + 2},
-                                Case{LINEAR_GRAVITY_RIGHT, 100 - 16 + 2}}) {
+  for (auto [gravity, wantX] :
+       {Case{LINEAR_GRAVITY_NONE, 4 + 2}, Case{LINEAR_GRAVITY_LEFT, 4 + 2},
+        Case{LINEAR_GRAVITY_CENTER_HORIZONTAL, 50 - 6 + 2}, Case{LINEAR_GRAVITY_RIGHT, 100 - 16 + 2}}) {
     Layout* column = layout(LAYOUT_LINEAR_VERTICAL, 100, 100);
     Widget* first = child(column, 20, 10, CCPoint(0.2f, 0.0f));
     Widget* second = child(column, 20, 10, CCPoint(0.2f, 0.0f));
@@ -79,9 +79,9 @@ TEST_F(Placement, HorizontalRowFromTheLeft) {
     float wantY;
   };
   const Margin m(2, 3, 4, 5);
-  for (auto [gravity, wantY] : {Case{LINEAR_GRAVITY_NONE, 100 - 20 - 3}, Case{LINEAR_GRAVITY_TOP, 100 - 20 - 3},
-                                Case{LINEAR_GRAVITY_BOTTOM, 0 - 3},
-                                Case{LINEAR_GRAVITY_CENTER_VERTICAL, 50 - 10 - 3}}) {
+  for (auto [gravity, wantY] :
+       {Case{LINEAR_GRAVITY_NONE, 100 - 20 - 3}, Case{LINEAR_GRAVITY_TOP, 100 - 20 - 3},
+        Case{LINEAR_GRAVITY_BOTTOM, 0 - 3}, Case{LINEAR_GRAVITY_CENTER_VERTICAL, 50 - 10 - 3}}) {
     Layout* row = layout(LAYOUT_LINEAR_HORIZONTAL, 100, 100);
     Widget* first = child(row, 30, 20, CCPoint(0, 0));
     Widget* second = child(row, 30, 20, CCPoint(0, 0));

@@ -13,7 +13,8 @@
 namespace cocos2d::ui {
 namespace {
 
-// Each test runs inside its own autorelease pool, drained at the end.
+// Each test runs inside its own autorelease pool, drained at the end. No GL
+// here: nothing that draws (colour layers, stencils) is made.
 class WidgetBase : public ::testing::Test {
  protected:
   void SetUp() override { CCAutoreleasePoolStack::sharedPoolManager()->push(); }
@@ -244,7 +245,6 @@ TEST_F(WidgetTree, CloneCopiesPropertiesParametersAndWidgetChildrenOnly) {
   model->setActionTag(9);
   model->setLayoutType(LAYOUT_LINEAR_VERTICAL);
   model->setClippingType(LAYOUT_CLIPPING_SCISSOR);
-  model->setBackGroundColorType(LAYOUT_COLOR_SOLID);
   model->setBackGroundColor(ccc3(10, 20, 30));
   model->setColor(ccc3(1, 2, 3));
   model->setOpacity(99);
@@ -282,7 +282,6 @@ TEST_F(WidgetTree, CloneCopiesPropertiesParametersAndWidgetChildrenOnly) {
   EXPECT_EQ(copy->getLayoutType(), LAYOUT_LINEAR_VERTICAL);
   EXPECT_EQ(copy->getClippingType(), LAYOUT_CLIPPING_SCISSOR);
   EXPECT_EQ(copy->getBackGroundColor().b, 30);
-  EXPECT_NE(copy->getColorRenderer(), nullptr);
   auto* copiedParameter = dynamic_cast<LinearLayoutParameter*>(copy->getLayoutParameter(LAYOUT_PARAMETER_LINEAR));
   ASSERT_NE(copiedParameter, nullptr);
   EXPECT_NE(copiedParameter, parameter);
