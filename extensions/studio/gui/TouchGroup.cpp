@@ -79,12 +79,13 @@ bool TouchGroup::checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event) {
     Widget* child = dynamic_cast<Widget*>(children->objectAtIndex(i - 1));
     if (child != nullptr && checkTouchEvent(child, touch, event)) return true;
   }
+  // A listener may remove the widget from the tree while it begins.
+  root->retain();
   const bool claimed = root->onTouchBegan(touch, event);
-  if (root->isHit()) {
-    m_pSelectedWidgets->addObject(root);
-    return true;
-  }
-  return claimed;
+  const bool hit = root->isHit();
+  if (hit) m_pSelectedWidgets->addObject(root);
+  root->release();
+  return hit || claimed;
 }
 
 bool TouchGroup::ccTouchBegan(CCTouch* touch, CCEvent* event) {

@@ -39,7 +39,6 @@ class TouchGroup : public CCLayer {
   Widget* getRootWidget() const { return m_pRootWidget; }
   Widget* getWidgetByTag(int tag);
   Widget* getWidgetByName(const char* name);
-  CCArray* getSelectedWidgets() const { return m_pSelectedWidgets; }
 
  protected:
   bool checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event);

@@ -121,7 +121,11 @@ void Widget::removeChild(CCNode* child, bool cleanup) {
   // Held so that the widget list can still find it after the node lets go.
   child->retain();
   CCNode::removeChild(child, cleanup);
-  if (child->getParent() != this) m_pWidgetChildren->removeObject(child);
+  if (child->getParent() != this) {
+    m_pWidgetChildren->removeObject(child);
+    // A node added with addNode and removed this way must not stay listed.
+    m_pNodes->removeObject(child);
+  }
   child->release();
 }
 

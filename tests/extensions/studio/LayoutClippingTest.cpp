@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/draw/DrawFixture.h"
 #include "cocos2dx/layer/CCLayer.h"
@@ -78,6 +80,26 @@ TEST_F(LayoutClipping, ChangingTheColourTypeKeepsOneColourRenderer) {
   EXPECT_EQ(copy->getColorRenderer(), nullptr);
   ASSERT_NE(copy->getGradientRenderer(), nullptr);
   EXPECT_EQ(copy->getGradientRenderer()->getEndColor().b, 6);
+}
+
+TEST_F(LayoutClipping, BackgroundImageSitsCentredAndAnEmptyNameKeepsIt) {
+  Layout* layout = box(0, 0, 16, 16);
+  layout->setBackGroundImageColor(ccc3(0, 255, 0));
+  const std::string white = spriteFixture("white.png");
+  layout->setBackGroundImage(white.c_str());
+  layout->setBackGroundImage("");
+  EXPECT_EQ(layout->getBackGroundImageTextureSize().width, 4.0f);
+  draw(layout);
+  EXPECT_TRUE(regionIs(6, 6, 4, 4, kGreen));
+  EXPECT_TRUE(regionIs(0, 0, 5, 16, kClear));
+
+  layout->setSize(CCSize(32, 32));
+  draw(layout);
+  EXPECT_TRUE(regionIs(14, 14, 4, 4, kGreen)) << "a resize centres it again";
+
+  layout->removeBackGroundImage();
+  EXPECT_EQ(layout->getBackGroundImageRenderer(), nullptr);
+  EXPECT_EQ(layout->getBackGroundImageTextureSize().width, 0.0f);
 }
 
 TEST_F(LayoutClipping, NestedStencilLayoutsShowTheIntersection) {

@@ -197,6 +197,27 @@ TEST_F(TouchGroupTaps, NoHitOutsideAClippingAncestor) {
   EXPECT_EQ(journal_.seen, "wide:B wide:E ");
 }
 
+// Takes the widget out of the tree as soon as it is pressed.
+class Remover : public CCObject {
+ public:
+  std::string seen;
+  void onTouch(CCObject* sender, TouchEventType type) {
+    seen += "BMEC"[type];
+    if (type == ui::TOUCH_EVENT_BEGAN) static_cast<Widget*>(sender)->removeFromParent();
+  }
+};
+
+TEST_F(TouchGroupTaps, WidgetRemovedByItsOwnListenerStillEndsItsTouch) {
+  Remover remover;
+  Widget* widget = button("gone", 16, 54);
+  widget->addTouchEventListener(&remover, toucheventselector(Remover::onTouch));
+  group_->addWidget(widget);
+  play("0 began 0 16 10\n1 moved 0 17 10\n2 ended 0 17 10\n");
+  EXPECT_EQ(remover.seen, "BME");
+  EXPECT_EQ(group_->getRootWidget()->getChildrenCount(), 0u);
+  EXPECT_EQ(floor_->began, 0);
+}
+
 TEST_F(TouchGroupTaps, LookUpsByTagAndName) {
   Widget* first = button("twin", 16, 54);
   Widget* second = button("twin", 48, 54);

@@ -133,6 +133,10 @@ TEST_F(WidgetTree, NodesAddedWithAddNodeAreNotWidgetChildren) {
   widget->removeNode(node);
   EXPECT_EQ(widget->getNodes()->count(), 0u);
   EXPECT_EQ(node->getParent(), nullptr);
+
+  widget->addNode(node);
+  node->removeFromParent();
+  EXPECT_EQ(widget->getNodes()->count(), 0u) << "a node taken out by the node's own call is no longer listed";
 }
 
 TEST_F(WidgetTree, RefusedChildIsNoWidgetChild) {
