@@ -1,0 +1,122 @@
+#include "extensions/studio/gui/TouchGroup.h"
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/input/CCTouchDispatcher.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "extensions/studio/gui/RetainedSnapshot.h"
+#include "extensions/studio/gui/UIHelper.h"
+#include "extensions/studio/gui/Widget.h"
+
+namespace cocos2d::ui {
+
+TouchGroup::~TouchGroup() {
+  if (m_pSelectedWidgets != nullptr) m_pSelectedWidgets->removeAllObjects();
+  CC_SAFE_RELEASE(m_pSelectedWidgets);
+  CC_SAFE_RELEASE(m_pRootWidget);
+}
+
+TouchGroup* TouchGroup::create() {
+  TouchGroup* group = new TouchGroup();
+  if (group->init()) {
+    group->autorelease();
+    return group;
+  }
+  delete group;
+  return nullptr;
+}
+
+bool TouchGroup::init() {
+  if (!CCLayer::init()) return false;
+  m_pSelectedWidgets = CCArray::create();
+  m_pSelectedWidgets->retain();
+  m_pRootWidget = Widget::create();
+  m_pRootWidget->retain();
+  addChild(m_pRootWidget);
+  return true;
+}
+
+void TouchGroup::onEnter() {
+  setTouchMode(kCCTouchesOneByOne);
+  setTouchEnabled(true);
+  CCLayer::onEnter();
+}
+
+void TouchGroup::onExit() {
+  setTouchEnabled(false);
+  CCLayer::onExit();
+}
+
+void TouchGroup::onEnterTransitionDidFinish() { CCLayer::onEnterTransitionDidFinish(); }
+
+void TouchGroup::registerWithScene() {
+  CCTouchDispatcher* dispatcher = CCDirector::sharedDirector()->getTouchDispatcher();
+  if (dispatcher != nullptr) dispatcher->addTargetedDelegate(this, 0, isTouchSwallowEnabled());
+}
+
+void TouchGroup::unregisterFromScene() {
+  CCTouchDispatcher* dispatcher = CCDirector::sharedDirector()->getTouchDispatcher();
+  if (dispatcher != nullptr) dispatcher->removeDelegate(this);
+}
+
+void TouchGroup::addWidget(Widget* widget) { m_pRootWidget->addChild(widget); }
+
+void TouchGroup::removeWidget(Widget* widget) { m_pRootWidget->removeChild(widget, true); }
+
+void TouchGroup::clear() { m_pRootWidget->removeAllChildren(); }
+
+Widget* TouchGroup::getWidgetByTag(int tag) {
+  return m_pRootWidget != nullptr ? UIHelper::seekWidgetByTag(m_pRootWidget, tag) : nullptr;
+}
+
+Widget* TouchGroup::getWidgetByName(const char* name) {
+  return m_pRootWidget != nullptr ? UIHelper::seekWidgetByName(m_pRootWidget, name) : nullptr;
+}
+
+bool TouchGroup::checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event) {
+  CCArray* children = root->getChildren();
+  for (unsigned int i = children->count(); i > 0; --i) {
+    Widget* child = dynamic_cast<Widget*>(children->objectAtIndex(i - 1));
+    if (child != nullptr && checkTouchEvent(child, touch, event)) return true;
+  }
+  // A listener may remove the widget from the tree while it begins.
+  root->retain();
+  const bool claimed = root->onTouchBegan(touch, event);
+  const bool hit = root->isHit();
+  if (hit) m_pSelectedWidgets->addObject(root);
+  root->release();
+  return hit || claimed;
+}
+
+bool TouchGroup::ccTouchBegan(CCTouch* touch, CCEvent* event) {
+  if (m_pRootWidget != nullptr) checkTouchEvent(m_pRootWidget, touch, event);
+  return m_pSelectedWidgets->count() > 0;
+}
+
+void TouchGroup::ccTouchMoved(CCTouch* touch, CCEvent* event) {
+  // A widget's handler may change the selection: walk a snapshot.
+  RetainedSnapshot<Widget> selected(m_pSelectedWidgets);
+  for (Widget* widget : selected) widget->onTouchMoved(touch, event);
+}
+
+void TouchGroup::ccTouchEnded(CCTouch* touch, CCEvent* event) {
+  while (m_pSelectedWidgets->count() > 0) {
+    Widget* widget = static_cast<Widget*>(m_pSelectedWidgets->objectAtIndex(0));
+    widget->retain();
+    m_pSelectedWidgets->removeObjectAtIndex(0);
+    widget->onTouchEnded(touch, event);
+    widget->release();
+  }
+}
+
+void TouchGroup::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
+  while (m_pSelectedWidgets->count() > 0) {
+    Widget* widget = static_cast<Widget*>(m_pSelectedWidgets->objectAtIndex(0));
+    widget->retain();
+    m_pSelectedWidgets->removeObjectAtIndex(0);
+    widget->onTouchCancelled(touch, event);
+    widget->release();
+  }
+}
+
+}  // namespace cocos2d::ui

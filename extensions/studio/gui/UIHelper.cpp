@@ -1,0 +1,51 @@
+#include "extensions/studio/gui/UIHelper.h"
+
+#include <cstring>
+
+#include "cocos2dx/base/CCArray.h"
+#include "extensions/studio/gui/LayoutParameter.h"
+#include "extensions/studio/gui/Widget.h"
+
+namespace cocos2d::ui {
+
+namespace {
+
+template <typename Matches>
+Widget* seekDepthFirst(Widget* root, const Matches& matches) {
+  if (root == nullptr) return nullptr;
+  if (matches(root)) return root;
+  CCArray* children = root->getChildren();
+  for (unsigned int i = 0; i < children->count(); ++i) {
+    if (Widget* found = seekDepthFirst(dynamic_cast<Widget*>(children->objectAtIndex(i)), matches)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Widget* UIHelper::seekWidgetByTag(Widget* root, int tag) {
+  return seekDepthFirst(root, [tag](Widget* widget) { return widget->getTag() == tag; });
+}
+
+Widget* UIHelper::seekWidgetByName(Widget* root, const char* name) {
+  if (name == nullptr) return nullptr;
+  return seekDepthFirst(root, [name](Widget* widget) { return std::strcmp(widget->getName(), name) == 0; });
+}
+
+Widget* UIHelper::seekActionWidgetByActionTag(Widget* root, int tag) {
+  return seekDepthFirst(root, [tag](Widget* widget) { return widget->getActionTag() == tag; });
+}
+
+Widget* UIHelper::seekWidgetByRelativeName(Widget* root, const char* name) {
+  if (root == nullptr || name == nullptr) return nullptr;
+  CCArray* children = root->getChildren();
+  for (unsigned int i = 0; i < children->count(); ++i) {
+    Widget* child = dynamic_cast<Widget*>(children->objectAtIndex(i));
+    if (child == nullptr) continue;
+    auto* parameter = dynamic_cast<RelativeLayoutParameter*>(child->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));
+    if (parameter != nullptr && std::strcmp(parameter->getRelativeName(), name) == 0) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace cocos2d::ui

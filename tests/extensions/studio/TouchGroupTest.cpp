@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/input/CCTouchDispatcher.h"
+#include "cocos2dx/menu/CCMenu.h"
+#include "cocos2dx/menu/CCMenuItem.h"
+#include "cocos2dx/platform/host/InputScript.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/scene/CCScene.h"
+#include "extensions/studio/gui/Layout.h"
+#include "extensions/studio/gui/TouchGroup.h"
+#include "support/EngineTest.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using ui::Layout;
+using ui::TouchEventType;
+using ui::TouchGroup;
+using ui::Widget;
+
+// Notes each widget event as "<name>:<event letter> " and each menu activation.
+class Journal : public CCObject {
+ public:
+  std::string seen;
+  void onTouch(CCObject* sender, TouchEventType type) {
+    seen += std::string(static_cast<Widget*>(sender)->getName()) + ":" + "BMEC"[type] + " ";
+  }
+  void onItem(CCObject* sender) { seen += "item" + std::to_string(static_cast<CCNode*>(sender)->getTag()) + " "; }
+};
+
+// A full-window node below everything that counts the touches offered to it.
+class Floor : public CCLayer {
+ public:
+  int began = 0;
+  bool ccTouchBegan(CCTouch*, CCEvent*) override {
+    ++began;
+    return true;
+  }
+};
+
+// A 64 × 64 headless view running a scene of, bottom to top: a touch-enabled
+// layer, a menu of two 20 × 20 items (view x 6..26 and 38..58, y 22..42) and a
+// touch group. Taps are played through the view in view pixels, y downward.
+class TouchGroupTaps : public EngineTest {
+ protected:
+  TouchGroupTaps() : EngineTest(64, 64) {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EngineTest::SetUp());
+    gl_->glView()->setDesignResolutionSize(64, 64, kResolutionExactFit);
+    scene_ = CCScene::create();
+    floor_ = new Floor();
+    floor_->init();
+    floor_->autorelease();
+    floor_->setTouchEnabled(true);
+    scene_->addChild(floor_, 0);
+    CCMenu* menu = CCMenu::createWithItems(item(1, -16), item(2, 16), nullptr);
+    scene_->addChild(menu, 1);
+    group_ = TouchGroup::create();
+    scene_->addChild(group_, 2);
+    director_->runWithScene(scene_);
+    RunLoop::main().runFrames(2);
+  }
+
+  CCMenuItem* item(int tag, float x) {
+    CCMenuItem* result = CCMenuItem::create(&journal_, menu_selector(Journal::onItem));
+    result->setTag(tag);
+    result->setContentSize(CCSize(20, 20));
+    result->setPosition(CCPoint(x, 0));
+    return result;
+  }
+
+  // A touch-enabled widget whose box is centred on the GL point (x, y).
+  Widget* button(const char* name, float x, float y, float width = 16, float height = 16) {
+    Widget* widget = Widget::create();
+    widget->setName(name);
+    widget->ignoreContentAdaptWithSize(false);
+    widget->setSize(CCSize(width, height));
+    widget->setPosition(CCPoint(x, y));
+    widget->setTouchEnabled(true);
+    widget->addTouchEventListener(&journal_, toucheventselector(Journal::onTouch));
+    return widget;
+  }
+
+  void play(const std::string& text) {
+    InputScript script;
+    ASSERT_TRUE(script.loadText(text));
+    InputScriptPlayer player(script, gl_->view());
+    player.start(RunLoop::main());
+    while (!player.finished()) RunLoop::main().runFrames(1);
+    player.stop();
+  }
+
+  void tap(int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+    play("0 began 0 " + at + "1 ended 0 " + at);
+  }
+
+  Journal journal_;
+  CCScene* scene_ = nullptr;
+  Floor* floor_ = nullptr;
+  TouchGroup* group_ = nullptr;
+};
+
+TEST_F(TouchGroupTaps, GroupIsATargetedHandlerWhileRunningAndNeverTheScenes) {
+  CCTouchDispatcher* dispatcher = director_->getTouchDispatcher();
+  EXPECT_NE(dispatcher->findHandler(group_), nullptr);
+  EXPECT_FALSE(scene_->getTouchableNodes() != nullptr && scene_->getTouchableNodes()->containsObject(group_));
+  group_->retain();
+  group_->removeFromParent();
+  EXPECT_EQ(dispatcher->findHandler(group_), nullptr);
+  group_->release();
+  group_ = nullptr;
+}
+
+TEST_F(TouchGroupTaps, ReleaseInsideEndsReleaseOutsideCancels) {
+  // The button covers view x 8..24, y 2..18 and sits over nothing else.
+  group_->addWidget(button("a", 16, 54));
+  play("0 began 0 16 10\n1 moved 0 40 60\n2 ended 0 40 60\n");
+  EXPECT_EQ(journal_.seen, "a:B a:M a:C ");
+  journal_.seen.clear();
+  play("0 began 0 16 10\n1 moved 0 40 60\n2 moved 0 18 12\n3 ended 0 18 12\n");
+  EXPECT_EQ(journal_.seen, "a:B a:M a:M a:E ");
+  play("0 began 0 16 10\n1 cancelled 0 16 10\n");
+  EXPECT_EQ(journal_.seen, "a:B a:M a:M a:E a:B a:C ");
+  EXPECT_EQ(floor_->began, 0) << "claimed touches are swallowed";
+}
+
+TEST_F(TouchGroupTaps, UnclaimedTapsReachTheLayerAndTheMenuBelow) {
+  group_->addWidget(button("over", 16, 32, 20, 20));
+  tap(16, 32);
+  EXPECT_EQ(journal_.seen, "over:B over:E ") << "the item under the widget hears nothing";
+  EXPECT_EQ(floor_->began, 0);
+
+  journal_.seen.clear();
+  tap(48, 32);
+  EXPECT_EQ(journal_.seen, "item2 ");
+  tap(32, 60);
+  EXPECT_EQ(floor_->began, 1);
+}
+
+TEST_F(TouchGroupTaps, LaterOverlappingSiblingTakesTheTouch) {
+  group_->addWidget(button("under", 16, 54));
+  group_->addWidget(button("top", 20, 54));
+  tap(18, 10);
+  EXPECT_EQ(journal_.seen, "top:B top:E ");
+}
+
+TEST_F(TouchGroupTaps, DisabledWidgetIsNeverHitButItsEnabledChildrenAre) {
+  Widget* parent = button("parent", 32, 54, 60, 16);
+  Widget* child = button("child", 0, 0);
+  parent->addChild(child);
+  group_->addWidget(parent);
+  parent->setEnabled(false);
+  child->setEnabled(true);
+  tap(32, 10);
+  EXPECT_EQ(journal_.seen, "child:B child:E ");
+  journal_.seen.clear();
+  tap(56, 10);
+  EXPECT_EQ(journal_.seen, "");
+  EXPECT_EQ(floor_->began, 1);
+}
+
+TEST_F(TouchGroupTaps, ContainerAndButtonEachTakeTheirOwnTaps) {
+  Layout* panel = Layout::create();
+  panel->setName("panel");
+  panel->setSize(CCSize(40, 16));
+  panel->setPosition(CCPoint(4, 46));
+  panel->setTouchEnabled(true);
+  panel->addTouchEventListener(&journal_, toucheventselector(Journal::onTouch));
+  panel->addChild(button("inner", 8, 8));
+  group_->addWidget(panel);
+  tap(12, 10);
+  EXPECT_EQ(journal_.seen, "inner:B inner:E ");
+  journal_.seen.clear();
+  tap(36, 10);
+  EXPECT_EQ(journal_.seen, "panel:B panel:E ");
+}
+
+TEST_F(TouchGroupTaps, NoHitOutsideAClippingAncestor) {
+  Layout* window = Layout::create();
+  window->setSize(CCSize(16, 16));
+  window->setPosition(CCPoint(4, 46));
+  window->setClippingEnabled(true);
+  window->setClippingType(ui::LAYOUT_CLIPPING_SCISSOR);
+  Widget* wide = button("wide", 20, 8, 40, 16);
+  window->addChild(wide);
+  group_->addWidget(window);
+  tap(30, 10);
+  EXPECT_EQ(journal_.seen, "");
+  EXPECT_EQ(floor_->began, 1);
+  EXPECT_TRUE(wide->isAffectByClipping());
+  tap(10, 10);
+  EXPECT_EQ(journal_.seen, "wide:B wide:E ");
+}
+
+// Takes the widget out of the tree as soon as it is pressed.
+class Remover : public CCObject {
+ public:
+  std::string seen;
+  void onTouch(CCObject* sender, TouchEventType type) {
+    seen += "BMEC"[type];
+    if (type == ui::TOUCH_EVENT_BEGAN) static_cast<Widget*>(sender)->removeFromParent();
+  }
+};
+
+TEST_F(TouchGroupTaps, WidgetRemovedByItsOwnListenerStillEndsItsTouch) {
+  Remover remover;
+  Widget* widget = button("gone", 16, 54);
+  widget->addTouchEventListener(&remover, toucheventselector(Remover::onTouch));
+  group_->addWidget(widget);
+  play("0 began 0 16 10\n1 moved 0 17 10\n2 ended 0 17 10\n");
+  EXPECT_EQ(remover.seen, "BME");
+  EXPECT_EQ(group_->getRootWidget()->getChildrenCount(), 0u);
+  EXPECT_EQ(floor_->began, 0);
+}
+
+TEST_F(TouchGroupTaps, LookUpsByTagAndName) {
+  Widget* first = button("twin", 16, 54);
+  Widget* second = button("twin", 48, 54);
+  second->setTag(4);
+  group_->addWidget(first);
+  group_->addWidget(second);
+  EXPECT_EQ(group_->getWidgetByName("twin"), first);
+  EXPECT_EQ(group_->getWidgetByTag(4), second);
+  group_->removeWidget(first);
+  EXPECT_EQ(group_->getWidgetByName("twin"), second);
+  group_->clear();
+  EXPECT_EQ(group_->getRootWidget()->getChildrenCount(), 0u);
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
