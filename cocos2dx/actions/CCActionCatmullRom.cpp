@@ -116,6 +116,7 @@ void CCCardinalSplineTo::updatePosition(const CCPoint& newPosition) {
 }
 
 CCActionInterval* CCCardinalSplineTo::reverse() {
+  if (m_pPoints == nullptr) return nullptr;
   return CCCardinalSplineTo::create(m_fDuration, m_pPoints->reverse(), m_fTension);
 }
 
@@ -141,6 +142,7 @@ void CCCardinalSplineBy::updatePosition(const CCPoint& newPosition) {
 }
 
 CCActionInterval* CCCardinalSplineBy::reverse() {
+  if (m_pPoints == nullptr) return nullptr;
   CCPointArray* copy = static_cast<CCPointArray*>(m_pPoints->copy());
   copy->autorelease();
 
