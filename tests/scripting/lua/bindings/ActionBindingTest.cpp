@@ -181,6 +181,30 @@ TEST_F(ActionBindings, AnimateIsMadeFromAnAnimation) {
             positioned(argumentError("create", 2, "CCNode", "CCAnimation")));
 }
 
+TEST_F(ActionBindings, SplinesRunThroughTheirPoints) {
+  run("pts = CCPointArray:create(3) pts:add(ccp(0, 0)) pts:add(ccp(10, 0)) pts:add(ccp(10, 10))");
+  for (auto [expression, want] : {
+           Case{"tolua.type(CCCatmullRomTo:create(1, pts))", "CCCatmullRomTo"},
+           {"tolua.type(CCCatmullRomBy:create(1, pts))", "CCCatmullRomBy"},
+           {"tolua.type(CCCardinalSplineBy:create(1, pts, 0))", "CCCardinalSplineBy"},
+           {"CCCardinalSplineTo:create(2, pts, 1):getDuration()", "2"},
+           {"CCCardinalSplineTo:create(2, pts, 1):getPoints() == pts", "true"},
+           {"CCCatmullRomTo:create(1, CCPointArray:create(0))", "nil"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+
+  run("n = CCNode:create() n:setPosition(5, 5) start(n, CCCatmullRomTo:create(1, pts))");
+  advance(0.25f);
+  EXPECT_EQ(eval("n:getPositionX() .. ',' .. n:getPositionY()"), "0,0");
+  advance(0.5f);
+  EXPECT_EQ(eval("math.abs(n:getPositionX() - 10) < 1e-3 and math.abs(n:getPositionY()) < 1e-3"), "true");
+  advance(0.5f);
+  EXPECT_EQ(eval("n:getPositionX() .. ',' .. n:getPositionY()"), "10,10");
+  run("b = CCCatmullRomBy:create(1, pts) start(n, CCSequence:createWithTwoActions(b, b:reverse()))");
+  advance(2.25f);
+  EXPECT_EQ(eval("math.abs(n:getPositionX() - 10) < 1e-3 and math.abs(n:getPositionY() - 10) < 1e-3"), "true");
+}
+
 TEST_F(ActionBindings, RemoveSelfCleansUpUnlessTold) {
   for (auto [args, cleansUp] : {Case{"", "true"}, {"false", "false"}, {"nil", "false"}}) {
     run(std::string("p = CCNode:create() c = CCNode:create() p:addChild(c) "

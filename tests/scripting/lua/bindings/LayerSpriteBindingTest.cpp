@@ -137,6 +137,34 @@ TEST_F(LayerSpriteBinding, SpriteCreateFormsAndTheirErrors) {
   EXPECT_EQ(errorOf("CCSprite.isFlipX(nil)"), positioned("invalid 'self' in function 'isFlipX'"));
 }
 
+TEST_F(LayerSpriteBinding, GraySpriteCreateFormsDrawInGrey) {
+  run("file = '" + image() + "'");
+  struct Case {
+    const char* expression;
+    const char* expected;
+  };
+  for (auto [expression, want] : {
+           Case{"tolua.type(CCGraySprite:create())", "CCGraySprite"},
+           {"tolua.type(CCGraySprite:create(file))", "CCGraySprite"},
+           {"CCGraySprite:create(file, CCRectMake(2, 1, 4, 2)):getTextureRect().size.width", "4"},
+           {"tolua.type(CCGraySprite:createWithTexture(CCSprite:create(file):getTexture()))", "CCGraySprite"},
+           {"CCGraySprite:createWithTexture(CCSprite:create(file):getTexture(), CCRectMake(0, 0, 2, 2))"
+            ":getContentSize().width",
+            "2"},
+           {"tolua.type(CCGraySprite:createWithSpriteFrame(CCSprite:create(file):displayFrame()))", "CCGraySprite"},
+           {"CCGraySprite:create('no-such-image.png')", "nil"},
+           {"CCGraySprite:createWithSpriteFrame(nil)", "nil"},
+           {"CCGraySprite:createWithSpriteFrameName('no such frame')", "nil"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  run("CCSpriteFrameCache:sharedSpriteFrameCache():addSpriteFrame(CCSprite:create(file):displayFrame(), 'block')");
+  EXPECT_EQ(eval("tolua.type(CCGraySprite:createWithSpriteFrameName('block'))"), "CCGraySprite");
+  run("grey = CCGraySprite:create(file):getShaderProgram()");
+  EXPECT_EQ(eval("grey == CCGraySprite:create():getShaderProgram()"), "true");
+  EXPECT_EQ(eval("grey ~= CCSprite:create(file):getShaderProgram()"), "true");
+  EXPECT_EQ(errorOf("CCGraySprite:create(true)"), positioned(argumentError("create", 2, "boolean", "string")));
+}
+
 TEST_F(LayerSpriteBinding, SpriteStateFramesAndTextures) {
   run("file = '" + image() + "' sprite = CCSprite:create(file)");
   run("sprite:setFlipX(true)");
