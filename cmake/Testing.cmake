@@ -1,6 +1,8 @@
 # GoogleTest and the standard library are most of what a test file compiles:
 # all test binaries share one precompiled header of them and of the engine
-# headers most tests include. It is built with the flags every test gets.
+# headers most tests include. It is built with the flags every test gets. The
+# test support headers stay out: their cocos2d::testing would make a plain
+# testing:: ambiguous in files that use namespace cocos2d.
 option(VARNOWE_PCH "Precompile the headers the tests share" ON)
 if(VARNOWE_TESTS AND VARNOWE_PCH)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/varnowe_test_pch.cpp CONTENT "")
@@ -13,8 +15,7 @@ if(VARNOWE_TESTS AND VARNOWE_PCH)
     <limits> <map> <memory> <random> <set> <sstream> <string> <thread> <utility> <vector>
     [["cocos2dx/base/CCArray.h"]] [["cocos2dx/base/CCAutoreleasePool.h"]] [["cocos2dx/base/CCDictionary.h"]]
     [["cocos2dx/base/CCString.h"]] [["cocos2dx/files/CCFileUtils.h"]] [["cocos2dx/scene/CCDirector.h"]]
-    [["cocos2dx/platform/host/RunLoop.h"]] [["support/CapturedStdout.h"]] [["support/HeadlessGL.h"]]
-    [["support/ScratchFolder.h"]])
+    [["cocos2dx/platform/host/RunLoop.h"]])
   # ccache caches a compile that uses a precompiled header only when told to
   # trust it; the tests use no __DATE__ or __TIME__.
   set(VARNOWE_TEST_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
