@@ -1,3 +1,30 @@
+# GoogleTest and the standard library are most of what a test file compiles:
+# all test binaries share one precompiled header of them and of the engine
+# headers most tests include. It is built with the flags every test gets. The
+# test support headers stay out: their cocos2d::testing would make a plain
+# testing:: ambiguous in files that use namespace cocos2d.
+option(VARNOWE_PCH "Precompile the headers the tests share" ON)
+if(VARNOWE_TESTS AND VARNOWE_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/varnowe_test_pch.cpp CONTENT "")
+  add_library(varnowe_test_pch OBJECT ${CMAKE_BINARY_DIR}/varnowe_test_pch.cpp)
+  target_link_libraries(varnowe_test_pch PRIVATE cocos2dx GTest::gtest GTest::gmock)
+  target_include_directories(varnowe_test_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(varnowe_test_pch PRIVATE
+    <gtest/gtest.h>
+    <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+    <limits> <map> <memory> <random> <set> <sstream> <string> <thread> <utility> <vector>
+    [["cocos2dx/base/CCArray.h"]] [["cocos2dx/base/CCAutoreleasePool.h"]] [["cocos2dx/base/CCDictionary.h"]]
+    [["cocos2dx/base/CCString.h"]] [["cocos2dx/files/CCFileUtils.h"]] [["cocos2dx/scene/CCDirector.h"]]
+    [["cocos2dx/platform/host/RunLoop.h"]])
+  # ccache caches a compile that uses a precompiled header only when told to
+  # trust it; the tests use no __DATE__ or __TIME__.
+  set(VARNOWE_TEST_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(VARNOWE_TEST_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  set_target_properties(varnowe_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${VARNOWE_TEST_LAUNCHER}")
+endif()
+
 # One CTest entry per test binary.
 #   varnowe_add_test(NAME test_x SOURCES a.cpp b.cpp LIBS cocos2dx [ENV "K=V" ...] [WRAPPER cmd args...])
 # WRAPPER runs the binary through a command, e.g. xvfb-run -a for a virtual display.
@@ -6,6 +33,10 @@ function(varnowe_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(TARGET varnowe_test_pch)
+    target_precompile_headers(${T_NAME} REUSE_FROM varnowe_test_pch)
+    set_target_properties(${T_NAME} PROPERTIES CXX_COMPILER_LAUNCHER "${VARNOWE_TEST_LAUNCHER}")
+  endif()
   if(T_WRAPPER)
     add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} $<TARGET_FILE:${T_NAME}> WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   else()
