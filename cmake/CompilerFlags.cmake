@@ -11,9 +11,3 @@ endif()
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
-
-# lld links the many test binaries several times faster than the default linker.
-find_program(VARNOWE_LLD ld.lld)
-if(VARNOWE_LLD)
-  add_link_options(-fuse-ld=lld)
-endif()
