@@ -133,7 +133,7 @@ TEST_F(ActionBindings, NumbersConvertAsTheEngineStoresThem) {
   run("c:release()");
 }
 
-TEST_F(ActionBindings, GridEffectsAndTheOrbitCameraAreMadeByTheirCreators) {
+TEST_F(ActionBindings, GridEffectsProgressActionsAndTheOrbitCameraAreMadeByTheirCreators) {
   run("g = CCSize(4, 4) c = ccp(8, 8)");
   for (auto [expression, want] : {
            Case{"tolua.type(CCWaves3D:create(1, g, 2, 5))", "CCWaves3D"},
@@ -155,6 +155,8 @@ TEST_F(ActionBindings, GridEffectsAndTheOrbitCameraAreMadeByTheirCreators) {
            {"tolua.type(CCStopGrid:create())", "CCStopGrid"},
            {"tolua.type(CCReuseGrid:create(2))", "CCReuseGrid"},
            {"CCOrbitCamera:create(2, 1, 0, 0, 90, 0, 0):getDuration()", "2"},
+           {"tolua.type(CCProgressTo:create(2, 50))", "CCProgressTo"},
+           {"CCProgressFromTo:create(3, 0, 100):getDuration()", "3"},
        })
     EXPECT_EQ(eval(expression), want) << expression;
   EXPECT_EQ(errorOf("CCWaves3D:create(1, nil, 2, 5)"), positioned(argumentError("create", 3, "nil", "value")));
