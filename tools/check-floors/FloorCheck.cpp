@@ -28,6 +28,11 @@ std::string joined(const std::vector<std::string>& folders) {
 }
 
 std::vector<Placed> place(const fs::path& root, const Table& table) {
+  // A folder a line names itself stands on that line, not among a "folder/*" expansion.
+  std::set<std::string> named;
+  for (const Unit& unit : table.units)
+    for (const std::string& folder : unit.folders)
+      if (folder.size() <= 2 || folder.compare(folder.size() - 2, 2, "/*") != 0) named.insert(folder);
   std::vector<Placed> placed;
   int next = 0;
   for (const Unit& unit : table.units) {
@@ -38,7 +43,8 @@ std::vector<Placed> place(const fs::path& root, const Table& table) {
         std::error_code ec;
         std::vector<std::string> children;
         for (const fs::directory_entry& child : fs::directory_iterator(root / parent, ec)) {
-          if (child.is_directory()) children.push_back(parent + "/" + child.path().filename().string());
+          const std::string name = parent + "/" + child.path().filename().string();
+          if (child.is_directory() && named.count(name) == 0) children.push_back(name);
         }
         std::sort(children.begin(), children.end());
         for (const std::string& child : children) placed.push_back({unit.floor, next++, child, child});

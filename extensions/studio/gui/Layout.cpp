@@ -12,6 +12,7 @@
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/sprite/CCSprite.h"
+#include "extensions/controls/CCScale9Sprite.h"
 #include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
@@ -187,6 +188,7 @@ void Layout::cloneChildrenFrom(Widget* model) { Widget::cloneChildrenFrom(model)
 void Layout::copyOwnProperties(Widget* model) {
   Layout* layout = dynamic_cast<Layout*>(model);
   if (layout == nullptr) return;
+  setBackGroundImageScale9Enabled(layout->m_bBackGroundScale9Enabled);
   setBackGroundImage(layout->m_strBackGroundImageFileName.c_str(), layout->m_eBGImageTexType);
   setBackGroundImageCapInsets(layout->m_backGroundImageCapInsets);
   setBackGroundColorType(layout->m_colorType);
@@ -207,6 +209,8 @@ void Layout::refreshAfterResize() {
   m_bClippingRectDirty = true;
   if (m_pBackGroundImage != nullptr) {
     m_pBackGroundImage->setPosition(CCPoint(m_size.width * 0.5f, m_size.height * 0.5f));
+    if (m_bBackGroundScale9Enabled)
+      static_cast<extension::CCScale9Sprite*>(m_pBackGroundImage)->setPreferredSize(m_size);
   }
   if (m_pColorRender != nullptr) m_pColorRender->setContentSize(m_size);
   if (m_pGradientRender != nullptr) m_pGradientRender->setContentSize(m_size);
@@ -462,7 +466,13 @@ void Layout::setBackGroundColorVector(const CCPoint& vector) {
 }
 
 void Layout::createBackGroundImageRenderer() {
-  m_pBackGroundImage = CCSprite::create();
+  if (m_bBackGroundScale9Enabled) {
+    extension::CCScale9Sprite* nine = extension::CCScale9Sprite::create();
+    nine->setPreferredSize(m_size);
+    m_pBackGroundImage = nine;
+  } else {
+    m_pBackGroundImage = CCSprite::create();
+  }
   CCNode::addChild(m_pBackGroundImage, -1, -1);
   m_pBackGroundImage->setPosition(CCPoint(m_size.width * 0.5f, m_size.height * 0.5f));
 }
@@ -472,16 +482,31 @@ void Layout::setBackGroundImage(const char* fileName, TextureResType texType) {
   if (m_pBackGroundImage == nullptr) createBackGroundImageRenderer();
   m_strBackGroundImageFileName = fileName;
   m_eBGImageTexType = texType;
-  CCSprite* sprite = static_cast<CCSprite*>(m_pBackGroundImage);
-  switch (texType) {
-    case UI_TEX_TYPE_LOCAL:
-      sprite->initWithFile(fileName);
-      break;
-    case UI_TEX_TYPE_PLIST:
-      sprite->initWithSpriteFrameName(fileName);
-      break;
-    default:
-      break;
+  if (m_bBackGroundScale9Enabled) {
+    auto* nine = static_cast<extension::CCScale9Sprite*>(m_pBackGroundImage);
+    switch (texType) {
+      case UI_TEX_TYPE_LOCAL:
+        nine->initWithFile(fileName);
+        break;
+      case UI_TEX_TYPE_PLIST:
+        nine->initWithSpriteFrameName(fileName);
+        break;
+      default:
+        break;
+    }
+    nine->setPreferredSize(m_size);
+  } else {
+    CCSprite* sprite = static_cast<CCSprite*>(m_pBackGroundImage);
+    switch (texType) {
+      case UI_TEX_TYPE_LOCAL:
+        sprite->initWithFile(fileName);
+        break;
+      case UI_TEX_TYPE_PLIST:
+        sprite->initWithSpriteFrameName(fileName);
+        break;
+      default:
+        break;
+    }
   }
   m_backGroundImageTextureSize = m_pBackGroundImage->getContentSize();
   m_pBackGroundImage->setPosition(CCPoint(m_size.width * 0.5f, m_size.height * 0.5f));
@@ -497,7 +522,21 @@ void Layout::removeBackGroundImage() {
   m_backGroundImageTextureSize = CCSizeZero;
 }
 
-void Layout::setBackGroundImageCapInsets(const CCRect& capInsets) { m_backGroundImageCapInsets = capInsets; }
+void Layout::setBackGroundImageScale9Enabled(bool enabled) {
+  if (m_bBackGroundScale9Enabled == enabled) return;
+  if (m_pBackGroundImage != nullptr) CCNode::removeChild(m_pBackGroundImage, true);
+  m_pBackGroundImage = nullptr;
+  m_bBackGroundScale9Enabled = enabled;
+  createBackGroundImageRenderer();
+  setBackGroundImage(m_strBackGroundImageFileName.c_str(), m_eBGImageTexType);
+  setBackGroundImageCapInsets(m_backGroundImageCapInsets);
+}
+
+void Layout::setBackGroundImageCapInsets(const CCRect& capInsets) {
+  m_backGroundImageCapInsets = capInsets;
+  if (m_bBackGroundScale9Enabled && m_pBackGroundImage != nullptr)
+    static_cast<extension::CCScale9Sprite*>(m_pBackGroundImage)->setCapInsets(capInsets);
+}
 
 void Layout::setBackGroundImageColor(const ccColor3B& color) {
   m_backGroundImageColor = color;

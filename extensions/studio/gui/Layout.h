@@ -84,6 +84,8 @@ class Layout : public Widget {
   // An empty or null name keeps the current image.
   void setBackGroundImage(const char* fileName, TextureResType texType = UI_TEX_TYPE_LOCAL);
   void removeBackGroundImage();
+  void setBackGroundImageScale9Enabled(bool enabled);
+  bool isBackGroundImageScale9Enabled() const { return m_bBackGroundScale9Enabled; }
   void setBackGroundImageCapInsets(const CCRect& capInsets);
   const CCRect& getBackGroundImageCapInsets() const { return m_backGroundImageCapInsets; }
   void setBackGroundImageColor(const ccColor3B& color);
@@ -112,6 +114,7 @@ class Layout : public Widget {
   void layoutRelative();
 
   bool m_bClippingEnabled = false;
+  bool m_bBackGroundScale9Enabled = false;
   CCNode* m_pBackGroundImage = nullptr;
   std::string m_strBackGroundImageFileName;
   CCRect m_backGroundImageCapInsets;

@@ -102,6 +102,33 @@ TEST_F(LayoutClipping, BackgroundImageSitsCentredAndAnEmptyNameKeepsIt) {
   EXPECT_EQ(layout->getBackGroundImageTextureSize().width, 0.0f);
 }
 
+TEST_F(LayoutClipping, NineSliceBackgroundStretchesTheMiddleAndKeepsTheCorners) {
+  // nine.png: 30 x 30, cells of 10 x 10, red top-left, orange bottom-right, white middle.
+  const Pixel red = {255, 0, 0, 255}, orange = {255, 128, 0, 255}, white = {255, 255, 255, 255};
+  Layout* layout = box(0, 0, 20, 20);
+  const std::string nine = spriteFixture("nine.png");
+  layout->setBackGroundImage(nine.c_str());
+  layout->setBackGroundImageCapInsets(CCRect(10, 10, 10, 10));
+  layout->setBackGroundImageScale9Enabled(true);
+  layout->setSize(CCSize(32, 32));
+  EXPECT_EQ(layout->getBackGroundImageCapInsets().size.width, 10.0f);
+  draw(layout);
+  EXPECT_TRUE(regionIs(0, 22, 10, 10, red)) << "the corner cell keeps its size in the corner";
+  EXPECT_TRUE(regionIs(22, 0, 10, 10, orange));
+  EXPECT_TRUE(regionIs(11, 11, 10, 10, white)) << "the middle stretches to 12 x 12";
+
+  auto* copy = dynamic_cast<Layout*>(layout->clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isBackGroundImageScale9Enabled());
+  draw(copy);
+  EXPECT_TRUE(regionIs(0, 22, 10, 10, red));
+
+  layout->setBackGroundImageScale9Enabled(false);
+  draw(layout);
+  EXPECT_TRUE(regionIs(0, 31, 32, 1, kClear)) << "a plain sprite keeps the image's 30 x 30, centred";
+  EXPECT_TRUE(regionIs(1, 21, 10, 10, red));
+}
+
 TEST_F(LayoutClipping, NestedStencilLayoutsShowTheIntersection) {
   Layout* outer = clipping(ui::LAYOUT_CLIPPING_STENCIL, 0, 0, 20, 32);
   Layout* inner = clipping(ui::LAYOUT_CLIPPING_STENCIL, 8, 0, 24, 16);

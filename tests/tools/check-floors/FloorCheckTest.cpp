@@ -13,15 +13,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Three floors in a row, a sibling beside the top one, and a folder whose
-// subfolders are each a unit.
+// Three floors in a row, a sibling beside the top one, a folder whose
+// subfolders are each a unit, and one of those subfolders lifted above the rest.
 const char* const kTable =
     "# a comment line\n"
     "0 lib/low\n"
     "1 lib/mid lib/mid2   # one unit of two folders\n"
     "2 lib/high\n"
     "2 lib/side\n"
-    "3 ext/*\n";
+    "3 ext/*\n"
+    "4 ext/top\n";
 
 // A tree where every include keeps to the floors.
 const std::vector<std::pair<std::string, std::string>> kGoodTree = {
@@ -33,6 +34,7 @@ const std::vector<std::pair<std::string, std::string>> kGoodTree = {
     {"lib/side/Side.cpp", "#include \"lib/mid/Mid.h\"\n"},
     {"ext/gui/Gui.h", "#pragma once\n#include \"lib/high/High.h\"\n"},
     {"ext/net/Net.h", "#pragma once\n  #  include <lib/side/Side.cpp>\n"},
+    {"ext/top/Top.h", "#pragma once\n#include \"ext/gui/Gui.h\"\n"},
 };
 
 class FloorCheck : public ::testing::Test {
@@ -76,6 +78,7 @@ TEST_F(FloorCheck, EachPlantedWrongWayIncludeIsFoundWhereItIs) {
       {"lib/side/Across.cpp", "#include \"lib/high/High.h\"\n", 1, "sibling on floor 2"},
       {"ext/gui/Across.cpp", "#include \"ext/net/Net.h\"\n", 1, "sibling on floor 3 (ext/net)"},
       {"lib/high/Top.cpp", "#include \"ext/gui/Gui.h\"\n", 1, "climbs from floor 2 (lib/high) to floor 3"},
+      {"ext/gui/Up.cpp", "#include \"ext/top/Top.h\"\n", 1, "climbs from floor 3 (ext/gui) to floor 4"},
       {"lib/stray/Lost.h", "#pragma once\n", 0, "no floor holds this file"},
   };
   for (const Case& c : cases) {
