@@ -4,11 +4,18 @@
 # test support headers stay out: their cocos2d::testing would make a plain
 # testing:: ambiguous in files that use namespace cocos2d.
 option(VARNOWE_PCH "Precompile the headers the tests share" ON)
+# Under the sanitizers the test files, most of the build, compile unoptimised;
+# the engine they call keeps its -O1.
+set(VARNOWE_TEST_OPTIONS)
+if(VARNOWE_SANITIZE)
+  set(VARNOWE_TEST_OPTIONS -O0)
+endif()
 if(VARNOWE_TESTS AND VARNOWE_PCH)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/varnowe_test_pch.cpp CONTENT "")
   add_library(varnowe_test_pch OBJECT ${CMAKE_BINARY_DIR}/varnowe_test_pch.cpp)
   target_link_libraries(varnowe_test_pch PRIVATE cocos2dx GTest::gtest GTest::gmock)
   target_include_directories(varnowe_test_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(varnowe_test_pch PRIVATE ${VARNOWE_TEST_OPTIONS})
   target_precompile_headers(varnowe_test_pch PRIVATE
     <gtest/gtest.h>
     <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
@@ -33,6 +40,7 @@ function(varnowe_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${T_NAME} PRIVATE ${VARNOWE_TEST_OPTIONS})
   if(TARGET varnowe_test_pch)
     target_precompile_headers(${T_NAME} REUSE_FROM varnowe_test_pch)
     set_target_properties(${T_NAME} PROPERTIES CXX_COMPILER_LAUNCHER "${VARNOWE_TEST_LAUNCHER}")
