@@ -60,6 +60,11 @@ CCArray* CCArray::create(CCObject* pObject, ...) {
 }
 
 CCArray* CCArray::createWithObject(CCObject* pObject) {
+  // Scripts reach this with nil; an array never holds null.
+  if (pObject == nullptr) {
+    CCLog("CCArray::createWithObject: null object refused");
+    return nullptr;
+  }
   CCArray* array = create();
   array->addObject(pObject);
   return array;

@@ -35,6 +35,8 @@ TEST_F(ContainerBindings, ArrayIndexesElementsAndTheirClasses) {
            {"CCArray:create():randomObject()", "nil"},
            {"CCArray:createWithCapacity(7):capacity()", "7"},
            {"CCArray:createWithArray(a):isEqualToArray(a)", "true"},
+           {"CCArray:createWithObject(other):count()", "1"},
+           {"CCArray:createWithObject(nil)", "nil"},
        })
     EXPECT_EQ(eval(expression), want) << expression;
 }
