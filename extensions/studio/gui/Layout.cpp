@@ -5,8 +5,8 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/clipping/StencilLayer.h"
 #include "cocos2dx/draw/CCDrawNode.h"
-#include "cocos2dx/draw/CCDrawingPrimitives.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/CCGL.h"
@@ -24,55 +24,7 @@ CCObject* createLayoutObject() { return Layout::create(); }
 
 cocostudio::ObjectFactory::TypeEntry s_layoutEntry("Layout", &createLayoutObject);
 
-// Bits of the stencil buffer, read when stencil clipping is first turned on.
-int s_stencilBits = -1;
-// The stencil bit of the innermost clipping layout being drawn; -1 outside any.
-int s_layer = -1;
 bool s_nestingReported = false;
-
-struct StencilState {
-  GLboolean enabled = GL_FALSE;
-  GLint writeMask = ~0;
-  GLint func = GL_ALWAYS;
-  GLint ref = 0;
-  GLint valueMask = ~0;
-  GLint fail = GL_KEEP;
-  GLint passDepthFail = GL_KEEP;
-  GLint passDepthPass = GL_KEEP;
-
-  void save() {
-    enabled = glIsEnabled(GL_STENCIL_TEST);
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
-    glGetIntegerv(GL_STENCIL_FUNC, &func);
-    glGetIntegerv(GL_STENCIL_REF, &ref);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &valueMask);
-    glGetIntegerv(GL_STENCIL_FAIL, &fail);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &passDepthFail);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &passDepthPass);
-  }
-
-  void restore() const {
-    glStencilFunc(static_cast<GLenum>(func), ref, static_cast<GLuint>(valueMask));
-    glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(passDepthFail), static_cast<GLenum>(passDepthPass));
-    glStencilMask(static_cast<GLuint>(writeMask));
-    if (!enabled) glDisable(GL_STENCIL_TEST);
-  }
-};
-
-// Clears this layer's stencil bit over the whole viewport.
-void fillStencilLayer() {
-  ccMatrixStackSelect(CC_GL_PROJECTION);
-  ccMatrixStackPush();
-  ccMatrixStackLoadIdentity();
-  ccMatrixStackSelect(CC_GL_MODELVIEW);
-  ccMatrixStackPush();
-  ccMatrixStackLoadIdentity();
-  ccDrawSolidRect(CCPoint(-1, -1), CCPoint(1, 1), ccColor4F{1, 1, 1, 1});
-  ccMatrixStackSelect(CC_GL_PROJECTION);
-  ccMatrixStackPop();
-  ccMatrixStackSelect(CC_GL_MODELVIEW);
-  ccMatrixStackPop();
-}
 
 bool sameTransform(const CCAffineTransform& a, const CCAffineTransform& b) {
   return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
@@ -230,9 +182,7 @@ void Layout::setClippingEnabled(bool enabled) {
   m_bClippingRectDirty = true;
   if (m_eClippingType != LAYOUT_CLIPPING_STENCIL) return;
   if (enabled) {
-    GLint bits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &bits);
-    s_stencilBits = bits;
+    StencilLayer::readBits();
     m_pClippingStencil = CCDrawNode::create();
     if (m_bRunning) m_pClippingStencil->onEnter();
     m_pClippingStencil->retain();
@@ -279,52 +229,29 @@ void Layout::visit() {
 }
 
 void Layout::drawWithStencilClip() {
-  if (m_pClippingStencil == nullptr || !m_pClippingStencil->isVisible() || s_stencilBits <= 0) {
+  if (m_pClippingStencil == nullptr || !m_pClippingStencil->isVisible() || StencilLayer::bits() <= 0) {
     CCNode::visit();
     return;
   }
-  if (s_layer + 1 == s_stencilBits) {
+  StencilLayer layer;
+  if (!layer.begin(false)) {
     if (!s_nestingReported) {
       s_nestingReported = true;
       CCLog(
           "Nesting more than %d stencils is not supported. Everything will be drawn without stencil for this node and "
           "its childs.",
-          s_stencilBits);
+          StencilLayer::bits());
     }
     CCNode::visit();
     return;
   }
-
-  ++s_layer;
-  const GLuint mask = 1u << s_layer;
-  const GLuint maskAndLower = mask | (mask - 1);
-
-  StencilState saved;
-  saved.save();
-  glEnable(GL_STENCIL_TEST);
-  glStencilMask(mask);
-  GLboolean depthWrites = GL_TRUE;
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-  glDepthMask(GL_FALSE);
-
-  glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
-  glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
-  fillStencilLayer();
-
-  glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
-  glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
   ccMatrixStackPush();
   transform();
   m_pClippingStencil->visit();
   ccMatrixStackPop();
-
-  glDepthMask(depthWrites);
-  glStencilFunc(GL_EQUAL, static_cast<GLint>(maskAndLower), maskAndLower);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  layer.clipContent();
   CCNode::visit();
-
-  saved.restore();
-  --s_layer;
+  layer.end();
 }
 
 void Layout::drawWithScissorClip() {

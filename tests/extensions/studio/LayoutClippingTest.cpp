@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/clipping/CCClippingNode.h"
 #include "cocos2dx/draw/DrawFixture.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "extensions/studio/gui/Layout.h"
@@ -139,6 +140,19 @@ TEST_F(LayoutClipping, NestedStencilLayoutsShowTheIntersection) {
   EXPECT_TRUE(regionIs(9, 0, 10, 15, kGreen));
   EXPECT_TRUE(regionIs(0, 0, 7, 32, kClear));
   EXPECT_TRUE(regionIs(21, 0, 11, 32, kClear));
+  EXPECT_TRUE(regionIs(9, 17, 10, 15, kClear));
+  expectGLStateLeftAlone();
+}
+
+TEST_F(LayoutClipping, AStencilLayoutInsideAClippingNodeTakesTheNextStencilBit) {
+  CCClippingNode* outer = CCClippingNode::create(CCLayerColor::create(ccc4(255, 255, 255, 255), 20, float(kSize)));
+  Layout* inner = clipping(ui::LAYOUT_CLIPPING_STENCIL, 8, 0, 24, 16);
+  outer->addChild(inner);
+  flood(inner, ccc4(0, 255, 0, 255));
+  draw(outer);
+  EXPECT_TRUE(regionIs(9, 0, 10, 15, kGreen));
+  EXPECT_TRUE(regionIs(0, 0, 7, 32, kClear));
+  EXPECT_TRUE(regionIs(21, 0, 11, 32, kClear)) << "the clipping node's bit survives the layout's";
   EXPECT_TRUE(regionIs(9, 17, 10, 15, kClear));
   expectGLStateLeftAlone();
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cocos2dx/platform/CCGL.h"
+
+namespace cocos2d {
+
+// One bit of the stencil buffer per nesting level of stencil clips, shared by
+// every kind of stencil clip so that nested clips of different kinds never
+// reuse a bit. A clip runs:
+//   StencilLayer layer;
+//   if (!layer.begin(inverted)) { draw unclipped; return; }
+//   draw the stencil shape;
+//   layer.clipContent();
+//   draw the content;
+//   layer.end();
+class StencilLayer {
+ public:
+  // The surface's stencil bits as last read (-1 before the first read).
+  static int bits();
+  // Reads the stencil bits of the current surface.
+  static void readBits();
+  // The bit of the innermost clip being drawn; -1 outside any.
+  static int current();
+
+  // Takes the next bit, clears it over the viewport and sets up drawing the
+  // stencil shape into it. False, with nothing changed, when the surface has
+  // no bit left.
+  bool begin(bool inverted);
+  // After the stencil shape: what is drawn next shows only where this layer
+  // and every enclosing one let it.
+  void clipContent();
+  // Restores the stencil state of before begin and gives the bit back.
+  void end();
+
+ private:
+  GLuint mask_ = 0;
+  GLboolean depthWrites_ = GL_TRUE;
+  GLboolean enabled_ = GL_FALSE;
+  GLint writeMask_ = 0;
+  GLint func_ = GL_ALWAYS;
+  GLint ref_ = 0;
+  GLint valueMask_ = 0;
+  GLint fail_ = GL_KEEP;
+  GLint passDepthFail_ = GL_KEEP;
+  GLint passDepthPass_ = GL_KEEP;
+};
+
+}  // namespace cocos2d
