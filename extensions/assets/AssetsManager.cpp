@@ -19,6 +19,7 @@
 #include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 #include "cocos2dx/support/CCUserDefault.h"
+#include "extensions/network/NetworkTransfer.h"
 
 namespace cocos2d::extension {
 
@@ -50,17 +51,10 @@ struct CurlHandle {
   }
 };
 
-void setSafeTransferOptions(CURL* curl, const std::string& caFile) {
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  // An error page is no version and no package.
+// The network library's safe options, and an error page is no version and no package.
+void setTransferOptions(CURL* curl, const std::string& caFile) {
+  extra::setSafeTransferOptions(curl, caFile);
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
 }
 
 }  // namespace
@@ -214,12 +208,11 @@ bool AssetsManager::checkUpdate() {
     timeoutSeconds_ = static_cast<long>(settings.assetsTimeoutSeconds);
     if (timeoutSeconds_ < 1) timeoutSeconds_ = 1;
   }
-  static std::once_flag curlReady;
-  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  extra::prepareCurl();
   CurlHandle handle;
   if (handle.curl == nullptr) return false;
   version_.clear();
-  setSafeTransferOptions(handle.curl, caFile_);
+  setTransferOptions(handle.curl, caFile_);
   curl_easy_setopt(handle.curl, CURLOPT_URL, versionFileUrl_.c_str());
   curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, &AssetsManager::writeVersion);
   curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, this);
@@ -310,7 +303,7 @@ bool AssetsManager::downloadPackage() {
   CurlHandle handle;
   CURLcode result = CURLE_FAILED_INIT;
   if (handle.curl != nullptr) {
-    setSafeTransferOptions(handle.curl, caFile_);
+    setTransferOptions(handle.curl, caFile_);
     curl_easy_setopt(handle.curl, CURLOPT_URL, packageUrl_.c_str());
     curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, &AssetsManager::writePackage);
     curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, this);
