@@ -8,6 +8,7 @@
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/sprite/CCAnimation.h"
@@ -17,14 +18,6 @@
 namespace cocos2d {
 
 namespace {
-
-template <typename Action, typename... Args>
-Action* createAction(Args... args) {
-  Action* action = new Action();
-  action->initWithDuration(args...);
-  action->autorelease();
-  return action;
-}
 
 // Truncated toward zero to 32 bits, low eight bits kept. Values with no
 // 32-bit integer (out of range, not a number) give 0, as the hardware
@@ -43,7 +36,9 @@ unsigned int wholeLoops(float value) {
 
 }  // namespace
 
-CCBlink* CCBlink::create(float duration, unsigned int uBlinks) { return createAction<CCBlink>(duration, uBlinks); }
+CCBlink* CCBlink::create(float duration, unsigned int uBlinks) {
+  return createWithDuration<CCBlink>(duration, uBlinks);
+}
 
 bool CCBlink::initWithDuration(float duration, unsigned int uBlinks) {
   if (!CCActionInterval::initWithDuration(duration)) return false;
@@ -77,7 +72,7 @@ void CCBlink::update(float time) {
 
 CCActionInterval* CCBlink::reverse() { return CCBlink::create(m_fDuration, m_nTimes); }
 
-CCFadeIn* CCFadeIn::create(float d) { return createAction<CCFadeIn>(d); }
+CCFadeIn* CCFadeIn::create(float d) { return createWithDuration<CCFadeIn>(d); }
 
 CCObject* CCFadeIn::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCFadeIn> copy(pZone);
@@ -92,7 +87,7 @@ void CCFadeIn::update(float time) {
 
 CCActionInterval* CCFadeIn::reverse() { return CCFadeOut::create(m_fDuration); }
 
-CCFadeOut* CCFadeOut::create(float d) { return createAction<CCFadeOut>(d); }
+CCFadeOut* CCFadeOut::create(float d) { return createWithDuration<CCFadeOut>(d); }
 
 CCObject* CCFadeOut::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCFadeOut> copy(pZone);
@@ -107,7 +102,7 @@ void CCFadeOut::update(float time) {
 
 CCActionInterval* CCFadeOut::reverse() { return CCFadeIn::create(m_fDuration); }
 
-CCFadeTo* CCFadeTo::create(float duration, GLubyte opacity) { return createAction<CCFadeTo>(duration, opacity); }
+CCFadeTo* CCFadeTo::create(float duration, GLubyte opacity) { return createWithDuration<CCFadeTo>(duration, opacity); }
 
 bool CCFadeTo::initWithDuration(float duration, GLubyte opacity) {
   if (!CCActionInterval::initWithDuration(duration)) return false;
@@ -134,7 +129,7 @@ void CCFadeTo::update(float time) {
 }
 
 CCTintTo* CCTintTo::create(float duration, GLubyte red, GLubyte green, GLubyte blue) {
-  return createAction<CCTintTo>(duration, red, green, blue);
+  return createWithDuration<CCTintTo>(duration, red, green, blue);
 }
 
 bool CCTintTo::initWithDuration(float duration, GLubyte red, GLubyte green, GLubyte blue) {
@@ -162,7 +157,7 @@ void CCTintTo::update(float time) {
 }
 
 CCTintBy* CCTintBy::create(float duration, GLshort deltaRed, GLshort deltaGreen, GLshort deltaBlue) {
-  return createAction<CCTintBy>(duration, deltaRed, deltaGreen, deltaBlue);
+  return createWithDuration<CCTintBy>(duration, deltaRed, deltaGreen, deltaBlue);
 }
 
 bool CCTintBy::initWithDuration(float duration, GLshort deltaRed, GLshort deltaGreen, GLshort deltaBlue) {

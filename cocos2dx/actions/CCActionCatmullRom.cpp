@@ -4,23 +4,13 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointArray.h"
 #include "cocos2dx/base/CCPointExtension.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 
 namespace {
-
-template <typename Action, typename... Args>
-Action* createSpline(Args... args) {
-  Action* action = new Action();
-  if (!action->initWithDuration(args...)) {
-    action->release();
-    return nullptr;
-  }
-  action->autorelease();
-  return action;
-}
 
 bool enoughPoints(CCPointArray* points, const char* caller) {
   if (points == nullptr || points->count() < 2) {
@@ -45,7 +35,7 @@ CCPoint ccCardinalSplinePoint(const CCPoint& p0, const CCPoint& p1, const CCPoin
 }
 
 CCCardinalSplineTo* CCCardinalSplineTo::create(float duration, CCPointArray* points, float tension) {
-  return createSpline<CCCardinalSplineTo>(duration, points, tension);
+  return createWithDuration<CCCardinalSplineTo>(duration, points, tension);
 }
 
 CCCardinalSplineTo::~CCCardinalSplineTo() { CC_SAFE_RELEASE(m_pPoints); }
@@ -121,7 +111,7 @@ CCActionInterval* CCCardinalSplineTo::reverse() {
 }
 
 CCCardinalSplineBy* CCCardinalSplineBy::create(float duration, CCPointArray* points, float tension) {
-  return createSpline<CCCardinalSplineBy>(duration, points, tension);
+  return createWithDuration<CCCardinalSplineBy>(duration, points, tension);
 }
 
 CCObject* CCCardinalSplineBy::copyWithZone(CCCopyZone* pZone) {
@@ -169,7 +159,7 @@ CCActionInterval* CCCardinalSplineBy::reverse() {
 }
 
 CCCatmullRomTo* CCCatmullRomTo::create(float duration, CCPointArray* points) {
-  return createSpline<CCCatmullRomTo>(duration, points);
+  return createWithDuration<CCCatmullRomTo>(duration, points);
 }
 
 bool CCCatmullRomTo::initWithDuration(float duration, CCPointArray* points) {
@@ -183,7 +173,7 @@ CCObject* CCCatmullRomTo::copyWithZone(CCCopyZone* pZone) {
 }
 
 CCCatmullRomBy* CCCatmullRomBy::create(float duration, CCPointArray* points) {
-  return createSpline<CCCatmullRomBy>(duration, points);
+  return createWithDuration<CCCatmullRomBy>(duration, points);
 }
 
 bool CCCatmullRomBy::initWithDuration(float duration, CCPointArray* points) {

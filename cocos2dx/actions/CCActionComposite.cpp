@@ -7,6 +7,7 @@
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
 
@@ -390,12 +391,7 @@ CCActionInterval* CCSpawn::reverse() {
   return CCSpawn::createWithTwoActions(one, two);
 }
 
-CCDelayTime* CCDelayTime::create(float d) {
-  CCDelayTime* action = new CCDelayTime();
-  action->initWithDuration(d);
-  action->autorelease();
-  return action;
-}
+CCDelayTime* CCDelayTime::create(float d) { return createWithDuration<CCDelayTime>(d); }
 
 CCObject* CCDelayTime::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCDelayTime> copy(pZone);

@@ -4,15 +4,11 @@
 #include <cmath>
 
 #include "cocos2dx/actions/ActionCopy.h"
+#include "cocos2dx/base/ccCreate.h"
 
 namespace cocos2d {
 
-CCActionInterval* CCActionInterval::create(float d) {
-  CCActionInterval* action = new CCActionInterval();
-  action->initWithDuration(d);
-  action->autorelease();
-  return action;
-}
+CCActionInterval* CCActionInterval::create(float d) { return createWithDuration<CCActionInterval>(d); }
 
 bool CCActionInterval::initWithDuration(float d) {
   m_fDuration = d;

@@ -4,19 +4,12 @@
 
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCPointExtension.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 
 namespace {
-
-template <typename Action, typename... Args>
-Action* createAction(Args... args) {
-  Action* action = new Action();
-  action->initWithDuration(args...);
-  action->autorelease();
-  return action;
-}
 
 // fmod by the period, keeping the sign of the value.
 float reducedAngle(float value, float period) { return value > 0.0f ? fmodf(value, period) : fmodf(value, -period); }
@@ -47,11 +40,11 @@ float bezierAt(float control1, float control2, float end, float t) {
 }  // namespace
 
 CCRotateTo* CCRotateTo::create(float fDuration, float fDeltaAngle) {
-  return createAction<CCRotateTo>(fDuration, fDeltaAngle, fDeltaAngle);
+  return createWithDuration<CCRotateTo>(fDuration, fDeltaAngle, fDeltaAngle);
 }
 
 CCRotateTo* CCRotateTo::create(float fDuration, float fDeltaAngleX, float fDeltaAngleY) {
-  return createAction<CCRotateTo>(fDuration, fDeltaAngleX, fDeltaAngleY);
+  return createWithDuration<CCRotateTo>(fDuration, fDeltaAngleX, fDeltaAngleY);
 }
 
 bool CCRotateTo::initWithDuration(float fDuration, float fDeltaAngleX, float fDeltaAngleY) {
@@ -84,11 +77,11 @@ void CCRotateTo::update(float time) {
 }
 
 CCRotateBy* CCRotateBy::create(float fDuration, float fDeltaAngle) {
-  return createAction<CCRotateBy>(fDuration, fDeltaAngle, fDeltaAngle);
+  return createWithDuration<CCRotateBy>(fDuration, fDeltaAngle, fDeltaAngle);
 }
 
 CCRotateBy* CCRotateBy::create(float fDuration, float fDeltaAngleX, float fDeltaAngleY) {
-  return createAction<CCRotateBy>(fDuration, fDeltaAngleX, fDeltaAngleY);
+  return createWithDuration<CCRotateBy>(fDuration, fDeltaAngleX, fDeltaAngleY);
 }
 
 bool CCRotateBy::initWithDuration(float fDuration, float fDeltaAngleX, float fDeltaAngleY) {
@@ -121,7 +114,7 @@ void CCRotateBy::update(float time) {
 CCActionInterval* CCRotateBy::reverse() { return CCRotateBy::create(m_fDuration, -m_fDeltaAngleX, -m_fDeltaAngleY); }
 
 CCMoveBy* CCMoveBy::create(float fDuration, const CCPoint& deltaPosition) {
-  return createAction<CCMoveBy>(fDuration, deltaPosition);
+  return createWithDuration<CCMoveBy>(fDuration, deltaPosition);
 }
 
 bool CCMoveBy::initWithDuration(float fDuration, const CCPoint& deltaPosition) {
@@ -153,7 +146,7 @@ CCActionInterval* CCMoveBy::reverse() {
 }
 
 CCMoveTo* CCMoveTo::create(float fDuration, const CCPoint& position) {
-  return createAction<CCMoveTo>(fDuration, position);
+  return createWithDuration<CCMoveTo>(fDuration, position);
 }
 
 bool CCMoveTo::initWithDuration(float fDuration, const CCPoint& position) {
@@ -175,7 +168,7 @@ void CCMoveTo::startWithTarget(CCNode* pTarget) {
   m_positionDelta = ccpSub(m_endPosition, pTarget->getPosition());
 }
 
-CCSkewTo* CCSkewTo::create(float t, float sx, float sy) { return createAction<CCSkewTo>(t, sx, sy); }
+CCSkewTo* CCSkewTo::create(float t, float sx, float sy) { return createWithDuration<CCSkewTo>(t, sx, sy); }
 
 bool CCSkewTo::initWithDuration(float t, float sx, float sy) {
   if (!CCActionInterval::initWithDuration(t)) return false;
@@ -207,7 +200,7 @@ void CCSkewTo::update(float time) {
 }
 
 CCSkewBy* CCSkewBy::create(float t, float deltaSkewX, float deltaSkewY) {
-  return createAction<CCSkewBy>(t, deltaSkewX, deltaSkewY);
+  return createWithDuration<CCSkewBy>(t, deltaSkewX, deltaSkewY);
 }
 
 bool CCSkewBy::initWithDuration(float t, float deltaSkewX, float deltaSkewY) {
@@ -238,7 +231,7 @@ void CCSkewBy::startWithTarget(CCNode* pTarget) {
 CCActionInterval* CCSkewBy::reverse() { return CCSkewBy::create(m_fDuration, -m_fSkewByX, -m_fSkewByY); }
 
 CCJumpBy* CCJumpBy::create(float duration, const CCPoint& position, float height, unsigned int jumps) {
-  return createAction<CCJumpBy>(duration, position, height, jumps);
+  return createWithDuration<CCJumpBy>(duration, position, height, jumps);
 }
 
 bool CCJumpBy::initWithDuration(float duration, const CCPoint& position, float height, unsigned int jumps) {
@@ -275,7 +268,7 @@ CCActionInterval* CCJumpBy::reverse() {
 }
 
 CCJumpTo* CCJumpTo::create(float duration, const CCPoint& position, float height, unsigned int jumps) {
-  return createAction<CCJumpTo>(duration, position, height, jumps);
+  return createWithDuration<CCJumpTo>(duration, position, height, jumps);
 }
 
 bool CCJumpTo::initWithDuration(float duration, const CCPoint& position, float height, unsigned int jumps) {
@@ -299,7 +292,7 @@ void CCJumpTo::startWithTarget(CCNode* pTarget) {
   m_delta = ccpSub(m_endPosition, m_startPosition);
 }
 
-CCBezierBy* CCBezierBy::create(float t, const ccBezierConfig& c) { return createAction<CCBezierBy>(t, c); }
+CCBezierBy* CCBezierBy::create(float t, const ccBezierConfig& c) { return createWithDuration<CCBezierBy>(t, c); }
 
 bool CCBezierBy::initWithDuration(float t, const ccBezierConfig& c) {
   if (!CCActionInterval::initWithDuration(t)) return false;
@@ -336,7 +329,7 @@ CCActionInterval* CCBezierBy::reverse() {
   return CCBezierBy::create(m_fDuration, reversed);
 }
 
-CCBezierTo* CCBezierTo::create(float t, const ccBezierConfig& c) { return createAction<CCBezierTo>(t, c); }
+CCBezierTo* CCBezierTo::create(float t, const ccBezierConfig& c) { return createWithDuration<CCBezierTo>(t, c); }
 
 bool CCBezierTo::initWithDuration(float t, const ccBezierConfig& c) {
   if (!CCActionInterval::initWithDuration(t)) return false;
@@ -359,9 +352,11 @@ void CCBezierTo::startWithTarget(CCNode* pTarget) {
   m_sConfig.endPosition = ccpSub(m_sToConfig.endPosition, m_startPosition);
 }
 
-CCScaleTo* CCScaleTo::create(float duration, float s) { return createAction<CCScaleTo>(duration, s, s); }
+CCScaleTo* CCScaleTo::create(float duration, float s) { return createWithDuration<CCScaleTo>(duration, s, s); }
 
-CCScaleTo* CCScaleTo::create(float duration, float sx, float sy) { return createAction<CCScaleTo>(duration, sx, sy); }
+CCScaleTo* CCScaleTo::create(float duration, float sx, float sy) {
+  return createWithDuration<CCScaleTo>(duration, sx, sy);
+}
 
 bool CCScaleTo::initWithDuration(float duration, float s) { return initWithDuration(duration, s, s); }
 
@@ -394,9 +389,11 @@ void CCScaleTo::update(float time) {
   m_pTarget->setScaleY(m_fStartScaleY + m_fDeltaY * time);
 }
 
-CCScaleBy* CCScaleBy::create(float duration, float s) { return createAction<CCScaleBy>(duration, s, s); }
+CCScaleBy* CCScaleBy::create(float duration, float s) { return createWithDuration<CCScaleBy>(duration, s, s); }
 
-CCScaleBy* CCScaleBy::create(float duration, float sx, float sy) { return createAction<CCScaleBy>(duration, sx, sy); }
+CCScaleBy* CCScaleBy::create(float duration, float sx, float sy) {
+  return createWithDuration<CCScaleBy>(duration, sx, sy);
+}
 
 CCObject* CCScaleBy::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCScaleBy> copy(pZone);

@@ -2,18 +2,13 @@
 
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
 
 CCActionTween* CCActionTween::create(float duration, const char* key, float from, float to) {
-  auto* action = new CCActionTween();
-  if (!action->initWithDuration(duration, key, from, to)) {
-    delete action;
-    return nullptr;
-  }
-  action->autorelease();
-  return action;
+  return createWithDuration<CCActionTween>(duration, key, from, to);
 }
 
 bool CCActionTween::initWithDuration(float duration, const char* key, float from, float to) {

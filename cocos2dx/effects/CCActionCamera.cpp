@@ -5,6 +5,7 @@
 
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/actions/CCActionComposite.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/effects/GridEffectSupport.h"
 #include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/node/CCNode.h"
@@ -22,7 +23,7 @@ CCActionInterval* CCActionCamera::reverse() { return CCReverseTime::create(this)
 
 CCOrbitCamera* CCOrbitCamera::create(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                                      float angleX, float deltaAngleX) {
-  return createEffect<CCOrbitCamera>(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
+  return createWithDuration<CCOrbitCamera>(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
 }
 
 bool CCOrbitCamera::initWithDuration(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,

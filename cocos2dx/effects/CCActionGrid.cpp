@@ -5,6 +5,7 @@
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCGrid.h"
 #include "cocos2dx/node/CCNode.h"
@@ -89,13 +90,7 @@ void CCGrid3DAction::setVertex(const CCPoint& position, const ccVertex3F& vertex
 }
 
 CCTiledGrid3DAction* CCTiledGrid3DAction::create(float duration, const CCSize& gridSize) {
-  CCTiledGrid3DAction* action = new CCTiledGrid3DAction();
-  if (!action->initWithDuration(duration, gridSize)) {
-    action->release();
-    return nullptr;
-  }
-  action->autorelease();
-  return action;
+  return createWithDuration<CCTiledGrid3DAction>(duration, gridSize);
 }
 
 CCGridBase* CCTiledGrid3DAction::getGrid() { return CCTiledGrid3D::create(m_sGridSize); }

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCPointExtension.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/effects/GridEffectSupport.h"
 #include "cocos2dx/node/CCGrid.h"
 
@@ -31,7 +32,7 @@ float wavePhase(float time, unsigned int waves) { return kEffectPi * time * stat
 }  // namespace
 
 CCWaves3D* CCWaves3D::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
-  return createEffect<CCWaves3D>(duration, gridSize, waves, amplitude);
+  return createWithDuration<CCWaves3D>(duration, gridSize, waves, amplitude);
 }
 
 bool CCWaves3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
@@ -57,15 +58,7 @@ void CCWaves3D::update(float time) {
   forEachVertex(grid, 0, 0, [&](int, int, ccVertex3F& v) { v.z += sinf(phase + (v.y + v.x) * 0.01f) * height; });
 }
 
-CCFlipX3D* CCFlipX3D::create(float duration) {
-  CCFlipX3D* action = new CCFlipX3D();
-  if (!action->initWithDuration(duration)) {
-    action->release();
-    return nullptr;
-  }
-  action->autorelease();
-  return action;
-}
+CCFlipX3D* CCFlipX3D::create(float duration) { return createWithDuration<CCFlipX3D>(duration); }
 
 bool CCFlipX3D::initWithDuration(float duration) { return CCGrid3DAction::initWithDuration(duration, CCSize(1, 1)); }
 
@@ -123,15 +116,7 @@ void CCFlipX3D::update(float time) {
   if (CCGrid3D* grid = targetGrid()) flip(grid, time, 0);
 }
 
-CCFlipY3D* CCFlipY3D::create(float duration) {
-  CCFlipY3D* action = new CCFlipY3D();
-  if (!action->initWithDuration(duration)) {
-    action->release();
-    return nullptr;
-  }
-  action->autorelease();
-  return action;
-}
+CCFlipY3D* CCFlipY3D::create(float duration) { return createWithDuration<CCFlipY3D>(duration); }
 
 CCObject* CCFlipY3D::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCFlipY3D> copy(pZone);
@@ -144,7 +129,7 @@ void CCFlipY3D::update(float time) {
 }
 
 CCLens3D* CCLens3D::create(float duration, const CCSize& gridSize, const CCPoint& position, float radius) {
-  return createEffect<CCLens3D>(duration, gridSize, position, radius);
+  return createWithDuration<CCLens3D>(duration, gridSize, position, radius);
 }
 
 bool CCLens3D::initWithDuration(float duration, const CCSize& gridSize, const CCPoint& position, float radius) {
@@ -198,7 +183,7 @@ void CCLens3D::update(float time) {
 
 CCRipple3D* CCRipple3D::create(float duration, const CCSize& gridSize, const CCPoint& position, float radius,
                                unsigned int waves, float amplitude) {
-  return createEffect<CCRipple3D>(duration, gridSize, position, radius, waves, amplitude);
+  return createWithDuration<CCRipple3D>(duration, gridSize, position, radius, waves, amplitude);
 }
 
 bool CCRipple3D::initWithDuration(float duration, const CCSize& gridSize, const CCPoint& position, float radius,
@@ -233,7 +218,7 @@ void CCRipple3D::update(float time) {
 }
 
 CCShaky3D* CCShaky3D::create(float duration, const CCSize& gridSize, int range, bool shakeZ) {
-  return createEffect<CCShaky3D>(duration, gridSize, range, shakeZ);
+  return createWithDuration<CCShaky3D>(duration, gridSize, range, shakeZ);
 }
 
 bool CCShaky3D::initWithDuration(float duration, const CCSize& gridSize, int range, bool shakeZ) {
@@ -262,7 +247,7 @@ void CCShaky3D::update(float time) {
 }
 
 CCLiquid* CCLiquid::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
-  return createEffect<CCLiquid>(duration, gridSize, waves, amplitude);
+  return createWithDuration<CCLiquid>(duration, gridSize, waves, amplitude);
 }
 
 bool CCLiquid::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
@@ -293,7 +278,7 @@ void CCLiquid::update(float time) {
 
 CCWaves* CCWaves::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude, bool horizontal,
                          bool vertical) {
-  return createEffect<CCWaves>(duration, gridSize, waves, amplitude, horizontal, vertical);
+  return createWithDuration<CCWaves>(duration, gridSize, waves, amplitude, horizontal, vertical);
 }
 
 bool CCWaves::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude,
@@ -327,7 +312,7 @@ void CCWaves::update(float time) {
 
 CCTwirl* CCTwirl::create(float duration, const CCSize& gridSize, const CCPoint& position, unsigned int twirls,
                          float amplitude) {
-  return createEffect<CCTwirl>(duration, gridSize, position, twirls, amplitude);
+  return createWithDuration<CCTwirl>(duration, gridSize, position, twirls, amplitude);
 }
 
 bool CCTwirl::initWithDuration(float duration, const CCSize& gridSize, const CCPoint& position, unsigned int twirls,

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "cocos2dx/actions/ActionCopy.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/effects/GridEffectSupport.h"
 #include "cocos2dx/node/CCGrid.h"
 
 namespace cocos2d {
 
 CCPageTurn3D* CCPageTurn3D::create(float duration, const CCSize& gridSize) {
-  return createEffect<CCPageTurn3D>(duration, gridSize);
+  return createWithDuration<CCPageTurn3D>(duration, gridSize);
 }
 
 CCObject* CCPageTurn3D::copyWithZone(CCCopyZone* pZone) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cocos2dx/actions/ActionCopy.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/effects/GridEffectSupport.h"
 #include "cocos2dx/node/CCGrid.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
@@ -57,7 +58,7 @@ void addToCorners(ccQuad3& q, float dx, float dy) {
 }  // namespace
 
 CCShakyTiles3D* CCShakyTiles3D::create(float duration, const CCSize& gridSize, int range, bool shakeZ) {
-  return createEffect<CCShakyTiles3D>(duration, gridSize, range, shakeZ);
+  return createWithDuration<CCShakyTiles3D>(duration, gridSize, range, shakeZ);
 }
 
 bool CCShakyTiles3D::initWithDuration(float duration, const CCSize& gridSize, int range, bool shakeZ) {
@@ -82,7 +83,7 @@ void CCShakyTiles3D::update(float time) {
 }
 
 CCShatteredTiles3D* CCShatteredTiles3D::create(float duration, const CCSize& gridSize, int range, bool shatterZ) {
-  return createEffect<CCShatteredTiles3D>(duration, gridSize, range, shatterZ);
+  return createWithDuration<CCShatteredTiles3D>(duration, gridSize, range, shatterZ);
 }
 
 bool CCShatteredTiles3D::initWithDuration(float duration, const CCSize& gridSize, int range, bool shatterZ) {
@@ -110,7 +111,7 @@ void CCShatteredTiles3D::update(float time) {
 }
 
 CCShuffleTiles* CCShuffleTiles::create(float duration, const CCSize& gridSize, unsigned int seed) {
-  return createEffect<CCShuffleTiles>(duration, gridSize, seed);
+  return createWithDuration<CCShuffleTiles>(duration, gridSize, seed);
 }
 
 bool CCShuffleTiles::initWithDuration(float duration, const CCSize& gridSize, unsigned int seed) {
@@ -175,7 +176,7 @@ void CCShuffleTiles::update(float time) {
 }
 
 CCFadeOutTRTiles* CCFadeOutTRTiles::create(float duration, const CCSize& gridSize) {
-  return createEffect<CCFadeOutTRTiles>(duration, gridSize);
+  return createWithDuration<CCFadeOutTRTiles>(duration, gridSize);
 }
 
 CCObject* CCFadeOutTRTiles::copyWithZone(CCCopyZone* pZone) {
@@ -229,7 +230,7 @@ void CCFadeOutTRTiles::update(float time) {
 }
 
 CCFadeOutBLTiles* CCFadeOutBLTiles::create(float duration, const CCSize& gridSize) {
-  return createEffect<CCFadeOutBLTiles>(duration, gridSize);
+  return createWithDuration<CCFadeOutBLTiles>(duration, gridSize);
 }
 
 CCObject* CCFadeOutBLTiles::copyWithZone(CCCopyZone* pZone) {
@@ -245,7 +246,7 @@ float CCFadeOutBLTiles::testFunc(const CCSize& pos, float time) {
 }
 
 CCFadeOutUpTiles* CCFadeOutUpTiles::create(float duration, const CCSize& gridSize) {
-  return createEffect<CCFadeOutUpTiles>(duration, gridSize);
+  return createWithDuration<CCFadeOutUpTiles>(duration, gridSize);
 }
 
 CCObject* CCFadeOutUpTiles::copyWithZone(CCCopyZone* pZone) {
@@ -273,7 +274,7 @@ void CCFadeOutUpTiles::transformTile(const CCPoint& pos, float distance) {
 }
 
 CCFadeOutDownTiles* CCFadeOutDownTiles::create(float duration, const CCSize& gridSize) {
-  return createEffect<CCFadeOutDownTiles>(duration, gridSize);
+  return createWithDuration<CCFadeOutDownTiles>(duration, gridSize);
 }
 
 CCObject* CCFadeOutDownTiles::copyWithZone(CCCopyZone* pZone) {
@@ -289,11 +290,11 @@ float CCFadeOutDownTiles::testFunc(const CCSize& pos, float time) {
 }
 
 CCTurnOffTiles* CCTurnOffTiles::create(float duration, const CCSize& gridSize) {
-  return createEffect<CCTurnOffTiles>(duration, gridSize, 0u);
+  return createWithDuration<CCTurnOffTiles>(duration, gridSize, 0u);
 }
 
 CCTurnOffTiles* CCTurnOffTiles::create(float duration, const CCSize& gridSize, unsigned int seed) {
-  return createEffect<CCTurnOffTiles>(duration, gridSize, seed);
+  return createWithDuration<CCTurnOffTiles>(duration, gridSize, seed);
 }
 
 bool CCTurnOffTiles::initWithDuration(float duration, const CCSize& gridSize, unsigned int seed) {
@@ -338,7 +339,7 @@ void CCTurnOffTiles::update(float time) {
 }
 
 CCWavesTiles3D* CCWavesTiles3D::create(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
-  return createEffect<CCWavesTiles3D>(duration, gridSize, waves, amplitude);
+  return createWithDuration<CCWavesTiles3D>(duration, gridSize, waves, amplitude);
 }
 
 bool CCWavesTiles3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int waves, float amplitude) {
@@ -367,7 +368,7 @@ void CCWavesTiles3D::update(float time) {
 }
 
 CCJumpTiles3D* CCJumpTiles3D::create(float duration, const CCSize& gridSize, unsigned int jumps, float amplitude) {
-  return createEffect<CCJumpTiles3D>(duration, gridSize, jumps, amplitude);
+  return createWithDuration<CCJumpTiles3D>(duration, gridSize, jumps, amplitude);
 }
 
 bool CCJumpTiles3D::initWithDuration(float duration, const CCSize& gridSize, unsigned int jumps, float amplitude) {
@@ -401,7 +402,7 @@ void CCJumpTiles3D::update(float time) {
 }
 
 CCSplitRows* CCSplitRows::create(float duration, unsigned int rows) {
-  return createEffect<CCSplitRows>(duration, rows);
+  return createWithDuration<CCSplitRows>(duration, rows);
 }
 
 bool CCSplitRows::initWithDuration(float duration, unsigned int rows) {
@@ -434,7 +435,7 @@ void CCSplitRows::update(float time) {
 }
 
 CCSplitCols* CCSplitCols::create(float duration, unsigned int cols) {
-  return createEffect<CCSplitCols>(duration, cols);
+  return createWithDuration<CCSplitCols>(duration, cols);
 }
 
 bool CCSplitCols::initWithDuration(float duration, unsigned int cols) {

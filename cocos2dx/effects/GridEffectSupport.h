@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to the effect sources: creation, the random offsets and the constants
+// Private to the effect sources: the random offsets and the constants
 // the effects share.
 
 #include <cstdlib>
@@ -9,19 +9,6 @@ namespace cocos2d {
 
 constexpr float kEffectPi = 3.1415927f;
 constexpr float kEffectHalfPi = 1.5707964f;
-
-// Construct, initialise with the arguments, autorelease; null after release
-// when the initialiser fails.
-template <typename Action, typename... Args>
-Action* createEffect(Args... args) {
-  Action* action = new Action();
-  if (!action->initWithDuration(args...)) {
-    action->release();
-    return nullptr;
-  }
-  action->autorelease();
-  return action;
-}
 
 // One draw of (rand() mod 2 * range) - range from the process-wide generator.
 // A range of 0 gives 0 without a draw instead of dividing by zero.

@@ -2,6 +2,7 @@
 
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/progress/CCProgressTimer.h"
 
 namespace cocos2d {
@@ -17,10 +18,7 @@ CCProgressTimer* timerOf(CCNode* target, const char* action) {
 }  // namespace
 
 CCProgressTo* CCProgressTo::create(float duration, float percent) {
-  auto* action = new CCProgressTo();
-  action->initWithDuration(duration, percent);
-  action->autorelease();
-  return action;
+  return createWithDuration<CCProgressTo>(duration, percent);
 }
 
 bool CCProgressTo::initWithDuration(float duration, float percent) {
@@ -53,10 +51,7 @@ void CCProgressTo::update(float time) {
 CCActionInterval* CCProgressTo::reverse() { return nullptr; }
 
 CCProgressFromTo* CCProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
-  auto* action = new CCProgressFromTo();
-  action->initWithDuration(duration, fromPercentage, toPercentage);
-  action->autorelease();
-  return action;
+  return createWithDuration<CCProgressFromTo>(duration, fromPercentage, toPercentage);
 }
 
 bool CCProgressFromTo::initWithDuration(float duration, float fromPercentage, float toPercentage) {

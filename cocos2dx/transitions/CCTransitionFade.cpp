@@ -1,6 +1,7 @@
 #include "cocos2dx/actions/CCActionAppearance.h"
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionEase.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/effects/CCActionGrid.h"
 #include "cocos2dx/effects/CCActionTiledGrid.h"
 #include "cocos2dx/layer/CCLayer.h"
@@ -23,11 +24,11 @@ CCSize tileGridSize() {
 }  // namespace
 
 CCTransitionFade* CCTransitionFade::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionFade>(t, scene);
+  return createWithDuration<CCTransitionFade>(t, scene);
 }
 
 CCTransitionFade* CCTransitionFade::create(float t, CCScene* scene, const ccColor3B& color) {
-  return createTransition<CCTransitionFade>(t, scene, color);
+  return createWithDuration<CCTransitionFade>(t, scene, color);
 }
 
 bool CCTransitionFade::initWithDuration(float t, CCScene* scene) { return initWithDuration(t, scene, ccBLACK); }
@@ -59,7 +60,7 @@ void CCTransitionFade::onExit() {
 }
 
 CCTransitionCrossFade* CCTransitionCrossFade::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionCrossFade>(t, scene);
+  return createWithDuration<CCTransitionCrossFade>(t, scene);
 }
 
 void CCTransitionCrossFade::draw() {}
@@ -110,7 +111,7 @@ void CCTransitionCrossFade::onExit() {
 }
 
 CCTransitionTurnOffTiles* CCTransitionTurnOffTiles::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionTurnOffTiles>(t, scene);
+  return createWithDuration<CCTransitionTurnOffTiles>(t, scene);
 }
 
 void CCTransitionTurnOffTiles::sceneOrder() { m_bIsInSceneOnTop = false; }
@@ -124,7 +125,7 @@ void CCTransitionTurnOffTiles::onEnter() {
 CCActionInterval* CCTransitionTurnOffTiles::easeActionWithAction(CCActionInterval* action) { return action; }
 
 CCTransitionSplitCols* CCTransitionSplitCols::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionSplitCols>(t, scene);
+  return createWithDuration<CCTransitionSplitCols>(t, scene);
 }
 
 void CCTransitionSplitCols::onEnter() {
@@ -142,13 +143,13 @@ CCActionInterval* CCTransitionSplitCols::easeActionWithAction(CCActionInterval* 
 }
 
 CCTransitionSplitRows* CCTransitionSplitRows::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionSplitRows>(t, scene);
+  return createWithDuration<CCTransitionSplitRows>(t, scene);
 }
 
 CCActionInterval* CCTransitionSplitRows::action() { return CCSplitRows::create(m_fDuration / 2, 3); }
 
 CCTransitionFadeTR* CCTransitionFadeTR::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionFadeTR>(t, scene);
+  return createWithDuration<CCTransitionFadeTR>(t, scene);
 }
 
 void CCTransitionFadeTR::sceneOrder() { m_bIsInSceneOnTop = false; }
@@ -166,7 +167,7 @@ CCActionInterval* CCTransitionFadeTR::actionWithSize(const CCSize& size) {
 CCActionInterval* CCTransitionFadeTR::easeActionWithAction(CCActionInterval* action) { return action; }
 
 CCTransitionFadeBL* CCTransitionFadeBL::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionFadeBL>(t, scene);
+  return createWithDuration<CCTransitionFadeBL>(t, scene);
 }
 
 CCActionInterval* CCTransitionFadeBL::actionWithSize(const CCSize& size) {
@@ -174,7 +175,7 @@ CCActionInterval* CCTransitionFadeBL::actionWithSize(const CCSize& size) {
 }
 
 CCTransitionFadeUp* CCTransitionFadeUp::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionFadeUp>(t, scene);
+  return createWithDuration<CCTransitionFadeUp>(t, scene);
 }
 
 CCActionInterval* CCTransitionFadeUp::actionWithSize(const CCSize& size) {
@@ -182,7 +183,7 @@ CCActionInterval* CCTransitionFadeUp::actionWithSize(const CCSize& size) {
 }
 
 CCTransitionFadeDown* CCTransitionFadeDown::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionFadeDown>(t, scene);
+  return createWithDuration<CCTransitionFadeDown>(t, scene);
 }
 
 CCActionInterval* CCTransitionFadeDown::actionWithSize(const CCSize& size) {

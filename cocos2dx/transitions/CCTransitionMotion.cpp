@@ -2,6 +2,7 @@
 #include "cocos2dx/actions/CCActionEase.h"
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/actions/CCActionMotion.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/effects/CCActionCamera.h"
 #include "cocos2dx/transitions/CCTransition.h"
 #include "cocos2dx/transitions/TransitionSupport.h"
@@ -16,7 +17,7 @@ constexpr float kSlideAdjust = 0.5f;
 }  // namespace
 
 CCTransitionRotoZoom* CCTransitionRotoZoom::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionRotoZoom>(t, scene);
+  return createWithDuration<CCTransitionRotoZoom>(t, scene);
 }
 
 void CCTransitionRotoZoom::onEnter() {
@@ -35,7 +36,7 @@ void CCTransitionRotoZoom::onEnter() {
 }
 
 CCTransitionJumpZoom* CCTransitionJumpZoom::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionJumpZoom>(t, scene);
+  return createWithDuration<CCTransitionJumpZoom>(t, scene);
 }
 
 void CCTransitionJumpZoom::onEnter() {
@@ -55,7 +56,7 @@ void CCTransitionJumpZoom::onEnter() {
 }
 
 CCTransitionMoveInL* CCTransitionMoveInL::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionMoveInL>(t, scene);
+  return createWithDuration<CCTransitionMoveInL>(t, scene);
 }
 
 void CCTransitionMoveInL::onEnter() {
@@ -73,25 +74,25 @@ CCActionInterval* CCTransitionMoveInL::easeActionWithAction(CCActionInterval* ac
 }
 
 CCTransitionMoveInR* CCTransitionMoveInR::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionMoveInR>(t, scene);
+  return createWithDuration<CCTransitionMoveInR>(t, scene);
 }
 
 void CCTransitionMoveInR::initScenes() { m_pInScene->setPosition(CCPoint(transitionWinSize().width, 0)); }
 
 CCTransitionMoveInT* CCTransitionMoveInT::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionMoveInT>(t, scene);
+  return createWithDuration<CCTransitionMoveInT>(t, scene);
 }
 
 void CCTransitionMoveInT::initScenes() { m_pInScene->setPosition(CCPoint(0, transitionWinSize().height)); }
 
 CCTransitionMoveInB* CCTransitionMoveInB::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionMoveInB>(t, scene);
+  return createWithDuration<CCTransitionMoveInB>(t, scene);
 }
 
 void CCTransitionMoveInB::initScenes() { m_pInScene->setPosition(CCPoint(0, -transitionWinSize().height)); }
 
 CCTransitionSlideInL* CCTransitionSlideInL::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionSlideInL>(t, scene);
+  return createWithDuration<CCTransitionSlideInL>(t, scene);
 }
 
 void CCTransitionSlideInL::sceneOrder() { m_bIsInSceneOnTop = false; }
@@ -116,7 +117,7 @@ CCActionInterval* CCTransitionSlideInL::easeActionWithAction(CCActionInterval* a
 }
 
 CCTransitionSlideInR* CCTransitionSlideInR::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionSlideInR>(t, scene);
+  return createWithDuration<CCTransitionSlideInR>(t, scene);
 }
 
 void CCTransitionSlideInR::sceneOrder() { m_bIsInSceneOnTop = true; }
@@ -130,7 +131,7 @@ CCActionInterval* CCTransitionSlideInR::action() {
 }
 
 CCTransitionSlideInT* CCTransitionSlideInT::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionSlideInT>(t, scene);
+  return createWithDuration<CCTransitionSlideInT>(t, scene);
 }
 
 void CCTransitionSlideInT::sceneOrder() { m_bIsInSceneOnTop = false; }
@@ -144,7 +145,7 @@ CCActionInterval* CCTransitionSlideInT::action() {
 }
 
 CCTransitionSlideInB* CCTransitionSlideInB::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionSlideInB>(t, scene);
+  return createWithDuration<CCTransitionSlideInB>(t, scene);
 }
 
 void CCTransitionSlideInB::sceneOrder() { m_bIsInSceneOnTop = true; }
@@ -158,7 +159,7 @@ CCActionInterval* CCTransitionSlideInB::action() {
 }
 
 CCTransitionShrinkGrow* CCTransitionShrinkGrow::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionShrinkGrow>(t, scene);
+  return createWithDuration<CCTransitionShrinkGrow>(t, scene);
 }
 
 void CCTransitionShrinkGrow::onEnter() {
@@ -219,10 +220,10 @@ void runFlip(CCScene* inScene, CCScene* outScene, float duration, const FlipAngl
 
 }  // namespace
 
-#define VARNOWE_FLIP_CREATE(Class, DefaultOrientation)                                                            \
-  Class* Class::create(float t, CCScene* scene) { return createTransition<Class>(t, scene, DefaultOrientation); } \
-  Class* Class::create(float t, CCScene* scene, CCTransitionOrientation orientation) {                            \
-    return createTransition<Class>(t, scene, orientation);                                                        \
+#define VARNOWE_FLIP_CREATE(Class, DefaultOrientation)                                                              \
+  Class* Class::create(float t, CCScene* scene) { return createWithDuration<Class>(t, scene, DefaultOrientation); } \
+  Class* Class::create(float t, CCScene* scene, CCTransitionOrientation orientation) {                              \
+    return createWithDuration<Class>(t, scene, orientation);                                                        \
   }
 
 VARNOWE_FLIP_CREATE(CCTransitionFlipX, kCCTransitionOrientationRightOver)

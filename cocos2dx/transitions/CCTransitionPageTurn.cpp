@@ -2,6 +2,7 @@
 
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionInstant.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/effects/CCActionGrid.h"
 #include "cocos2dx/effects/CCActionPageTurn3D.h"
 #include "cocos2dx/transitions/TransitionSupport.h"
@@ -9,7 +10,7 @@
 namespace cocos2d {
 
 CCTransitionPageTurn* CCTransitionPageTurn::create(float t, CCScene* scene, bool backwards) {
-  return createTransition<CCTransitionPageTurn>(t, scene, backwards);
+  return createWithDuration<CCTransitionPageTurn>(t, scene, backwards);
 }
 
 bool CCTransitionPageTurn::initWithDuration(float t, CCScene* scene, bool backwards) {

@@ -1,6 +1,7 @@
 #include "cocos2dx/transitions/CCTransitionProgress.h"
 
 #include "cocos2dx/actions/CCActionComposite.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/progress/CCActionProgressTimer.h"
 #include "cocos2dx/progress/CCProgressTimer.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
@@ -91,7 +92,7 @@ CCProgressTimer* CCTransitionProgress::progressTimerNodeWithRenderTexture(CCRend
 }
 
 CCTransitionProgressRadialCCW* CCTransitionProgressRadialCCW::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionProgressRadialCCW>(t, scene);
+  return createWithDuration<CCTransitionProgressRadialCCW>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressRadialCCW::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
@@ -99,7 +100,7 @@ CCProgressTimer* CCTransitionProgressRadialCCW::progressTimerNodeWithRenderTextu
 }
 
 CCTransitionProgressRadialCW* CCTransitionProgressRadialCW::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionProgressRadialCW>(t, scene);
+  return createWithDuration<CCTransitionProgressRadialCW>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressRadialCW::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
@@ -107,7 +108,7 @@ CCProgressTimer* CCTransitionProgressRadialCW::progressTimerNodeWithRenderTextur
 }
 
 CCTransitionProgressHorizontal* CCTransitionProgressHorizontal::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionProgressHorizontal>(t, scene);
+  return createWithDuration<CCTransitionProgressHorizontal>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressHorizontal::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
@@ -115,7 +116,7 @@ CCProgressTimer* CCTransitionProgressHorizontal::progressTimerNodeWithRenderText
 }
 
 CCTransitionProgressVertical* CCTransitionProgressVertical::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionProgressVertical>(t, scene);
+  return createWithDuration<CCTransitionProgressVertical>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressVertical::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
@@ -123,7 +124,7 @@ CCProgressTimer* CCTransitionProgressVertical::progressTimerNodeWithRenderTextur
 }
 
 CCTransitionProgressInOut* CCTransitionProgressInOut::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionProgressInOut>(t, scene);
+  return createWithDuration<CCTransitionProgressInOut>(t, scene);
 }
 
 void CCTransitionProgressInOut::sceneOrder() { m_bIsInSceneOnTop = false; }
@@ -139,7 +140,7 @@ CCProgressTimer* CCTransitionProgressInOut::progressTimerNodeWithRenderTexture(C
 }
 
 CCTransitionProgressOutIn* CCTransitionProgressOutIn::create(float t, CCScene* scene) {
-  return createTransition<CCTransitionProgressOutIn>(t, scene);
+  return createWithDuration<CCTransitionProgressOutIn>(t, scene);
 }
 
 CCProgressTimer* CCTransitionProgressOutIn::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {

@@ -3,6 +3,7 @@
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/node/CCCamera.h"
@@ -129,7 +130,7 @@ void CCTransitionScene::handOverWithoutEffect() {
 
 CCTransitionSceneOriented* CCTransitionSceneOriented::create(float t, CCScene* scene,
                                                              CCTransitionOrientation orientation) {
-  return createTransition<CCTransitionSceneOriented>(t, scene, orientation);
+  return createWithDuration<CCTransitionSceneOriented>(t, scene, orientation);
 }
 
 bool CCTransitionSceneOriented::initWithDuration(float t, CCScene* scene, CCTransitionOrientation orientation) {

@@ -8,19 +8,6 @@
 
 namespace cocos2d {
 
-// Autoreleased; the half-built object is destroyed and null returned when
-// the initialiser fails.
-template <typename Transition, typename... Args>
-Transition* createTransition(Args... args) {
-  auto* transition = new Transition();
-  if (!transition->initWithDuration(args...)) {
-    transition->release();
-    return nullptr;
-  }
-  transition->autorelease();
-  return transition;
-}
-
 inline CCSize transitionWinSize() {
   CCDirector* director = CCDirector::existingDirector();
   return director != nullptr ? director->getWinSize() : CCSizeZero;
