@@ -465,26 +465,29 @@ void CCNode::reorderChild(CCNode* child, int zOrder) {
 
 void CCNode::sortAllChildren() {
   if (!m_bReorderChildDirty) return;
-  if (m_pChildren != nullptr) {
-    CCObject** items = m_pChildren->data->items;
-    const int count = static_cast<int>(m_pChildren->data->count);
-    // Insertion sort: between frames the array is nearly sorted already.
-    for (int i = 1; i < count; ++i) {
-      CCNode* moving = static_cast<CCNode*>(items[i]);
-      int j = i - 1;
-      while (j >= 0) {
-        CCNode* before = static_cast<CCNode*>(items[j]);
-        const bool goesFirst =
-            moving->m_nZOrder < before->m_nZOrder ||
-            (moving->m_nZOrder == before->m_nZOrder && moving->m_uOrderOfArrival < before->m_uOrderOfArrival);
-        if (!goesFirst) break;
-        items[j + 1] = before;
-        --j;
-      }
-      items[j + 1] = moving;
-    }
-  }
+  sortByZOrder(m_pChildren);
   m_bReorderChildDirty = false;
+}
+
+void CCNode::sortByZOrder(CCArray* nodes) {
+  if (nodes == nullptr) return;
+  CCObject** items = nodes->data->items;
+  const int count = static_cast<int>(nodes->data->count);
+  // Insertion sort: between frames the array is nearly sorted already.
+  for (int i = 1; i < count; ++i) {
+    CCNode* moving = static_cast<CCNode*>(items[i]);
+    int j = i - 1;
+    while (j >= 0) {
+      CCNode* before = static_cast<CCNode*>(items[j]);
+      const bool goesFirst =
+          moving->m_nZOrder < before->m_nZOrder ||
+          (moving->m_nZOrder == before->m_nZOrder && moving->m_uOrderOfArrival < before->m_uOrderOfArrival);
+      if (!goesFirst) break;
+      items[j + 1] = before;
+      --j;
+    }
+    items[j + 1] = moving;
+  }
 }
 
 void CCNode::visit() {

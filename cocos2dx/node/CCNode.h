@@ -301,6 +301,8 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   static void resetDrawOrderCounter();
 
  protected:
+  // Orders nodes by z-order, then by order of arrival; stable.
+  static void sortByZOrder(CCArray* nodes);
   // Sends a lifecycle event (kCCNodeOnEnter ...) when the node has script listeners.
   void sendNodeEvent(int kind);
   // For nodes with their own visit: the draw-order stamp and the grid hooks

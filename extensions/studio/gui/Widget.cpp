@@ -148,22 +148,7 @@ void Widget::sortAllChildren() {
   m_bWidgetChildrenDirty = m_bReorderChildDirty;
   CCNode::sortAllChildren();
   if (!m_bWidgetChildrenDirty) return;
-  CCObject** items = m_pWidgetChildren->data->items;
-  const int count = static_cast<int>(m_pWidgetChildren->data->count);
-  for (int i = 1; i < count; ++i) {
-    CCNode* moving = static_cast<CCNode*>(items[i]);
-    int j = i - 1;
-    while (j >= 0) {
-      CCNode* before = static_cast<CCNode*>(items[j]);
-      const bool goesFirst =
-          moving->getZOrder() < before->getZOrder() ||
-          (moving->getZOrder() == before->getZOrder() && moving->getOrderOfArrival() < before->getOrderOfArrival());
-      if (!goesFirst) break;
-      items[j + 1] = before;
-      --j;
-    }
-    items[j + 1] = moving;
-  }
+  sortByZOrder(m_pWidgetChildren);
   m_bWidgetChildrenDirty = false;
 }
 
