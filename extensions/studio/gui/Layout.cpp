@@ -409,31 +409,17 @@ void Layout::setBackGroundImage(const char* fileName, TextureResType texType) {
   if (m_pBackGroundImage == nullptr) createBackGroundImageRenderer();
   m_strBackGroundImageFileName = fileName;
   m_eBGImageTexType = texType;
+  // Both renderers load by the same two names; other types load nothing.
+  auto load = [fileName, texType](auto* renderer) {
+    if (texType == UI_TEX_TYPE_LOCAL) renderer->initWithFile(fileName);
+    if (texType == UI_TEX_TYPE_PLIST) renderer->initWithSpriteFrameName(fileName);
+  };
   if (m_bBackGroundScale9Enabled) {
     auto* nine = static_cast<extension::CCScale9Sprite*>(m_pBackGroundImage);
-    switch (texType) {
-      case UI_TEX_TYPE_LOCAL:
-        nine->initWithFile(fileName);
-        break;
-      case UI_TEX_TYPE_PLIST:
-        nine->initWithSpriteFrameName(fileName);
-        break;
-      default:
-        break;
-    }
+    load(nine);
     nine->setPreferredSize(m_size);
   } else {
-    CCSprite* sprite = static_cast<CCSprite*>(m_pBackGroundImage);
-    switch (texType) {
-      case UI_TEX_TYPE_LOCAL:
-        sprite->initWithFile(fileName);
-        break;
-      case UI_TEX_TYPE_PLIST:
-        sprite->initWithSpriteFrameName(fileName);
-        break;
-      default:
-        break;
-    }
+    load(static_cast<CCSprite*>(m_pBackGroundImage));
   }
   m_backGroundImageTextureSize = m_pBackGroundImage->getContentSize();
   m_pBackGroundImage->setPosition(CCPoint(m_size.width * 0.5f, m_size.height * 0.5f));
