@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "cocos2dx/platform/host/InputScript.h"
+#include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "support/HeadlessGL.h"
 
@@ -26,6 +29,17 @@ class EngineTest : public ::testing::Test {
   void TearDown() override {
     gl_.reset();
     director_ = nullptr;
+  }
+
+  // Plays an input script through the view from the next refresh on, one
+  // frame at a time, to its end.
+  void play(const std::string& text) {
+    InputScript script;
+    ASSERT_TRUE(script.loadText(text));
+    InputScriptPlayer player(script, gl_->view());
+    player.start(RunLoop::main());
+    while (!player.finished()) RunLoop::main().runFrames(1);
+    player.stop();
   }
 
   std::unique_ptr<HeadlessGL> gl_;

@@ -47,16 +47,6 @@ class HeadlessLuaScene : public EngineTest {
     return result;
   }
 
-  // Plays an input script through the view, one frame at a time, to its end.
-  void play(const std::string& text) {
-    InputScript script;
-    ASSERT_TRUE(script.loadText(text));
-    InputScriptPlayer player(script, gl_->view());
-    player.start(RunLoop::main());
-    while (!player.finished()) RunLoop::main().runFrames(1);
-    player.stop();
-  }
-
   CCLuaEngine* engine_ = nullptr;
   lua_State* L_ = nullptr;
 };

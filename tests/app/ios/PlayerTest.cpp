@@ -71,17 +71,6 @@ class PlayerTest : public ::testing::Test {
     return value;
   }
 
-  // A Lua expression of the running state, through tostring; "<error>" when it fails.
-  static std::string luaValue(const std::string& expression) {
-    CCLuaEngine* engine = CCLuaEngine::existingEngine();
-    if (engine == nullptr) return "<none>";
-    lua_State* L = engine->getLuaStack()->getLuaState();
-    std::string value = "<error>";
-    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) == 0) value = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return value;
-  }
-
   ResourceRoot root;
 };
 

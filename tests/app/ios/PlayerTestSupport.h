@@ -12,13 +12,30 @@
 #include <string>
 
 #include "app/ios/AppDelegate.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
 #include "support/ScratchFolder.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
 
 namespace cocos2d::testing {
 
 using Scripts = std::map<std::string, std::string>;  // relative path -> Lua source
 
 inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A Lua expression of the running state, through tostring; "<error>" when it
+// fails, "<none>" without a Lua engine.
+inline std::string luaValue(const std::string& expression) {
+  CCLuaEngine* engine = CCLuaEngine::existingEngine();
+  if (engine == nullptr) return "<none>";
+  lua_State* L = engine->getLuaStack()->getLuaState();
+  std::string value = "<error>";
+  if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) == 0) value = lua_tostring(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
 
 // A resource root in a scratch folder.
 class ResourceRoot {

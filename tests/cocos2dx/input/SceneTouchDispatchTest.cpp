@@ -127,12 +127,7 @@ class SceneTouch : public EngineTest {
 
   // Plays the script from the next refresh on, long enough for all its frames.
   Heard play(const std::string& text) {
-    InputScript script;
-    EXPECT_TRUE(script.loadText(text));
-    InputScriptPlayer player(script, gl_->view());
-    player.start(RunLoop::main());
-    while (!player.finished()) RunLoop::main().runFrames(1);
-    player.stop();
+    EngineTest::play(text);
     Heard taken;
     taken.swap(heard);
     return taken;

@@ -163,12 +163,7 @@ TEST_F(MenuTouch, CancelledTouchOrLeavingTheSceneUnselectsWithoutActivating) {
   EXPECT_FALSE(a_->isSelected());
   EXPECT_EQ(menu_->getState(), kMenuStateWaiting);
 
-  InputScript script;
-  ASSERT_TRUE(script.loadText("0 began 0 48 32\n"));
-  InputScriptPlayer player(script, gl_->view());
-  player.start(RunLoop::main());
-  while (!player.finished()) RunLoop::main().runFrames(1);
-  player.stop();
+  play("0 began 0 48 32\n");
   EXPECT_TRUE(b_->isSelected());
   menu_->onExit();
   EXPECT_FALSE(b_->isSelected());

@@ -16,6 +16,7 @@
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "support/SchedulerScope.h"
 
 namespace node_test {
 
@@ -52,37 +53,21 @@ class JournalNode : public cocos2d::CCNode {
   JournalNode(Journal* journal, std::string name) : journal(journal), name(std::move(name)) {}
 };
 
-class NodeFixture : public ::testing::Test {
+class NodeFixture : public ::testing::Test, public cocos2d::testing::SchedulerScope {
  protected:
   void SetUp() override {
-    cocos2d::CCAutoreleasePoolStack::sharedPoolManager()->push();
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    previousScheduler = director->getScheduler();
-    CC_SAFE_RETAIN(previousScheduler);
-    scheduler = new cocos2d::CCScheduler();
-    director->setScheduler(scheduler);
+    install();
     cocos2d::ccMatrixStackFreeAll();
   }
 
   void TearDown() override {
-    cocos2d::CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    cocos2d::CCDirector::sharedDirector()->setScheduler(previousScheduler);
-    CC_SAFE_RELEASE(previousScheduler);
-    scheduler->release();
+    uninstall();
     cocos2d::ccMatrixStackFreeAll();
   }
 
   JournalNode* node(const std::string& name) { return JournalNode::make(&journal, name); }
 
-  // Drains the test's pool, so that only references the test holds remain.
-  void drainPool() {
-    cocos2d::CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    cocos2d::CCAutoreleasePoolStack::sharedPoolManager()->push();
-  }
-
   Journal journal;
-  cocos2d::CCScheduler* scheduler = nullptr;
-  cocos2d::CCScheduler* previousScheduler = nullptr;
 };
 
 }  // namespace node_test

@@ -46,15 +46,6 @@ class Button : public EngineTest {
     RunLoop::main().runFrames(1);
   }
 
-  void play(const std::string& text) {
-    InputScript script;
-    ASSERT_TRUE(script.loadText(text));
-    InputScriptPlayer player(script, gl_->view());
-    player.start(RunLoop::main());
-    while (!player.finished()) RunLoop::main().runFrames(1);
-    player.stop();
-  }
-
   // A background of one colour cell of the nine-cell image.
   static CCScale9Sprite* cell(float x, float y) {
     return CCScale9Sprite::create(fixture("nine.png").c_str(), CCRect(x, y, 10, 10));

@@ -8,26 +8,19 @@
 
 #include <string>
 
-#include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scheduler/CCScheduler.h"
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsShape.h"
 #include "extensions/physics/CCPhysicsWorld.h"
+#include "support/SchedulerScope.h"
 
 namespace cocos2d::testing {
 
 const float kFrame = 1.0f / 60;
 
-class PhysicsWorldScope {
+class PhysicsWorldScope : public SchedulerScope {
  public:
   void setUp() {
-    CCAutoreleasePoolStack::sharedPoolManager()->push();
-    CCDirector* director = CCDirector::sharedDirector();
-    previousScheduler = director->getScheduler();
-    if (previousScheduler != nullptr) previousScheduler->retain();
-    scheduler = new CCScheduler();
-    director->setScheduler(scheduler);
+    install();
     world = CCPhysicsWorld::create(0, -100);
     world->retain();
   }
@@ -35,10 +28,7 @@ class PhysicsWorldScope {
   void tearDown() {
     if (world != nullptr) world->release();
     world = nullptr;
-    CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    CCDirector::sharedDirector()->setScheduler(previousScheduler);
-    if (previousScheduler != nullptr) previousScheduler->release();
-    scheduler->release();
+    uninstall();
   }
 
   // A static box 200 wide whose top is at y = 5.
@@ -60,14 +50,7 @@ class PhysicsWorldScope {
     for (int i = 0; i < count; ++i) world->step(dt);
   }
 
-  void drainPool() {
-    CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    CCAutoreleasePoolStack::sharedPoolManager()->push();
-  }
-
   CCPhysicsWorld* world = nullptr;
-  CCScheduler* scheduler = nullptr;
-  CCScheduler* previousScheduler = nullptr;
 };
 
 class PhysicsFixture : public ::testing::Test, public PhysicsWorldScope {

@@ -85,15 +85,6 @@ class TouchGroupTaps : public EngineTest {
     return widget;
   }
 
-  void play(const std::string& text) {
-    InputScript script;
-    ASSERT_TRUE(script.loadText(text));
-    InputScriptPlayer player(script, gl_->view());
-    player.start(RunLoop::main());
-    while (!player.finished()) RunLoop::main().runFrames(1);
-    player.stop();
-  }
-
   void tap(int x, int y) {
     const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
     play("0 began 0 " + at + "1 ended 0 " + at);

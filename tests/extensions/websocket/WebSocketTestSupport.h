@@ -9,31 +9,21 @@
 #include <memory>
 #include <thread>
 
-#include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/scene/CCDirector.h"
-#include "cocos2dx/scheduler/CCScheduler.h"
+#include "support/SchedulerScope.h"
 #include "tests/extensions/websocket/WebSocketEchoServer.h"
 
 namespace cocos2d::testing {
 
-class WebSocketScope {
+class WebSocketScope : public SchedulerScope {
  public:
   void setUp() {
-    CCAutoreleasePoolStack::sharedPoolManager()->push();
-    CCDirector* director = CCDirector::sharedDirector();
-    previousScheduler = director->getScheduler();
-    if (previousScheduler != nullptr) previousScheduler->retain();
-    scheduler = new CCScheduler();
-    director->setScheduler(scheduler);
+    install();
     server = std::make_unique<WebSocketEchoServer>();
   }
 
   void tearDown() {
     server.reset();
-    CCAutoreleasePoolStack::sharedPoolManager()->pop();
-    CCDirector::sharedDirector()->setScheduler(previousScheduler);
-    if (previousScheduler != nullptr) previousScheduler->release();
-    scheduler->release();
+    uninstall();
   }
 
   void frame() { scheduler->update(1.0f / 60); }
@@ -66,8 +56,6 @@ class WebSocketScope {
   }
 
   std::unique_ptr<WebSocketEchoServer> server;
-  CCScheduler* scheduler = nullptr;
-  CCScheduler* previousScheduler = nullptr;
 };
 
 // A port on which nothing listens: the system gave it out and it was freed.

@@ -9,24 +9,9 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
-#include "scripting/lua/engine/CCLuaEngine.h"
-
-extern "C" {
-#include <lauxlib.h>
-}
 
 namespace cocos2d::testing {
 namespace {
-
-std::string luaValue(const std::string& expression) {
-  CCLuaEngine* engine = CCLuaEngine::existingEngine();
-  if (engine == nullptr) return "<none>";
-  lua_State* L = engine->getLuaStack()->getLuaState();
-  std::string value = "<error>";
-  if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) == 0) value = lua_tostring(L, -1);
-  lua_pop(L, 1);
-  return value;
-}
 
 TEST(ButtonThroughThePlayer, TapRunsTheHandlerWithAnEmptyNameAndTheButton) {
   RunLoop::main().reset();
