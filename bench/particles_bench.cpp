@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchView.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/math/ccMat4.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/particles/CCParticleBatchNode.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
-#include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "tests/support/HeadlessGL.h"
@@ -31,18 +30,7 @@ constexpr float kFrame = 1.0f / 60;
 // from one batch node, on a 960 x 640 headless view.
 struct Fountains {
   explicit Fountains(bool batched) : gl(kWidth, kHeight) {
-    ccGLCacheInvalidate();
-    CCAutoreleasePoolStack::sharedPoolManager()->push();
-    glBindFramebuffer(GL_FRAMEBUFFER, gl.view()->renderer()->defaultFrameBuffer());
-    glViewport(0, 0, kWidth, kHeight);
-    CCConfiguration::sharedConfiguration()->gatherGPUInfo();
-    ccMat4 ortho;
-    ccMat4Ortho(&ortho, 0, kWidth, 0, kHeight, -1024, 1024);
-    ccMatrixStackSelect(CC_GL_PROJECTION);
-    ccMatrixStackLoadIdentity();
-    ccMatrixStackMultiply(&ortho);
-    ccMatrixStackSelect(CC_GL_MODELVIEW);
-    ccMatrixStackLoadIdentity();
+    beginOrthographicView(gl, kWidth, kHeight);
 
     std::vector<unsigned char> pixels(16 * 16 * 4, 255);
     texture = new CCTexture2D();

@@ -4,15 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchView.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
-#include "cocos2dx/math/ccMat4.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
-#include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -31,18 +30,7 @@ constexpr int kSprites = 10000;
 // orthographic projection (one point per pixel).
 struct MovingSprites {
   MovingSprites() : gl(kWidth, kHeight) {
-    ccGLCacheInvalidate();
-    CCAutoreleasePoolStack::sharedPoolManager()->push();
-    glBindFramebuffer(GL_FRAMEBUFFER, gl.view()->renderer()->defaultFrameBuffer());
-    glViewport(0, 0, kWidth, kHeight);
-    CCConfiguration::sharedConfiguration()->gatherGPUInfo();
-    ccMat4 ortho;
-    ccMat4Ortho(&ortho, 0, kWidth, 0, kHeight, -1024, 1024);
-    ccMatrixStackSelect(CC_GL_PROJECTION);
-    ccMatrixStackLoadIdentity();
-    ccMatrixStackMultiply(&ortho);
-    ccMatrixStackSelect(CC_GL_MODELVIEW);
-    ccMatrixStackLoadIdentity();
+    beginOrthographicView(gl, kWidth, kHeight);
 
     std::vector<unsigned char> pixels(64 * 64 * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {

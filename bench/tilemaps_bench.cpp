@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchView.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/files/CCFileUtils.h"
-#include "cocos2dx/math/ccMat4.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/render/ccGLStateCache.h"
-#include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"
 #include "tests/support/HeadlessGL.h"
@@ -61,18 +60,7 @@ std::vector<unsigned char> gzipped(const std::vector<unsigned char>& data) {
 // temporary folder; drawn on a 960 x 640 headless view.
 struct LargeMap {
   LargeMap() : gl(kWidth, kHeight) {
-    ccGLCacheInvalidate();
-    CCAutoreleasePoolStack::sharedPoolManager()->push();
-    glBindFramebuffer(GL_FRAMEBUFFER, gl.view()->renderer()->defaultFrameBuffer());
-    glViewport(0, 0, kWidth, kHeight);
-    CCConfiguration::sharedConfiguration()->gatherGPUInfo();
-    ccMat4 ortho;
-    ccMat4Ortho(&ortho, 0, kWidth, 0, kHeight, -1024, 1024);
-    ccMatrixStackSelect(CC_GL_PROJECTION);
-    ccMatrixStackLoadIdentity();
-    ccMatrixStackMultiply(&ortho);
-    ccMatrixStackSelect(CC_GL_MODELVIEW);
-    ccMatrixStackLoadIdentity();
+    beginOrthographicView(gl, kWidth, kHeight);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "varnowe-bench-XXXXXX").string();
     folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string("/tmp");
