@@ -1,0 +1,31 @@
+#pragma once
+
+// Arguments that an engine operation cannot do without. The type checks let
+// nil pass for objects and strings; where the engine would be handed a null
+// it has no use for, the binding raises the wrong-argument error instead, as
+// a failed check would.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <tolua++.h>
+
+namespace cocos2d {
+
+// Raises "#ferror in function '<function>'." reporting (index, nil, expected).
+// tolua_error jumps: the caller keeps nothing with a destructor alive.
+[[noreturn]] inline void luaRaiseNilArgument(lua_State* L, const char* function, int index, const char* expected) {
+  char text[160];
+  std::snprintf(text, sizeof text, "#ferror in function '%s'.", function);
+  tolua_Error error{index, 0, expected};
+  tolua_error(L, text, &error);
+  std::abort();  // tolua_error does not return
+}
+
+template <typename T>
+T* luaRequired(lua_State* L, T* value, const char* function, int index, const char* expected) {
+  if (value == nullptr) luaRaiseNilArgument(L, function, index, expected);
+  return value;
+}
+
+}  // namespace cocos2d

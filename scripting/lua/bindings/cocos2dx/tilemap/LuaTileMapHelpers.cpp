@@ -1,0 +1,123 @@
+#include "scripting/lua/bindings/cocos2dx/tilemap/LuaTileMapHelpers.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/tilemaps/CCTGAlib.h"
+#include "scripting/lua/bindings/LuaRequiredArgument.h"
+
+namespace cocos2d::lua_tilemap {
+namespace {
+
+// A class function's first parameter is Lua argument 2, as a method's is.
+const char* requiredString(lua_State* L, const char* text, const char* function, int index) {
+  if (text == nullptr) luaRaiseNilArgument(L, function, index, "string");
+  return text;
+}
+
+// The engine checks the cell and logs; this only tells whether it will serve.
+bool layerServes(CCTMXLayer* self, const CCPoint& cell) {
+  const CCSize size = self->getLayerSize();
+  return self->getTiles() != nullptr && cell.x >= 0 && cell.y >= 0 && cell.x < size.width && cell.y < size.height;
+}
+
+}  // namespace
+
+void addChild(CCParallaxNode* self, CCNode* child, unsigned int z, CCPoint ratio, CCPoint offset, lua_State* L) {
+  self->addChild(luaRequired(L, child, "addChild", 2, "CCNode"),
+                 static_cast<int>(std::min<unsigned int>(z, std::numeric_limits<int>::max())), ratio, offset);
+}
+
+CCTMXMapInfo* formatWithTMXFile(const char* tmxFile, lua_State* L) {
+  return CCTMXMapInfo::formatWithTMXFile(requiredString(L, tmxFile, "formatWithTMXFile", 2));
+}
+
+CCTMXMapInfo* formatWithXML(const char* tmxString, const char* resourcePath, lua_State* L) {
+  return CCTMXMapInfo::formatWithXML(requiredString(L, tmxString, "formatWithXML", 2),
+                                     requiredString(L, resourcePath, "formatWithXML", 3));
+}
+
+bool initWithTMXFile(CCTMXMapInfo* self, const char* tmxFile, lua_State* L) {
+  return self->initWithTMXFile(requiredString(L, tmxFile, "initWithTMXFile", 2));
+}
+
+bool initWithXML(CCTMXMapInfo* self, const char* tmxString, const char* resourcePath, lua_State* L) {
+  return self->initWithXML(requiredString(L, tmxString, "initWithXML", 2),
+                           requiredString(L, resourcePath, "initWithXML", 3));
+}
+
+bool parseXMLFile(CCTMXMapInfo* self, const char* xmlFilename, lua_State* L) {
+  return self->parseXMLFile(requiredString(L, xmlFilename, "parseXMLFile", 2));
+}
+
+bool parseXMLString(CCTMXMapInfo* self, const char* xmlString, lua_State* L) {
+  return self->parseXMLString(requiredString(L, xmlString, "parseXMLString", 2));
+}
+
+CCTileMapAtlas* create(const char* tile, const char* mapFile, int tileWidth, int tileHeight, lua_State* L) {
+  return CCTileMapAtlas::create(requiredString(L, tile, "create", 2), requiredString(L, mapFile, "create", 3),
+                                tileWidth, tileHeight);
+}
+
+bool initWithTileFile(CCTileMapAtlas* self, const char* tile, const char* mapFile, int tileWidth, int tileHeight,
+                      lua_State* L) {
+  return self->initWithTileFile(requiredString(L, tile, "initWithTileFile", 2),
+                                requiredString(L, mapFile, "initWithTileFile", 3), tileWidth, tileHeight);
+}
+
+lua_Object tileAt(CCTileMapAtlas* self, CCPoint position, lua_State* L) {
+  const ccTGAImage* map = self->getTGAImage();
+  const bool inside = map != nullptr && map->imageData != nullptr && position.x >= 0 && position.y >= 0 &&
+                      position.x < map->width && position.y < map->height;
+  const ccColor3B value = self->tileAt(position);  // logs when the cell is not inside
+  if (inside)
+    tolua_pushusertype_and_takeownership(L, new ccColor3B(value), "ccColor3B");
+  else
+    lua_pushnil(L);
+  return lua_gettop(L);
+}
+
+CCTMXLayer* create(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo, lua_State* L) {
+  return CCTMXLayer::create(luaRequired(L, tilesetInfo, "create", 2, "CCTMXTilesetInfo"),
+                            luaRequired(L, layerInfo, "create", 3, "CCTMXLayerInfo"),
+                            luaRequired(L, mapInfo, "create", 4, "CCTMXMapInfo"));
+}
+
+bool initWithTilesetInfo(CCTMXLayer* self, CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo,
+                         CCTMXMapInfo* mapInfo, lua_State* L) {
+  return self->initWithTilesetInfo(luaRequired(L, tilesetInfo, "initWithTilesetInfo", 2, "CCTMXTilesetInfo"),
+                                   luaRequired(L, layerInfo, "initWithTilesetInfo", 3, "CCTMXLayerInfo"),
+                                   luaRequired(L, mapInfo, "initWithTilesetInfo", 4, "CCTMXMapInfo"));
+}
+
+lua_Object tileGIDAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L) {
+  const bool inside = layerServes(self, tileCoordinate);
+  const unsigned int gid = self->tileGIDAt(tileCoordinate);
+  if (inside)
+    lua_pushnumber(L, static_cast<lua_Number>(gid));
+  else
+    lua_pushnil(L);
+  return lua_gettop(L);
+}
+
+lua_Object positionAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L) {
+  const bool inside = layerServes(self, tileCoordinate);
+  const CCPoint position = self->positionAt(tileCoordinate);
+  if (inside)
+    tolua_pushusertype_and_takeownership(L, new CCPoint(position), "CCPoint");
+  else
+    lua_pushnil(L);
+  return lua_gettop(L);
+}
+
+CCTMXTiledMap* create(const char* tmxFile, lua_State* L) {
+  return CCTMXTiledMap::create(requiredString(L, tmxFile, "create", 2));
+}
+
+CCTMXTiledMap* createWithXML(const char* tmxString, const char* resourcePath, lua_State* L) {
+  return CCTMXTiledMap::createWithXML(requiredString(L, tmxString, "createWithXML", 2),
+                                      requiredString(L, resourcePath, "createWithXML", 3));
+}
+
+}  // namespace cocos2d::lua_tilemap

@@ -1,0 +1,238 @@
+// Parallax nodes, TMX maps and tile-map atlases from Lua.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/textures/CCTextureCache.h"
+#include "support/HeadlessGL.h"
+#include "support/ScratchFolder.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+struct Case {
+  const char* expression;
+  const char* expected;
+};
+
+// Uncompressed base64 tile data: little-endian 32-bit GIDs.
+std::string base64Tiles(const std::vector<std::uint32_t>& gids) {
+  static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  Bytes data;
+  for (std::uint32_t gid : gids)
+    for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<unsigned char>(gid >> shift));
+  std::string out;
+  for (size_t i = 0; i < data.size(); i += 3) {
+    std::uint32_t group = std::uint32_t(data[i]) << 16;
+    if (i + 1 < data.size()) group |= std::uint32_t(data[i + 1]) << 8;
+    if (i + 2 < data.size()) group |= data[i + 2];
+    out += kAlphabet[(group >> 18) & 63];
+    out += kAlphabet[(group >> 12) & 63];
+    out += i + 1 < data.size() ? kAlphabet[(group >> 6) & 63] : '=';
+    out += i + 2 < data.size() ? kAlphabet[group & 63] : '=';
+  }
+  return out;
+}
+
+class TileMapBinding : public BindingTest {
+ protected:
+  void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    BindingTest::SetUp();
+    // Four 8 x 8 tiles in a row.
+    std::vector<unsigned char> rgba(32 * 8 * 4, 255);
+    CCImage* picture = new CCImage();
+    EXPECT_TRUE(picture->initWithRawData(rgba.data(), int(rgba.size()), 32, 8, 8, true));
+    EXPECT_TRUE(picture->saveToFile(folder_.path("tiles.png").c_str(), false));
+    picture->release();
+    // 3 x 2 cells: gid 1, empty, gid 2 flipped horizontally; 3, 4, 1.
+    const std::string map =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"orthogonal\" width=\"3\" "
+        "height=\"2\" tilewidth=\"8\" tileheight=\"8\"><properties><property name=\"title\" value=\"demo\"/>"
+        "</properties><tileset name=\"tiles\" firstgid=\"1\" tilewidth=\"8\" tileheight=\"8\"><image "
+        "source=\"tiles.png\" width=\"32\" height=\"8\"/></tileset><layer name=\"ground\" width=\"3\" "
+        "height=\"2\"><data encoding=\"base64\">" +
+        base64Tiles({1, 0, 0x80000002u, 3, 4, 1}) +
+        "</data></layer><objectgroup name=\"things\"><object name=\"spawn\" x=\"8\" y=\"8\"/></objectgroup></map>";
+    folder_.write("map.tmx", bytesOf(map));
+    // A 2 x 2 TGA map (24-bit, top row first): blue-green-red triples.
+    Bytes tga(18, 0);
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 24;
+    tga[17] = 0x20;
+    for (unsigned char value : {1, 0, 0, 2, 0, 0, 3, 0, 0, 0, 0, 0}) tga.push_back(value);
+    folder_.write("map.tga", tga);
+    run("dir = '" + folder_.path("") + "'");
+  }
+  void TearDown() override {
+    run("collectgarbage('collect')");
+    CCTextureCache::purgeSharedTextureCache();
+    gl_.reset();
+    BindingTest::TearDown();
+  }
+
+  std::unique_ptr<HeadlessGL> gl_;
+  ScratchFolder folder_;
+};
+
+TEST_F(TileMapBinding, ParallaxAddChildTakesAllFourArguments) {
+  run("p = CCParallaxNode:create() c = CCNode:create()");
+  EXPECT_EQ(errorOf("p:addChild(c, 1)"), positioned(argumentError("addChild", 4, "[no object]", "CCPoint")));
+  EXPECT_EQ(errorOf("p:addChild(c)"), positioned(argumentError("addChild", 3, "[no object]", "number")));
+  EXPECT_EQ(errorOf("p:addChild(nil, 1, ccp(1, 1), ccp(0, 0))"),
+            positioned(argumentError("addChild", 2, "nil", "CCNode")));
+  run("p:addChild(c, -1, ccp(0.5, 0.5), ccp(2, 3))");
+  EXPECT_EQ(eval("c:getZOrder() .. ' ' .. p:getChildrenCount() .. ' ' .. tostring(c:getParent() == p)"), "0 1 true");
+}
+
+TEST_F(TileMapBinding, LayerInfoFieldsConvertOnWrite) {
+  run("i = CCTMXLayerInfo:new()");
+  for (auto [code, expected] : {Case{"i.m_uMinGID = -5 r = i.m_uMinGID", "0"},
+                                {"i.m_uMaxGID = 7.9 r = i.m_uMaxGID", "7"},
+                                {"i.m_cOpacity = 256 r = i.m_cOpacity", "0"},
+                                {"i.m_cOpacity = 300.7 r = i.m_cOpacity", "44"},
+                                {"i.m_bVisible = nil r = i.m_bVisible", "false"},
+                                {"i.m_bOwnTiles = true r = i.m_bOwnTiles", "true"},
+                                {"i.m_sName = 'top' r = i.m_sName", "top"},
+                                {"i.m_sName = nil r = '[' .. i.m_sName .. ']'", "[]"},
+                                {"i.m_tOffset = ccp(3, 4) r = i.m_tOffset.y", "4"}}) {
+    run(code);
+    EXPECT_EQ(eval("r"), expected) << code;
+  }
+  EXPECT_EQ(errorOf("i.m_tLayerSize = 5"),
+            "invalid type in variable assignment.\n     value is 'number'; 'CCSize' expected.\n");
+  EXPECT_EQ(errorOf("i.m_tLayerSize = nil"),
+            "invalid type in variable assignment.\n     value is 'nil'; 'CCSize' expected.\n");
+  run("i.m_tLayerSize = CCSize(3, 2) v = i.m_tLayerSize v.width = 9");
+  EXPECT_EQ(eval("i.m_tLayerSize.width"), "9");
+  EXPECT_EQ(eval("tolua.type(i:getProperties())"), "CCDictionary");
+  run("i:delete()");
+  EXPECT_EQ(errorOf("local x = i.m_tLayerSize"), positioned("invalid 'self' in accessing variable 'm_tLayerSize'"));
+  EXPECT_EQ(errorOf("CCTMXLayerInfo:new_local(1)"), positioned(argumentError("new", 2, "number", "[no object]")));
+  EXPECT_EQ(errorOf("CCTMXLayerInfo(1)"), positioned(argumentError("new", 2, "number", "[no object]")));
+  run("ts = CCTMXTilesetInfo:new() r = ts:rectForGID(-1) ts:delete()");
+}
+
+TEST_F(TileMapBinding, MapsAnswerTheirTilesAndRefuseCellsOutside) {
+  run("m = CCTMXTiledMap:create(dir .. 'map.tmx') l = m:layerNamed('ground')");
+  for (auto [expression, expected] : {Case{"tolua.type(l)", "CCTMXLayer"},
+                                      {"l:getLayerName()", "ground"},
+                                      {"l:tileGIDAt(ccp(2, 0))", "2"},
+                                      {"l:tileGIDAt(ccp(0, 1))", "3"},
+                                      {"l:tileGIDAt(ccp(1, 0))", "0"},
+                                      {"l:tileAt(ccp(1, 0))", "nil"},
+                                      {"tolua.type(l:tileAt(ccp(0, 0)))", "CCSprite"},
+                                      {"l:tileGIDAt(ccp(3, 0))", "nil"},
+                                      {"l:tileGIDAt(ccp(-1, 0))", "nil"},
+                                      {"l:tileAt(ccp(0, 2))", "nil"},
+                                      {"l:positionAt(ccp(1, 0)).x", "8"},
+                                      {"l:positionAt(ccp(5, 5))", "nil"},
+                                      {"l:getLayerSize().width .. 'x' .. l:getLayerSize().height", "3x2"},
+                                      {"l:getMapTileSize().width", "8"},
+                                      {"l:getLayerOrientation()", "0"},
+                                      {"tolua.type(l:getTileSet())", "CCTMXTilesetInfo"},
+                                      {"l:getTileSet():rectForGID(2).origin.x", "8"},
+                                      {"l:getTileSet():rectForGID(0x80000002).origin.x", "8"},
+                                      {"l:propertyNamed('none')", "nil"},
+                                      {"m:layerNamed('none')", "nil"},
+                                      {"m:propertyNamed('title'):getCString()", "demo"},
+                                      {"m:propertiesForGID(1)", "nil"},
+                                      {"m:getMapOrientation()", "0"},
+                                      {"m:getObjectGroups():count()", "1"},
+                                      {"m:objectGroupNamed('things'):getGroupName()", "things"},
+                                      {"m:objectGroupNamed('things'):objectNamed('none')", "nil"},
+                                      {"tolua.type(m:objectGroupNamed('things'):objectNamed('spawn'))", "CCDictionary"},
+                                      {"m:objectGroupNamed('none')", "nil"}})
+    EXPECT_EQ(eval(expression), expected) << expression;
+
+  run("s = m:getMapSize() s.width = 10");
+  EXPECT_EQ(eval("m:getMapSize().width .. ' ' .. m:getTileSize().height"), "3 8");
+  run("g = m:objectGroupNamed('things') g:setPositionOffset(ccp(1, 2))");
+  EXPECT_EQ(eval("g:getPositionOffset().y .. ' ' .. g:getObjects():count()"), "2 1");
+
+  run("l:setTileGID(4, ccp(1, 0)) l:setTileGID(4, ccp(9, 9)) l:removeTileAt(ccp(0, 1)) l:removeTileAt(ccp(-3, 0))");
+  EXPECT_EQ(eval("l:tileGIDAt(ccp(1, 0)) .. ' ' .. l:tileGIDAt(ccp(0, 1))"), "4 0");
+  run("l:releaseMap()");
+  for (auto [expression, expected] :
+       {Case{"l:tileGIDAt(ccp(0, 0))", "nil"}, {"l:tileAt(ccp(0, 0))", "nil"}, {"l:positionAt(ccp(0, 0))", "nil"}})
+    EXPECT_EQ(eval(expression), expected) << expression;
+  run("l:setTileGID(1, ccp(0, 0)) l:removeTileAt(ccp(0, 0))");
+
+  EXPECT_EQ(eval("CCTMXTiledMap:create(dir .. 'missing.tmx')"), "nil");
+  EXPECT_EQ(errorOf("CCTMXTiledMap:create(nil)"), positioned(argumentError("create", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("CCTMXTiledMap:createWithXML(nil, dir)"),
+            positioned(argumentError("createWithXML", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("m:layerNamed({})"), positioned(argumentError("layerNamed", 2, "table", "string")));
+}
+
+TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
+  run("info = CCTMXMapInfo:formatWithTMXFile(dir .. 'map.tmx')");
+  for (auto [expression, expected] : {Case{"tolua.type(info)", "CCTMXMapInfo"},
+                                      {"info:getOrientation()", "0"},
+                                      {"info:getMapSize().width .. 'x' .. info:getMapSize().height", "3x2"},
+                                      {"info:getTileSize().width", "8"},
+                                      {"info:getLayers():count()", "1"},
+                                      {"info:getTilesets():count()", "1"},
+                                      {"info:getObjectGroups():count()", "1"},
+                                      {"info:getLayers():objectAtIndex(0).m_sName", "ground"},
+                                      {"info:getLayers():objectAtIndex(0).m_tLayerSize.height", "2"},
+                                      {"info:getProperties():valueForKey('title'):getCString()", "demo"},
+                                      {"info:getStoringCharacters()", "false"},
+                                      {"type(info:getParentGID())", "number"},
+                                      {"type(info:getLayerAttribs())", "number"},
+                                      {"type(info:getParentElement())", "number"}})
+    EXPECT_EQ(eval(expression), expected) << expression;
+  run("info:setCurrentString('abc') info:setTMXFileName(nil)");
+  EXPECT_EQ(eval("info:getCurrentString() .. '|' .. info:getTMXFileName() .. '|'"), "abc||");
+  run("info:setTileProperties(CCDictionary:create()) info:setTileProperties(nil)");
+  EXPECT_EQ(eval("info:getTileProperties()"), "nil");
+
+  // A layer built by hand from the parsed records.
+  run("local ts = info:getTilesets():objectAtIndex(0) local li = info:getLayers():objectAtIndex(0) "
+      "layer = CCTMXLayer:create(ts, li, info)");
+  EXPECT_EQ(eval("tolua.type(layer) .. ' ' .. layer:getLayerName()"), "CCTMXLayer ground");
+  EXPECT_EQ(errorOf("CCTMXLayer:create(nil, nil, info)"),
+            positioned(argumentError("create", 2, "nil", "CCTMXTilesetInfo")));
+  EXPECT_EQ(errorOf("CCTMXLayer:new():initWithTilesetInfo(info:getTilesets():objectAtIndex(0), nil, info)"),
+            positioned(argumentError("initWithTilesetInfo", 3, "nil", "CCTMXLayerInfo")));
+
+  EXPECT_EQ(eval("CCTMXMapInfo:formatWithXML('<map', dir)"), "nil");
+  EXPECT_EQ(errorOf("CCTMXMapInfo:formatWithTMXFile(nil)"),
+            positioned(argumentError("formatWithTMXFile", 2, "nil", "string")));
+  run("raw = CCTMXMapInfo:new()");
+  EXPECT_EQ(eval("raw:parseXMLString('<nope')"), "false");
+  EXPECT_EQ(errorOf("raw:parseXMLFile(nil)"), positioned(argumentError("parseXMLFile", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("raw:initWithXML('<map/>', nil)"), positioned(argumentError("initWithXML", 3, "nil", "string")));
+  run("raw:delete()");
+}
+
+TEST_F(TileMapBinding, AtlasCellsOutsideTheMapReadNil) {
+  run("a = CCTileMapAtlas:create(dir .. 'tiles.png', dir .. 'map.tga', 8, 8)");
+  EXPECT_EQ(eval("tolua.type(a)"), "CCTileMapAtlas");
+  EXPECT_EQ(eval("a:tileAt(ccp(0, 0)).r .. ' ' .. a:tileAt(ccp(1, 0)).r .. ' ' .. a:tileAt(ccp(0, 1)).r"), "1 2 3");
+  EXPECT_EQ(eval("a:tileAt(ccp(2, 0))"), "nil");
+  EXPECT_EQ(eval("a:tileAt(ccp(0, -1))"), "nil");
+  run("a:setTile(ccc3(4, 0, 0), ccp(1, 0)) a:setTile(ccc3(4, 0, 0), ccp(7, 7))");
+  EXPECT_EQ(eval("a:tileAt(ccp(1, 0)).r"), "4");
+  run("a:releaseMap()");
+  EXPECT_EQ(eval("a:tileAt(ccp(0, 0))"), "nil");
+  run("a:setTile(ccc3(4, 0, 0), ccp(0, 0))");
+
+  EXPECT_EQ(eval("CCTileMapAtlas:create(dir .. 'tiles.png', dir .. 'missing.tga', 8, 8)"), "nil");
+  EXPECT_EQ(errorOf("CCTileMapAtlas:create(dir .. 'tiles.png', nil, 8, 8)"),
+            positioned(argumentError("create", 3, "nil", "string")));
+  run("b = CCTileMapAtlas:new()");
+  EXPECT_EQ(eval("b:initWithTileFile(dir .. 'tiles.png', dir .. 'map.tga', -8.5, 8)"), "false");
+  EXPECT_EQ(eval("b:tileAt(ccp(0, 0))"), "nil");
+  run("b:delete()");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
