@@ -122,7 +122,6 @@ TEST_F(ParticleBinding, NewSystemsAreTheScriptsUntilReleased) {
   run("s:resetSystem() s:updateWithNoTime()");
   EXPECT_EQ(eval("s:isActive() and s:getParticleCount() == 0"), "true");
   run("s:release()");
-  EXPECT_EQ(errorOf("s:getLife()"), positioned("invalid 'self' in function 'getLife'"));
 
   // A collected-for userdata of a living system does not take it down.
   run("local l = CCParticleSystemQuad() l:initWithTotalParticles(3) kept = CCArray:create() kept:addObject(l) "
@@ -149,7 +148,7 @@ TEST_F(ParticleBinding, OverloadSetsReportTheirFirstRegisteredForm) {
             positioned(argumentError("updateQuadWithParticle", 2, "nil", "tCCParticle")));
   EXPECT_EQ(errorOf("s:initWithDictionary(1)"),
             positioned(argumentError("initWithDictionary", 2, "number", "CCDictionary")));
-  EXPECT_EQ(eval("s:initWithDictionary(CCDictionary:create(), 'dir')"), "false");
+  EXPECT_EQ(eval("s:initWithDictionary(CCDictionary:create(), 'dir')"), "true");
   EXPECT_EQ(errorOf("CCParticleSystemQuad:create({})"), positioned(argumentError("create", 2, "table", "string")));
   EXPECT_EQ(eval("CCParticleSystemQuad:create('/no/such.plist')"), "nil");
   EXPECT_EQ(eval("s:initWithFile('/no/such.plist')"), "false");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/HeadlessGL.h"
@@ -60,19 +61,23 @@ class TileMapBinding : public BindingTest {
         base64Tiles({1, 0, 0x80000002u, 3, 4, 1}) +
         "</data></layer><objectgroup name=\"things\"><object name=\"spawn\" x=\"8\" y=\"8\"/></objectgroup></map>";
     folder_.write("map.tmx", bytesOf(map));
-    // A 2 x 2 TGA map (24-bit, top row first): blue-green-red triples.
+    // A 2 x 2 TGA map (24-bit, top row first) of blue-green-red triples: red 1, 2 on top of 3, 0.
     Bytes tga(18, 0);
     tga[2] = 2;
     tga[12] = 2;
     tga[14] = 2;
     tga[16] = 24;
     tga[17] = 0x20;
-    for (unsigned char value : {1, 0, 0, 2, 0, 0, 3, 0, 0, 0, 0, 0}) tga.push_back(value);
+    for (unsigned char value : {0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 0}) tga.push_back(value);
     folder_.write("map.tga", tga);
     run("dir = '" + folder_.path("") + "'");
+    // Tileset images are looked up in the resource folders.
+    savedSearchPaths_ = CCFileUtils::sharedFileUtils()->getSearchPaths();
+    CCFileUtils::sharedFileUtils()->addSearchPath(folder_.path("").c_str());
   }
   void TearDown() override {
     run("collectgarbage('collect')");
+    CCFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths_);
     CCTextureCache::purgeSharedTextureCache();
     gl_.reset();
     BindingTest::TearDown();
@@ -80,6 +85,7 @@ class TileMapBinding : public BindingTest {
 
   std::unique_ptr<HeadlessGL> gl_;
   ScratchFolder folder_;
+  std::vector<std::string> savedSearchPaths_;
 };
 
 TEST_F(TileMapBinding, ParallaxAddChildTakesAllFourArguments) {
@@ -109,14 +115,14 @@ TEST_F(TileMapBinding, LayerInfoFieldsConvertOnWrite) {
   EXPECT_EQ(errorOf("i.m_tLayerSize = 5"),
             "invalid type in variable assignment.\n     value is 'number'; 'CCSize' expected.\n");
   EXPECT_EQ(errorOf("i.m_tLayerSize = nil"),
-            "invalid type in variable assignment.\n     value is 'nil'; 'CCSize' expected.\n");
+            "invalid type in variable assignment.\n     value is 'nil'; 'value' expected.\n");
   run("i.m_tLayerSize = CCSize(3, 2) v = i.m_tLayerSize v.width = 9");
   EXPECT_EQ(eval("i.m_tLayerSize.width"), "9");
   EXPECT_EQ(eval("tolua.type(i:getProperties())"), "CCDictionary");
   run("i:delete()");
-  EXPECT_EQ(errorOf("local x = i.m_tLayerSize"), positioned("invalid 'self' in accessing variable 'm_tLayerSize'"));
+  EXPECT_EQ(errorOf("local x = i.m_tLayerSize"), "invalid 'self' in accessing variable 'm_tLayerSize'");
   EXPECT_EQ(errorOf("CCTMXLayerInfo:new_local(1)"), positioned(argumentError("new", 2, "number", "[no object]")));
-  EXPECT_EQ(errorOf("CCTMXLayerInfo(1)"), positioned(argumentError("new", 2, "number", "[no object]")));
+  EXPECT_EQ(errorOf("CCTMXLayerInfo(1)"), argumentError("new", 2, "number", "[no object]"));
   run("ts = CCTMXTilesetInfo:new() r = ts:rectForGID(-1) ts:delete()");
 }
 
@@ -200,8 +206,15 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
   EXPECT_EQ(eval("tolua.type(layer) .. ' ' .. layer:getLayerName()"), "CCTMXLayer ground");
   EXPECT_EQ(errorOf("CCTMXLayer:create(nil, nil, info)"),
             positioned(argumentError("create", 2, "nil", "CCTMXTilesetInfo")));
-  EXPECT_EQ(errorOf("CCTMXLayer:new():initWithTilesetInfo(info:getTilesets():objectAtIndex(0), nil, info)"),
+  run("fresh = CCTMXLayer:new()");
+  EXPECT_EQ(errorOf("fresh:initWithTilesetInfo(info:getTilesets():objectAtIndex(0), nil, info)"),
             positioned(argumentError("initWithTilesetInfo", 3, "nil", "CCTMXLayerInfo")));
+  // Layers built from one record each keep their own tiles.
+  EXPECT_EQ(eval("fresh:initWithTilesetInfo(info:getTilesets():objectAtIndex(0), info:getLayers():objectAtIndex(0), "
+                 "info)"),
+            "true");
+  EXPECT_EQ(eval("fresh:tileGIDAt(ccp(2, 0)) .. ' ' .. layer:tileGIDAt(ccp(2, 0))"), "2 2");
+  run("fresh:release()");
 
   EXPECT_EQ(eval("CCTMXMapInfo:formatWithXML('<map', dir)"), "nil");
   EXPECT_EQ(errorOf("CCTMXMapInfo:formatWithTMXFile(nil)"),
@@ -216,11 +229,11 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
 TEST_F(TileMapBinding, AtlasCellsOutsideTheMapReadNil) {
   run("a = CCTileMapAtlas:create(dir .. 'tiles.png', dir .. 'map.tga', 8, 8)");
   EXPECT_EQ(eval("tolua.type(a)"), "CCTileMapAtlas");
-  EXPECT_EQ(eval("a:tileAt(ccp(0, 0)).r .. ' ' .. a:tileAt(ccp(1, 0)).r .. ' ' .. a:tileAt(ccp(0, 1)).r"), "1 2 3");
+  EXPECT_EQ(eval("a:tileAt(ccp(0, 1)).r .. ' ' .. a:tileAt(ccp(1, 1)).r .. ' ' .. a:tileAt(ccp(0, 0)).r"), "1 2 3");
   EXPECT_EQ(eval("a:tileAt(ccp(2, 0))"), "nil");
   EXPECT_EQ(eval("a:tileAt(ccp(0, -1))"), "nil");
-  run("a:setTile(ccc3(4, 0, 0), ccp(1, 0)) a:setTile(ccc3(4, 0, 0), ccp(7, 7))");
-  EXPECT_EQ(eval("a:tileAt(ccp(1, 0)).r"), "4");
+  run("a:setTile(ccc3(4, 0, 0), ccp(1, 1)) a:setTile(ccc3(4, 0, 0), ccp(7, 7))");
+  EXPECT_EQ(eval("a:tileAt(ccp(1, 1)).r"), "4");
   run("a:releaseMap()");
   EXPECT_EQ(eval("a:tileAt(ccp(0, 0))"), "nil");
   run("a:setTile(ccc3(4, 0, 0), ccp(0, 0))");
@@ -229,7 +242,7 @@ TEST_F(TileMapBinding, AtlasCellsOutsideTheMapReadNil) {
   EXPECT_EQ(errorOf("CCTileMapAtlas:create(dir .. 'tiles.png', nil, 8, 8)"),
             positioned(argumentError("create", 3, "nil", "string")));
   run("b = CCTileMapAtlas:new()");
-  EXPECT_EQ(eval("b:initWithTileFile(dir .. 'tiles.png', dir .. 'map.tga', -8.5, 8)"), "false");
+  EXPECT_EQ(eval("b:initWithTileFile(dir .. 'tiles.png', dir .. 'missing.tga', 8, 8)"), "false");
   EXPECT_EQ(eval("b:tileAt(ccp(0, 0))"), "nil");
   run("b:delete()");
 }

@@ -22,6 +22,33 @@ bool layerServes(CCTMXLayer* self, const CCPoint& cell) {
   return self->getTiles() != nullptr && cell.x >= 0 && cell.y >= 0 && cell.x < size.width && cell.y < size.height;
 }
 
+void requireLayerRecords(lua_State* L, const char* function, CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo,
+                         CCTMXMapInfo* mapInfo) {
+  luaRequired(L, tilesetInfo, function, 2, "CCTMXTilesetInfo");
+  luaRequired(L, layerInfo, function, 3, "CCTMXLayerInfo");
+  luaRequired(L, mapInfo, function, 4, "CCTMXMapInfo");
+}
+
+// A layer adopts the tile array of its layer record and frees it. A map hands
+// each record to one layer and takes the record's ownership away; a script
+// may build any number of layers from one record, so each gets its own copy
+// and the record keeps its array.
+bool initWithOwnTiles(CCTMXLayer* layer, CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo,
+                      CCTMXMapInfo* mapInfo) {
+  unsigned int* const recordTiles = layerInfo->m_pTiles;
+  const CCSize size = layerInfo->m_tLayerSize;
+  const bool countable = size.width >= 1 && size.height >= 1 && size.width * size.height <= kCCTMXMaxLayerCells;
+  if (recordTiles == nullptr || !countable) return layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo);
+  const auto cells = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
+  auto* copy = new unsigned int[cells];
+  std::copy(recordTiles, recordTiles + cells, copy);
+  layerInfo->m_pTiles = copy;
+  const bool built = layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo);
+  layerInfo->m_pTiles = recordTiles;
+  if (!built) delete[] copy;
+  return built;
+}
+
 }  // namespace
 
 void addChild(CCParallaxNode* self, CCNode* child, unsigned int z, CCPoint ratio, CCPoint offset, lua_State* L) {
@@ -34,8 +61,9 @@ CCTMXMapInfo* formatWithTMXFile(const char* tmxFile, lua_State* L) {
 }
 
 CCTMXMapInfo* formatWithXML(const char* tmxString, const char* resourcePath, lua_State* L) {
-  return CCTMXMapInfo::formatWithXML(requiredString(L, tmxString, "formatWithXML", 2),
-                                     requiredString(L, resourcePath, "formatWithXML", 3));
+  requiredString(L, tmxString, "formatWithXML", 2);
+  requiredString(L, resourcePath, "formatWithXML", 3);
+  return CCTMXMapInfo::formatWithXML(tmxString, resourcePath);
 }
 
 bool initWithTMXFile(CCTMXMapInfo* self, const char* tmxFile, lua_State* L) {
@@ -43,8 +71,9 @@ bool initWithTMXFile(CCTMXMapInfo* self, const char* tmxFile, lua_State* L) {
 }
 
 bool initWithXML(CCTMXMapInfo* self, const char* tmxString, const char* resourcePath, lua_State* L) {
-  return self->initWithXML(requiredString(L, tmxString, "initWithXML", 2),
-                           requiredString(L, resourcePath, "initWithXML", 3));
+  requiredString(L, tmxString, "initWithXML", 2);
+  requiredString(L, resourcePath, "initWithXML", 3);
+  return self->initWithXML(tmxString, resourcePath);
 }
 
 bool parseXMLFile(CCTMXMapInfo* self, const char* xmlFilename, lua_State* L) {
@@ -56,14 +85,16 @@ bool parseXMLString(CCTMXMapInfo* self, const char* xmlString, lua_State* L) {
 }
 
 CCTileMapAtlas* create(const char* tile, const char* mapFile, int tileWidth, int tileHeight, lua_State* L) {
-  return CCTileMapAtlas::create(requiredString(L, tile, "create", 2), requiredString(L, mapFile, "create", 3),
-                                tileWidth, tileHeight);
+  requiredString(L, tile, "create", 2);
+  requiredString(L, mapFile, "create", 3);
+  return CCTileMapAtlas::create(tile, mapFile, tileWidth, tileHeight);
 }
 
 bool initWithTileFile(CCTileMapAtlas* self, const char* tile, const char* mapFile, int tileWidth, int tileHeight,
                       lua_State* L) {
-  return self->initWithTileFile(requiredString(L, tile, "initWithTileFile", 2),
-                                requiredString(L, mapFile, "initWithTileFile", 3), tileWidth, tileHeight);
+  requiredString(L, tile, "initWithTileFile", 2);
+  requiredString(L, mapFile, "initWithTileFile", 3);
+  return self->initWithTileFile(tile, mapFile, tileWidth, tileHeight);
 }
 
 lua_Object tileAt(CCTileMapAtlas* self, CCPoint position, lua_State* L) {
@@ -79,16 +110,20 @@ lua_Object tileAt(CCTileMapAtlas* self, CCPoint position, lua_State* L) {
 }
 
 CCTMXLayer* create(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo, lua_State* L) {
-  return CCTMXLayer::create(luaRequired(L, tilesetInfo, "create", 2, "CCTMXTilesetInfo"),
-                            luaRequired(L, layerInfo, "create", 3, "CCTMXLayerInfo"),
-                            luaRequired(L, mapInfo, "create", 4, "CCTMXMapInfo"));
+  requireLayerRecords(L, "create", tilesetInfo, layerInfo, mapInfo);
+  auto* layer = new CCTMXLayer();
+  if (!initWithOwnTiles(layer, tilesetInfo, layerInfo, mapInfo)) {
+    layer->release();
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
 }
 
 bool initWithTilesetInfo(CCTMXLayer* self, CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo,
                          CCTMXMapInfo* mapInfo, lua_State* L) {
-  return self->initWithTilesetInfo(luaRequired(L, tilesetInfo, "initWithTilesetInfo", 2, "CCTMXTilesetInfo"),
-                                   luaRequired(L, layerInfo, "initWithTilesetInfo", 3, "CCTMXLayerInfo"),
-                                   luaRequired(L, mapInfo, "initWithTilesetInfo", 4, "CCTMXMapInfo"));
+  requireLayerRecords(L, "initWithTilesetInfo", tilesetInfo, layerInfo, mapInfo);
+  return initWithOwnTiles(self, tilesetInfo, layerInfo, mapInfo);
 }
 
 lua_Object tileGIDAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L) {
@@ -116,8 +151,9 @@ CCTMXTiledMap* create(const char* tmxFile, lua_State* L) {
 }
 
 CCTMXTiledMap* createWithXML(const char* tmxString, const char* resourcePath, lua_State* L) {
-  return CCTMXTiledMap::createWithXML(requiredString(L, tmxString, "createWithXML", 2),
-                                      requiredString(L, resourcePath, "createWithXML", 3));
+  requiredString(L, tmxString, "createWithXML", 2);
+  requiredString(L, resourcePath, "createWithXML", 3);
+  return CCTMXTiledMap::createWithXML(tmxString, resourcePath);
 }
 
 }  // namespace cocos2d::lua_tilemap
