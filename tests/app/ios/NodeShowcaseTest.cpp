@@ -92,6 +92,13 @@ TEST_F(NodeShowcase, ScriptShowsSpecialNodesAndSavesThemThroughARenderTexture) {
 
     sun = CCParticleSun:create()
     sun:setPosition(56, 56)
+    -- Kept to its corner: the particles stay where they are born, 8 points wide.
+    sun:setSpeed(0)
+    sun:setSpeedVar(0)
+    sun:setPosVar(ccp(0, 0))
+    sun:setStartSize(8)
+    sun:setStartSizeVar(0)
+    sun:setEndSize(kCCParticleStartSizeEqualToEndSize)
     scene:addChild(sun)
 
     CCDirector:sharedDirector():runWithScene(scene)
