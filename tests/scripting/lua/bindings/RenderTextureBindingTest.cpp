@@ -55,7 +55,11 @@ TEST_F(RenderTextureBinding, CreateFormsSizesAndFormats) {
         {"CCRenderTexture:create(256, 256, 2):getSprite():getTexture():getPixelFormat()", "2"},
         {"CCRenderTexture:create(256.9, 256):getSprite():getTexture():getPixelsWide()", "256"},
         {"tolua.type(CCRenderTexture:create(16, 16, 0, 0x88F0))", "CCRenderTexture"},
-        {"tolua.type(CCRenderTexture:create(16, 8):getSprite())", "CCSprite"}})
+        {"tolua.type(CCRenderTexture:create(16, 8):getSprite())", "CCSprite"},
+        {"CCRenderTexture:create(16, 16, 9)", "nil"},
+        {"CCRenderTexture:create(16, 16, -1)", "nil"},
+        {"CCRenderTexture:create(16, 16, 1e10, 0)", "nil"},
+        {"CCRenderTexture:create(0, 16)", "nil"}})
     EXPECT_EQ(eval(expression), expected) << expression;
   EXPECT_EQ(errorOf("CCRenderTexture:create(256, 256, 0, 0, 1)"),
             positioned(argumentError("create", 6, "number", "[no object]")));

@@ -1,21 +1,30 @@
 #pragma once
 
-// A pixel format arrives as a number and must be one of the texture's
-// formats. Saving needs a file name; the format number plays no part beyond
-// the engine's call, where the file name decides the kind of file.
+// Pixel formats and image formats arrive as numbers. Saving needs a file
+// name; the image format plays no part beyond the engine's call, where the
+// file name decides the kind of file.
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
-#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/bindings/LuaRequiredArgument.h"
 
 namespace cocos2d::lua_rendertexture {
 
-inline CCRenderTexture* create(int w, int h, int format, lua_State* L) {
-  return CCRenderTexture::create(w, h, luaEnumArgument<CCTexture2DPixelFormat>(L, format));
+// A number that names no pixel format gives null, with a log line, as a
+// format the engine cannot render into does.
+inline bool isPixelFormat(int format) {
+  if (format >= kCCTexture2DPixelFormat_RGBA8888 && format <= kCCTexture2DPixelFormat_PVRTC2) return true;
+  CCLog("CCRenderTexture:create: %d is no pixel format", format);
+  return false;
 }
 
-inline CCRenderTexture* create(int w, int h, int format, unsigned int depthStencilFormat, lua_State* L) {
-  return CCRenderTexture::create(w, h, luaEnumArgument<CCTexture2DPixelFormat>(L, format), depthStencilFormat);
+inline CCRenderTexture* create(int w, int h, int format) {
+  return isPixelFormat(format) ? CCRenderTexture::create(w, h, static_cast<CCTexture2DPixelFormat>(format)) : nullptr;
+}
+
+inline CCRenderTexture* create(int w, int h, int format, unsigned int depthStencilFormat) {
+  if (!isPixelFormat(format)) return nullptr;
+  return CCRenderTexture::create(w, h, static_cast<CCTexture2DPixelFormat>(format), depthStencilFormat);
 }
 
 inline bool saveToFile(CCRenderTexture* self, const char* filePath, lua_State* L) {
