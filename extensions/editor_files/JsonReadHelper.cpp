@@ -1,0 +1,162 @@
+#include "extensions/editor_files/JsonReadHelper.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <rapidjson/error/en.h>
+
+#include "cocos2dx/base/CCLog.h"
+
+namespace cocostudio {
+
+namespace {
+
+JsonReadHelper* s_sharedHelper = nullptr;
+
+const rapidjson::Value* findMember(const rapidjson::Value& object, const char* key) {
+  if (!object.IsObject() || key == nullptr) return nullptr;
+  const size_t length = std::strlen(key);
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+    const rapidjson::Value& name = it->name;
+    if (name.GetStringLength() == length && std::memcmp(name.GetString(), key, length) == 0) return &it->value;
+  }
+  return nullptr;
+}
+
+// The member when present and not null.
+const rapidjson::Value* presentMember(const rapidjson::Value& object, const char* key) {
+  const rapidjson::Value* member = findMember(object, key);
+  return member != nullptr && !member->IsNull() ? member : nullptr;
+}
+
+const rapidjson::Value& elementOf(const rapidjson::Value& array, int index) {
+  if (!array.IsArray() || index < 0 || static_cast<rapidjson::SizeType>(index) >= array.Size())
+    return JsonReadHelper::nullValue();
+  return array[static_cast<rapidjson::SizeType>(index)];
+}
+
+int clampToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+int intOf(const rapidjson::Value& value, int defaultValue) {
+  if (value.IsInt()) return value.GetInt();
+  if (value.IsInt64()) {
+    const int64_t wide = value.GetInt64();
+    if (wide > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (wide < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(wide);
+  }
+  if (value.IsNumber()) return clampToInt(value.GetDouble());
+  return defaultValue;
+}
+
+float floatOf(const rapidjson::Value& value, float defaultValue) {
+  if (value.IsInt()) return static_cast<float>(value.GetInt());
+  if (value.IsNumber()) return static_cast<float>(value.GetDouble());
+  return defaultValue;
+}
+
+}  // namespace
+
+JsonReadHelper* JsonReadHelper::shared() {
+  if (s_sharedHelper == nullptr) s_sharedHelper = new JsonReadHelper();
+  return s_sharedHelper;
+}
+
+void JsonReadHelper::purge() {
+  delete s_sharedHelper;
+  s_sharedHelper = nullptr;
+}
+
+bool JsonReadHelper::parse(rapidjson::Document& document, const char* bytes, size_t length, const char* fileName) {
+  const char* name = fileName != nullptr ? fileName : "";
+  if (bytes == nullptr || length == 0) {
+    cocos2d::CCLog("JSON file %s: empty", name);
+    document.SetNull();
+    return false;
+  }
+  document.Parse<rapidjson::kParseIterativeFlag>(bytes, length);
+  if (document.HasParseError()) {
+    cocos2d::CCLog("JSON file %s: %s at offset %zu", name, rapidjson::GetParseError_En(document.GetParseError()),
+                   document.GetErrorOffset());
+    document.SetNull();
+    return false;
+  }
+  return true;
+}
+
+const rapidjson::Value& JsonReadHelper::nullValue() {
+  // A function-local static: created once, thread-safely, on first need.
+  static const rapidjson::Value* const s_null = new rapidjson::Value();
+  return *s_null;
+}
+
+const rapidjson::Value& JsonReadHelper::getMember(const rapidjson::Value& object, const char* key) const {
+  const rapidjson::Value* member = findMember(object, key);
+  return member != nullptr ? *member : nullValue();
+}
+
+const rapidjson::Value& JsonReadHelper::getArrayElement(const rapidjson::Value& object, const char* key,
+                                                        int index) const {
+  return elementOf(getMember(object, key), index);
+}
+
+const rapidjson::Value& JsonReadHelper::getArrayElementAt(const rapidjson::Value& object, const char* key,
+                                                          int index) const {
+  return getArrayElement(object, key, index);
+}
+
+const rapidjson::Value& JsonReadHelper::getElement(const rapidjson::Value& array, int index) const {
+  return elementOf(array, index);
+}
+
+int JsonReadHelper::getInt(const rapidjson::Value& object, const char* key, int defaultValue) const {
+  const rapidjson::Value* member = presentMember(object, key);
+  return member != nullptr ? intOf(*member, defaultValue) : defaultValue;
+}
+
+float JsonReadHelper::getFloat(const rapidjson::Value& object, const char* key, float defaultValue) const {
+  const rapidjson::Value* member = presentMember(object, key);
+  return member != nullptr ? floatOf(*member, defaultValue) : defaultValue;
+}
+
+bool JsonReadHelper::getBool(const rapidjson::Value& object, const char* key, bool defaultValue) const {
+  const rapidjson::Value* member = presentMember(object, key);
+  return member != nullptr ? member->IsTrue() : defaultValue;
+}
+
+const char* JsonReadHelper::getString(const rapidjson::Value& object, const char* key, const char* defaultValue) const {
+  const rapidjson::Value* member = presentMember(object, key);
+  return member != nullptr && member->IsString() ? member->GetString() : defaultValue;
+}
+
+int JsonReadHelper::getArraySize(const rapidjson::Value& object, const char* key, int defaultValue) const {
+  const rapidjson::Value* member = presentMember(object, key);
+  return member != nullptr && member->IsArray() ? static_cast<int>(member->Size()) : defaultValue;
+}
+
+float JsonReadHelper::getFloatAt(const rapidjson::Value& object, const char* key, int index, float defaultValue) const {
+  const rapidjson::Value& element = getArrayElement(object, key, index);
+  return element.IsNull() ? defaultValue : floatOf(element, defaultValue);
+}
+
+const char* JsonReadHelper::getStringAt(const rapidjson::Value& object, const char* key, int index,
+                                        const char* defaultValue) const {
+  const rapidjson::Value& element = getArrayElement(object, key, index);
+  return element.IsString() ? element.GetString() : defaultValue;
+}
+
+bool JsonReadHelper::hasMember(const rapidjson::Value& object, const char* key) const {
+  return findMember(object, key) != nullptr;
+}
+
+bool JsonReadHelper::isValidIndex(const rapidjson::Value& value, int index) const {
+  return value.IsArray() && index >= 0 && static_cast<rapidjson::SizeType>(index) < value.Size();
+}
+
+}  // namespace cocostudio

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "extensions/editor_files/JsonReadHelper.h"
+#include "support/CapturedStdout.h"
+
+namespace cocostudio {
+namespace {
+
+class JsonRead : public ::testing::Test {
+ protected:
+  const rapidjson::Value& parse(const std::string& text) {
+    EXPECT_TRUE(JsonReadHelper::parse(document_, text.data(), text.size(), "test.json")) << text;
+    return document_;
+  }
+
+  JsonReadHelper& helper = *JsonReadHelper::shared();
+  rapidjson::Document document_;
+};
+
+TEST_F(JsonRead, AbsentOrNullMembersGiveTheDefault) {
+  const rapidjson::Value& none = parse(R"({"a": 1})");
+  EXPECT_EQ(helper.getInt(none, "opacity", 255), 255);
+  rapidjson::Document other;
+  const std::string nullOpacity = R"({"opacity": null})";
+  ASSERT_TRUE(JsonReadHelper::parse(other, nullOpacity.data(), nullOpacity.size(), "null.json"));
+  EXPECT_EQ(helper.getInt(other, "opacity", 255), 255);
+  EXPECT_TRUE(helper.hasMember(other, "opacity"));
+  rapidjson::Document zero;
+  const std::string zeroOpacity = R"({"opacity": 0})";
+  ASSERT_TRUE(JsonReadHelper::parse(zero, zeroOpacity.data(), zeroOpacity.size(), "zero.json"));
+  EXPECT_EQ(helper.getInt(zero, "opacity", 255), 0);
+
+  EXPECT_EQ(helper.getString(none, "name", nullptr), nullptr);
+  EXPECT_EQ(helper.getInt(helper.getMember(none, "missing"), "a", 7), 7);
+  EXPECT_EQ(helper.getInt(JsonReadHelper::nullValue(), "a", 7), 7);
+  EXPECT_FALSE(helper.hasMember(JsonReadHelper::nullValue(), "a"));
+  EXPECT_EQ(&helper.getMember(helper.getMember(none, "missing"), "again"), &JsonReadHelper::nullValue());
+}
+
+TEST_F(JsonRead, TypedReads) {
+  const rapidjson::Value& object = parse(
+      R"({"one": 1, "yes": true, "no": false, "x": 3, "y": 2.5, "big": 1e300, "word": "hi", "list": [1, null, "s"],
+          "dup": 1, "dup": 2})");
+  EXPECT_FALSE(helper.getBool(object, "one", true));
+  EXPECT_TRUE(helper.getBool(object, "yes", false));
+  EXPECT_FALSE(helper.getBool(object, "no", true));
+  EXPECT_TRUE(helper.getBool(object, "absent", true));
+  EXPECT_FLOAT_EQ(helper.getFloat(object, "x", 0), 3.0f);
+  EXPECT_FLOAT_EQ(helper.getFloat(object, "y", 0), 2.5f);
+  EXPECT_EQ(helper.getInt(object, "y", 0), 2);
+  EXPECT_EQ(helper.getInt(object, "big", 0), 2147483647);
+  EXPECT_STREQ(helper.getString(object, "word", nullptr), "hi");
+  EXPECT_EQ(helper.getInt(object, "word", 4), 4);
+  EXPECT_EQ(helper.getString(object, "x", "d"), std::string("d"));
+  EXPECT_EQ(helper.getArraySize(object, "list", -1), 3);
+  EXPECT_EQ(helper.getArraySize(object, "word", -1), -1);
+  EXPECT_FLOAT_EQ(helper.getFloatAt(object, "list", 0, 9), 1.0f);
+  EXPECT_FLOAT_EQ(helper.getFloatAt(object, "list", 1, 9), 9.0f);
+  EXPECT_STREQ(helper.getStringAt(object, "list", 2, nullptr), "s");
+  EXPECT_EQ(helper.getInt(object, "dup", 0), 1);
+}
+
+TEST_F(JsonRead, IndexesOutsideGiveTheNullValue) {
+  const rapidjson::Value& object = parse(R"({"list": [1, 2, 3], "word": "abc"})");
+  const rapidjson::Value& list = helper.getMember(object, "list");
+  struct Case {
+    int index;
+    bool valid;
+  };
+  for (auto [index, valid] : {Case{2, true}, {3, false}, {-1, false}, {0, true}}) {
+    EXPECT_EQ(helper.isValidIndex(list, index), valid) << index;
+    EXPECT_EQ(helper.isValid(helper.getElement(list, index)), valid) << index;
+    EXPECT_EQ(helper.isValid(helper.getArrayElement(object, "list", index)), valid) << index;
+    EXPECT_EQ(helper.isValid(helper.getArrayElementAt(object, "list", index)), valid) << index;
+  }
+  EXPECT_FALSE(helper.isValidIndex(object, 0));
+  EXPECT_FALSE(helper.isValid(helper.getArrayElement(object, "word", 0)));
+  EXPECT_FALSE(helper.isValid(helper.getElement(object, 0)));
+  EXPECT_FALSE(helper.isValid(helper.getMember(list, "a")));
+}
+
+TEST_F(JsonRead, ParseTakesTheLengthAndRefusesBadText) {
+  // The bytes after the length are not part of the document.
+  const char bytes[] = R"({"a": 5}garbage)";
+  rapidjson::Document document;
+  ASSERT_TRUE(JsonReadHelper::parse(document, bytes, 8, "cut.json"));
+  EXPECT_EQ(helper.getInt(document, "a", 0), 5);
+
+  CapturedStdout log;
+  EXPECT_FALSE(JsonReadHelper::parse(document, bytes, sizeof(bytes) - 1, "bad.json"));
+  EXPECT_FALSE(JsonReadHelper::parse(document, bytes, 0, "empty.json"));
+  EXPECT_TRUE(document.IsNull());
+  const std::string text = log.text();
+  EXPECT_NE(text.find("bad.json"), std::string::npos) << text;
+  EXPECT_NE(text.find("empty.json"), std::string::npos) << text;
+
+  // Nesting far past any stack: the iterative parser takes it.
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  EXPECT_TRUE(JsonReadHelper::parse(document, deep.data(), deep.size(), "deep.json"));
+}
+
+TEST_F(JsonRead, PurgeMakesANewInstance) {
+  JsonReadHelper::purge();
+  JsonReadHelper* fresh = JsonReadHelper::shared();
+  EXPECT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh, JsonReadHelper::shared());
+}
+
+}  // namespace
+}  // namespace cocostudio
