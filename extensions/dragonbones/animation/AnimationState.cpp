@@ -181,7 +181,7 @@ void AnimationState::updateTimelineStates() {
 }
 
 void AnimationState::addTimelineState(const std::string& timelineName) {
-  if (armature == nullptr) return;
+  if (armature == nullptr || clip == nullptr) return;
   Bone* bone = armature->getBone(timelineName);
   TransformTimeline* timeline = clip->getTimeline(timelineName);
   if (bone == nullptr || timeline == nullptr) return;

@@ -61,6 +61,10 @@ class AnimationState {
   // True when the fade-out has finished and the state must be removed.
   bool advanceTime(float passedTime);
 
+  void updateTimelineStates();
+  void addTimelineState(const std::string& timelineName);
+  void removeTimelineState(const std::string& timelineName);
+
   std::string group;
   float weight = 0.0f;
   bool tweening = false;
@@ -70,9 +74,6 @@ class AnimationState {
   AnimationState() = default;
   ~AnimationState();
 
-  void updateTimelineStates();
-  void addTimelineState(const std::string& timelineName);
-  void removeTimelineState(const std::string& timelineName);
   void raise(const std::string& type);
   void walkClipFrames(float played);
 

@@ -84,7 +84,7 @@ void Bone::setDisplay(Object* display) {
 
 void Bone::updateColor(float aOffset, float rOffset, float gOffset, float bOffset, float aMultiplier, float rMultiplier,
                        float gMultiplier, float bMultiplier, bool changed) {
-  if (firstSlot != nullptr && (changed || colorTinted)) {
+  if (firstSlot != nullptr && firstSlot->getBridge() != nullptr && (changed || colorTinted)) {
     firstSlot->getBridge()->updateColor(aOffset, rOffset, gOffset, bOffset, aMultiplier, rMultiplier, gMultiplier,
                                         bMultiplier, changed);
   }

@@ -44,7 +44,13 @@ struct AffineMatrix {
 // the runtime can hold engine objects without knowing the engine.
 class Object {
  public:
-  virtual ~Object() = default;
+  // Told of every Object and DBObject that goes away, with its address, so
+  // that a script host can drop its handles on it; null when none listens.
+  static inline void (*destroyListener)(void* address) = nullptr;
+
+  virtual ~Object() {
+    if (destroyListener != nullptr) destroyListener(this);
+  }
 };
 
 class IAnimatable : public Object {

@@ -9,7 +9,9 @@ namespace dragonBones {
 
 DBObject::DBObject() { tween.scaleX = tween.scaleY = 0.0f; }
 
-DBObject::~DBObject() = default;
+DBObject::~DBObject() {
+  if (Object::destroyListener != nullptr) Object::destroyListener(this);
+}
 
 void DBObject::setVisible(bool value) { visible = value; }
 

@@ -64,6 +64,8 @@ void Slot::setChildArmature(Armature* childArmature) {
 }
 
 void Slot::setDisplay(Object* display) {
+  // A slot made without a bridge (by a script) has nowhere to show anything.
+  if (bridge == nullptr) return;
   const bool hadDisplay = bridge->getDisplay() != nullptr;
   bridge->setDisplay(display);
   if (!hadDisplay && armature != nullptr) {

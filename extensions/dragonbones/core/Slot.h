@@ -28,6 +28,8 @@ class Slot : public DBObject {
   void setDisplayValue(Object* display);
   void setChildArmature(Armature* childArmature);
   void setDisplayList(const std::vector<Object*>& list);
+  // Hands the object to the bridge without entering it in the display list.
+  void setDisplay(Object* display);
   // -1 hides; an index past the end selects the last display.
   void changeDisplay(int index);
   void updateChildArmatureAnimation();
@@ -49,8 +51,6 @@ class Slot : public DBObject {
   float tweenZOrder = 0.0f;
 
  private:
-  void setDisplay(Object* display);
-
   IDisplayBridge* bridge;
   bool onStage = false;
   bool hidden = false;

@@ -21,6 +21,13 @@ namespace {
 
 CCDBManager* instance = nullptr;
 
+// A load owns the handler id it was given, called or not.
+void releaseHandler(int handler) {
+  if (handler == 0) return;
+  if (cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine())
+    engine->releaseHandler(handler);
+}
+
 // The texture cache's target for one background image. It names the image
 // rather than pointing at the manager, which may be gone by the time the
 // image arrives.
@@ -46,6 +53,7 @@ struct CCDBManager::PendingLoad {
   ~PendingLoad() {
     delete data;
     if (target != nullptr) target->release();
+    releaseHandler(scriptHandler);
   }
 };
 
@@ -108,11 +116,15 @@ bool CCDBManager::loadDataAsync(const std::string& skeletonFile, const std::stri
     }
   } catch (const std::exception& error) {
     cocos2d::CCLog("dragonBones: loading \"%s\" failed: %s", skeletonFile.c_str(), error.what());
+    releaseHandler(scriptHandler);
     return false;
   }
 
   TextureAtlasData* data = CCDBFactory::readTextureAtlasDocument(textureFile);
-  if (data == nullptr) return false;
+  if (data == nullptr) {
+    releaseHandler(scriptHandler);
+    return false;
+  }
   const std::string key = cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(data->imagePath.c_str());
   auto* record = new PendingLoad();
   record->data = data;
@@ -167,6 +179,7 @@ void CCDBManager::textureLoaded(const std::string& imageKey, cocos2d::CCTexture2
   record->target = nullptr;
   const cocos2d::SEL_CallFuncO callback = record->callback;
   const int scriptHandler = record->scriptHandler;
+  record->scriptHandler = 0;
   delete record;
   complete(target, callback, scriptHandler);
 }
@@ -180,6 +193,7 @@ void CCDBManager::complete(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO cal
     if (cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine()) {
       engine->dispatchEvent(scriptHandler, kAsyncEventName, nullptr, nullptr);
     }
+    releaseHandler(scriptHandler);
   }
 }
 

@@ -39,6 +39,10 @@ class CCDBManager : public cocos2d::CCObject {
   bool loadDataAsync(const std::string& skeletonFile, const std::string& textureFile, const std::string& skeletonName,
                      const std::string& textureAtlasName, cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback,
                      int scriptHandler);
+  bool loadDataAsync(const std::string& skeletonFile, const std::string& textureFile, const std::string& skeletonName,
+                     const std::string& textureAtlasName, int scriptHandler) {
+    return loadDataAsync(skeletonFile, textureFile, skeletonName, textureAtlasName, nullptr, nullptr, scriptHandler);
+  }
   bool loadDataByDirAsync(const std::string& dir, const std::string& skeletonName, const std::string& textureAtlasName,
                           int scriptHandler);
   // An empty atlas name unloads the atlas filed under the skeleton name.

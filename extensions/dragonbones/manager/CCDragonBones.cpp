@@ -24,6 +24,14 @@ cocos2d::CCNode* containerOf(const Armature* armature) {
   return container != nullptr ? container->getNode() : nullptr;
 }
 
+// The node owns the handler ids it was given: each goes back to the script
+// engine once no listener can call it any more.
+void releaseHandler(int handler) {
+  if (handler == 0) return;
+  if (cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine())
+    engine->releaseHandler(handler);
+}
+
 }  // namespace
 
 CCDragonBones* CCDragonBones::create(Armature* armature) {
@@ -49,16 +57,15 @@ CCDragonBones* CCDragonBones::createByName(const std::string& armatureName, cons
                                            const std::string& skeletonName, const std::string& textureAtlasName,
                                            const std::string& skinName) {
   CCDBFactory& factory = CCDBManager::getInstance()->getFactory();
-  const std::string skeleton = skeletonName.empty() ? factory.findSkeletonWith(armatureName) : skeletonName;
   Armature* armature = nullptr;
   try {
-    armature = factory.buildArmature(armatureName, animationName, skeleton, textureAtlasName, skinName);
+    armature = factory.buildArmature(armatureName, animationName, skeletonName, textureAtlasName, skinName);
   } catch (const std::exception& error) {
     cocos2d::CCLog("dragonBones: building armature \"%s\" failed: %s", armatureName.c_str(), error.what());
     return nullptr;
   }
   if (armature == nullptr) {
-    cocos2d::CCLog("dragonBones: no armature \"%s\" in the loaded skeletons", armatureName.c_str());
+    cocos2d::CCLog("dragonBones: no armature \"%s\" in skeleton \"%s\"", armatureName.c_str(), skeletonName.c_str());
     return nullptr;
   }
   return create(armature);
@@ -82,6 +89,8 @@ CCDragonBones* CCDragonBones::createByFiles(const std::string& skeletonFile, con
 }
 
 CCDragonBones::~CCDragonBones() {
+  for (const auto& entry : scriptHandlers) releaseHandler(entry.second);
+  scriptHandlers.clear();
   if (armature != nullptr) {
     armature->removeAllListeners();
     delete armature;
@@ -182,7 +191,13 @@ bool CCDragonBones::isOpacityModifyRGB() const {
 
 void CCDragonBones::registerScriptHandler(int handler, const std::string& eventType) {
   cocos2d::CCLog("%s %d %s", "registerScriptHandler", handler, eventType.c_str());
-  if (armature == nullptr) return;
+  if (armature == nullptr) {
+    releaseHandler(handler);
+    return;
+  }
+  // Registering the id already registered keeps it.
+  auto found = scriptHandlers.find(eventType);
+  if (found != scriptHandlers.end() && found->second == handler) scriptHandlers.erase(found);
   unregisterScriptHandler(eventType);
   armature->addListener(
       eventType, [this](Event* event) { runScriptHandler(event); }, "db_script_" + std::to_string(handler));
@@ -191,11 +206,17 @@ void CCDragonBones::registerScriptHandler(int handler, const std::string& eventT
 
 void CCDragonBones::unregisterScriptHandler(const std::string& eventType) {
   if (armature != nullptr) armature->removeListeners(eventType);
-  scriptHandlers.erase(eventType);
+  auto found = scriptHandlers.find(eventType);
+  if (found == scriptHandlers.end()) return;
+  const int handler = found->second;
+  scriptHandlers.erase(found);
+  releaseHandler(handler);
 }
 
 void CCDragonBones::unregisterAllScriptHandler() {
-  scriptHandlers.clear();
+  std::map<std::string, int> released;
+  released.swap(scriptHandlers);
+  for (const auto& entry : released) releaseHandler(entry.second);
   if (armature != nullptr) armature->removeAllListeners();
 }
 

@@ -25,7 +25,7 @@ class CCDragonBones : public cocos2d::CCNode {
  public:
   // Takes armature; autoreleased, or null (armature freed) when init fails.
   static CCDragonBones* create(Armature* armature);
-  // An empty skeleton name takes the first loaded skeleton holding the armature.
+  // Null for an empty or unloaded skeleton name or an armature it lacks.
   static CCDragonBones* createByName(const std::string& armatureName, const std::string& animationName = std::string(),
                                      const std::string& skeletonName = std::string(),
                                      const std::string& textureAtlasName = std::string(),

@@ -8,6 +8,5 @@ void registerStudioLuaBindings(lua_State*) {}
 void registerScrollViewManualLuaBindings(lua_State*) {}
 void registerStudioManualLuaBindings(lua_State*) {}
 int openFilterLuaBindings(lua_State*) { return 1; }
-int openDragonBonesLuaBindings(lua_State*) { return 1; }
 
 }  // namespace cocos2d

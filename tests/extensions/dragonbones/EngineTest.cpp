@@ -98,7 +98,7 @@ class EngineTest : public ::testing::Test {
 
   // The hero armature centred in the view, each skeleton unit 8 pixels.
   CCDragonBones* placeHero() {
-    CCDragonBones* node = CCDragonBones::createByName("hero");
+    CCDragonBones* node = CCDragonBones::createByName("hero", "", "hero");
     EXPECT_NE(node, nullptr);
     if (node == nullptr) return nullptr;
     node->setPosition(16, 16);
