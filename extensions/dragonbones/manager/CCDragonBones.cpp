@@ -48,7 +48,9 @@ CCDragonBones* CCDragonBones::create(Armature* armature) {
 bool CCDragonBones::initWithArmature(Armature* value) {
   if (!init() || value == nullptr) return false;
   armature = value;
-  schedule(schedule_selector(CCDragonBones::update), 0.0f);
+  // The tick is scheduled on entering the stage: the scheduler holds what it
+  // ticks, so a node scheduled here would outlive every release of a script
+  // that never shows it.
   if (cocos2d::CCNode* container = containerOf(armature)) addChild(container);
   return true;
 }
