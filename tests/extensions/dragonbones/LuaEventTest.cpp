@@ -20,12 +20,12 @@ TEST_F(ArmatureNodeInLua, AnEventKeptByAScriptIsInvalidAfterItsDispatch) {
   CCDragonBones* node = CCDragonBones::create(factory.buildArmature("body", "", "hero"));
   ASSERT_NE(node, nullptr);
   run("kept = nil; calls = 0");
-  const int id = handler("function(event) kept = event; calls = calls + 1; return event:retainCount() end");
+  const int id = handler("function(event) kept = event; calls = calls + 1; return event:getType() end");
   node->registerScriptHandler(id, AnimationEvent::START);
   node->gotoAndPlay("idle", 0);
   node->update(0.01f);
   EXPECT_EQ(eval("calls"), "1");
-  EXPECT_EQ(eval("select(2, pcall(kept.retainCount, kept))"), "invalid 'self' in function 'retainCount'");
+  EXPECT_EQ(eval("select(2, pcall(kept.getType, kept))"), "invalid 'self' in function 'getType'");
   node->unregisterAllScriptHandler();
 }
 

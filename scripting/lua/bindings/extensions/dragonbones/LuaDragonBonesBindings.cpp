@@ -3,15 +3,15 @@
 
 #include "scripting/lua/bindings/extensions/dragonbones/LuaDragonBonesBindings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <typeinfo>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "cocos2dx/base/CCArray.h"
-#include "cocos2dx/script/CCScriptSupport.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/animation/AnimationState.h"
 #include "extensions/dragonbones/animation/TimelineState.h"
@@ -28,7 +28,7 @@
 #include "extensions/dragonbones/manager/CCDBManager.h"
 #include "extensions/dragonbones/manager/CCDragonBones.h"
 #include "scripting/lua/bindings/LuaBindingModules.h"
-#include "scripting/lua/engine/CCLuaEngine.h"
+#include "scripting/lua/engine/CCLuaStack.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
 
 TOLUA_API int tolua_extensions_dragonbones_dragonbones_open(lua_State* tolua_S);
@@ -77,18 +77,37 @@ const char* const kOwnTypes[] = {
 
 const char kOwnTypeSet[] = "varnowe.dragonbones_types";
 
-// Addresses of runtime objects deleted while no Lua engine was installed (a
-// state closing runs its collectors after the holder let go of its engine):
-// their collectors must not run again. Main thread only.
-std::unordered_set<void*>& deletedUnseen() {
-  static std::unordered_set<void*> addresses;
-  return addresses;
+// The states the unit is open in. A state leaves the list when it closes:
+// the marker that openDragonBonesLuaBindings leaves in its registry is its
+// oldest finalised userdata, and Lua finalises the newest first, so every
+// collector that runs while the state closes still finds it here. Main thread.
+std::vector<lua_State*>& openStates() {
+  static std::vector<lua_State*> states;
+  return states;
 }
 
-lua_State* installedLuaState() {
-  auto* engine = dynamic_cast<CCLuaEngine*>(CCScriptEngineHolder::installedEngine());
-  CCLuaStack* stack = engine != nullptr ? engine->getLuaStack() : nullptr;
-  return stack != nullptr ? stack->getLuaState() : nullptr;
+const char kOpenMarker[] = "varnowe.dragonbones_open";
+
+int stateClosing(lua_State* L) {
+  auto** marked = static_cast<lua_State**>(lua_touserdata(L, 1));
+  std::vector<lua_State*>& states = openStates();
+  if (marked != nullptr) states.erase(std::remove(states.begin(), states.end(), *marked), states.end());
+  return 0;
+}
+
+void markOpen(lua_State* L) {
+  lua_State* main = L;
+  if (CCLuaStack* stack = CCLuaStack::stackForState(L)) main = stack->getLuaState();
+  std::vector<lua_State*>& states = openStates();
+  if (std::find(states.begin(), states.end(), main) != states.end()) return;
+  states.push_back(main);
+  lua_pushstring(L, kOpenMarker);
+  *static_cast<lua_State**>(lua_newuserdata(L, sizeof(lua_State*))) = main;
+  lua_newtable(L);
+  lua_pushcfunction(L, stateClosing);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 // The userdata of the address in the table at index (a "tolua_ubox") now
@@ -107,43 +126,33 @@ void clearBox(lua_State* L, int table, void* address) {
   lua_rawset(L, table);
 }
 
+// The handles of every open state on an object that the runtime deletes hold
+// null from now on, and no collector runs for it.
 void forgetRuntimeObject(void* address) {
-  lua_State* L = installedLuaState();
-  if (L == nullptr) {
-    deletedUnseen().insert(address);
-    return;
-  }
-  const int top = lua_gettop(L);
-  lua_pushstring(L, kOwnTypeSet);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_settop(L, top);
-    return;
-  }
-  for (const char* type : kOwnTypes) {
-    luaL_getmetatable(L, type);
-    if (lua_istable(L, -1)) {
-      lua_pushstring(L, "tolua_ubox");
-      lua_rawget(L, -2);
-      clearBox(L, lua_gettop(L), address);
+  for (lua_State* L : openStates()) {
+    const int top = lua_gettop(L);
+    for (const char* type : kOwnTypes) {
+      luaL_getmetatable(L, type);
+      if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        clearBox(L, lua_gettop(L), address);
+      }
+      lua_settop(L, top);
     }
-    lua_settop(L, top + 1);
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    clearBox(L, lua_gettop(L), address);
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+      lua_pushlightuserdata(L, address);
+      lua_pushnil(L);
+      lua_rawset(L, -3);
+    }
+    lua_settop(L, top);
   }
-  lua_pushstring(L, "tolua_ubox");
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  clearBox(L, lua_gettop(L), address);
-  lua_pushstring(L, "tolua_gc");
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (lua_istable(L, -1)) {
-    lua_pushlightuserdata(L, address);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-  }
-  lua_settop(L, top);
 }
-
-// False for an object deleted while its collector could not be told.
-bool stillOurs(void* address) { return deletedUnseen().erase(address) == 0; }
 
 bool heldByArmature(const DBObject* object) {
   return object->getArmature() != nullptr || object->getParent() != nullptr;
@@ -390,32 +399,32 @@ void keepOnlyOwnBases(lua_State* L, const char* type) {
 
 template <>
 void luaCollect<Object>(Object* pointer) {
-  if (stillOurs(pointer)) delete pointer;
+  delete pointer;
 }
 
 template <>
 void luaCollect<Armature>(Armature* pointer) {
-  if (stillOurs(pointer)) delete pointer;
+  delete pointer;
 }
 
 template <>
 void luaCollect<CCDBNode>(CCDBNode* pointer) {
-  if (stillOurs(pointer)) delete pointer;
+  delete pointer;
 }
 
 template <>
 void luaCollect<Bone>(Bone* pointer) {
-  if (stillOurs(pointer) && !heldByArmature(pointer)) delete pointer;
+  if (!heldByArmature(pointer)) delete pointer;
 }
 
 template <>
 void luaCollect<Slot>(Slot* pointer) {
-  if (stillOurs(pointer) && !heldByArmature(pointer)) delete pointer;
+  if (!heldByArmature(pointer)) delete pointer;
 }
 
 template <>
 void luaCollect<DBObject>(DBObject* pointer) {
-  if (stillOurs(pointer) && !heldByArmature(pointer)) delete pointer;
+  if (!heldByArmature(pointer)) delete pointer;
 }
 
 bool luaIsDragonBonesValue(lua_State* L, int index) {
@@ -428,8 +437,7 @@ bool luaIsDragonBonesValue(lua_State* L, int index) {
 
 int openDragonBonesLuaBindings(lua_State* L) {
   const int top = lua_gettop(L);
-  // Objects of an earlier state are gone with it.
-  deletedUnseen().clear();
+  markOpen(L);
   Object::destroyListener = forgetRuntimeObject;
   declareTypes(L);
   tolua_extensions_dragonbones_dragonbones_open(L);

@@ -136,6 +136,10 @@ TEST_F(DragonBonesBinding, CollectorsLeaveWhatAnArmatureHolds) {
   // A display container and an armature that were handed over are not collected.
   run("do local n = dragonBones.CCDBNode:new_local(CCNode:create()) a = Armature:new_local(n) end "
       "collectgarbage() collectgarbage() a = nil collectgarbage()");
+
+  // Left for the state's close, which finalises the armature before the bone
+  // made ahead of it.
+  run("early = Bone:new_local() late = Armature:new_local(nil) late:addBone(early)");
 }
 
 TEST_F(DragonBonesBinding, AnimationsAndTheirData) {
