@@ -60,7 +60,7 @@ TEST_F(EditBoxTest, EditingSendsItsEventsInOrder) {
   box->setReturnType(kKeyboardReturnTypeSearch);
   EXPECT_TRUE(impl()->placeholderLabel()->isVisible());
 
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   EXPECT_TRUE(impl()->isEditing());
   EXPECT_TRUE(field()->isFirstResponder());
   EXPECT_FALSE(impl()->placeholderLabel()->isVisible());
@@ -93,7 +93,7 @@ TEST_F(EditBoxTest, ReturnTypesNameTheirScriptEvent) {
        {Case{0, "return"}, {1, "returnDone"}, {2, "returnSend"}, {3, "returnSearch"}, {4, "returnGo"}, {9, "return"}}) {
     box->setReturnType(KeyboardReturnType(type));
     script->calls.clear();
-    box->touchUpInside();
+    box->touchDownAction(nullptr, CCControlEventTouchUpInside);
     gl.view()->hostTextInput("\n");
     EXPECT_EQ(scriptEvents(), (std::vector<std::string>{"began", event, "ended"})) << type;
   }
@@ -102,7 +102,7 @@ TEST_F(EditBoxTest, ReturnTypesNameTheirScriptEvent) {
 TEST_F(EditBoxTest, MaximumLengthRefusesWhatWouldNotFit) {
   box->setMaxLength(5);
   box->setText("abcd");
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   gl.view()->hostTextInput("xy");
   EXPECT_STREQ(box->getText(), "abcd") << "pasting two characters is refused";
   gl.view()->hostTextInput("e");
@@ -154,13 +154,13 @@ TEST_F(EditBoxTest, ModesFlagsAndReturnKeysReachTheHostField) {
 }
 
 TEST_F(EditBoxTest, KeyboardMovesTheViewByTheOverlapWhileEditing) {
-  // The box spans y 80..120; a keyboard 216 high covers it by 136.
+  // The box spans y 80..120; a keyboard 216 high covers it, with the 4-point gap, by 140.
   HostRect below{0, 480, 320, 216}, up{0, 264, 320, 216};
   gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, below, up, 0.25f);
   EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, 0) << "an idle box leaves the view";
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, below, up, 0.25f);
-  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -136);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -140);
   EXPECT_FLOAT_EQ(gl.view()->lastMoveDuration(), 0.25f);
   gl.view()->hostKeyboard(HostKeyboardPhase::WillHide, up, below, 0.2f);
   EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, 0);
@@ -173,13 +173,13 @@ TEST_F(EditBoxTest, TappingASecondBoxRepeatsTheKeyboardFrame) {
   CCEditBox* second = CCEditBox::create(CCSize(200, 40));
   ASSERT_NE(second, nullptr);
   second->setPosition(CCPoint(160, 60));
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0.25f);
   gl.view()->hostKeyboard(HostKeyboardPhase::DidShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0.25f);
-  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -136);
-  second->touchUpInside();
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -140);
+  second->touchDownAction(nullptr, CCControlEventTouchUpInside);
   EXPECT_FALSE(field()->isFirstResponder());
-  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -176) << "the second box, lower, moves the view further";
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -180) << "the second box, lower, moves the view further";
 }
 
 TEST_F(EditBoxTest, LongInactiveTextIsCutToTheBox) {
@@ -189,7 +189,7 @@ TEST_F(EditBoxTest, LongInactiveTextIsCutToTheBox) {
 }
 
 TEST_F(EditBoxTest, TouchWhileKeyboardShownEndsEditing) {
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   gl.view()->hostKeyboard(HostKeyboardPhase::DidShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0);
   HostTouch touch{1, 10, 10};
   gl.view()->hostTouches(HostTouchPhase::Began, &touch, 1);
