@@ -19,7 +19,8 @@ CCScale9Sprite* defaultBackground() {
   static const unsigned char kPixels[10 * 10 * 4] = {};
   auto* texture = new CCTexture2D();
   texture->initWithData(kPixels, kCCTexture2DPixelFormat_RGBA8888, 10, 10, CCSize(10, 10));
-  CCScale9Sprite* sprite = CCScale9Sprite::createWithSpriteFrame(CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 10, 10)));
+  CCScale9Sprite* sprite =
+      CCScale9Sprite::createWithSpriteFrame(CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 10, 10)));
   texture->release();
   if (sprite) sprite->setOpacity(0);
   return sprite;
@@ -54,8 +55,7 @@ bool CCEditBox::initWithSizeAndBackgroundSprite(const CCSize& size, CCScale9Spri
   setZoomOnTouchDown(false);
   setPreferredSize(size);
   setPosition(CCPoint(0, 0));
-  addTargetWithActionForControlEvent(this, cccontrol_selector(CCEditBox::touchDownAction),
-                                     CCControlEventTouchUpInside);
+  addTargetWithActionForControlEvent(this, cccontrol_selector(CCEditBox::touchDownAction), CCControlEventTouchUpInside);
   return true;
 }
 

@@ -199,7 +199,7 @@ void CCTableView::_updateContentSize() {
   if (count > 0 && count < m_vCellsPositions.size()) {
     const float end = m_vCellsPositions[count];
     size = getDirection() == kCCScrollViewDirectionHorizontal ? CCSize(end, m_tViewSize.height)
-                                                               : CCSize(m_tViewSize.width, end);
+                                                              : CCSize(m_tViewSize.width, end);
   }
   setContentSize(size);
   if (m_eOldDirection != getDirection()) {
@@ -242,6 +242,8 @@ int CCTableView::_searchCellIndex(CCPoint offset) {
     const int middle = low + (high - low) / 2;
     const float start = m_vCellsPositions[middle];
     const float end = m_vCellsPositions[middle + 1];
+    // A point on a boundary belongs to the lower cell, wherever the bisection lands.
+    if (search == start && middle > 0) return middle - 1;
     if (search >= start && search <= end) return middle;
     if (search < start)
       high = middle - 1;
@@ -340,7 +342,8 @@ void CCTableView::ccTouchMoved(CCTouch* touch, CCEvent* event) {
 void CCTableView::ccTouchEnded(CCTouch* touch, CCEvent* event) {
   if (!isVisible()) return;
   if (m_pTouchedCell) {
-    CCRect box = CCRectApplyAffineTransform(CCRect(0, 0, m_tViewSize.width, m_tViewSize.height), nodeToParentTransform());
+    CCRect box =
+        CCRectApplyAffineTransform(CCRect(0, 0, m_tViewSize.width, m_tViewSize.height), nodeToParentTransform());
     if (m_pParent) box.origin = m_pParent->convertToWorldSpace(box.origin);
     if (box.containsPoint(touch->getLocation()) && m_pTableViewDelegate) {
       m_pTableViewDelegate->tableCellUnhighLight(this, m_pTouchedCell);
