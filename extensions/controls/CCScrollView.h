@@ -11,7 +11,7 @@ class CCArray;
 
 namespace cocos2d::extension {
 
-enum CCScrollViewDirection {
+enum CCScrollViewDirection : int {
   kCCScrollViewDirectionNone = -1,
   kCCScrollViewDirectionHorizontal = 0,
   kCCScrollViewDirectionVertical,

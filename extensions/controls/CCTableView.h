@@ -7,7 +7,7 @@
 
 namespace cocos2d::extension {
 
-enum CCTableViewVerticalFillOrder { kCCTableViewFillTopDown = 0, kCCTableViewFillBottomUp };
+enum CCTableViewVerticalFillOrder : int { kCCTableViewFillTopDown = 0, kCCTableViewFillBottomUp };
 
 class CCTableView;
 
