@@ -169,6 +169,19 @@ TEST_F(ScrollView, InsetsWaitForTheContentSizeSoAFlingFromTheEdgeStopsAtOnce) {
   EXPECT_NEAR(view_->getMinInset().y, 96 - 960 - 19.2f, 1e-3f);
 }
 
+TEST_F(ScrollView, FlingFromTheEdgeStopsAfterOneStep) {
+  view_->setContentSize(CCSize(96, 960));
+  view_->setBounceable(false);
+  view_->setContentOffset(CCPoint(0, 0));
+  dragUp({20, 20});
+  EXPECT_TRUE(offset().equals(CCPoint(0, 0))) << "held at the maximum";
+  view_->ccTouchEnded(&finger_, nullptr);
+  heard_.scrolls = 0;
+  RunLoop::main().runFrames(10);
+  EXPECT_EQ(heard_.scrolls, 1) << "one step, then nothing to settle";
+  EXPECT_TRUE(offset().equals(CCPoint(0, 0)));
+}
+
 TEST_F(ScrollView, SmallContentClampsToTheFarEdgesButSettlesAtTheTop) {
   view_->setContentSize(CCSize(16, 16));
   view_->setBounceable(false);
