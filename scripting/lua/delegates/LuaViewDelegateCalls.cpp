@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCString.h"
+#include "extensions/controls/CCScrollView.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
 namespace cocos2d {
@@ -13,10 +14,10 @@ namespace cocos2d {
 namespace {
 
 // The handler's results, the last returned first.
-CCArray* resultsOf(CCObject* table, int handler, int kind, unsigned int index) {
+CCArray* resultsOf(CCObject* table, int kind, unsigned int index) {
   CCArray* results = CCArray::create();
   int cellIndex = index > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(index);
-  CCLuaEngine::defaultEngine()->executeTableViewEvent(handler, kind, table, &cellIndex, results);
+  CCLuaEngine::defaultEngine()->executeTableViewEvent(kind, table, &cellIndex, results);
   return results;
 }
 
@@ -24,31 +25,37 @@ CCDouble* numberAt(CCArray* results, unsigned int i) {
   return i < results->count() ? dynamic_cast<CCDouble*>(results->objectAtIndex(i)) : nullptr;
 }
 
+int handlerOf(CCObject* view, int kind) {
+  auto* scrollView = dynamic_cast<extension::CCScrollView*>(view);
+  return scrollView != nullptr ? scrollView->getScriptHandler(kind) : 0;
+}
+
 }  // namespace
 
-void luaScrollViewEvent(CCObject* view, int handler) {
-  if (view == nullptr || handler == 0) return;
+void luaScrollViewEvent(CCObject* view, int kind) {
+  const int handler = handlerOf(view, kind);
+  if (handler == 0) return;
   CCLuaEngine::defaultEngine()->dispatchEvent(handler, "", nullptr, nullptr);
 }
 
-void luaTableViewEvent(CCObject* table, int handler, int kind, CCObject* cell) {
-  if (table == nullptr || handler == 0) return;
+void luaTableViewEvent(CCObject* table, int kind, CCObject* cell) {
+  if (handlerOf(table, kind) == 0) return;
   if (kind != kTableViewScroll && kind != kTableViewZoom && cell == nullptr) return;
-  CCLuaEngine::defaultEngine()->executeTableViewEvent(handler, kind, table, cell, nullptr);
+  CCLuaEngine::defaultEngine()->executeTableViewEvent(kind, table, cell, nullptr);
 }
 
-CCSize luaTableCellSizeForIndex(CCObject* table, int handler, unsigned int index) {
-  if (table == nullptr || handler == 0) return CCSize(0, 0);
-  CCArray* results = resultsOf(table, handler, kTableCellSizeForIndex, index);
+CCSize luaTableCellSizeForIndex(CCObject* table, unsigned int index) {
+  if (handlerOf(table, kTableCellSizeForIndex) == 0) return CCSize(0, 0);
+  CCArray* results = resultsOf(table, kTableCellSizeForIndex, index);
   CCDouble* width = numberAt(results, 0);
   CCDouble* height = numberAt(results, 1);
   if (width == nullptr || height == nullptr) return CCSize(0, 0);
   return CCSize(static_cast<float>(width->getValue()), static_cast<float>(height->getValue()));
 }
 
-CCObject* luaTableCellAtIndex(CCObject* table, int handler, unsigned int index) {
-  if (table == nullptr || handler == 0) return nullptr;
-  CCArray* results = resultsOf(table, handler, kTableCellSizeAtIndex, index);
+CCObject* luaTableCellAtIndex(CCObject* table, unsigned int index) {
+  if (handlerOf(table, kTableCellSizeAtIndex) == 0) return nullptr;
+  CCArray* results = resultsOf(table, kTableCellSizeAtIndex, index);
   return results->count() > 0 && dynamic_cast<CCDouble*>(results->objectAtIndex(0)) == nullptr &&
                  dynamic_cast<CCString*>(results->objectAtIndex(0)) == nullptr &&
                  dynamic_cast<CCBool*>(results->objectAtIndex(0)) == nullptr
@@ -56,10 +63,10 @@ CCObject* luaTableCellAtIndex(CCObject* table, int handler, unsigned int index) 
              : nullptr;
 }
 
-unsigned int luaNumberOfCellsInTableView(CCObject* table, int handler) {
-  if (table == nullptr || handler == 0) return 0;
+unsigned int luaNumberOfCellsInTableView(CCObject* table) {
+  if (handlerOf(table, kNumberOfCellsInTableView) == 0) return 0;
   CCArray* results = CCArray::create();
-  CCLuaEngine::defaultEngine()->executeTableViewEvent(handler, kNumberOfCellsInTableView, table, nullptr, results);
+  CCLuaEngine::defaultEngine()->executeTableViewEvent(kNumberOfCellsInTableView, table, nullptr, results);
   CCDouble* number = numberAt(results, 0);
   if (number == nullptr) return 0;
   const double count = number->getValue();

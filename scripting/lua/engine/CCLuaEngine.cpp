@@ -10,6 +10,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
+#include "extensions/controls/CCScrollView.h"
 #include "scripting/lua/engine/CCLuaEngineSceneBridge.h"
 #include "scripting/lua/engine/CZHelperFunc.h"
 
@@ -278,8 +279,10 @@ int CCLuaEngine::executeCallFuncEvent(int handler, CCObject* target) {
   return result;
 }
 
-int CCLuaEngine::executeTableViewEvent(int handler, int kind, CCObject* view, void* value, CCArray* results) {
-  if (view == nullptr || handler == 0) return 0;
+int CCLuaEngine::executeTableViewEvent(int kind, CCObject* view, void* value, CCArray* results) {
+  auto* scrollView = dynamic_cast<extension::CCScrollView*>(view);
+  const int handler = scrollView != nullptr ? scrollView->getScriptHandler(kind) : 0;
+  if (handler == 0) return 0;
   m_stack->pushObject(view, "CCTableView");
   int result = 0;
   switch (kind) {

@@ -78,9 +78,11 @@ class CCLuaEngine : public CCScriptEngineProtocol {
   int executeAccelerometerEvent(CCScriptEventDispatcher* layer, float x, float y, float z, float timestamp);
   // Handler gets the target as "CCNode", or nothing when target is null.
   int executeCallFuncEvent(int handler, CCObject* target);
-  // view is pushed as "CCTableView"; value is the cell (kinds 2-5) or an
-  // int index (kinds 6, 7). Kinds 6-8 append the handler's results to results.
-  int executeTableViewEvent(int handler, int kind, CCObject* view, void* value, CCArray* results);
+  // Calls the handler that the scroll view holds for the kind (nothing for
+  // another object or no handler). view is pushed as "CCTableView"; value is
+  // the cell (kinds 2-5) or an int index (kinds 6, 7). Kinds 6-8 append the
+  // handler's results to results.
+  int executeTableViewEvent(int kind, CCObject* view, void* value, CCArray* results);
 
  private:
   CCLuaEngine() = default;

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/scene/CCScene.h"
 #include "extensions/controls/CCEditBox.h"
 #include "extensions/controls/CCEditBoxImplIOS.h"
+#include "extensions/controls/CCScale9Sprite.h"
+#include "support/EngineTest.h"
 #include "support/HeadlessGL.h"
 #include "support/RecordingScriptEngine.h"
 
@@ -60,7 +63,7 @@ TEST_F(EditBoxTest, EditingSendsItsEventsInOrder) {
   box->setReturnType(kKeyboardReturnTypeSearch);
   EXPECT_TRUE(impl()->placeholderLabel()->isVisible());
 
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   EXPECT_TRUE(impl()->isEditing());
   EXPECT_TRUE(field()->isFirstResponder());
   EXPECT_FALSE(impl()->placeholderLabel()->isVisible());
@@ -93,7 +96,7 @@ TEST_F(EditBoxTest, ReturnTypesNameTheirScriptEvent) {
        {Case{0, "return"}, {1, "returnDone"}, {2, "returnSend"}, {3, "returnSearch"}, {4, "returnGo"}, {9, "return"}}) {
     box->setReturnType(KeyboardReturnType(type));
     script->calls.clear();
-    box->touchUpInside();
+    box->touchDownAction(nullptr, CCControlEventTouchUpInside);
     gl.view()->hostTextInput("\n");
     EXPECT_EQ(scriptEvents(), (std::vector<std::string>{"began", event, "ended"})) << type;
   }
@@ -102,7 +105,7 @@ TEST_F(EditBoxTest, ReturnTypesNameTheirScriptEvent) {
 TEST_F(EditBoxTest, MaximumLengthRefusesWhatWouldNotFit) {
   box->setMaxLength(5);
   box->setText("abcd");
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   gl.view()->hostTextInput("xy");
   EXPECT_STREQ(box->getText(), "abcd") << "pasting two characters is refused";
   gl.view()->hostTextInput("e");
@@ -154,13 +157,13 @@ TEST_F(EditBoxTest, ModesFlagsAndReturnKeysReachTheHostField) {
 }
 
 TEST_F(EditBoxTest, KeyboardMovesTheViewByTheOverlapWhileEditing) {
-  // The box spans y 80..120; a keyboard 216 high covers it by 136.
+  // The box spans y 80..120; a keyboard 216 high covers it, with the 4-point gap, by 140.
   HostRect below{0, 480, 320, 216}, up{0, 264, 320, 216};
   gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, below, up, 0.25f);
   EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, 0) << "an idle box leaves the view";
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, below, up, 0.25f);
-  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -136);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -140);
   EXPECT_FLOAT_EQ(gl.view()->lastMoveDuration(), 0.25f);
   gl.view()->hostKeyboard(HostKeyboardPhase::WillHide, up, below, 0.2f);
   EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, 0);
@@ -173,13 +176,13 @@ TEST_F(EditBoxTest, TappingASecondBoxRepeatsTheKeyboardFrame) {
   CCEditBox* second = CCEditBox::create(CCSize(200, 40));
   ASSERT_NE(second, nullptr);
   second->setPosition(CCPoint(160, 60));
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0.25f);
   gl.view()->hostKeyboard(HostKeyboardPhase::DidShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0.25f);
-  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -136);
-  second->touchUpInside();
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -140);
+  second->touchDownAction(nullptr, CCControlEventTouchUpInside);
   EXPECT_FALSE(field()->isFirstResponder());
-  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -176) << "the second box, lower, moves the view further";
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -180) << "the second box, lower, moves the view further";
 }
 
 TEST_F(EditBoxTest, LongInactiveTextIsCutToTheBox) {
@@ -189,12 +192,99 @@ TEST_F(EditBoxTest, LongInactiveTextIsCutToTheBox) {
 }
 
 TEST_F(EditBoxTest, TouchWhileKeyboardShownEndsEditing) {
-  box->touchUpInside();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   gl.view()->hostKeyboard(HostKeyboardPhase::DidShow, HostRect{0, 480, 320, 216}, HostRect{0, 264, 320, 216}, 0);
   HostTouch touch{1, 10, 10};
   gl.view()->hostTouches(HostTouchPhase::Began, &touch, 1);
   EXPECT_FALSE(impl()->isEditing());
   EXPECT_FALSE(field()->isFirstResponder());
+}
+
+TEST_F(EditBoxTest, FontsForwardOnlyOnceNameAndSizeAreKnown) {
+  CCEditBox* fresh = CCEditBox::create(CCSize(120, 30));
+  auto* freshField = static_cast<CCEditBoxImplIOS*>(fresh->getImpl())->textField();
+  const std::string initialName = freshField->fontName;
+  fresh->setFontName("Marker Felt");
+  EXPECT_EQ(freshField->fontName, initialName) << "no size yet: nothing forwarded";
+  EXPECT_EQ(fresh->getFontName(), "Marker Felt");
+  fresh->setFontSize(20);
+  EXPECT_EQ(freshField->fontName, "Marker Felt");
+  EXPECT_FLOAT_EQ(freshField->fontSize, 20);
+  fresh->setPlaceholderFontName("Arial");
+  fresh->setPlaceholderFontSize(18);
+  EXPECT_EQ(fresh->getPlaceholderFontName(), "Arial");
+  EXPECT_EQ(fresh->getPlaceholderFontSize(), 18);
+}
+
+TEST_F(EditBoxTest, NullTextsChangeNothingAndTextIsNeverNull) {
+  EXPECT_STREQ(box->getText(), "");
+  box->setText("kept");
+  box->setText(nullptr);
+  EXPECT_STREQ(box->getText(), "kept");
+  box->setPlaceHolder(nullptr);
+  EXPECT_STREQ(box->getPlaceHolder(), "name");
+  EXPECT_EQ(box->getMaxLength(), 0);
+  EXPECT_EQ(box->getInputMode(), kEditBoxInputModeSingleLine);
+  EXPECT_EQ(box->getInputFlag(), kEditBoxInputFlagInitialCapsAllCharacters);
+}
+
+TEST_F(EditBoxTest, SecondHandlerReleasesTheFirst) {
+  box->registerScriptEditBoxHandler(4);
+  box->registerScriptEditBoxHandler(5);
+  EXPECT_EQ(script->releasedHandlers(), std::vector<int>{4});
+  box->setReturnType(KeyboardReturnType(7));
+  script->calls.clear();
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+  gl.view()->hostTextInput("x\n");
+  EXPECT_EQ(scriptEvents(), (std::vector<std::string>{"began", "changed", "return", "ended"}));
+  box->unregisterScriptEditBoxHandler();
+  box->unregisterScriptEditBoxHandler();
+  EXPECT_EQ(script->releasedHandlers(), std::vector<int>{5}) << "once";
+}
+
+TEST_F(EditBoxTest, KeyboardMoreThanFourPointsBelowMovesNothing) {
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+  // The box's bottom edge is at y 80; keyboards reaching up to y 75 and 77.
+  gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, HostRect{0, 480, 320, 75}, HostRect{0, 405, 320, 75}, 0.25f);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, 0);
+  gl.view()->hostKeyboard(HostKeyboardPhase::WillShow, HostRect{0, 480, 320, 77}, HostRect{0, 403, 320, 77}, 0.25f);
+  EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -1);
+}
+
+TEST_F(EditBoxTest, BackgroundsPerState) {
+  CCScale9Sprite* pressed = CCScale9Sprite::create();
+  CCScale9Sprite* disabled = CCScale9Sprite::create();
+  CCEditBox* dressed = CCEditBox::create(CCSize(100, 30), CCScale9Sprite::create(), pressed, disabled);
+  ASSERT_NE(dressed, nullptr);
+  EXPECT_EQ(dressed->getBackgroundSpriteForState(CCControlStateHighlighted), pressed);
+  EXPECT_EQ(dressed->getBackgroundSpriteForState(CCControlStateDisabled), disabled);
+  EXPECT_FALSE(dressed->getZoomOnTouchDown());
+  EXPECT_TRUE(dressed->getPreferredSize().equals(CCSize(100, 30)));
+}
+
+// A box without a background of its own, tapped through the scene.
+class EditBoxTap : public cocos2d::testing::EngineTest {
+ protected:
+  EditBoxTap() : EngineTest(128, 64) {}
+};
+
+TEST_F(EditBoxTap, InvisibleDefaultBackgroundStillOpensTheKeyboard) {
+  gl_->glView()->setDesignResolutionSize(128, 64, kResolutionExactFit);
+  CCScene* scene = CCScene::create();
+  director_->runWithScene(scene);
+  CCEditBox* plain = CCEditBox::create(CCSize(100, 30));
+  ASSERT_NE(plain, nullptr);
+  plain->setPosition(CCPoint(64, 32));
+  scene->addChild(plain);
+  RunLoop::main().runFrames(1);
+  CCScale9Sprite* background = plain->getBackgroundSprite();
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->getOpacity(), 0);
+  EXPECT_TRUE(background->getOriginalSize().equals(CCSize(10, 10)));
+  EXPECT_TRUE(background->getContentSize().equals(CCSize(100, 30)));
+  EXPECT_TRUE(HeadlessGL::near(gl_->pixel(64, 32), HeadlessGL::Pixel{0, 0, 0, 255}, 2)) << "never seen";
+  play("0 began 0 64 32\n1 ended 0 64 32\n");
+  EXPECT_TRUE(plain->getImpl()->isEditing());
 }
 
 }  // namespace

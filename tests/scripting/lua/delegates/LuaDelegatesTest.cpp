@@ -4,6 +4,7 @@
 
 #include "cocos2dx/node/CCNode.h"
 #include "scripting/lua/delegates/LuaEventWrappers.h"
+#include "scripting/lua/delegates/LuaScrollViewDelegates.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
 #include "scripting/lua/delegates/LuaWebSocketHandlers.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
@@ -72,59 +73,86 @@ TEST_F(LuaDelegates, ArmatureWrappersPassMovementFrameAndLoadEvents) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// A table view that holds the handlers; it never needs its containers here.
+extension::CCTableView* handlerHolder() {
+  auto* table = new extension::CCTableView();
+  table->autorelease();
+  return table;
+}
+
 TEST_F(LuaDelegates, TableDataSourceReadsTheHandlersResults) {
-  CCNode* table = CCNode::create();
-  const CCSize size = luaTableCellSizeForIndex(table, handler("function(view, index) return 40, 320 end"), 2);
+  extension::CCTableView* table = handlerHolder();
+  LUA_TableViewDataSource source;
+  table->registerScriptHandler(handler("function(view, index) return 40, 320 end"), kTableCellSizeForIndex);
+  const CCSize size = source.tableCellSizeForIndex(table, 2);
   EXPECT_FLOAT_EQ(size.width, 320);
   EXPECT_FLOAT_EQ(size.height, 40);
-  const CCSize bad = luaTableCellSizeForIndex(table, handler("function() return 'wide', 40 end"), 0);
+  table->registerScriptHandler(handler("function() return 'wide', 40 end"), kTableCellSizeForIndex);
+  const CCSize bad = source.tableCellSizeForIndex(table, 0);
   EXPECT_FLOAT_EQ(bad.width, 0);
   EXPECT_FLOAT_EQ(bad.height, 0);
-  const CCSize failing = luaTableCellSizeForIndex(table, handler("function() error('no size') end"), 0);
-  EXPECT_FLOAT_EQ(failing.width, 0);
+  table->registerScriptHandler(handler("function() error('no size') end"), kTableCellSizeForIndex);
+  EXPECT_FLOAT_EQ(source.tableCellSizeForIndex(table, 0).width, 0);
+  EXPECT_TRUE(source.defaultCellSize(table).equals(CCSize(0, 0)));
 
   run("seenIndex = nil");
   struct Case {
     const char* returns;
     unsigned int cells;
   };
+  EXPECT_EQ(source.numberOfCellsInTableView(table), 0u) << "no handler";
   for (auto [returns, cells] :
        {Case{"3.7", 3}, {"'3'", 0}, {"'many'", 0}, {"nil", 0}, {"-2", 0}, {"0/0", 0}, {"1e20", 4294967295u}}) {
-    const int id = handler(std::string("function(view) return ") + returns + " end");
-    EXPECT_EQ(luaNumberOfCellsInTableView(table, id), cells) << returns;
+    table->registerScriptHandler(handler(std::string("function(view) return ") + returns + " end"),
+                                 kNumberOfCellsInTableView);
+    EXPECT_EQ(source.numberOfCellsInTableView(table), cells) << returns;
   }
-  EXPECT_EQ(luaNumberOfCellsInTableView(nullptr, handler("function() return 3 end")), 0u);
-  EXPECT_EQ(luaNumberOfCellsInTableView(table, 0), 0u);
+  EXPECT_EQ(luaNumberOfCellsInTableView(CCNode::create()), 0u) << "no scroll view, no handler";
 
-  CCNode* cell = CCNode::create();
+  extension::CCTableViewCell* cell = extension::CCTableViewCell::create();
   cell->retain();
-  run("cellFor = nil");
-  stack->pushObject(cell, "CCNode");
+  stack->pushObject(cell, "CCTableViewCell");
   lua_setglobal(L, "madeCell");
-  EXPECT_EQ(luaTableCellAtIndex(table, handler("function(view, index) seenIndex = index return madeCell end"), 5),
-            cell);
+  table->registerScriptHandler(handler("function(view, index) seenIndex = index return madeCell end"),
+                               kTableCellSizeAtIndex);
+  EXPECT_EQ(source.tableCellForIndex(table, 5), cell);
   EXPECT_EQ(eval("seenIndex"), "5");
-  EXPECT_EQ(luaTableCellAtIndex(table, handler("function() return nil end"), 0), nullptr);
-  EXPECT_EQ(luaTableCellAtIndex(table, handler("function() return 7 end"), 0), nullptr);
+  table->registerScriptHandler(handler("function() return CCNode:create() end"), kTableCellSizeAtIndex);
+  EXPECT_EQ(source.tableCellForIndex(table, 0), nullptr) << "a node that is no cell";
+  table->registerScriptHandler(handler("function() return 7 end"), kTableCellSizeAtIndex);
+  EXPECT_EQ(source.tableCellForIndex(table, 0), nullptr);
   run("madeCell = nil");
   cell->release();
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LuaDelegates, TableAndScrollEventsReachTheirHandlers) {
-  CCNode* table = CCNode::create();
-  CCNode* cell = CCNode::create();
+  extension::CCTableView* table = handlerHolder();
+  extension::CCTableViewCell* cell = extension::CCTableViewCell::create();
   run("events = {}\n"
       "function onTable(view, cell) events[#events + 1] = (view and 'view' or 'none') .. (cell and '+cell' or '') end\n"
       "function onScroll(name) events[#events + 1] = 'scroll[' .. name .. ']' end");
+  LUA_TableViewDelegate delegate;
+  delegate.scrollViewDidScroll(table);
+  delegate.tableCellTouched(table, cell);
+  EXPECT_EQ(eval("#events"), "0") << "no handlers, no calls";
   const int onTable = handler("onTable");
-  luaTableViewEvent(table, onTable, kTableViewScroll, nullptr);
-  luaTableViewEvent(table, onTable, kTableCellTouched, cell);
-  luaTableViewEvent(table, onTable, kTableCellWillRecycle, nullptr);
-  luaTableViewEvent(nullptr, onTable, kTableCellTouched, cell);
-  luaTableViewEvent(table, 0, kTableCellTouched, cell);
-  luaScrollViewEvent(table, handler("onScroll"));
-  luaScrollViewEvent(nullptr, handler("onScroll"));
+  table->registerScriptHandler(onTable, kTableViewScroll);
+  table->registerScriptHandler(onTable, kTableCellTouched);
+  table->registerScriptHandler(onTable, kTableCellWillRecycle);
+  delegate.scrollViewDidScroll(table);
+  delegate.scrollViewDidZoom(table);
+  delegate.tableCellTouched(table, cell);
+  delegate.tableCellHighLight(table, cell);
+  luaTableViewEvent(table, kTableCellWillRecycle, nullptr);
+
+  auto* view = new extension::CCScrollView();
+  view->autorelease();
+  LuaScrollViewDelegate scrolls;
+  view->registerScriptHandler(handler("onScroll"), extension::CCScrollView::kScrollViewZoom);
+  scrolls.scrollViewDidScroll(view);
+  scrolls.scrollViewDidZoom(view);
+  luaScrollViewEvent(nullptr, extension::CCScrollView::kScrollViewZoom);
   EXPECT_EQ(eval("table.concat(events, ' ')"), "view view+cell scroll[]");
   EXPECT_EQ(lua_gettop(L), 0);
 }

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
+#include "extensions/controls/CCTableView.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 
 namespace cocos2d {
@@ -256,21 +257,28 @@ TEST_F(LuaEvents, ConfigTextGoesToTheScriptsParser) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(LuaEvents, TableViewSizeResultsArriveLastValueFirst) {
+TEST_F(LuaEvents, TableViewEventsCallTheHandlerTheViewHolds) {
+  auto* table = new extension::CCTableView();
+  table->autorelease();
   CCArray* results = CCArray::create();
-  const int size = handler("function(view, index) got = tolua.type(view) .. index return 40, 320 end");
   int index = 5;
-  EXPECT_EQ(engine->executeTableViewEvent(size, kTableCellSizeForIndex, node, &index, results), 1);
+  EXPECT_EQ(engine->executeTableViewEvent(kTableCellSizeForIndex, table, &index, results), 0) << "no handler";
+  table->registerScriptHandler(handler("function(view, index) got = tolua.type(view) .. index return 40, 320 end"),
+                               kTableCellSizeForIndex);
+  EXPECT_EQ(engine->executeTableViewEvent(kTableCellSizeForIndex, table, &index, results), 1);
   EXPECT_EQ(eval("got"), "CCTableView5");
   ASSERT_EQ(results->count(), 2u);
   EXPECT_DOUBLE_EQ(dynamic_cast<CCDouble*>(results->objectAtIndex(0))->getValue(), 320.0);
   EXPECT_DOUBLE_EQ(dynamic_cast<CCDouble*>(results->objectAtIndex(1))->getValue(), 40.0);
 
   const int cell = handler("function(view, cell) got = tolua.type(cell) return 1 end");
-  EXPECT_EQ(engine->executeTableViewEvent(cell, kTableCellTouched, node, node, results), 1);
+  table->registerScriptHandler(cell, kTableCellTouched);
+  table->registerScriptHandler(cell, 9);
+  EXPECT_EQ(engine->executeTableViewEvent(kTableCellTouched, table, node, results), 1);
   EXPECT_EQ(eval("got"), "CCTableViewCell");
-  EXPECT_EQ(engine->executeTableViewEvent(cell, 9, node, nullptr, results), 0);
-  EXPECT_EQ(engine->executeTableViewEvent(0, kTableViewScroll, node, nullptr, results), 0);
+  EXPECT_EQ(engine->executeTableViewEvent(9, table, nullptr, results), 0);
+  EXPECT_EQ(engine->executeTableViewEvent(kTableViewScroll, table, nullptr, results), 0);
+  EXPECT_EQ(engine->executeTableViewEvent(kTableCellTouched, node, node, results), 0) << "a node holds no handlers";
   EXPECT_EQ(lua_gettop(L), 0);
 }
 

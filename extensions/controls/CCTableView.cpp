@@ -1,0 +1,365 @@
+#include "extensions/controls/CCTableView.h"
+
+#include <algorithm>
+
+#include "cocos2dx/base/CCAffineTransform.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/platform/CCTouch.h"
+
+namespace cocos2d::extension {
+
+namespace {
+
+// More rows than any screen can page through; a data source that reports
+// more would make the position table unbounded.
+constexpr unsigned int kMaxCells = 1u << 24;
+
+}  // namespace
+
+CCTableView::CCTableView() = default;
+
+CCTableView::~CCTableView() {
+  unregisterAllScriptHandler();
+  if (m_pCellsUsed) m_pCellsUsed->release();
+  if (m_pCellsFreed) m_pCellsFreed->release();
+}
+
+CCTableView* CCTableView::create(CCTableViewDataSource* dataSource, CCSize size) {
+  return create(dataSource, size, nullptr);
+}
+
+CCTableView* CCTableView::create(CCTableViewDataSource* dataSource, CCSize size, CCNode* container) {
+  auto* table = new CCTableView();
+  if (!table->initWithViewSize(size, container)) {
+    delete table;
+    return nullptr;
+  }
+  table->autorelease();
+  table->setDataSource(dataSource);
+  table->_updateCellPositions();
+  table->_updateContentSize();
+  return table;
+}
+
+bool CCTableView::initWithViewSize(CCSize size, CCNode* container) {
+  if (!CCScrollView::initWithViewSize(size, container)) return false;
+  if (!m_pCellsUsed) {
+    m_pCellsUsed = new CCArrayForObjectSorting();
+    m_pCellsUsed->init();
+  }
+  if (!m_pCellsFreed) {
+    m_pCellsFreed = new CCArrayForObjectSorting();
+    m_pCellsFreed->init();
+  }
+  m_pIndices.clear();
+  m_eVordering = kCCTableViewFillBottomUp;
+  setDirection(kCCScrollViewDirectionVertical);
+  CCScrollView::setDelegate(this);
+  return true;
+}
+
+void CCTableView::setVerticalFillOrder(CCTableViewVerticalFillOrder order) {
+  if (m_eVordering == order) return;
+  m_eVordering = order;
+  if (m_pCellsUsed && m_pCellsUsed->count() > 0) reloadData();
+}
+
+unsigned int CCTableView::cellCount() {
+  if (!m_pDataSource) return 0;
+  const unsigned int count = m_pDataSource->numberOfCellsInTableView(this);
+  if (count > kMaxCells) {
+    CCLog("CCTableView: %u cells are more than the %u a table shows", count, kMaxCells);
+    return kMaxCells;
+  }
+  return count;
+}
+
+bool CCTableView::hasIndex(unsigned int idx) const {
+  return std::binary_search(m_pIndices.begin(), m_pIndices.end(), idx);
+}
+
+void CCTableView::addIndex(unsigned int idx) {
+  auto at = std::lower_bound(m_pIndices.begin(), m_pIndices.end(), idx);
+  if (at == m_pIndices.end() || *at != idx) m_pIndices.insert(at, idx);
+}
+
+void CCTableView::removeIndex(unsigned int idx) {
+  auto at = std::lower_bound(m_pIndices.begin(), m_pIndices.end(), idx);
+  if (at != m_pIndices.end() && *at == idx) m_pIndices.erase(at);
+}
+
+void CCTableView::rebuildIndices() {
+  m_pIndices.clear();
+  for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i)
+    addIndex(static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i))->getIdx());
+}
+
+void CCTableView::reloadData() {
+  if (!m_pCellsUsed) return;
+  m_eOldDirection = kCCScrollViewDirectionNone;
+  for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
+    auto* cell = dynamic_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
+    if (!cell) break;
+    if (m_pTableViewDelegate) m_pTableViewDelegate->tableCellWillRecycle(this, cell);
+    m_pCellsFreed->addObject(cell);
+    cell->reset();
+    if (cell->getParent() == m_pContainer) m_pContainer->removeChild(cell, true);
+  }
+  m_pIndices.clear();
+  m_pCellsUsed->release();
+  m_pCellsUsed = new CCArrayForObjectSorting();
+  m_pCellsUsed->init();
+  _updateCellPositions();
+  _updateContentSize();
+  if (cellCount() > 0) scrollViewDidScroll(this);
+}
+
+CCTableViewCell* CCTableView::cellAtIndex(unsigned int idx) {
+  if (!m_pCellsUsed || !hasIndex(idx)) return nullptr;
+  return dynamic_cast<CCTableViewCell*>(m_pCellsUsed->findByObjectID(idx));
+}
+
+CCTableViewCell* CCTableView::cellFromDataSource(unsigned int idx) {
+  CCTableViewCell* cell = m_pDataSource ? m_pDataSource->tableCellForIndex(this, idx) : nullptr;
+  if (!cell) CCLog("CCTableView: the data source gave no cell for index %u", idx);
+  return cell;
+}
+
+void CCTableView::updateCellAtIndex(unsigned int idx) {
+  if (idx == kCCInvalidIndex || !m_pCellsUsed) return;
+  const unsigned int count = cellCount();
+  if (count == 0 || idx > count - 1) return;
+  if (CCTableViewCell* cell = cellAtIndex(idx)) _recycleCell(cell);
+  CCTableViewCell* cell = cellFromDataSource(idx);
+  if (!cell) return;
+  _placeCell(idx, cell);
+  _attachCell(cell);
+}
+
+void CCTableView::insertCellAtIndex(unsigned int idx) {
+  if (idx == kCCInvalidIndex || !m_pCellsUsed) return;
+  const unsigned int count = cellCount();
+  if (count == 0 || idx > count - 1) return;
+  if (CCTableViewCell* cell = cellAtIndex(idx)) {
+    for (unsigned int i = m_pCellsUsed->indexOfObject(cell); i < m_pCellsUsed->count(); ++i) {
+      auto* moved = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
+      _placeCell(moved->getIdx() + 1, moved);
+    }
+    rebuildIndices();
+  }
+  if (CCTableViewCell* cell = cellFromDataSource(idx)) {
+    _placeCell(idx, cell);
+    _attachCell(cell);
+  }
+  _updateCellPositions();
+  _updateContentSize();
+}
+
+void CCTableView::removeCellAtIndex(unsigned int idx) {
+  if (idx == kCCInvalidIndex || !m_pCellsUsed) return;
+  const unsigned int count = cellCount();
+  if (count == 0 || idx > count - 1) return;
+  CCTableViewCell* cell = cellAtIndex(idx);
+  if (!cell) return;
+  const unsigned int from = m_pCellsUsed->indexOfObject(cell);
+  _recycleCell(cell);
+  _updateCellPositions();
+  for (unsigned int i = m_pCellsUsed->count(); i-- > from;) {
+    auto* moved = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
+    _placeCell(moved->getIdx() - 1, moved);
+  }
+  rebuildIndices();
+}
+
+CCTableViewCell* CCTableView::dequeueCell() {
+  if (!m_pCellsFreed || m_pCellsFreed->count() == 0) return nullptr;
+  auto* cell = static_cast<CCTableViewCell*>(m_pCellsFreed->objectAtIndex(0));
+  cell->retain();
+  m_pCellsFreed->removeObjectAtIndex(0);
+  cell->autorelease();
+  return cell;
+}
+
+void CCTableView::_updateCellPositions() {
+  const unsigned int count = cellCount();
+  m_vCellsPositions.assign(count + 1, 0.0f);
+  if (count == 0) return;
+  float position = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    m_vCellsPositions[i] = position;
+    const CCSize size = m_pDataSource->tableCellSizeForIndex(this, i);
+    position += getDirection() == kCCScrollViewDirectionHorizontal ? size.width : size.height;
+  }
+  m_vCellsPositions[count] = position;
+}
+
+void CCTableView::_updateContentSize() {
+  CCSize size(0, 0);
+  const unsigned int count = cellCount();
+  if (count > 0 && count < m_vCellsPositions.size()) {
+    const float end = m_vCellsPositions[count];
+    size = getDirection() == kCCScrollViewDirectionHorizontal ? CCSize(end, m_tViewSize.height)
+                                                              : CCSize(m_tViewSize.width, end);
+  }
+  setContentSize(size);
+  if (m_eOldDirection != getDirection()) {
+    if (getDirection() == kCCScrollViewDirectionHorizontal)
+      setContentOffset(CCPoint(0, 0));
+    else
+      setContentOffset(CCPoint(0, minContainerOffset().y));
+    m_eOldDirection = getDirection();
+  }
+}
+
+CCPoint CCTableView::_cellOffsetForIndex(unsigned int index) {
+  const float start = index < m_vCellsPositions.size() ? m_vCellsPositions[index] : 0.0f;
+  CCPoint offset = getDirection() == kCCScrollViewDirectionHorizontal ? CCPoint(start, 0) : CCPoint(0, start);
+  if (m_eVordering == kCCTableViewFillTopDown) {
+    const float height = m_pDataSource ? m_pDataSource->tableCellSizeForIndex(this, index).height : 0.0f;
+    offset.y = m_pContainer->getContentSize().height - offset.y - height;
+  }
+  return offset;
+}
+
+int CCTableView::_cellIndexForOffset(CCPoint offset) {
+  const int maxIdx = int(cellCount()) - 1;
+  if (m_eVordering == kCCTableViewFillTopDown) offset.y = m_pContainer->getContentSize().height - offset.y;
+  int index = _searchCellIndex(offset);
+  if (index != -1) {
+    index = std::max(0, index);
+    if (index > maxIdx) index = -1;
+  }
+  return index;
+}
+
+int CCTableView::_searchCellIndex(CCPoint offset) {
+  const float search = getDirection() == kCCScrollViewDirectionHorizontal ? offset.x : offset.y;
+  // The positions, not a fresh count: a data source whose count changed
+  // since the last reload must not lead the search past the table.
+  int low = 0;
+  int high = int(m_vCellsPositions.size()) - 2;
+  while (high >= low) {
+    const int middle = low + (high - low) / 2;
+    const float start = m_vCellsPositions[middle];
+    const float end = m_vCellsPositions[middle + 1];
+    // A point on a boundary belongs to the lower cell, wherever the bisection lands.
+    if (search == start && middle > 0) return middle - 1;
+    if (search >= start && search <= end) return middle;
+    if (search < start)
+      high = middle - 1;
+    else
+      low = middle + 1;
+  }
+  return low <= 0 ? 0 : -1;
+}
+
+void CCTableView::_placeCell(unsigned int index, CCTableViewCell* cell) {
+  cell->setAnchorPoint(CCPoint(0, 0));
+  cell->setPosition(_cellOffsetForIndex(index));
+  cell->setIdx(index);
+}
+
+void CCTableView::_attachCell(CCTableViewCell* cell) {
+  if (cell->getParent() != m_pContainer) m_pContainer->addChild(cell);
+  m_pCellsUsed->insertSorted(cell);
+  addIndex(cell->getIdx());
+}
+
+void CCTableView::_recycleCell(CCTableViewCell* cell) {
+  if (m_pTableViewDelegate) m_pTableViewDelegate->tableCellWillRecycle(this, cell);
+  m_pCellsFreed->addObject(cell);
+  m_pCellsUsed->removeSorted(cell);
+  removeIndex(cell->getIdx());
+  cell->reset();
+  if (cell->getParent() == m_pContainer) m_pContainer->removeChild(cell, true);
+}
+
+void CCTableView::scrollViewDidScroll(CCScrollView*) {
+  if (!m_pCellsUsed || !m_pContainer) return;
+  const unsigned int count = cellCount();
+  if (count == 0) return;
+  if (m_pTableViewDelegate) m_pTableViewDelegate->scrollViewDidScroll(this);
+
+  CCPoint offset = getContentOffset() * -1;
+  const unsigned int maxIdx = count - 1;
+  const float viewHeight = m_tViewSize.height / m_pContainer->getScaleY();
+  if (m_eVordering == kCCTableViewFillTopDown) offset.y += viewHeight;
+  int startIdx = _cellIndexForOffset(offset);
+  if (startIdx == -1) startIdx = int(maxIdx);
+  if (m_eVordering == kCCTableViewFillTopDown)
+    offset.y -= viewHeight;
+  else
+    offset.y += viewHeight;
+  offset.x += m_tViewSize.width / m_pContainer->getScaleX();
+  int endIdx = _cellIndexForOffset(offset);
+  if (endIdx == -1) endIdx = int(maxIdx);
+
+  const auto start = unsigned(startIdx);
+  const auto end = unsigned(endIdx);
+  while (m_pCellsUsed->count() > 0) {
+    auto* cell = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(0));
+    if (cell->getIdx() >= start) break;
+    _recycleCell(cell);
+  }
+  while (m_pCellsUsed->count() > 0) {
+    auto* cell = static_cast<CCTableViewCell*>(m_pCellsUsed->lastObject());
+    const unsigned int idx = cell->getIdx();
+    if (idx > maxIdx || idx <= end) break;
+    _recycleCell(cell);
+  }
+  for (unsigned int i = start; i <= end && i <= maxIdx; ++i)
+    if (!hasIndex(i)) updateCellAtIndex(i);
+}
+
+void CCTableView::scrollViewDidZoom(CCScrollView*) {}
+
+void CCTableView::unregisterAllScriptHandler() {
+  for (int kind = kTableViewScroll; kind <= kNumberOfCellsInTableView; ++kind) unregisterScriptHandler(kind);
+}
+
+bool CCTableView::ccTouchBegan(CCTouch* touch, CCEvent* event) {
+  if (!isVisible()) return false;
+  const bool claimed = CCScrollView::ccTouchBegan(touch, event);
+  if (m_pTouches && m_pTouches->count() == 1) {
+    const int index = _cellIndexForOffset(m_pContainer->convertTouchToNodeSpace(touch));
+    m_pTouchedCell = index == -1 ? nullptr : cellAtIndex(unsigned(index));
+    if (m_pTouchedCell && m_pTableViewDelegate) m_pTableViewDelegate->tableCellHighLight(this, m_pTouchedCell);
+  } else if (m_pTouchedCell) {
+    if (m_pTableViewDelegate) m_pTableViewDelegate->tableCellUnhighLight(this, m_pTouchedCell);
+    m_pTouchedCell = nullptr;
+  }
+  return claimed;
+}
+
+void CCTableView::ccTouchMoved(CCTouch* touch, CCEvent* event) {
+  CCScrollView::ccTouchMoved(touch, event);
+  if (m_pTouchedCell && isTouchMoved()) {
+    if (m_pTableViewDelegate) m_pTableViewDelegate->tableCellUnhighLight(this, m_pTouchedCell);
+    m_pTouchedCell = nullptr;
+  }
+}
+
+void CCTableView::ccTouchEnded(CCTouch* touch, CCEvent* event) {
+  if (!isVisible()) return;
+  if (m_pTouchedCell) {
+    CCRect box =
+        CCRectApplyAffineTransform(CCRect(0, 0, m_tViewSize.width, m_tViewSize.height), nodeToParentTransform());
+    if (m_pParent) box.origin = m_pParent->convertToWorldSpace(box.origin);
+    if (box.containsPoint(touch->getLocation()) && m_pTableViewDelegate) {
+      m_pTableViewDelegate->tableCellUnhighLight(this, m_pTouchedCell);
+      m_pTableViewDelegate->tableCellTouched(this, m_pTouchedCell);
+    }
+    m_pTouchedCell = nullptr;
+  }
+  CCScrollView::ccTouchEnded(touch, event);
+}
+
+void CCTableView::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
+  CCScrollView::ccTouchCancelled(touch, event);
+  if (m_pTouchedCell) {
+    if (m_pTableViewDelegate) m_pTableViewDelegate->tableCellUnhighLight(this, m_pTouchedCell);
+    m_pTouchedCell = nullptr;
+  }
+}
+
+}  // namespace cocos2d::extension

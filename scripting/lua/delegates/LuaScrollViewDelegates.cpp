@@ -1,0 +1,56 @@
+#include "scripting/lua/delegates/LuaScrollViewDelegates.h"
+
+#include "scripting/lua/delegates/LuaViewDelegateCalls.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
+
+namespace cocos2d {
+
+using extension::CCScrollView;
+using extension::CCTableView;
+using extension::CCTableViewCell;
+
+void LuaScrollViewDelegate::scrollViewDidScroll(CCScrollView* view) {
+  luaScrollViewEvent(view, CCScrollView::kScrollViewScroll);
+}
+
+void LuaScrollViewDelegate::scrollViewDidZoom(CCScrollView* view) {
+  luaScrollViewEvent(view, CCScrollView::kScrollViewZoom);
+}
+
+CCSize LUA_TableViewDataSource::tableCellSizeForIndex(CCTableView* table, unsigned int idx) {
+  return luaTableCellSizeForIndex(table, idx);
+}
+
+CCSize LUA_TableViewDataSource::defaultCellSize(CCTableView*) { return CCSize(0, 0); }
+
+CCTableViewCell* LUA_TableViewDataSource::tableCellForIndex(CCTableView* table, unsigned int idx) {
+  return dynamic_cast<CCTableViewCell*>(luaTableCellAtIndex(table, idx));
+}
+
+unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView* table) {
+  return luaNumberOfCellsInTableView(table);
+}
+
+void LUA_TableViewDelegate::scrollViewDidScroll(CCScrollView* view) {
+  luaTableViewEvent(view, kTableViewScroll, nullptr);
+}
+
+void LUA_TableViewDelegate::scrollViewDidZoom(CCScrollView* view) { luaTableViewEvent(view, kTableViewZoom, nullptr); }
+
+void LUA_TableViewDelegate::tableCellTouched(CCTableView* table, CCTableViewCell* cell) {
+  luaTableViewEvent(table, kTableCellTouched, cell);
+}
+
+void LUA_TableViewDelegate::tableCellHighLight(CCTableView* table, CCTableViewCell* cell) {
+  luaTableViewEvent(table, kTableCellHighLight, cell);
+}
+
+void LUA_TableViewDelegate::tableCellUnhighLight(CCTableView* table, CCTableViewCell* cell) {
+  luaTableViewEvent(table, kTableCellUnhighLight, cell);
+}
+
+void LUA_TableViewDelegate::tableCellWillRecycle(CCTableView* table, CCTableViewCell* cell) {
+  luaTableViewEvent(table, kTableCellWillRecycle, cell);
+}
+
+}  // namespace cocos2d

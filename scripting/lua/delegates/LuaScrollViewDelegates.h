@@ -1,0 +1,36 @@
+#pragma once
+
+#include "extensions/controls/CCTableView.h"
+
+namespace cocos2d {
+
+// The delegate the Lua side installs on a scroll view whose script registers
+// a handler: scroll calls kind kScrollViewScroll, zoom kind kScrollViewZoom.
+class LuaScrollViewDelegate : public CCObject, public extension::CCScrollViewDelegate {
+ public:
+  void scrollViewDidScroll(extension::CCScrollView* view) override;
+  void scrollViewDidZoom(extension::CCScrollView* view) override;
+};
+
+// Asks the table's Lua handlers of kinds 6 to 8 for sizes, cells and the count.
+class LUA_TableViewDataSource : public CCObject, public extension::CCTableViewDataSource {
+ public:
+  CCSize tableCellSizeForIndex(extension::CCTableView* table, unsigned int idx) override;
+  CCSize defaultCellSize(extension::CCTableView* table) override;
+  // Null when the handler gives no cell (or something else).
+  extension::CCTableViewCell* tableCellForIndex(extension::CCTableView* table, unsigned int idx) override;
+  unsigned int numberOfCellsInTableView(extension::CCTableView* table) override;
+};
+
+// Passes the table's scrolls and cell events to its Lua handlers of kinds 0 to 5.
+class LUA_TableViewDelegate : public CCObject, public extension::CCTableViewDelegate {
+ public:
+  void scrollViewDidScroll(extension::CCScrollView* view) override;
+  void scrollViewDidZoom(extension::CCScrollView* view) override;
+  void tableCellTouched(extension::CCTableView* table, extension::CCTableViewCell* cell) override;
+  void tableCellHighLight(extension::CCTableView* table, extension::CCTableViewCell* cell) override;
+  void tableCellUnhighLight(extension::CCTableView* table, extension::CCTableViewCell* cell) override;
+  void tableCellWillRecycle(extension::CCTableView* table, extension::CCTableViewCell* cell) override;
+};
+
+}  // namespace cocos2d

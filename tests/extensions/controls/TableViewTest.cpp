@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/scene/CCScene.h"
+#include "extensions/controls/CCTableView.h"
+#include "support/CapturedStdout.h"
+#include "support/EngineTest.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using namespace cocos2d::extension;
+
+// rows cells of 10 points each, reusing free cells; every event is noted.
+struct Rows : CCTableViewDataSource, CCTableViewDelegate {
+  unsigned int rows = 100;
+  unsigned int missing = kCCInvalidIndex;
+  int scrolls = 0;
+  std::vector<std::string> heard;
+  std::vector<CCTableViewCell*> recycled;
+
+  CCSize tableCellSizeForIndex(CCTableView*, unsigned int) override { return CCSize(40, 10); }
+  CCTableViewCell* tableCellForIndex(CCTableView* table, unsigned int idx) override {
+    if (idx == missing) return nullptr;
+    CCTableViewCell* cell = table->dequeueCell();
+    return cell ? cell : CCTableViewCell::create();
+  }
+  unsigned int numberOfCellsInTableView(CCTableView*) override { return rows; }
+
+  void scrollViewDidScroll(CCScrollView*) override { ++scrolls; }
+  void scrollViewDidZoom(CCScrollView*) override {}
+  void tableCellTouched(CCTableView*, CCTableViewCell* cell) override { note("touched", cell); }
+  void tableCellHighLight(CCTableView*, CCTableViewCell* cell) override { note("high", cell); }
+  void tableCellUnhighLight(CCTableView*, CCTableViewCell* cell) override { note("low", cell); }
+  void tableCellWillRecycle(CCTableView*, CCTableViewCell* cell) override { recycled.push_back(cell); }
+  void note(const char* what, CCTableViewCell* cell) { heard.push_back(what + std::to_string(cell->getIdx())); }
+};
+
+// Opens the index search to tests.
+class ProbeTable : public CCTableView {
+ public:
+  using CCTableView::_cellIndexForOffset;
+};
+
+// A 64 × 64 window holding a 40 × 40 table at (12, 12).
+class TableView : public EngineTest {
+ protected:
+  TableView() : EngineTest(64, 64) {}
+
+  void SetUp() override {
+    // As the scroll-view tests: the density is read once per process.
+    HostSettings::shared().set("device.dpi", "326");
+    ASSERT_NO_FATAL_FAILURE(EngineTest::SetUp());
+    gl_->glView()->setDesignResolutionSize(64, 64, kResolutionExactFit);
+    scene_ = CCScene::create();
+    director_->runWithScene(scene_);
+  }
+
+  CCTableView* table(CCTableViewVerticalFillOrder order = kCCTableViewFillBottomUp) {
+    CCTableView* made = CCTableView::create(&rows_, CCSize(40, 40));
+    made->setDelegate(&rows_);
+    made->setVerticalFillOrder(order);
+    made->setPosition(CCPoint(12, 12));
+    scene_->addChild(made);
+    return made;
+  }
+
+  // The indices of the cells in the container, in child order.
+  static std::vector<unsigned int> shown(CCTableView* table) {
+    std::vector<unsigned int> indices;
+    CCArray* children = table->getContainer()->getChildren();
+    for (unsigned int i = 0; children && i < children->count(); ++i)
+      indices.push_back(static_cast<CCTableViewCell*>(children->objectAtIndex(i))->getIdx());
+    std::sort(indices.begin(), indices.end());
+    return indices;
+  }
+
+  CCScene* scene_ = nullptr;
+  Rows rows_;
+};
+
+TEST_F(TableView, BottomUpShowsTheHighestIndicesTopDownShowsCellZero) {
+  CCTableView* bottomUp = table();
+  EXPECT_EQ(shown(bottomUp), (std::vector<unsigned int>{95, 96, 97, 98, 99}))
+      << "the top of the content; 960 lies on the boundary and belongs to cell 95";
+  EXPECT_FLOAT_EQ(bottomUp->getContentOffset().y, 40 - 1000);
+  EXPECT_FLOAT_EQ(bottomUp->cellAtIndex(99)->getPositionY(), 990);
+
+  CCTableView* topDown = table(kCCTableViewFillTopDown);
+  EXPECT_EQ(shown(topDown), (std::vector<unsigned int>{0, 1, 2, 3})) << "changing the order reloads";
+  EXPECT_FLOAT_EQ(topDown->cellAtIndex(0)->getPositionY(), 990);
+  EXPECT_FLOAT_EQ(topDown->cellAtIndex(3)->getPositionY(), 960);
+}
+
+TEST_F(TableView, BoundaryPointsBelongToTheLowerCell) {
+  auto* probe = new ProbeTable();
+  ASSERT_TRUE(probe->initWithViewSize(CCSize(40, 40)));
+  probe->setDataSource(&rows_);
+  probe->reloadData();
+  struct Case {
+    float y;
+    int index;
+  };
+  for (auto [y, index] :
+       {Case{0, 0}, {5, 0}, {10, 0}, {10.5f, 1}, {500, 49}, {960, 95}, {990, 98}, {1000, 99}, {1000.5f, -1}, {-3, 0}})
+    EXPECT_EQ(probe->_cellIndexForOffset(CCPoint(0, y)), index) << y;
+  probe->release();
+}
+
+TEST_F(TableView, EmptyTableMakesNothing) {
+  rows_.rows = 0;
+  CCTableView* empty = table();
+  empty->reloadData();
+  empty->setContentOffset(CCPoint(0, -5));
+  EXPECT_TRUE(shown(empty).empty());
+  EXPECT_EQ(rows_.scrolls, 0);
+  EXPECT_TRUE(empty->getContentSize().equals(CCSize(0, 0)));
+  empty->updateCellAtIndex(0);
+  empty->insertCellAtIndex(0);
+  empty->removeCellAtIndex(kCCInvalidIndex);
+  EXPECT_EQ(empty->cellAtIndex(0), nullptr);
+  EXPECT_EQ(empty->dequeueCell(), nullptr);
+}
+
+TEST_F(TableView, DequeueFollowsTheRecyclingOrder) {
+  CCTableView* list = table();
+  rows_.recycled.clear();
+  list->setContentOffset(CCPoint(0, -500));
+  ASSERT_EQ(rows_.recycled.size(), 5u);
+  // The cells came back from the free queue for the new rows; recycle them again.
+  rows_.recycled.clear();
+  list->reloadData();
+  const std::vector<CCTableViewCell*> order = rows_.recycled;
+  ASSERT_EQ(order.size(), 5u);
+  rows_.rows = 0;
+  list->reloadData();
+  for (CCTableViewCell* expected : order) EXPECT_EQ(list->dequeueCell(), expected);
+  EXPECT_EQ(list->dequeueCell(), nullptr);
+}
+
+TEST_F(TableView, AThousandRowsKeepOnlyTheVisibleRange) {
+  rows_.rows = 1000;
+  CCTableView* list = table();
+  for (float y = -9960; y <= 0; y += 7) {
+    list->setContentOffset(CCPoint(0, y));
+    const std::vector<unsigned int> cells = shown(list);
+    ASSERT_FALSE(cells.empty());
+    ASSERT_LE(cells.size(), 5u) << y;
+    ASSERT_EQ(cells.back() - cells.front() + 1, cells.size()) << "a contiguous range at " << y;
+    ASSERT_EQ(list->usedCellCount(), cells.size());
+  }
+  EXPECT_EQ(shown(list).front(), 0u);
+  EXPECT_LE(list->usedCellCount() + list->freeCellCount(), 10u) << "a handful of cells in all";
+}
+
+TEST_F(TableView, MissingCellLeavesAnEmptySlot) {
+  rows_.missing = 97;
+  CapturedStdout log;
+  CCTableView* list = table();
+  EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 98, 99}));
+  EXPECT_NE(log.text().find("no cell for index 97"), std::string::npos);
+  list->setContentOffset(CCPoint(0, -950));
+  EXPECT_EQ(list->cellAtIndex(97), nullptr);
+}
+
+TEST_F(TableView, RemovingShiftsLaterCellsAndKeepsTheSizeUntilReload) {
+  CCTableView* list = table();
+  rows_.rows = 99;
+  list->removeCellAtIndex(97);
+  EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 97, 98}));
+  EXPECT_FLOAT_EQ(list->getContentSize().height, 1000) << "the size waits for a reload or an insert";
+  EXPECT_FLOAT_EQ(list->cellAtIndex(98)->getPositionY(), 980);
+  rows_.rows = 100;
+  list->insertCellAtIndex(96);
+  EXPECT_FLOAT_EQ(list->getContentSize().height, 1000);
+  EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 97, 98, 99}));
+  list->removeCellAtIndex(3);
+  EXPECT_EQ(shown(list).size(), 5u) << "an index without a cell in use changes nothing";
+}
+
+TEST_F(TableView, TapHighlightsAndTouchesACell) {
+  CCTableView* list = table();
+  RunLoop::main().runFrames(1);
+  // GL y 27 is container y 975 + 15 = 990 + ... : (12, 12) + 15 lies in cell 97.
+  play("0 began 0 20 37\n1 ended 0 20 37\n");
+  EXPECT_EQ(rows_.heard, (std::vector<std::string>{"high97", "low97", "touched97"}));
+  rows_.heard.clear();
+  play("0 began 0 20 37\n1 moved 0 20 10\n2 ended 0 20 10\n");
+  EXPECT_EQ(rows_.heard, (std::vector<std::string>{"high97", "low97"})) << "a drag only unhighlights";
+  (void)list;
+}
+
+}  // namespace
+}  // namespace cocos2d::testing

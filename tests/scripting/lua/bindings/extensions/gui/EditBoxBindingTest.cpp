@@ -1,0 +1,118 @@
+// The Lua API of edit boxes, through the real host.
+
+#include <memory>
+#include <string>
+
+#include "extensions/controls/CCEditBox.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "support/HeadlessGL.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using extension::CCEditBox;
+
+class EditBoxBinding : public BindingTest {
+ protected:
+  void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(320, 480, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    BindingTest::SetUp();
+    run("box = CCEditBox:create(CCSize(200, 40), CCScale9Sprite:create()) box:setPosition(160, 100)");
+  }
+
+  void TearDown() override {
+    run("box = nil");
+    gl_.reset();
+    BindingTest::TearDown();
+  }
+
+  std::string errorHead(const std::string& code) {
+    const std::string message = errorOf(code);
+    return message.substr(0, message.find('\n'));
+  }
+
+  CCEditBox* box() {
+    lua_getglobal(L, "box");
+    auto* made = static_cast<CCEditBox*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    return made;
+  }
+
+  // Opens the keyboard of the box and types the text, then returns.
+  void edit(const char* text) {
+    box()->touchDownAction(nullptr, extension::CCControlEventTouchUpInside);
+    gl_->view()->hostTextInput(text);
+    gl_->view()->hostTextInput("\n");
+  }
+
+  std::unique_ptr<HeadlessGL> gl_;
+};
+
+TEST_F(EditBoxBinding, ConstantsAndClassTree) {
+  EXPECT_EQ(eval("kKeyboardReturnTypeGo .. kEditBoxInputModeSingleLine .. kEditBoxInputFlagInitialCapsAllCharacters"),
+            "464");
+  EXPECT_EQ(eval("getmetatable(getmetatable(CCEditBox)) == getmetatable(CCControlButton)"), "true");
+  EXPECT_EQ(eval("tolua.type(box)"), "CCEditBox");
+}
+
+TEST_F(EditBoxBinding, NumbersAreTruncated) {
+  run("box:setFontName('Arial') box:setFontSize(17.8) box:setMaxLength(10.9) box:setReturnType(3.7)");
+  EXPECT_EQ(box()->getFontSize(), 17);
+  EXPECT_EQ(eval("box:getMaxLength()"), "10");
+  EXPECT_EQ(eval("box:getReturnType()"), "3");
+  run("box:setInputMode(kEditBoxInputModeNumeric) box:setInputFlag(kEditBoxInputFlagPassword)");
+  EXPECT_EQ(box()->getInputMode(), extension::kEditBoxInputModeNumeric);
+  EXPECT_EQ(box()->getInputFlag(), extension::kEditBoxInputFlagPassword);
+  run("box:setFontColor(ccc3(1, 2, 3)) box:setPlaceHolder('who') box:setPlaceholderFont('Arial', 12)");
+  EXPECT_EQ(box()->getFontColor().b, 3);
+  EXPECT_EQ(eval("box:getPlaceHolder()"), "who");
+  EXPECT_EQ(errorHead("box:setFontColor(nil)"), positioned("error in function 'setFontColor'."));
+}
+
+TEST_F(EditBoxBinding, HandlersGetEveryEditingEvent) {
+  run("heard = {} box:setReturnType(kKeyboardReturnTypeSearch) "
+      "box:registerScriptEditBoxHandler(function(name, sender) "
+      "  heard[#heard + 1] = name .. (sender == box and '' or '?') end)");
+  edit("ab");
+  EXPECT_EQ(eval("table.concat(heard, ' ')"), "began changed returnSearch ended");
+  EXPECT_EQ(eval("box:getText()"), "ab");
+
+  run("first = 0 second = 0 box:setReturnType(7) "
+      "box:registerScriptEditBoxHandler(function() first = first + 1 end) "
+      "box:addEditBoxEventListener(function(name) second = second .. name end)");
+  run("second = ''");
+  edit("");
+  EXPECT_EQ(eval("first .. ' ' .. second"), "0 beganreturnended");
+  run("box:removeEditBoxEventListener() box:removeEditBoxEventListener() second = ''");
+  edit("c");
+  EXPECT_EQ(eval("second"), "");
+  EXPECT_EQ(box()->getScriptEditBoxHandler(), 0);
+}
+
+TEST_F(EditBoxBinding, SecondNamesKeepTheirFirstNamesSelfErrors) {
+  EXPECT_EQ(errorHead("box:addEditBoxEventListener(5)"), positioned("error in function 'addEditBoxEventListener'."));
+  EXPECT_EQ(errorHead("CCEditBox.addEditBoxEventListener(nil, function() end)"),
+            positioned("invalid 'self' in function 'registerScriptEditBoxHandler'"));
+  EXPECT_EQ(errorHead("box:removeEditBoxEventListener(1)"),
+            positioned("error in function 'removeEditBoxEventListener'."));
+  EXPECT_EQ(errorHead("CCEditBox.removeEditBoxEventListener(nil)"),
+            positioned("invalid 'self' in function 'unregisterScriptEditBoxHandler'"));
+  EXPECT_EQ(errorHead("box:setMaxLength('x')"), positioned("error in function 'setMaxLength'."));
+}
+
+TEST_F(EditBoxBinding, CreateTakesOneToThreeBackgrounds) {
+  run("plain = CCEditBox:create(CCSize(80, 20), nil) "
+      "pressed = CCScale9Sprite:create() disabled = CCScale9Sprite:create() "
+      "dressed = CCEditBox:create(CCSize(80, 20), CCScale9Sprite:create(), pressed, disabled)");
+  EXPECT_EQ(eval("plain:getBackgroundSprite():getOpacity()"), "0");
+  EXPECT_EQ(eval("plain:getText()"), "") << "never nil";
+  EXPECT_EQ(eval("dressed:getBackgroundSpriteForState(CCControlStateHighlighted) == pressed"), "true");
+  EXPECT_EQ(eval("dressed:getBackgroundSpriteForState(CCControlStateDisabled) == disabled"), "true");
+  EXPECT_EQ(errorHead("CCEditBox:create(CCSize(80, 20))"), positioned("error in function 'create'."));
+  EXPECT_EQ(errorHead("CCEditBox:create(nil, nil)"), positioned("error in function 'create'."));
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
