@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/platform/CCImage.h"
 #include "extensions/builder_reader/CCBReader.h"
 #include "extensions/builder_reader/CCNodeLoaderLibrary.h"
 #include "extensions/builder_reader/SceneFileWriter.h"
@@ -59,6 +61,23 @@ class BuilderTest : public EngineTest {
   }
 
   CCNode* load(const std::string& name) { return reader()->load(path(name).c_str()); }
+
+  // A width x height PNG of one opaque colour in the scratch folder; answers its full path.
+  std::string writeImage(const std::string& name, int width, int height, unsigned char r, unsigned char g,
+                         unsigned char b) {
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      pixels[i] = r;
+      pixels[i + 1] = g;
+      pixels[i + 2] = b;
+      pixels[i + 3] = 255;
+    }
+    CCImage* image = new CCImage();
+    EXPECT_TRUE(image->initWithRawData(pixels.data(), int(pixels.size()), width, height, 8, true));
+    EXPECT_TRUE(image->saveToFile(path(name).c_str(), false));
+    image->release();
+    return path(name);
+  }
 
   void frames(int count, float dt = 1.0f / 60) {
     for (int i = 0; i < count; ++i) actions_->update(dt);
