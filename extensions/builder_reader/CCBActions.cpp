@@ -65,6 +65,7 @@ bool CCBSoundEffect::initWithSoundFile(const std::string& file, float pitch, flo
 
 void CCBSoundEffect::update(float time) {
   (void)time;
+  if (m_sSoundFile.empty()) return;
   CocosDenshion::SimpleAudioEngine::sharedEngine()->playEffect(m_sSoundFile.c_str(), false);
 }
 

@@ -307,7 +307,8 @@ void CCBReader::readSoundKeyframes(CCBSequence* sequence) {
   CCBSequenceProperty* channel = CCBSequenceProperty::create();
   for (unsigned int i = 0; i < count && !m_bFailed; ++i) {
     const float time = readFloat();
-    const std::string file = readCachedString();
+    std::string file = readCachedString();
+    if (!m_bFailed && !acceptsFileName(file)) file.clear();
     const float pitch = readFloat();
     const float pan = readFloat();
     const float gain = readFloat();
