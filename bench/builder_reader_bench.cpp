@@ -37,8 +37,7 @@ struct ThousandNodes {
                                  {kCCBPropTypeDegrees, "rotation", f(float(i))},
                                  {kCCBPropTypeColor3, "color", colour(10, 20, 30)},
                                  {kCCBPropTypeByte, "opacity", byte(200)}});
-        if (i % 10 == 0)
-          sprite.animations = {{0, {{"rotation", kCCBPropTypeDegrees, {{0, 1, f(0)}, {1, 1, f(90)}}}}}};
+        if (i % 10 == 0) sprite.animations = {{0, {{"rotation", kCCBPropTypeDegrees, {{0, 1, f(0)}, {1, 1, f(90)}}}}}};
         layer.children.push_back(sprite);
       }
       root.children.push_back(layer);
@@ -47,8 +46,8 @@ struct ThousandNodes {
     folder = (std::filesystem::temp_directory_path() / "varnowe-bench-ccbi").string();
     std::filesystem::create_directories(folder);
     path = folder + "/thousand.ccbi";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     size = bytes.size();
   }
   ~ThousandNodes() {

@@ -248,7 +248,8 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
   if (m_pRootNode != nullptr) {
     const float wait = sanitizedDuration(sequence->getDuration() + tweenDuration);
     m_pRootNode->runAction(CCSequence::createWithTwoActions(
-        CCDelayTime::create(wait), CCCallFunc::create(this, callfunc_selector(CCBAnimationManager::sequenceCompleted))));
+        CCDelayTime::create(wait),
+        CCCallFunc::create(this, callfunc_selector(CCBAnimationManager::sequenceCompleted))));
     if (CCAction* callbacks = callbackChannelAction(sequence->getCallbackChannel())) m_pRootNode->runAction(callbacks);
     if (CCAction* sounds = soundChannelAction(sequence->getSoundChannel())) m_pRootNode->runAction(sounds);
   }
@@ -352,7 +353,7 @@ void CCBAnimationManager::setAnimatedProperty(const char* name, CCNode* node, CC
 }
 
 CCActionInterval* CCBAnimationManager::actionFromKeyframes(CCBKeyframe* start, CCBKeyframe* end, const char* name,
-                                                          CCNode* node) {
+                                                           CCNode* node) {
   const float duration = sanitizedDuration(end->getTime() - (start != nullptr ? start->getTime() : 0.0f));
   const std::string property = name;
   CCObject* value = end->getValue();
@@ -495,8 +496,10 @@ CCAction* CCBAnimationManager::soundChannelAction(CCBSequenceProperty* channel) 
     bool complete = true;
     for (unsigned int i = 0; i < 4; ++i) {
       auto* text = dynamic_cast<CCString*>(value->objectAtIndex(i));
-      if (text == nullptr) complete = false;
-      else texts[i] = text->getCString();
+      if (text == nullptr)
+        complete = false;
+      else
+        texts[i] = text->getCString();
     }
     if (!complete) continue;
     actions->addObject(CCBSoundEffect::actionWithSoundFile(texts[0], std::strtof(texts[1].c_str(), nullptr),

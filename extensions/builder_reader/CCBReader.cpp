@@ -102,8 +102,8 @@ void CCBFile::setFileNode(CCNode* node) {
   m_pCCBFileNode = node;
 }
 
-CCBReader::CCBReader(CCNodeLoaderLibrary* library, CCBMemberVariableAssigner* assigner,
-                     CCBSelectorResolver* resolver, CCNodeLoaderListener* listener)
+CCBReader::CCBReader(CCNodeLoaderLibrary* library, CCBMemberVariableAssigner* assigner, CCBSelectorResolver* resolver,
+                     CCNodeLoaderListener* listener)
     : m_pNodeLoaderLibrary(library),
       m_pNodeLoaderListener(listener),
       m_pMemberVariableAssigner(assigner),
@@ -240,9 +240,9 @@ bool CCBReader::readHeader() {
     fail("the data ends before the header");
     return false;
   }
-  const int magic = static_cast<int>(static_cast<unsigned int>(m_pBytes[0]) | static_cast<unsigned int>(m_pBytes[1]) << 8 |
-                                     static_cast<unsigned int>(m_pBytes[2]) << 16 |
-                                     static_cast<unsigned int>(m_pBytes[3]) << 24);
+  const int magic =
+      static_cast<int>(static_cast<unsigned int>(m_pBytes[0]) | static_cast<unsigned int>(m_pBytes[1]) << 8 |
+                       static_cast<unsigned int>(m_pBytes[2]) << 16 | static_cast<unsigned int>(m_pBytes[3]) << 24);
   if (magic != kMagic) return false;
   m_nCurrentByte = 4;
   const int version = readInt(false);
@@ -291,8 +291,7 @@ void CCBReader::readCallbackKeyframes(CCBSequence* sequence) {
     auto* keyframe = new CCBKeyframe();
     keyframe->autorelease();
     keyframe->setTime(time);
-    keyframe->setValue(
-        CCArray::create(CCString::create(name), CCString::createWithFormat("%d", targetType), nullptr));
+    keyframe->setValue(CCArray::create(CCString::create(name), CCString::createWithFormat("%d", targetType), nullptr));
     channel->getKeyframes()->addObject(keyframe);
     if (m_bScriptControlled)
       m_pAnimationManager->getKeyframeCallbacks()->addObject(

@@ -51,8 +51,7 @@ CCNode* CCControlButtonLoader::createNode(CCNode* parent, CCBReader* reader) {
   return CCControlButton::create();
 }
 
-void CCControlButtonLoader::applyCheck(CCNode* node, CCNode* parent, const char* name, bool value,
-                                       CCBReader* reader) {
+void CCControlButtonLoader::applyCheck(CCNode* node, CCNode* parent, const char* name, bool value, CCBReader* reader) {
   if (std::string(name) != "zoomOnTouchDown") return CCControlLoader::applyCheck(node, parent, name, value, reader);
   static_cast<CCControlButton*>(node)->setZoomOnTouchDown(value);
 }
@@ -84,8 +83,7 @@ void CCControlButtonLoader::applyPoint(CCNode* node, CCNode* parent, const char*
   static_cast<CCControlButton*>(node)->setLabelAnchorPoint(value);
 }
 
-void CCControlButtonLoader::applySize(CCNode* node, CCNode* parent, const char* name, CCSize value,
-                                      CCBReader* reader) {
+void CCControlButtonLoader::applySize(CCNode* node, CCNode* parent, const char* name, CCSize value, CCBReader* reader) {
   if (std::string(name) != "preferedSize") return CCControlLoader::applySize(node, parent, name, value, reader);
   static_cast<CCControlButton*>(node)->setPreferredSize(value);
 }

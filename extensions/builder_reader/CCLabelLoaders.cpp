@@ -50,8 +50,7 @@ CCNode* CCLabelTTFLoader::createNode(CCNode* parent, CCBReader* reader) {
   return CCLabelTTF::create();
 }
 
-void CCLabelTTFLoader::applyColor3(CCNode* node, CCNode* parent, const char* name, ccColor3B value,
-                                   CCBReader* reader) {
+void CCLabelTTFLoader::applyColor3(CCNode* node, CCNode* parent, const char* name, ccColor3B value, CCBReader* reader) {
   if (std::string(name) != "color") return CCNodeLoader::applyColor3(node, parent, name, value, reader);
   static_cast<CCLabelTTF*>(node)->setColor(value);
 }
@@ -74,14 +73,12 @@ void CCLabelTTFLoader::applyFontTTF(CCNode* node, CCNode* parent, const char* na
   static_cast<CCLabelTTF*>(node)->setFontName(value);
 }
 
-void CCLabelTTFLoader::applyText(CCNode* node, CCNode* parent, const char* name, const char* value,
-                                 CCBReader* reader) {
+void CCLabelTTFLoader::applyText(CCNode* node, CCNode* parent, const char* name, const char* value, CCBReader* reader) {
   if (std::string(name) != "string") return CCNodeLoader::applyText(node, parent, name, value, reader);
   static_cast<CCLabelTTF*>(node)->setString(value);
 }
 
-void CCLabelTTFLoader::applyFloatScale(CCNode* node, CCNode* parent, const char* name, float value,
-                                       CCBReader* reader) {
+void CCLabelTTFLoader::applyFloatScale(CCNode* node, CCNode* parent, const char* name, float value, CCBReader* reader) {
   if (std::string(name) != "fontSize") return CCNodeLoader::applyFloatScale(node, parent, name, value, reader);
   static_cast<CCLabelTTF*>(node)->setFontSize(value);
 }

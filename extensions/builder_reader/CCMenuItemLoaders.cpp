@@ -6,8 +6,7 @@
 
 namespace cocos2d::extension {
 
-void CCMenuItemLoader::applyBlock(CCNode* node, CCNode* parent, const char* name, BlockData* value,
-                                  CCBReader* reader) {
+void CCMenuItemLoader::applyBlock(CCNode* node, CCNode* parent, const char* name, BlockData* value, CCBReader* reader) {
   if (std::string(name) != "block") return CCNodeLoader::applyBlock(node, parent, name, value, reader);
   if (value != nullptr) static_cast<CCMenuItem*>(node)->setTarget(value->target, value->selMenuHandler);
 }

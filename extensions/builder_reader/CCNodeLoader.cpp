@@ -27,9 +27,7 @@ std::string lastPathComponent(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-float percentOf(float whole, float percent) {
-  return static_cast<float>(saturatingTruncate(whole * percent / 100.0f));
-}
+float percentOf(float whole, float percent) { return static_cast<float>(saturatingTruncate(whole * percent / 100.0f)); }
 
 bool namesContain(CCArray* names, const char* name) {
   CCObject* object = nullptr;
@@ -42,9 +40,7 @@ bool namesContain(CCArray* names, const char* name) {
 
 }  // namespace
 
-CCNodeLoader::CCNodeLoader() {
-  m_pCustomProperties = new CCDictionary();
-}
+CCNodeLoader::CCNodeLoader() { m_pCustomProperties = new CCDictionary(); }
 
 CCNodeLoader::~CCNodeLoader() { m_pCustomProperties->release(); }
 
@@ -709,8 +705,7 @@ void CCNodeLoader::applyAnimation(CCNode* node, CCNode* parent, const char* name
   unexpectedProperty(name);
 }
 
-void CCNodeLoader::applyTexture(CCNode* node, CCNode* parent, const char* name, CCTexture2D* value,
-                                CCBReader* reader) {
+void CCNodeLoader::applyTexture(CCNode* node, CCNode* parent, const char* name, CCTexture2D* value, CCBReader* reader) {
   (void)node;
   (void)parent;
   (void)value;

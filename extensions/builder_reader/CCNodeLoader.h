@@ -92,8 +92,7 @@ class CCNodeLoader : public CCObject {
   virtual CCPoint parsePoint(CCNode* node, CCNode* parent, CCBReader* reader);
   virtual CCPoint parsePointLock(CCNode* node, CCNode* parent, CCBReader* reader);
   virtual CCSize parseSize(CCNode* node, CCNode* parent, CCBReader* reader);
-  virtual void parseScaleLock(CCNode* node, CCNode* parent, CCBReader* reader, const char* propertyName,
-                              float* scale);
+  virtual void parseScaleLock(CCNode* node, CCNode* parent, CCBReader* reader, const char* propertyName, float* scale);
   virtual float parseFloat(CCNode* node, CCNode* parent, CCBReader* reader);
   virtual float parseDegrees(CCNode* node, CCNode* parent, CCBReader* reader, const char* propertyName);
   virtual float parseFloatScale(CCNode* node, CCNode* parent, CCBReader* reader);

@@ -42,8 +42,7 @@ CCNode* CCParticleSystemQuadLoader::createNode(CCNode* parent, CCBReader* reader
 
 void CCParticleSystemQuadLoader::applyIntegerLabeled(CCNode* node, CCNode* parent, const char* name, int value,
                                                      CCBReader* reader) {
-  if (std::string(name) != "emitterMode")
-    return CCNodeLoader::applyIntegerLabeled(node, parent, name, value, reader);
+  if (std::string(name) != "emitterMode") return CCNodeLoader::applyIntegerLabeled(node, parent, name, value, reader);
   static_cast<CCParticleSystem*>(node)->setEmitterMode(value);
 }
 
@@ -93,8 +92,8 @@ void CCParticleSystemQuadLoader::applyFloatVar(CCNode* node, CCNode* parent, con
   CCNodeLoader::applyFloatVar(node, parent, name, value, reader);
 }
 
-void CCParticleSystemQuadLoader::applyColor4FVar(CCNode* node, CCNode* parent, const char* name,
-                                                 const ccColor4F* value, CCBReader* reader) {
+void CCParticleSystemQuadLoader::applyColor4FVar(CCNode* node, CCNode* parent, const char* name, const ccColor4F* value,
+                                                 CCBReader* reader) {
   const std::string property = name;
   auto* system = static_cast<CCParticleSystem*>(node);
   if (property == "startColor") {

@@ -31,8 +31,7 @@ void CCSpriteLoader::applyColor3(CCNode* node, CCNode* parent, const char* name,
   static_cast<CCSprite*>(node)->setColor(value);
 }
 
-void CCSpriteLoader::applyByte(CCNode* node, CCNode* parent, const char* name, unsigned char value,
-                               CCBReader* reader) {
+void CCSpriteLoader::applyByte(CCNode* node, CCNode* parent, const char* name, unsigned char value, CCBReader* reader) {
   if (std::string(name) != "opacity") return CCNodeLoader::applyByte(node, parent, name, value, reader);
   static_cast<CCSprite*>(node)->setOpacity(value);
 }
@@ -80,8 +79,7 @@ void CCScale9SpriteLoader::applySize(CCNode* node, CCNode* parent, const char* n
   CCNodeLoader::applySize(node, parent, name, value, reader);
 }
 
-void CCScale9SpriteLoader::applyFloat(CCNode* node, CCNode* parent, const char* name, float value,
-                                      CCBReader* reader) {
+void CCScale9SpriteLoader::applyFloat(CCNode* node, CCNode* parent, const char* name, float value, CCBReader* reader) {
   const std::string property = name;
   auto* sprite = static_cast<CCScale9Sprite*>(node);
   if (property == "insetLeft") {

@@ -62,8 +62,13 @@ TEST_F(Format, SignedIntegersAndFloatsDecodeFromTheirBytes) {
     Bytes bytes;
     float value;
   };
-  for (const FloatCase& c : {FloatCase{{0}, 0.0f}, {{1}, 1.0f}, {{2}, -1.0f}, {{3}, 0.5f}, {{4, 0x02}, -1.0f},
-                             {{5, 0x00, 0x00, 0x80, 0x3F}, 1.0f}, {{9, 0x00, 0x00, 0x20, 0x41}, 10.0f}}) {
+  for (const FloatCase& c : {FloatCase{{0}, 0.0f},
+                             {{1}, 1.0f},
+                             {{2}, -1.0f},
+                             {{3}, 0.5f},
+                             {{4, 0x02}, -1.0f},
+                             {{5, 0x00, 0x00, 0x80, 0x3F}, 1.0f},
+                             {{9, 0x00, 0x00, 0x20, 0x41}, 10.0f}}) {
     Writer writer;
     CCNode* node = loadBytes(writer.file(Node{"CCNode", {{kCCBPropTypeDegrees, "rotation", c.bytes}}}));
     ASSERT_NE(node, nullptr) << c.value;
@@ -73,8 +78,8 @@ TEST_F(Format, SignedIntegersAndFloatsDecodeFromTheirBytes) {
 
 TEST_F(Format, StringEndsAtAZeroByteAndSkipsItsWholeLength) {
   // Table: "CCNode", then a string of length 3 holding 41 00 42, then "note".
-  const Bytes bytes = cat({Bytes{0x69, 0x62, 0x63, 0x63, 0x0C, 0x00}, u(3), str("CCNode"), Bytes{0x00, 0x03, 0x41, 0x00, 0x42},
-                           str("note"), u(0), s(-1),
+  const Bytes bytes = cat({Bytes{0x69, 0x62, 0x63, 0x63, 0x0C, 0x00}, u(3), str("CCNode"),
+                           Bytes{0x00, 0x03, 0x41, 0x00, 0x42}, str("note"), u(0), s(-1),
                            // root: CCNode, no outlet, no animation, one string property "note" = string 1
                            cat({u(0), u(0), u(0), u(1), u(0), u(kCCBPropTypeString), u(2), byte(0), u(1), u(0)})});
   CCBReader* r = reader();
@@ -161,8 +166,8 @@ TEST_F(Format, HostileValuesFailTheLoadWithALogLine) {
       {"64 zero bits as the string count", cat({header, zeros, Bytes(8, 0xFF)}), "more than 63 leading zero bits"},
       {"string count 0xFFFFFFFF", cat({header, huge, str("CCNode")}), "a count is larger"},
       {"string ref equal to the count", cat({header, u(1), str("CCNode"), u(0), s(-1), u(1)}), "past the string table"},
-      {"child count 0xFFFFFFFF",
-       cat({header, u(1), str("CCNode"), u(0), s(-1), u(0), u(0), u(0), u(0), u(0), huge}), "a count is larger"},
+      {"child count 0xFFFFFFFF", cat({header, u(1), str("CCNode"), u(0), s(-1), u(0), u(0), u(0), u(0), u(0), huge}),
+       "a count is larger"},
       {"property count 0xFFFFFFFF", cat({header, u(1), str("CCNode"), u(0), s(-1), u(0), u(0), u(0), huge, u(0)}),
        "a count is larger"},
       {"keyframe count 0xFFFFFFFF",
@@ -173,7 +178,8 @@ TEST_F(Format, HostileValuesFailTheLoadWithALogLine) {
   // An unknown property type is reported and reading goes on out of step, until a check fails.
   {
     Writer writer;
-    Node root{"CCNode", {{28, "mystery", cat({f(1), f(2), u(0)})}, {kCCBPropTypeInteger, "tag", s(3)}}, {Node{"CCNode"}}};
+    Node root{
+        "CCNode", {{28, "mystery", cat({f(1), f(2), u(0)})}, {kCCBPropTypeInteger, "tag", s(3)}}, {Node{"CCNode"}}};
     cases.push_back({"property type 28", writer.file(root), "Unexpected property type: '28'!"});
   }
   for (const Case& c : cases) {

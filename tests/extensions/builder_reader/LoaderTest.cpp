@@ -47,9 +47,9 @@ TEST_F(Loaders, LibraryKeepsTheFirstLoaderOfANameAndMatchesCase) {
   EXPECT_EQ(shared, CCNodeLoaderLibrary::sharedLibrary());
   EXPECT_NE(shared->getLoader("CCNode"), nullptr);
   EXPECT_EQ(shared->getLoader("ccnode"), nullptr);
-  for (const char* name : {"CCLayer", "CCLayerColor", "CCLayerGradient", "CCSprite", "CCLabelBMFont", "CCLabelTTF",
-                           "CCScale9Sprite", "CCBFile", "CCMenu", "CCMenuItemImage", "CCControlButton",
-                           "CCParticleSystemQuad"})
+  for (const char* name :
+       {"CCLayer", "CCLayerColor", "CCLayerGradient", "CCSprite", "CCLabelBMFont", "CCLabelTTF", "CCScale9Sprite",
+        "CCBFile", "CCMenu", "CCMenuItemImage", "CCControlButton", "CCParticleSystemQuad"})
     EXPECT_NE(shared->getLoader(name), nullptr) << name;
 }
 
@@ -78,14 +78,14 @@ TEST_F(Loaders, PlainNodesSetTheirPropertiesAndKeepUnknownOnesAsCustomValues) {
 TEST_F(Loaders, GradientLayersTakeTheirOwnColoursOnly) {
   Writer writer;
   CapturedStdout log;
-  auto* layer = loadOne<CCLayerGradient>(writer, Node("CCLayerGradient",
-                                                       {{kCCBPropTypeColor3, "color", colour(9, 9, 9)},
-                                                        {kCCBPropTypeColor3, "startColor", colour(10, 20, 30)},
-                                                        {kCCBPropTypeByte, "endOpacity", byte(40)},
-                                                        {kCCBPropTypePoint, "vector", pair(1, 0)},
-                                                        {kCCBPropTypePoint, "anchorPoint", pair(0, 1)},
-                                                        {kCCBPropTypeCheck, "isTouchEnabled", byte(1)},
-                                                        {kCCBPropTypeCheck, "isKeyboardEnabled", byte(1)}}));
+  auto* layer =
+      loadOne<CCLayerGradient>(writer, Node("CCLayerGradient", {{kCCBPropTypeColor3, "color", colour(9, 9, 9)},
+                                                                {kCCBPropTypeColor3, "startColor", colour(10, 20, 30)},
+                                                                {kCCBPropTypeByte, "endOpacity", byte(40)},
+                                                                {kCCBPropTypePoint, "vector", pair(1, 0)},
+                                                                {kCCBPropTypePoint, "anchorPoint", pair(0, 1)},
+                                                                {kCCBPropTypeCheck, "isTouchEnabled", byte(1)},
+                                                                {kCCBPropTypeCheck, "isKeyboardEnabled", byte(1)}}));
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(layer->getStartColor().r, 10);
   EXPECT_EQ(layer->getEndOpacity(), 40);
@@ -125,13 +125,13 @@ TEST_F(Loaders, SpritesAndNineSlicesTakeFramesFromImages) {
 
 TEST_F(Loaders, ButtonsTakeTitlesAndColoursPerState) {
   Writer writer;
-  auto* button = loadOne<CCControlButton>(
-      writer, Node("CCControlButton", {{kCCBPropTypeString, "title|1", writer.ref("Go")},
-                                       {kCCBPropTypeString, "title|2", writer.ref("Going")},
-                                       {kCCBPropTypeString, "title|3", writer.ref("Gone")},
-                                       {kCCBPropTypeColor3, "titleColor|3", colour(1, 2, 3)},
-                                       {kCCBPropTypeCheck, "zoomOnTouchDown", byte(0)},
-                                       {kCCBPropTypeCheck, "enabled", byte(1)}}));
+  auto* button =
+      loadOne<CCControlButton>(writer, Node("CCControlButton", {{kCCBPropTypeString, "title|1", writer.ref("Go")},
+                                                                {kCCBPropTypeString, "title|2", writer.ref("Going")},
+                                                                {kCCBPropTypeString, "title|3", writer.ref("Gone")},
+                                                                {kCCBPropTypeColor3, "titleColor|3", colour(1, 2, 3)},
+                                                                {kCCBPropTypeCheck, "zoomOnTouchDown", byte(0)},
+                                                                {kCCBPropTypeCheck, "enabled", byte(1)}}));
   ASSERT_NE(button, nullptr);
   EXPECT_STREQ(button->getTitleForState(CCControlStateNormal)->getCString(), "Go");
   EXPECT_STREQ(button->getTitleForState(CCControlStateHighlighted)->getCString(), "Going");
@@ -145,15 +145,15 @@ TEST_F(Loaders, ParticleSystemsTakeValuesWithTheirVariances) {
   Writer writer;
   CapturedStdout log;
   auto* system = loadOne<CCParticleSystemQuad>(
-      writer, Node("CCParticleSystemQuad",
-                   {{kCCBPropTypeFloatVar, "life", pair(2, 0.5f)},
-                    {kCCBPropTypeFloatVar, "speed", pair(30, 3)},
-                    {kCCBPropTypeInteger, "totalParticles", s(50)},
-                    {kCCBPropTypeInteger, "totalParticles", s(-1)},
-                    {kCCBPropTypeIntegerLabeled, "emitterMode", s(0)},
-                    {kCCBPropTypeColor4FVar, "startColor", cat({f(1), f(0.5f), f(0), f(1), f(0), f(0), f(0.25f), f(0)})},
-                    {kCCBPropTypePoint, "gravity", pair(0, -10)},
-                    {kCCBPropTypeFloat, "emissionRate", f(25)}}));
+      writer, Node("CCParticleSystemQuad", {{kCCBPropTypeFloatVar, "life", pair(2, 0.5f)},
+                                            {kCCBPropTypeFloatVar, "speed", pair(30, 3)},
+                                            {kCCBPropTypeInteger, "totalParticles", s(50)},
+                                            {kCCBPropTypeInteger, "totalParticles", s(-1)},
+                                            {kCCBPropTypeIntegerLabeled, "emitterMode", s(0)},
+                                            {kCCBPropTypeColor4FVar, "startColor",
+                                             cat({f(1), f(0.5f), f(0), f(1), f(0), f(0), f(0.25f), f(0)})},
+                                            {kCCBPropTypePoint, "gravity", pair(0, -10)},
+                                            {kCCBPropTypeFloat, "emissionRate", f(25)}}));
   ASSERT_NE(system, nullptr);
   EXPECT_FLOAT_EQ(system->getLife(), 2);
   EXPECT_FLOAT_EQ(system->getLifeVar(), 0.5f);
@@ -169,11 +169,12 @@ TEST_F(Loaders, LabelsTakeFontsTextAndScaledSizes) {
   CCBReader::setResolutionScale(2);
   Writer writer;
   CapturedStdout log;
-  auto* label = loadOne<CCLabelTTF>(writer, Node("CCLabelTTF", {{kCCBPropTypeFontTTF, "fontName", writer.ref("Arial")},
-                                                               {kCCBPropTypeText, "string", writer.ref("Hello")},
-                                                               {kCCBPropTypeFloatScale, "fontSize", cat({f(8), u(1)})},
-                                                               {kCCBPropTypeIntegerLabeled, "horizontalAlignment", s(2)},
-                                                               {kCCBPropTypeIntegerLabeled, "verticalAlignment", s(9)}}));
+  auto* label =
+      loadOne<CCLabelTTF>(writer, Node("CCLabelTTF", {{kCCBPropTypeFontTTF, "fontName", writer.ref("Arial")},
+                                                      {kCCBPropTypeText, "string", writer.ref("Hello")},
+                                                      {kCCBPropTypeFloatScale, "fontSize", cat({f(8), u(1)})},
+                                                      {kCCBPropTypeIntegerLabeled, "horizontalAlignment", s(2)},
+                                                      {kCCBPropTypeIntegerLabeled, "verticalAlignment", s(9)}}));
   ASSERT_NE(label, nullptr);
   EXPECT_STREQ(label->getString(), "Hello");
   EXPECT_FLOAT_EQ(label->getFontSize(), 16);

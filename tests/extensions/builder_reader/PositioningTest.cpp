@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "BuilderTestSupport.h"
+#include "cocos2dx/base/CCArray.h"
 #include "extensions/builder_reader/CCBAnimationManager.h"
 #include "extensions/builder_reader/CCBRelativePositioning.h"
 #include "extensions/builder_reader/CCBValue.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
-#include "cocos2dx/base/CCArray.h"
 
 namespace cocos2d::testing {
 namespace {

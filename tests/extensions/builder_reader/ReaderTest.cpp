@@ -88,8 +88,8 @@ TEST_F(Reader, NestedFilesTakeThePlaceOfTheirNodeAndEveryDocumentRootHoldsItsMan
   panelRoot.children = {Node("CCNode")};
   write("sub/panel.ccbi", panel.file(panelRoot));
   Writer top;
-  Node holder = nestedFile("sub/panel.ccb", {{kCCBPropTypePosition, "position", position(5, 6, 0)},
-                                             {kCCBPropTypeInteger, "tag", s(3)}});
+  Node holder = nestedFile("sub/panel.ccb",
+                           {{kCCBPropTypePosition, "position", position(5, 6, 0)}, {kCCBPropTypeInteger, "tag", s(3)}});
   write("top.ccbi", document(top, Node("CCNode", {}, {holder, Node("CCNode")})));
 
   CCBReader* r = rooted();
@@ -131,8 +131,7 @@ TEST_F(Reader, ANestedFileAtTheRootIsSizedByTheRootContainer) {
 
   CCNode* nestedInside = rooted()->load(path("inside").c_str(), nullptr, CCSize(100, 60));
   ASSERT_NE(nestedInside, nullptr);
-  EXPECT_EQ(text(static_cast<CCNode*>(nestedInside->getChildren()->objectAtIndex(0))->getContentSize()),
-            text(100, 50));
+  EXPECT_EQ(text(static_cast<CCNode*>(nestedInside->getChildren()->objectAtIndex(0))->getContentSize()), text(100, 50));
 }
 
 TEST_F(Reader, FilesThatNestThemselvesOrLeaveTheResourcesFail) {

@@ -121,8 +121,7 @@ class Writer {
   void sequence(float duration, const std::string& name, int id, int chainedId,
                 const std::vector<Callback>& callbacks = {}, const std::vector<Sound>& sounds = {}) {
     Bytes record = cat({f(duration), ref(name), u(uint32_t(id)), s(chainedId), u(uint32_t(callbacks.size()))});
-    for (const Callback& c : callbacks)
-      record = cat({record, f(c.time), ref(c.name), u(uint32_t(c.targetType))});
+    for (const Callback& c : callbacks) record = cat({record, f(c.time), ref(c.name), u(uint32_t(c.targetType))});
     record = cat({record, u(uint32_t(sounds.size()))});
     for (const Sound& sound : sounds) record = cat({record, f(sound.time), ref(sound.file), f(1), f(0), f(1)});
     sequences_ = cat({sequences_, record});

@@ -203,7 +203,7 @@ class SoundKeyframe : public CocosDenshion::testing::LoopbackTest {
 };
 
 TEST_F(SoundKeyframe, PlaysOnceWithoutLooping) {
-  const std::string beep = tone("beep.wav");  // 0.1 s
+  const std::string beep = tone("beep.wav");                              // 0.1 s
   CocosDenshion::SimpleAudioEngine::sharedEngine()->setEffectsVolume(1);  // brings the audio stack up
   Writer writer;
   writer.sequence(1.0f, "noisy", 0, -1, {}, {{0.2f, beep}});
