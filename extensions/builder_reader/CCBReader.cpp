@@ -122,6 +122,7 @@ CCBReader::CCBReader(CCBReader* reader) {
     m_sCCBRootPath = reader->m_sCCBRootPath;
     m_openFiles = reader->m_openFiles;
     m_nNodeDepth = reader->m_nNodeDepth;
+    m_pNestedLoads = reader->m_pNestedLoads;
   }
   CC_SAFE_RETAIN(m_pNodeLoaderLibrary);
   startClean();
@@ -163,6 +164,7 @@ void CCBReader::startClean() {
   m_pAnimationManager->setRootContainerSize(windowSize());
   m_pAnimationManagers = nullptr;
   m_bScriptControlled = false;
+  m_nNestedLoads = 0;
 }
 
 CCNode* CCBReader::load(const char* fileName) { return load(fileName, nullptr); }
@@ -522,6 +524,10 @@ CCNode* CCBReader::loadNestedFile(const std::string& fileName, CCNode* parent) {
   path += kExtension;
   if (m_openFiles.size() >= kMaxNestedFiles) {
     fail("scene files nest too deep");
+    return nullptr;
+  }
+  if (++*m_pNestedLoads > kMaxNestedLoads) {
+    fail("a scene file nests too many files");
     return nullptr;
   }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str());

@@ -41,13 +41,16 @@ class CCBFile : public CCNode {
 // checked: data that ends early, an integer with more than 63 leading zero
 // bits, a string reference past the table, a count larger than the bytes
 // left, nodes or files nested too deep, or a file that nests itself fail the
-// whole load with one log line and a null result.
+// whole load with one log line and a null result, and so does a load that
+// would read more than kMaxNestedLoads nested files.
 class CCBReader : public CCObject {
  public:
   // Levels of node records, counted through nested files too.
   static constexpr int kMaxNodeDepth = 256;
   // Scene files open at once: the top-level one and the files nested in it.
   static constexpr size_t kMaxNestedFiles = 16;
+  // Nested files read for one top-level load, counting every repetition.
+  static constexpr int kMaxNestedLoads = 1024;
 
   CCBReader(CCNodeLoaderLibrary* library, CCBMemberVariableAssigner* assigner = nullptr,
             CCBSelectorResolver* resolver = nullptr, CCNodeLoaderListener* listener = nullptr);
@@ -168,6 +171,9 @@ class CCBReader : public CCObject {
   // Full paths of the files open around this one, outermost first.
   std::vector<std::string> m_openFiles;
   int m_nNodeDepth = 0;
+  // Nested files read so far for the top-level load; nested readers count into their top-level reader's.
+  int m_nNestedLoads = 0;
+  int* m_pNestedLoads = &m_nNestedLoads;
 };
 
 }  // namespace cocos2d::extension

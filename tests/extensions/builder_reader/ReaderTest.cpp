@@ -157,6 +157,30 @@ TEST_F(Reader, FilesThatNestThemselvesOrLeaveTheResourcesFail) {
   }
 }
 
+TEST_F(Reader, ANestedNameLosesOnlyTheExtensionOfItsLastPart) {
+  std::filesystem::create_directories(path("dir.v2"));
+  write("dir.v2/panel.ccbi", taggedNode(8, "CCSprite"));
+  Writer writer;
+  write("versions.ccbi", document(writer, Node("CCNode", {}, {nestedFile("dir.v2/panel")})));
+  CCNode* root = rooted()->load(path("versions").c_str());
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(dynamic_cast<CCSprite*>(root->getChildren()->objectAtIndex(0)), nullptr) << "dir.v2/panel.ccbi was nested";
+}
+
+TEST_F(Reader, NestedFilesReadPerLoadAreBounded) {
+  write("leaf.ccbi", taggedNode(1));
+  std::vector<Node> leaves(40, nestedFile("leaf"));
+  Writer middle;
+  write("middle.ccbi", document(middle, Node("CCNode", {}, leaves)));
+  std::vector<Node> middles(40, nestedFile("middle"));
+  Writer top;
+  write("wide.ccbi", document(top, Node("CCNode", {}, middles)));
+  CapturedStdout log;
+  EXPECT_EQ(rooted()->load(path("wide").c_str()), nullptr);
+  EXPECT_NE(log.text().find("nests too many files"), std::string::npos);
+  EXPECT_NE(rooted()->load(path("middle").c_str()), nullptr) << "40 are fine";
+}
+
 TEST_F(Reader, DeepNestingOfNodesIsBounded) {
   Node deepest("CCNode");
   for (int level = 0; level < CCBReader::kMaxNodeDepth + 4; ++level) deepest = Node("CCNode", {}, {deepest});

@@ -8,6 +8,7 @@
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/files/CCFileUtils.h"
 #include "extensions/builder_reader/CCBActions.h"
 #include "extensions/builder_reader/CCBAnimationManager.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
@@ -203,10 +204,13 @@ class SoundKeyframe : public CocosDenshion::testing::LoopbackTest {
 };
 
 TEST_F(SoundKeyframe, PlaysOnceWithoutLooping) {
-  const std::string beep = tone("beep.wav");                              // 0.1 s
+  // 0.1 s, found through the search paths: scene files name no absolute files.
+  tone("beep.wav");
+  const std::vector<std::string> searchPaths = CCFileUtils::sharedFileUtils()->getSearchPaths();
+  CCFileUtils::sharedFileUtils()->addSearchPath(scratch_.path("").c_str());
   CocosDenshion::SimpleAudioEngine::sharedEngine()->setEffectsVolume(1);  // brings the audio stack up
   Writer writer;
-  writer.sequence(1.0f, "noisy", 0, -1, {}, {{0.2f, beep}});
+  writer.sequence(1.0f, "noisy", 0, -1, {}, {{0.2f, "beep.wav"}});
   writer.autoPlaySequenceId = 0;
   cocos2d::testing::ScratchFolder folder;
   const std::string file = folder.write("noisy.ccbi", writer.file(Node("CCNode")));
@@ -228,6 +232,7 @@ TEST_F(SoundKeyframe, PlaysOnceWithoutLooping) {
   stepAndListen(12);
   EXPECT_LT(stepAndListen(30), kSilence) << "no loop";
   root->onExit();
+  CCFileUtils::sharedFileUtils()->setSearchPaths(searchPaths);
 }
 
 }  // namespace
