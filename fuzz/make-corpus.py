@@ -165,3 +165,106 @@ bound_api_rng = __import__("random").Random(20261213)
 for i in range(8):
     put("lua_bound_api", "seed-%d.bin" % i,
         bytes(bound_api_rng.randrange(256) for _ in range(bound_api_rng.randint(200, 600))))
+
+
+# Binary scene files: the encodings, a table of strings filled as names are
+# used, and node records ([class, properties, children, animations]).
+def ccb_varint(v):
+    n = v.bit_length() - 1
+    bits = [0] * n + [1] + [(v >> b) & 1 for b in range(n - 1, -1, -1)]
+    out = bytearray((len(bits) + 7) // 8)
+    for i, bit in enumerate(bits):
+        out[i // 8] |= bit << (i % 8)
+    return bytes(out)
+
+
+def ccb_u(value):
+    return ccb_varint(value + 1)
+
+
+def ccb_s(value):
+    return ccb_varint(2 * value + 1 if value >= 0 else -2 * value)
+
+
+def ccb_f(value):
+    return b"\x05" + struct.pack("<f", value)
+
+
+class CcbWriter:
+    def __init__(self, script=False, auto_play=-1):
+        self.strings, self.sequences, self.count, self.script, self.auto_play = [], b"", 0, script, auto_play
+
+    def ref(self, text):
+        if text not in self.strings:
+            self.strings.append(text)
+        return ccb_u(self.strings.index(text))
+
+    def sequence(self, duration, name, seq_id, chained, callbacks=(), sounds=()):
+        record = ccb_f(duration) + self.ref(name) + ccb_u(seq_id) + ccb_s(chained) + ccb_u(len(callbacks))
+        for time, callback, target in callbacks:
+            record += ccb_f(time) + self.ref(callback) + ccb_u(target)
+        record += ccb_u(len(sounds))
+        for time, sound in sounds:
+            record += ccb_f(time) + self.ref(sound) + ccb_f(1) + ccb_f(0) + ccb_f(1)
+        self.sequences += record
+        self.count += 1
+
+    def node(self, cls, props=(), children=(), animations=(), outlet=None):
+        out = self.ref(cls) + (self.ref("Controller") if self.script else b"")
+        out += ccb_u(2) + self.ref(outlet) if outlet else ccb_u(0)
+        out += ccb_u(len(animations))
+        for seq_id, animated in animations:
+            out += ccb_u(seq_id) + ccb_u(len(animated))
+            for name, ptype, keyframes in animated:
+                out += self.ref(name) + ccb_u(ptype) + ccb_u(len(keyframes))
+                for time, easing, value in keyframes:
+                    out += ccb_f(time) + ccb_u(easing) + (ccb_f(0.5) if 2 <= easing <= 7 else b"") + value
+        out += ccb_u(len(props)) + ccb_u(0)
+        for ptype, name, value in props:
+            out += ccb_u(ptype) + self.ref(name) + b"\x00" + value
+        out += ccb_u(len(children)) + b"".join(children)
+        return out
+
+    def file(self, root):
+        out = b"ibcc" + ccb_u(5) + (b"\x01" if self.script else b"\x00") + ccb_u(len(self.strings))
+        for text in self.strings:
+            out += struct.pack(">H", len(text)) + text.encode()
+        return out + ccb_u(self.count) + self.sequences + ccb_s(self.auto_play) + root
+
+
+def ccb_pair(x, y):
+    return ccb_f(x) + ccb_f(y)
+
+
+put("ccbi", "smallest.ccbi", bytes.fromhex("696263630C000200064343 4E6F6465010201010101 0101".replace(" ", "")))
+w = CcbWriter(auto_play=0)
+w.sequence(0.5, "intro", 0, 0, [(0.1, "hit", 1), (0.2, "hit", 2)], [(0.1, "beep.wav")])
+sprite = w.node("CCSprite", [(0, "position", ccb_pair(10, 20) + ccb_u(2)), (13, "color", b"\x01\x02\x03"),
+                             (12, "opacity", b"\x80"), (15, "flip", b"\x01\x00"), (16, "blendFunc", ccb_u(1) + ccb_u(0)),
+                             (10, "displayFrame", w.ref("") + w.ref("missing.png"))],
+                animations=[(0, [("position", 0, [(0, 1, ccb_pair(0, 0)), (0.5, 2, ccb_pair(5, 5))]),
+                                 ("rotation", 5, [(0, 0, ccb_f(350)), (0.5, 13, ccb_f(10))]),
+                                 ("opacity", 12, [(0, 1, b"\x10"), (0.4, 8, b"\xff")]),
+                                 ("color", 13, [(0, 1, b"\x00\x00\x00"), (0.3, 1, b"\xff\x00\x00")]),
+                                 ("visible", 9, [(0, 1, b"\x00"), (0.2, 1, b"\x01")]),
+                                 ("scale", 4, [(0, 5, ccb_pair(1, 1)), (0.3, 6, ccb_pair(2, 2))]),
+                                 ("skew", 27, [(0, 9, ccb_pair(0, 0)), (0.3, 11, ccb_pair(3, 3))])])],
+                outlet="hero")
+layer = w.node("CCLayerColor", [(1, "contentSize", ccb_pair(50, 50) + ccb_u(1)), (4, "scale", ccb_pair(1, 1) + ccb_u(1))],
+               [sprite])
+label = w.node("CCLabelTTF", [(18, "string", w.ref("hi")), (19, "fontName", w.ref("Arial")),
+                              (26, "fontSize", ccb_f(12) + ccb_u(1)), (20, "horizontalAlignment", ccb_s(1))])
+button = w.node("CCControlButton", [(24, "title|1", w.ref("Go")), (25, "ccControl", w.ref("onGo") + ccb_u(2) + ccb_u(32))])
+particles = w.node("CCParticleSystemQuad", [(8, "life", ccb_pair(2, 0.5)), (6, "totalParticles", ccb_s(20)),
+                                            (14, "startColor", ccb_pair(1, 1) + ccb_pair(1, 1) + ccb_pair(0, 0) + ccb_pair(0, 0))])
+nested = w.node("CCBFile", [(23, "ccbFile", w.ref("absent.ccb"))])
+put("ccbi", "rich.ccbi", w.file(w.node("CCNode", [(7, "speed", ccb_f(2))], [layer, label, button, particles, nested])))
+w = CcbWriter(script=True, auto_play=0)
+w.sequence(1, "loop", 0, -1, [(0.5, "tick", 1)])
+menu = w.node("CCMenu", children=[w.node("CCMenuItemImage", [(21, "block", w.ref("onPress") + ccb_u(1))], outlet="item")])
+put("ccbi", "script.ccbi", w.file(w.node("CCLayer", [(9, "isTouchEnabled", b"\x01")], [menu])))
+w = CcbWriter()
+put("ccbi", "nests-itself.ccbi", w.file(w.node("CCNode", children=[w.node("CCBFile", [(23, "ccbFile", w.ref("scene"))])])))
+w = CcbWriter()
+put("ccbi", "hostile-count.ccbi", w.file(w.node("CCNode"))[:-1] + ccb_u(0xFFFFFFFF))
+put("ccbi", "unknown-type.ccbi", w.file(w.node("CCNode", [(28, "mystery", ccb_pair(1, 2))], [w.node("ccnode")])))

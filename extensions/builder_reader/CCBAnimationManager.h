@@ -1,0 +1,132 @@
+#pragma once
+
+#include <string>
+
+#include "cocos2dx/base/CCGeometry.h"
+#include "cocos2dx/base/CCObject.h"
+
+namespace cocos2d {
+class CCAction;
+class CCActionInterval;
+class CCArray;
+class CCDictionary;
+class CCNode;
+}  // namespace cocos2d
+
+namespace cocos2d::extension {
+
+class CCBKeyframe;
+class CCBSequence;
+class CCBSequenceProperty;
+
+class CCBAnimationManagerDelegate {
+ public:
+  virtual ~CCBAnimationManagerDelegate() = default;
+  virtual void animationSequenceCompleted(const char* name) = 0;
+};
+
+// Plays the timelines of one loaded document: keyframes become actions on
+// the animated nodes; callbacks and sounds run on the root node; completion
+// records the name, tells the delegate and starts the chained sequence.
+// Animated nodes other than the root are retained, so that a node taken out
+// of the tree never leaves a dangling entry; the root keeps the manager as
+// its user object and is not retained.
+class CCBAnimationManager : public CCObject {
+ public:
+  CCBAnimationManager();
+  ~CCBAnimationManager() override;
+  virtual bool init();
+
+  CCArray* getSequences() const { return m_pSequences; }
+  void setSequences(CCArray* sequences);
+  // The id of the first sequence of that name, or -1.
+  int getSequenceId(const char* sequenceName) const;
+  CCBSequence* getSequence(int sequenceId) const;
+  int getAutoPlaySequenceId() const { return m_nAutoPlaySequenceId; }
+  void setAutoPlaySequenceId(int sequenceId) { m_nAutoPlaySequenceId = sequenceId; }
+  // Null when no sequence runs.
+  const char* getRunningSequenceName() const;
+  std::string getLastCompletedSequenceName() const { return m_sLastCompletedSequenceName; }
+
+  CCNode* getRootNode() const { return m_pRootNode; }
+  void setRootNode(CCNode* rootNode) { m_pRootNode = rootNode; }
+  const CCSize& getRootContainerSize() const { return m_rootContainerSize; }
+  void setRootContainerSize(const CCSize& size) { m_rootContainerSize = size; }
+  // The node's content size; the root container size for no node.
+  CCSize getContainerSize(CCNode* node) const;
+
+  // The node's per-sequence dictionary: sequence id -> property name -> CCBSequenceProperty.
+  void addNode(CCNode* node, CCDictionary* sequences);
+  void setBaseValue(CCObject* value, CCNode* node, const char* propertyName);
+  CCObject* getBaseValue(CCNode* node, const char* propertyName) const;
+  void moveAnimationsFromNode(CCNode* fromNode, CCNode* toNode);
+
+  // An id or name that names no sequence does nothing.
+  void runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration);
+  void runAnimationsForSequenceNamedTweenDuration(const char* name, float tweenDuration);
+  void runAnimationsForSequenceNamed(const char* name);
+
+  void setDocumentControllerName(const std::string& name) { m_sDocumentControllerName = name; }
+  const std::string& getDocumentControllerName() const { return m_sDocumentControllerName; }
+  void addDocumentOutletName(const std::string& name);
+  void addDocumentOutletNode(CCNode* node);
+  CCArray* getDocumentOutletNames() const { return m_pDocumentOutletNames; }
+  CCArray* getDocumentOutletNodes() const { return m_pDocumentOutletNodes; }
+  void addDocumentCallbackName(const std::string& name);
+  void addDocumentCallbackNode(CCNode* node);
+  void addDocumentCallbackControlEvents(unsigned int controlEvents);
+  CCArray* getDocumentCallbackNames() const { return m_pDocumentCallbackNames; }
+  CCArray* getDocumentCallbackNodes() const { return m_pDocumentCallbackNodes; }
+  CCArray* getDocumentCallbackControlEvents() const { return m_pDocumentCallbackControlEvents; }
+  // Keys "<target type>:<name>" of the callback keyframes of a script-controlled document.
+  CCArray* getKeyframeCallbacks() const { return m_pKeyframeCallbacks; }
+  void setCallFuncForLuaCallbackNamed(CCAction* action, const std::string& key);
+
+  // Retains the new delegate (through its object side) and releases the old one.
+  void setDelegate(CCBAnimationManagerDelegate* delegate);
+  CCBAnimationManagerDelegate* getDelegate() const { return m_pDelegate; }
+
+  bool isScriptControlled() const { return m_bScriptControlled; }
+  void setScriptControlled(bool scriptControlled) { m_bScriptControlled = scriptControlled; }
+  CCObject* getOwner() const { return m_pOwner; }
+  void setOwner(CCObject* owner) { m_pOwner = owner; }
+
+  void debug() {}
+
+ private:
+  void sequenceCompleted();
+  void setFirstFrame(CCNode* node, CCBSequenceProperty* property, float tweenDuration);
+  void runKeyframes(CCNode* node, CCBSequenceProperty* property, float tweenDuration);
+  void setAnimatedProperty(const char* name, CCNode* node, CCObject* value, float tweenDuration);
+  CCActionInterval* actionFromKeyframes(CCBKeyframe* start, CCBKeyframe* end, const char* name, CCNode* node);
+  CCActionInterval* easedAction(CCActionInterval* action, int easingType, float easingOpt);
+  CCAction* callbackChannelAction(CCBSequenceProperty* channel);
+  CCAction* soundChannelAction(CCBSequenceProperty* channel);
+  // The type stored as element 2 of the node's base value, or -1 when it is missing or malformed.
+  int baseValueType(CCNode* node, const char* name) const;
+  CCSize parentContainerSize(CCNode* node) const;
+  void keepNode(CCNode* node);
+
+  CCArray* m_pSequences = nullptr;
+  CCDictionary* m_pNodeSequences = nullptr;
+  CCDictionary* m_pBaseValues = nullptr;
+  CCArray* m_pAnimatedNodes = nullptr;
+  int m_nAutoPlaySequenceId = 0;
+  CCNode* m_pRootNode = nullptr;
+  CCSize m_rootContainerSize;
+  CCBAnimationManagerDelegate* m_pDelegate = nullptr;
+  CCBSequence* m_pRunningSequence = nullptr;
+  CCArray* m_pDocumentOutletNames = nullptr;
+  CCArray* m_pDocumentOutletNodes = nullptr;
+  CCArray* m_pDocumentCallbackNames = nullptr;
+  CCArray* m_pDocumentCallbackNodes = nullptr;
+  CCArray* m_pDocumentCallbackControlEvents = nullptr;
+  CCArray* m_pKeyframeCallbacks = nullptr;
+  CCDictionary* m_pKeyframeCallFuncs = nullptr;
+  std::string m_sDocumentControllerName;
+  std::string m_sLastCompletedSequenceName;
+  bool m_bScriptControlled = false;
+  CCObject* m_pOwner = nullptr;
+};
+
+}  // namespace cocos2d::extension
