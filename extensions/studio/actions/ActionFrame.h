@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccTypes.h"
-#include "cocos2dx/base/CCGeometry.h"
 
 namespace cocos2d {
 class CCActionInterval;

@@ -6,8 +6,8 @@
 
 #include <rapidjson/document.h>
 
-#include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/CCGeometry.h"
+#include "cocos2dx/base/CCObject.h"
 
 namespace cocos2d {
 class CCDictionary;

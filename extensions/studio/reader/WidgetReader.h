@@ -4,9 +4,9 @@
 
 #include <rapidjson/document.h>
 
+#include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccTypes.h"
-#include "cocos2dx/base/CCGeometry.h"
 
 namespace cocos2d::ui {
 class Widget;
