@@ -1,6 +1,7 @@
 #include "extensions/studio/reader/WidgetReader.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "cocos2dx/scene/CCDirector.h"
 #include "extensions/editor_files/CsbDocument.h"
@@ -124,6 +125,9 @@ void WidgetReader::readJsonOptions(Widget* widget, const rapidjson::Value& optio
   widget->setZOrder(json->getInt(options, "ZOrder", 0));
   const rapidjson::Value& layout = json->getMember(options, "layoutParameter");
   if (layout.IsObject()) readJsonLayoutParameter(widget, layout);
+  // Read as the reader of its own widgets, the base takes the colour keys
+  // too; concrete readers call them last themselves.
+  if (typeid(*this) == typeid(WidgetReader)) readJsonColorOptions(widget, options);
 }
 
 void WidgetReader::readJsonColorOptions(Widget* widget, const rapidjson::Value& options) {
@@ -178,6 +182,13 @@ bool WidgetReader::readBinaryImmediateKey(Widget* widget, const CsbDocument& doc
 
 void WidgetReader::readBinaryOptions(Widget* widget, const CsbDocument& document, const CsbNode* options) {
   if (widget == nullptr || options == nullptr) return;
+  if (typeid(*this) == typeid(WidgetReader)) {
+    beginBinaryBasics(widget);
+    for (int i = 0; i < options->getChildCount(); ++i)
+      readBinaryBasicKey(widget, document, options->getChild(document, i));
+    endBinaryBasics(widget);
+    return;
+  }
   for (int i = 0; i < options->getChildCount(); ++i) {
     const CsbNode* node = options->getChild(document, i);
     if (readBinaryImmediateKey(widget, document, node)) continue;

@@ -44,9 +44,12 @@ class WidgetReader : public cocos2d::CCObject, public WidgetReaderProtocol {
  public:
   static WidgetReader* shared();
 
+  // The common keys; as the reader of widgets without a reader of their own,
+  // the colour keys too.
   void readJsonOptions(cocos2d::ui::Widget* widget, const rapidjson::Value& options) override;
   virtual void readJsonColorOptions(cocos2d::ui::Widget* widget, const rapidjson::Value& options);
-  // The common keys, each applied when met.
+  // The common keys, each applied when met; as the reader of widgets without
+  // a reader of their own, a whole basic key pass with the colour keys.
   void readBinaryOptions(cocos2d::ui::Widget* widget, const CsbDocument& document, const CsbNode* options) override;
 
   // Starts a binary key pass from the widget's own values: position, colour

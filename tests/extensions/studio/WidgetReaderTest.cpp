@@ -21,6 +21,9 @@ namespace {
 
 using namespace cocos2d;
 
+// A reader of its own widget class calls the base's passes itself.
+class ConcreteReader : public WidgetReader {};
+
 class WidgetReading : public ::testing::Test {
  protected:
   void SetUp() override { CCAutoreleasePoolStack::sharedPoolManager()->push(); }
@@ -32,11 +35,9 @@ class WidgetReading : public ::testing::Test {
     return documents_.back();
   }
 
-  // Common keys first, colour keys last, as every concrete reader does.
+  // The base reads the common and the colour keys of the widgets it reads.
   void readJson(ui::Widget* widget, const std::string& text) {
-    const rapidjson::Value& options = json(text);
-    WidgetReader::shared()->readJsonOptions(widget, options);
-    WidgetReader::shared()->readJsonColorOptions(widget, options);
+    WidgetReader::shared()->readJsonOptions(widget, json(text));
   }
 
   std::list<rapidjson::Document> documents_;
@@ -115,19 +116,25 @@ TEST_F(WidgetReading, BinaryCommonKeysActWhenMet) {
   CsbDocument document;
   ASSERT_TRUE(document.load(file.bytes.data(), file.bytes.size()));
   const CsbNode* options = document.getRoot()->getChild(document, 0);
-  ui::Widget* widget = ui::Widget::create();
-  widget->setPosition(CCPoint(1, 9));
-  widget->setName("before");
-  WidgetReader::shared()->readBinaryOptions(widget, document, options);
-  EXPECT_TRUE(widget->getPosition().equals(CCPoint(12, 9)));
-  EXPECT_FALSE(widget->isVisible());
-  EXPECT_STREQ(widget->getName(), "default");
-  EXPECT_EQ(widget->getTag(), 3);
-  auto* linear = dynamic_cast<ui::LinearLayoutParameter*>(widget->getLayoutParameter(ui::LAYOUT_PARAMETER_LINEAR));
-  ASSERT_NE(linear, nullptr);
-  EXPECT_EQ(linear->getGravity(), ui::LINEAR_GRAVITY_BOTTOM);
-  EXPECT_FLOAT_EQ(linear->getMargin().left, 2.0f);
-  WidgetReader::shared()->readBinaryOptions(widget, document, nullptr);
+  // The keys act at once in a concrete reader's common pass and in the base's
+  // own basic pass alike.
+  auto* concrete = new ConcreteReader();
+  for (WidgetReader* reader : {static_cast<WidgetReader*>(concrete), WidgetReader::shared()}) {
+    ui::Widget* widget = ui::Widget::create();
+    widget->setPosition(CCPoint(1, 9));
+    widget->setName("before");
+    reader->readBinaryOptions(widget, document, options);
+    EXPECT_TRUE(widget->getPosition().equals(CCPoint(12, 9)));
+    EXPECT_FALSE(widget->isVisible());
+    EXPECT_STREQ(widget->getName(), "default");
+    EXPECT_EQ(widget->getTag(), 3);
+    auto* linear = dynamic_cast<ui::LinearLayoutParameter*>(widget->getLayoutParameter(ui::LAYOUT_PARAMETER_LINEAR));
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(linear->getGravity(), ui::LINEAR_GRAVITY_BOTTOM);
+    EXPECT_FLOAT_EQ(linear->getMargin().left, 2.0f);
+    reader->readBinaryOptions(widget, document, nullptr);
+  }
+  concrete->release();
 }
 
 TEST_F(WidgetReading, TextConversionsAndResourcePaths) {
