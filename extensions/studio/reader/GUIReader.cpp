@@ -108,11 +108,6 @@ CCSize GUIReader::getFileDesignSize(const char* fileName) const {
   return text != nullptr ? CCSizeFromString(text->getCString()) : CCSizeZero;
 }
 
-void GUIReader::registerTypeAndCallBack(const std::string& className, CCObject* target, SEL_ParseEvent callback) {
-  m_customTargets[className] = target;
-  m_customCallbacks[className] = callback;
-}
-
 bool GUIReader::applyCustomCallback(const std::string& className, Widget* widget, const rapidjson::Value& value) {
   const auto target = m_customTargets.find(className);
   const auto callback = m_customCallbacks.find(className);

@@ -51,8 +51,8 @@ class GUIReader : public cocos2d::CCObject {
   const std::string& getFilePath() const { return m_filePath; }
   void setFilePath(const std::string& path) { m_filePath = path; }
 
-  // Custom widget classes: the callback gets the parsed "customProperty".
-  void registerTypeAndCallBack(const std::string& className, cocos2d::CCObject* target, SEL_ParseEvent callback);
+  // Calls the callback kept for the class with the parsed "customProperty";
+  // nothing in the engine keeps one.
   bool applyCustomCallback(const std::string& className, cocos2d::ui::Widget* widget, const rapidjson::Value& value);
 
  private:
