@@ -268,3 +268,87 @@ put("ccbi", "nests-itself.ccbi", w.file(w.node("CCNode", children=[w.node("CCBFi
 w = CcbWriter()
 put("ccbi", "hostile-count.ccbi", w.file(w.node("CCNode"))[:-1] + ccb_u(0xFFFFFFFF))
 put("ccbi", "unknown-type.ccbi", w.file(w.node("CCNode", [(28, "mystery", ccb_pair(1, 2))], [w.node("ccnode")])))
+# Binary editor files: the same node tree as the test writer lays out (each
+# attribute node with a description of its own), stored or compressed.
+def csb_of(root, compressed=False):
+    descriptions, attributes, records, strings = [], [], [None], bytearray()
+
+    def string(text):
+        offset = len(strings)
+        strings.extend(text.encode() + b"\0")
+        return offset
+
+    def place(node, at):
+        kind, name, letter, value, children = node
+        object_index, attribute_index, count, name_field = -1, -1, len(children), 0
+        if kind == "key":
+            object_index, attribute_index = len(descriptions), 0
+            descriptions.append((string("Attributes"), len(attributes) * 8))
+            attributes.append((letter, string(name)))
+        elif kind == "object":
+            object_index = len(descriptions)
+            descriptions.append((string(name), 0))
+        first = len(records)
+        records.extend([None] * count)
+        records[at] = (object_index, attribute_index, count, string(value), first * 16)
+        for i, child in enumerate(children):
+            place(child, first + i)
+
+    place(root, 0)
+    attribute_table = len(descriptions) * 12
+    node_table = attribute_table + len(attributes) * 8
+    string_area = node_table + len(records) * 16
+    body = b"".join(struct.pack("<III", 0, n, a) for n, a in descriptions)
+    body += b"".join(struct.pack("<b3xI", ord(l), n) for l, n in attributes)
+    body += b"".join(struct.pack("<hhB3xII", *r) for r in records)
+    body += bytes(strings)
+    stored = zlib.compress(body) if compressed else body
+    header = bytes(64) + struct.pack("<IIIIII", len(body), len(stored) if compressed else 0, 0, attribute_table,
+                                     node_table, string_area)
+    return header + stored
+
+
+def ck(name, letter, value, children=()):
+    return ("key", name, letter, value, list(children))
+
+
+def cobject(name, children):
+    return ck(name, "Q", "", children)
+
+
+def carray(name, children):
+    return ("array", "", "", name, list(children))
+
+
+def celement(children, description="Element"):
+    return ("object", description, "", "", list(children))
+
+
+csb_animation = cobject("animation", [carray("actionlist", [celement([
+    ck("name", "S", "a"), ck("unittime", "T", "0.1"), ck("loop", "T", "1"),
+    carray("actionnodelist", [celement([ck("ActionTag", "T", "7"), carray("actionframelist", [
+        celement([ck("frameid", "T", "0"), ck("positionx", "T", "0"), ck("positiony", "T", "0"),
+                  ck("rotation", "T", "350"), ck("colorr", "T", "9")]),
+        celement([ck("frameid", "T", "10"), ck("tweenType", "T", "-1"),
+                  carray("tweenParameter", [ck("p", "T", "0.5")]), ck("positionx", "T", "100"),
+                  ck("positiony", "T", "5"), ck("rotation", "T", "30"), ck("opacity", "T", "300")])])])])])])])
+csb_tree = cobject("widgetTree", [ck("classname", "S", "Panel"), cobject("options", []), carray("children", [
+    celement([ck("classname", "S", "Widget"), cobject("options", [
+        ck("actiontag", "T", "7"), ck("name", "S", "null"), ck("x", "T", "5"), ck("visible", "P", "1"),
+        ck("adaptScreen", "P", "1"), cobject("layoutParameter", [ck("type", "T", "2"), ck("marginDown", "T", "3")])]),
+        carray("children", [])])])])
+csb_root = celement([ck("version", "S", "1.0.0.0"), ck("designWidth", "T", "320"), ck("designHeight", "T", "240"),
+                     carray("textures", [ck("t", "S", "../up.plist")]), csb_tree, csb_animation], "Root")
+put("csb", "stored.csb", csb_of(csb_root))
+put("csb", "compressed.csb", csb_of(csb_root, True))
+put("interface_reader", "panel.csb", csb_of(csb_root, True))
+put("interface_reader", "panel.json", b'{"version": "1.0.0.0", "designWidth": 0, "designHeight": 640,'
+    b' "textures": ["../up.plist", null],'
+    b' "widgetTree": {"classname": "Panel", "options": {}, "children": ['
+    b'  {"classname": "Widget", "options": {"actiontag": 7, "name": "w", "opacity": 256, "colorR": 1, "colorG": 2,'
+    b'   "colorB": 3, "layoutParameter": {"type": 1, "gravity": 2}, "customProperty": "{\\"k\\": 1}"},'
+    b'   "children": [{"classname": "TextButton", "options": {}}]}]},'
+    b' "animation": {"actionlist": [{"name": "a", "loop": true, "unittime": 0.1, "actionnodelist": [{"ActionTag": 7,'
+    b'  "actionframelist": [{"frameid": 0, "positionx": 1, "positiony": 2, "scalex": 2, "colorr": 300},'
+    b'   {"frameid": 5, "tweenType": 22, "positionx": 9, "positiony": 9, "opacity": 3, "rotation": 90}]}]}]}}')
+put("interface_reader", "legacy.json", b'{"widgetTree": {"classname": "Panel"}}')

@@ -57,8 +57,12 @@ int intOf(const rapidjson::Value& value, int defaultValue) {
 
 float floatOf(const rapidjson::Value& value, float defaultValue) {
   if (value.IsInt()) return static_cast<float>(value.GetInt());
-  if (value.IsNumber()) return static_cast<float>(value.GetDouble());
-  return defaultValue;
+  if (!value.IsNumber()) return defaultValue;
+  // Narrowed inside the float range: a double past it has no float value.
+  const double wide = value.GetDouble();
+  if (wide > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
+  if (wide < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
+  return static_cast<float>(wide);
 }
 
 }  // namespace

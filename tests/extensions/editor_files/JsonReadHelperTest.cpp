@@ -52,6 +52,7 @@ TEST_F(JsonRead, TypedReads) {
   EXPECT_FLOAT_EQ(helper.getFloat(object, "y", 0), 2.5f);
   EXPECT_EQ(helper.getInt(object, "y", 0), 2);
   EXPECT_EQ(helper.getInt(object, "big", 0), 2147483647);
+  EXPECT_EQ(helper.getFloat(object, "big", 0), 3.4028235e38f);
   EXPECT_STREQ(helper.getString(object, "word", nullptr), "hi");
   EXPECT_EQ(helper.getInt(object, "word", 4), 4);
   EXPECT_EQ(helper.getString(object, "x", "d"), std::string("d"));

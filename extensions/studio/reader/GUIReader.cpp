@@ -1,0 +1,368 @@
+#include "extensions/studio/reader/GUIReader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "extensions/editor_files/CsbDocument.h"
+#include "extensions/editor_files/JsonReadHelper.h"
+#include "extensions/studio/actions/ActionManager.h"
+#include "extensions/studio/gui/Layout.h"
+#include "extensions/studio/gui/Widget.h"
+#include "extensions/studio/reader/ObjectFactory.h"
+#include "extensions/studio/reader/WidgetReader.h"
+
+namespace cocostudio {
+
+using namespace cocos2d;
+using cocos2d::ui::Widget;
+
+namespace {
+
+GUIReader* s_sharedReader = nullptr;
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A sprite sheet named by the file must stay under the file's directory.
+bool staysInside(const std::string& entry) {
+  if (entry.empty() || entry[0] == '/') return false;
+  size_t start = 0;
+  while (start <= entry.size()) {
+    size_t end = entry.find('/', start);
+    if (end == std::string::npos) end = entry.size();
+    if (entry.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+const CsbNode* childNamed(const CsbDocument& document, const CsbNode* node, const char* name) {
+  for (int i = 0; node != nullptr && i < node->getChildCount(); ++i) {
+    const CsbNode* child = node->getChild(document, i);
+    if (std::strcmp(child->getName(document), name) == 0) return child;
+  }
+  return nullptr;
+}
+
+void attachChild(Widget* parent, Widget* child) { parent->addChild(child); }
+
+}  // namespace
+
+GUIReader* GUIReader::shareReader() {
+  if (s_sharedReader == nullptr) s_sharedReader = new GUIReader();
+  return s_sharedReader;
+}
+
+void GUIReader::purge() { CC_SAFE_RELEASE_NULL(s_sharedReader); }
+
+GUIReader::GUIReader() {
+  m_designSizes = CCDictionary::create();
+  m_designSizes->retain();
+}
+
+GUIReader::~GUIReader() {
+  m_designSizes->removeAllObjects();
+  m_designSizes->release();
+}
+
+int GUIReader::getVersionInteger(const char* version) {
+  if (version == nullptr || std::strlen(version) < 7) return 0;
+  std::string rest = version;
+  int64_t fields[4] = {0, 0, 0, 0};
+  for (int64_t& field : fields) {
+    const size_t dot = rest.find('.');
+    std::string text;
+    if (dot != std::string::npos) {
+      text = rest.substr(0, dot);
+      rest = rest.substr(dot + 1);
+    } else {
+      text = rest;
+      if (!rest.empty()) rest.pop_back();
+    }
+    field = csbTextToInt(text.c_str());
+  }
+  const int64_t number = 1000 * fields[0] + 100 * fields[1] + 10 * fields[2] + fields[3];
+  if (number > INT32_MAX) return INT32_MAX;
+  if (number < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(number);
+}
+
+void GUIReader::storeFileDesignSize(const char* fileName, const CCSize& size) {
+  if (m_designSizes == nullptr || fileName == nullptr) return;
+  m_designSizes->setObject(CCString::createWithFormat("{%f,%f}", size.width, size.height), fileName);
+}
+
+CCSize GUIReader::getFileDesignSize(const char* fileName) const {
+  if (m_designSizes == nullptr || fileName == nullptr) return CCSizeZero;
+  auto* text = dynamic_cast<CCString*>(m_designSizes->objectForKey(fileName));
+  return text != nullptr ? CCSizeFromString(text->getCString()) : CCSizeZero;
+}
+
+bool GUIReader::applyCustomCallback(const std::string& className, Widget* widget, const rapidjson::Value& value) {
+  const auto target = m_customTargets.find(className);
+  const auto callback = m_customCallbacks.find(className);
+  if (target == m_customTargets.end() || callback == m_customCallbacks.end() || target->second == nullptr ||
+      callback->second == nullptr)
+    return false;
+  (target->second->*(callback->second))(className, widget, value);
+  return true;
+}
+
+Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
+  if (fileName == nullptr) return nullptr;
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  const std::string fullPath = files->fullPathForFilename(fileName);
+  m_filePath = directoryOf(fullPath);
+  unsigned long size = 0;
+  std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "r", &size));
+  if (bytes == nullptr || size == 0 || bytes[0] == 0) {
+    CCLog("read json file[%s] error!", fileName);
+    return nullptr;
+  }
+  rapidjson::Document document;
+  if (!JsonReadHelper::parse(document, reinterpret_cast<const char*>(bytes.get()), size, fileName)) return nullptr;
+  if (!document.IsObject()) {
+    CCLog("Interface file %s: the top level is not an object", fileName);
+    return nullptr;
+  }
+  const char* version = JsonReadHelper::shared()->getString(document, "version", nullptr);
+  if (version == nullptr || getVersionInteger(version) <= 249) {
+    CCLog("Interface file %s: version %s is the older layout, which is not read", fileName,
+          version != nullptr ? version : "(none)");
+    return nullptr;
+  }
+  auto* reader = new WidgetPropertiesReader0300();
+  Widget* root = reader->buildFromJson(document, m_filePath.c_str(), fileName);
+  reader->release();
+  return root;
+}
+
+Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
+  if (fileName == nullptr) return nullptr;
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  const std::string fullPath = files->fullPathForFilename(fileName);
+  m_filePath = directoryOf(fullPath);
+  unsigned long size = 0;
+  std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "rb", &size));
+  if (bytes == nullptr || size == 0) return nullptr;
+  CsbDocument document;
+  if (!document.load(bytes.get(), size)) return nullptr;
+  const CsbNode* root = document.getRoot();
+  const int type = root->getType(document);
+  if (type != CSB_OBJECT && type != CSB_ARRAY) return nullptr;
+  const CsbNode* versionNode = childNamed(document, root, "version");
+  const char* version = versionNode != nullptr ? versionNode->getValue(document) : "";
+  if (getVersionInteger(version) <= 249) return nullptr;
+  auto* reader = new WidgetPropertiesReader0300();
+  Widget* widget = reader->buildFromBinary(document, root, fileName);
+  reader->release();
+  return widget;
+}
+
+std::string WidgetPropertiesReader::guiClassName(const std::string& className) {
+  if (className == "Panel") return "Layout";
+  if (className == "TextArea") return "Label";
+  if (className == "TextButton") return "Button";
+  return className;
+}
+
+std::string WidgetPropertiesReader::readerNameForClass(const std::string& className) {
+  return guiClassName(className) + "Reader";
+}
+
+std::string WidgetPropertiesReader::readerNameForWidget(Widget* widget) {
+  if (widget == nullptr) return "";
+  // Each widget class names itself in its description.
+  static const char* const kReadByOwnReader[] = {"Button",     "CheckBox",   "ImageView", "LabelAtlas", "LabelBMFont",
+                                                 "Label",      "LoadingBar", "Slider",    "TextField",  "ListView",
+                                                 "ScrollView", "PageView",   "Layout"};
+  const std::string description = widget->getDescription();
+  for (const char* name : kReadByOwnReader) {
+    if (description == name) return description + "Reader";
+  }
+  if (dynamic_cast<ui::Layout*>(widget) != nullptr) return "LayoutReader";
+  return "WidgetReader";
+}
+
+Widget* WidgetPropertiesReader::createWidgetForClass(const std::string& className) {
+  return dynamic_cast<Widget*>(ObjectFactory::shared()->create(guiClassName(className)));
+}
+
+WidgetReaderProtocol* WidgetPropertiesReader::createReaderByName(const std::string& readerName) {
+  return dynamic_cast<WidgetReaderProtocol*>(ObjectFactory::shared()->create(readerName));
+}
+
+void WidgetPropertiesReader0300::loadTextures(const char* entry) {
+  if (entry == nullptr || entry[0] == '\0') return;
+  if (!staysInside(entry)) {
+    CCLog("Interface file: sprite sheet \"%s\" lies outside the file's folder and is not loaded", entry);
+    return;
+  }
+  CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile((m_filePath + entry).c_str());
+}
+
+Widget* WidgetPropertiesReader0300::buildFromJson(const rapidjson::Value& document, const char* directory,
+                                                  const char* fileName) {
+  JsonReadHelper* json = JsonReadHelper::shared();
+  m_filePath = directory != nullptr ? directory : "";
+  const int textures = json->getArraySize(document, "textures", 0);
+  for (int i = 0; i < textures; ++i) loadTextures(json->getStringAt(document, "textures", i, nullptr));
+
+  const float width = json->getFloat(document, "designWidth", 0);
+  const float height = json->getFloat(document, "designHeight", 0);
+  if (width <= 0 || height <= 0) {
+    CCLog("Read design size error!");
+    GUIReader::shareReader()->storeFileDesignSize(fileName, CCDirector::sharedDirector()->getWinSize());
+  } else {
+    GUIReader::shareReader()->storeFileDesignSize(fileName, CCSize(width, height));
+  }
+  Widget* root = jsonWidget(json->getMember(document, "widgetTree"), 0);
+  if (root != nullptr && root->getContentSize().equals(CCSizeZero)) root->setSize(CCSize(width, height));
+  ActionManager::shareManager()->initWithDictionary(fileName, json->getMember(document, "animation"), root);
+  return root;
+}
+
+Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node) { return jsonWidget(node, 0); }
+
+Widget* WidgetPropertiesReader0300::jsonWidget(const rapidjson::Value& node, int depth) {
+  if (depth > kEditorFileMaxDepth) {
+    CCLog("Interface file: widgets nested deeper than %d levels are skipped", kEditorFileMaxDepth);
+    return nullptr;
+  }
+  JsonReadHelper* json = JsonReadHelper::shared();
+  const char* className = json->getString(node, "classname", nullptr);
+  if (className == nullptr) return nullptr;
+  Widget* widget = ObjectFactory::shared()->createWidgetByName(className);
+  if (widget == nullptr) return nullptr;
+  const rapidjson::Value& options = json->getMember(node, "options");
+  applyOptions(
+      className, widget, [&](WidgetReaderProtocol* reader) { applyReaderJson(reader, widget, options); },
+      json->getString(options, "customProperty", nullptr));
+
+  const rapidjson::Value& children = json->getMember(node, "children");
+  const int count = json->getArraySize(node, "children", 0);
+  for (int i = 0; i < count; ++i) {
+    Widget* child = jsonWidget(json->getElement(children, i), depth + 1);
+    if (child != nullptr) attachChild(widget, child);
+  }
+  return widget;
+}
+
+void WidgetPropertiesReader0300::applyOptions(const std::string& className, Widget* widget,
+                                              const std::function<void(WidgetReaderProtocol*)>& apply,
+                                              const char* customProperty) {
+  WidgetReaderProtocol* reader = createReaderByName(readerNameForClass(className));
+  if (reader != nullptr) {
+    apply(reader);
+    return;
+  }
+  reader = createReaderByName(readerNameForWidget(widget));
+  if (reader == nullptr) return;
+  apply(reader);
+  if (customProperty == nullptr || customProperty[0] == '\0') return;
+  rapidjson::Document custom;
+  if (!JsonReadHelper::parse(custom, customProperty, std::strlen(customProperty), className.c_str())) return;
+  applyCustomProperties(className, widget, custom);
+}
+
+void WidgetPropertiesReader0300::applyReaderJson(WidgetReaderProtocol* reader, Widget* widget,
+                                                 const rapidjson::Value& options) {
+  if (reader != nullptr && widget != nullptr) reader->readJsonOptions(widget, options);
+}
+
+void WidgetPropertiesReader0300::applyCustomProperties(const std::string& className, Widget* widget,
+                                                       const rapidjson::Value& customProperties) {
+  GUIReader::shareReader()->applyCustomCallback(className, widget, customProperties);
+}
+
+Widget* WidgetPropertiesReader0300::buildFromBinary(const CsbDocument& document, const CsbNode* root,
+                                                    const char* fileName) {
+  m_filePath = GUIReader::shareReader()->getFilePath();
+  float width = 0;
+  float height = 0;
+  Widget* rootWidget = nullptr;
+  for (int i = 0; root != nullptr && i < root->getChildCount(); ++i) {
+    const CsbNode* child = root->getChild(document, i);
+    const char* key = child->getName(document);
+    if (std::strcmp(key, "textures") == 0) {
+      for (int t = 0; t < child->getChildCount(); ++t) loadTextures(child->getChild(document, t)->getValue(document));
+    } else if (std::strcmp(key, "designWidth") == 0) {
+      width = csbTextToFloat(child->getValue(document));
+    } else if (std::strcmp(key, "designHeight") == 0) {
+      height = csbTextToFloat(child->getValue(document));
+    } else if (std::strcmp(key, "widgetTree") == 0) {
+      const CCSize design =
+          width <= 0 || height <= 0 ? CCDirector::sharedDirector()->getWinSize() : CCSize(width, height);
+      GUIReader::shareReader()->storeFileDesignSize(fileName, design);
+      if (child->getType(document) != CSB_OBJECT) continue;
+      rootWidget = binaryWidget(document, child, 0);
+      // Only a layout takes the design size: other widgets size from their renderers.
+      auto* layout = dynamic_cast<ui::Layout*>(rootWidget);
+      if (layout != nullptr && layout->getContentSize().equals(CCSizeZero)) layout->setSize(CCSize(width, height));
+    }
+  }
+  const CsbNode* animation = childNamed(document, root, "animation");
+  if (animation != nullptr) ActionManager::shareManager()->initWithBinary(fileName, rootWidget, document, animation);
+  return rootWidget;
+}
+
+Widget* WidgetPropertiesReader0300::widgetFromBinaryNode(const CsbDocument& document, const CsbNode* node) {
+  return binaryWidget(document, node, 0);
+}
+
+Widget* WidgetPropertiesReader0300::binaryWidget(const CsbDocument& document, const CsbNode* node, int depth) {
+  if (depth > kEditorFileMaxDepth) {
+    CCLog("Interface file: widgets nested deeper than %d levels are skipped", kEditorFileMaxDepth);
+    return nullptr;
+  }
+  std::string className;
+  Widget* widget = nullptr;
+  const CsbNode* options = nullptr;
+  const CsbNode* children = nullptr;
+  for (int i = 0; node != nullptr && i < node->getChildCount(); ++i) {
+    const CsbNode* child = node->getChild(document, i);
+    const char* key = child->getName(document);
+    if (std::strcmp(key, "classname") == 0) {
+      const char* value = child->getValue(document);
+      if (widget == nullptr && value[0] != '\0') {
+        className = value;
+        widget = createWidgetForClass(className);
+      }
+    } else if (std::strcmp(key, "options") == 0) {
+      options = child;
+    } else if (std::strcmp(key, "children") == 0) {
+      children = child;
+    }
+  }
+  if (widget == nullptr) return nullptr;
+  const CsbNode* custom = childNamed(document, options, "customProperty");
+  applyOptions(
+      className, widget, [&](WidgetReaderProtocol* reader) { applyReaderBinary(reader, widget, document, options); },
+      custom != nullptr ? custom->getValue(document) : nullptr);
+
+  if (children == nullptr || children->getType(document) != CSB_ARRAY) return widget;
+  for (int i = 0; i < children->getChildCount(); ++i) {
+    const CsbNode* child = children->getChild(document, i);
+    if (child->getType(document) != CSB_OBJECT) continue;
+    Widget* made = binaryWidget(document, child, depth + 1);
+    if (made != nullptr) attachChild(widget, made);
+  }
+  return widget;
+}
+
+void WidgetPropertiesReader0300::applyReaderBinary(WidgetReaderProtocol* reader, Widget* widget,
+                                                   const CsbDocument& document, const CsbNode* options) {
+  if (reader != nullptr && widget != nullptr) reader->readBinaryOptions(widget, document, options);
+}
+
+}  // namespace cocostudio

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "extensions/editor_files/CsbWriter.h"
+#include "extensions/studio/actions/ActionManager.h"
+#include "extensions/studio/actions/ActionObject.h"
+#include "extensions/studio/gui/Layout.h"
+#include "extensions/studio/reader/GUIReader.h"
+#include "extensions/studio/reader/ObjectFactory.h"
+#include "support/CapturedStdout.h"
+#include "support/EngineTest.h"
+#include "support/ScratchFolder.h"
+
+namespace cocostudio {
+namespace {
+
+using namespace cocos2d;
+
+// A widget class without a reader of its own: the interface reader reads it
+// with "WidgetReader".
+class ProbeWidget : public ui::Widget {
+ public:
+  static ProbeWidget* create() {
+    auto* probe = new ProbeWidget();
+    if (!probe->init()) {
+      delete probe;
+      return nullptr;
+    }
+    probe->autorelease();
+    return probe;
+  }
+  std::string getDescription() const override { return "ProbeWidget"; }
+};
+
+CCObject* createProbe() { return ProbeWidget::create(); }
+
+ObjectFactory::TypeEntry s_probeEntry("ProbeWidget", &createProbe);
+
+class InterfaceReader : public cocos2d::testing::EngineTest {
+ protected:
+  InterfaceReader() : EngineTest(64, 48) {}
+
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::filesystem::create_directories(folder.path("ui"));
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    savedPaths_ = files->getSearchPaths();
+    files->setSearchPaths({folder.path("")});
+  }
+
+  void TearDown() override {
+    CCFileUtils::sharedFileUtils()->setSearchPaths(savedPaths_);
+    ActionManager::purge();
+    GUIReader::purge();
+    EngineTest::TearDown();
+  }
+
+  void put(const std::string& name, const std::string& text) { folder.write(name, cocos2d::testing::bytesOf(text)); }
+  void put(const std::string& name, const std::vector<unsigned char>& bytes) { folder.write(name, bytes); }
+
+  cocos2d::testing::ScratchFolder folder;
+
+ private:
+  std::vector<std::string> savedPaths_;
+};
+
+TEST(InterfaceVersion, FourFieldsOfSevenCharactersAtLeast) {
+  struct Case {
+    const char* text;
+    int number;
+  };
+  for (auto [text, number] : {Case{"1.2.0.1", 1201},
+                              {"0.2.5.0", 250},
+                              {"0.2.4.0", 240},
+                              {"1.0.0.0", 1000},
+                              {"1.2.3", 0},
+                              {"1.0", 0},
+                              {"9999999999.0.0.0", 2147483647},
+                              {"1234567", 1234567 * 1000 + 123456 * 100 + 12345 * 10 + 1234}}) {
+    EXPECT_EQ(GUIReader::getVersionInteger(text), number) << text;
+  }
+  EXPECT_EQ(GUIReader::getVersionInteger(nullptr), 0);
+}
+
+TEST(InterfaceClassNames, AliasesAndReaderNames) {
+  EXPECT_EQ(WidgetPropertiesReader::guiClassName("Panel"), "Layout");
+  EXPECT_EQ(WidgetPropertiesReader::readerNameForClass("TextButton"), "ButtonReader");
+  EXPECT_EQ(WidgetPropertiesReader::readerNameForClass("TextArea"), "LabelReader");
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  EXPECT_EQ(WidgetPropertiesReader::readerNameForWidget(ui::Layout::create()), "LayoutReader");
+  EXPECT_EQ(WidgetPropertiesReader::readerNameForWidget(ProbeWidget::create()), "WidgetReader");
+  EXPECT_EQ(WidgetPropertiesReader::readerNameForWidget(nullptr), "");
+  EXPECT_EQ(WidgetPropertiesReader::createWidgetForClass("WidgetReader"), nullptr);
+  EXPECT_EQ(WidgetPropertiesReader::createReaderByName("Layout"), nullptr);
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+}
+
+const char* const kPanel = R"({"version": "1.0.0.0", "designWidth": 0, "designHeight": 640,
+  "textures": ["../outside.plist", "/abs.plist", null],
+  "widgetTree": {"classname": "Panel", "options": {}, "children": [
+    {"classname": "ProbeWidget", "options": {"name": "hero", "tag": 4, "actiontag": 7, "x": 5, "opacity": 256},
+     "children": [{"classname": "ProbeWidget", "options": {"name": "hat"}}]},
+    {"classname": "Unknown", "options": {}},
+    {"options": {}}]},
+  "animation": {"actionlist": [{"name": "wave", "unittime": 0.1, "actionnodelist": [
+    {"ActionTag": 7, "actionframelist": [{"frameid": 0, "positionx": 1, "positiony": 2}]}]}]}})";
+
+TEST_F(InterfaceReader, JsonFileBuildsTheWidgetTree) {
+  put("ui/panel.json", kPanel);
+  GUIReader* reader = GUIReader::shareReader();
+  CapturedStdout log;
+  ui::Widget* root = reader->widgetFromJsonFile("ui/panel.json");
+  const std::string text = log.text();
+  ASSERT_NE(root, nullptr) << text;
+  EXPECT_NE(dynamic_cast<ui::Layout*>(root), nullptr);
+  EXPECT_TRUE(root->getSize().equals(CCSize(0, 640)));
+  EXPECT_TRUE(reader->getFileDesignSize("ui/panel.json").equals(CCSize(64, 48)));
+  EXPECT_TRUE(reader->getFileDesignSize(folder.path("ui/panel.json").c_str()).equals(CCSizeZero));
+  EXPECT_NE(text.find("Read design size error!"), std::string::npos);
+  EXPECT_NE(text.find("../outside.plist"), std::string::npos);
+  EXPECT_NE(text.find("/abs.plist"), std::string::npos);
+  EXPECT_EQ(reader->getFilePath(), folder.path("ui") + "/");
+
+  ASSERT_EQ(root->getChildrenCount(), 1u);
+  auto* hero = dynamic_cast<ProbeWidget*>(root->getChildren()->objectAtIndex(0));
+  ASSERT_NE(hero, nullptr);
+  EXPECT_STREQ(hero->getName(), "hero");
+  EXPECT_EQ(hero->getTag(), 4);
+  EXPECT_EQ(hero->getOpacity(), 0);
+  EXPECT_FLOAT_EQ(hero->getPosition().x, 5.0f);
+  ASSERT_EQ(hero->getChildrenCount(), 1u);
+  EXPECT_STREQ(static_cast<ui::Widget*>(hero->getChildren()->objectAtIndex(0))->getName(), "hat");
+
+  ActionObject* wave = ActionManager::shareManager()->getActionByName("panel.json", "wave");
+  ASSERT_NE(wave, nullptr);
+  wave->updateToFrameByTime(0);
+  EXPECT_TRUE(hero->getPosition().equals(CCPoint(1, 2)));
+}
+
+TEST_F(InterfaceReader, JsonFilesThatAreNotRead) {
+  put("ui/old.json", R"({"version": "0.2.4.0", "widgetTree": {"classname": "Panel"}})");
+  put("ui/none.json", R"({"widgetTree": {"classname": "Panel"}})");
+  put("ui/bad.json", R"({"version": "1.0.0.0", "widgetTree": )");
+  put("ui/array.json", R"([1, 2])");
+  put("ui/empty.json", "");
+  struct Case {
+    const char* file;
+    const char* line;
+  };
+  for (auto [file, line] : {Case{"ui/old.json", "older layout"},
+                            {"ui/none.json", "older layout"},
+                            {"ui/bad.json", "ui/bad.json"},
+                            {"ui/array.json", "not an object"},
+                            {"ui/empty.json", "read json file[ui/empty.json] error!"},
+                            {"ui/missing.json", "read json file[ui/missing.json] error!"}}) {
+    CapturedStdout log;
+    EXPECT_EQ(GUIReader::shareReader()->widgetFromJsonFile(file), nullptr) << file;
+    EXPECT_NE(log.text().find(line), std::string::npos) << file;
+  }
+}
+
+TEST_F(InterfaceReader, JsonNestingPastTheLimitIsCut) {
+  std::string text = R"({"version": "1.0.0.0", "designWidth": 10, "designHeight": 10, "widgetTree": )";
+  const int depth = 200;
+  for (int i = 0; i < depth; ++i) text += R"({"classname": "ProbeWidget", "children": [)";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  text += "}";
+  put("ui/deep.json", text);
+  CapturedStdout log;
+  ui::Widget* root = GUIReader::shareReader()->widgetFromJsonFile("ui/deep.json");
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(log.text().find("nested deeper"), std::string::npos);
+  int levels = 1;
+  for (ui::Widget* at = root; at->getChildrenCount() > 0; ++levels)
+    at = static_cast<ui::Widget*>(at->getChildren()->objectAtIndex(0));
+  EXPECT_EQ(levels, 65);
+  EXPECT_TRUE(GUIReader::shareReader()->getFileDesignSize("ui/deep.json").equals(CCSize(10, 10)));
+}
+
+csbtest::Node widgetNode(const char* className, std::vector<csbtest::Node> options,
+                         std::vector<csbtest::Node> children = {}) {
+  using namespace csbtest;
+  return element(
+      {text("classname", className), object("options", std::move(options)), array("children", std::move(children))},
+      "WidgetNode");
+}
+
+TEST_F(InterfaceReader, BinaryFileBuildsTheWidgetTree) {
+  using namespace csbtest;
+  const Node animation = object(
+      "animation",
+      {array("actionlist",
+             {element({text("name", "wave"), array("actionnodelist", {element({key("ActionTag", 'T', "7")})})})})});
+  const Node root = element(
+      {text("version", "1.0.0.0"), key("designWidth", 'T', "320"), key("designHeight", 'T', "240"),
+       object("widgetTree", {text("classname", "Panel"), object("options", {}),
+                             array("children", {widgetNode("ProbeWidget", {text("name", "hero"), key("x", 'T', "5"),
+                                                                           key("visible", 'P', "1")}),
+                                                text("notAWidget", "x")})}),
+       animation},
+      "Root");
+  put("ui/panel.csb", write(root, true).bytes);
+  GUIReader* reader = GUIReader::shareReader();
+  ui::Widget* widget = reader->widgetFromBinaryFile("ui/panel.csb");
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->getSize().equals(CCSize(320, 240)));
+  EXPECT_TRUE(reader->getFileDesignSize("ui/panel.csb").equals(CCSize(320, 240)));
+  ASSERT_EQ(widget->getChildrenCount(), 1u);
+  auto* hero = static_cast<ui::Widget*>(widget->getChildren()->objectAtIndex(0));
+  EXPECT_STREQ(hero->getName(), "hero");
+  EXPECT_FLOAT_EQ(hero->getPosition().x, 5.0f);
+  EXPECT_NE(ActionManager::shareManager()->getActionByName("panel.csb", "wave"), nullptr);
+}
+
+TEST_F(InterfaceReader, BinaryDesignKeysAfterTheTreeAndRootsThatAreNoLayout) {
+  using namespace csbtest;
+  put("ui/late.csb", write(element({text("version", "1.0.0.0"), object("widgetTree", {text("classname", "Panel")}),
+                                    key("designWidth", 'T', "320"), key("designHeight", 'T', "240")}))
+                         .bytes);
+  ui::Widget* late = GUIReader::shareReader()->widgetFromBinaryFile("ui/late.csb");
+  ASSERT_NE(late, nullptr);
+  EXPECT_TRUE(GUIReader::shareReader()->getFileDesignSize("ui/late.csb").equals(CCSize(64, 48)));
+  EXPECT_TRUE(late->getSize().equals(CCSizeZero));
+
+  put("ui/probe.csb",
+      write(element({text("version", "1.0.0.0"), key("designWidth", 'T', "320"), key("designHeight", 'T', "240"),
+                     object("widgetTree", {text("classname", "ProbeWidget")})}))
+          .bytes);
+  ui::Widget* probe = GUIReader::shareReader()->widgetFromBinaryFile("ui/probe.csb");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_TRUE(probe->getSize().equals(CCSizeZero));
+}
+
+TEST_F(InterfaceReader, BinaryFilesThatAreNotRead) {
+  using namespace csbtest;
+  std::vector<unsigned char> damaged = write(element({text("version", "1.0.0.0")})).bytes;
+  damaged.resize(90);
+  struct Case {
+    const char* file;
+    std::vector<unsigned char> bytes;
+  };
+  const Case cases[] = {
+      {"ui/text.csb", write(text("version", "1.0.0.0")).bytes},
+      {"ui/old.csb",
+       write(element({text("version", "0.2.4.0"), object("widgetTree", {text("classname", "Panel")})})).bytes},
+      {"ui/unversioned.csb", write(element({object("widgetTree", {text("classname", "Panel")})})).bytes},
+      {"ui/damaged.csb", damaged},
+      {"ui/empty.csb", {}},
+  };
+  for (const Case& c : cases) {
+    put(c.file, c.bytes);
+    CapturedStdout quiet;
+    EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile(c.file), nullptr) << c.file;
+  }
+  EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile("ui/missing.csb"), nullptr);
+}
+
+}  // namespace
+}  // namespace cocostudio
