@@ -1,5 +1,6 @@
 #include "scripting/lua/bindings/LuaCoreManualBindings.h"
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/effects/CCActionGrid3D.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/platform/ios/CCApplication.h"
@@ -76,7 +77,14 @@ int isIOS64bit(lua_State* L) {
     return 0;
   }
   if (tolua_tousertype(L, 1, nullptr) == nullptr) tolua_error(L, "invalid 'self' in function 'isIOS64bit'", nullptr);
-  const TargetPlatform platform = CCApplication::sharedApplication()->getTargetPlatform();
+  // Self came from sharedApplication; without an application now it is gone.
+  CCApplication* application = CCApplication::sharedApplication();
+  if (application == nullptr) {
+    CCLog("isIOS64bit: the application has ended");
+    lua_pushboolean(L, false);
+    return 1;
+  }
+  const TargetPlatform platform = application->getTargetPlatform();
   lua_pushboolean(L, platform == kTargetIphone || platform == kTargetIpad);
   return 1;
 }
