@@ -43,13 +43,24 @@ local function transitionTo(name, scene)
   return _G[name]:create(0.1, scene)
 end
 
+-- The transition tells its incoming scene that it has entered while it still
+-- runs itself: the director shows the scene a frame or two later.
+local function whenShown(scene, fn)
+  local function check()
+    if director:getRunningScene() == scene then fn() else scene:runAction(CCCallFunc:create(check)) end
+  end
+  scene:runAction(CCCallFunc:create(check))
+end
+
 function runTransition(index)
   local scene = CCScene:create()
   scene:addChild(CCLayerColor:create(ccc4(0, index * 7, 255, 255)))
   scene:addNodeEventListener(NODE_EVENT, function(event)
     if event.name ~= 'enterTransitionFinish' then return end
-    if director:getRunningScene() == scene then finished[#finished + 1] = classes[index] end
-    if index < #classes then runTransition(index + 1) end
+    whenShown(scene, function()
+      finished[#finished + 1] = classes[index]
+      if index < #classes then runTransition(index + 1) end
+    end)
   end)
   lastScene = scene
   director:replaceScene(transitionTo(classes[index], scene))
