@@ -97,7 +97,10 @@ function title.newScene()
   name:setPosition(display.cx + 20, display.height - 40)
   sky:addChild(name)
   local coin = newSpinningCoin(display.cx - name:getContentSize().width / 2 - 10, display.height - 40)
-  if coin then sky:addChild(coin) end
+  if coin then
+    coin:setScale(1.5)
+    sky:addChild(coin)
+  end
   sky:addChild(newMenu(stars))
 
   -- The ship flies straight to the spot at a steady speed.
