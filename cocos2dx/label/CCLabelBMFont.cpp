@@ -85,6 +85,11 @@ bool CCLabelBMFont::initWithString(const char* str, const char* fntFile, float w
     texture->autorelease();
   }
   const char* text = str != nullptr ? str : "";
+  // Initialised again: the character sprites of the earlier text point into
+  // the atlas that the batch node is about to replace.
+  if (getTextureAtlas() != nullptr) removeAllChildrenWithCleanup(true);
+  for (CCSprite*& sprite : m_characters) CC_SAFE_RELEASE_NULL(sprite);
+  m_characters.clear();
   if (!CCSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(std::strlen(text)))) return false;
 
   m_fWidth = width;

@@ -64,6 +64,20 @@ def ship(x, y, size=64):
     return (230, 80, 90, 255)
 
 
+def coin(x, y, size=32, frames=4):
+    # A gold coin turning about its upright axis: frame i is seen at an angle
+    # of i quarter turns over two, so its width narrows and widens again.
+    frame = int(x // size)
+    u, v = x - frame * size - size / 2, y - size / 2
+    width = max(0.15, abs(math.cos(frame * math.pi / frames)))
+    r = math.hypot(u / width, v)
+    a = coverage((r - size * 0.44) * min(1.0, width * 2))
+    rim = r > size * 0.34
+    shade = 0.75 if rim else 1.0
+    return (int(250 * shade), int(200 * shade), int(50 * shade), int(255 * a))
+
+
 write_png("res/images/star.png", 64, 64, star)
 write_png("res/images/ball.png", 48, 48, ball)
 write_png("res/images/ship.png", 64, 64, ship)
+write_png("res/images/coin.png", 128, 32, coin)

@@ -1,6 +1,8 @@
 -- Title scene: a dark sky, a row of stars that bob and spin, a ball that
 -- bounces around the screen and a ship that flies to wherever the screen is
 -- touched. The stars and the ship move by actions; the ball by the frame clock.
+-- At the top a spinning coin (a frame animation) beside the title, and a menu:
+-- "Restart" fades to a fresh title scene, the toggle hides or shows the stars.
 local display = require("framework.display")
 local scheduler = require("framework.scheduler")
 
@@ -8,6 +10,8 @@ local title = {}
 
 local STAR_COUNT = 5
 local SHIP_SPEED = 300
+local COIN_FRAMES = 4
+local FADE_SECONDS = 0.6
 
 -- An action that runs the given actions one after the other.
 local function sequence(...)
@@ -16,16 +20,63 @@ local function sequence(...)
   return CCSequence:create(actions)
 end
 
+-- A coin turning on the spot: the frames of coin.png, side by side, played
+-- over and over; nil (with a printed reason) when the image cannot be read.
+local function newSpinningCoin(x, y)
+  local texture = CCTextureCache:sharedTextureCache():addImage("res/images/coin.png")
+  if not texture then
+    print("title: cannot load res/images/coin.png")
+    return nil
+  end
+  local size = texture:getContentSize()
+  local width = size.width / COIN_FRAMES
+  local frames = CCArray:create()
+  for i = 0, COIN_FRAMES - 1 do
+    frames:addObject(CCSpriteFrame:createWithTexture(texture, CCRect(i * width, 0, width, size.height)))
+  end
+  local coin = CCSprite:createWithSpriteFrame(frames:objectAtIndex(0))
+  coin:setPosition(x, y)
+  coin:runAction(CCRepeatForever:create(CCAnimate:create(CCAnimation:createWithSpriteFrames(frames, 0.1))))
+  return coin
+end
+
+-- The menu: "Restart" and the stars' toggle, side by side.
+local function newMenu(stars)
+  CCMenuItemFont:setFontSize(22)
+  local restart = CCMenuItemFont:create("Restart")
+  restart:addNodeEventListener(MENU_ITEM_CLICKED_EVENT, function()
+    display.director:replaceScene(CCTransitionFade:create(FADE_SECONDS, title.newScene()))
+  end)
+
+  local toggle = CCMenuItemToggle:create(CCMenuItemFont:create("Stars: on"))
+  toggle:addSubItem(CCMenuItemFont:create("Stars: off"))
+  toggle:addNodeEventListener(MENU_ITEM_CLICKED_EVENT, function()
+    -- The toggle has already moved on to the item it shows now.
+    local visible = toggle:getSelectedIndex() == 0
+    for _, star in ipairs(stars) do star:setVisible(visible) end
+  end)
+
+  local items = CCArray:create()
+  items:addObject(restart)
+  items:addObject(toggle)
+  local menu = CCMenu:createWithArray(items)
+  menu:alignItemsHorizontallyWithPadding(40)
+  menu:setPosition(display.cx, display.height - 90)
+  return menu
+end
+
 function title.newScene()
   local scene = display.newScene()
   local sky = display.newColorLayer(20, 24, 60)
   scene:addChild(sky)
 
+  local stars = {}
   for i = 1, STAR_COUNT do
     local x = display.width * i / (STAR_COUNT + 1)
     local star = display.newSprite("res/images/star.png", x, display.height * 0.75)
     if star then
       sky:addChild(star)
+      stars[#stars + 1] = star
       -- Each star starts its swing at its own height, then bobs 20 up and down.
       star:setPositionY(display.height * 0.75 + 20 * math.sin(i * 0.9))
       local down = CCEaseSineInOut:create(CCMoveTo:create(0.8, ccp(x, display.height * 0.75 - 20)))
@@ -41,6 +92,16 @@ function title.newScene()
 
   local ship = display.newSprite("res/images/ship.png", display.cx, display.height * 0.2)
   if ship then sky:addChild(ship, 1) end
+
+  local name = CCLabelTTF:create("Varnowe", "DejaVu Sans", 34)
+  name:setPosition(display.cx + 20, display.height - 40)
+  sky:addChild(name)
+  local coin = newSpinningCoin(display.cx - name:getContentSize().width / 2 - 10, display.height - 40)
+  if coin then
+    coin:setScale(1.5)
+    sky:addChild(coin)
+  end
+  sky:addChild(newMenu(stars))
 
   -- The ship flies straight to the spot at a steady speed.
   local function flyShipTo(x, y)

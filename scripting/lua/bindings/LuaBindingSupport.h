@@ -23,6 +23,8 @@ typedef int LUA_FUNCTION;
 
 // The generator spells free functions computed in the binding this way.
 #define tolua_outside
+// A parameter that refuses nil (tolua_rules.lua adds the check).
+#define tolua_notnil
 
 namespace cocos2d {
 

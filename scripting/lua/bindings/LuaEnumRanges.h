@@ -8,6 +8,7 @@
 #include "cocos2dx/platform/CCEGLViewProtocol.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/transitions/CCTransitionScene.h"
 
 namespace cocos2d {
 
@@ -27,6 +28,7 @@ VARNOWE_LUA_ENUM_RANGE(CCTextAlignment, kCCTextAlignmentLeft, kCCTextAlignmentRi
 VARNOWE_LUA_ENUM_RANGE(CCVerticalTextAlignment, kCCVerticalTextAlignmentTop, kCCVerticalTextAlignmentBottom);
 VARNOWE_LUA_ENUM_RANGE(ResolutionPolicy, kResolutionExactFit, kResolutionFixedWidth);
 VARNOWE_LUA_ENUM_RANGE(CCTexture2DPixelFormat, kCCTexture2DPixelFormat_RGBA8888, kCCTexture2DPixelFormat_PVRTC2);
+VARNOWE_LUA_ENUM_RANGE(CCTransitionOrientation, kCCTransitionOrientationLeftOver, kCCTransitionOrientationRightOver);
 
 #undef VARNOWE_LUA_ENUM_RANGE
 

@@ -21,7 +21,9 @@
 --  * "typedef R (Class::*Name)(...);" declares a type that is no class;
 --  * an enumerator without a value registers the engine's constant of that
 --    name; one with "= value" registers the value: an engine expression where
---    the Lua name differs, a number where the engine declares none.
+--    the Lua name differs, a number where the engine declares none;
+--  * a parameter marked "tolua_notnil" refuses nil (the check of a value
+--    type: "value" expected) where its type alone would let it pass.
 
 binding_declarations = {}
 
@@ -116,6 +118,15 @@ function classClass:requirecollection(t)
     required = true
   end
   return required
+end
+
+local plain_outchecktype = classDeclaration.outchecktype
+function classDeclaration:outchecktype(narg)
+  local check = plain_outchecktype(self, narg)
+  if string.find(self.mod, "tolua_notnil", 1, true) then
+    return "(tolua_isvaluenil(tolua_S," .. narg .. ",&tolua_err) || " .. check .. ")"
+  end
+  return check
 end
 
 local collected = nil

@@ -13,12 +13,12 @@ struct Colour {
   int r, g, b;
 };
 
-// The packed demo, run headless by the player with the demo's tap script, and
-// its screenshot after the given number of frames; null when any step fails.
-CCImage* demoScreenshotAfter(int frames, ScratchFolder& folder) {
+// The packed demo, run headless by the player with a tap script (the demo's
+// own unless given), and its screenshot after the given number of frames; null
+// when any step fails.
+CCImage* demoScreenshotAfter(int frames, ScratchFolder& folder, const char* input = std::getenv("VARNOWE_DEMO_INPUT")) {
   const char* player = std::getenv("VARNOWE_PLAYER");
   const char* demo = std::getenv("VARNOWE_DEMO_ROOT");
-  const char* input = std::getenv("VARNOWE_DEMO_INPUT");
   if (player == nullptr || demo == nullptr || input == nullptr) {
     ADD_FAILURE() << "VARNOWE_PLAYER, VARNOWE_DEMO_ROOT and VARNOWE_DEMO_INPUT must be set";
     return nullptr;
@@ -73,6 +73,45 @@ TEST(DemoTouch, ATapTintsTheSkyAndSendsTheShipThere) {
   EXPECT_GT(ship.r, 150) << "the ship's red body at the tapped spot";
   EXPECT_LT(ship.g, 120);
   after->release();
+}
+
+// Star-coloured pixels (yellow, not the blue ball or the red ship) where the
+// middle star bobs: x 290-350, y 220-350 from the top.
+int middleStarPixels(CCImage* image) {
+  int count = 0;
+  for (int y = 220; y < 350; ++y)
+    for (int x = 290; x < 350; ++x) {
+      const Colour c = colourAt(image, x, y);
+      if (c.r > 150 && c.g > 120 && c.b < 100) ++count;
+    }
+  return count;
+}
+
+// The title menu at the top: "Stars: on" at (380, 90) hides the stars, then
+// "Restart" at (250, 90) fades through black to a fresh title with its stars.
+TEST(DemoTouch, TheTitleMenuHidesTheStarsAndRestartsThroughAFade) {
+  const Colour sky{20, 24, 60};
+  ScratchFolder folder;
+  const std::string taps = folder.write("menu.txt", bytesOf("20 began 1 380 90\n22 ended 1 380 90\n"
+                                                            "50 began 1 250 90\n52 ended 1 250 90\n"));
+
+  CCImage* hidden = demoScreenshotAfter(40, folder, taps.c_str());
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(middleStarPixels(hidden), 0) << "the toggle hid the stars";
+  expectNear(colourAt(hidden, 10, 10), sky, "the sky, untouched by the menu's taps");
+  hidden->release();
+
+  CCImage* fading = demoScreenshotAfter(70, folder, taps.c_str());
+  ASSERT_NE(fading, nullptr);
+  const Colour dark = colourAt(fading, 10, 10);
+  EXPECT_LT(dark.b, sky.b / 2) << "half way through the fade the sky is nearly black";
+  fading->release();
+
+  CCImage* fresh = demoScreenshotAfter(130, folder, taps.c_str());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_GT(middleStarPixels(fresh), 100) << "the fresh title shows its stars";
+  expectNear(colourAt(fresh, 10, 10), sky, "the fresh title's sky");
+  fresh->release();
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// Scene transitions from Lua, over a headless view with the director.
+
+#include <memory>
+#include <string>
+
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/transitions/CCTransition.h"
+#include "cocos2dx/transitions/CCTransitionPageTurn.h"
+#include "support/HeadlessGL.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class TransitionBinding : public BindingTest {
+ protected:
+  void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    BindingTest::SetUp();
+    run("incoming = CCScene:create() incoming:retain()");
+  }
+
+  void TearDown() override {
+    run("incoming:release()");
+    gl_.reset();
+    BindingTest::TearDown();
+  }
+
+  template <typename T>
+  T* global(const char* name) {
+    lua_getglobal(L, name);
+    T* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    return object;
+  }
+
+  std::unique_ptr<HeadlessGL> gl_;
+};
+
+const char* const kPlainClasses[] = {
+    "CCTransitionRotoZoom",
+    "CCTransitionJumpZoom",
+    "CCTransitionMoveInL",
+    "CCTransitionMoveInR",
+    "CCTransitionMoveInT",
+    "CCTransitionMoveInB",
+    "CCTransitionSlideInL",
+    "CCTransitionSlideInR",
+    "CCTransitionSlideInB",
+    "CCTransitionSlideInT",
+    "CCTransitionShrinkGrow",
+    "CCTransitionCrossFade",
+    "CCTransitionTurnOffTiles",
+    "CCTransitionSplitCols",
+    "CCTransitionSplitRows",
+    "CCTransitionFadeTR",
+    "CCTransitionFadeBL",
+    "CCTransitionFadeUp",
+    "CCTransitionFadeDown",
+    "CCTransitionProgressRadialCCW",
+    "CCTransitionProgressRadialCW",
+    "CCTransitionProgressHorizontal",
+    "CCTransitionProgressVertical",
+    "CCTransitionProgressInOut",
+    "CCTransitionProgressOutIn",
+    "CCTransitionFlipX",
+    "CCTransitionFlipY",
+    "CCTransitionFlipAngular",
+    "CCTransitionZoomFlipX",
+    "CCTransitionZoomFlipY",
+    "CCTransitionZoomFlipAngular",
+    "CCTransitionFade",
+};
+
+TEST_F(TransitionBinding, EveryClassCreatesFromDurationAndScene) {
+  for (const char* name : kPlainClasses) {
+    const std::string create = std::string(name) + ":create(0.75, incoming)";
+    run("made = " + create);
+    EXPECT_EQ(eval("tolua.type(made)"), name);
+    ASSERT_NE(global<CCTransitionScene>("made"), nullptr) << name;
+    EXPECT_EQ(global<CCTransitionScene>("made")->getDuration(), 0.75f) << name;
+    EXPECT_EQ(errorOf(create.substr(0, create.size() - 1) + ", 1, 2)").find("error in function 'create'."),
+              std::string("test:1: ").size())
+        << name;
+    EXPECT_EQ(errorOf(std::string(name) + ":create(1, CCLayer:create())").find("error in function 'create'."),
+              std::string("test:1: ").size())
+        << name;
+  }
+  EXPECT_EQ(errorOf("CCTransitionCrossFade:create(1, CCLayer:create())"),
+            positioned(argumentError("create", 3, "CCLayer", "CCScene")));
+  EXPECT_EQ(errorOf("CCTransitionCrossFade:create(1, nil)"), positioned(argumentError("create", 3, "nil", "value")));
+  EXPECT_EQ(errorOf("CCTransitionCrossFade:create('soon', incoming)"),
+            positioned(argumentError("create", 2, "string", "number")));
+  EXPECT_EQ(errorOf("CCTransitionCrossFade.create(1, incoming)"),
+            positioned(argumentError("create", 1, "number", "CCTransitionCrossFade")));
+}
+
+TEST_F(TransitionBinding, OrientedFormsTakeTheEnginesDefaultsAndTruncate) {
+  struct Case {
+    const char* create;
+    int orientation;
+  };
+  for (auto [create, want] : {Case{"CCTransitionFlipX:create(0.5, incoming)", 1},
+                              {"CCTransitionFlipY:create(0.5, incoming)", 0},
+                              {"CCTransitionFlipY:create(0.5, incoming, 1)", 1},
+                              {"CCTransitionFlipY:create(0.5, incoming, 1.9)", 1},
+                              {"CCTransitionFlipAngular:create(0.5, incoming)", 1},
+                              {"CCTransitionZoomFlipX:create(0.5, incoming, kCCTransitionOrientationLeftOver)", 0},
+                              {"CCTransitionZoomFlipY:create(0.5, incoming)", 0},
+                              {"CCTransitionZoomFlipAngular:create(0.5, incoming)", 1},
+                              {"CCTransitionSceneOriented:create(0.5, incoming, -0.5)", 0}}) {
+    run(std::string("made = ") + create);
+    auto* transition = global<CCTransitionSceneOriented>("made");
+    ASSERT_NE(transition, nullptr) << create;
+    EXPECT_EQ(transition->getOrientation(), want) << create;
+  }
+  EXPECT_EQ(errorOf("CCTransitionSceneOriented:create(1, incoming)"),
+            positioned(argumentError("create", 4, "[no object]", "number")));
+  EXPECT_EQ(errorOf("CCTransitionFlipX:create(1, incoming, 5)"), "test:1: 5 is not a value of CCTransitionOrientation");
+  EXPECT_EQ(errorOf("CCTransitionFlipX:create(1, incoming, 1, 2)"),
+            positioned(argumentError("create", 5, "number", "[no object]")));
+}
+
+TEST_F(TransitionBinding, FadeColourAndPageTurnFlag) {
+  run("black = CCTransitionFade:create(1, incoming) red = CCTransitionFade:create(1, incoming, ccc3(255, 0, 0))");
+  EXPECT_EQ(eval("tolua.type(black) .. ' ' .. tolua.type(red)"), "CCTransitionFade CCTransitionFade");
+  EXPECT_EQ(errorOf("CCTransitionFade:create(1, incoming, nil)"),
+            positioned(argumentError("create", 4, "nil", "value")));
+
+  run("forward = CCTransitionPageTurn:create(1, incoming, nil) back = CCTransitionPageTurn:create(1, incoming, true)");
+  EXPECT_FALSE(global<CCTransitionPageTurn>("forward")->isBack());
+  EXPECT_TRUE(global<CCTransitionPageTurn>("back")->isBack());
+  EXPECT_EQ(errorOf("CCTransitionPageTurn:create(1, incoming)"),
+            positioned(argumentError("create", 4, "[no object]", "boolean")));
+
+  // The bases have no create of their own: the scene's refuses their tables.
+  for (const char* base : {"CCTransitionScene", "CCTransitionProgress"})
+    EXPECT_EQ(errorOf(std::string(base) + ":create(1, incoming)").find("error in function 'create'."),
+              std::string("test:1: ").size())
+        << base;
+}
+
+TEST_F(TransitionBinding, ATransitionRunsToItsScene) {
+  run("first = CCScene:create() CCDirector:sharedDirector():runWithScene(first)");
+  RunLoop::main().runFrames(1);
+  EXPECT_EQ(eval("tostring(CCTransitionRotoZoom:create(1, first))"), "nil") << "the running scene cannot come in";
+  run("CCDirector:sharedDirector():replaceScene(CCTransitionFlipX:create(0.1, incoming))");
+  RunLoop::main().runFrames(2);
+  EXPECT_EQ(eval("tolua.type(CCDirector:sharedDirector():getRunningScene())"), "CCTransitionFlipX");
+  RunLoop::main().runFrames(12);
+  EXPECT_EQ(eval("CCDirector:sharedDirector():getRunningScene() == incoming"), "true");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
