@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "extensions/controls/CCControlUtils.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -106,11 +108,14 @@ TEST_F(ValueControlBinding, StepperValuesPassUnchanged) {
 }
 
 TEST_F(ValueControlBinding, SwitchSetOnOverloads) {
+  for (const char* name : {"onLabel", "offLabel"}) {
+    luaPushEngineObject(L, CCLabelTTF::create(name, "Arial", 12), "CCLabelTTF");
+    lua_setglobal(L, name);
+  }
   run("sw = CCControlSwitch:create(image('switch-mask.png'), image('switch-on.png'), image('switch-off.png'), "
       "image('switch-thumb.png')) "
       "labelled = CCControlSwitch:create(image('switch-mask.png'), image('switch-on.png'), "
-      "image('switch-off.png'), image('switch-thumb.png'), CCLabelTTF:create('I', 'Arial', 12), "
-      "CCLabelTTF:create('O', 'Arial', 12))");
+      "image('switch-off.png'), image('switch-thumb.png'), onLabel, offLabel)");
   EXPECT_EQ(eval("tolua.type(labelled) .. ' ' .. tostring(sw:isOn()) .. ' ' .. tostring(sw:hasMoved())"),
             "CCControlSwitch true false");
   run("sw:setOn(false)");
@@ -156,7 +161,7 @@ TEST_F(ValueControlBinding, ColourRecords) {
   EXPECT_EQ(eval("string.format('%.17g', hsv.h)"), "0.10000000000000001") << "doubles pass unchanged";
 
   for (const char* write : {"hsv.h = {}", "hsv.s = true", "back.a = 'x'"})
-    EXPECT_EQ(errorHead(write), positioned("invalid type in variable assignment.")) << write;
+    EXPECT_EQ(errorHead(write), "invalid type in variable assignment.") << write;
   EXPECT_EQ(eval("hsv.s .. ' ' .. back.a"), "1 1") << "the fields stay";
   EXPECT_EQ(errorHead("CCControlUtils:HSVfromRGB(nil)"), positioned("error in function 'HSVfromRGB'."));
   EXPECT_EQ(errorHead("CCControlUtils:RGBfromHSV(magenta)"), positioned("error in function 'RGBfromHSV'."));

@@ -26,7 +26,7 @@ TEST(ValueControlsThroughThePlayer, DraggedSliderAndHeldStepperReportEachValue) 
     seen = ""
     slider = CCControlSlider:create(folder .. "track.png", folder .. "progress.png", folder .. "thumb.png")
     slider:setMaximumValue(200)
-    slider:setPosition(128, 200)
+    slider:setPosition(28, 185)
     slider:addHandleOfControlEvent(function(name, sender)
       seen = seen .. "s" .. sender:getValue() .. " "
     end, CCControlEventValueChanged)
