@@ -46,6 +46,10 @@ CCControlHuePicker* CCControlHuePicker::create(CCNode* target, CCPoint pos) {
 
 bool CCControlHuePicker::initWithTargetAndPosition(CCNode* target, CCPoint pos) {
   if (!CCControl::init()) return false;
+  if (target == nullptr) {
+    CCLog("CCControlHuePicker: the target node is null");
+    return false;
+  }
   setTouchEnabled(true);
   CCSprite* background =
       CCControlUtils::addSpriteToTargetWithPosAndAnchor("huePickerBackground.png", target, pos, CCPoint(0, 0));

@@ -15,7 +15,8 @@ class CCControlHuePicker : public CCControl {
   CCControlHuePicker();
   ~CCControlHuePicker() override;
 
-  // Null, with a log line, when the sheet's frames are not in the cache.
+  // Null, with a log line, when the sheet's frames are not in the cache or
+  // the target is null.
   static CCControlHuePicker* create(CCNode* target, CCPoint pos);
   virtual bool initWithTargetAndPosition(CCNode* target, CCPoint pos);
 

@@ -72,10 +72,13 @@ void CCControlPotentiometer::setThumbSprite(CCSprite* sprite) { replaceRetained(
 void CCControlPotentiometer::setProgressTimer(CCProgressTimer* timer) { replaceRetained(m_progressTimer, timer); }
 
 void CCControlPotentiometer::setValue(float value) {
-  if (value < m_minimumValue) value = m_minimumValue;
+  // Also a value that is not a number becomes the minimum.
+  if (!(value >= m_minimumValue)) value = m_minimumValue;
   if (value > m_maximumValue) value = m_maximumValue;
   m_value = value;
-  const float percent = (value - m_minimumValue) / (m_maximumValue - m_minimumValue);
+  float percent = (value - m_minimumValue) / (m_maximumValue - m_minimumValue);
+  // A bound that is not a number leaves the knob at the start.
+  if (!std::isfinite(percent)) percent = 0;
   if (m_progressTimer != nullptr) m_progressTimer->setPercentage(percent * 100.0f);
   if (m_thumbSprite != nullptr) m_thumbSprite->setRotation(percent * 360.0f);
   sendActionsForControlEvents(CCControlEventValueChanged);

@@ -24,7 +24,8 @@ CCControlSaturationBrightnessPicker::CCControlSaturationBrightnessPicker() = def
 
 CCControlSaturationBrightnessPicker::~CCControlSaturationBrightnessPicker() {
   removeAllChildrenWithCleanup(true);
-  m_background = m_overlay = m_shadow = m_slider = nullptr;
+  for (CCSprite* part : {m_background, m_overlay, m_shadow, m_slider})
+    if (part != nullptr) part->release();
 }
 
 CCControlSaturationBrightnessPicker* CCControlSaturationBrightnessPicker::create(CCNode* target, CCPoint pos) {
@@ -39,6 +40,10 @@ CCControlSaturationBrightnessPicker* CCControlSaturationBrightnessPicker::create
 
 bool CCControlSaturationBrightnessPicker::initWithTargetAndPosition(CCNode* target, CCPoint pos) {
   if (!CCControl::init()) return false;
+  if (target == nullptr) {
+    CCLog("CCControlSaturationBrightnessPicker: the target node is null");
+    return false;
+  }
   setTouchEnabled(true);
   const CCPoint corner(0, 0), middle(0.5f, 0.5f);
   CCSprite* parts[] = {
@@ -58,6 +63,8 @@ bool CCControlSaturationBrightnessPicker::initWithTargetAndPosition(CCNode* targ
   m_overlay = parts[1];
   m_shadow = parts[2];
   m_slider = parts[3];
+  // Held, so that a target that drops its children leaves the picker sound.
+  for (CCSprite* part : parts) part->retain();
   m_startPos = pos;
   m_boxPos = kBoxInset;
   m_boxSize = int(m_background->getContentSize().width * 0.5f);

@@ -17,7 +17,8 @@ class CCControlSaturationBrightnessPicker : public CCControl {
   CCControlSaturationBrightnessPicker();
   ~CCControlSaturationBrightnessPicker() override;
 
-  // Null, with a log line, when the sheet's frames are not in the cache.
+  // Null, with a log line, when the sheet's frames are not in the cache or
+  // the target is null.
   static CCControlSaturationBrightnessPicker* create(CCNode* target, CCPoint pos);
   virtual bool initWithTargetAndPosition(CCNode* target, CCPoint pos);
 

@@ -1,5 +1,7 @@
 #include "extensions/controls/CCControlSlider.h"
 
+#include <cmath>
+
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/sprite/CCSprite.h"
@@ -87,7 +89,8 @@ void CCControlSlider::setProgressSprite(CCSprite* sprite) { replaceSprite(m_prog
 void CCControlSlider::setBackgroundSprite(CCSprite* sprite) { replaceSprite(m_backgroundSprite, sprite); }
 
 void CCControlSlider::setValue(float value) {
-  if (value < m_minimumValue) value = m_minimumValue;
+  // Also a value that is not a number becomes the minimum.
+  if (!(value >= m_minimumValue)) value = m_minimumValue;
   if (value > m_maximumValue) value = m_maximumValue;
   m_value = value;
   needsLayout();
@@ -179,7 +182,9 @@ void CCControlSlider::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
 
 void CCControlSlider::needsLayout() {
   if (m_thumbSprite == nullptr || m_progressSprite == nullptr || m_backgroundSprite == nullptr) return;
-  const float percent = (m_value - m_minimumValue) / (m_maximumValue - m_minimumValue);
+  float percent = (m_value - m_minimumValue) / (m_maximumValue - m_minimumValue);
+  // A bound that is not a number leaves the thumb at the start.
+  if (!std::isfinite(percent)) percent = 0;
   CCPoint position = m_thumbSprite->getPosition();
   position.x = percent * m_backgroundSprite->getContentSize().width;
   m_thumbSprite->setPosition(position);

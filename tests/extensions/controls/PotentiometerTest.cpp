@@ -79,6 +79,11 @@ TEST_F(Potentiometer, RangeSettersMoveTheValueToTheOtherEnd) {
   events_.count = 0;
   control->setValue(1);
   EXPECT_EQ(events_.count, 1) << "an unchanged value still sends";
+
+  control->setValue(std::nanf(""));
+  EXPECT_FLOAT_EQ(control->getValue(), 1) << "not a number becomes the minimum";
+  control->setMaximumValue(std::nanf(""));
+  EXPECT_FLOAT_EQ(control->getProgressTimer()->getPercentage(), 0);
 }
 
 TEST_F(Potentiometer, CancelEndsThePressWithoutChangingTheValue) {

@@ -6,7 +6,9 @@
 
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "extensions/controls/CCControlSaturationBrightnessPicker.h"
 #include "extensions/controls/CCControlUtils.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "support/CapturedStdout.h"
@@ -73,6 +75,8 @@ TEST_F(ValueControlBinding, SliderValuesAreFloatsAndCreateTriesFilesThenSprites)
   run("s:setMinimumAllowedValue(0.25) s:setMaximumAllowedValue(0.5)");
   EXPECT_EQ(eval("s:getMinimumAllowedValue() .. ' ' .. s:getMaximumAllowedValue()"), "0.25 0.5");
   EXPECT_EQ(eval("s:getMinimumValue() .. ' ' .. s:getMaximumValue()"), "0 1");
+  run("s:setValue(0/0)");
+  EXPECT_EQ(eval("s:getValue()"), "0") << "not a number becomes the minimum";
   EXPECT_EQ(errorHead("CCControlSlider:create(folder .. 'track.png', folder .. 'thumb.png')"),
             positioned("error in function 'create'."));
   EXPECT_EQ(errorHead("s:setValue('x')"), positioned("error in function 'setValue'."));
@@ -143,6 +147,16 @@ TEST_F(ValueControlBinding, PotentiometerAndPickers) {
   EXPECT_EQ(eval("hue:getHue() .. ' ' .. hue:getHuePercentage() .. ' ' .. holder:getChildrenCount()"), "90 0.25 6");
   EXPECT_EQ(eval("sb:getSaturation() .. ' ' .. sb:getBrightness()"), "0 0");
   EXPECT_EQ(errorHead("CCControlHuePicker:create(holder, nil)"), positioned("error in function 'create'."));
+  run("sb:retain() holder:removeAllChildrenWithCleanup(true)");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  run("sb:setEnabled(false) sb:setEnabled(true)");
+  EXPECT_EQ(eval("sb:getSaturation()"), "0") << "the picker keeps its sprites";
+  run("sb:release() sb = nil");
+  CapturedStdout log;
+  EXPECT_EQ(eval("CCControlSaturationBrightnessPicker:create(nil, ccp(0, 0))"), "nil");
+  EXPECT_EQ(eval("CCControlHuePicker:create(nil, ccp(0, 0))"), "nil");
+  EXPECT_NE(log.text().find("the target node is null"), std::string::npos);
 }
 
 // Scripts have no constructor of the records: the first comes from here,
