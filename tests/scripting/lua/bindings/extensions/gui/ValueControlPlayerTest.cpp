@@ -1,0 +1,71 @@
+// A slider and a stepper made by a game's main script, worked by the player's
+// input script: the Lua handlers see every value in order.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/ios/Player.h"
+#include "app/ios/PlayerTestSupport.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+
+namespace cocos2d::testing {
+namespace {
+
+TEST(ValueControlsThroughThePlayer, DraggedSliderAndHeldStepperReportEachValue) {
+  RunLoop::main().reset();
+  HostSettings::shared().clear();
+  const char* fixtures = std::getenv("VARNOWE_CONTROL_FIXTURES");
+  const std::string folder = std::string(fixtures != nullptr ? fixtures : ".") + "/fixtures/";
+  ResourceRoot root;
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "local folder = '" + folder + "'\n" + R"(
+    local scene = CCScene:create()
+    seen = ""
+    slider = CCControlSlider:create(folder .. "track.png", folder .. "progress.png", folder .. "thumb.png")
+    slider:setMaximumValue(200)
+    slider:setPosition(28, 185)
+    slider:addHandleOfControlEvent(function(name, sender)
+      seen = seen .. "s" .. sender:getValue() .. " "
+    end, CCControlEventValueChanged)
+    scene:addChild(slider)
+    stepper = CCControlStepper:create(CCSprite:create(folder .. "stepper.png"),
+                                      CCSprite:create(folder .. "stepper.png"))
+    stepper:setPosition(100, 60)
+    stepper:addHandleOfControlEvent(function(name, sender)
+      seen = seen .. "t" .. sender:getValue() .. " "
+    end, CCControlEventValueChanged)
+    scene:addChild(stepper)
+    CCDirector:sharedDirector():runWithScene(scene)
+  )"}}));
+  // View rows run from the top of the 256-point screen: the slider's middle
+  // is at row 56, the stepper's plus half at row 176.
+  const std::string input = root.writeFile("input.txt",
+                                           "5 began 0 78 56\n"
+                                           "6 moved 0 128 56\n"
+                                           "7 moved 0 178 56\n"
+                                           "8 ended 0 178 56\n"
+                                           "20 began 0 170 176\n"
+                                           "80 ended 0 170 176\n");
+
+  RecordingDelegate application;
+  PlayerOptions options;
+  options.resourceRoot = root.path();
+  options.backend = "headless";
+  options.width = 256;
+  options.height = 256;
+  options.scale = 1;
+  options.inputScript = input;
+  Player player(options);
+  ASSERT_TRUE(player.start());
+  player.runFrames(90);
+  EXPECT_EQ(luaValue("seen"), "s50 s100 s150 s150 t1 t2 t3 ");
+  EXPECT_EQ(luaValue("stepper:getValue()"), "3");
+  CCFileUtils::purgeFileUtils();
+  HostSettings::shared().clear();
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
