@@ -1,7 +1,11 @@
 #include "scripting/lua/tolua/tolua_additions.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 extern "C" {
 void tolua_open_published(lua_State* L);
@@ -117,18 +121,21 @@ int getcfunction(lua_State* L) {
   return 0;
 }
 
-// The type names a class metatable is known to pass as (its own, its bases'
+// What a class metatable is known to pass as (its own type name, its bases'
 // and their const forms), kept in the metatable itself, so it lives and dies
-// with the Lua state, under the address of kAcceptedKey. Names are copied:
-// a caller's string may not outlive the call. A name is only added after the
-// published check said yes, and a class's bases never change once
-// registered, so a hit is always right; anything else asks the published check.
+// with the Lua state, under the address of kAcceptedKey. A name or id is only
+// added after the published check said yes, and a class's bases never change
+// once registered, so a hit is always right; anything else asks the published
+// check. Generated code asks by interned id (one bit test); other callers by
+// name, whose copies are kept because a caller's string may not outlive the call.
 char kAcceptedKey;
 constexpr int kAcceptedCapacity = 16;
 constexpr size_t kAcceptedNameSize = 48;
-struct AcceptedNames {
+constexpr int kAcceptedIdCapacity = 1024;
+struct Accepted {
   int count;
   char names[kAcceptedCapacity][kAcceptedNameSize];
+  uint64_t ids[kAcceptedIdCapacity / 64];
 
   bool has(const char* type) const {
     for (int i = 0; i < count; ++i)
@@ -140,14 +147,20 @@ struct AcceptedNames {
     if (count == kAcceptedCapacity || length >= kAcceptedNameSize || has(type)) return;
     std::memcpy(names[count++], type, length + 1);
   }
+  bool hasId(int id) const {
+    return static_cast<unsigned>(id) < kAcceptedIdCapacity && ((ids[id >> 6] >> (id & 63)) & 1u) != 0;
+  }
+  void addId(int id) {
+    if (static_cast<unsigned>(id) < kAcceptedIdCapacity) ids[id >> 6] |= uint64_t{1} << (id & 63);
+  }
 };
 
-AcceptedNames* acceptedNames(lua_State* L, int mtIndex, bool create) {
+Accepted* accepted(lua_State* L, int mtIndex, bool create) {
   lua_pushlightuserdata(L, &kAcceptedKey);
   lua_rawget(L, mtIndex);
-  auto* accepted = static_cast<AcceptedNames*>(lua_touserdata(L, -1));
+  auto* known = static_cast<Accepted*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
-  if (accepted != nullptr || !create) return accepted;
+  if (known != nullptr || !create) return known;
   // Only class metatables (the registry names them) get a cache.
   lua_pushvalue(L, mtIndex);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -155,26 +168,20 @@ AcceptedNames* acceptedNames(lua_State* L, int mtIndex, bool create) {
   lua_pop(L, 1);
   if (!named) return nullptr;
   lua_pushlightuserdata(L, &kAcceptedKey);
-  accepted = static_cast<AcceptedNames*>(lua_newuserdata(L, sizeof(AcceptedNames)));
-  accepted->count = 0;
+  known = static_cast<Accepted*>(lua_newuserdata(L, sizeof(Accepted)));
+  std::memset(known, 0, sizeof(Accepted));
   lua_rawset(L, mtIndex);
-  return accepted;
+  return known;
 }
 
-}  // namespace
-
-extern "C" {
-
-int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
-  switch (lua_type(L, lo)) {
-    case LUA_TUSERDATA:
-      break;
+// The published check's answer for a value that is no object, or asks it.
+int askPublished(lua_State* L, int lo, const char* type, int def, tolua_Error* err, int valueType) {
+  switch (valueType) {
     case LUA_TNUMBER:
     case LUA_TSTRING:
     case LUA_TBOOLEAN:
     case LUA_TFUNCTION:
     case LUA_TTHREAD:
-      // What the published check answers for a value that is no object.
       err->index = lo;
       err->array = 0;
       err->type = type;
@@ -182,21 +189,55 @@ int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Erro
     default:
       return tolua_isusertype_published(L, lo, type, def, err);
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+int tolua_class_id(const char* type) {
+  static std::mutex guard;
+  static std::unordered_map<std::string, int> ids;
+  const std::lock_guard<std::mutex> lock(guard);
+  return ids.emplace(type, static_cast<int>(ids.size())).first->second;
+}
+
+int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def, tolua_Error* err) {
+  const int valueType = lua_type(L, lo);
+  if (valueType != LUA_TUSERDATA) return askPublished(L, lo, type, def, err, valueType);
   if (lua_getmetatable(L, lo)) {
-    const int mt = lua_gettop(L);
-    const AcceptedNames* accepted = acceptedNames(L, mt, false);
-    const bool known = accepted != nullptr && type != nullptr && accepted->has(type);
-    lua_pop(L, 1);
-    if (known) return 1;
+    lua_pushlightuserdata(L, &kAcceptedKey);
+    lua_rawget(L, -2);
+    const auto* known = static_cast<const Accepted*>(lua_touserdata(L, -1));
+    const bool hit = known != nullptr && known->hasId(id);
+    lua_pop(L, 2);
+    if (hit) return 1;
   }
   const int passes = tolua_isusertype_published(L, lo, type, def, err);
   if (passes && lua_getmetatable(L, lo)) {
-    AcceptedNames* accepted = acceptedNames(L, lua_gettop(L), true);
-    if (accepted != nullptr && type != nullptr) accepted->add(type);
+    if (Accepted* known = accepted(L, lua_gettop(L), true)) known->addId(id);
     lua_pop(L, 1);
   }
   return passes;
 }
+
+int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
+  const int valueType = lua_type(L, lo);
+  if (valueType != LUA_TUSERDATA || type == nullptr) return askPublished(L, lo, type, def, err, valueType);
+  if (lua_getmetatable(L, lo)) {
+    const Accepted* known = accepted(L, lua_gettop(L), false);
+    const bool hit = known != nullptr && known->has(type);
+    lua_pop(L, 1);
+    if (hit) return 1;
+  }
+  const int passes = tolua_isusertype_published(L, lo, type, def, err);
+  if (passes && lua_getmetatable(L, lo)) {
+    if (Accepted* known = accepted(L, lua_gettop(L), true)) known->add(type);
+    lua_pop(L, 1);
+  }
+  return passes;
+}
+
 
 void tolua_open(lua_State* L) {
   const int top = lua_gettop(L);
