@@ -16,111 +16,6 @@ namespace {
 
 const char kValueRoot[] = "tolua_value_root";
 
-// Leaves the ubox of the class metatable at mtIndex on the top: its own
-// "tolua_ubox" field, else the registry's.
-void pushUbox(lua_State* L, int mtIndex) {
-  lua_pushstring(L, "tolua_ubox");
-  lua_rawget(L, mtIndex);
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 1);
-    lua_pushstring(L, "tolua_ubox");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-  }
-}
-
-void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
-  if (value == nullptr) {
-    lua_pushnil(L);
-    return;
-  }
-  luaL_getmetatable(L, type);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  const int mt = lua_gettop(L);
-  pushUbox(L, mt);
-  const int ubox = lua_gettop(L);
-  lua_pushlightuserdata(L, value);
-  lua_rawget(L, ubox);
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 1);
-    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
-    lua_pushlightuserdata(L, value);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, ubox);
-    lua_pushvalue(L, mt);
-    lua_setmetatable(L, -2);
-    // No peer table: the environment is the registry.
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    lua_setfenv(L, -2);
-  } else {
-    bool alreadyThatClass = false;
-    lua_pushstring(L, "tolua_super");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1) && lua_getmetatable(L, -2)) {
-      lua_rawget(L, -2);
-      if (lua_istable(L, -1)) {
-        lua_pushstring(L, type);
-        lua_rawget(L, -2);
-        alreadyThatClass = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-      }
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    if (alreadyThatClass) {
-      lua_replace(L, mt);
-      lua_settop(L, mt);
-      return;
-    }
-    lua_pushvalue(L, mt);
-    lua_setmetatable(L, -2);
-  }
-  lua_replace(L, mt);
-  lua_settop(L, mt);
-  if (rooted) {
-    lua_pushvalue(L, -1);
-    tolua_value_root_add(L, value);
-  }
-}
-
-int isnull(lua_State* L) {
-  bool null = true;
-  if (lua_isuserdata(L, 1) && !lua_islightuserdata(L, 1)) {
-    void** box = static_cast<void**>(lua_touserdata(L, 1));
-    null = box == nullptr || *box == nullptr;
-  } else if (lua_islightuserdata(L, 1)) {
-    null = lua_touserdata(L, 1) == nullptr;
-  } else {
-    null = lua_isnoneornil(L, 1);
-  }
-  lua_pushboolean(L, null);
-  return 1;
-}
-
-// The native functions that scripts assigned over are kept in each class
-// metatable's ".backup" table; this finds the nearest one up the bases.
-int getcfunction(lua_State* L) {
-  if (!lua_isstring(L, 2)) return luaL_error(L, "Invalid argument #2 to getcfunction: string expected.");
-  if (!lua_getmetatable(L, 1)) return luaL_error(L, "Invalid argument #1 to getcfunction: class or object expected.");
-  // A metatable chain is finite in practice; the bound guards a cycle.
-  for (int depth = 0; depth < 256; ++depth) {
-    lua_pushstring(L, ".backup");
-    lua_rawget(L, -2);
-    if (lua_istable(L, -1)) {
-      lua_pushvalue(L, 2);
-      lua_rawget(L, -2);
-      if (lua_isfunction(L, -1)) return 1;
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    if (!lua_getmetatable(L, -1)) break;
-    lua_remove(L, -2);
-  }
-  return 0;
-}
-
 // What a class metatable is known to pass as (its own type name, its bases'
 // and their const forms), kept in the metatable itself, so it lives and dies
 // with the Lua state, under the address of kAcceptedKey. A name or id is only
@@ -174,6 +69,138 @@ Accepted* accepted(lua_State* L, int mtIndex, bool create) {
   return known;
 }
 
+// The userdata of an object pushed here: the pointer first, as the runtime
+// reads it, then what its class metatable is known to pass as, so a check
+// needs no look-up in the metatable. The tag tells such a box from any other
+// userdata of the same size. Class metatables are named in the registry and
+// never collected, so the pointer stays valid as long as the box.
+const char kObjectBoxTag = 0;
+struct ObjectBox {
+  void* value;
+  Accepted* accepted;
+  const void* tag;
+};
+
+const ObjectBox* objectBox(lua_State* L, int index) {
+  if (lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
+  const auto* box = static_cast<const ObjectBox*>(lua_touserdata(L, index));
+  return box->tag == &kObjectBoxTag ? box : nullptr;
+}
+
+// Keeps the box of the userdata on the top in step with the class metatable at mtIndex.
+void setBoxClass(lua_State* L, int mtIndex) {
+  if (lua_objlen(L, -1) != sizeof(ObjectBox)) return;
+  auto* box = static_cast<ObjectBox*>(lua_touserdata(L, -1));
+  if (box->tag == &kObjectBoxTag) box->accepted = accepted(L, mtIndex, true);
+}
+
+// Leaves the ubox of the class metatable at mtIndex on the top: its own
+// "tolua_ubox" field, else the registry's.
+void pushUbox(lua_State* L, int mtIndex) {
+  lua_pushstring(L, "tolua_ubox");
+  lua_rawget(L, mtIndex);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+  }
+}
+
+void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
+  if (value == nullptr) {
+    lua_pushnil(L);
+    return;
+  }
+  luaL_getmetatable(L, type);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  const int mt = lua_gettop(L);
+  pushUbox(L, mt);
+  const int ubox = lua_gettop(L);
+  lua_pushlightuserdata(L, value);
+  lua_rawget(L, ubox);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    Accepted* classAccepts = accepted(L, mt, true);
+    *static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox))) = {value, classAccepts, &kObjectBoxTag};
+    lua_pushlightuserdata(L, value);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, ubox);
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, -2);
+    // No peer table: the environment is the registry.
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+  } else {
+    bool alreadyThatClass = false;
+    lua_pushstring(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1) && lua_getmetatable(L, -2)) {
+      lua_rawget(L, -2);
+      if (lua_istable(L, -1)) {
+        lua_pushstring(L, type);
+        lua_rawget(L, -2);
+        alreadyThatClass = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+      }
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (alreadyThatClass) {
+      lua_replace(L, mt);
+      lua_settop(L, mt);
+      return;
+    }
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, -2);
+    setBoxClass(L, mt);
+  }
+  lua_replace(L, mt);
+  lua_settop(L, mt);
+  if (rooted) {
+    lua_pushvalue(L, -1);
+    tolua_value_root_add(L, value);
+  }
+}
+
+int isnull(lua_State* L) {
+  bool null = true;
+  if (lua_isuserdata(L, 1) && !lua_islightuserdata(L, 1)) {
+    void** box = static_cast<void**>(lua_touserdata(L, 1));
+    null = box == nullptr || *box == nullptr;
+  } else if (lua_islightuserdata(L, 1)) {
+    null = lua_touserdata(L, 1) == nullptr;
+  } else {
+    null = lua_isnoneornil(L, 1);
+  }
+  lua_pushboolean(L, null);
+  return 1;
+}
+
+// The native functions that scripts assigned over are kept in each class
+// metatable's ".backup" table; this finds the nearest one up the bases.
+int getcfunction(lua_State* L) {
+  if (!lua_isstring(L, 2)) return luaL_error(L, "Invalid argument #2 to getcfunction: string expected.");
+  if (!lua_getmetatable(L, 1)) return luaL_error(L, "Invalid argument #1 to getcfunction: class or object expected.");
+  // A metatable chain is finite in practice; the bound guards a cycle.
+  for (int depth = 0; depth < 256; ++depth) {
+    lua_pushstring(L, ".backup");
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, 2);
+      lua_rawget(L, -2);
+      if (lua_isfunction(L, -1)) return 1;
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (!lua_getmetatable(L, -1)) break;
+    lua_remove(L, -2);
+  }
+  return 0;
+}
+
 // The published check's answer for a value that is no object, or asks it.
 int askPublished(lua_State* L, int lo, const char* type, int def, tolua_Error* err, int valueType) {
   switch (valueType) {
@@ -205,12 +232,12 @@ int tolua_class_id(const char* type) {
 int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def, tolua_Error* err) {
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA) return askPublished(L, lo, type, def, err, valueType);
-  if (lua_getmetatable(L, lo)) {
-    lua_pushlightuserdata(L, &kAcceptedKey);
-    lua_rawget(L, -2);
-    const auto* known = static_cast<const Accepted*>(lua_touserdata(L, -1));
+  const ObjectBox* box = objectBox(L, lo);
+  if (box != nullptr && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
+  if (box == nullptr && lua_getmetatable(L, lo)) {
+    const Accepted* known = accepted(L, lua_gettop(L), false);
     const bool hit = known != nullptr && known->hasId(id);
-    lua_pop(L, 2);
+    lua_pop(L, 1);
     if (hit) return 1;
   }
   const int passes = tolua_isusertype_published(L, lo, type, def, err);
