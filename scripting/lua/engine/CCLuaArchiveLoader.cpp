@@ -4,6 +4,7 @@
 #include <climits>
 #include <iterator>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <functional>
@@ -52,7 +53,11 @@ struct PendingChunk {
 };
 
 int appendDump(lua_State*, const void* bytes, size_t size, void* out) {
-  static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+  try {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
   return 0;
 }
 
@@ -67,6 +72,7 @@ void compileChunks(std::vector<PendingChunk>& chunks, size_t first, size_t step)
     const char* bytes = chunk.source.empty() ? "" : reinterpret_cast<const char*>(chunk.source.data());
     if (luaL_loadbuffer(L, bytes, chunk.source.size(), chunk.name.c_str()) == 0) {
       chunk.ok = lua_dump(L, appendDump, &chunk.compiled) == 0;
+      if (!chunk.ok) chunk.error = "not enough memory";
     } else {
       const char* message = lua_tostring(L, -1);
       chunk.error = message != nullptr ? message : "(no message)";
