@@ -59,8 +59,8 @@ class Archives {
     fs::create_directories(root_ / "res");
     for (int i = 0; i < kModules; ++i)
       std::ofstream(source / (folder + "_module" + std::to_string(i) + ".lua")) << moduleSource(i);
-    const std::string command = std::string(VARNOWE_PACK_SCRIPTS) + " '" + source.string() + "' '" +
-                                archive(archiveName) + "' > /dev/null";
+    const std::string command =
+        std::string(VARNOWE_PACK_SCRIPTS) + " '" + source.string() + "' '" + archive(archiveName) + "' > /dev/null";
     return std::system(command.c_str()) == 0;
   }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <new>
 #include <set>
 #include <string>
-#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -179,8 +179,7 @@ void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex, const st
       chunk.error = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "(no message)";
       lua_pop(L, 1);
     }
-    CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", chunk.name.c_str(), archive,
-          chunk.error.c_str());
+    CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", chunk.name.c_str(), archive, chunk.error.c_str());
   }
 }
 

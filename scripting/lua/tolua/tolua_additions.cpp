@@ -265,7 +265,6 @@ int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Erro
   return passes;
 }
 
-
 void tolua_open(lua_State* L) {
   const int top = lua_gettop(L);
   tolua_open_published(L);
