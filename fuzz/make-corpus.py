@@ -352,3 +352,41 @@ put("interface_reader", "panel.json", b'{"version": "1.0.0.0", "designWidth": 0,
     b'  "actionframelist": [{"frameid": 0, "positionx": 1, "positiony": 2, "scalex": 2, "colorr": 300},'
     b'   {"frameid": 5, "tweenType": 22, "positionx": 9, "positiony": 9, "opacity": 3, "rotation": 90}]}]}]}}')
 put("interface_reader", "legacy.json", b'{"widgetTree": {"classname": "Panel"}}')
+
+# Containers: a scroll view, a list view with items and a page view with pages, every key of theirs.
+layout_keys = (b'"clipAble": true, "backGroundScale9Enable": true, "bgColorR": 9, "bgStartColorG": 300,'
+               b' "bgEndColorB": 4, "vectorX": 1, "vectorY": 0.5, "bgColorOpacity": 80, "colorType": 2,'
+               b' "backGroundImageData": {"resourceType": 0, "path": "../bg.png"}, "capInsetsX": 2,'
+               b' "capInsetsWidth": 3, "layoutType": 1, "width": 100, "height": 80')
+put("interface_reader", "containers.json", b'{"version": "1.0.0.0", "designWidth": 320, "designHeight": 240,'
+    b' "widgetTree": {"classname": "Panel", "options": {"adaptScreen": true}, "children": ['
+    b'  {"classname": "ScrollView", "options": {' + layout_keys + b', "innerWidth": 300, "innerHeight": 900,'
+    b'   "direction": 3, "bounceEnable": true}, "children": [{"classname": "Widget", "options": {"x": 250}}]},'
+    b'  {"classname": "ListView", "options": {' + layout_keys + b', "direction": 1, "gravity": 5,'
+    b'   "itemMargin": 4}, "children": [{"classname": "Panel", "options": {"width": 50, "height": 30}},'
+    b'   {"classname": "Panel", "options": {"width": 50, "height": 30}}]},'
+    b'  {"classname": "PageView", "options": {' + layout_keys + b'}, "children": ['
+    b'   {"classname": "Panel", "options": {}}, {"classname": "Widget", "options": {}},'
+    b'   {"classname": "Panel", "options": {"backGroundImageData": {"resourceType": 1, "path": "f.png"}}}]}]}}')
+csb_layout_keys = [ck("clipAble", "P", "1"), ck("backGroundScale9Enable", "P", "1"), ck("bgColorR", "T", "9"),
+                   ck("bgEndColorB", "T", "300"), ck("colorType", "T", "2"), ck("bgColorOpacity", "T", "70"),
+                   cobject("backGroundImageData", [ck("path", "S", "../bg.png"), ck("plist", "S", ""),
+                                                   ck("resourceType", "T", "0")]),
+                   ck("capInsetsHeight", "T", "5"), ck("layoutType", "T", "2"), ck("width", "T", "90"),
+                   ck("height", "T", "70"), ck("opacity", "T", "120")]
+
+
+def csb_widget(classname, options, children=()):
+    return celement([ck("classname", "S", classname), cobject("options", options), carray("children", list(children))])
+
+
+csb_containers = cobject("widgetTree", [ck("classname", "S", "Panel"), cobject("options", []), carray("children", [
+    csb_widget("ScrollView", csb_layout_keys + [ck("innerWidth", "T", "200"), ck("innerHeight", "T", "500"),
+                                                ck("direction", "T", "2"), ck("bounceEnable", "P", "1")],
+               [csb_widget("Widget", [ck("x", "T", "150")])]),
+    csb_widget("ListView", csb_layout_keys + [ck("direction", "T", "2"), ck("gravity", "T", "4"),
+                                              ck("itemMargin", "T", "6")],
+               [csb_widget("Panel", [ck("width", "T", "40"), ck("height", "T", "40")])]),
+    csb_widget("PageView", csb_layout_keys, [csb_widget("Panel", []), csb_widget("Panel", [])])])])
+put("interface_reader", "containers.csb", csb_of(celement([ck("version", "S", "1.0.0.0"), csb_containers], "Root"),
+                                                 True))

@@ -15,6 +15,8 @@
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/actions/ActionManager.h"
 #include "extensions/studio/gui/Layout.h"
+#include "extensions/studio/gui/ListView.h"
+#include "extensions/studio/gui/PageView.h"
 #include "extensions/studio/gui/Widget.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 #include "extensions/studio/reader/WidgetReader.h"
@@ -54,7 +56,15 @@ const CsbNode* childNamed(const CsbDocument& document, const CsbNode* node, cons
   return nullptr;
 }
 
-void attachChild(Widget* parent, Widget* child) { parent->addChild(child); }
+void attachChild(Widget* parent, Widget* child) {
+  if (auto* pages = dynamic_cast<ui::PageView*>(parent)) {
+    pages->addPage(child);
+  } else if (auto* list = dynamic_cast<ui::ListView*>(parent)) {
+    list->pushBackCustomItem(child);
+  } else {
+    parent->addChild(child);
+  }
+}
 
 }  // namespace
 

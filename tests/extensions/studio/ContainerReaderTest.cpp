@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <list>
 #include <string>
 
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/files/CCFileUtils.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/CsbWriter.h"
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -13,6 +16,7 @@
 #include "extensions/studio/reader/ObjectFactory.h"
 #include "extensions/studio/reader/ScrollViewReader.h"
 #include "support/EngineTest.h"
+#include "support/ScratchFolder.h"
 
 namespace cocostudio {
 namespace {
@@ -202,6 +206,33 @@ TEST_F(ContainerReading, BackgroundImagesStayInsideTheFilesFolder) {
                {object("backGroundImageData", {text("path", path), text("plist", ""), key("resourceType", 'T', "0")})});
     EXPECT_EQ(layout->getBackGroundImageRenderer() != nullptr, loads) << path;
   }
+}
+
+TEST_F(ContainerReading, InterfaceFileFillsPagesAndItems) {
+  cocos2d::testing::ScratchFolder folder;
+  folder.write("ui.json", cocos2d::testing::bytesOf(R"({"version": "1.0.0.0", "designWidth": 64, "designHeight": 48,
+    "widgetTree": {"classname": "Panel", "options": {}, "children": [
+      {"classname": "PageView", "options": {"width": 40, "height": 30}, "children": [
+        {"classname": "Panel", "options": {}}, {"classname": "Widget", "options": {}}, {"classname": "Panel", "options": {}}]},
+      {"classname": "ListView", "options": {"width": 40, "height": 30, "direction": 1, "itemMargin": 5}, "children": [
+        {"classname": "Panel", "options": {"width": 40, "height": 20}},
+        {"classname": "Panel", "options": {"width": 40, "height": 20}}]}]}})"));
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  const std::vector<std::string> saved = files->getSearchPaths();
+  files->setSearchPaths({folder.path("")});
+  ui::Widget* root = GUIReader::shareReader()->widgetFromJsonFile("ui.json");
+  files->setSearchPaths(saved);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->getChildrenCount(), 2u);
+  auto* pages = dynamic_cast<ui::PageView*>(root->getChildren()->objectAtIndex(0));
+  auto* list = dynamic_cast<ui::ListView*>(root->getChildren()->objectAtIndex(1));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(pages->getPages()->count(), 2u) << "a plain widget is no page";
+  EXPECT_FLOAT_EQ(pages->getPage(1)->getPosition().x, 40.0f);
+  ASSERT_EQ(list->getItems()->count(), 2u);
+  list->refreshView();
+  EXPECT_EQ(list->getInnerContainerSize().height, 45.0f);
 }
 
 }  // namespace
