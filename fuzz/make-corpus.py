@@ -390,3 +390,97 @@ csb_containers = cobject("widgetTree", [ck("classname", "S", "Panel"), cobject("
     csb_widget("PageView", csb_layout_keys, [csb_widget("Panel", []), csb_widget("Panel", [])])])])
 put("interface_reader", "containers.csb", csb_of(celement([ck("version", "S", "1.0.0.0"), csb_containers], "Root"),
                                                  True))
+
+
+ARMATURE_JSON = (b'{"content_scale":1,"armature_data":[{"name":"hero","version":0.1,"bone_data":['
+                 b'{"name":"body","x":1,"kX":0.5,"display_data":[{"displayType":0,"name":"a.png","skin_data":[{"x":2}]},'
+                 b'{"displayType":2,"plist":"fx.plist"},{"displayType":7}]},{"name":"arm","parent":"arm"}]}],'
+                 b'"animation_data":[{"name":"hero","mov_data":[{"name":"m","dr":5,"sc":2,"mov_bone_data":[{"name":"body",'
+                 b'"frame_data":[{"dr":2,"kX":3,"twEP":[0.1,0.2,0.3]},{"dr":2000000000,"kX":-3},{"dr":1e300}]}]}]},'
+                 b'{"name":"none","mov_data":[]}],'
+                 b'"texture_data":[{"name":"t","width":0,"height":0,"contour_data":[{"vertex":[{"x":0,"y":0},{"x":10}]}]}],'
+                 b'"config_file_path":["sheet.png","../../x.png",3]}')
+put("armature_json", "hero.json", ARMATURE_JSON)
+put("armature_json", "newer.json", ARMATURE_JSON.replace(b'"version":0.1', b'"version":1.1,"x":{"color":{"a":1}}'))
+put("armature_json", "deep.json", b"[" * 3000 + b"]" * 3000)
+
+put("armature_xml", "hero.xml", (
+    b'<skeleton version="1.5"><armatures><armature name="hero"><b name="body" parent="body"><d name="a.png"/>'
+    b'<d name="sword" isArmature="1"/></b><b name="arm" parent="leg"/><b name="leg" parent="arm"/></armature>'
+    b'</armatures><animations><animation name="hero"><mov name="m" dr="4" twE="NaN" lp="1">'
+    b'<b name="leg" dl="3"><f dr="2" kX="170" x="1" y="2"/><f dr="-5" kX="-170"/></b>'
+    b'<b name="arm"><f dr="99999999999"/><f dr="2147483647"/><f dr="2147483647"/></b><b name="arm"/><x name="ghost"/>'
+    b'<b name="body"><f bd="3" twE="2"><colorTransform a="9" aM="2000000000"/></f></b></mov></animation>'
+    b'<animation name="stranger"/></animations><TextureAtlas><SubTexture name="t" pX="1" pY="2" width="0" '
+    b'height="0"><con><con_vt x="1" y="2"/></con></SubTexture></TextureAtlas></skeleton>'))
+put("armature_xml", "v2.xml", b'<s version="2.0"><TextureAtlas><SubTexture name="t" cocos2d_pX="4" width="8"/>'
+    b'</TextureAtlas></s>')
+put("armature_xml", "deep.xml", b"<a>" * 2000 + b"</a>" * 2000)
+
+
+def csb_file(root):
+    """A binary node tree: every keyed node with a description of its own, as the test writer does."""
+    descriptions, attributes, records, strings = [], [], [{}], bytearray()
+
+    def string(text):
+        offset = len(strings)
+        strings.extend(text.encode() + b"\0")
+        return offset
+
+    def place(node, at):
+        kind, name, value, children = node
+        record = {"object": -1, "attribute": -1, "count": len(children), "value": string(value), "children": 0}
+        if kind == "key":
+            record["object"], record["attribute"] = len(descriptions), 0
+            descriptions.append((string("Attributes"), len(attributes) * 8))
+            attributes.append((ord("S") if not children else ord("R"), string(name)))
+        elif kind == "element":
+            record["object"] = len(descriptions)
+            descriptions.append((string(name), 0))
+        first = len(records)
+        record["children"] = first * 16
+        records.extend({} for _ in children)
+        records[at] = record
+        for i, child in enumerate(children):
+            place(child, first + i)
+
+    place(root, 0)
+    body = bytearray()
+    for name, first in descriptions:
+        body += struct.pack("<III", 0, name, first)
+    for letter, name in attributes:
+        body += struct.pack("<B3xI", letter, name)
+    for r in records:
+        body += struct.pack("<hhB3xII", r["object"], r["attribute"], r["count"], r["value"], r["children"])
+    attribute_table = len(descriptions) * 12
+    node_table = attribute_table + len(attributes) * 8
+    string_area = node_table + len(records) * 16
+    body += strings
+    return bytes(64) + struct.pack("<IIIIII", len(body), 0, 0, attribute_table, node_table, string_area) + bytes(body)
+
+
+def key(name, value="", children=()):
+    return ("key", name, value, list(children))
+
+
+def element(*children):
+    return ("element", "Element", "", list(children))
+
+
+csb_armature = element(key("__type", "ArmatureData"), key("version", "0.1"), key("name", "hero"),
+                       key("bone_data", "", [element(key("name", "body"), key("parent", "body"), key("x", "3"),
+                                                     key("display_data", "", [
+                                                         element(key("name", "a.png"), key("displayType", "0"),
+                                                                 key("skin_data", "", [element(key("x", "1"))])),
+                                                         element(key("displayType", "2"), key("plist", "../../p")),
+                                                         element(key("name", "x"), key("other", "5"))]))]))
+csb_movement = element(key("name", "m"), key("sc", "2"), key("mov_bone_data", "", [
+    element(key("name", "body"), key("frame_data", "", [
+        element(key("dr", "2"), key("kX", "3"), key("twEP", "", [key("", "0.5")])),
+        element(key("dr", "99999999999"), key("kX", "-3"))]))]))
+put("armature_binary", "hero.csb", csb_file(element(
+    key("armature_data", "", [csb_armature]), key("content_scale", "2"),
+    key("animation_data", "", [element(key("name", "hero"), key("mov_data", "", [csb_movement]))]),
+    key("texture_data", "", [element(key("name", "t"), key("contour_data", "", [
+        element(key("vertex", "", [element(key("x", "1"), key("y", "2")), element()]))]))]),
+    key("config_file_path", "", [key("", "sheet.png"), key("", "")]))))

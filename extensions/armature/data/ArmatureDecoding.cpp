@@ -1,0 +1,163 @@
+#include "extensions/armature/data/ArmatureDecoding.h"
+
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/CCFileUtilsIOS.h"
+#include "extensions/armature/data/CCArmatureDataManager.h"
+
+using namespace cocos2d;
+
+namespace cocostudio::decoding {
+
+namespace {
+
+// Collapses "." and ".." lexically; a relative path that climbs above its
+// start keeps its leading "..".
+std::string normalizedPath(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (absolute) continue;
+    }
+    parts.push_back(part);
+  }
+  std::string result = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += '/';
+    result += parts[i];
+  }
+  return result;
+}
+
+bool isInsideFolder(const std::string& path, std::string folder) {
+  folder = normalizedPath(folder);
+  if (folder.empty()) return false;
+  if (folder == "/") return true;
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
+}
+
+// The bundle, the search paths and the writable folder.
+bool isInsideResourceRoots(const std::string& path) {
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  std::string bundle;
+  if (auto* ios = dynamic_cast<CCFileUtilsIOS*>(files)) bundle = ios->getBundlePath();
+  if (!bundle.empty() && isInsideFolder(path, bundle)) return true;
+  for (const std::string& search : files->getSearchPaths()) {
+    if (search.empty()) continue;
+    const std::string folder = files->isAbsolutePath(search) ? search : bundle + "/" + search;
+    if (isInsideFolder(path, folder)) return true;
+  }
+  return isInsideFolder(path, files->getWritablePath());
+}
+
+// base + name, or "" when the result would leave the resource roots.
+std::string resolveNamedFile(const DecodeContext* context, const std::string& name, const char* what) {
+  const std::string path = normalizedPath(context->baseFilePath + name);
+  const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
+  if (name.empty() || path.empty() || climbs || (path[0] == '/' && !isInsideResourceRoots(path))) {
+    CCLog("armature data \"%s\": %s \"%s\" is outside the resource folders; ignored", context->filename.c_str(), what,
+          name.c_str());
+    return "";
+  }
+  return path;
+}
+
+template <typename Record>
+void registerRecord(DecodeContext* context, Record* record,
+                    void (CCArmatureDataManager::*add)(const std::string&, Record*, const std::string&)) {
+  std::lock_guard<std::recursive_mutex> lock(CCArmatureDataManager::addDataLock());
+  if (CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager())
+    (manager->*add)(record->name, record, context->filename);
+  record->release();
+}
+
+void unwrapSkews(CCMovementBoneData* track, float CCBaseData::*skew) {
+  constexpr double kPi = 3.141592653589793;
+  constexpr double kTwoPi = 6.283185307179586;
+  for (unsigned int j = track->frameList.count(); j-- > 1;) {
+    auto* current = static_cast<CCFrameData*>(track->frameList.objectAtIndex(j));
+    auto* previous = static_cast<CCFrameData*>(track->frameList.objectAtIndex(j - 1));
+    const float difference = current->*skew - previous->*skew;
+    if (difference < -kPi || difference > kPi) {
+      previous->*skew = float(double(previous->*skew) + (difference > 0 ? kTwoPi : -kTwoPi));
+    }
+  }
+}
+
+}  // namespace
+
+void registerArmature(DecodeContext* context, CCArmatureData* armature) {
+  registerRecord(context, armature, &CCArmatureDataManager::addArmatureData);
+}
+
+void registerAnimation(DecodeContext* context, CCAnimationData* animation) {
+  registerRecord(context, animation, &CCArmatureDataManager::addAnimationData);
+}
+
+void registerTexture(DecodeContext* context, CCTextureData* texture) {
+  registerRecord(context, texture, &CCArmatureDataManager::addTextureData);
+}
+
+bool wantsSpriteSheets(const DecodeContext* context) {
+  if (context->loaderJob != nullptr) return context->loaderJob->autoLoadSpriteFile;
+  CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager();
+  return manager != nullptr && manager->isAutoLoadSpriteFile();
+}
+
+void addSpriteSheet(DecodeContext* context, const std::string& entry) {
+  const size_t dot = entry.find_last_of('.');
+  const std::string stem = dot == std::string::npos ? entry : entry.substr(0, dot);
+  const std::string path = resolveNamedFile(context, stem, "sprite sheet");
+  if (path.empty()) return;
+  if (context->loaderJob != nullptr) {
+    context->spriteSheetQueue.push_back(path);
+    return;
+  }
+  if (CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager())
+    manager->addSpriteFrameFromFile(path + ".plist", path + ".png", context->filename);
+}
+
+std::string particlePath(const DecodeContext* context, const std::string& plist) {
+  return resolveNamedFile(context, plist, "particle plist");
+}
+
+void unwrapRotation(CCMovementBoneData* track) {
+  unwrapSkews(track, &CCBaseData::skewX);
+  unwrapSkews(track, &CCBaseData::skewY);
+}
+
+void appendClosingFrame(CCMovementBoneData* track) {
+  if (track->frameList.count() == 0) return;
+  auto* last = static_cast<CCFrameData*>(track->frameList.lastObject());
+  auto* closing = new CCFrameData();
+  closing->copy(last);
+  closing->frameID = clampedInt(track->duration);
+  track->addFrameData(closing);
+  closing->release();
+}
+
+int clampedInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= double(INT_MAX)) return INT_MAX;
+  if (value <= double(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace cocostudio::decoding

@@ -1,0 +1,144 @@
+#include <string>
+
+#include "ArmatureTestSupport.h"
+
+namespace cocostudio::testing {
+namespace {
+
+class JsonReader : public ArmatureTest {
+ protected:
+  // An armature "hero" (version given, or none) with one bone, and one
+  // movement "m" whose track "body" holds the given frames.
+  void decodeTrack(const std::string& version, const std::string& frames, const std::string& movementKeys = "") {
+    decodeJson(R"({"armature_data":[{"name":"hero",)" + version +
+               R"("bone_data":[{"name":"body"}]}],"animation_data":[{"name":"hero","mov_data":[{"name":"m",)" +
+               movementKeys + R"("mov_bone_data":[{"name":"body","frame_data":[)" + frames + "]}]}]}]}");
+  }
+
+  CCMovementData* movement() {
+    CCAnimationData* animation = manager_->getAnimationData("hero");
+    return animation != nullptr ? animation->getMovement("m") : nullptr;
+  }
+
+  CCMovementBoneData* track() { return movement() != nullptr ? movement()->getMovementBoneData("body") : nullptr; }
+};
+
+TEST_F(JsonReader, WithoutVersionFramesCarryDurations) {
+  decodeTrack("", R"({"dr":2,"kX":3.0},{"kX":-3.0},{"dr":4,"fi":99})");
+  ASSERT_NE(track(), nullptr);
+  EXPECT_FLOAT_EQ(manager_->getArmatureData("hero")->dataVersion, 0.1f);
+  ASSERT_EQ(track()->frameList.count(), 4u) << "three frames and the closing one";
+  EXPECT_EQ(track()->getFrameData(0)->frameID, 0);
+  EXPECT_EQ(track()->getFrameData(1)->frameID, 2);
+  EXPECT_EQ(track()->getFrameData(1)->duration, 1) << "\"dr\" defaults to 1";
+  EXPECT_EQ(track()->getFrameData(2)->frameID, 3) << "\"fi\" is not read below 0.3";
+  EXPECT_EQ(track()->getFrameData(3)->frameID, 7);
+  EXPECT_NEAR(track()->getFrameData(0)->skewX, 3.0 - 6.283185307179586, 1e-5) << "skews unwrapped";
+}
+
+TEST_F(JsonReader, NewerVersionsReadStartIndicesAsTheyStand) {
+  decodeTrack(R"("version":1.0,)", R"({"fi":5,"dr":9,"kX":3.0},{"fi":8,"kX":-3.0})");
+  ASSERT_NE(track(), nullptr);
+  ASSERT_EQ(track()->frameList.count(), 2u) << "no closing frame";
+  EXPECT_EQ(track()->getFrameData(0)->frameID, 5);
+  EXPECT_EQ(track()->getFrameData(0)->duration, 1);
+  EXPECT_FLOAT_EQ(track()->getFrameData(0)->skewX, 3.0f) << "no unwrapping from 1.0";
+  EXPECT_FLOAT_EQ(track()->duration, 0);
+}
+
+TEST_F(JsonReader, HugeDurationsAreClampedIntoFrameIds) {
+  decodeTrack("", R"({"dr":2000000000},{"dr":2000000000},{"dr":1e300})");
+  ASSERT_NE(track(), nullptr);
+  EXPECT_EQ(track()->getFrameData(2)->frameID, 2147483647);
+  EXPECT_EQ(track()->getFrameData(3)->frameID, 2147483647);
+}
+
+TEST_F(JsonReader, MovementScaleNeedsADuration) {
+  decodeTrack("", "", R"("sc":2.5,)");
+  ASSERT_NE(movement(), nullptr);
+  EXPECT_FLOAT_EQ(movement()->scale, 1.0f);
+  decodeTrack("", "", R"("sc":2.5,"dr":10,"lp":false,"twE":4,)");
+  EXPECT_FLOAT_EQ(movement()->scale, 2.5f);
+  EXPECT_EQ(movement()->duration, 10);
+  EXPECT_FALSE(movement()->loop);
+  EXPECT_EQ(movement()->tweenEasing, 4);
+}
+
+TEST_F(JsonReader, FrameKeysAndEasingParameters) {
+  decodeTrack(R"("version":1.1,)", R"({"twE":-1,"dI":2,"bd_src":770,"tweenFrame":false,"evt":"hit","twEP":[0.5,1,2],)"
+                                   R"("color":{"a":10,"r":20}})");
+  ASSERT_NE(track(), nullptr);
+  CCFrameData* frame = track()->getFrameData(0);
+  EXPECT_EQ(frame->tweenEasing, -1);
+  EXPECT_EQ(frame->displayIndex, 2);
+  EXPECT_EQ(frame->blendFunc.src, 770u);
+  EXPECT_EQ(frame->blendFunc.dst, 771u);
+  EXPECT_FALSE(frame->isTween);
+  EXPECT_EQ(frame->eventName, "hit");
+  ASSERT_EQ(frame->easingParamCount, 3);
+  EXPECT_FLOAT_EQ(frame->easingParams[2], 2.0f);
+  EXPECT_TRUE(frame->hasColor);
+  EXPECT_EQ(frame->a, 10);
+  EXPECT_EQ(frame->g, 255);
+}
+
+TEST_F(JsonReader, DisplaysOfEveryType) {
+  decodeJson(R"({"armature_data":[{"name":"hero","bone_data":[{"name":"body","display_data":[)"
+             R"({"displayType":0,"name":"a.png","skin_data":[{"x":2,"cX":3}]},)"
+             R"({"displayType":1,"name":"sword"},{"displayType":2,"plist":"fx/fire.plist"},)"
+             R"({"displayType":2,"plist":"../../etc/passwd"},{"displayType":5,"name":"x"}]}]}]})",
+             "res/hero.json");
+  CCArmatureData* armature = manager_->getArmatureData("hero");
+  ASSERT_NE(armature, nullptr);
+  cocos2d::CCArray& displays = armature->getBoneData("body")->displayDataList;
+  ASSERT_EQ(displays.count(), 5u);
+  auto* sprite = static_cast<CCSpriteDisplayData*>(displays.objectAtIndex(0));
+  EXPECT_EQ(sprite->displayName, "a.png");
+  EXPECT_FLOAT_EQ(sprite->skinData.x, 2);
+  EXPECT_FLOAT_EQ(sprite->skinData.scaleX, 3);
+  EXPECT_EQ(static_cast<CCDisplayData*>(displays.objectAtIndex(1))->displayName, "sword");
+  EXPECT_EQ(static_cast<CCDisplayData*>(displays.objectAtIndex(2))->displayName, "res/fx/fire.plist");
+  EXPECT_EQ(static_cast<CCDisplayData*>(displays.objectAtIndex(3))->displayName, "") << "outside the resources";
+  auto* other = dynamic_cast<CCSpriteDisplayData*>(static_cast<CCDisplayData*>(displays.objectAtIndex(4)));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->displayType, 5);
+  EXPECT_TRUE(other->displayName.empty());
+}
+
+TEST_F(JsonReader, ContourVerticesAreStoredReversed) {
+  decodeJson(R"({"texture_data":[{"name":"t","width":8,"pX":0.5,"pY":0.25,"contour_data":[)"
+             R"({"vertex":[{"x":0,"y":0},{"x":10,"y":0},{"x":10,"y":10}]}]}]})");
+  CCTextureData* texture = manager_->getTextureData("t");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_FLOAT_EQ(texture->width, 8);
+  EXPECT_FLOAT_EQ(texture->pivotY, 0.25f);
+  auto* contour = static_cast<CCContourData*>(texture->contourDataList.objectAtIndex(0));
+  ASSERT_EQ(contour->vertexList.count(), 3u);
+  const float expected[3][2] = {{10, 10}, {10, 0}, {0, 0}};
+  for (unsigned int i = 0; i < 3; ++i) {
+    auto* vertex = static_cast<ContourVertex*>(contour->vertexList.objectAtIndex(i));
+    EXPECT_EQ(vertex->x, expected[i][0]) << i;
+    EXPECT_EQ(vertex->y, expected[i][1]) << i;
+  }
+}
+
+TEST_F(JsonReader, ContentScaleAppliesToPositions) {
+  decodeJson(R"({"armature_data":[{"name":"hero","bone_data":[{"name":"body","x":3,"y":4}]}],"content_scale":2})");
+  CCArmatureData* armature = manager_->getArmatureData("hero");
+  ASSERT_NE(armature, nullptr);
+  EXPECT_FLOAT_EQ(armature->getBoneData("body")->x, 6) << "JSON reads the scale first, wherever it stands";
+}
+
+TEST_F(JsonReader, MalformedAndHostileDocumentsEndCleanly) {
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  for (const std::string& text :
+       {std::string(""), std::string("{"), std::string("[]"), std::string("{}"), deep,
+        std::string(R"({"armature_data":[{"name":"a","bone_data":[{"name":"a","parent":"a"}]}]})"),
+        std::string(R"({"armature_data":7,"animation_data":[{"name":"a","mov_data":[]}],"texture_data":[1]})")})
+    decodeJson(text);
+  EXPECT_NE(manager_->getArmatureData("a"), nullptr);
+  EXPECT_EQ(manager_->getAnimationData("a")->getMovementCount(), 0);
+}
+
+}  // namespace
+}  // namespace cocostudio::testing
