@@ -6,6 +6,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCBoxedValues.h"
+#include "cocos2dx/base/CCData.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
@@ -20,7 +21,6 @@
 #include "extensions/builder_reader/CCBRelativePositioning.h"
 #include "extensions/builder_reader/CCBSequence.h"
 #include "extensions/builder_reader/CCBValue.h"
-#include "extensions/builder_reader/CCData.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
 #include "extensions/builder_reader/CCNodeLoaderLibrary.h"
 

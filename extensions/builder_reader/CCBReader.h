@@ -12,6 +12,7 @@
 namespace cocos2d {
 class CCArray;
 class CCDictionary;
+class CCData;
 class CCSpriteFrame;
 }  // namespace cocos2d
 
@@ -19,7 +20,6 @@ namespace cocos2d::extension {
 
 class CCBAnimationManager;
 class CCBSequence;
-class CCData;
 class CCNodeLoader;
 class CCNodeLoaderLibrary;
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "BuilderTestSupport.h"
+#include "cocos2dx/base/CCData.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/builder_reader/CCBValue.h"
-#include "extensions/builder_reader/CCData.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
 #include "support/CapturedStdout.h"
 
