@@ -186,9 +186,23 @@ void CCActionManager::resumeTargets(CCSet* targetsToResume) {
   for (CCObject* target : *targetsToResume) resumeTarget(target);
 }
 
+// The records, their action arrays and actions lie all over the heap; with
+// thousands of targets the walk waits on memory, so the next record's data is
+// asked for while this one is stepped (a hint only: nothing is read early).
+namespace {
+
+void prefetchRecord(const ActionTargetRecord* record) {
+  if (record == nullptr) return;
+  __builtin_prefetch(record->hh.next);
+  if (record->actions != nullptr && record->actions->count > 0) __builtin_prefetch(record->actions->items[0]);
+}
+
+}  // namespace
+
 void CCActionManager::update(float dt) {
   ActionTargetRecord* record = m_pTargets;
   while (record != nullptr) {
+    prefetchRecord(static_cast<ActionTargetRecord*>(record->hh.next));
     m_pCurrentTarget = record;
     m_bCurrentTargetSalvaged = false;
 

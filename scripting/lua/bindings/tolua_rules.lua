@@ -204,18 +204,20 @@ local function reorder_checks(header, body)
     for check in (list .. " ||\n"):gmatch("%s*(.-) ||\n") do
       checks[#checks + 1] = check
     end
-    local count, others, first = {}, {}, {}
+    local count, plain, typed, first = {}, {}, {}, {}
     for _, check in ipairs(checks) do
       if check:find("^!tolua_isnoobj%(") then
         count[#count + 1] = check
       elseif check:find("%(tolua_S,1,") then
         first[#first + 1] = check
+      elseif check:find("usertype") then
+        typed[#typed + 1] = check
       else
-        others[#others + 1] = check
+        plain[#plain + 1] = check
       end
     end
     local ordered = {}
-    for _, group in ipairs({count, others, first}) do
+    for _, group in ipairs({count, plain, typed, first}) do
       for _, check in ipairs(group) do
         ordered[#ordered + 1] = "     " .. check
       end
@@ -225,9 +227,42 @@ local function reorder_checks(header, body)
   return header .. body
 end
 
+-- Each user-type check in generated code asks by the type's interned number,
+-- taken once per unit; an argument that passed its check is read without
+-- checking it again; numbers take one interpreter call where they pass.
+local function fast_checks(code)
+  local ids, names = {}, {}
+  code = code:gsub('tolua_isusertype%(tolua_S,(%d+),"([^"]+)",(%d),&tolua_err%)', function(index, name, def)
+    if not ids[name] then
+      names[#names + 1] = name
+      ids[name] = #names - 1
+    end
+    return "tolua_isusertype_id(tolua_S," .. index .. ',"' .. name .. '",tolua_class_ids[' .. ids[name] .. "]," ..
+           def .. ",&tolua_err)"
+  end)
+  code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", function(header, body)
+    local checked = {}
+    for index in body:gmatch("!tolua_isusertype_id%(tolua_S,(%d+),") do checked[index] = true end
+    body = body:gsub("tolua_tousertype%(tolua_S,(%d+),0%)", function(index)
+      if checked[index] then return "tolua_tousertype_checked(tolua_S," .. index .. ")" end
+    end)
+    return header .. body
+  end)
+  code = code:gsub("tolua_isnumber%(tolua_S,(%d+),0,&tolua_err%)", "tolua_isnumber_present(tolua_S,%1,&tolua_err)")
+  code = code:gsub("tolua_tonumber%(tolua_S,(%d+),0%)", "lua_tonumber(tolua_S,%1)")
+  local head = '#include "tolua++.h"\n#include "scripting/lua/tolua/tolua_additions.h"\n'
+  if #names > 0 then
+    local list = {}
+    for i, name in ipairs(names) do list[i] = 'tolua_class_id("' .. name .. '")' end
+    head = head .. "static const int tolua_class_ids[] = {" .. table.concat(list, ",") .. "};\n"
+  end
+  return (code:gsub('#include "tolua%+%+%.h"\n', function() return head end, 1))
+end
+
 function post_output_hook(package)
   local code = customise(table.concat(collected))
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", reorder_checks)
+  code = fast_checks(code)
   collected = nil
   plain_write(code)
 end

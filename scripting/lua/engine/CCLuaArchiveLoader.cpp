@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 extern "C" {
 #include <lauxlib.h>
+#include <lualib.h>
 }
 
 #include "cocos2dx/base/ByteBuffer.h"
@@ -36,6 +41,69 @@ int loadChunkFromBuffer(lua_State* L, const char* chunk, int chunkSize, const ch
 
 namespace {
 
+// One entry on its way into package.preload: its plain source, then either
+// its compiled chunk (Lua's binary form, made from that source in this
+// process, never read from outside) or the compiler's message.
+struct PendingChunk {
+  std::string name;
+  std::vector<unsigned char> source;
+  std::string compiled;
+  std::string error;
+  bool ok = false;
+};
+
+int appendDump(lua_State*, const void* bytes, size_t size, void* out) {
+  try {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return 0;
+}
+
+// Compiling is most of an archive's load. Workers compile in states of their
+// own and hand back binary chunks, which the main state loads far faster than
+// source; the main state itself is only touched on the calling thread.
+void compileChunks(std::vector<PendingChunk>& chunks, size_t first, size_t step) {
+  lua_State* L = luaL_newstate();
+  if (L == nullptr) return;
+  for (size_t i = first; i < chunks.size(); i += step) {
+    PendingChunk& chunk = chunks[i];
+    const char* bytes = chunk.source.empty() ? "" : reinterpret_cast<const char*>(chunk.source.data());
+    if (luaL_loadbuffer(L, bytes, chunk.source.size(), chunk.name.c_str()) == 0) {
+      chunk.ok = lua_dump(L, appendDump, &chunk.compiled) == 0;
+      if (!chunk.ok) chunk.error = "not enough memory";
+    } else {
+      const char* message = lua_tostring(L, -1);
+      chunk.error = message != nullptr ? message : "(no message)";
+    }
+    lua_settop(L, 0);
+  }
+  lua_close(L);
+}
+
+void compileAll(std::vector<PendingChunk>& chunks) {
+  constexpr size_t kChunksPerWorker = 16;
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = std::min<size_t>({4, cores, chunks.size() / kChunksPerWorker});
+  if (workers < 2) {
+    compileChunks(chunks, 0, 1);
+    return;
+  }
+  std::vector<std::thread> threads;
+  try {
+    for (size_t w = 1; w < workers; ++w) threads.emplace_back(compileChunks, std::ref(chunks), w, workers);
+  } catch (const std::system_error&) {
+    // No thread to be had: this one compiles the rest as well.
+    for (std::thread& thread : threads) thread.join();
+    for (PendingChunk& chunk : chunks) chunk.compiled.clear(), chunk.error.clear(), chunk.ok = false;
+    compileChunks(chunks, 0, 1);
+    return;
+  }
+  compileChunks(chunks, 0, workers);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // Stores each entry's chunk in the table at preloadIndex. A bad entry is
 // skipped with a log line and the walk goes on; the archive as a whole may
 // inflate to no more than its budget, and no two entries may share data (a
@@ -45,6 +113,8 @@ void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex, const st
   std::set<std::string> seen;
   std::map<uint64_t, uint64_t> taken;  // data ranges read so far, begin -> end
   uint64_t budget = ccArchiveInflateBudget();
+  CCLuaStack* stack = CCLuaStack::stackForState(L);
+  std::vector<PendingChunk> chunks;
   std::string name;
   for (bool more = zip->goToFirstEntry(&name); more; more = zip->goToNextEntry(&name)) {
     if (name.empty()) {
@@ -85,18 +155,31 @@ void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex, const st
 
     unsigned long size = 0;
     unsigned char* raw = zip->getFileData(name, &size);
-    const ByteBuffer bytes(raw, size);
+    ByteBuffer bytes(raw, size);
     if (bytes.size() == 0) continue;
     if (bytes.size() > static_cast<unsigned long>(INT_MAX)) {
       CCLog("[LUA ERROR] module \"%s\" of \"%s\" is too large", name.c_str(), archive);
-    } else if (loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), name.c_str()) == 0) {
-      lua_setfield(L, preloadIndex, name.c_str());
-    } else {
-      const char* message = lua_tostring(L, -1);
-      CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", name.c_str(), archive,
-            message != nullptr ? message : "(no message)");
+      continue;
+    }
+    PendingChunk chunk;
+    chunk.name = name;
+    // Ciphertext that does not decipher loads as an empty chunk.
+    if (stack == nullptr || !stack->decipherIfSigned(bytes.data(), bytes.size(), &chunk.source))
+      chunk.source.assign(bytes.data(), bytes.data() + bytes.size());
+    chunks.push_back(std::move(chunk));
+  }
+
+  compileAll(chunks);
+  for (PendingChunk& chunk : chunks) {
+    if (chunk.ok) {
+      if (luaL_loadbuffer(L, chunk.compiled.data(), chunk.compiled.size(), chunk.name.c_str()) == 0) {
+        lua_setfield(L, preloadIndex, chunk.name.c_str());
+        continue;
+      }
+      chunk.error = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "(no message)";
       lua_pop(L, 1);
     }
+    CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", chunk.name.c_str(), archive, chunk.error.c_str());
   }
 }
 

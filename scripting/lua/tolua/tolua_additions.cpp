@@ -1,7 +1,11 @@
 #include "scripting/lua/tolua/tolua_additions.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 extern "C" {
 void tolua_open_published(lua_State* L);
@@ -11,6 +15,84 @@ int tolua_isusertype_published(lua_State* L, int lo, const char* type, int def, 
 namespace {
 
 const char kValueRoot[] = "tolua_value_root";
+
+// What a class metatable is known to pass as (its own type name, its bases'
+// and their const forms), kept in the metatable itself, so it lives and dies
+// with the Lua state, under the address of kAcceptedKey. A name or id is only
+// added after the published check said yes, and a class's bases never change
+// once registered, so a hit is always right; anything else asks the published
+// check. Generated code asks by interned id (one bit test); other callers by
+// name, whose copies are kept because a caller's string may not outlive the call.
+char kAcceptedKey;
+constexpr int kAcceptedCapacity = 16;
+constexpr size_t kAcceptedNameSize = 48;
+constexpr int kAcceptedIdCapacity = 1024;
+struct Accepted {
+  int count;
+  char names[kAcceptedCapacity][kAcceptedNameSize];
+  uint64_t ids[kAcceptedIdCapacity / 64];
+
+  bool has(const char* type) const {
+    for (int i = 0; i < count; ++i)
+      if (names[i][0] == type[0] && std::strcmp(names[i], type) == 0) return true;
+    return false;
+  }
+  void add(const char* type) {
+    const size_t length = std::strlen(type);
+    if (count == kAcceptedCapacity || length >= kAcceptedNameSize || has(type)) return;
+    std::memcpy(names[count++], type, length + 1);
+  }
+  bool hasId(int id) const {
+    return static_cast<unsigned>(id) < kAcceptedIdCapacity && ((ids[id >> 6] >> (id & 63)) & 1u) != 0;
+  }
+  void addId(int id) {
+    if (static_cast<unsigned>(id) < kAcceptedIdCapacity) ids[id >> 6] |= uint64_t{1} << (id & 63);
+  }
+};
+
+Accepted* accepted(lua_State* L, int mtIndex, bool create) {
+  lua_pushlightuserdata(L, &kAcceptedKey);
+  lua_rawget(L, mtIndex);
+  auto* known = static_cast<Accepted*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (known != nullptr || !create) return known;
+  // Only class metatables (the registry names them) get a cache.
+  lua_pushvalue(L, mtIndex);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool named = lua_type(L, -1) == LUA_TSTRING;
+  lua_pop(L, 1);
+  if (!named) return nullptr;
+  lua_pushlightuserdata(L, &kAcceptedKey);
+  known = static_cast<Accepted*>(lua_newuserdata(L, sizeof(Accepted)));
+  std::memset(known, 0, sizeof(Accepted));
+  lua_rawset(L, mtIndex);
+  return known;
+}
+
+// The userdata of an object pushed here: the pointer first, as the runtime
+// reads it, then what its class metatable is known to pass as, so a check
+// needs no look-up in the metatable. The tag tells such a box from any other
+// userdata of the same size. Class metatables are named in the registry and
+// never collected, so the pointer stays valid as long as the box.
+const char kObjectBoxTag = 0;
+struct ObjectBox {
+  void* value;
+  Accepted* accepted;
+  const void* tag;
+};
+
+const ObjectBox* objectBox(lua_State* L, int index) {
+  if (lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
+  const auto* box = static_cast<const ObjectBox*>(lua_touserdata(L, index));
+  return box->tag == &kObjectBoxTag ? box : nullptr;
+}
+
+// Keeps the box of the userdata on the top in step with the class metatable at mtIndex.
+void setBoxClass(lua_State* L, int mtIndex) {
+  if (lua_objlen(L, -1) != sizeof(ObjectBox)) return;
+  auto* box = static_cast<ObjectBox*>(lua_touserdata(L, -1));
+  if (box->tag == &kObjectBoxTag) box->accepted = accepted(L, mtIndex, true);
+}
 
 // Leaves the ubox of the class metatable at mtIndex on the top: its own
 // "tolua_ubox" field, else the registry's.
@@ -41,7 +123,8 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
   lua_rawget(L, ubox);
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
-    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
+    Accepted* classAccepts = accepted(L, mt, true);
+    *static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox))) = {value, classAccepts, &kObjectBoxTag};
     lua_pushlightuserdata(L, value);
     lua_pushvalue(L, -2);
     lua_rawset(L, ubox);
@@ -72,6 +155,7 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
     }
     lua_pushvalue(L, mt);
     lua_setmetatable(L, -2);
+    setBoxClass(L, mt);
   }
   lua_replace(L, mt);
   lua_settop(L, mt);
@@ -117,64 +201,14 @@ int getcfunction(lua_State* L) {
   return 0;
 }
 
-// The type names a class metatable is known to pass as (its own, its bases'
-// and their const forms), kept in the metatable itself, so it lives and dies
-// with the Lua state, under the address of kAcceptedKey. Names are copied:
-// a caller's string may not outlive the call. A name is only added after the
-// published check said yes, and a class's bases never change once
-// registered, so a hit is always right; anything else asks the published check.
-char kAcceptedKey;
-constexpr int kAcceptedCapacity = 16;
-constexpr size_t kAcceptedNameSize = 48;
-struct AcceptedNames {
-  int count;
-  char names[kAcceptedCapacity][kAcceptedNameSize];
-
-  bool has(const char* type) const {
-    for (int i = 0; i < count; ++i)
-      if (names[i][0] == type[0] && std::strcmp(names[i], type) == 0) return true;
-    return false;
-  }
-  void add(const char* type) {
-    const size_t length = std::strlen(type);
-    if (count == kAcceptedCapacity || length >= kAcceptedNameSize || has(type)) return;
-    std::memcpy(names[count++], type, length + 1);
-  }
-};
-
-AcceptedNames* acceptedNames(lua_State* L, int mtIndex, bool create) {
-  lua_pushlightuserdata(L, &kAcceptedKey);
-  lua_rawget(L, mtIndex);
-  auto* accepted = static_cast<AcceptedNames*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  if (accepted != nullptr || !create) return accepted;
-  // Only class metatables (the registry names them) get a cache.
-  lua_pushvalue(L, mtIndex);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  const bool named = lua_type(L, -1) == LUA_TSTRING;
-  lua_pop(L, 1);
-  if (!named) return nullptr;
-  lua_pushlightuserdata(L, &kAcceptedKey);
-  accepted = static_cast<AcceptedNames*>(lua_newuserdata(L, sizeof(AcceptedNames)));
-  accepted->count = 0;
-  lua_rawset(L, mtIndex);
-  return accepted;
-}
-
-}  // namespace
-
-extern "C" {
-
-int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
-  switch (lua_type(L, lo)) {
-    case LUA_TUSERDATA:
-      break;
+// The published check's answer for a value that is no object, or asks it.
+int askPublished(lua_State* L, int lo, const char* type, int def, tolua_Error* err, int valueType) {
+  switch (valueType) {
     case LUA_TNUMBER:
     case LUA_TSTRING:
     case LUA_TBOOLEAN:
     case LUA_TFUNCTION:
     case LUA_TTHREAD:
-      // What the published check answers for a value that is no object.
       err->index = lo;
       err->array = 0;
       err->type = type;
@@ -182,17 +216,50 @@ int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Erro
     default:
       return tolua_isusertype_published(L, lo, type, def, err);
   }
-  if (lua_getmetatable(L, lo)) {
-    const int mt = lua_gettop(L);
-    const AcceptedNames* accepted = acceptedNames(L, mt, false);
-    const bool known = accepted != nullptr && type != nullptr && accepted->has(type);
+}
+
+}  // namespace
+
+extern "C" {
+
+int tolua_class_id(const char* type) {
+  static std::mutex guard;
+  static std::unordered_map<std::string, int> ids;
+  const std::lock_guard<std::mutex> lock(guard);
+  return ids.emplace(type, static_cast<int>(ids.size())).first->second;
+}
+
+int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def, tolua_Error* err) {
+  const int valueType = lua_type(L, lo);
+  if (valueType != LUA_TUSERDATA) return askPublished(L, lo, type, def, err, valueType);
+  const ObjectBox* box = objectBox(L, lo);
+  if (box != nullptr && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
+  if (box == nullptr && lua_getmetatable(L, lo)) {
+    const Accepted* known = accepted(L, lua_gettop(L), false);
+    const bool hit = known != nullptr && known->hasId(id);
     lua_pop(L, 1);
-    if (known) return 1;
+    if (hit) return 1;
   }
   const int passes = tolua_isusertype_published(L, lo, type, def, err);
   if (passes && lua_getmetatable(L, lo)) {
-    AcceptedNames* accepted = acceptedNames(L, lua_gettop(L), true);
-    if (accepted != nullptr && type != nullptr) accepted->add(type);
+    if (Accepted* known = accepted(L, lua_gettop(L), true)) known->addId(id);
+    lua_pop(L, 1);
+  }
+  return passes;
+}
+
+int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
+  const int valueType = lua_type(L, lo);
+  if (valueType != LUA_TUSERDATA || type == nullptr) return askPublished(L, lo, type, def, err, valueType);
+  if (lua_getmetatable(L, lo)) {
+    const Accepted* known = accepted(L, lua_gettop(L), false);
+    const bool hit = known != nullptr && known->has(type);
+    lua_pop(L, 1);
+    if (hit) return 1;
+  }
+  const int passes = tolua_isusertype_published(L, lo, type, def, err);
+  if (passes && lua_getmetatable(L, lo)) {
+    if (Accepted* known = accepted(L, lua_gettop(L), true)) known->add(type);
     lua_pop(L, 1);
   }
   return passes;

@@ -20,6 +20,26 @@ void tolua_pushusertype_rooted(lua_State* L, void* value, const char* type);
 void tolua_value_root_add(lua_State* L, void* ptr);
 void tolua_value_root_remove(lua_State* L, void* ptr);
 
+// A process-wide number for a type name, the same in every Lua state.
+int tolua_class_id(const char* type);
+
+// tolua_isusertype for generated code, where id is tolua_class_id(type): a
+// class metatable that passed once answers by one bit after that.
+int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def, tolua_Error* err);
+
 #ifdef __cplusplus
+}
+
+// Generated code's forms of the published checks and reads that spare an
+// interpreter call on the way that passes; a failure still sets the error
+// record through the published check.
+inline int tolua_isnumber_present(lua_State* L, int lo, tolua_Error* err) {
+  return lua_isnumber(L, lo) || tolua_isnumber(L, lo, 0, err);
+}
+
+// For an argument that passed its user-type check: a userdata or nil.
+inline void* tolua_tousertype_checked(lua_State* L, int lo) {
+  void* box = lua_touserdata(L, lo);
+  return box == nullptr ? nullptr : *static_cast<void**>(box);
 }
 #endif

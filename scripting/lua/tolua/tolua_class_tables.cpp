@@ -129,14 +129,21 @@ bool isMethodName(lua_State* L, int index) {
 int indexUserdata(lua_State* L) {
   // A script's peer table first; it may have a metatable of its own.
   lua_getfenv(L, 1);
-  if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+  if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX) && lua_istable(L, -1)) {
     lua_pushvalue(L, 2);
     lua_gettable(L, -2);
     if (!lua_isnil(L, -1)) return 1;
   }
-  lua_settop(L, 2);
   // Method names are strings: lua_isnumber would try to parse each one.
   const bool numberKey = lua_type(L, 2) == LUA_TNUMBER;
+  // Most lookups end in the object's own class metatable, which also holds
+  // the methods copied from its bases.
+  if (!numberKey && lua_getmetatable(L, 1)) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) != LUA_TNIL) return 1;
+  }
+  lua_settop(L, 2);
   lua_pushvalue(L, 1);
   for (int depth = 0; depth < kMaxChainLength && lua_getmetatable(L, -1); ++depth) {
     lua_remove(L, -2);

@@ -117,6 +117,34 @@ TEST_F(Archives, BadEntriesAreSkippedWithALogLineAndTheWalkGoesOn) {
   EXPECT_NE(text.find("[string \"broken\"]:1:"), std::string::npos) << text;
 }
 
+// Large archives are compiled by several workers: every entry still lands
+// under its own name with its own source (line numbers, chunk name), and a
+// broken one among them is still logged and left out.
+TEST_F(Archives, ManyEntriesCompileOnWorkersAsTheyWouldInOrder) {
+  std::vector<ZipEntry> entries;
+  constexpr int kEntries = 150;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string name = "mod" + std::to_string(i);
+    const std::string source = i == 97 ? "return = broken"
+                                       : "local n = " + std::to_string(i) +
+                                             "\nreturn {n = n, line = function() return debug.getinfo(1, 'Sl') end}";
+    entries.push_back({name, i % 2 == 0 ? signedBytes(bytesOf(source)) : bytesOf(source), Z_DEFLATED});
+  }
+  const std::string path = folder.write("many.zip", signedBytes(testing::buildZip(entries)));
+  CapturedStdout log;
+  EXPECT_TRUE(stack->loadChunksFromArchive(path.c_str()));
+  const std::string text = log.text();
+  for (int i : {0, 1, 2, 63, 96, 98, 149}) {
+    const std::string module = "require('mod" + std::to_string(i) + "')";
+    EXPECT_EQ(eval(module + ".n"), std::to_string(i));
+    EXPECT_EQ(eval(module + ".line().currentline"), "2") << i;
+    EXPECT_EQ(eval(module + ".line().short_src"), "[string \"mod" + std::to_string(i) + "\"]") << i;
+  }
+  EXPECT_EQ(eval("package.preload['mod97']"), "nil");
+  EXPECT_NE(text.find("[LUA ERROR] module \"mod97\""), std::string::npos) << text;
+  EXPECT_NE(text.find("[string \"mod97\"]:1:"), std::string::npos) << text;
+}
+
 // A few bytes of central directory can name one large entry many times.
 TEST_F(Archives, EntriesSharingDataAndArchivesPastTheirBudgetStopInflating) {
   Bytes big = bytesOf("return 'big' --");

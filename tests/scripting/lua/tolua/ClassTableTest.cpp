@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "cocos2dx/base/CCObject.h"
@@ -164,16 +165,27 @@ TEST_F(ClassTables, AnInheritedMethodFoundOnceStillFollowsOverridesOfItsBase) {
   EXPECT_EQ(eval("widget:getValue()"), "42");
 }
 
-// The type check as the generated code calls it, answering what it found.
-int checkType(lua_State* L) {
-  tolua_Error err{};
-  const int passes = tolua_isusertype(L, 1, lua_tostring(L, 2), 0, &err);
+// The type check as hand-written code calls it (by name) and as the
+// generated code does (by number), answering what it found.
+int answer(lua_State* L, int passes, const tolua_Error& err) {
   lua_pushstring(L, passes ? "yes" : ("no #" + std::to_string(err.index) + " " + err.type).c_str());
   return 1;
 }
 
+int checkType(lua_State* L) {
+  tolua_Error err{};
+  return answer(L, tolua_isusertype(L, 1, lua_tostring(L, 2), 0, &err), err);
+}
+
+int checkTypeById(lua_State* L) {
+  tolua_Error err{};
+  const char* type = lua_tostring(L, 2);
+  return answer(L, tolua_isusertype_id(L, 1, type, tolua_class_id(type), 0, &err), err);
+}
+
 TEST_F(ClassTables, TypeChecksAnswerTheSameOnEveryCall) {
-  lua_register(L, "checkType", checkType);
+  lua_register(L, "checkTypeByName", checkType);
+  lua_register(L, "checkTypeById", checkTypeById);
   // Asked twice each: the second answer comes from what the first one learnt.
   const struct {
     const char* value;
@@ -191,12 +203,41 @@ TEST_F(ClassTables, TypeChecksAnswerTheSameOnEveryCall) {
       {"'Widget'", "Widget", "no #1 Widget"},
       {"Widget", "Widget", "no #1 Widget"},
   };
-  for (int round = 0; round < 2; ++round) {
-    for (const auto& c : cases) {
-      EXPECT_EQ(eval(std::string("checkType(") + c.value + ", '" + c.type + "')"), c.expected)
-          << c.value << " as " << c.type << ", round " << round;
+  for (const char* check : {"checkTypeByName", "checkTypeById"}) {
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& c : cases) {
+        EXPECT_EQ(eval(std::string(check) + "(" + c.value + ", '" + c.type + "')"), c.expected)
+            << check << ": " << c.value << " as " << c.type << ", round " << round;
+      }
     }
   }
+}
+
+// An object first pushed as its base and later as its own class passes the
+// checks of the class it has now, however often the base was checked before.
+TEST_F(ClassTables, ATypeCheckFollowsTheObjectToItsMoreDerivedClass) {
+  lua_register(L, "checkTypeById", checkTypeById);
+  auto* later = new Button();
+  stack->pushObject(later, "Widget");
+  lua_setglobal(L, "later");
+  EXPECT_EQ(eval("checkTypeById(later, 'Widget')"), "yes");
+  EXPECT_EQ(eval("checkTypeById(later, 'Button')"), "no #1 Button");
+  stack->pushObject(later, "Button");
+  lua_pop(L, 1);
+  EXPECT_EQ(eval("checkTypeById(later, 'Button')"), "yes");
+  EXPECT_EQ(eval("checkTypeById(later, 'Widget')"), "yes");
+  run("later = nil");
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  later->release();
+}
+
+// Any other userdata of the same size is not taken for an object.
+TEST_F(ClassTables, AForeignUserdataOfTheSameSizeFailsTheCheck) {
+  lua_register(L, "checkTypeById", checkTypeById);
+  void* bytes = lua_newuserdata(L, 3 * sizeof(void*));
+  std::memset(bytes, 0xAB, 3 * sizeof(void*));
+  lua_setglobal(L, "foreign");
+  EXPECT_EQ(eval("checkTypeById(foreign, 'Widget')"), "no #1 Widget");
 }
 
 }  // namespace

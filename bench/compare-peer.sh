@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs the sprite scene (bench/sprite_scene/main.lua) on the engine's player and
+# on the peer (Debian's `love`, installed here when missing and never listed in
+# scripts/packages.txt), the configurations alternated in one run, and prints
+# each mode's time per frame and the ratio engine / peer (below 1: the engine
+# is faster). The time per frame is the difference of two runs of F and 2F
+# frames, which takes start-up out.
+#   bench/compare-peer.sh [--size WxH] [--count N] [--frames F] [--rounds R] [--headless]
+# --headless runs the engine off screen and the peer under a virtual X server
+# (xvfb-run, also installed when missing); without it both draw in a window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+size=960x640 count=10000 frames=300 rounds=3 headless=0
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --size) size=$2; shift 2 ;;
+    --count) count=$2; shift 2 ;;
+    --frames) frames=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --headless) headless=1; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[[ $size =~ ^[0-9]+x[0-9]+$ && $count =~ ^[0-9]+$ && $frames =~ ^[0-9]+$ && $rounds =~ ^[0-9]+$ ]] || {
+  echo "bad option value" >&2
+  exit 2
+}
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return
+  local sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+peer_runner=()
+if [[ $headless -eq 1 || -z ${DISPLAY:-} ]]; then
+  install_missing love xvfb xauth
+  peer_runner=(xvfb-run -a -s "-screen 0 ${size}x24")
+else
+  install_missing love
+fi
+
+scripts/install-packages
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOWE_TESTS=OFF >/dev/null
+cmake --build "$build" --target varnowe pack-scripts >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+scene=bench/sprite_scene
+mkdir -p "$work/engine/res" "$work/engine/scripts" "$work/engine/framework" "$work/peer"
+cp "$scene/main.lua" "$work/engine/scripts/main.lua"
+cp "$scene/sprite.png" "$work/engine/sprite.png"
+cp "$scene/main.lua" "$scene/sprite.png" "$work/peer/"
+# The player loads a framework archive too; one empty module fills it.
+echo "return {}" >"$work/engine/framework/scene_framework.lua"
+"$build/tools/pack-scripts/pack-scripts" "$work/engine/scripts" "$work/engine/res/game.zip" >/dev/null
+"$build/tools/pack-scripts/pack-scripts" "$work/engine/framework" "$work/engine/res/framework_precompiled.zip" >/dev/null
+
+width=${size%x*} height=${size#*x}
+engine_backend=--window
+[[ $headless -eq 1 || -z ${DISPLAY:-} ]] && engine_backend=--headless
+
+seconds_of() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
+engine_run() {  # mode frames
+  SPRITE_SCENE_ARGS="--size $size --count $count --mode $1" seconds_of \
+    "$build/app/ios/varnowe" --root "$work/engine" $engine_backend --frames "$2" --size "$size" --scale 1
+}
+
+peer_run() {  # mode frames
+  seconds_of "${peer_runner[@]}" love "$work/peer" --size "$size" --count "$count" --mode "$1" --frames "$2"
+}
+
+per_frame() {  # runner mode
+  local short long
+  short=$("$1" "$2" "$frames")
+  long=$("$1" "$2" $((frames * 2)))
+  echo "($long - $short) / $frames * 1000" | bc -l
+}
+
+command -v bc >/dev/null || install_missing bc
+declare -A engine_ms peer_ms
+for mode in lua actions static; do engine_ms[$mode]=0 peer_ms[$mode]=0; done
+for ((round = 1; round <= rounds; round++)); do
+  for mode in lua actions static; do
+    # The peer has no actions: its "actions" run is moved from Lua.
+    peer_mode=$mode
+    [[ $mode == actions ]] && peer_mode=lua
+    e=$(per_frame engine_run "$mode")
+    p=$(per_frame peer_run "$peer_mode")
+    engine_ms[$mode]=$(echo "${engine_ms[$mode]} + $e" | bc -l)
+    peer_ms[$mode]=$(echo "${peer_ms[$mode]} + $p" | bc -l)
+    printf "round %d %-8s engine %7.3f ms/frame  peer %7.3f ms/frame  ratio %.3f\n" "$round" "$mode" "$e" "$p" \
+      "$(echo "$e / $p" | bc -l)"
+  done
+done
+echo "mean over $rounds rounds, $count sprites, ${width}x${height}, $([[ $engine_backend == --window ]] && echo window || echo headless):"
+for mode in lua actions static; do
+  printf "  %-8s ratio engine / peer %.3f\n" "$mode" "$(echo "${engine_ms[$mode]} / ${peer_ms[$mode]}" | bc -l)"
+done

@@ -1,0 +1,53 @@
+// Engine time of one frame of the sprite scene (bench/sprite_scene/main.lua,
+// also run against the peer by compare-peer.sh) on a 16 x 16 headless view,
+// where rasterising costs next to nothing: 10,000 sprites in one batch node,
+// moved by a Lua update, by actions, or not at all. A frame is the director's
+// main loop: scheduler (Lua, actions), visit, quad upload and draw.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "cocos2dx/scene/CCDirector.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
+#include "tests/support/HeadlessGL.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace {
+
+using namespace cocos2d;
+
+constexpr int kSide = 16;
+
+void runScene(benchmark::State& state, const char* mode) {
+  HeadlessGL gl(kSide, kSide, HeadlessGL::kWithDirector);
+  CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+  gl.session().installScriptEngine(engine);
+  lua_State* L = engine->getLuaStack()->getLuaState();
+  const std::string setup = "arg = {'--size', '" + std::to_string(kSide) + "x" + std::to_string(kSide) +
+                            "', '--count', '" + std::to_string(state.range(0)) + "', '--mode', '" + mode + "'}";
+  if (luaL_dostring(L, setup.c_str()) != 0 || luaL_dofile(L, VARNOWE_SPRITE_SCENE_MAIN) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    return;
+  }
+  CCDirector* director = gl.director();
+  // The first frames load the texture and fill the batch.
+  for (int i = 0; i < 3; ++i) director->mainLoop();
+  glFinish();
+  for (auto _ : state) director->mainLoop();
+  glFinish();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SpriteSceneLuaMoved(benchmark::State& state) { runScene(state, "lua"); }
+void BM_SpriteSceneActions(benchmark::State& state) { runScene(state, "actions"); }
+void BM_SpriteSceneStatic(benchmark::State& state) { runScene(state, "static"); }
+
+BENCHMARK(BM_SpriteSceneLuaMoved)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteSceneActions)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteSceneStatic)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
