@@ -484,3 +484,38 @@ put("armature_binary", "hero.csb", csb_file(element(
     key("texture_data", "", [element(key("name", "t"), key("contour_data", "", [
         element(key("vertex", "", [element(key("x", "1"), key("y", "2")), element()]))]))]),
     key("config_file_path", "", [key("", "sheet.png"), key("", "")]))))
+# Interface files of the button, check box, image view and label atlas, JSON
+# and binary, with every option key.
+put("interface_reader", "widgets.json", b'{"version": "1.0.0.0", "designWidth": 64, "designHeight": 64,'
+    b' "widgetTree": {"classname": "Panel", "options": {}, "children": ['
+    b'  {"classname": "Button", "options": {"scale9Enable": true, "normalData": {"path": "n.png", "resourceType": 0},'
+    b'   "pressedData": {"path": "p", "resourceType": 1}, "disabledData": {"path": "../d.png"}, "capInsetsX": 1,'
+    b'   "capInsetsY": 1, "capInsetsWidth": 2, "capInsetsHeight": 2, "scale9Width": 30, "scale9Height": 20,'
+    b'   "text": "go", "textColorR": 300, "fontSize": 9, "fontName": "Sans", "flipX": true}},'
+    b'  {"classname": "TextButton", "options": {"text": null, "normalData": {"path": ""}}},'
+    b'  {"classname": "CheckBox", "options": {"backGroundBoxData": {"path": "b.png"}, "backGroundBoxSelectedData": {},'
+    b'   "frontCrossData": {"path": "c", "resourceType": 1}, "backGroundBoxDisabledData": {"resourceType": 5},'
+    b'   "frontCrossDisabledData": {"path": "/etc/x"}}},'
+    b'  {"classname": "ImageView", "options": {"fileNameData": {"path": "i.png"}, "scale9Enable": true,'
+    b'   "capInsetsWidth": 4}},'
+    b'  {"classname": "LabelAtlas", "options": {"charMapFileData": {"path": "m.png"}, "stringValue": "12",'
+    b'   "itemWidth": -1, "itemHeight": 1e30, "startCharMap": "0"}}]}}')
+csb_widgets = cobject("widgetTree", [ck("classname", "S", "Panel"), cobject("options", []), carray("children", [
+    celement([ck("classname", "S", "Button"), cobject("options", [
+        ck("scale9Enable", "T", "1"), cobject("normalData", [ck("path", "S", "n.png"), ck("plist", "S", ""),
+                                                             ck("resourceType", "T", "0")]),
+        ck("text", "S", "go"), ck("scale9Width", "T", "30"), ck("capInsetsX", "T", "2"), ck("textColorG", "T", "-1"),
+        ck("fontSize", "T", "12"), ck("fontName", "S", "../f.ttf"), ck("width", "T", "10")]),
+        carray("children", [])]),
+    celement([ck("classname", "S", "CheckBox"), cobject("options", [
+        cobject("frontCrossData", [ck("path", "S", "c.png"), ck("plist", "S", ""), ck("resourceType", "T", "1")])]),
+        carray("children", [])]),
+    celement([ck("classname", "S", "ImageView"), cobject("options", [
+        ck("scale9Enable", "T", "1"), ck("scale9Width", "T", "100"), ck("scale9Height", "T", "7"),
+        ck("capInsetsHeight", "T", "3"), cobject("fileNameData", [ck("path", "S", "i.png")])]),
+        carray("children", [])]),
+    celement([ck("classname", "S", "LabelAtlas"), cobject("options", [
+        ck("itemWidth", "S", "12.9"), ck("itemHeight", "T", "99999999999"), ck("stringValue", "S", "0"),
+        ck("startCharMap", "S", ""), cobject("charMapFileData", [ck("path", "S", "m.png")])]),
+        carray("children", [])])])])
+put("interface_reader", "widgets.csb", csb_of(celement([ck("version", "S", "1.0.0.0"), csb_widgets], "Root")))

@@ -1,0 +1,42 @@
+#include "extensions/studio/reader/ReaderResources.h"
+
+#include "cocos2dx/base/CCLog.h"
+#include "extensions/editor_files/CsbDocument.h"
+#include "extensions/editor_files/JsonReadHelper.h"
+
+namespace cocostudio {
+
+bool leavesResources(const char* name) {
+  if (name == nullptr) return false;
+  const std::string text = name;
+  bool climbs = !text.empty() && (text[0] == '/' || text[0] == '\\');
+  size_t start = 0;
+  while (!climbs && start <= text.size()) {
+    size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos) end = text.size();
+    if (end - start == 2 && text.compare(start, 2, "..") == 0) climbs = true;
+    start = end + 1;
+  }
+  if (climbs) cocos2d::CCLog("Interface file: the name '%s' leaves the resource folders; ignored", name);
+  return climbs;
+}
+
+ResourceReference jsonResourceInside(const rapidjson::Value& options, const char* key) {
+  JsonReadHelper* json = JsonReadHelper::shared();
+  const rapidjson::Value& resource = json->getMember(options, key);
+  ResourceReference reference = WidgetReader::jsonResource(resource);
+  if (reference.named && reference.type == 0 && leavesResources(json->getString(resource, "path", nullptr))) {
+    reference.named = false;
+    reference.name.clear();
+  }
+  return reference;
+}
+
+std::string binaryResourceInside(const CsbDocument& document, const CsbNode* resource, int* type) {
+  *type = WidgetReader::binaryResourceType(document, resource);
+  const CsbNode* pathNode = resource != nullptr ? resource->getChild(document, 0) : nullptr;
+  if (*type == 0 && pathNode != nullptr && leavesResources(pathNode->getValue(document))) return "";
+  return WidgetReader::binaryResourcePath(document, resource, *type);
+}
+
+}  // namespace cocostudio

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "extensions/studio/reader/WidgetReader.h"
+
+namespace cocostudio {
+
+// A name read from a file that climbs out of the resource folders ("..") or
+// is absolute; logged once per refusal.
+bool leavesResources(const char* name);
+
+// The member's resource reference; a local path that leaves the resources is
+// left unnamed.
+ResourceReference jsonResourceInside(const rapidjson::Value& options, const char* key);
+
+// The resource's type and name (WidgetReader::binaryResourcePath); a name that
+// leaves the resources is empty.
+std::string binaryResourceInside(const CsbDocument& document, const CsbNode* resource, int* type);
+
+}  // namespace cocostudio
