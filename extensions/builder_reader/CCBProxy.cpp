@@ -13,6 +13,7 @@
 #include "extensions/builder_reader/CCNodeLoaderLibrary.h"
 #include "extensions/controls/CCControlButton.h"
 #include "extensions/controls/CCScale9Sprite.h"
+#include "extensions/controls/CCScrollView.h"
 
 namespace cocos2d::extension {
 
@@ -45,6 +46,7 @@ const NamedClass kNodeClasses[] = {
     {"CCMenuItemToggle", is<CCMenuItemToggle>},
     {"CCMenuItemSprite", is<CCMenuItemSprite>},
     {"CCMenuItem", is<CCMenuItem>},
+    {"CCScrollView", is<CCScrollView>},
     {"CCLayer", is<CCLayer>},
     {"CCString", is<CCString>},
     {"CCParticleSystemQuad", is<CCParticleSystemQuad>},

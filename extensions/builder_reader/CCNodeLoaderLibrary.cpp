@@ -7,6 +7,7 @@
 #include "extensions/builder_reader/CCMenuItemLoaders.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
 #include "extensions/builder_reader/CCParticleSystemQuadLoader.h"
+#include "extensions/builder_reader/CCScrollViewLoader.h"
 #include "extensions/builder_reader/CCSpriteLoaders.h"
 
 namespace cocos2d::extension {
@@ -39,6 +40,7 @@ void CCNodeLoaderLibrary::registerDefaultLoaders() {
   registerLoader("CCLabelBMFont", CCLabelBMFontLoader::loader());
   registerLoader("CCLabelTTF", CCLabelTTFLoader::loader());
   registerLoader("CCScale9Sprite", CCScale9SpriteLoader::loader());
+  registerLoader("CCScrollView", CCScrollViewLoader::loader());
   registerLoader("CCBFile", CCBFileLoader::loader());
   registerLoader("CCMenu", CCMenuLoader::loader());
   registerLoader("CCMenuItemImage", CCMenuItemImageLoader::loader());

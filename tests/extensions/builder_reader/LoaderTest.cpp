@@ -15,6 +15,7 @@
 #include "extensions/builder_reader/CCNodeLoader.h"
 #include "extensions/controls/CCControlButton.h"
 #include "extensions/controls/CCScale9Sprite.h"
+#include "extensions/controls/CCScrollView.h"
 #include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
@@ -49,7 +50,7 @@ TEST_F(Loaders, LibraryKeepsTheFirstLoaderOfANameAndMatchesCase) {
   EXPECT_EQ(shared->getLoader("ccnode"), nullptr);
   for (const char* name :
        {"CCLayer", "CCLayerColor", "CCLayerGradient", "CCSprite", "CCLabelBMFont", "CCLabelTTF", "CCScale9Sprite",
-        "CCBFile", "CCMenu", "CCMenuItemImage", "CCControlButton", "CCParticleSystemQuad"})
+        "CCScrollView", "CCBFile", "CCMenu", "CCMenuItemImage", "CCControlButton", "CCParticleSystemQuad"})
     EXPECT_NE(shared->getLoader(name), nullptr) << name;
 }
 
@@ -120,6 +121,29 @@ TEST_F(Loaders, SpritesAndNineSlicesTakeFramesFromImages) {
   ASSERT_NE(loadedNine, nullptr);
   EXPECT_EQ(text(loadedNine->getContentSize()), text(30, 20)) << "contentSize is ignored";
   EXPECT_FLOAT_EQ(loadedNine->getInsetLeft(), 2);
+  EXPECT_EQ(log.text().find("Unexpected"), std::string::npos) << log.text();
+}
+
+TEST_F(Loaders, ScrollViewsTakeTheirViewSizeFlagsDirectionAndNestedContainer) {
+  Writer inner;
+  write("inner.ccbi", inner.file(Node("CCSprite", {{kCCBPropTypeInteger, "tag", s(4)}})));
+  Writer writer;
+  CapturedStdout log;
+  auto* view = loadOne<CCScrollView>(
+      writer, Node("CCScrollView", {{kCCBPropTypeSize, "contentSize", cat({f(50), f(30), u(0)})},
+                                    {kCCBPropTypeCheck, "clipsToBounds", byte(0)},
+                                    {kCCBPropTypeCheck, "bounces", byte(0)},
+                                    {kCCBPropTypeIntegerLabeled, "direction", s(1)},
+                                    {kCCBPropTypeFloat, "scale", f(2)},
+                                    {kCCBPropTypeCCBFile, "container", writer.ref("inner.ccb")}}));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(text(view->getViewSize()), text(50, 30));
+  EXPECT_FALSE(view->isClippingToBounds());
+  EXPECT_FALSE(view->isBounceable());
+  EXPECT_EQ(view->getDirection(), 1);
+  EXPECT_FLOAT_EQ(view->getScale(), 2);
+  ASSERT_NE(view->getContainer(), nullptr);
+  EXPECT_EQ(view->getContainer()->getTag(), 4) << "the nested root is the container";
   EXPECT_EQ(log.text().find("Unexpected"), std::string::npos) << log.text();
 }
 

@@ -12,6 +12,7 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/builder_reader/CCBProxy.h"
 #include "extensions/controls/CCControlButton.h"
+#include "extensions/controls/CCTableView.h"
 #include "support/RecordingScriptEngine.h"
 
 namespace cocos2d::testing {
@@ -36,6 +37,8 @@ TEST_F(Proxy, NamesTheMostDerivedKnownClass) {
                         {CCMenuItemImage::create(), "CCMenuItemImage"},
                         {CCMenuItemFont::create("x"), "CCMenuItemFont"},
                         {CCControlButton::create(), "CCControlButton"},
+                        {CCScrollView::create(), "CCScrollView"},
+                        {CCTableView::create(nullptr, CCSizeMake(10, 10)), "CCScrollView"},
                         {proxy, "CCLayer"},
                         {CCString::create("s"), "CCString"}})
     EXPECT_STREQ(proxy->getNodeTypeName(c.object), c.name) << c.name;

@@ -1,0 +1,150 @@
+// Scroll and table views driven by Lua functions: counts, sizes, cells and events.
+
+#include <memory>
+#include <string>
+
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "extensions/controls/CCTableView.h"
+#include "support/HeadlessGL.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using namespace cocos2d::extension;
+
+class ScrollViewHandlers : public BindingTest {
+ protected:
+  void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(64, 48, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    BindingTest::SetUp();
+  }
+
+  void TearDown() override {
+    run("t = nil v = nil c = nil");
+    gl_.reset();
+    BindingTest::TearDown();
+  }
+
+  // A table view whose count function returns the Lua expression count and
+  // whose size function returns 40, 100 (height first).
+  void makeTable(const std::string& count) {
+    run("t = CCTableView:create(CCSize(60, 40)) t:retain() "
+        "t:registerScriptHandler(function(view, i) return 40, 100 end, CCTableView.kTableCellSizeForIndex) "
+        "t:registerScriptHandler(function(view, i) return CCTableViewCell:new() end, "
+        "CCTableView.kTableCellSizeAtIndex) "
+        "t:registerScriptHandler(function(view) return " +
+        count + " end, CCTableView.kNumberOfCellsInTableView)");
+  }
+
+  std::unique_ptr<HeadlessGL> gl_;
+};
+
+TEST_F(ScrollViewHandlers, SizesReadHeightFirstAndCountsTruncate) {
+  struct Case {
+    const char* count;
+    const char* direction;
+    const char* size;
+  };
+  for (const Case& c : {Case{"3.9", "kCCScrollViewDirectionVertical", "60 120"},
+                        {"3", "kCCScrollViewDirectionHorizontal", "300 40"},
+                        {"'many'", "kCCScrollViewDirectionVertical", "0 0"},
+                        {"nil", "kCCScrollViewDirectionVertical", "0 0"},
+                        {"-2", "kCCScrollViewDirectionVertical", "0 0"}}) {
+    makeTable(c.count);
+    run(std::string("t:setDirection(") + c.direction + ") t:reloadData()");
+    EXPECT_EQ(eval("t:getContainer():getContentSize().width .. ' ' .. t:getContainer():getContentSize().height"),
+              c.size)
+        << c.count;
+    run("t:release()");
+  }
+}
+
+TEST_F(ScrollViewHandlers, ATableWithoutFunctionsShowsNoCellsAndScrollsReportTheView) {
+  run("t = CCTableView:create(CCSize(60, 40), nil) t:retain()");
+  EXPECT_EQ(eval("t:getContainer():getContentSize().height"), "0");
+  EXPECT_EQ(eval("tolua.type(t:getUserObject())"), "CCDictionary");
+  run("t:release()");
+  makeTable("2");
+  run("t:registerScriptHandler(function(view) scrolled = (view == t) end, CCTableView.kTableViewScroll) "
+      "t:reloadData()");
+  EXPECT_EQ(eval("scrolled"), "true");
+  EXPECT_EQ(eval("t:cellAtIndex(1) ~= nil"), "true");
+  run("t:release()");
+}
+
+TEST_F(ScrollViewHandlers, ASecondFunctionForOneTypeReplacesTheFirst) {
+  makeTable("1");
+  run("t:registerScriptHandler(function() firstCalled = true return 1 end, CCTableView.kNumberOfCellsInTableView) "
+      "t:registerScriptHandler(function() return 2 end, CCTableView.kNumberOfCellsInTableView) "
+      "t:reloadData()");
+  EXPECT_EQ(eval("firstCalled"), "nil");
+  EXPECT_EQ(eval("t:getContainer():getContentSize().height"), "80");
+  run("t:release()");
+}
+
+TEST_F(ScrollViewHandlers, ATableNeverReportsZoom) {
+  makeTable("2");
+  run("t:registerScriptHandler(function() zoomed = true end, CCTableView.kTableViewZoom) "
+      "t:reloadData() t:setZoomScale(2) t:setZoomScale(0.5)");
+  EXPECT_EQ(eval("zoomed"), "nil");
+  run("t:release()");
+}
+
+TEST_F(ScrollViewHandlers, AScrollViewPassesOnlyTheEmptyString) {
+  run("v = CCScrollView:create(CCSize(40, 30)) "
+      "v:registerScriptHandler(function(...) count = select('#', ...) first = ... end, "
+      "CCScrollView.kScrollViewScroll) "
+      "v:setContentOffset(CCPoint(-5, -5))");
+  EXPECT_EQ(eval("count"), "1");
+  EXPECT_EQ(eval("first == ''"), "true");
+}
+
+TEST_F(ScrollViewHandlers, ANativeDelegateIsKept) {
+  struct Quiet : CCScrollViewDelegate {
+    void scrollViewDidScroll(CCScrollView*) override {}
+    void scrollViewDidZoom(CCScrollView*) override {}
+  } quiet;
+  run("v = CCScrollView:create(CCSize(40, 30))");
+  lua_getglobal(L, "v");
+  auto* view = dynamic_cast<CCScrollView*>(static_cast<CCObject*>(tolua_tousertype(L, -1, nullptr)));
+  lua_pop(L, 1);
+  ASSERT_NE(view, nullptr);
+  view->setDelegate(&quiet);
+  run("v:registerScriptHandler(function() called = true end, CCScrollView.kScrollViewScroll) "
+      "v:setContentOffset(CCPoint(-5, -5))");
+  EXPECT_EQ(view->getDelegate(), &quiet);
+  EXPECT_NE(view->getScriptHandler(CCScrollView::kScrollViewScroll), 0);
+  EXPECT_EQ(eval("called"), "nil");
+  view->setDelegate(nullptr);
+}
+
+TEST_F(ScrollViewHandlers, ArgumentErrorsAndSetDelegate) {
+  EXPECT_EQ(errorOf("CCTableView:create(nil)").substr(0, 34), "test:1: error in function 'create'");
+  EXPECT_EQ(errorOf("CCScrollView:create():registerScriptHandler(nil, 0)").substr(0, 49),
+            "test:1: error in function 'registerScriptHandler'");
+  run("v = CCScrollView:create() t = CCTableView:create(CCSize(10, 10))");
+  EXPECT_EQ(eval("select('#', v:setDelegate(1, 2)) .. select('#', t:setDelegate())"), "00");
+  EXPECT_EQ(eval("v:getUserObject()"), "nil");
+}
+
+TEST_F(ScrollViewHandlers, NewCellsLeaveWithTheFrameUnlessKept) {
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  run("c = CCTableViewCell:new() kept = CCTableViewCell:new() holder = CCNode:create() holder:retain() "
+      "holder:addChild(kept)");
+  lua_getglobal(L, "c");
+  auto* cell = static_cast<CCObject*>(tolua_tousertype(L, -1, nullptr));
+  lua_pop(L, 1);
+  ASSERT_NE(dynamic_cast<CCTableViewCell*>(cell), nullptr);
+  EXPECT_EQ(eval("tolua.type(c)"), "CCTableViewCell");
+  cell->retain();
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  EXPECT_EQ(cell->retainCount(), 1u) << "only the test's own reference is left";
+  cell->release();
+  EXPECT_EQ(eval("holder:getChildrenCount()"), "1");
+  run("holder:release() holder = nil kept = nil");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
