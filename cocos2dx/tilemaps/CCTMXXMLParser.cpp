@@ -16,6 +16,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 
 namespace cocos2d {
@@ -54,58 +55,6 @@ long long truncated(double value) {
 }
 
 CCString* decimal(long long value) { return CCString::createWithFormat("%lld", value); }
-
-// Collapses "." and ".." lexically. A relative path that climbs above its
-// start keeps its leading "..".
-std::string normalizedPath(const std::string& path) {
-  const bool absolute = !path.empty() && path[0] == '/';
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(start, slash - start);
-    start = slash + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-        continue;
-      }
-      if (absolute) continue;
-    }
-    parts.push_back(part);
-  }
-  std::string result = absolute ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) result += '/';
-    result += parts[i];
-  }
-  return result;
-}
-
-bool isInsideFolder(const std::string& path, std::string folder) {
-  folder = normalizedPath(folder);
-  if (folder.empty()) return false;
-  if (folder == "/") return true;
-  return path == folder ||
-         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
-}
-
-// The folders resources come from: the bundle, the search paths and the
-// writable folder.
-bool isInsideResourceRoots(const std::string& path) {
-  CCFileUtils* files = CCFileUtils::sharedFileUtils();
-  std::string bundle;
-  if (auto* ios = dynamic_cast<CCFileUtilsIOS*>(files)) bundle = ios->getBundlePath();
-  if (!bundle.empty() && isInsideFolder(path, bundle)) return true;
-  for (const std::string& search : files->getSearchPaths()) {
-    if (search.empty()) continue;
-    const std::string folder = files->isAbsolutePath(search) ? search : bundle + "/" + search;
-    if (isInsideFolder(path, folder)) return true;
-  }
-  return isInsideFolder(path, files->getWritablePath());
-}
 
 bool isOwnerElement(const std::string& name) {
   return name == "map" || name == "layer" || name == "objectgroup" || name == "object" || name == "tile" ||
@@ -317,9 +266,9 @@ std::string CCTMXMapInfo::resolveNamedFile(const char* source, const char* what)
     CCLog("CCTMXMapInfo: a %s without a source", what);
     return "";
   }
-  const std::string path = normalizedPath(baseFolder() + source);
+  const std::string path = ccNormalizedPath(baseFolder() + source);
   const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
-  if (path.empty() || climbs || (path[0] == '/' && !isInsideResourceRoots(path))) {
+  if (path.empty() || climbs || (path[0] == '/' && !ccIsInsideResourceRoots(path))) {
     CCLog("CCTMXMapInfo: %s \"%s\" is outside the resource folders; ignored", what, source);
     return "";
   }

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 
 using namespace cocos2d;
@@ -16,62 +17,11 @@ namespace cocostudio::decoding {
 
 namespace {
 
-// Collapses "." and ".." lexically; a relative path that climbs above its
-// start keeps its leading "..".
-std::string normalizedPath(const std::string& path) {
-  const bool absolute = !path.empty() && path[0] == '/';
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(start, slash - start);
-    start = slash + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-        continue;
-      }
-      if (absolute) continue;
-    }
-    parts.push_back(part);
-  }
-  std::string result = absolute ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) result += '/';
-    result += parts[i];
-  }
-  return result;
-}
-
-bool isInsideFolder(const std::string& path, std::string folder) {
-  folder = normalizedPath(folder);
-  if (folder.empty()) return false;
-  if (folder == "/") return true;
-  return path == folder ||
-         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
-}
-
-// The bundle, the search paths and the writable folder.
-bool isInsideResourceRoots(const std::string& path) {
-  CCFileUtils* files = CCFileUtils::sharedFileUtils();
-  std::string bundle;
-  if (auto* ios = dynamic_cast<CCFileUtilsIOS*>(files)) bundle = ios->getBundlePath();
-  if (!bundle.empty() && isInsideFolder(path, bundle)) return true;
-  for (const std::string& search : files->getSearchPaths()) {
-    if (search.empty()) continue;
-    const std::string folder = files->isAbsolutePath(search) ? search : bundle + "/" + search;
-    if (isInsideFolder(path, folder)) return true;
-  }
-  return isInsideFolder(path, files->getWritablePath());
-}
-
 // base + name, or "" when the result would leave the resource roots.
 std::string resolveNamedFile(const DecodeContext* context, const std::string& name, const char* what) {
-  const std::string path = normalizedPath(context->baseFilePath + name);
+  const std::string path = ccNormalizedPath(context->baseFilePath + name);
   const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
-  if (name.empty() || path.empty() || climbs || (path[0] == '/' && !isInsideResourceRoots(path))) {
+  if (name.empty() || path.empty() || climbs || (path[0] == '/' && !ccIsInsideResourceRoots(path))) {
     CCLog("armature data \"%s\": %s \"%s\" is outside the resource folders; ignored", context->filename.c_str(), what,
           name.c_str());
     return "";

@@ -1,0 +1,62 @@
+#include "cocos2dx/files/ResourcePaths.h"
+
+#include <vector>
+
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/CCFileUtilsIOS.h"
+
+namespace cocos2d {
+
+std::string ccNormalizedPath(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (absolute) continue;
+    }
+    parts.push_back(part);
+  }
+  std::string result = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += '/';
+    result += parts[i];
+  }
+  return result;
+}
+
+namespace {
+
+bool isInsideFolder(const std::string& path, std::string folder) {
+  folder = ccNormalizedPath(folder);
+  if (folder.empty()) return false;
+  if (folder == "/") return true;
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
+}
+
+}  // namespace
+
+bool ccIsInsideResourceRoots(const std::string& path) {
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  std::string bundle;
+  if (auto* ios = dynamic_cast<CCFileUtilsIOS*>(files)) bundle = ios->getBundlePath();
+  if (!bundle.empty() && isInsideFolder(path, bundle)) return true;
+  for (const std::string& search : files->getSearchPaths()) {
+    if (search.empty()) continue;
+    const std::string folder = files->isAbsolutePath(search) ? search : bundle + "/" + search;
+    if (isInsideFolder(path, folder)) return true;
+  }
+  return isInsideFolder(path, files->getWritablePath());
+}
+
+}  // namespace cocos2d
