@@ -1,5 +1,6 @@
 #include "cocos2dx/files/ResourcePaths.h"
 
+#include <cstring>
 #include <vector>
 
 #include "cocos2dx/files/CCFileUtils.h"
@@ -57,6 +58,18 @@ bool ccIsInsideResourceRoots(const std::string& path) {
     if (isInsideFolder(path, folder)) return true;
   }
   return isInsideFolder(path, files->getWritablePath());
+}
+
+bool ccPathClimbs(const std::string& path, const char* separators) {
+  if (!path.empty() && std::strchr(separators, path[0]) != nullptr) return true;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(separators, start);
+    if (end == std::string::npos) end = path.size();
+    if (end - start == 2 && path.compare(start, 2, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace cocos2d

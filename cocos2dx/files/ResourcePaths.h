@@ -13,4 +13,8 @@ std::string ccNormalizedPath(const std::string& path);
 // files use it to keep the paths those files name inside.
 bool ccIsInsideResourceRoots(const std::string& path);
 
+// Whether a name read from a file is absolute (begins with a separator) or
+// has a ".." part, splitting at any of the separators given.
+bool ccPathClimbs(const std::string& path, const char* separators = "/");
+
 }  // namespace cocos2d

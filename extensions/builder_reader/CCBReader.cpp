@@ -12,6 +12,7 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
@@ -570,15 +571,7 @@ CCNode* CCBReader::loadNestedFile(const std::string& fileName, CCNode* parent) {
 }
 
 bool CCBReader::acceptsFileName(const std::string& fileName) const {
-  bool climbs = false;
-  size_t start = 0;
-  while (start <= fileName.size()) {
-    size_t end = fileName.find('/', start);
-    if (end == std::string::npos) end = fileName.size();
-    if (end - start == 2 && fileName.compare(start, 2, "..") == 0) climbs = true;
-    start = end + 1;
-  }
-  if (!climbs && (fileName.empty() || fileName[0] != '/')) return true;
+  if (!ccPathClimbs(fileName)) return true;
   CCLog("CCBReader: the file name '%s' leaves the resource folders; ignored", fileName.c_str());
   return false;
 }

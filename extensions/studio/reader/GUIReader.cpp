@@ -19,6 +19,7 @@
 #include "extensions/studio/gui/PageView.h"
 #include "extensions/studio/gui/Widget.h"
 #include "extensions/studio/reader/ObjectFactory.h"
+#include "extensions/studio/reader/ReaderResources.h"
 #include "extensions/studio/reader/WidgetReader.h"
 
 namespace cocostudio {
@@ -33,19 +34,6 @@ GUIReader* s_sharedReader = nullptr;
 std::string directoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A sprite sheet named by the file must stay under the file's directory.
-bool staysInside(const std::string& entry) {
-  if (entry.empty() || entry[0] == '/') return false;
-  size_t start = 0;
-  while (start <= entry.size()) {
-    size_t end = entry.find('/', start);
-    if (end == std::string::npos) end = entry.size();
-    if (entry.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 const CsbNode* childNamed(const CsbDocument& document, const CsbNode* node, const char* name) {

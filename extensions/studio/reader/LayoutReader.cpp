@@ -11,6 +11,7 @@
 #include "extensions/studio/gui/PageView.h"
 #include "extensions/studio/reader/GUIReader.h"
 #include "extensions/studio/reader/ObjectFactory.h"
+#include "extensions/studio/reader/ReaderResources.h"
 
 namespace cocostudio {
 
@@ -30,19 +31,6 @@ ObjectFactory::TypeEntry s_pageViewReaderEntry("PageViewReader", &createPageView
 GLubyte lowByte(int value) { return static_cast<GLubyte>(value & 0xFF); }
 
 bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
-// An image a file names must lie under the file's own folder.
-bool staysInside(const std::string& path) {
-  if (path.empty() || path[0] == '/') return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 struct ColourDefaults {
   ccColor3B colour, start, end;

@@ -1,6 +1,7 @@
 #include "extensions/studio/reader/ReaderResources.h"
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 
@@ -8,18 +9,12 @@ namespace cocostudio {
 
 bool leavesResources(const char* name) {
   if (name == nullptr) return false;
-  const std::string text = name;
-  bool climbs = !text.empty() && (text[0] == '/' || text[0] == '\\');
-  size_t start = 0;
-  while (!climbs && start <= text.size()) {
-    size_t end = text.find_first_of("/\\", start);
-    if (end == std::string::npos) end = text.size();
-    if (end - start == 2 && text.compare(start, 2, "..") == 0) climbs = true;
-    start = end + 1;
-  }
+  const bool climbs = cocos2d::ccPathClimbs(name, "/\\");
   if (climbs) cocos2d::CCLog("Interface file: the name '%s' leaves the resource folders; ignored", name);
   return climbs;
 }
+
+bool staysInside(const std::string& path) { return !path.empty() && !cocos2d::ccPathClimbs(path); }
 
 ResourceReference jsonResourceInside(const rapidjson::Value& options, const char* key) {
   JsonReadHelper* json = JsonReadHelper::shared();

@@ -12,6 +12,10 @@ namespace cocostudio {
 // is absolute; logged once per refusal.
 bool leavesResources(const char* name);
 
+// A relative, non-empty name without a ".." part: one that stays under the
+// folder of the file naming it.
+bool staysInside(const std::string& path);
+
 // The member's resource reference; a local path that leaves the resources is
 // left unnamed.
 ResourceReference jsonResourceInside(const rapidjson::Value& options, const char* key);
