@@ -1,14 +1,8 @@
 // Particle systems, their batch node and the ready-made effects from Lua.
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "cocos2dx/platform/CCImage.h"
-#include "cocos2dx/textures/CCTextureCache.h"
-#include "support/HeadlessGL.h"
-#include "support/ScratchFolder.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -18,30 +12,7 @@ struct Case {
   const char* expected;
 };
 
-class ParticleBinding : public BindingTest {
- protected:
-  void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
-    ASSERT_TRUE(gl_->ok());
-    BindingTest::SetUp();
-    std::vector<unsigned char> rgba(8 * 8 * 4, 255);
-    CCImage* picture = new CCImage();
-    EXPECT_TRUE(picture->initWithRawData(rgba.data(), int(rgba.size()), 8, 8, 8, true));
-    const std::string file = folder_.path("dot.png");
-    EXPECT_TRUE(picture->saveToFile(file.c_str(), false));
-    picture->release();
-    run("file = '" + file + "' t = CCTextureCache:sharedTextureCache():addImage(file)");
-  }
-  void TearDown() override {
-    run("t = nil collectgarbage('collect')");
-    CCTextureCache::purgeSharedTextureCache();
-    gl_.reset();
-    BindingTest::TearDown();
-  }
-
-  std::unique_ptr<HeadlessGL> gl_;
-  ScratchFolder folder_;
-};
+class ParticleBinding : public TexturedBindingTest {};
 
 TEST_F(ParticleBinding, ReadyMadeEffectsHaveTheirOwnParticleCounts) {
   for (auto [effect, count] : {Case{"CCParticleFire", "250"},
