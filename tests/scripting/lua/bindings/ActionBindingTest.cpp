@@ -8,7 +8,7 @@
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 #include "support/HeadlessGL.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -18,21 +18,15 @@ struct Case {
   const char* expected;
 };
 
-class ActionBindings : public BindingTest {
+class ActionBindings : public DirectorBindingTest {
  protected:
   void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
-    ASSERT_TRUE(gl_->ok());
-    BindingTest::SetUp();
+    DirectorBindingTest::SetUp();
+    if (HasFatalFailure()) return;
     // Nodes here are not in a running scene: their actions start unpaused.
     run("function start(node, action) CCDirector:sharedDirector():getActionManager():addAction(action, node, false) "
         "end");
   }
-  void TearDown() override {
-    gl_.reset();
-    BindingTest::TearDown();
-  }
-
   // Steps every running action by seconds, in frames of 1/4 s; an action's
   // first frame only starts its clock.
   void advance(float seconds) {
@@ -60,8 +54,6 @@ class ActionBindings : public BindingTest {
     lua_pop(L, 1);
     return highest;
   }
-
-  std::unique_ptr<HeadlessGL> gl_;
 };
 
 TEST_F(ActionBindings, CompositesFromArraysAndPairs) {

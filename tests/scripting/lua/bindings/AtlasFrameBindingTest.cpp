@@ -11,7 +11,7 @@
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -29,17 +29,12 @@ const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>
 )";
 
-class AtlasFrameBindings : public BindingTest {
+class AtlasFrameBindings : public DirectorBindingTest {
  protected:
   void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
-    ASSERT_TRUE(gl_->ok());
-    BindingTest::SetUp();
-    std::vector<unsigned char> rgba(16 * 8 * 4, 255);
-    CCImage* picture = new CCImage();
-    EXPECT_TRUE(picture->initWithRawData(rgba.data(), int(rgba.size()), 16, 8, 8, true));
-    EXPECT_TRUE(picture->saveToFile(folder_.path("sheet.png").c_str(), false));
-    picture->release();
+    DirectorBindingTest::SetUp();
+    if (HasFatalFailure()) return;
+    writeImage("sheet.png", 16, 8);
     std::ofstream(folder_.path("sheet.plist")) << kSheet;
     run("image = '" + folder_.path("sheet.png") + "' sheet = '" + folder_.path("sheet.plist") +
         "' frames = CCSpriteFrameCache:sharedSpriteFrameCache()");
@@ -47,13 +42,8 @@ class AtlasFrameBindings : public BindingTest {
   void TearDown() override {
     CCDirector::sharedDirector()->setContentScaleFactor(1);
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
-    CCTextureCache::purgeSharedTextureCache();
-    gl_.reset();
-    BindingTest::TearDown();
+    DirectorBindingTest::TearDown();
   }
-
-  std::unique_ptr<HeadlessGL> gl_;
-  ScratchFolder folder_;
 };
 
 TEST_F(AtlasFrameBindings, AtlasNodeCreationAndItsColourCopies) {

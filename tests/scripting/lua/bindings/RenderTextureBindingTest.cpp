@@ -8,7 +8,7 @@
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -18,20 +18,8 @@ struct Case {
   const char* expected;
 };
 
-class RenderTextureBinding : public BindingTest {
+class RenderTextureBinding : public DirectorBindingTest {
  protected:
-  void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
-    ASSERT_TRUE(gl_->ok());
-    BindingTest::SetUp();
-  }
-  void TearDown() override {
-    run("collectgarbage('collect')");
-    CCTextureCache::purgeSharedTextureCache();
-    gl_.reset();
-    BindingTest::TearDown();
-  }
-
   CCImage* image(const char* name) {
     lua_getglobal(L, name);
     auto* picture = static_cast<CCImage*>(tolua_tousertype(L, -1, nullptr));
@@ -44,9 +32,6 @@ class RenderTextureBinding : public BindingTest {
     const unsigned char* p = picture->getData() + (y * picture->getWidth() + x) * 4;
     return {p[0], p[1], p[2], p[3]};
   }
-
-  std::unique_ptr<HeadlessGL> gl_;
-  ScratchFolder folder_;
 };
 
 TEST_F(RenderTextureBinding, CreateFormsSizesAndFormats) {

@@ -6,7 +6,7 @@
 #include "cocos2dx/draw/CCDrawingPrimitives.h"
 #include "cocos2dx/node/CCNode.h"
 #include "support/HeadlessGL.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -16,18 +16,12 @@ struct Case {
   const char* expected;
 };
 
-class ShapeDrawBinding : public BindingTest {
+class ShapeDrawBinding : public DirectorBindingTest {
  protected:
-  void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
-    ASSERT_TRUE(gl_->ok());
-    BindingTest::SetUp();
-  }
   void TearDown() override {
     run("collectgarbage('collect')");
     ccDrawFree();
-    gl_.reset();
-    BindingTest::TearDown();
+    DirectorBindingTest::TearDown();
   }
 
   // Clears to transparent black and draws the node held by the global.
@@ -40,8 +34,6 @@ class ShapeDrawBinding : public BindingTest {
     glClear(GL_COLOR_BUFFER_BIT);
     node->visit();
   }
-
-  std::unique_ptr<HeadlessGL> gl_;
 };
 
 TEST_F(ShapeDrawBinding, CircleCreateFormsAndStoredValues) {

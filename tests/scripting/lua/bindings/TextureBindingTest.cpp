@@ -8,7 +8,7 @@
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -18,29 +18,19 @@ struct Case {
   const char* expected;
 };
 
-class TextureBindings : public BindingTest {
+class TextureBindings : public DirectorBindingTest {
  protected:
   void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
-    ASSERT_TRUE(gl_->ok());
-    BindingTest::SetUp();
-    std::vector<unsigned char> rgba(8 * 4 * 4, 200);
-    CCImage* picture = new CCImage();
-    EXPECT_TRUE(picture->initWithRawData(rgba.data(), int(rgba.size()), 8, 4, 8, true));
-    file_ = folder_.path("block.png");
-    EXPECT_TRUE(picture->saveToFile(file_.c_str(), false));
-    picture->release();
+    DirectorBindingTest::SetUp();
+    if (HasFatalFailure()) return;
+    file_ = writeImage("block.png", 8, 4, 200);
     run("file = '" + file_ + "' cache = CCTextureCache:sharedTextureCache()");
   }
   void TearDown() override {
     run("CCTexture2D:setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888)");
-    CCTextureCache::purgeSharedTextureCache();
-    gl_.reset();
-    BindingTest::TearDown();
+    DirectorBindingTest::TearDown();
   }
 
-  std::unique_ptr<HeadlessGL> gl_;
-  ScratchFolder folder_;
   std::string file_;
 };
 

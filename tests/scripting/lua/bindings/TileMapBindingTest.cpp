@@ -10,7 +10,7 @@
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -39,18 +39,13 @@ std::string base64Tiles(const std::vector<std::uint32_t>& gids) {
   return out;
 }
 
-class TileMapBinding : public BindingTest {
+class TileMapBinding : public DirectorBindingTest {
  protected:
   void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
-    ASSERT_TRUE(gl_->ok());
-    BindingTest::SetUp();
+    DirectorBindingTest::SetUp();
+    if (HasFatalFailure()) return;
     // Four 8 x 8 tiles in a row.
-    std::vector<unsigned char> rgba(32 * 8 * 4, 255);
-    CCImage* picture = new CCImage();
-    EXPECT_TRUE(picture->initWithRawData(rgba.data(), int(rgba.size()), 32, 8, 8, true));
-    EXPECT_TRUE(picture->saveToFile(folder_.path("tiles.png").c_str(), false));
-    picture->release();
+    writeImage("tiles.png", 32, 8);
     // 3 x 2 cells: gid 1, empty, gid 2 flipped horizontally; 3, 4, 1.
     const std::string map =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"orthogonal\" width=\"3\" "
@@ -76,15 +71,10 @@ class TileMapBinding : public BindingTest {
     CCFileUtils::sharedFileUtils()->addSearchPath(folder_.path("").c_str());
   }
   void TearDown() override {
-    run("collectgarbage('collect')");
     CCFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths_);
-    CCTextureCache::purgeSharedTextureCache();
-    gl_.reset();
-    BindingTest::TearDown();
+    DirectorBindingTest::TearDown();
   }
 
-  std::unique_ptr<HeadlessGL> gl_;
-  ScratchFolder folder_;
   std::vector<std::string> savedSearchPaths_;
 };
 

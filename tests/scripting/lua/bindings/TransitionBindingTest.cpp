@@ -7,24 +7,22 @@
 #include "cocos2dx/transitions/CCTransition.h"
 #include "cocos2dx/transitions/CCTransitionPageTurn.h"
 #include "support/HeadlessGL.h"
-#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
 namespace {
 
-class TransitionBinding : public BindingTest {
+class TransitionBinding : public DirectorBindingTest {
  protected:
   void SetUp() override {
-    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
-    ASSERT_TRUE(gl_->ok());
-    BindingTest::SetUp();
+    DirectorBindingTest::SetUp();
+    if (HasFatalFailure()) return;
     run("incoming = CCScene:create() incoming:retain()");
   }
 
   void TearDown() override {
     run("incoming:release()");
-    gl_.reset();
-    BindingTest::TearDown();
+    DirectorBindingTest::TearDown();
   }
 
   template <typename T>
@@ -34,8 +32,6 @@ class TransitionBinding : public BindingTest {
     lua_pop(L, 1);
     return object;
   }
-
-  std::unique_ptr<HeadlessGL> gl_;
 };
 
 const char* const kPlainClasses[] = {
