@@ -60,11 +60,15 @@ void LabelReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& op
     if (json->hasMember(options, "areaWidth") && json->hasMember(options, "areaHeight")) {
       label->setTextAreaSize(CCSize(json->getFloat(options, "areaWidth", 0), json->getFloat(options, "areaHeight", 0)));
     }
-    if (json->hasMember(options, "hAlignment")) {
-      label->setTextHorizontalAlignment(static_cast<CCTextAlignment>(json->getInt(options, "hAlignment", 0)));
+    CCTextAlignment horizontal;
+    if (json->hasMember(options, "hAlignment") &&
+        horizontalAlignmentOf(json->getInt(options, "hAlignment", 0), &horizontal)) {
+      label->setTextHorizontalAlignment(horizontal);
     }
-    if (json->hasMember(options, "vAlignment")) {
-      label->setTextVerticalAlignment(static_cast<CCVerticalTextAlignment>(json->getInt(options, "vAlignment", 0)));
+    CCVerticalTextAlignment vertical;
+    if (json->hasMember(options, "vAlignment") &&
+        verticalAlignmentOf(json->getInt(options, "vAlignment", 0), &vertical)) {
+      label->setTextVerticalAlignment(vertical);
     }
   }
   WidgetReader::readJsonColorOptions(widget, options);
@@ -92,9 +96,11 @@ void LabelReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docum
     } else if (std::strcmp(key, "areaHeight") == 0) {
       label->setTextAreaSize(CCSize(label->getTextAreaSize().width, textToFloat(value)));
     } else if (std::strcmp(key, "hAlignment") == 0) {
-      label->setTextHorizontalAlignment(static_cast<CCTextAlignment>(textToInt(value)));
+      CCTextAlignment horizontal;
+      if (horizontalAlignmentOf(textToInt(value), &horizontal)) label->setTextHorizontalAlignment(horizontal);
     } else if (std::strcmp(key, "vAlignment") == 0) {
-      label->setTextVerticalAlignment(static_cast<CCVerticalTextAlignment>(textToInt(value)));
+      CCVerticalTextAlignment vertical;
+      if (verticalAlignmentOf(textToInt(value), &vertical)) label->setTextVerticalAlignment(vertical);
     }
   }
   endBinaryBasics(widget);

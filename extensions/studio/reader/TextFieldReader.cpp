@@ -52,11 +52,15 @@ void TextFieldReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value
     if (json->hasMember(options, "areaWidth") && json->hasMember(options, "areaHeight")) {
       field->setTextAreaSize(CCSize(json->getFloat(options, "areaWidth", 0), json->getFloat(options, "areaHeight", 0)));
     }
-    if (json->hasMember(options, "hAlignment")) {
-      field->setTextHorizontalAlignment(static_cast<CCTextAlignment>(json->getInt(options, "hAlignment", 0)));
+    CCTextAlignment horizontal;
+    if (json->hasMember(options, "hAlignment") &&
+        horizontalAlignmentOf(json->getInt(options, "hAlignment", 0), &horizontal)) {
+      field->setTextHorizontalAlignment(horizontal);
     }
-    if (json->hasMember(options, "vAlignment")) {
-      field->setTextVerticalAlignment(static_cast<CCVerticalTextAlignment>(json->getInt(options, "vAlignment", 0)));
+    CCVerticalTextAlignment vertical;
+    if (json->hasMember(options, "vAlignment") &&
+        verticalAlignmentOf(json->getInt(options, "vAlignment", 0), &vertical)) {
+      field->setTextVerticalAlignment(vertical);
     }
   }
   WidgetReader::readJsonColorOptions(widget, options);

@@ -111,6 +111,10 @@ TEST_F(TextAndBarReaders, LabelFontNamesAndDefaults) {
   EXPECT_EQ(label->getFontName(), "微软雅黑");
   EXPECT_TRUE(label->getTextAreaSize().equals(CCSizeZero));
   EXPECT_EQ(label->getTextHorizontalAlignment(), kCCTextAlignmentRight);
+  // Numbers outside the enumerations leave the alignment as it was.
+  LabelReader::shared()->readJsonOptions(label, json(R"({"hAlignment": 9, "vAlignment": -1})"));
+  EXPECT_EQ(label->getTextHorizontalAlignment(), kCCTextAlignmentRight);
+  EXPECT_EQ(label->getTextVerticalAlignment(), kCCVerticalTextAlignmentTop);
 
   using namespace csbtest;
   ui::Label* fromBinary = ui::Label::create();
