@@ -519,3 +519,55 @@ csb_widgets = cobject("widgetTree", [ck("classname", "S", "Panel"), cobject("opt
         ck("startCharMap", "S", ""), cobject("charMapFileData", [ck("path", "S", "m.png")])]),
         carray("children", [])])])])
 put("interface_reader", "widgets.csb", csb_of(celement([ck("version", "S", "1.0.0.0"), csb_widgets], "Root")))
+
+# Text labels, text fields, bitmap labels, sliders and loading bars, JSON and binary.
+put("interface_reader", "text_and_bars.json", b'{"version": "1.0.0.0", "designWidth": 64, "designHeight": 64,'
+    b' "widgetTree": {"classname": "Panel", "options": {}, "children": ['
+    b'  {"classname": "TextArea", "options": {"text": "hi", "fontName": "A.TTF", "areaWidth": 9, "areaHeight": 9,'
+    b'   "hAlignment": 9, "vAlignment": -1, "touchScaleEnable": true}},'
+    b'  {"classname": "Label", "options": {"text": null, "fontName": "../f.ttf", "fontSize": -4}},'
+    b'  {"classname": "TextField", "options": {"placeHolder": "p", "text": "\\u00e9\\u00e9\\u00e9\\n", "maxLengthEnable":'
+    b'   true, "maxLength": -2, "passwordEnable": true, "passwordStyleText": "##", "touchSizeWidth": 4,'
+    b'   "touchSizeHeight": 4, "areaWidth": 1, "areaHeight": 1}},'
+    b'  {"classname": "LabelBMFont", "options": {"fileNameData": {"path": "f.fnt"}, "text": "A"}},'
+    b'  {"classname": "LabelBMFont", "options": {"fileNameData": {"resourceType": 0}}},'
+    b'  {"classname": "Slider", "options": {"scale9Enable": true, "barFileNameData": {"path": "b.png"},'
+    b'   "ballNormalData": {"path": "n", "resourceType": 1}, "ballPressedData": {"resourceType": 7},'
+    b'   "percent": 1e12, "progressBarData": {"path": "/p.png"}}},'
+    b'  {"classname": "LoadingBar", "options": {"textureData": {"path": "t.png"}, "scale9Enable": true,'
+    b'   "capInsetsWidth": 1e30, "width": 10, "height": 2, "direction": 77, "percent": 50}}]}}')
+csb_text_and_bars = cobject("widgetTree", [ck("classname", "S", "Panel"), cobject("options", []), carray("children", [
+    csb_widget("Label", [ck("fontName", "S", "Sans"), ck("areaWidth", "T", "5"), ck("text", "S", "x")]),
+    csb_widget("TextField", [ck("maxLength", "T", "2"), ck("text", "S", "abc"), ck("passwordEnable", "P", "1"),
+                             ck("passwordStyleText", "S", "$"), ck("touchSizeHeight", "T", "3")]),
+    csb_widget("LabelBMFont", [cobject("fileNameData", [ck("path", "S", "../f.fnt"), ck("plist", "S", ""),
+                                                        ck("resourceType", "T", "0")]), ck("text", "S", "A")]),
+    csb_widget("Slider", [ck("scale9Enable", "T", "1"), ck("length", "T", "-3"), ck("percent", "T", "-99"),
+                          cobject("barFileNameData", [ck("path", "S", "b.png"), ck("plist", "S", ""),
+                                                      ck("resourceType", "T", "1")])]),
+    csb_widget("LoadingBar", [ck("capInsetsX", "T", "2"), ck("scale9Enable", "T", "1"), ck("percent", "T", "60"),
+                              ck("direction", "T", "1"), ck("width", "T", "40"),
+                              cobject("textureData", [ck("path", "S", "t.png")])])])])
+put("interface_reader", "text_and_bars.csb", csb_of(celement([ck("version", "S", "1.0.0.0"), csb_text_and_bars],
+                                                             "Root")))
+
+# The older layout: every class of its table, sprite-frame names, and classes it does not know.
+put("interface_reader", "legacy_widgets.json", b'{"version": "0.2.4.0", "designWidth": 64, "designHeight": 64,'
+    b' "widgetTree": {"classname": "Panel", "options": {"clipAble": true, "backGroundScale9Enable": true,'
+    b'  "backGroundImage": "bg.png", "colorType": 2, "bgStartColorR": 300, "bgColorOpacity": 90}, "children": ['
+    b'  {"classname": "TextButton", "options": {"useMergedTexture": true, "normal": "n", "scale9Enable": true,'
+    b'   "scale9Width": 9, "scale9Height": 9, "text": "go", "fontName": "/f.ttf", "opacity": 3}},'
+    b'  {"classname": "CheckBox", "options": {"backGroundBox": "b.png", "frontCross": "../c.png"}},'
+    b'  {"classname": "TextArea", "options": {"fontSize": 9, "areaWidth": 3, "areaHeight": 3, "colorG": 7}},'
+    b'  {"classname": "LabelAtlas", "options": {"stringValue": "1", "charMapFile": "m.png", "itemWidth": 2e12,'
+    b'   "itemHeight": -8, "startCharMap": "0"}},'
+    b'  {"classname": "LabelBMFont", "options": {"fileName": "f.fnt"}},'
+    b'  {"classname": "LoadingBar", "options": {"texture": "t.png", "percent": 40, "direction": 1}},'
+    b'  {"classname": "Slider", "options": {"barTextureScale9Enable": true, "barFileName": "b.png", "length": 1e39,'
+    b'   "ballNormal": "", "percent": 300}},'
+    b'  {"classname": "TextField", "options": {"passwordEnable": true, "maxLengthEnable": true, "text": "abc"}},'
+    b'  {"classname": "ImageView", "options": {"fileName": "i.png", "scale9Enable": true, "scale9Width": 4}},'
+    b'  {"classname": "DragPanel", "options": {"direction": 1e20, "innerWidth": 90, "bounceEnable": true},'
+    b'   "children": [{"classname": "ScrollView", "options": {"direction": -3}}]},'
+    b'  {"classname": "ListView", "options": {}, "children": [{"classname": "Button", "options": {}}]},'
+    b'  {"classname": "PageView"}, {"options": {}}, 7]}}')

@@ -20,6 +20,7 @@
 #include "extensions/studio/gui/Widget.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 #include "extensions/studio/reader/ReaderResources.h"
+#include "extensions/studio/reader/WidgetPropertiesReader0250.h"
 #include "extensions/studio/reader/WidgetReader.h"
 
 namespace cocostudio {
@@ -134,12 +135,12 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     return nullptr;
   }
   const char* version = JsonReadHelper::shared()->getString(document, "version", nullptr);
-  if (version == nullptr || getVersionInteger(version) <= 249) {
-    CCLog("Interface file %s: version %s is the older layout, which is not read", fileName,
-          version != nullptr ? version : "(none)");
-    return nullptr;
+  WidgetPropertiesReader* reader = nullptr;
+  if (version != nullptr && getVersionInteger(version) > 249) {
+    reader = new WidgetPropertiesReader0300();
+  } else {
+    reader = new WidgetPropertiesReader0250();
   }
-  auto* reader = new WidgetPropertiesReader0300();
   Widget* root = reader->buildFromJson(document, m_filePath.c_str(), fileName);
   reader->release();
   return root;
@@ -200,7 +201,7 @@ WidgetReaderProtocol* WidgetPropertiesReader::createReaderByName(const std::stri
   return dynamic_cast<WidgetReaderProtocol*>(ObjectFactory::shared()->create(readerName));
 }
 
-void WidgetPropertiesReader0300::loadTextures(const char* entry) {
+void WidgetPropertiesReader::loadTextures(const char* entry) {
   if (entry == nullptr || entry[0] == '\0') return;
   if (!staysInside(entry)) {
     CCLog("Interface file: sprite sheet \"%s\" lies outside the file's folder and is not loaded", entry);
@@ -211,6 +212,11 @@ void WidgetPropertiesReader0300::loadTextures(const char* entry) {
 
 Widget* WidgetPropertiesReader0300::buildFromJson(const rapidjson::Value& document, const char* directory,
                                                   const char* fileName) {
+  return buildJsonTree(document, directory, fileName);
+}
+
+Widget* WidgetPropertiesReader::buildJsonTree(const rapidjson::Value& document, const char* directory,
+                                              const char* fileName) {
   JsonReadHelper* json = JsonReadHelper::shared();
   m_filePath = directory != nullptr ? directory : "";
   const int textures = json->getArraySize(document, "textures", 0);
@@ -224,7 +230,7 @@ Widget* WidgetPropertiesReader0300::buildFromJson(const rapidjson::Value& docume
   } else {
     GUIReader::shareReader()->storeFileDesignSize(fileName, CCSize(width, height));
   }
-  Widget* root = jsonWidget(json->getMember(document, "widgetTree"), 0);
+  Widget* root = widgetFromJsonNode(json->getMember(document, "widgetTree"));
   if (root != nullptr && root->getContentSize().equals(CCSizeZero)) root->setSize(CCSize(width, height));
   ActionManager::shareManager()->initWithDictionary(fileName, json->getMember(document, "animation"), root);
   return root;

@@ -87,6 +87,10 @@ class WidgetPropertiesReader : public cocos2d::CCObject {
   static WidgetReaderProtocol* createReaderByName(const std::string& readerName);
 
  protected:
+  // Sprite sheets, design size, the widget tree and the actions of a JSON file.
+  cocos2d::ui::Widget* buildJsonTree(const rapidjson::Value& document, const char* directory, const char* fileName);
+  void loadTextures(const char* entry);
+
   std::string m_filePath;
 };
 
@@ -112,7 +116,6 @@ class WidgetPropertiesReader0300 : public WidgetPropertiesReader {
   // Reader by class name, else by the widget's kind; custom properties after.
   void applyOptions(const std::string& className, cocos2d::ui::Widget* widget,
                     const std::function<void(WidgetReaderProtocol*)>& apply, const char* customProperty);
-  void loadTextures(const char* entry);
 };
 
 }  // namespace cocostudio

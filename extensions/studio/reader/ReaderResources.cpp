@@ -34,4 +34,22 @@ std::string binaryResourceInside(const CsbDocument& document, const CsbNode* res
   return WidgetReader::binaryResourcePath(document, resource, *type);
 }
 
+bool horizontalAlignmentOf(int value, cocos2d::CCTextAlignment* alignment) {
+  if (value < cocos2d::kCCTextAlignmentLeft || value > cocos2d::kCCTextAlignmentRight) {
+    cocos2d::CCLog("Interface file: horizontal alignment %d is not one of 0, 1, 2; ignored", value);
+    return false;
+  }
+  *alignment = static_cast<cocos2d::CCTextAlignment>(value);
+  return true;
+}
+
+bool verticalAlignmentOf(int value, cocos2d::CCVerticalTextAlignment* alignment) {
+  if (value < cocos2d::kCCVerticalTextAlignmentTop || value > cocos2d::kCCVerticalTextAlignmentBottom) {
+    cocos2d::CCLog("Interface file: vertical alignment %d is not one of 0, 1, 2; ignored", value);
+    return false;
+  }
+  *alignment = static_cast<cocos2d::CCVerticalTextAlignment>(value);
+  return true;
+}
+
 }  // namespace cocostudio

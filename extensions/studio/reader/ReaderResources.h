@@ -4,6 +4,7 @@
 
 #include <rapidjson/document.h>
 
+#include "cocos2dx/base/ccTypes.h"
 #include "extensions/studio/reader/WidgetReader.h"
 
 namespace cocostudio {
@@ -23,5 +24,10 @@ ResourceReference jsonResourceInside(const rapidjson::Value& options, const char
 // The resource's type and name (WidgetReader::binaryResourcePath); a name that
 // leaves the resources is empty.
 std::string binaryResourceInside(const CsbDocument& document, const CsbNode* resource, int* type);
+
+// Alignment numbers read from a file; false, logged, for a number the
+// enumeration does not have.
+bool horizontalAlignmentOf(int value, cocos2d::CCTextAlignment* alignment);
+bool verticalAlignmentOf(int value, cocos2d::CCVerticalTextAlignment* alignment);
 
 }  // namespace cocostudio

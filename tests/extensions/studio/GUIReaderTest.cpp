@@ -143,8 +143,6 @@ TEST_F(InterfaceReader, JsonFileBuildsTheWidgetTree) {
 }
 
 TEST_F(InterfaceReader, JsonFilesThatAreNotRead) {
-  put("ui/old.json", R"({"version": "0.2.4.0", "widgetTree": {"classname": "Panel"}})");
-  put("ui/none.json", R"({"widgetTree": {"classname": "Panel"}})");
   put("ui/bad.json", R"({"version": "1.0.0.0", "widgetTree": )");
   put("ui/array.json", R"([1, 2])");
   put("ui/empty.json", "");
@@ -152,9 +150,7 @@ TEST_F(InterfaceReader, JsonFilesThatAreNotRead) {
     const char* file;
     const char* line;
   };
-  for (auto [file, line] : {Case{"ui/old.json", "older layout"},
-                            {"ui/none.json", "older layout"},
-                            {"ui/bad.json", "ui/bad.json"},
+  for (auto [file, line] : {Case{"ui/bad.json", "ui/bad.json"},
                             {"ui/array.json", "not an object"},
                             {"ui/empty.json", "read json file[ui/empty.json] error!"},
                             {"ui/missing.json", "read json file[ui/missing.json] error!"}}) {

@@ -1,0 +1,346 @@
+#include "extensions/studio/gui/TextField.h"
+
+#include <cstring>
+
+#include "extensions/studio/gui/RendererImage.h"
+#include "extensions/studio/reader/ObjectFactory.h"
+
+namespace cocos2d::ui {
+
+namespace {
+
+CCObject* createTextFieldObject() { return TextField::create(); }
+
+cocostudio::ObjectFactory::TypeEntry s_textFieldEntry("TextField", &createTextFieldObject);
+
+bool startsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
+
+int characterCount(const std::string& text) {
+  int count = 0;
+  for (unsigned char byte : text)
+    if (startsCharacter(byte)) ++count;
+  return count;
+}
+
+// The first count characters, never half of one.
+std::string firstCharacters(const std::string& text, int count) {
+  if (count <= 0) return std::string();
+  int seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!startsCharacter(static_cast<unsigned char>(text[i]))) continue;
+    if (seen == count) return text.substr(0, i);
+    ++seen;
+  }
+  return text;
+}
+
+}  // namespace
+
+UICCTextField* UICCTextField::create(const char* placeholder, const char* fontName, float fontSize) {
+  auto* field = new UICCTextField();
+  if (!field->initWithString("", fontName, fontSize)) {
+    field->release();
+    return nullptr;
+  }
+  field->autorelease();
+  if (placeholder != nullptr) field->setPlaceHolder(placeholder);
+  return field;
+}
+
+void UICCTextField::onEnter() {
+  CCTextFieldTTF::onEnter();
+  setDelegate(this);
+}
+
+bool UICCTextField::onTextFieldAttachWithIME(CCTextFieldTTF* sender) {
+  (void)sender;
+  m_bAttachWithIME = true;
+  return false;
+}
+
+bool UICCTextField::onTextFieldDetachWithIME(CCTextFieldTTF* sender) {
+  (void)sender;
+  m_bDetachWithIME = true;
+  return false;
+}
+
+bool UICCTextField::onTextFieldInsertText(CCTextFieldTTF* sender, const char* text, int length) {
+  (void)sender;
+  if (length == 1 && std::strcmp(text, "\n") == 0) return false;
+  m_bInsertText = true;
+  return m_bMaxLengthEnabled && getCharCount() >= m_nMaxLength;
+}
+
+bool UICCTextField::onTextFieldDeleteBackward(CCTextFieldTTF* sender, const char* deletedText, int length) {
+  (void)sender, (void)deletedText, (void)length;
+  m_bDeleteBackward = true;
+  return false;
+}
+
+void UICCTextField::insertText(const char* text, int length) {
+  if (text == nullptr || length <= 0) return;
+  std::string typed(text, static_cast<size_t>(length));
+  if (typed != "\n" && m_bMaxLengthEnabled) {
+    const std::string current = getString();
+    const int have = characterCount(current);
+    if (have >= m_nMaxLength) {
+      if (m_bPasswordEnabled) setPasswordText(current.c_str());
+      return;
+    }
+    if (have + characterCount(typed) > m_nMaxLength) typed = firstCharacters(typed, m_nMaxLength - have);
+  }
+  CCTextFieldTTF::insertText(typed.c_str(), static_cast<int>(typed.size()));
+  if (m_bPasswordEnabled && getCharCount() >= 1) {
+    const std::string current = getString();
+    setPasswordText(current.c_str());
+  }
+}
+
+void UICCTextField::deleteBackward() {
+  CCTextFieldTTF::deleteBackward();
+  if (getCharCount() >= 1 && m_bPasswordEnabled) {
+    const std::string current = getString();
+    setPasswordText(current.c_str());
+  }
+}
+
+void UICCTextField::setPasswordStyleText(const char* styleText) {
+  if (styleText == nullptr || std::strlen(styleText) > 1) return;
+  const auto value = static_cast<signed char>(styleText[0]);
+  if (value < 33 || value > 126) return;
+  m_strPasswordStyleText = styleText;
+}
+
+void UICCTextField::setPasswordText(const char* text) {
+  int count = characterCount(text != nullptr ? text : "");
+  if (m_bMaxLengthEnabled && count > m_nMaxLength) count = m_nMaxLength;
+  std::string mask;
+  for (int i = 0; i < count; ++i) mask += m_strPasswordStyleText;
+  CCLabelTTF::setString(mask.c_str());
+}
+
+TextField::~TextField() {
+  m_pTextFieldEventListener = nullptr;
+  m_pfnTextFieldEventSelector = nullptr;
+}
+
+TextField* TextField::create() {
+  TextField* field = new TextField();
+  if (field->init()) {
+    field->autorelease();
+    return field;
+  }
+  delete field;
+  return nullptr;
+}
+
+bool TextField::init() {
+  if (!Widget::init()) return false;
+  setTouchEnabled(true);
+  return true;
+}
+
+void TextField::onEnter() {
+  Widget::onEnter();
+  scheduleUpdate();
+}
+
+void TextField::createRenderers() {
+  m_pTextFieldRenderer = UICCTextField::create("input words here", "Thonburi", 20);
+  CCNode::addChild(m_pTextFieldRenderer, -1, -1);
+}
+
+void TextField::setTouchSize(const CCSize& size) {
+  m_fTouchWidth = size.width;
+  m_fTouchHeight = size.height;
+}
+
+void TextField::setText(const std::string& text) {
+  std::string shown = text;
+  if (m_pTextFieldRenderer->isMaxLengthEnabled() && characterCount(shown) > m_pTextFieldRenderer->getMaxLength()) {
+    shown = firstCharacters(shown, m_pTextFieldRenderer->getMaxLength());
+  }
+  if (m_pTextFieldRenderer->isPasswordEnabled()) {
+    m_pTextFieldRenderer->setPasswordText(shown.c_str());
+    m_pTextFieldRenderer->setString("");
+    m_pTextFieldRenderer->insertText(shown.c_str(), static_cast<int>(shown.size()));
+  } else {
+    m_pTextFieldRenderer->setString(shown.c_str());
+  }
+  fitTextFieldRenderer();
+}
+
+const char* TextField::getStringValue() { return m_pTextFieldRenderer->getString(); }
+
+void TextField::setPlaceHolder(const std::string& value) {
+  m_pTextFieldRenderer->setPlaceHolder(value.c_str());
+  fitTextFieldRenderer();
+}
+
+const char* TextField::getPlaceHolder() { return m_pTextFieldRenderer->getPlaceHolder(); }
+
+void TextField::setFontSize(int size) {
+  m_pTextFieldRenderer->setFontSize(static_cast<float>(size));
+  fitTextFieldRenderer();
+}
+
+int TextField::getFontSize() { return static_cast<int>(m_pTextFieldRenderer->getFontSize()); }
+
+void TextField::setFontName(const std::string& name) {
+  m_pTextFieldRenderer->setFontName(name.c_str());
+  fitTextFieldRenderer();
+}
+
+const char* TextField::getFontName() { return m_pTextFieldRenderer->getFontName(); }
+
+void TextField::setMaxLengthEnabled(bool enable) { m_pTextFieldRenderer->setMaxLengthEnabled(enable); }
+
+bool TextField::isMaxLengthEnabled() { return m_pTextFieldRenderer->isMaxLengthEnabled(); }
+
+void TextField::setMaxLength(int length) {
+  m_pTextFieldRenderer->setMaxLength(length);
+  setText(m_pTextFieldRenderer->getString());
+}
+
+int TextField::getMaxLength() { return m_pTextFieldRenderer->getMaxLength(); }
+
+void TextField::setPasswordEnabled(bool enable) {
+  m_pTextFieldRenderer->setPasswordEnabled(enable);
+  setText(m_pTextFieldRenderer->getString());
+}
+
+bool TextField::isPasswordEnabled() { return m_pTextFieldRenderer->isPasswordEnabled(); }
+
+void TextField::setPasswordStyleText(const char* styleText) {
+  m_pTextFieldRenderer->setPasswordStyleText(styleText);
+  m_passwordStyleText = styleText != nullptr ? styleText : "";
+  setText(m_pTextFieldRenderer->getString());
+}
+
+void TextField::setTextAreaSize(const CCSize& size) { m_pTextFieldRenderer->setDimensions(size); }
+
+void TextField::setTextHorizontalAlignment(CCTextAlignment alignment) {
+  m_pTextFieldRenderer->setHorizontalAlignment(alignment);
+}
+
+void TextField::setTextVerticalAlignment(CCVerticalTextAlignment alignment) {
+  m_pTextFieldRenderer->setVerticalAlignment(alignment);
+}
+
+void TextField::attachWithIME() { m_pTextFieldRenderer->attachWithIME(); }
+
+void TextField::didNotSelectSelf() { m_pTextFieldRenderer->detachWithIME(); }
+
+bool TextField::getAttachWithIME() { return m_pTextFieldRenderer->getAttachWithIME(); }
+void TextField::setAttachWithIME(bool attach) { m_pTextFieldRenderer->setAttachWithIME(attach); }
+bool TextField::getDetachWithIME() { return m_pTextFieldRenderer->getDetachWithIME(); }
+void TextField::setDetachWithIME(bool detach) { m_pTextFieldRenderer->setDetachWithIME(detach); }
+bool TextField::getInsertText() { return m_pTextFieldRenderer->getInsertText(); }
+void TextField::setInsertText(bool insert) { m_pTextFieldRenderer->setInsertText(insert); }
+bool TextField::getDeleteBackward() { return m_pTextFieldRenderer->getDeleteBackward(); }
+void TextField::setDeleteBackward(bool deleteBackward) { m_pTextFieldRenderer->setDeleteBackward(deleteBackward); }
+
+void TextField::addEventListenerTextField(CCObject* target, SEL_TextFieldEvent selector) {
+  m_pTextFieldEventListener = target;
+  m_pfnTextFieldEventSelector = selector;
+}
+
+void TextField::sendEvent(TextFieldEventType type) {
+  if (m_pTextFieldEventListener != nullptr && m_pfnTextFieldEventSelector != nullptr) {
+    (m_pTextFieldEventListener->*m_pfnTextFieldEventSelector)(this, type);
+  }
+}
+
+void TextField::update(float dt) {
+  (void)dt;
+  // A listener may drop the last other reference to this field.
+  retain();
+  if (getAttachWithIME()) {
+    setAttachWithIME(false);
+    sendEvent(TEXTFIELD_EVENT_ATTACH_WITH_IME);
+  }
+  if (getDetachWithIME()) {
+    setDetachWithIME(false);
+    sendEvent(TEXTFIELD_EVENT_DETACH_WITH_IME);
+  }
+  if (getInsertText()) {
+    setInsertText(false);
+    sendEvent(TEXTFIELD_EVENT_INSERT_TEXT);
+    fitTextFieldRenderer();
+  }
+  if (getDeleteBackward()) {
+    setDeleteBackward(false);
+    sendEvent(TEXTFIELD_EVENT_DELETE_BACKWARD);
+    fitTextFieldRenderer();
+  }
+  release();
+}
+
+void TextField::setAnchorPoint(const CCPoint& point) {
+  CCNode::setAnchorPoint(point);
+  m_pTextFieldRenderer->setAnchorPoint(point);
+}
+
+bool TextField::hitTest(const CCPoint& point) {
+  if (!m_bUseTouchArea) return Widget::hitTest(point);
+  const CCPoint local = convertToNodeSpace(point);
+  const float left = -m_fTouchWidth * getAnchorPoint().x;
+  const float bottom = -m_fTouchHeight * getAnchorPoint().y;
+  return local.x >= left && local.x <= left + m_fTouchWidth && local.y >= bottom && local.y <= bottom + m_fTouchHeight;
+}
+
+bool TextField::onTouchBegan(CCTouch* touch, CCEvent* event) {
+  const bool pass = Widget::onTouchBegan(touch, event);
+  if (m_bHit) m_pTextFieldRenderer->attachWithIME();
+  return pass;
+}
+
+const CCSize& TextField::getContentSize() const { return m_pTextFieldRenderer->getContentSize(); }
+
+CCNode* TextField::getVirtualRenderer() { return m_pTextFieldRenderer; }
+
+std::string TextField::getDescription() const { return "TextField"; }
+
+void TextField::fitTextFieldRenderer() {
+  if (m_bIgnoreSize) {
+    m_pTextFieldRenderer->setDimensions(CCSizeZero);
+    m_pTextFieldRenderer->setScale(1.0f);
+    m_size = m_pTextFieldRenderer->getContentSize();
+    return;
+  }
+  m_pTextFieldRenderer->setDimensions(m_size);
+  stretchRendererTo(m_pTextFieldRenderer, m_size);
+}
+
+void TextField::refreshAfterResize() {
+  Widget::refreshAfterResize();
+  fitTextFieldRenderer();
+}
+
+void TextField::applyColorToRenderers() { applyColorTo(m_pTextFieldRenderer); }
+
+void TextField::applyOpacityToRenderers() { applyOpacityTo(m_pTextFieldRenderer); }
+
+void TextField::applyColorAndOpacityToRenderers() { applyColorAndOpacityTo(m_pTextFieldRenderer); }
+
+Widget* TextField::newCloneInstance() { return TextField::create(); }
+
+void TextField::copyOwnProperties(Widget* model) {
+  auto* field = dynamic_cast<TextField*>(model);
+  if (field == nullptr) return;
+  UICCTextField* from = field->m_pTextFieldRenderer;
+  setText(from->getString());
+  setPlaceHolder(from->getPlaceHolder());
+  setFontSize(static_cast<int>(from->getFontSize()));
+  setFontName(from->getFontName());
+  setMaxLengthEnabled(from->isMaxLengthEnabled());
+  setMaxLength(from->getMaxLength());
+  setPasswordEnabled(from->isPasswordEnabled());
+  setPasswordStyleText(field->m_passwordStyleText.c_str());
+  setAttachWithIME(from->getAttachWithIME());
+  setDetachWithIME(from->getDetachWithIME());
+  setInsertText(from->getInsertText());
+  setDeleteBackward(from->getDeleteBackward());
+}
+
+}  // namespace cocos2d::ui

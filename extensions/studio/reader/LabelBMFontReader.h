@@ -1,0 +1,19 @@
+#pragma once
+
+#include "extensions/studio/reader/WidgetReader.h"
+
+namespace cocostudio {
+
+// The options of interface-file nodes of class "LabelBMFont".
+class LabelBMFontReader : public WidgetReader {
+ public:
+  static LabelBMFontReader* shared();
+
+  void readJsonOptions(cocos2d::ui::Widget* widget, const rapidjson::Value& options) override;
+  void readBinaryOptions(cocos2d::ui::Widget* widget, const CsbDocument& document, const CsbNode* options) override;
+
+ protected:
+  LabelBMFontReader() = default;
+};
+
+}  // namespace cocostudio

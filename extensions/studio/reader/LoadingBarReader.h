@@ -1,0 +1,19 @@
+#pragma once
+
+#include "extensions/studio/reader/WidgetReader.h"
+
+namespace cocostudio {
+
+// The options of interface-file nodes of class "LoadingBar".
+class LoadingBarReader : public WidgetReader {
+ public:
+  static LoadingBarReader* shared();
+
+  void readJsonOptions(cocos2d::ui::Widget* widget, const rapidjson::Value& options) override;
+  void readBinaryOptions(cocos2d::ui::Widget* widget, const CsbDocument& document, const CsbNode* options) override;
+
+ protected:
+  LoadingBarReader() = default;
+};
+
+}  // namespace cocostudio
