@@ -1,0 +1,488 @@
+#include "extensions/armature/CCArmature.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/draw/CCDrawingPrimitives.h"
+#include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/render/CCGLProgram.h"
+#include "cocos2dx/render/CCShaderCache.h"
+#include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureAtlas.h"
+#include "extensions/armature/CCBone.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/data/CCArmatureDataManager.h"
+#include "extensions/armature/display/CCBatchNode.h"
+#include "extensions/armature/display/CCDisplayManager.h"
+#include "extensions/armature/display/CCSkin.h"
+#include "extensions/armature/physics/CCColliderDetector.h"
+
+using namespace cocos2d;
+
+namespace cocostudio {
+
+namespace {
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+// Armatures shown inside armatures: data naming itself as its own display
+// would otherwise nest without end.
+constexpr int kMaxNesting = 16;
+int s_nestingDepth = 0;
+
+bool isDefaultBlend(const ccBlendFunc& blend) { return blend.src == 1 && blend.dst == 0x303; }
+
+struct NestingGuard {
+  NestingGuard() { ++s_nestingDepth; }
+  ~NestingGuard() { --s_nestingDepth; }
+};
+
+}  // namespace
+
+CCArmature* CCArmature::create() {
+  auto* armature = new CCArmature();
+  if (armature->init()) {
+    armature->autorelease();
+    return armature;
+  }
+  delete armature;
+  return nullptr;
+}
+
+CCArmature* CCArmature::create(const char* name) {
+  auto* armature = new CCArmature();
+  if (armature->init(name)) {
+    armature->autorelease();
+    return armature;
+  }
+  delete armature;
+  return nullptr;
+}
+
+CCArmature* CCArmature::create(const char* name, CCBone* parentBone) {
+  auto* armature = new CCArmature();
+  if (armature->init(name, parentBone)) {
+    armature->autorelease();
+    return armature;
+  }
+  delete armature;
+  return nullptr;
+}
+
+CCArmature::~CCArmature() {
+  CC_SAFE_RELEASE_NULL(m_pBoneDic);
+  CC_SAFE_RELEASE_NULL(m_pTopBoneList);
+  CC_SAFE_RELEASE_NULL(m_pAnimation);
+  CC_SAFE_RELEASE_NULL(m_pTextureAtlasDic);
+}
+
+bool CCArmature::init() { return init(nullptr); }
+
+bool CCArmature::init(const char* name, CCBone* parentBone) {
+  m_pParentBone = parentBone;
+  return init(name);
+}
+
+bool CCArmature::init(const char* name) {
+  if (s_nestingDepth >= kMaxNesting) {
+    CCLog("CCArmature::init: armature \"%s\" nests deeper than %d levels", name != nullptr ? name : "", kMaxNesting);
+    return false;
+  }
+  NestingGuard nesting;
+
+  removeAllChildren();
+
+  CC_SAFE_RELEASE(m_pAnimation);
+  m_pAnimation = new CCArmatureAnimation();
+  m_pAnimation->init(this);
+
+  CC_SAFE_RELEASE(m_pBoneDic);
+  m_pBoneDic = new CCDictionary();
+  CC_SAFE_RELEASE(m_pTopBoneList);
+  m_pTopBoneList = new CCArray();
+  m_pTopBoneList->init();
+  CC_SAFE_RELEASE(m_pTextureAtlasDic);
+  m_pTextureAtlasDic = new CCDictionary();
+
+  m_sBlendFunc = {1, 0x303};
+  m_strName = name != nullptr ? name : "";
+
+  CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager();
+  if (!m_strName.empty()) {
+    CCArmatureData* armatureData = manager->getArmatureData(m_strName);
+    if (armatureData == nullptr) {
+      CCLog("CCArmature::init: no armature data named \"%s\"", m_strName.c_str());
+      return false;
+    }
+    CCAnimationData* animationData = manager->getAnimationData(m_strName);
+    m_pAnimation->setAnimationData(animationData);
+    m_pArmatureData = armatureData;
+
+    CCMovementData* firstMovement = nullptr;
+    if (animationData != nullptr && !animationData->movementNames.empty()) {
+      firstMovement = animationData->getMovement(animationData->movementNames[0]);
+    }
+
+    // Names first: making a bone may add others (its parents) to the records' walk.
+    std::vector<std::string> boneNames;
+    CCDictionaryElement* element = nullptr;
+    CCDICT_FOREACH(&armatureData->boneRecords, element) { boneNames.push_back(element->getStrKey()); }
+
+    for (const std::string& boneName : boneNames) {
+      CCBone* bone = createBone(boneName.c_str());
+      if (bone == nullptr || firstMovement == nullptr) continue;
+      CCMovementBoneData* track = firstMovement->getMovementBoneData(boneName);
+      CCFrameData* frame = track != nullptr ? track->getFrameData(0) : nullptr;
+      if (frame == nullptr) continue;
+      bone->getTweenData()->copy(frame);
+      bone->changeDisplayWithIndex(frame->displayIndex, false);
+    }
+    update(0);
+    updateOffsetPoint();
+  } else {
+    m_strName = "new_armature";
+    auto* armatureData = new CCArmatureData();
+    armatureData->autorelease();
+    armatureData->name = m_strName;
+    auto* animationData = new CCAnimationData();
+    animationData->autorelease();
+    animationData->name = m_strName;
+    manager->addArmatureData(m_strName, armatureData);
+    manager->addAnimationData(m_strName, animationData);
+    m_pArmatureData = armatureData;
+    m_pAnimation->setAnimationData(animationData);
+  }
+
+  setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
+  setCascadeOpacityEnabled(true);
+  setCascadeColorEnabled(true);
+  return true;
+}
+
+CCBone* CCArmature::createBone(const char* boneName) {
+  std::vector<std::string> inProgress;
+  return createBone(boneName != nullptr ? boneName : "", inProgress);
+}
+
+CCBone* CCArmature::createBone(const std::string& boneName, std::vector<std::string>& inProgress) {
+  if (CCBone* existing = getBone(boneName.c_str())) return existing;
+
+  CCBoneData* record = m_pArmatureData != nullptr ? m_pArmatureData->getBoneData(boneName) : nullptr;
+  std::string parentName = record != nullptr ? record->parentName : "";
+  if (!parentName.empty()) {
+    inProgress.push_back(boneName);
+    const bool cycle = std::find(inProgress.begin(), inProgress.end(), parentName) != inProgress.end();
+    if (cycle) {
+      CCLog("CCArmature::createBone: bone \"%s\" has itself as an ancestor; it becomes a top bone", boneName.c_str());
+      parentName.clear();
+    } else if (m_pArmatureData->getBoneData(parentName) == nullptr) {
+      CCLog("CCArmature::createBone: parent \"%s\" of bone \"%s\" has no record; it becomes a top bone",
+            parentName.c_str(), boneName.c_str());
+      parentName.clear();
+    } else {
+      createBone(parentName, inProgress);
+    }
+    inProgress.pop_back();
+  }
+
+  CCBone* bone = CCBone::create(boneName.c_str());
+  addBone(bone, parentName.c_str());
+  if (record != nullptr) bone->setBoneData(record);
+  bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
+  return bone;
+}
+
+void CCArmature::addBone(CCBone* bone, const char* parentName) {
+  if (bone == nullptr) return;
+  CCBone* parent = parentName != nullptr && parentName[0] != '\0' ? getBone(parentName) : nullptr;
+  if (parent != nullptr) {
+    parent->addChildBone(bone);
+  } else {
+    m_pTopBoneList->addObject(bone);
+  }
+  bone->setArmature(this);
+  m_pBoneDic->setObject(bone, bone->getName());
+  addChild(bone);
+}
+
+CCBone* CCArmature::getBone(const char* name) const {
+  if (m_pBoneDic == nullptr || name == nullptr) return nullptr;
+  return static_cast<CCBone*>(m_pBoneDic->objectForKey(std::string(name)));
+}
+
+void CCArmature::removeBone(CCBone* bone, bool recursion) {
+  if (bone == nullptr) return;
+  bone->retain();
+  bone->setArmature(nullptr);
+  bone->removeFromParent(recursion);
+  if (m_pTopBoneList->containsObject(bone)) m_pTopBoneList->removeObject(bone);
+  m_pBoneDic->removeObjectForKey(bone->getName());
+  removeChild(bone, true);
+  bone->release();
+}
+
+void CCArmature::changeBoneParent(CCBone* bone, const char* parentName) {
+  if (bone == nullptr) return;
+  if (CCBone* oldParent = bone->getParentBone()) {
+    bone->retain();
+    oldParent->getChildBones()->removeObject(bone);
+    bone->setParentBone(nullptr);
+    bone->release();
+  }
+  if (parentName == nullptr || parentName[0] == '\0') return;
+  CCBone* parent = getBone(parentName);
+  if (parent != nullptr && parent != bone) {
+    parent->addChildBone(bone);
+    if (m_pTopBoneList->containsObject(bone)) m_pTopBoneList->removeObject(bone);
+  } else if (!m_pTopBoneList->containsObject(bone)) {
+    m_pTopBoneList->addObject(bone);
+  }
+}
+
+void CCArmature::setParentBone(CCBone* parentBone) {
+  m_pParentBone = parentBone;
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(m_pBoneDic, element) { static_cast<CCBone*>(element->getObject())->setArmature(this); }
+}
+
+void CCArmature::onEnter() {
+  CCNode::onEnter();
+  scheduleUpdate();
+}
+
+void CCArmature::onExit() {
+  CCNode::onExit();
+  unscheduleUpdate();
+}
+
+void CCArmature::update(float dt) {
+  m_pAnimation->update(dt);
+  for (unsigned int i = 0; i < m_pTopBoneList->count(); ++i) {
+    static_cast<CCBone*>(m_pTopBoneList->objectAtIndex(i))->update(dt);
+  }
+  m_bArmatureTransformDirty = false;
+}
+
+void CCArmature::visit() {
+  stampDrawOrder();
+  if (!m_bVisible) return;
+  ccMatrixStackPush();
+  const bool gridActive = hasActiveGrid();
+  if (gridActive) gridBeforeDraw();
+  transform();
+  sortAllChildren();
+  draw();
+  m_uOrderOfArrival = 0;
+  if (gridActive && hasActiveGrid()) gridAfterDraw();
+  ccMatrixStackPop();
+}
+
+void CCArmature::drawSetup() {
+  ccGLCacheEnable(static_cast<ccGLServerState>(m_eGLServerState));
+  if (m_pShaderProgram != nullptr) {
+    m_pShaderProgram->use();
+    m_pShaderProgram->setBuiltinUniforms();
+  }
+  ccGLCacheBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
+}
+
+void CCArmature::flush(CCTextureAtlas* atlas) {
+  if (atlas->getTotalQuads() > 0) atlas->drawQuads();
+  atlas->removeAllQuads();
+}
+
+namespace {
+
+// Room for one more quad. The atlas doubles when full; when it cannot grow
+// the quads so far are drawn and it starts again from empty.
+bool makeRoom(CCTextureAtlas* atlas, const std::function<void(CCTextureAtlas*)>& flush) {
+  if (atlas->getTotalQuads() < atlas->getCapacity()) return true;
+  const unsigned int capacity = atlas->getCapacity();
+  const unsigned int wanted = capacity == 0 ? 4 : capacity * 2;
+  if (wanted <= CCTextureAtlas::kMaxCapacity && atlas->resizeCapacity(wanted)) return true;
+  CCLog("CCArmature::draw: the atlas cannot grow past %u quads; drawing what it holds", capacity);
+  flush(atlas);
+  if (atlas->getCapacity() == 0 && !atlas->resizeCapacity(4)) return false;
+  return atlas->getTotalQuads() < atlas->getCapacity();
+}
+
+}  // namespace
+
+void CCArmature::draw() {
+  const bool outermost = m_pParentBone == nullptr && m_pBatchNode == nullptr;
+  if (outermost) drawSetup();
+  auto flushAtlas = [this](CCTextureAtlas* atlas) { flush(atlas); };
+
+  if (m_pChildren != nullptr) {
+    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
+      auto* child = static_cast<CCNode*>(m_pChildren->objectAtIndex(i));
+      auto* bone = dynamic_cast<CCBone*>(child);
+      CCNode* node = bone != nullptr ? bone->getDisplayRenderNode() : child;
+      if (node == nullptr) continue;
+
+      const int type = bone != nullptr ? bone->getDisplayRenderNodeType() : CS_DISPLAY_MAX;
+      if (bone != nullptr && type == CS_DISPLAY_SPRITE) {
+        auto* skin = static_cast<CCSkin*>(node);
+        CCTextureAtlas* atlas = skin->getTextureAtlas();
+        const ccBlendFunc blend = bone->getBlendFunc();
+        if (m_pAtlas != nullptr && (atlas != m_pAtlas || !isDefaultBlend(blend))) flush(m_pAtlas);
+        m_pAtlas = atlas;
+        if (atlas == nullptr || !makeRoom(atlas, flushAtlas)) continue;
+        skin->updateTransform();
+        if (!isDefaultBlend(blend)) {
+          ccGLCacheBlendFunc(blend.src, blend.dst);
+          flush(atlas);
+          ccGLCacheBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
+        }
+      } else if (bone != nullptr && type == CS_DISPLAY_ARMATURE) {
+        auto* nested = static_cast<CCArmature*>(node);
+        if (m_pAtlas != nullptr && m_pAtlas != nested->getTextureAtlas()) flush(m_pAtlas);
+        nested->draw();
+        m_pAtlas = nested->getTextureAtlas();
+      } else {
+        if (m_pAtlas != nullptr) flush(m_pAtlas);
+        node->visit();
+        drawSetup();
+      }
+    }
+  }
+
+  if (m_pAtlas != nullptr && outermost) flush(m_pAtlas);
+}
+
+CCAffineTransform CCArmature::nodeToParentTransform() {
+  if (!m_bTransformDirty) return m_sTransform;
+  m_bArmatureTransformDirty = true;
+
+  float x = m_obPosition.x;
+  float y = m_obPosition.y;
+  if (m_bIgnoreAnchorPointForPosition) {
+    x += m_obAnchorPointInPoints.x;
+    y += m_obAnchorPointInPoints.y;
+  }
+
+  float cx = 1, sx = 0, cy = 1, sy = 0;
+  if (m_fRotationX != 0 || m_fRotationY != 0) {
+    const float radiansX = m_fRotationX * kRadiansPerDegree;
+    const float radiansY = m_fRotationY * kRadiansPerDegree;
+    cx = std::cos(radiansX);
+    sx = -std::sin(radiansX);
+    cy = std::cos(radiansY);
+    sy = -std::sin(radiansY);
+  }
+
+  x += cy * m_pOffsetPoint.x * m_fScaleX + -sx * m_pOffsetPoint.y * m_fScaleY;
+  y += sy * m_pOffsetPoint.x * m_fScaleX + cx * m_pOffsetPoint.y * m_fScaleY;
+
+  const bool needsSkew = m_fSkewX != 0 || m_fSkewY != 0;
+  const float ax = m_obAnchorPointInPoints.x;
+  const float ay = m_obAnchorPointInPoints.y;
+  const bool hasAnchor = ax != 0 || ay != 0;
+  if (!needsSkew && hasAnchor) {
+    x += cy * -ax * m_fScaleX + -sx * -ay * m_fScaleY;
+    y += sy * -ax * m_fScaleX + cx * -ay * m_fScaleY;
+  }
+
+  m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
+  if (needsSkew) {
+    const CCAffineTransform skew = CCAffineTransformMake(1, std::tan(m_fSkewY * kRadiansPerDegree),
+                                                         std::tan(m_fSkewX * kRadiansPerDegree), 1, 0, 0);
+    m_sTransform = CCAffineTransformConcat(skew, m_sTransform);
+    if (hasAnchor) m_sTransform = CCAffineTransformTranslate(m_sTransform, -ax, -ay);
+  }
+  if (m_bAdditionalTransformDirty) {
+    m_sTransform = CCAffineTransformConcat(m_sTransform, m_sAdditionalTransform);
+    m_bAdditionalTransformDirty = false;
+  }
+  m_bTransformDirty = false;
+  return m_sTransform;
+}
+
+void CCArmature::updateOffsetPoint() {
+  const CCRect rect = boundingBox();
+  setContentSize(rect.size);
+  m_pOffsetPoint = CCPoint(-rect.origin.x, -rect.origin.y);
+  if (rect.size.width != 0 && rect.size.height != 0) {
+    setAnchorPoint(CCPoint(m_pOffsetPoint.x / rect.size.width, m_pOffsetPoint.y / rect.size.height));
+  }
+}
+
+CCRect CCArmature::boundingBox() {
+  bool first = true;
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pChildren, object) {
+    auto* bone = dynamic_cast<CCBone*>(object);
+    if (bone == nullptr) continue;
+    const CCRect r = bone->getDisplayManager()->getBoundingBox();
+    if (r.size.width == 0 || r.size.height == 0) continue;
+    if (first) {
+      minX = r.getMinX(), minY = r.getMinY(), maxX = r.getMaxX(), maxY = r.getMaxY();
+      first = false;
+    } else {
+      minX = std::min(minX, r.getMinX());
+      minY = std::min(minY, r.getMinY());
+      maxX = std::max(maxX, r.getMaxX());
+      maxY = std::max(maxY, r.getMaxY());
+    }
+  }
+  return CCRectApplyAffineTransform(CCRect(minX, minY, maxX - minX, maxY - minY), nodeToParentTransform());
+}
+
+CCRect CCArmature::getCascadeBoundingBox() {
+  if (m_cascadeBoundingBox.size.width > 0 && m_cascadeBoundingBox.size.height > 0) return m_cascadeBoundingBox;
+  const CCRect box = boundingBox();
+  if (m_pParent == nullptr) return box;
+  return CCRectApplyAffineTransform(box, m_pParent->nodeToWorldTransform());
+}
+
+CCBone* CCArmature::getBoneAtPoint(float x, float y) {
+  if (m_pChildren == nullptr) return nullptr;
+  for (int i = static_cast<int>(m_pChildren->count()) - 1; i >= 0; --i) {
+    auto* bone = dynamic_cast<CCBone*>(m_pChildren->objectAtIndex(i));
+    if (bone != nullptr && bone->getDisplayManager()->containPoint(x, y)) return bone;
+  }
+  return nullptr;
+}
+
+CCTextureAtlas* CCArmature::getTexureAtlasWithTexture(CCTexture2D* texture) {
+  if (texture == nullptr) return nullptr;
+  if (m_pParentBone != nullptr && m_pParentBone->getArmature() != nullptr) {
+    return m_pParentBone->getArmature()->getTexureAtlasWithTexture(texture);
+  }
+  if (m_pBatchNode != nullptr) return m_pBatchNode->getTexureAtlasWithTexture(texture);
+
+  const intptr_t key = static_cast<intptr_t>(texture->getName());
+  auto* atlas = static_cast<CCTextureAtlas*>(m_pTextureAtlasDic->objectForKey(key));
+  if (atlas == nullptr) {
+    atlas = CCTextureAtlas::createWithTexture(texture, 4);
+    if (atlas == nullptr) return nullptr;
+    m_pTextureAtlasDic->setObject(atlas, key);
+  }
+  return atlas;
+}
+
+void CCArmature::drawContour() {
+  std::vector<CCPoint> points;
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(m_pBoneDic, element) {
+    CCArray* bodies = static_cast<CCBone*>(element->getObject())->getColliderBodyList();
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(bodies, object) {
+      CCArray* vertices = static_cast<ColliderBody*>(object)->getCalculatedVertexList();
+      points.clear();
+      CCObject* vertexObject = nullptr;
+      CCARRAY_FOREACH(vertices, vertexObject) {
+        auto* vertex = static_cast<ContourVertex*>(vertexObject);
+        points.emplace_back(vertex->x, vertex->y);
+      }
+      if (!points.empty()) ccDrawPoly(points.data(), static_cast<unsigned int>(points.size()), true);
+    }
+  }
+}
+
+}  // namespace cocostudio

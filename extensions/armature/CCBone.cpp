@@ -1,0 +1,259 @@
+#include "extensions/armature/CCBone.h"
+
+#include "cocos2dx/base/ccMacros.h"
+
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/animation/CCTween.h"
+#include "extensions/armature/display/CCDecorativeDisplay.h"
+#include "extensions/armature/display/CCDisplayFactory.h"
+#include "extensions/armature/display/CCDisplayManager.h"
+#include "extensions/armature/physics/CCColliderDetector.h"
+#include "extensions/armature/utils/CCTransformHelp.h"
+
+using namespace cocos2d;
+
+namespace cocostudio {
+
+namespace {
+constexpr float kVersionRelativePoses = 0.3f;
+constexpr float kRadiansPerDegree = 0.017453292f;
+}  // namespace
+
+CCBone* CCBone::create() { return create(nullptr); }
+
+CCBone* CCBone::create(const char* name) {
+  auto* bone = new CCBone();
+  if (bone->init(name)) {
+    bone->autorelease();
+    return bone;
+  }
+  delete bone;
+  return nullptr;
+}
+
+CCBone::~CCBone() {
+  CC_SAFE_RELEASE_NULL(m_pTweenData);
+  // Child bones keep the armature as their node parent: the list goes here,
+  // before the node's destructor would clear their parent.
+  CC_SAFE_RELEASE_NULL(m_pChildren);
+  CC_SAFE_RELEASE_NULL(m_pTween);
+  CC_SAFE_RELEASE_NULL(m_pDisplayManager);
+  CC_SAFE_RELEASE_NULL(m_pWorldInfo);
+  CC_SAFE_RELEASE_NULL(m_pBoneData);
+  CC_SAFE_RELEASE_NULL(m_pChildArmature);
+}
+
+bool CCBone::init() { return init(nullptr); }
+
+bool CCBone::init(const char* name) {
+  CCNode::init();
+  if (name != nullptr) m_strName = name;
+
+  CC_SAFE_RELEASE(m_pTweenData);
+  m_pTweenData = new CCFrameData();
+
+  CC_SAFE_RELEASE(m_pTween);
+  m_pTween = new CCTween();
+  m_pTween->init(this);
+
+  CC_SAFE_RELEASE(m_pDisplayManager);
+  m_pDisplayManager = new CCDisplayManager();
+  m_pDisplayManager->init(this);
+
+  CC_SAFE_RELEASE(m_pWorldInfo);
+  m_pWorldInfo = new CCBaseData();
+
+  CC_SAFE_RELEASE(m_pBoneData);
+  m_pBoneData = new CCBoneData();
+  m_pBoneData->init();
+  return true;
+}
+
+void CCBone::setBoneData(CCBoneData* boneData) {
+  if (boneData == nullptr || boneData == m_pBoneData) return;
+  boneData->retain();
+  CC_SAFE_RELEASE(m_pBoneData);
+  m_pBoneData = boneData;
+  m_strName = boneData->name;
+  m_nZOrder = boneData->zOrder;
+  m_pDisplayManager->initDisplayList(boneData);
+}
+
+void CCBone::setArmature(CCArmature* armature) {
+  m_pArmature = armature;
+  if (armature != nullptr) {
+    m_pTween->setAnimation(armature->getAnimation());
+    m_fDataVersion = armature->getArmatureData() != nullptr ? armature->getArmatureData()->dataVersion : 0;
+    m_pArmatureParentBone = armature->getParentBone();
+  } else {
+    m_pArmatureParentBone = nullptr;
+  }
+}
+
+void CCBone::update(float dt) {
+  if (m_pParentBone != nullptr) m_bBoneTransformDirty = m_bBoneTransformDirty || m_pParentBone->isTransformDirty();
+  if (m_pArmatureParentBone != nullptr && !m_bBoneTransformDirty) {
+    m_bBoneTransformDirty = m_pArmatureParentBone->isTransformDirty();
+  }
+
+  if (m_bBoneTransformDirty) {
+    if (m_fDataVersion >= kVersionRelativePoses) {
+      addBaseData(m_pTweenData, m_pBoneData);
+      m_pTweenData->scaleX -= 1;
+      m_pTweenData->scaleY -= 1;
+    }
+    m_pWorldInfo->x = m_pTweenData->x + m_obPosition.x;
+    m_pWorldInfo->y = m_pTweenData->y + m_obPosition.y;
+    m_pWorldInfo->scaleX = m_pTweenData->scaleX * m_fScaleX;
+    m_pWorldInfo->scaleY = m_pTweenData->scaleY * m_fScaleY;
+    m_pWorldInfo->skewX = m_pTweenData->skewX + m_fSkewX * kRadiansPerDegree + m_fRotationX * kRadiansPerDegree;
+    m_pWorldInfo->skewY = m_pTweenData->skewY + m_fSkewY * kRadiansPerDegree - m_fRotationY * kRadiansPerDegree;
+
+    if (m_pParentBone != nullptr) {
+      applyParentTransform(m_pParentBone);
+    } else if (m_pArmatureParentBone != nullptr) {
+      applyParentTransform(m_pArmatureParentBone);
+    }
+
+    matrixFromBaseData(m_pWorldInfo, m_tWorldTransform);
+    if (m_pArmatureParentBone != nullptr) {
+      m_tWorldTransform = CCAffineTransformConcat(m_tWorldTransform, m_pArmature->nodeToParentTransform());
+    }
+  }
+
+  const bool armatureDirty = m_pArmature != nullptr && m_pArmature->getArmatureTransformDirty();
+  CCDisplayFactory::updateDisplay(this, dt, m_bBoneTransformDirty || armatureDirty);
+
+  if (m_pChildren != nullptr) {
+    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
+      static_cast<CCBone*>(m_pChildren->objectAtIndex(i))->update(dt);
+    }
+  }
+  m_bBoneTransformDirty = false;
+}
+
+void CCBone::applyParentTransform(CCBone* parent) {
+  const CCAffineTransform& p = parent->m_tWorldTransform;
+  const CCBaseData* w = parent->m_pWorldInfo;
+  const float x = m_pWorldInfo->x;
+  const float y = m_pWorldInfo->y;
+  m_pWorldInfo->x = x * p.a + y * p.c + w->x;
+  m_pWorldInfo->y = x * p.b + y * p.d + w->y;
+  m_pWorldInfo->scaleX *= w->scaleX;
+  m_pWorldInfo->scaleY *= w->scaleY;
+  m_pWorldInfo->skewX += w->skewX;
+  m_pWorldInfo->skewY += w->skewY;
+}
+
+void CCBone::setBlendFunc(const ccBlendFunc& blendFunc) {
+  if (m_sBlendFunc.src != blendFunc.src || m_sBlendFunc.dst != blendFunc.dst) {
+    m_sBlendFunc = blendFunc;
+    m_bBlendDirty = true;
+  }
+}
+
+void CCBone::updateDisplayedColor(const ccColor3B& parentColor) {
+  m_realColor = ccc3(255, 255, 255);
+  CCNode::updateDisplayedColor(parentColor);
+  updateColor();
+}
+
+void CCBone::updateDisplayedOpacity(GLubyte parentOpacity) {
+  m_realOpacity = 255;
+  CCNode::updateDisplayedOpacity(parentOpacity);
+  updateColor();
+}
+
+void CCBone::setColor(const ccColor3B& color) {
+  CCNode::setColor(color);
+  updateColor();
+}
+
+void CCBone::setOpacity(GLubyte opacity) {
+  CCNode::setOpacity(opacity);
+  updateColor();
+}
+
+void CCBone::updateColor() {
+  CCNode* display = m_pDisplayManager->getDisplayRenderNode();
+  if (display == nullptr) return;
+  display->setColor(ccc3(static_cast<GLubyte>(m_displayedColor.r * m_pTweenData->r / 255),
+                         static_cast<GLubyte>(m_displayedColor.g * m_pTweenData->g / 255),
+                         static_cast<GLubyte>(m_displayedColor.b * m_pTweenData->b / 255)));
+  display->setOpacity(static_cast<GLubyte>(m_displayedOpacity * m_pTweenData->a / 255));
+}
+
+void CCBone::updateZOrder() {
+  if (m_fDataVersion >= kVersionRelativePoses) {
+    setZOrder(m_pTweenData->zOrder + m_pBoneData->zOrder);
+  } else {
+    setZOrder(m_pTweenData->zOrder);
+  }
+}
+
+void CCBone::setZOrder(int zOrder) {
+  if (m_nZOrder != zOrder) CCNode::setZOrder(zOrder);
+}
+
+void CCBone::addChildBone(CCBone* child) {
+  if (child == nullptr || child == this) return;
+  if (m_pChildren == nullptr) {
+    m_pChildren = CCArray::createWithCapacity(4);
+    m_pChildren->retain();
+  }
+  if (m_pChildren->indexOfObject(child) == CC_INVALID_INDEX) {
+    m_pChildren->addObject(child);
+    child->setParentBone(this);
+  }
+}
+
+void CCBone::removeChildBone(CCBone* bone, bool recursion) {
+  if (m_pChildren == nullptr || bone == nullptr || m_pChildren->indexOfObject(bone) == CC_INVALID_INDEX) return;
+  if (recursion) {
+    CCArray* grandChildren = bone->m_pChildren;
+    while (grandChildren != nullptr && grandChildren->count() > 0) {
+      bone->removeChildBone(static_cast<CCBone*>(grandChildren->lastObject()), recursion);
+    }
+  }
+  bone->setParentBone(nullptr);
+  bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
+  m_pChildren->removeObject(bone);
+}
+
+void CCBone::removeFromParent(bool recursion) {
+  if (m_pParentBone != nullptr) m_pParentBone->removeChildBone(this, recursion);
+}
+
+void CCBone::setChildArmature(CCArmature* childArmature) {
+  if (m_pChildArmature == childArmature) return;
+  if (childArmature == nullptr && m_pChildArmature != nullptr) m_pChildArmature->setParentBone(nullptr);
+  CC_SAFE_RETAIN(childArmature);
+  CC_SAFE_RELEASE(m_pChildArmature);
+  m_pChildArmature = childArmature;
+}
+
+CCAffineTransform CCBone::nodeToWorldTransform() {
+  if (m_pArmature == nullptr) return m_tWorldTransform;
+  return CCAffineTransformConcat(m_tWorldTransform, m_pArmature->nodeToWorldTransform());
+}
+
+CCArray* CCBone::getColliderBodyList() {
+  CCDecorativeDisplay* display = m_pDisplayManager->getCurrentDecorativeDisplay();
+  if (display == nullptr || display->getColliderDetector() == nullptr) return nullptr;
+  return display->getColliderDetector()->getColliderBodyList();
+}
+
+CCNode* CCBone::getDisplayRenderNode() { return m_pDisplayManager->getDisplayRenderNode(); }
+
+int CCBone::getDisplayRenderNodeType() { return m_pDisplayManager->getDisplayRenderNodeType(); }
+
+void CCBone::addDisplay(CCDisplayData* displayData, int index) { m_pDisplayManager->addDisplay(displayData, index); }
+
+void CCBone::addDisplay(CCNode* display, int index) { m_pDisplayManager->addDisplay(display, index); }
+
+void CCBone::removeDisplay(int index) { m_pDisplayManager->removeDisplay(index); }
+
+void CCBone::changeDisplayWithIndex(int index, bool force) { m_pDisplayManager->changeDisplayWithIndex(index, force); }
+
+}  // namespace cocostudio

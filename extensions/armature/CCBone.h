@@ -1,0 +1,102 @@
+#pragma once
+
+#include <string>
+
+#include "cocos2dx/node/CCNode.h"
+#include "extensions/armature/data/CCDatas.h"
+
+namespace cocostudio {
+
+class CCArmature;
+class CCDisplayManager;
+class CCTween;
+
+// One joint of an armature: its bind pose, the working pose its tween writes
+// and the displays it shows. Every bone is a node child of its armature; the
+// bone hierarchy is kept apart, child bones in this node's children array
+// (their node parent stays the armature).
+class CCBone : public cocos2d::CCNode {
+ public:
+  static CCBone* create();
+  static CCBone* create(const char* name);
+
+  CCBone() = default;
+  ~CCBone() override;
+
+  void update(float dt) override;
+  bool init() override;
+  void setZOrder(int zOrder) override;
+  cocos2d::CCAffineTransform nodeToWorldTransform() override;
+  void setColor(const cocos2d::ccColor3B& color) override;
+  void setOpacity(GLubyte opacity) override;
+  void updateDisplayedColor(const cocos2d::ccColor3B& parentColor) override;
+  void updateDisplayedOpacity(GLubyte parentOpacity) override;
+
+  virtual bool init(const char* name);
+  virtual void setTransformDirty(bool dirty) { m_bBoneTransformDirty = dirty; }
+  virtual bool isTransformDirty() { return m_bBoneTransformDirty; }
+  virtual void setBlendFunc(const cocos2d::ccBlendFunc& blendFunc);
+  virtual cocos2d::ccBlendFunc getBlendFunc() { return m_sBlendFunc; }
+  virtual void setBlendDirty(bool dirty) { m_bBlendDirty = dirty; }
+  virtual bool isBlendDirty() { return m_bBlendDirty; }
+  virtual cocos2d::CCAffineTransform nodeToArmatureTransform() { return m_tWorldTransform; }
+  virtual cocos2d::CCArray* getColliderBodyList();
+  virtual CCBoneData* getBoneData() { return m_pBoneData; }
+  virtual void setBoneData(CCBoneData* boneData);
+  virtual CCArmature* getArmature() { return m_pArmature; }
+  virtual void setArmature(CCArmature* armature);
+  virtual CCArmature* getChildArmature() { return m_pChildArmature; }
+  virtual void setChildArmature(CCArmature* childArmature);
+  virtual CCDisplayManager* getDisplayManager() { return m_pDisplayManager; }
+  virtual void setDisplayManager(CCDisplayManager* displayManager) { m_pDisplayManager = displayManager; }
+  virtual bool getIgnoreMovementBoneData() { return m_bIgnoreMovementBoneData; }
+  virtual void setIgnoreMovementBoneData(bool ignore) { m_bIgnoreMovementBoneData = ignore; }
+  virtual void applyParentTransform(CCBone* parent);
+  virtual CCFrameData* getTweenData() { return m_pTweenData; }
+  virtual std::string getName() { return m_strName; }
+  virtual void setName(const std::string& name) { m_strName = name; }
+  virtual CCBaseData* getWorldInfo() { return m_pWorldInfo; }
+
+  const std::string& name() const { return m_strName; }
+  CCTween* getTween() { return m_pTween; }
+  void setParentBone(CCBone* parent) { m_pParentBone = parent; }
+  CCBone* getParentBone() { return m_pParentBone; }
+  // The child bones, or null before the first.
+  cocos2d::CCArray* getChildBones() { return m_pChildren; }
+
+  void addChildBone(CCBone* child);
+  void removeChildBone(CCBone* bone, bool recursion);
+  void removeFromParent(bool recursion);
+  using cocos2d::CCNode::removeFromParent;
+
+  void updateZOrder();
+  void updateColor();
+
+  // Forwarded to the display manager.
+  cocos2d::CCNode* getDisplayRenderNode();
+  int getDisplayRenderNodeType();
+  void addDisplay(CCDisplayData* displayData, int index);
+  void addDisplay(cocos2d::CCNode* display, int index);
+  void removeDisplay(int index);
+  void changeDisplayWithIndex(int index, bool force);
+
+ protected:
+  CCBoneData* m_pBoneData = nullptr;
+  CCArmature* m_pArmature = nullptr;
+  CCArmature* m_pChildArmature = nullptr;
+  CCDisplayManager* m_pDisplayManager = nullptr;
+  bool m_bIgnoreMovementBoneData = false;
+  CCTween* m_pTween = nullptr;
+  CCFrameData* m_pTweenData = nullptr;
+  std::string m_strName;
+  CCBone* m_pParentBone = nullptr;
+  bool m_bBoneTransformDirty = true;
+  cocos2d::CCAffineTransform m_tWorldTransform = cocos2d::CCAffineTransformIdentity;
+  CCBaseData* m_pWorldInfo = nullptr;
+  CCBone* m_pArmatureParentBone = nullptr;
+  float m_fDataVersion = 0;
+  cocos2d::ccBlendFunc m_sBlendFunc = {1, 0x303};
+  bool m_bBlendDirty = false;
+};
+
+}  // namespace cocostudio

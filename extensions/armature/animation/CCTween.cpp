@@ -1,0 +1,288 @@
+#include "extensions/armature/animation/CCTween.h"
+
+#include "cocos2dx/base/ccMacros.h"
+
+#include <cmath>
+
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/CCBone.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/display/CCDisplayManager.h"
+#include "extensions/armature/utils/CCTransformHelp.h"
+#include "extensions/armature/utils/CCTweenFunction.h"
+#include "extensions/armature/utils/CCTweenType.h"
+
+using namespace cocos2d;
+
+namespace cocostudio {
+
+namespace {
+constexpr float kVersionRelativePoses = 0.3f;
+constexpr double kHalfPi = 1.5707963267948966;
+}  // namespace
+
+CCTween* CCTween::create(CCBone* bone) {
+  auto* tween = new CCTween();
+  if (tween->init(bone)) {
+    tween->autorelease();
+    return tween;
+  }
+  delete tween;
+  return nullptr;
+}
+
+CCTween::~CCTween() {
+  CC_SAFE_RELEASE_NULL(m_pFrom);
+  CC_SAFE_RELEASE_NULL(m_pBetween);
+}
+
+bool CCTween::init(CCBone* bone) {
+  CC_SAFE_RELEASE(m_pFrom);
+  CC_SAFE_RELEASE(m_pBetween);
+  m_pFrom = new CCFrameData();
+  m_pBetween = new CCFrameData();
+  m_pBone = bone;
+  m_pTweenData = bone->getTweenData();
+  m_pTweenData->displayIndex = -1;
+  m_pAnimation = bone->getArmature() != nullptr ? bone->getArmature()->getAnimation() : nullptr;
+  return true;
+}
+
+void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int durationTween, int loop, int tweenEasing) {
+  CCProcessBase::play(durationTo, durationTween, loop, tweenEasing);
+  m_eLoopType = loop != 0 ? ANIMATION_TO_LOOP_FRONT : ANIMATION_NO_LOOP;
+  m_iTotalDuration = 0;
+  m_iBetweenDuration = 0;
+  m_iFromIndex = 0;
+  m_iToIndex = 0;
+
+  const bool sameTrack = m_pMovementBoneData == movementBoneData;
+  m_pMovementBoneData = movementBoneData;
+  m_iRawDuration = static_cast<int>(movementBoneData->duration);
+
+  CCFrameData* nextKeyFrame = movementBoneData->getFrameData(0);
+  m_pTweenData->displayIndex = nextKeyFrame->displayIndex;
+
+  CCArmature* armature = m_pBone->getArmature();
+  if (armature != nullptr && armature->getArmatureData() != nullptr &&
+      armature->getArmatureData()->dataVersion >= kVersionRelativePoses) {
+    subtractBaseData(m_pTweenData, m_pBone->getBoneData());
+    m_pTweenData->scaleX += 1;
+    m_pTweenData->scaleY += 1;
+  }
+
+  const unsigned int frameCount = movementBoneData->frameList.count();
+  if (m_iRawDuration == 0 || frameCount == 1) {
+    m_eLoopType = SINGLE_FRAME;
+    if (durationTo == 0) {
+      prepareSegment(nextKeyFrame, nextKeyFrame, true);
+    } else {
+      prepareSegment(m_pTweenData, nextKeyFrame, true);
+    }
+    m_eFrameTweenEasing = TWEEN_LINEAR;
+  } else if (frameCount > 1) {
+    m_iDurationTween = static_cast<int>(durationTween * movementBoneData->scale);
+    if (loop != 0 && movementBoneData->delay != 0) {
+      prepareSegment(m_pTweenData, applyTweenPose(findKeyFramePair(1 - movementBoneData->delay), m_pBetween), true);
+    } else if (durationTo == 0 || sameTrack) {
+      prepareSegment(nextKeyFrame, nextKeyFrame, true);
+    } else {
+      prepareSegment(m_pTweenData, nextKeyFrame, true);
+    }
+  }
+  applyTweenPose(0, nullptr);
+}
+
+void CCTween::gotoAndPlay(int frameIndex) {
+  CCProcessBase::gotoFrame(frameIndex);
+  m_iTotalDuration = 0;
+  m_iBetweenDuration = 0;
+  m_iFromIndex = 0;
+  m_iToIndex = 0;
+  m_bIsPlaying = true;
+  m_bIsPause = false;
+  m_bIsComplete = false;
+  const int lastFrame = m_iRawDuration - 1;
+  m_fCurrentPercent = lastFrame > 0 ? static_cast<float>(m_iCurFrameIndex) / static_cast<float>(lastFrame) : 0;
+  m_fCurrentFrame = m_iNextFrameIndex * m_fCurrentPercent;
+}
+
+void CCTween::gotoAndPause(int frameIndex) {
+  gotoAndPlay(frameIndex);
+  pause();
+}
+
+void CCTween::afterClockStep() {
+  if (m_fCurrentPercent >= 1) {
+    switch (m_eLoopType) {
+      case SINGLE_FRAME:
+        m_fCurrentPercent = 1;
+        m_bIsPlaying = false;
+        break;
+      case ANIMATION_NO_LOOP:
+        m_eLoopType = ANIMATION_MAX;
+        m_fCurrentPercent = m_iDurationTween <= 0 ? 1 : (m_fCurrentPercent - 1) * m_iNextFrameIndex / m_iDurationTween;
+        if (m_fCurrentPercent >= 1) {
+          m_fCurrentPercent = 1;
+          m_bIsComplete = true;
+          m_bIsPlaying = false;
+          break;
+        }
+        m_iNextFrameIndex = m_iDurationTween;
+        m_fCurrentFrame = m_iDurationTween * m_fCurrentPercent;
+        m_iTotalDuration = 0;
+        m_iBetweenDuration = 0;
+        m_iFromIndex = 0;
+        m_iToIndex = 0;
+        break;
+      case ANIMATION_TO_LOOP_FRONT:
+        m_eLoopType = ANIMATION_LOOP_FRONT;
+        m_iNextFrameIndex = m_iDurationTween > 0 ? m_iDurationTween : 1;
+        if (m_pMovementBoneData->delay != 0) {
+          m_fCurrentFrame = (1 - m_pMovementBoneData->delay) * m_iNextFrameIndex;
+          m_fCurrentPercent = m_fCurrentFrame / m_iNextFrameIndex;
+        } else {
+          m_fCurrentPercent = 0;
+          m_fCurrentFrame = 0;
+        }
+        m_iTotalDuration = 0;
+        m_iBetweenDuration = 0;
+        m_iFromIndex = 0;
+        m_iToIndex = 0;
+        break;
+      case ANIMATION_MAX:
+        m_fCurrentPercent = 1;
+        m_bIsComplete = true;
+        m_bIsPlaying = false;
+        break;
+      default:
+        m_fCurrentFrame = std::fmod(m_fCurrentFrame, static_cast<float>(m_iNextFrameIndex));
+        m_iTotalDuration = 0;
+        m_iBetweenDuration = 0;
+        break;
+    }
+  }
+
+  float percent = m_fCurrentPercent;
+  if (percent < 1 && m_eLoopType < ANIMATION_TO_LOOP_BACK) {
+    percent = static_cast<float>(std::sin(percent * kHalfPi));
+    m_fCurrentPercent = percent;
+  }
+  if (m_eLoopType >= ANIMATION_LOOP_FRONT) percent = findKeyFramePair(percent);
+  if (m_eFrameTweenEasing != TWEEN_EASING_MAX) applyTweenPose(percent, nullptr);
+}
+
+float CCTween::findKeyFramePair(float currentPercent) {
+  const float delay = m_pMovementBoneData->delay;
+  if (currentPercent > 1 && delay != 0) currentPercent = std::fmod(currentPercent, 1.0f);
+
+  const float playedTime = (m_iRawDuration - 1) * currentPercent;
+  CCArray& frames = m_pMovementBoneData->frameList;
+  const int length = static_cast<int>(frames.count());
+
+  if (length > 0 && (playedTime < m_iTotalDuration || playedTime >= m_iTotalDuration + m_iBetweenDuration)) {
+    auto frameAt = [&](int index) { return static_cast<CCFrameData*>(frames.objectAtIndex(index)); };
+    CCFrameData* first = frameAt(0);
+    CCFrameData* last = frameAt(length - 1);
+
+    if (playedTime < first->frameID) {
+      prepareSegment(first, first, true);
+      return m_fCurrentPercent;
+    }
+    if (playedTime >= last->frameID) {
+      if (m_bPassLastFrame) {
+        prepareSegment(last, last, true);
+        return m_fCurrentPercent;
+      }
+      m_bPassLastFrame = true;
+    } else {
+      m_bPassLastFrame = false;
+    }
+
+    CCFrameData* from = nullptr;
+    CCFrameData* to = nullptr;
+    // Bounded: every key frame is visited at most twice before the pair is found.
+    for (int steps = 0; steps <= 2 * length + 1; ++steps) {
+      m_iFromIndex = m_iToIndex < length ? m_iToIndex : 0;
+      from = frameAt(m_iFromIndex);
+      m_iTotalDuration = from->frameID;
+      m_iToIndex = m_iFromIndex + 1;
+      if (m_iToIndex >= length) m_iToIndex = 0;
+      to = frameAt(m_iToIndex);
+
+      if (!from->eventName.empty() && m_pAnimation != nullptr && !m_pAnimation->isIgnoreFrameEvent()) {
+        m_pAnimation->queueFrameEvent(m_pBone, from->eventName.c_str(), from->frameID, static_cast<int>(playedTime));
+      }
+
+      if (playedTime == from->frameID || (m_bPassLastFrame && m_iFromIndex == length - 1)) break;
+      if (playedTime >= from->frameID && playedTime < to->frameID) break;
+    }
+
+    m_iBetweenDuration = to->frameID - from->frameID;
+    m_eFrameTweenEasing = from->tweenEasing;
+    prepareSegment(from, to, false);
+  }
+
+  float progress = m_iBetweenDuration != 0 ? (playedTime - m_iTotalDuration) / m_iBetweenDuration : 0;
+  int easing = m_eFrameTweenEasing != TWEEN_LINEAR ? m_eFrameTweenEasing : m_eTweenEasing;
+  if (easing == TWEEN_LINEAR || easing == TWEEN_EASING_MAX || m_bPassLastFrame) return progress;
+  return CCTweenFunction::easeProgress(easing, progress, m_pFrom->easingParams, m_pFrom->easingParamCount);
+}
+
+void CCTween::prepareSegment(CCFrameData* from, CCFrameData* to, bool limit) {
+  if (from->displayIndex < 0 && to->displayIndex >= 0) {
+    m_pFrom->copy(to);
+    m_pBetween->subtract(to, to, limit);
+  } else if (to->displayIndex < 0 && from->displayIndex >= 0) {
+    m_pFrom->copy(from);
+    m_pBetween->subtract(to, to, limit);
+  } else {
+    m_pFrom->copy(from);
+    m_pBetween->subtract(from, to, limit);
+  }
+  if (!from->isTween) {
+    m_pTweenData->copy(from);
+    m_pTweenData->isTween = true;
+  }
+  enterKeyFrame(from);
+}
+
+void CCTween::enterKeyFrame(CCFrameData* keyFrame) {
+  if (keyFrame == nullptr) return;
+  CCDisplayManager* displayManager = m_pBone->getDisplayManager();
+  if (!displayManager->getForceChangeDisplay()) {
+    displayManager->changeDisplayWithIndex(keyFrame->displayIndex, false);
+  }
+  m_pTweenData->zOrder = keyFrame->zOrder;
+  m_pBone->updateZOrder();
+  m_pBone->setBlendFunc(keyFrame->blendFunc);
+
+  CCArmature* childArmature = m_pBone->getChildArmature();
+  if (childArmature != nullptr && !keyFrame->childMovement.empty()) {
+    childArmature->getAnimation()->play(keyFrame->childMovement.c_str(), -1, -1, -1, 10000);
+  }
+}
+
+CCFrameData* CCTween::applyTweenPose(float percent, CCFrameData* node) {
+  if (node == nullptr) node = m_pTweenData;
+  const float q = m_pFrom->isTween ? percent : 0;
+  node->x = m_pFrom->x + q * m_pBetween->x;
+  node->y = m_pFrom->y + q * m_pBetween->y;
+  node->skewX = m_pFrom->skewX + q * m_pBetween->skewX;
+  node->skewY = m_pFrom->skewY + q * m_pBetween->skewY;
+  node->scaleX = m_pFrom->scaleX + q * m_pBetween->scaleX;
+  node->scaleY = m_pFrom->scaleY + q * m_pBetween->scaleY;
+  m_pBone->setTransformDirty(true);
+  if (m_pBetween->hasColor) blendColorTo(q, node);
+  return node;
+}
+
+void CCTween::blendColorTo(float percent, CCFrameData* node) {
+  node->a = static_cast<int>(m_pFrom->a + m_pBetween->a * percent);
+  node->r = static_cast<int>(m_pFrom->r + m_pBetween->r * percent);
+  node->g = static_cast<int>(m_pFrom->g + m_pBetween->g * percent);
+  node->b = static_cast<int>(m_pFrom->b + m_pBetween->b * percent);
+  m_pBone->updateColor();
+}
+
+}  // namespace cocostudio

@@ -1,0 +1,42 @@
+#include "extensions/armature/display/CCDecorativeDisplay.h"
+
+#include "cocos2dx/base/ccMacros.h"
+
+#include "extensions/armature/physics/CCColliderDetector.h"
+
+using namespace cocos2d;
+
+namespace cocostudio {
+
+namespace {
+template <typename T>
+void replaceRetained(T*& slot, T* value) {
+  if (slot == value) return;
+  CC_SAFE_RETAIN(value);
+  CC_SAFE_RELEASE(slot);
+  slot = value;
+}
+}  // namespace
+
+CCDecorativeDisplay* CCDecorativeDisplay::create() {
+  auto* display = new CCDecorativeDisplay();
+  display->init();
+  display->autorelease();
+  return display;
+}
+
+CCDecorativeDisplay::~CCDecorativeDisplay() {
+  CC_SAFE_RELEASE_NULL(m_pDisplay);
+  CC_SAFE_RELEASE_NULL(m_pDisplayData);
+  CC_SAFE_RELEASE_NULL(m_pColliderDetector);
+}
+
+void CCDecorativeDisplay::setDisplay(CCNode* display) { replaceRetained(m_pDisplay, display); }
+
+void CCDecorativeDisplay::setDisplayData(CCDisplayData* data) { replaceRetained(m_pDisplayData, data); }
+
+void CCDecorativeDisplay::setColliderDetector(CCColliderDetector* detector) {
+  replaceRetained(m_pColliderDetector, detector);
+}
+
+}  // namespace cocostudio

@@ -1,0 +1,234 @@
+#include "extensions/armature/display/CCDisplayManager.h"
+
+#include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/particles/CCParticleSystemQuad.h"
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/CCBone.h"
+#include "extensions/armature/display/CCDecorativeDisplay.h"
+#include "extensions/armature/display/CCDisplayFactory.h"
+#include "extensions/armature/display/CCSkin.h"
+#include "extensions/armature/physics/CCColliderDetector.h"
+#include "extensions/armature/utils/CCTransformHelp.h"
+
+using namespace cocos2d;
+
+namespace cocostudio {
+
+CCDisplayManager* CCDisplayManager::create(CCBone* bone) {
+  auto* manager = new CCDisplayManager();
+  if (manager->init(bone)) {
+    manager->autorelease();
+    return manager;
+  }
+  delete manager;
+  return nullptr;
+}
+
+CCDisplayManager::~CCDisplayManager() {
+  CC_SAFE_RELEASE_NULL(m_pDecoDisplayList);
+  if (m_pDisplayRenderNode != nullptr) {
+    m_pDisplayRenderNode->removeFromParentAndCleanup(true);
+    // Only this manager's own reference goes; others keep theirs.
+    m_pDisplayRenderNode->release();
+    m_pDisplayRenderNode = nullptr;
+  }
+}
+
+bool CCDisplayManager::init(CCBone* bone) {
+  m_pBone = bone;
+  initDisplayList(bone->getBoneData());
+  return true;
+}
+
+void CCDisplayManager::initDisplayList(CCBoneData* boneData) {
+  CC_SAFE_RELEASE(m_pDecoDisplayList);
+  m_pDecoDisplayList = new CCArray();
+  m_pDecoDisplayList->init();
+  if (boneData == nullptr) return;
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(&boneData->displayDataList, object) {
+    auto* displayData = static_cast<CCDisplayData*>(object);
+    CCDecorativeDisplay* decoDisplay = CCDecorativeDisplay::create();
+    decoDisplay->setDisplayData(displayData);
+    CCDisplayFactory::createDisplay(m_pBone, decoDisplay);
+    m_pDecoDisplayList->addObject(decoDisplay);
+  }
+}
+
+CCDecorativeDisplay* CCDisplayManager::slotFor(int index) {
+  if (index >= 0 && static_cast<unsigned int>(index) < m_pDecoDisplayList->count()) {
+    return static_cast<CCDecorativeDisplay*>(m_pDecoDisplayList->objectAtIndex(index));
+  }
+  CCDecorativeDisplay* decoDisplay = CCDecorativeDisplay::create();
+  m_pDecoDisplayList->addObject(decoDisplay);
+  return decoDisplay;
+}
+
+void CCDisplayManager::refreshIfCurrent(int index) {
+  if (index != m_iDisplayIndex) return;
+  m_iDisplayIndex = -1;
+  changeDisplayWithIndex(index, false);
+}
+
+void CCDisplayManager::addDisplay(CCDisplayData* displayData, int index) {
+  CCDecorativeDisplay* decoDisplay = slotFor(index);
+  CCDisplayFactory::addDisplayFromData(m_pBone, decoDisplay, displayData);
+  refreshIfCurrent(index);
+}
+
+void CCDisplayManager::addDisplay(CCNode* display, int index) {
+  CCDecorativeDisplay* decoDisplay = slotFor(index);
+  CCDisplayData* displayData = nullptr;
+
+  if (auto* skin = dynamic_cast<CCSkin*>(display)) {
+    skin->setBone(m_pBone);
+    auto* spriteData = new CCSpriteDisplayData();
+    spriteData->autorelease();
+    spriteData->displayName = skin->getDisplayName();
+    displayData = spriteData;
+    CCDisplayFactory::initSpriteDisplay(m_pBone, decoDisplay, skin->getDisplayName().c_str(), skin);
+
+    // The skin takes the offset of this slot's display, or of the nearest
+    // earlier one that has data.
+    CCDisplayData* source = decoDisplay->getDisplayData();
+    for (int i = static_cast<int>(m_pDecoDisplayList->count()) - 2; source == nullptr && i >= 0; --i) {
+      source = static_cast<CCDecorativeDisplay*>(m_pDecoDisplayList->objectAtIndex(i))->getDisplayData();
+    }
+    auto* sourceSprite = dynamic_cast<CCSpriteDisplayData*>(source);
+    if (sourceSprite != nullptr) {
+      skin->setSkinData(sourceSprite->skinData);
+      spriteData->skinData.copy(&sourceSprite->skinData);
+    } else {
+      skin->setSkinData(CCBaseData());
+    }
+  } else if (dynamic_cast<CCParticleSystemQuad*>(display) != nullptr) {
+    displayData = new CCParticleDisplayData();
+    displayData->autorelease();
+    display->removeFromParent();
+    if (m_pBone->getArmature() != nullptr) display->setParent(m_pBone->getArmature());
+  } else if (auto* armature = dynamic_cast<CCArmature*>(display)) {
+    displayData = new CCArmatureDisplayData();
+    displayData->autorelease();
+    displayData->displayName = armature->getName();
+    armature->setParentBone(m_pBone);
+  } else {
+    displayData = new CCDisplayData();
+    displayData->autorelease();
+  }
+
+  decoDisplay->setDisplay(display);
+  decoDisplay->setDisplayData(displayData);
+  refreshIfCurrent(index);
+}
+
+void CCDisplayManager::removeDisplay(int index) {
+  if (index < 0 || static_cast<unsigned int>(index) >= m_pDecoDisplayList->count()) return;
+  if (index == m_iDisplayIndex) {
+    setCurrentDecorativeDisplay(nullptr);
+    m_iDisplayIndex = -1;
+  }
+  m_pDecoDisplayList->removeObjectAtIndex(index);
+}
+
+void CCDisplayManager::changeDisplayWithIndex(int index, bool force) {
+  m_bForceChangeDisplay = force;
+  // An index past the list hides the bone, as −1 does.
+  if (index >= static_cast<int>(m_pDecoDisplayList->count())) index = -1;
+  if (index < 0) index = -1;
+  if (index == m_iDisplayIndex) return;
+  m_iDisplayIndex = index;
+  if (index < 0) {
+    if (m_pDisplayRenderNode != nullptr) {
+      m_pDisplayRenderNode->removeFromParentAndCleanup(true);
+      setCurrentDecorativeDisplay(nullptr);
+    }
+    return;
+  }
+  setCurrentDecorativeDisplay(static_cast<CCDecorativeDisplay*>(m_pDecoDisplayList->objectAtIndex(index)));
+}
+
+void CCDisplayManager::dropRenderNode() {
+  if (m_pDisplayRenderNode == nullptr) return;
+  if (dynamic_cast<CCArmature*>(m_pDisplayRenderNode) != nullptr) m_pBone->setChildArmature(nullptr);
+  m_pDisplayRenderNode->removeFromParentAndCleanup(true);
+  m_pDisplayRenderNode->release();
+  m_pDisplayRenderNode = nullptr;
+}
+
+void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisplay) {
+  if (m_pCurrentDecoDisplay != nullptr && m_pCurrentDecoDisplay->getColliderDetector() != nullptr) {
+    m_pCurrentDecoDisplay->getColliderDetector()->setActive(false);
+  }
+  m_pCurrentDecoDisplay = decoDisplay;
+  if (decoDisplay != nullptr && decoDisplay->getColliderDetector() != nullptr) {
+    decoDisplay->getColliderDetector()->setActive(true);
+  }
+
+  dropRenderNode();
+  CCNode* node = decoDisplay != nullptr ? decoDisplay->getDisplay() : nullptr;
+  if (node == nullptr) {
+    m_eDisplayType = CS_DISPLAY_MAX;
+    return;
+  }
+
+  if (auto* armature = dynamic_cast<CCArmature*>(node)) {
+    m_pBone->setChildArmature(armature);
+    armature->setParentBone(m_pBone);
+  } else if (auto* particles = dynamic_cast<CCParticleSystem*>(node)) {
+    particles->resetSystem();
+  }
+  node->setColor(m_pBone->getDisplayedColor());
+  node->setOpacity(m_pBone->getDisplayedOpacity());
+  node->retain();
+  m_pDisplayRenderNode = node;
+  node->setVisible(m_bVisible);
+  CCDisplayData* data = decoDisplay->getDisplayData();
+  m_eDisplayType = data != nullptr ? data->displayType : CS_DISPLAY_MAX;
+}
+
+CCDecorativeDisplay* CCDisplayManager::getDecorativeDisplayByIndex(int index) {
+  if (index < 0 || static_cast<unsigned int>(index) >= m_pDecoDisplayList->count()) return nullptr;
+  return static_cast<CCDecorativeDisplay*>(m_pDecoDisplayList->objectAtIndex(index));
+}
+
+void CCDisplayManager::setVisible(bool visible) {
+  if (m_pDisplayRenderNode == nullptr) return;
+  m_bVisible = visible;
+  m_pDisplayRenderNode->setVisible(visible);
+}
+
+bool CCDisplayManager::containPoint(CCPoint& point) {
+  if (!m_bVisible || m_iDisplayIndex < 0 || m_pCurrentDecoDisplay == nullptr) return false;
+  CCDisplayData* data = m_pCurrentDecoDisplay->getDisplayData();
+  if (data == nullptr || data->displayType != CS_DISPLAY_SPRITE) return false;
+  CCNode* display = m_pCurrentDecoDisplay->getDisplay();
+  CCNode* child = display != nullptr ? display->getChildByTag(0) : nullptr;
+  // A skin without such a child is tested itself.
+  if (child == nullptr) child = display;
+  if (child == nullptr) return false;
+  CCPoint outPoint;
+  return spriteContainsPoint(child, point, &outPoint);
+}
+
+bool CCDisplayManager::containPoint(float x, float y) {
+  CCPoint point(x, y);
+  return containPoint(point);
+}
+
+CCSize CCDisplayManager::getContentSize() {
+  return m_pDisplayRenderNode != nullptr ? m_pDisplayRenderNode->getContentSize() : CCSize(0, 0);
+}
+
+CCRect CCDisplayManager::getBoundingBox() {
+  return m_pDisplayRenderNode != nullptr ? m_pDisplayRenderNode->boundingBox() : CCRect(0, 0, 0, 0);
+}
+
+CCPoint CCDisplayManager::getAnchorPoint() {
+  return m_pDisplayRenderNode != nullptr ? m_pDisplayRenderNode->getAnchorPoint() : CCPoint(0, 0);
+}
+
+CCPoint CCDisplayManager::getAnchorPointInPoints() {
+  return m_pDisplayRenderNode != nullptr ? m_pDisplayRenderNode->getAnchorPointInPoints() : CCPoint(0, 0);
+}
+
+}  // namespace cocostudio
