@@ -68,6 +68,9 @@ enum RelativeAlign : int {
 // any value; the layout decides what an unknown one means.
 class LayoutParameter : public CCObject {
  public:
+  // The script bindings construct parameters with new, as the creations do.
+  LayoutParameter() = default;
+
   // Autoreleased.
   static LayoutParameter* create();
 
@@ -81,14 +84,14 @@ class LayoutParameter : public CCObject {
   virtual void copyProperties(LayoutParameter* model);
 
  protected:
-  LayoutParameter() = default;
-
   Margin m_margin;
   LayoutParameterType m_eLayoutParameterType = LAYOUT_PARAMETER_NONE;
 };
 
 class LinearLayoutParameter : public LayoutParameter {
  public:
+  LinearLayoutParameter() { m_eLayoutParameterType = LAYOUT_PARAMETER_LINEAR; }
+
   static LinearLayoutParameter* create();
 
   void setGravity(LinearGravity gravity) { m_eLinearGravity = gravity; }
@@ -98,13 +101,13 @@ class LinearLayoutParameter : public LayoutParameter {
   void copyProperties(LayoutParameter* model) override;
 
  protected:
-  LinearLayoutParameter() { m_eLayoutParameterType = LAYOUT_PARAMETER_LINEAR; }
-
   LinearGravity m_eLinearGravity = LINEAR_GRAVITY_NONE;
 };
 
 class RelativeLayoutParameter : public LayoutParameter {
  public:
+  RelativeLayoutParameter() { m_eLayoutParameterType = LAYOUT_PARAMETER_RELATIVE; }
+
   static RelativeLayoutParameter* create();
 
   void setAlign(RelativeAlign align) { m_eRelativeAlign = align; }
@@ -124,8 +127,6 @@ class RelativeLayoutParameter : public LayoutParameter {
   void copyProperties(LayoutParameter* model) override;
 
  protected:
-  RelativeLayoutParameter() { m_eLayoutParameterType = LAYOUT_PARAMETER_RELATIVE; }
-
   RelativeAlign m_eRelativeAlign = RELATIVE_ALIGN_NONE;
   std::string m_strRelativeWidgetName;
   std::string m_strRelativeLayoutName;

@@ -16,7 +16,12 @@ cocostudio::ObjectFactory::TypeEntry s_listViewEntry("ListView", &createListView
 
 }  // namespace
 
-ListView::ListView() = default;
+// The item list exists from construction: a view made with new and never
+// initialised is still safe to use.
+ListView::ListView() {
+  m_pItems = new CCArray();
+  m_pItems->init();
+}
 
 ListView::~ListView() {
   m_pListViewEventListener = nullptr;
@@ -38,8 +43,6 @@ ListView* ListView::create() {
 
 bool ListView::init() {
   if (!ScrollView::init()) return false;
-  m_pItems = CCArray::create();
-  m_pItems->retain();
   setLayoutType(LAYOUT_LINEAR_VERTICAL);
   return true;
 }

@@ -23,7 +23,12 @@ bool sameSize(const CCSize& a, const CCSize& b) { return a.width == b.width && a
 
 }  // namespace
 
-PageView::PageView() = default;
+// The page list exists from construction: a view made with new and never
+// initialised is still safe to use.
+PageView::PageView() {
+  m_pPages = new CCArray();
+  m_pPages->init();
+}
 
 PageView::~PageView() {
   m_pPageViewEventListener = nullptr;
@@ -44,8 +49,6 @@ PageView* PageView::create() {
 
 bool PageView::init() {
   if (!Layout::init()) return false;
-  m_pPages = CCArray::create();
-  m_pPages->retain();
   setClippingEnabled(true);
   setTouchEnabled(true);
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
@@ -75,6 +76,14 @@ bool ScrollView::init() {
   return true;
 }
 
+// A view made with new has no inner container until init runs: what needs
+// one logs a line and does nothing.
+bool ScrollView::hasInnerContainer(const char* operation) const {
+  if (m_pInnerContainer != nullptr) return true;
+  CCLog("%s::%s: not initialised (no inner container)", getDescription().c_str(), operation);
+  return false;
+}
+
 void ScrollView::createRenderers() {
   m_pInnerContainer = ScrollInnerContainer::create();
   Layout::addChild(m_pInnerContainer, 1, 1);
@@ -91,37 +100,99 @@ void ScrollView::update(float dt) {
   if (m_bBePressed) m_fSlidTime += dt;
 }
 
-void ScrollView::addChild(CCNode* child) { m_pInnerContainer->addChild(child); }
-void ScrollView::addChild(CCNode* child, int zOrder) { m_pInnerContainer->addChild(child, zOrder); }
-void ScrollView::addChild(CCNode* child, int zOrder, int tag) { m_pInnerContainer->addChild(child, zOrder, tag); }
-CCNode* ScrollView::getChildByTag(int tag) { return m_pInnerContainer->getChildByTag(tag); }
-CCArray* ScrollView::getChildren() { return m_pInnerContainer->getChildren(); }
-unsigned int ScrollView::getChildrenCount() const { return m_pInnerContainer->getChildrenCount(); }
-void ScrollView::removeChild(CCNode* child) { m_pInnerContainer->removeChild(child, true); }
-void ScrollView::removeChild(CCNode* child, bool cleanup) { m_pInnerContainer->removeChild(child, cleanup); }
-void ScrollView::removeAllChildren() { m_pInnerContainer->removeAllChildren(); }
+void ScrollView::addChild(CCNode* child) {
+  if (!hasInnerContainer("addChild")) return;
+  m_pInnerContainer->addChild(child);
+}
+void ScrollView::addChild(CCNode* child, int zOrder) {
+  if (!hasInnerContainer("addChild")) return;
+  m_pInnerContainer->addChild(child, zOrder);
+}
+void ScrollView::addChild(CCNode* child, int zOrder, int tag) {
+  if (!hasInnerContainer("addChild")) return;
+  m_pInnerContainer->addChild(child, zOrder, tag);
+}
+CCNode* ScrollView::getChildByTag(int tag) {
+  if (!hasInnerContainer("getChildByTag")) return nullptr;
+  return m_pInnerContainer->getChildByTag(tag);
+}
+CCArray* ScrollView::getChildren() {
+  if (!hasInnerContainer("getChildren")) return Layout::getChildren();
+  return m_pInnerContainer->getChildren();
+}
+unsigned int ScrollView::getChildrenCount() const {
+  if (!hasInnerContainer("getChildrenCount")) return 0;
+  return m_pInnerContainer->getChildrenCount();
+}
+void ScrollView::removeChild(CCNode* child) {
+  if (!hasInnerContainer("removeChild")) return;
+  m_pInnerContainer->removeChild(child, true);
+}
+void ScrollView::removeChild(CCNode* child, bool cleanup) {
+  if (!hasInnerContainer("removeChild")) return;
+  m_pInnerContainer->removeChild(child, cleanup);
+}
+void ScrollView::removeAllChildren() {
+  if (!hasInnerContainer("removeAllChildren")) return;
+  m_pInnerContainer->removeAllChildren();
+}
 void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+  if (!hasInnerContainer("removeAllChildrenWithCleanup")) return;
   m_pInnerContainer->removeAllChildrenWithCleanup(cleanup);
 }
-Widget* ScrollView::getChildByName(const char* name) { return m_pInnerContainer->getChildByName(name); }
-void ScrollView::addNode(CCNode* node) { m_pInnerContainer->addNode(node); }
-void ScrollView::addNode(CCNode* node, int zOrder) { m_pInnerContainer->addNode(node, zOrder); }
-void ScrollView::addNode(CCNode* node, int zOrder, int tag) { m_pInnerContainer->addNode(node, zOrder, tag); }
-CCNode* ScrollView::getNodeByTag(int tag) { return m_pInnerContainer->getNodeByTag(tag); }
-CCArray* ScrollView::getNodes() { return m_pInnerContainer->getNodes(); }
-void ScrollView::removeNode(CCNode* node) { m_pInnerContainer->removeNode(node); }
-void ScrollView::removeNodeByTag(int tag) { m_pInnerContainer->removeNodeByTag(tag); }
-void ScrollView::removeAllNodes() { m_pInnerContainer->removeAllNodes(); }
+Widget* ScrollView::getChildByName(const char* name) {
+  if (!hasInnerContainer("getChildByName")) return nullptr;
+  return m_pInnerContainer->getChildByName(name);
+}
+void ScrollView::addNode(CCNode* node) {
+  if (!hasInnerContainer("addNode")) return;
+  m_pInnerContainer->addNode(node);
+}
+void ScrollView::addNode(CCNode* node, int zOrder) {
+  if (!hasInnerContainer("addNode")) return;
+  m_pInnerContainer->addNode(node, zOrder);
+}
+void ScrollView::addNode(CCNode* node, int zOrder, int tag) {
+  if (!hasInnerContainer("addNode")) return;
+  m_pInnerContainer->addNode(node, zOrder, tag);
+}
+CCNode* ScrollView::getNodeByTag(int tag) {
+  if (!hasInnerContainer("getNodeByTag")) return nullptr;
+  return m_pInnerContainer->getNodeByTag(tag);
+}
+CCArray* ScrollView::getNodes() {
+  if (!hasInnerContainer("getNodes")) return Layout::getNodes();
+  return m_pInnerContainer->getNodes();
+}
+void ScrollView::removeNode(CCNode* node) {
+  if (!hasInnerContainer("removeNode")) return;
+  m_pInnerContainer->removeNode(node);
+}
+void ScrollView::removeNodeByTag(int tag) {
+  if (!hasInnerContainer("removeNodeByTag")) return;
+  m_pInnerContainer->removeNodeByTag(tag);
+}
+void ScrollView::removeAllNodes() {
+  if (!hasInnerContainer("removeAllNodes")) return;
+  m_pInnerContainer->removeAllNodes();
+}
 
 void ScrollView::setClippingEnabled(bool enabled) { Layout::setClippingEnabled(enabled); }
-void ScrollView::setLayoutType(LayoutType type) { m_pInnerContainer->setLayoutType(type); }
-LayoutType ScrollView::getLayoutType() const { return m_pInnerContainer->getLayoutType(); }
+void ScrollView::setLayoutType(LayoutType type) {
+  if (!hasInnerContainer("setLayoutType")) return;
+  m_pInnerContainer->setLayoutType(type);
+}
+LayoutType ScrollView::getLayoutType() const {
+  if (!hasInnerContainer("getLayoutType")) return LAYOUT_ABSOLUTE;
+  return m_pInnerContainer->getLayoutType();
+}
 
 void ScrollView::doLayout() { m_bDoLayoutDirty = false; }
 
 std::string ScrollView::getDescription() const { return "ScrollView"; }
 
 void ScrollView::refreshAfterResize() {
+  if (!hasInnerContainer("refreshAfterResize")) return;
   Layout::refreshAfterResize();
   const float width = m_size.width;
   const float height = m_size.height;
@@ -137,6 +208,7 @@ void ScrollView::refreshAfterResize() {
 }
 
 void ScrollView::setInnerContainerSize(const CCSize& size) {
+  if (!hasInnerContainer("setInnerContainerSize")) return;
   const float width = m_size.width;
   const float height = m_size.height;
   const CCSize old = m_pInnerContainer->getSize();
@@ -172,7 +244,10 @@ void ScrollView::setInnerContainerSize(const CCSize& size) {
   }
 }
 
-const CCSize& ScrollView::getInnerContainerSize() const { return m_pInnerContainer->getSize(); }
+const CCSize& ScrollView::getInnerContainerSize() const {
+  if (!hasInnerContainer("getInnerContainerSize")) return CCSizeZero;
+  return m_pInnerContainer->getSize();
+}
 
 void ScrollView::setDirection(SCROLLVIEW_DIR direction) { m_eDirection = direction; }
 
@@ -188,11 +263,13 @@ void ScrollView::sendScrollEvent(ScrollviewEventType type) {
 }
 
 void ScrollView::moveInnerBy(float x, float y) {
+  if (!hasInnerContainer("moveInnerBy")) return;
   const CCPoint position = m_pInnerContainer->getPosition();
   m_pInnerContainer->setPosition(CCPoint(position.x + x, position.y + y));
 }
 
 bool ScrollView::scrollInnerBy(float x, float y) {
+  if (!hasInnerContainer("scrollInnerBy")) return false;
   sendScrollEvent(SCROLLVIEW_EVENT_SCROLLING);
   const float topLimit = m_bBounceEnabled ? m_fBounceTopBoundary : m_fTopBoundary;
   const float bottomLimit = m_bBounceEnabled ? m_fBounceBottomBoundary : m_fBottomBoundary;
@@ -260,6 +337,7 @@ bool ScrollView::scrollInnerBy(float x, float y) {
 }
 
 void ScrollView::jumpInnerTo(const CCPoint& destination) {
+  if (!hasInnerContainer("jumpInnerTo")) return;
   float x = destination.x;
   float y = destination.y;
   const CCSize inner = m_pInnerContainer->getSize();
@@ -280,6 +358,7 @@ void ScrollView::startAutoScroll(const CCPoint& direction, float speed, bool att
 }
 
 void ScrollView::startAutoScrollToDestination(const CCPoint& destination, float time, bool attenuated) {
+  if (!hasInnerContainer("startAutoScrollToDestination")) return;
   m_bNeedCheckAutoScrollDestination = false;
   m_autoScrollDestination = destination;
   // The start speeds divide by the time: none left means arriving now.
@@ -332,6 +411,7 @@ void ScrollView::autoScrollStep(float dt) {
 }
 
 bool ScrollView::clipToAutoScrollDestination(float& x, float& y) {
+  if (!hasInnerContainer("clipToAutoScrollDestination")) return false;
   const float left = m_pInnerContainer->getLeftInParent();
   const float bottom = m_pInnerContainer->getBottomInParent();
   const float right = m_pInnerContainer->getRightInParent();
@@ -375,6 +455,7 @@ bool ScrollView::clipToAutoScrollDestination(float& x, float& y) {
 }
 
 void ScrollView::updateBounceFlags() {
+  if (!hasInnerContainer("updateBounceFlags")) return;
   m_bBottomBounceNeeded = m_pInnerContainer->getBottomInParent() > m_fBottomBoundary;
   if (m_bBottomBounceNeeded) sendScrollEvent(SCROLLVIEW_EVENT_SCROLL_TO_BOTTOM);
   m_bTopBounceNeeded = m_pInnerContainer->getTopInParent() < m_fTopBoundary;
@@ -386,6 +467,7 @@ void ScrollView::updateBounceFlags() {
 }
 
 bool ScrollView::startBounceIfNeeded() {
+  if (!hasInnerContainer("startBounceIfNeeded")) return false;
   if (!m_bBounceEnabled) return false;
   updateBounceFlags();
   const float width = m_size.width;
@@ -439,6 +521,7 @@ void ScrollView::bounceStep(float dt) {
 }
 
 bool ScrollView::bounceInnerBy(float x, float y) {
+  if (!hasInnerContainer("bounceInnerBy")) return false;
   if (x == 0.0f && y == 0.0f) return true;
   bool arrived = false;
   if (x > 0.0f && m_pInnerContainer->getRightInParent() + x >= m_fRightBoundary) {
@@ -567,30 +650,36 @@ void ScrollView::onTouchCancelled(CCTouch* touch, CCEvent* event) {
 }
 
 void ScrollView::scrollToBottom(float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToBottom")) return;
   startAutoScrollToDestination(CCPoint(m_pInnerContainer->getPosition().x, 0.0f), time, attenuated);
 }
 
 void ScrollView::scrollToTop(float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToTop")) return;
   startAutoScrollToDestination(
       CCPoint(m_pInnerContainer->getPosition().x, m_size.height - m_pInnerContainer->getSize().height), time,
       attenuated);
 }
 
 void ScrollView::scrollToLeft(float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToLeft")) return;
   startAutoScrollToDestination(CCPoint(0.0f, m_pInnerContainer->getPosition().y), time, attenuated);
 }
 
 void ScrollView::scrollToRight(float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToRight")) return;
   startAutoScrollToDestination(
       CCPoint(m_size.width - m_pInnerContainer->getSize().width, m_pInnerContainer->getPosition().y), time, attenuated);
 }
 
 void ScrollView::scrollToTopLeft(float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToTopLeft")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   startAutoScrollToDestination(CCPoint(0.0f, m_size.height - m_pInnerContainer->getSize().height), time, attenuated);
 }
 
 void ScrollView::scrollToTopRight(float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToTopRight")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   const CCSize inner = m_pInnerContainer->getSize();
   startAutoScrollToDestination(CCPoint(m_size.width - inner.width, m_size.height - inner.height), time, attenuated);
@@ -602,21 +691,25 @@ void ScrollView::scrollToBottomLeft(float time, bool attenuated) {
 }
 
 void ScrollView::scrollToBottomRight(float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToBottomRight")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   startAutoScrollToDestination(CCPoint(m_size.width - m_pInnerContainer->getSize().width, 0.0f), time, attenuated);
 }
 
 void ScrollView::scrollToPercentVertical(float percent, float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToPercentVertical")) return;
   const float y = (m_size.height - m_pInnerContainer->getSize().height) * (1.0f - percent / 100.0f);
   startAutoScrollToDestination(CCPoint(m_pInnerContainer->getPosition().x, y), time, attenuated);
 }
 
 void ScrollView::scrollToPercentHorizontal(float percent, float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToPercentHorizontal")) return;
   const float x = -(m_pInnerContainer->getSize().width - m_size.width) * percent / 100.0f;
   startAutoScrollToDestination(CCPoint(x, m_pInnerContainer->getPosition().y), time, attenuated);
 }
 
 void ScrollView::scrollToPercentBothDirection(const CCPoint& percent, float time, bool attenuated) {
+  if (!hasInnerContainer("scrollToPercentBothDirection")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   const CCSize inner = m_pInnerContainer->getSize();
   const float x = -(inner.width - m_size.width) * percent.x / 100.0f;
@@ -624,24 +717,34 @@ void ScrollView::scrollToPercentBothDirection(const CCPoint& percent, float time
   startAutoScrollToDestination(CCPoint(x, y), time, attenuated);
 }
 
-void ScrollView::jumpToBottom() { jumpInnerTo(CCPoint(m_pInnerContainer->getPosition().x, 0.0f)); }
+void ScrollView::jumpToBottom() {
+  if (!hasInnerContainer("jumpToBottom")) return;
+  jumpInnerTo(CCPoint(m_pInnerContainer->getPosition().x, 0.0f));
+}
 
 void ScrollView::jumpToTop() {
+  if (!hasInnerContainer("jumpToTop")) return;
   jumpInnerTo(CCPoint(m_pInnerContainer->getPosition().x, m_size.height - m_pInnerContainer->getSize().height));
 }
 
-void ScrollView::jumpToLeft() { jumpInnerTo(CCPoint(0.0f, m_pInnerContainer->getPosition().y)); }
+void ScrollView::jumpToLeft() {
+  if (!hasInnerContainer("jumpToLeft")) return;
+  jumpInnerTo(CCPoint(0.0f, m_pInnerContainer->getPosition().y));
+}
 
 void ScrollView::jumpToRight() {
+  if (!hasInnerContainer("jumpToRight")) return;
   jumpInnerTo(CCPoint(m_size.width - m_pInnerContainer->getSize().width, m_pInnerContainer->getPosition().y));
 }
 
 void ScrollView::jumpToTopLeft() {
+  if (!hasInnerContainer("jumpToTopLeft")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   jumpInnerTo(CCPoint(0.0f, m_size.height - m_pInnerContainer->getSize().height));
 }
 
 void ScrollView::jumpToTopRight() {
+  if (!hasInnerContainer("jumpToTopRight")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   const CCSize inner = m_pInnerContainer->getSize();
   jumpInnerTo(CCPoint(m_size.width - inner.width, m_size.height - inner.height));
@@ -653,21 +756,25 @@ void ScrollView::jumpToBottomLeft() {
 }
 
 void ScrollView::jumpToBottomRight() {
+  if (!hasInnerContainer("jumpToBottomRight")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   jumpInnerTo(CCPoint(m_size.width - m_pInnerContainer->getSize().width, 0.0f));
 }
 
 void ScrollView::jumpToPercentVertical(float percent) {
+  if (!hasInnerContainer("jumpToPercentVertical")) return;
   const float y = (m_size.height - m_pInnerContainer->getSize().height) * (1.0f - percent / 100.0f);
   jumpInnerTo(CCPoint(m_pInnerContainer->getPosition().x, y));
 }
 
 void ScrollView::jumpToPercentHorizontal(float percent) {
+  if (!hasInnerContainer("jumpToPercentHorizontal")) return;
   const float x = -(m_pInnerContainer->getSize().width - m_size.width) * percent / 100.0f;
   jumpInnerTo(CCPoint(x, m_pInnerContainer->getPosition().y));
 }
 
 void ScrollView::jumpToPercentBothDirection(const CCPoint& percent) {
+  if (!hasInnerContainer("jumpToPercentBothDirection")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   const CCSize inner = m_pInnerContainer->getSize();
   jumpInnerTo(CCPoint(-(inner.width - m_size.width) * percent.x / 100.0f,

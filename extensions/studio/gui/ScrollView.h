@@ -128,6 +128,7 @@ class ScrollView : public Layout, public UIScrollInterface {
   void jumpToPercentBothDirection(const CCPoint& percent);
 
  protected:
+  bool hasInnerContainer(const char* operation) const;
   void refreshAfterResize() override;
   void createRenderers() override;
   Widget* newCloneInstance() override;

@@ -1,6 +1,7 @@
 #include "extensions/studio/gui/TouchGroup.h"
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/scene/CCDirector.h"
@@ -59,11 +60,25 @@ void TouchGroup::unregisterFromScene() {
   if (dispatcher != nullptr) dispatcher->removeDelegate(this);
 }
 
-void TouchGroup::addWidget(Widget* widget) { m_pRootWidget->addChild(widget); }
+// A group made with new has no root widget until init runs: what needs one
+// logs a line and does nothing.
+bool TouchGroup::hasRootWidget(const char* operation) const {
+  if (m_pRootWidget != nullptr) return true;
+  CCLog("TouchGroup::%s: not initialised (no root widget)", operation);
+  return false;
+}
 
-void TouchGroup::removeWidget(Widget* widget) { m_pRootWidget->removeChild(widget, true); }
+void TouchGroup::addWidget(Widget* widget) {
+  if (hasRootWidget("addWidget")) m_pRootWidget->addChild(widget);
+}
 
-void TouchGroup::clear() { m_pRootWidget->removeAllChildren(); }
+void TouchGroup::removeWidget(Widget* widget) {
+  if (hasRootWidget("removeWidget")) m_pRootWidget->removeChild(widget, true);
+}
+
+void TouchGroup::clear() {
+  if (hasRootWidget("clear")) m_pRootWidget->removeAllChildren();
+}
 
 Widget* TouchGroup::getWidgetByTag(int tag) {
   return m_pRootWidget != nullptr ? UIHelper::seekWidgetByTag(m_pRootWidget, tag) : nullptr;
@@ -89,17 +104,20 @@ bool TouchGroup::checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event) {
 }
 
 bool TouchGroup::ccTouchBegan(CCTouch* touch, CCEvent* event) {
-  if (m_pRootWidget != nullptr) checkTouchEvent(m_pRootWidget, touch, event);
+  if (!hasRootWidget("ccTouchBegan")) return false;
+  checkTouchEvent(m_pRootWidget, touch, event);
   return m_pSelectedWidgets->count() > 0;
 }
 
 void TouchGroup::ccTouchMoved(CCTouch* touch, CCEvent* event) {
+  if (m_pSelectedWidgets == nullptr) return;
   // A widget's handler may change the selection: walk a snapshot.
   RetainedSnapshot<Widget> selected(m_pSelectedWidgets);
   for (Widget* widget : selected) widget->onTouchMoved(touch, event);
 }
 
 void TouchGroup::ccTouchEnded(CCTouch* touch, CCEvent* event) {
+  if (m_pSelectedWidgets == nullptr) return;
   while (m_pSelectedWidgets->count() > 0) {
     Widget* widget = static_cast<Widget*>(m_pSelectedWidgets->objectAtIndex(0));
     widget->retain();
@@ -110,6 +128,7 @@ void TouchGroup::ccTouchEnded(CCTouch* touch, CCEvent* event) {
 }
 
 void TouchGroup::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
+  if (m_pSelectedWidgets == nullptr) return;
   while (m_pSelectedWidgets->count() > 0) {
     Widget* widget = static_cast<Widget*>(m_pSelectedWidgets->objectAtIndex(0));
     widget->retain();

@@ -41,6 +41,7 @@ class TouchGroup : public CCLayer {
   Widget* getWidgetByName(const char* name);
 
  protected:
+  bool hasRootWidget(const char* operation) const;
   bool checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event);
 
   Widget* m_pRootWidget = nullptr;

@@ -21,7 +21,15 @@ CCPoint percentOf(const CCSize& size, const CCSize& parent) {
 
 }  // namespace
 
-Widget::Widget() = default;
+// The child, node and parameter lists exist from construction, so a widget
+// that a script made with new and never initialised is still safe to use.
+Widget::Widget() {
+  m_pWidgetChildren = new CCArray();
+  m_pWidgetChildren->init();
+  m_pLayoutParameterDictionary = new CCDictionary();
+  m_pNodes = new CCArray();
+  m_pNodes->init();
+}
 
 Widget::~Widget() {
   m_pTouchEventListener = nullptr;
@@ -45,15 +53,15 @@ Widget* Widget::create() {
   return nullptr;
 }
 
+void Widget::prepareRenderers() {
+  if (m_bRenderersPrepared) return;
+  m_bRenderersPrepared = true;
+  createRenderers();
+}
+
 bool Widget::initWidgetStorage() {
   if (!CCNode::init()) return false;
-  m_pWidgetChildren = CCArray::create();
-  m_pWidgetChildren->retain();
-  m_pLayoutParameterDictionary = CCDictionary::create();
-  m_pLayoutParameterDictionary->retain();
-  m_pNodes = CCArray::create();
-  m_pNodes->retain();
-  createRenderers();
+  prepareRenderers();
   return true;
 }
 

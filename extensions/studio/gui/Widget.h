@@ -175,6 +175,11 @@ class Widget : public CCNode {
 
   virtual void didNotSelectSelf() {}
 
+  // Makes the nodes that draw the widget, once; init does it first. The script
+  // bindings call it on a widget made by new, which init has not run on, so
+  // that the widget's own operations find their renderers.
+  void prepareRenderers();
+
  protected:
   // Run after every size change; the base passes the change to the widget children.
   virtual void refreshAfterResize();
@@ -233,6 +238,7 @@ class Widget : public CCNode {
   bool m_bFlipX = false;
   bool m_bFlipY = false;
   CCDictionary* m_pListenerTable = nullptr;
+  bool m_bRenderersPrepared = false;
 };
 
 }  // namespace cocos2d::ui

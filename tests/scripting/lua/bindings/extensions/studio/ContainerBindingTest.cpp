@@ -1,0 +1,99 @@
+// Layouts and the scrolling containers as scripts drive them: overloads and
+// their errors, items and pages by index, views never initialised.
+
+#include <string>
+
+#include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using ContainerBinding = StudioBindingTest;
+
+TEST_F(ContainerBinding, LayoutBackgroundsAndTheirOverloads) {
+  run("l = Layout:create() s = l:getBackGroundStartColor() v = l:getBackGroundColorVector()");
+  run("l:setBackGroundColor(ccc3(1, 2, 3))");
+  EXPECT_EQ(eval("l:getBackGroundColor().b .. ',' .. s.r"), "3,255") << "one colour: the solid form";
+  run("l:setBackGroundColor(ccc3(4, 5, 6), ccc3(7, 8, 9))");
+  EXPECT_EQ(eval("l:getBackGroundColor().b .. ',' .. s.r .. ',' .. l:getBackGroundEndColor().g"), "3,4,8");
+  EXPECT_EQ(errorOf("l:setBackGroundColor(ccc3(1, 2, 3), 1)"),
+            positioned(argumentError("setBackGroundColor", 3, "number", "[no object]")));
+  run("l:setBackGroundColorOpacity(256) l:setBackGroundColorVector(CCPoint(1, 0))");
+  EXPECT_EQ(eval("l:getBackGroundColorOpacity() .. ',' .. v.x"), "0,1");
+  run("l:setLayoutType(LAYOUT_RELATIVE) l:setClippingType(LAYOUT_CLIPPING_SCISSOR)");
+  EXPECT_EQ(eval("l:getLayoutType() .. l:getClippingType()"), "31");
+  EXPECT_NE(errorOf("l:setLayoutType(4)").find("not a value of LayoutType"), std::string::npos);
+  run("l:setBackGroundImage(nil) l:setBackGroundImage('')");
+  EXPECT_EQ(eval("l:getBackGroundImageTextureSize().width"), "0");
+}
+
+TEST_F(ContainerBinding, ScrollViewChildrenGoToTheInnerContainer) {
+  run("s = ScrollView:create() a = Widget:create() b = Widget:create() c = Widget:create()");
+  run("s:addChild(a) s:addChild(b, 2) s:addChild(c, 3, 33)");
+  EXPECT_EQ(eval("s:getChildrenCount() .. ',' .. s:getInnerContainer():getChildrenCount()"), "3,3");
+  EXPECT_EQ(eval("s:getChildByTag(33) == c and a:getParent() == s:getInnerContainer()"), "true");
+  EXPECT_EQ(errorOf("s:addChild(a, 1, 2, 3)"), positioned(argumentError("addChild", 3, "number", "[no object]")));
+  run("s:removeChild(c)");
+  EXPECT_EQ(number("s:getChildrenCount()"), 2);
+  run("l = ListView:create() x = Widget:create() l:addChild(x)");
+  EXPECT_EQ(eval("l:getItems():count() .. ',' .. l:getChildrenCount()"), "0,1") << "added, not an item";
+  EXPECT_EQ(eval("ScrollView.getDescription(l)"), "ListView");
+  run("s:setDirection(SCROLLVIEW_DIR_VERTICAL) s:scrollToTopLeft(0.5, true)");
+  EXPECT_EQ(errorOf("s:scrollToPercentBothDirection(nil, 1, true)"),
+            positioned(argumentError("scrollToPercentBothDirection", 2, "nil", "value")));
+  EXPECT_EQ(eval("tolua.type(s:getInnerContainerSize())"), "const CCSize");
+}
+
+TEST_F(ContainerBinding, ListItemsByIndex) {
+  run("l = ListView:create() a = Widget:create() b = Widget:create() stranger = Widget:create()");
+  run("l:pushBackCustomItem(a) l:insertCustomItem(b, 0)");
+  struct Case {
+    const char* expression;
+    const char* value;
+  };
+  for (const auto& [expression, value] : {Case{"l:getIndex(a)", "1"},
+                                          {"l:getIndex(stranger)", "4294967295"},
+                                          {"l:getIndex(nil)", "4294967295"},
+                                          {"l:getItem(0) == b", "true"},
+                                          {"l:getItem(-1)", "nil"},
+                                          {"l:getItem(2)", "nil"},
+                                          {"l:getItems():count()", "2"},
+                                          {"l:getCurSelectedIndex()", "-1"}}) {
+    EXPECT_EQ(eval(expression), value) << expression;
+  }
+  run("l:setDirection(SCROLLVIEW_DIR_HORIZONTAL) l:setDirection(SCROLLVIEW_DIR_BOTH)");
+  EXPECT_EQ(number("l:getDirection()"), 2) << "both directions are refused";
+  run("l:setItemModel(Widget:create()) l:pushBackDefaultItem() l:removeItem(0) l:removeItem(9)");
+  EXPECT_EQ(number("l:getItems():count()"), 2);
+  EXPECT_EQ(errorOf("l:pushBackCustomItem(nil)"), positioned(argumentError("pushBackCustomItem", 2, "nil", "value")));
+}
+
+TEST_F(ContainerBinding, PagesByIndex) {
+  run("p = PageView:create() p:setSize(CCSize(40, 40))");
+  run("for i = 1, 3 do p:addPage(Layout:create()) end p:scrollToPage(1) p:update(1)");
+  EXPECT_EQ(number("p:getCurPageIndex()"), 1);
+  run("p:scrollToPage(99) p:update(1) p:removePageAtIndex(99)");
+  EXPECT_EQ(eval("p:getCurPageIndex() .. ',' .. p:getPages():count()"), "1,3");
+  EXPECT_EQ(eval("p:getPage(-1)"), "nil");
+  EXPECT_EQ(eval("tolua.type(p:getPage(2))"), "Layout");
+  run("p:addPage(nil) p:insertPage(nil, 0) p:removePage(nil) p:addWidgetToPage(nil, 0, true)");
+  EXPECT_EQ(number("p:getPages():count()"), 3);
+}
+
+TEST_F(ContainerBinding, ViewsNeverInitialisedDoNothing) {
+  run("s = ScrollView:new() l = ListView:new() p = PageView:new() w = Widget:create()");
+  for (const char* code :
+       {"s:addChild(w)", "s:addNode(CCNode:create())", "s:setInnerContainerSize(CCSize(5, 5))", "s:jumpToTop()",
+        "s:scrollToBottom(1, true)", "s:setLayoutType(LAYOUT_RELATIVE)", "s:setSize(CCSize(10, 10))",
+        "CCNode.addChild(s, CCNode:create())", "l:pushBackCustomItem(w)", "l:refreshView()",
+        "p:addPage(Layout:create())", "p:scrollToPage(0)"}) {
+    EXPECT_EQ(errorOf(code), "<no error>") << code;
+  }
+  EXPECT_EQ(eval("s:getInnerContainer()"), "nil");
+  EXPECT_EQ(eval("s:getChildrenCount() .. ',' .. s:getLayoutType() .. ',' .. s:getInnerContainerSize().width"),
+            "0,0,0");
+  run("s:delete() l:delete() p:delete()");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing

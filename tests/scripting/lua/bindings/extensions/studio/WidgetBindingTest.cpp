@@ -1,0 +1,112 @@
+// The widget base as scripts drive it: sizes and points by reference, number
+// conversions, children and their errors, widgets never initialised.
+
+#include <string>
+
+#include "extensions/studio/gui/Widget.h"
+#include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using WidgetBinding = StudioBindingTest;
+
+TEST_F(WidgetBinding, ReferenceResultsFollowTheWidgetAndCopiesDoNot) {
+  run("w = Widget:create() w:ignoreContentAdaptWithSize(false) s = w:getCustomSize() w:setSize(CCSize(10, 20))");
+  EXPECT_EQ(eval("s.width .. ',' .. s.height"), "10,20");
+  EXPECT_EQ(eval("tolua.type(s)"), "const CCSize");
+  run("w:setPosition(CCPoint(3, 4)) a = w:getWorldPosition() b = w:getWorldPosition() a.x = 99");
+  EXPECT_EQ(eval("b.x .. ',' .. b.y"), "3,4");
+  EXPECT_EQ(eval("rawequal(a, b)"), "false");
+  EXPECT_EQ(eval("tolua.type(a)"), "CCPoint");
+  run("c = w:getColor() w:setColor(ccc3(1, 2, 3))");
+  EXPECT_EQ(eval("c.r .. ',' .. c.g .. ',' .. c.b"), "1,2,3");
+}
+
+TEST_F(WidgetBinding, NumbersAreConvertedAsTheEngineTakesThem) {
+  run("w = Widget:create()");
+  struct Case {
+    const char* call;
+    int opacity;
+  };
+  for (const auto& [call, opacity] : {Case{"w:setOpacity(256)", 0},
+                                      {"w:setOpacity(-1)", 255},
+                                      {"w:setOpacity(12.9)", 12},
+                                      {"w:setOpacity('7')", 7}}) {
+    run(call);
+    EXPECT_EQ(number("w:getOpacity()"), opacity) << call;
+  }
+  run("w:setBrightStyle(1.9)");
+  EXPECT_EQ(object<ui::Widget>("w")->getBrightStyle(), ui::BRIGHT_HIGHLIGHT);
+  run("w:setBrightStyle(BRIGHT_NONE)");
+  EXPECT_EQ(object<ui::Widget>("w")->getBrightStyle(), ui::BRIGHT_NONE);
+  EXPECT_NE(errorOf("w:setBrightStyle(2)").find("not a value of BrightStyle"), std::string::npos);
+  run("w:setSizeType(SIZE_PERCENT) w:setPositionType(POSITION_PERCENT)");
+  EXPECT_EQ(eval("w:getSizeType() .. w:getPositionType() .. w:getWidgetType()"), "110");
+}
+
+TEST_F(WidgetBinding, ChildrenNodesAndTheirErrors) {
+  run("w = Widget:create() c = Widget:create() c:setName('c') n = CCNode:create()");
+  struct Case {
+    const char* code;
+    std::string error;
+  };
+  for (const auto& [code, error] : {
+           Case{"w:addChild(c, 1, 'x')", positioned(argumentError("addChild", 3, "number", "[no object]"))},
+           {"w:addChild(nil)", positioned(argumentError("addChild", 2, "nil", "value"))},
+           {"w:addNode(nil, 1)", positioned(argumentError("addNode", 2, "nil", "value"))},
+           {"w:getChildByName(nil)", positioned(argumentError("getChildByName", 2, "nil", "value"))},
+           {"w:setName(nil)", positioned(argumentError("setName", 2, "nil", "value"))},
+           {"w:onTouchBegan(nil, nil)", positioned(argumentError("onTouchBegan", 2, "nil", "value"))},
+           {"w:updateSizeAndPosition(nil)",
+            positioned(argumentError("updateSizeAndPosition", 2, "nil", "[no object]"))},
+           {"w:removeChildByTag(1)", positioned(argumentError("removeChildByTag", 3, "[no object]", "boolean"))},
+           {"Widget.getName(nil)", "invalid 'self' in function 'getName'"},
+       }) {
+    EXPECT_EQ(errorOf(code), error) << code;
+  }
+  run("w:addChild(c, 2, 7) w:addNode(n, 1, 8)");
+  EXPECT_EQ(eval("w:getChildByTag(7) == c and w:getChildByName('c') == c and w:getNodeByTag(8) == n"), "true");
+  EXPECT_EQ(eval("w:getChildrenCount() .. ',' .. w:getChildren():count() .. ',' .. w:getNodes():count()"), "1,1,1");
+  EXPECT_EQ(eval("tostring(w:getChildByTag(9)) .. tostring(w:getChildByName('d')) .. tostring(w:getNodeByTag(9))"),
+            "nilnilnil");
+  run("w:removeChild(c) w:removeNodeByTag(8)");
+  EXPECT_EQ(eval("w:getChildrenCount() .. ',' .. w:getNodes():count()"), "0,0");
+}
+
+TEST_F(WidgetBinding, DescriptionsAndVirtualOperationsFollowTheObjectsClass) {
+  struct Case {
+    const char* creation;
+    const char* description;
+  };
+  for (const auto& [creation, description] : {Case{"Widget:create()", "Widget"},
+                                              {"Button:create()", "Button"},
+                                              {"CheckBox:create()", "CheckBox"},
+                                              {"ImageView:create()", "ImageView"},
+                                              {"Label:create()", "Label"},
+                                              {"LabelAtlas:create()", "LabelAtlas"},
+                                              {"LabelBMFont:create()", "LabelBMFont"},
+                                              {"Layout:create()", "Layout"},
+                                              {"ScrollView:create()", "ScrollView"},
+                                              {"ListView:create()", "ListView"},
+                                              {"PageView:create()", "PageView"}}) {
+    run(std::string("x = ") + creation);
+    EXPECT_EQ(eval("Widget.getDescription(x)"), description) << creation;
+    EXPECT_EQ(eval("tolua.type(x)"), description) << creation;
+    EXPECT_EQ(eval("tolua.type(x:clone())"), description) << creation;
+  }
+  run("w = Widget:create()");
+  EXPECT_EQ(eval("w:getVirtualRenderer() == w"), "true");
+}
+
+TEST_F(WidgetBinding, AWidgetNeverInitialisedIsSafe) {
+  run("w = Widget:new() c = Widget:create() p = LinearLayoutParameter:create()");
+  run("w:addChild(c) w:setLayoutParameter(p) w:addNode(CCNode:create()) w:setEnabled(false) w:updateSizeAndPosition()");
+  EXPECT_EQ(eval("w:getChildrenCount() .. ',' .. w:getNodes():count()"), "1,1");
+  EXPECT_EQ(eval("w:getLayoutParameter(LAYOUT_PARAMETER_LINEAR) == p"), "true");
+  run("w:removeAllChildren() w:removeAllNodes() w:delete()");
+  EXPECT_EQ(errorOf("w:getName()"), "invalid 'self' in function 'getName'");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
