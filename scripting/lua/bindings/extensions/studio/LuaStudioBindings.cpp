@@ -192,6 +192,30 @@ void wrapCreations(lua_State* L, const char* type) {
   lua_pop(L, 1);
 }
 
+// The cast getters have no setter: assigning raises an error rather than
+// storing a field that would hide the getter.
+int refuseReadOnlyAssignment(lua_State* L) {
+  return luaL_error(L, "read-only variable '%s'", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+void makeReadOnly(lua_State* L, const char* type, const char* variable) {
+  luaL_getmetatable(L, type);
+  lua_pushstring(L, ".set");
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushstring(L, ".set");
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_pushstring(L, variable);
+  lua_pushstring(L, variable);
+  lua_pushcclosure(L, refuseReadOnlyAssignment, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
 }  // namespace
 
 std::string luaMangledTypeName(const char* qualifiedName) {
@@ -228,6 +252,8 @@ int registerStudioLuaBindings(lua_State* L) {
   tolua_extensions_studio_component_constants_open(L);
   for (const char* type : {"Button", "CheckBox", "ImageView", "Label", "LabelAtlas", "LabelBMFont"})
     wrapCreations(L, type);
+  makeReadOnly(L, "ScrollView", "__UIScrollInterface__");
+  makeReadOnly(L, "PageView", "__UIScrollInterface__");
   lua_settop(L, top);
   return 1;
 }

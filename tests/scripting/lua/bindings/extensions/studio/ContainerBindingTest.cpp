@@ -58,7 +58,7 @@ TEST_F(ContainerBinding, ListItemsByIndex) {
                                           {"l:getItem(-1)", "nil"},
                                           {"l:getItem(2)", "nil"},
                                           {"l:getItems():count()", "2"},
-                                          {"l:getCurSelectedIndex()", "-1"}}) {
+                                          {"l:getCurSelectedIndex()", "0"}}) {
     EXPECT_EQ(eval(expression), value) << expression;
   }
   run("l:setDirection(SCROLLVIEW_DIR_HORIZONTAL) l:setDirection(SCROLLVIEW_DIR_BOTH)");

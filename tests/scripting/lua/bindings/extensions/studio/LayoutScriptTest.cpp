@@ -15,8 +15,7 @@ using LayoutScript = HeadlessLuaScene;
 
 TEST_F(LayoutScript, PositionsReadFromLuaMatchThePixelsDrawn) {
   ScratchFolder folder;
-  const std::string blue = writeSolidImage(folder, "blue.png", 16, 8, 0, 0, 255);
-  run("blue = '" + blue + "'");
+  run("blue = '" + writeSolidImage(folder, "blue.png", 16, 8, 0, 0, 255) + "'");
   run(R"(
     local function block(name, colour, align, relativeTo)
       local b = Layout:create()
@@ -91,7 +90,9 @@ TEST_F(LayoutScript, PositionsReadFromLuaMatchThePixelsDrawn) {
                                        {52, 30, background},
                                        {41, 36, background},
                                        {8, 20, background}}) {
-    EXPECT_TRUE(HeadlessGL::near(gl_->pixel(x, y), expected, 2)) << x << "," << y;
+    const HeadlessGL::Pixel actual = gl_->pixel(x, y);
+    EXPECT_TRUE(HeadlessGL::near(actual, expected, 2))
+        << x << "," << y << ": " << int(actual[0]) << " " << int(actual[1]) << " " << int(actual[2]);
   }
   EXPECT_FALSE(HeadlessGL::near(background, blue, 2));
 }

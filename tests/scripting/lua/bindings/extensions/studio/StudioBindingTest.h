@@ -1,18 +1,32 @@
 #pragma once
 
-// Lua snippets against the studio unit, with touches made on the native side
-// (scripts cannot construct one).
+// Lua snippets against the studio unit in a 32 x 32 headless view with the
+// director (widgets make sprites and labels, whose shaders and textures need
+// GL), with touches made on the native side (scripts cannot construct one).
 
+#include <memory>
 #include <string>
 
 #include "cocos2dx/platform/CCTouch.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "support/HeadlessGL.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
 
 class StudioBindingTest : public BindingTest {
  protected:
+  void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(32, 32, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    BindingTest::SetUp();
+  }
+  void TearDown() override {
+    run("collectgarbage('collect')");
+    gl_.reset();
+    BindingTest::TearDown();
+  }
+
   // The global `name` holds a touch at view point (x, y) (autoreleased).
   void setTouch(const char* name, float x, float y) {
     auto* touch = new CCTouch();
@@ -30,6 +44,8 @@ class StudioBindingTest : public BindingTest {
     lua_pop(L, 1);
     return pointer;
   }
+
+  std::unique_ptr<HeadlessGL> gl_;
 };
 
 }  // namespace cocos2d::testing

@@ -10,6 +10,7 @@
 #include "extensions/studio/actions/ActionManager.h"
 #include "extensions/studio/actions/ActionNode.h"
 #include "extensions/studio/actions/ActionObject.h"
+#include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/gui/ListView.h"
 #include "extensions/studio/gui/PageView.h"
 #include "extensions/studio/gui/TouchGroup.h"
@@ -42,27 +43,27 @@ TEST_F(StudioModule, DeclaresItsTypesAndClassesInTheirOrder) {
 TEST_F(StudioModule, EngineNamesAreTheCompilersOwn) {
   struct Case {
     const char* qualified;
-    const std::type_info& type;
+    const std::type_info* type;
   };
   for (const auto& [qualified, type] : {
-           Case{"cocos2d::ui::Widget", typeid(ui::Widget)},
-           {"cocos2d::ui::RelativeLayoutParameter", typeid(ui::RelativeLayoutParameter)},
-           {"cocos2d::ui::UIScrollInterface", typeid(ui::UIScrollInterface)},
-           {"cocos2d::ui::RelativeAlign", typeid(ui::RelativeAlign)},
-           {"cocos2d::ui::UIHelper", typeid(ui::UIHelper)},
-           {"cocos2d::ui::TouchGroup", typeid(ui::TouchGroup)},
-           {"cocos2d::_ccColor3B", typeid(ccColor3B)},
-           {"cocos2d::_ccColor4B", typeid(ccColor4B)},
-           {"cocos2d::_ccBlendFunc", typeid(ccBlendFunc)},
-           {"cocos2d::CCPoint", typeid(CCPoint)},
-           {"cocos2d::CCAffineTransform", typeid(CCAffineTransform)},
-           {"cocostudio::CCArmatureDataManager", typeid(cocostudio::CCArmatureDataManager)},
-           {"cocostudio::CCMovementBoneData", typeid(cocostudio::CCMovementBoneData)},
-           {"cocostudio::ActionManager", typeid(cocostudio::ActionManager)},
-           {"cocostudio::ActionNode", typeid(cocostudio::ActionNode)},
-           {"cocostudio::GUIReader", typeid(cocostudio::GUIReader)},
+           Case{"cocos2d::ui::Widget", &typeid(ui::Widget)},
+           {"cocos2d::ui::RelativeLayoutParameter", &typeid(ui::RelativeLayoutParameter)},
+           {"cocos2d::ui::UIScrollInterface", &typeid(ui::UIScrollInterface)},
+           {"cocos2d::ui::RelativeAlign", &typeid(ui::RelativeAlign)},
+           {"cocos2d::ui::UIHelper", &typeid(ui::UIHelper)},
+           {"cocos2d::ui::TouchGroup", &typeid(ui::TouchGroup)},
+           {"cocos2d::_ccColor3B", &typeid(ccColor3B)},
+           {"cocos2d::_ccColor4B", &typeid(ccColor4B)},
+           {"cocos2d::_ccBlendFunc", &typeid(ccBlendFunc)},
+           {"cocos2d::CCPoint", &typeid(CCPoint)},
+           {"cocos2d::CCAffineTransform", &typeid(CCAffineTransform)},
+           {"cocostudio::CCArmatureDataManager", &typeid(cocostudio::CCArmatureDataManager)},
+           {"cocostudio::CCMovementBoneData", &typeid(cocostudio::CCMovementBoneData)},
+           {"cocostudio::ActionManager", &typeid(cocostudio::ActionManager)},
+           {"cocostudio::ActionNode", &typeid(cocostudio::ActionNode)},
+           {"cocostudio::GUIReader", &typeid(cocostudio::GUIReader)},
        }) {
-    EXPECT_EQ(luaMangledTypeName(qualified), type.name()) << qualified;
+    EXPECT_EQ(luaMangledTypeName(qualified), type->name()) << qualified;
   }
   // Every name the table maps is written in that form.
   for (std::size_t i = 0; i < kLuaStudioTypeCount; ++i) {
@@ -208,7 +209,7 @@ TEST_F(StudioModule, ParametersArriveAsTheirOwnKindAndPassAsTheBase) {
   EXPECT_EQ(eval("r:getRelativeName() .. '|' .. r:getRelativeToWidgetName() .. '|'"), "title||");
   EXPECT_EQ(errorOf("r:setAlign('up')"), positioned(argumentError("setAlign", 2, "string", "number")));
   EXPECT_EQ(errorOf("r:setRelativeName(nil)"), positioned(argumentError("setRelativeName", 2, "nil", "value")));
-  EXPECT_EQ(errorOf("UIRelativeLayoutParameter.getAlign(nil)"), "invalid 'self' in function 'getAlign'");
+  EXPECT_EQ(errorOf("UIRelativeLayoutParameter.getAlign(nil)"), positioned("invalid 'self' in function 'getAlign'"));
 }
 
 TEST_F(StudioModule, ScrollInterfaceIsASeparateReadOnlyValue) {
@@ -218,7 +219,8 @@ TEST_F(StudioModule, ScrollInterfaceIsASeparateReadOnlyValue) {
   EXPECT_EQ(eval("i.handlePress"), "nil") << "no functions";
   EXPECT_EQ(eval("tolua.type(ListView:create().__UIScrollInterface__)"), "UIScrollInterface");
   EXPECT_EQ(eval("tolua.type(PageView:create().__UIScrollInterface__)"), "UIScrollInterface");
-  EXPECT_NE(errorOf("s.__UIScrollInterface__ = i"), "<no error>");
+  EXPECT_EQ(errorOf("s.__UIScrollInterface__ = i"), "read-only variable '__UIScrollInterface__'");
+  EXPECT_EQ(errorOf("ListView:create().__UIScrollInterface__ = 1"), "read-only variable '__UIScrollInterface__'");
   EXPECT_EQ(eval("tolua.type(s.__UIScrollInterface__)"), "UIScrollInterface");
 }
 

@@ -61,7 +61,7 @@ TEST_F(WidgetBinding, ChildrenNodesAndTheirErrors) {
            {"w:updateSizeAndPosition(nil)",
             positioned(argumentError("updateSizeAndPosition", 2, "nil", "[no object]"))},
            {"w:removeChildByTag(1)", positioned(argumentError("removeChildByTag", 3, "[no object]", "boolean"))},
-           {"Widget.getName(nil)", "invalid 'self' in function 'getName'"},
+           {"Widget.getName(nil)", positioned("invalid 'self' in function 'getName'")},
        }) {
     EXPECT_EQ(errorOf(code), error) << code;
   }
@@ -105,7 +105,7 @@ TEST_F(WidgetBinding, AWidgetNeverInitialisedIsSafe) {
   EXPECT_EQ(eval("w:getChildrenCount() .. ',' .. w:getNodes():count()"), "1,1");
   EXPECT_EQ(eval("w:getLayoutParameter(LAYOUT_PARAMETER_LINEAR) == p"), "true");
   run("w:removeAllChildren() w:removeAllNodes() w:delete()");
-  EXPECT_EQ(errorOf("w:getName()"), "invalid 'self' in function 'getName'");
+  EXPECT_EQ(errorOf("w:getName()"), positioned("invalid 'self' in function 'getName'"));
 }
 
 }  // namespace
