@@ -91,6 +91,13 @@ TEST(OpeningOrderSteps, RegistrationsRunInTheirFixedOrder) {
       EXPECT_EQ(globalType("CCNode"), LUA_TTABLE);
       EXPECT_EQ(globalType("CCLuaObjcBridge"), LUA_TNIL);
     }
+    if (name == "registerCoreManualLuaBindings") {
+      EXPECT_EQ(globalType("Widget"), LUA_TNIL);
+    }
+    if (name == "registerStudioLuaBindings") {
+      EXPECT_EQ(globalType("Widget"), LUA_TTABLE);
+      EXPECT_EQ(globalType("UIRelativeLayoutParameter"), LUA_TTABLE);
+    }
     if (name == "registerLuaObjcBridge") {
       EXPECT_EQ(globalType("CCLuaObjcBridge"), LUA_TTABLE);
       EXPECT_TRUE(printIs(basePrint)) << "print is replaced after the bridge";
