@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cocos2dx/base/CCLog.h"
 #include "extensions/studio/gui/RendererImage.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
@@ -145,6 +146,14 @@ void TextField::onEnter() {
   scheduleUpdate();
 }
 
+// A field made with new has no label until init runs: what needs it logs a
+// line and does nothing.
+bool TextField::hasLabel(const char* operation) const {
+  if (m_pTextFieldRenderer != nullptr) return true;
+  CCLog("TextField::%s: not initialised (no label)", operation);
+  return false;
+}
+
 void TextField::createRenderers() {
   m_pTextFieldRenderer = UICCTextField::create("input words here", "Thonburi", 20);
   CCNode::addChild(m_pTextFieldRenderer, -1, -1);
@@ -156,6 +165,7 @@ void TextField::setTouchSize(const CCSize& size) {
 }
 
 void TextField::setText(const std::string& text) {
+  if (!hasLabel("setText")) return;
   std::string shown = text;
   if (m_pTextFieldRenderer->isMaxLengthEnabled() && characterCount(shown) > m_pTextFieldRenderer->getMaxLength()) {
     shown = firstCharacters(shown, m_pTextFieldRenderer->getMaxLength());
@@ -170,75 +180,140 @@ void TextField::setText(const std::string& text) {
   fitTextFieldRenderer();
 }
 
-const char* TextField::getStringValue() { return m_pTextFieldRenderer->getString(); }
+const char* TextField::getStringValue() {
+  if (!hasLabel("getStringValue")) return nullptr;
+  return m_pTextFieldRenderer->getString();
+}
 
 void TextField::setPlaceHolder(const std::string& value) {
+  if (!hasLabel("setPlaceHolder")) return;
   m_pTextFieldRenderer->setPlaceHolder(value.c_str());
   fitTextFieldRenderer();
 }
 
-const char* TextField::getPlaceHolder() { return m_pTextFieldRenderer->getPlaceHolder(); }
+const char* TextField::getPlaceHolder() {
+  if (!hasLabel("getPlaceHolder")) return nullptr;
+  return m_pTextFieldRenderer->getPlaceHolder();
+}
 
 void TextField::setFontSize(int size) {
+  if (!hasLabel("setFontSize")) return;
   m_pTextFieldRenderer->setFontSize(static_cast<float>(size));
   fitTextFieldRenderer();
 }
 
-int TextField::getFontSize() { return static_cast<int>(m_pTextFieldRenderer->getFontSize()); }
+int TextField::getFontSize() {
+  if (!hasLabel("getFontSize")) return 0;
+  return static_cast<int>(m_pTextFieldRenderer->getFontSize());
+}
 
 void TextField::setFontName(const std::string& name) {
+  if (!hasLabel("setFontName")) return;
   m_pTextFieldRenderer->setFontName(name.c_str());
   fitTextFieldRenderer();
 }
 
-const char* TextField::getFontName() { return m_pTextFieldRenderer->getFontName(); }
+const char* TextField::getFontName() {
+  if (!hasLabel("getFontName")) return nullptr;
+  return m_pTextFieldRenderer->getFontName();
+}
 
-void TextField::setMaxLengthEnabled(bool enable) { m_pTextFieldRenderer->setMaxLengthEnabled(enable); }
+void TextField::setMaxLengthEnabled(bool enable) {
+  if (!hasLabel("setMaxLengthEnabled")) return;
+  m_pTextFieldRenderer->setMaxLengthEnabled(enable);
+}
 
-bool TextField::isMaxLengthEnabled() { return m_pTextFieldRenderer->isMaxLengthEnabled(); }
+bool TextField::isMaxLengthEnabled() {
+  if (!hasLabel("isMaxLengthEnabled")) return false;
+  return m_pTextFieldRenderer->isMaxLengthEnabled();
+}
 
 void TextField::setMaxLength(int length) {
+  if (!hasLabel("setMaxLength")) return;
   m_pTextFieldRenderer->setMaxLength(length);
   setText(m_pTextFieldRenderer->getString());
 }
 
-int TextField::getMaxLength() { return m_pTextFieldRenderer->getMaxLength(); }
+int TextField::getMaxLength() {
+  if (!hasLabel("getMaxLength")) return 0;
+  return m_pTextFieldRenderer->getMaxLength();
+}
 
 void TextField::setPasswordEnabled(bool enable) {
+  if (!hasLabel("setPasswordEnabled")) return;
   m_pTextFieldRenderer->setPasswordEnabled(enable);
   setText(m_pTextFieldRenderer->getString());
 }
 
-bool TextField::isPasswordEnabled() { return m_pTextFieldRenderer->isPasswordEnabled(); }
+bool TextField::isPasswordEnabled() {
+  if (!hasLabel("isPasswordEnabled")) return false;
+  return m_pTextFieldRenderer->isPasswordEnabled();
+}
 
 void TextField::setPasswordStyleText(const char* styleText) {
+  if (!hasLabel("setPasswordStyleText")) return;
   m_pTextFieldRenderer->setPasswordStyleText(styleText);
   m_passwordStyleText = styleText != nullptr ? styleText : "";
   setText(m_pTextFieldRenderer->getString());
 }
 
-void TextField::setTextAreaSize(const CCSize& size) { m_pTextFieldRenderer->setDimensions(size); }
+void TextField::setTextAreaSize(const CCSize& size) {
+  if (!hasLabel("setTextAreaSize")) return;
+  m_pTextFieldRenderer->setDimensions(size);
+}
 
 void TextField::setTextHorizontalAlignment(CCTextAlignment alignment) {
+  if (!hasLabel("setTextHorizontalAlignment")) return;
   m_pTextFieldRenderer->setHorizontalAlignment(alignment);
 }
 
 void TextField::setTextVerticalAlignment(CCVerticalTextAlignment alignment) {
+  if (!hasLabel("setTextVerticalAlignment")) return;
   m_pTextFieldRenderer->setVerticalAlignment(alignment);
 }
 
-void TextField::attachWithIME() { m_pTextFieldRenderer->attachWithIME(); }
+void TextField::attachWithIME() {
+  if (!hasLabel("attachWithIME")) return;
+  m_pTextFieldRenderer->attachWithIME();
+}
 
-void TextField::didNotSelectSelf() { m_pTextFieldRenderer->detachWithIME(); }
+void TextField::didNotSelectSelf() {
+  if (!hasLabel("didNotSelectSelf")) return;
+  m_pTextFieldRenderer->detachWithIME();
+}
 
-bool TextField::getAttachWithIME() { return m_pTextFieldRenderer->getAttachWithIME(); }
-void TextField::setAttachWithIME(bool attach) { m_pTextFieldRenderer->setAttachWithIME(attach); }
-bool TextField::getDetachWithIME() { return m_pTextFieldRenderer->getDetachWithIME(); }
-void TextField::setDetachWithIME(bool detach) { m_pTextFieldRenderer->setDetachWithIME(detach); }
-bool TextField::getInsertText() { return m_pTextFieldRenderer->getInsertText(); }
-void TextField::setInsertText(bool insert) { m_pTextFieldRenderer->setInsertText(insert); }
-bool TextField::getDeleteBackward() { return m_pTextFieldRenderer->getDeleteBackward(); }
-void TextField::setDeleteBackward(bool deleteBackward) { m_pTextFieldRenderer->setDeleteBackward(deleteBackward); }
+bool TextField::getAttachWithIME() {
+  if (!hasLabel("getAttachWithIME")) return false;
+  return m_pTextFieldRenderer->getAttachWithIME();
+}
+void TextField::setAttachWithIME(bool attach) {
+  if (!hasLabel("setAttachWithIME")) return;
+  m_pTextFieldRenderer->setAttachWithIME(attach);
+}
+bool TextField::getDetachWithIME() {
+  if (!hasLabel("getDetachWithIME")) return false;
+  return m_pTextFieldRenderer->getDetachWithIME();
+}
+void TextField::setDetachWithIME(bool detach) {
+  if (!hasLabel("setDetachWithIME")) return;
+  m_pTextFieldRenderer->setDetachWithIME(detach);
+}
+bool TextField::getInsertText() {
+  if (!hasLabel("getInsertText")) return false;
+  return m_pTextFieldRenderer->getInsertText();
+}
+void TextField::setInsertText(bool insert) {
+  if (!hasLabel("setInsertText")) return;
+  m_pTextFieldRenderer->setInsertText(insert);
+}
+bool TextField::getDeleteBackward() {
+  if (!hasLabel("getDeleteBackward")) return false;
+  return m_pTextFieldRenderer->getDeleteBackward();
+}
+void TextField::setDeleteBackward(bool deleteBackward) {
+  if (!hasLabel("setDeleteBackward")) return;
+  m_pTextFieldRenderer->setDeleteBackward(deleteBackward);
+}
 
 void TextField::addEventListenerTextField(CCObject* target, SEL_TextFieldEvent selector) {
   m_pTextFieldEventListener = target;
@@ -253,6 +328,8 @@ void TextField::sendEvent(TextFieldEventType type) {
 
 void TextField::update(float dt) {
   (void)dt;
+  // Without a label there is no input to report, every frame.
+  if (m_pTextFieldRenderer == nullptr) return;
   // A listener may drop the last other reference to this field.
   retain();
   if (getAttachWithIME()) {
@@ -278,6 +355,7 @@ void TextField::update(float dt) {
 
 void TextField::setAnchorPoint(const CCPoint& point) {
   CCNode::setAnchorPoint(point);
+  if (!hasLabel("setAnchorPoint")) return;
   m_pTextFieldRenderer->setAnchorPoint(point);
 }
 
@@ -290,18 +368,23 @@ bool TextField::hitTest(const CCPoint& point) {
 }
 
 bool TextField::onTouchBegan(CCTouch* touch, CCEvent* event) {
+  if (!hasLabel("onTouchBegan")) return false;
   const bool pass = Widget::onTouchBegan(touch, event);
   if (m_bHit) m_pTextFieldRenderer->attachWithIME();
   return pass;
 }
 
-const CCSize& TextField::getContentSize() const { return m_pTextFieldRenderer->getContentSize(); }
+const CCSize& TextField::getContentSize() const {
+  if (!hasLabel("getContentSize")) return CCSizeZero;
+  return m_pTextFieldRenderer->getContentSize();
+}
 
 CCNode* TextField::getVirtualRenderer() { return m_pTextFieldRenderer; }
 
 std::string TextField::getDescription() const { return "TextField"; }
 
 void TextField::fitTextFieldRenderer() {
+  if (!hasLabel("fitTextFieldRenderer")) return;
   if (m_bIgnoreSize) {
     m_pTextFieldRenderer->setDimensions(CCSizeZero);
     m_pTextFieldRenderer->setScale(1.0f);
@@ -317,15 +400,25 @@ void TextField::refreshAfterResize() {
   fitTextFieldRenderer();
 }
 
-void TextField::applyColorToRenderers() { applyColorTo(m_pTextFieldRenderer); }
+void TextField::applyColorToRenderers() {
+  if (!hasLabel("applyColorToRenderers")) return;
+  applyColorTo(m_pTextFieldRenderer);
+}
 
-void TextField::applyOpacityToRenderers() { applyOpacityTo(m_pTextFieldRenderer); }
+void TextField::applyOpacityToRenderers() {
+  if (!hasLabel("applyOpacityToRenderers")) return;
+  applyOpacityTo(m_pTextFieldRenderer);
+}
 
-void TextField::applyColorAndOpacityToRenderers() { applyColorAndOpacityTo(m_pTextFieldRenderer); }
+void TextField::applyColorAndOpacityToRenderers() {
+  if (!hasLabel("applyColorAndOpacityToRenderers")) return;
+  applyColorAndOpacityTo(m_pTextFieldRenderer);
+}
 
 Widget* TextField::newCloneInstance() { return TextField::create(); }
 
 void TextField::copyOwnProperties(Widget* model) {
+  if (!hasLabel("copyOwnProperties")) return;
   auto* field = dynamic_cast<TextField*>(model);
   if (field == nullptr) return;
   UICCTextField* from = field->m_pTextFieldRenderer;

@@ -142,6 +142,7 @@ class TextField : public Widget {
   UICCTextField* getTextFieldRenderer() const { return m_pTextFieldRenderer; }
 
  protected:
+  bool hasLabel(const char* operation) const;
   void refreshAfterResize() override;
   void createRenderers() override;
   void applyColorToRenderers() override;

@@ -75,7 +75,7 @@ const LuaStudioType kLuaStudioTypes[] = {
     {"RichElementText", "cocos2d::ui::RichElementText"},
     {"CCObject", "cocos2d::CCObject"},
     {"CCRect", "cocos2d::CCRect"},
-    {"DisplayType", "cocostudio::DisplayType"},
+    {"DisplayType", "cocostudio::CCDisplayType"},
     {"UIScrollInterface", "cocos2d::ui::UIScrollInterface"},
     {"SceneReader", "cocostudio::SceneReader"},
     {"ActionManager", "cocostudio::ActionManager"},
@@ -163,7 +163,8 @@ namespace {
 
 // Upvalue: a generated new, new_local or .call. The widget it makes has not
 // run init, but gets the nodes that draw it, so that its own functions (a
-// title, a texture, a text) find them; the containers are left as they are.
+// title, a texture, a text) find them. The containers and the text field are
+// left without theirs: what needs them logs a line and does nothing.
 int newWithRenderers(lua_State* L) {
   const int count = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));
@@ -250,7 +251,8 @@ int registerStudioLuaBindings(lua_State* L) {
   tolua_extensions_studio_scroll_views_open(L);
   tolua_extensions_studio_layout_parameters_open(L);
   tolua_extensions_studio_component_constants_open(L);
-  for (const char* type : {"Button", "CheckBox", "ImageView", "Label", "LabelAtlas", "LabelBMFont"})
+  for (const char* type :
+       {"Button", "CheckBox", "ImageView", "Label", "LabelAtlas", "LabelBMFont", "LoadingBar", "Slider"})
     wrapCreations(L, type);
   makeReadOnly(L, "ScrollView", "__UIScrollInterface__");
   makeReadOnly(L, "PageView", "__UIScrollInterface__");

@@ -7,6 +7,7 @@
 #include "extensions/studio/gui/Layout.h"
 #include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/gui/ListView.h"
+#include "extensions/studio/gui/LoadingBar.h"
 #include "extensions/studio/gui/ScrollView.h"
 #include "extensions/studio/gui/Widget.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
@@ -31,6 +32,7 @@ VARNOWE_LUA_STUDIO_ENUM_RANGE(LayoutClippingType, ui::LAYOUT_CLIPPING_STENCIL, u
 VARNOWE_LUA_STUDIO_ENUM_RANGE(SCROLLVIEW_DIR, ui::SCROLLVIEW_DIR_NONE, ui::SCROLLVIEW_DIR_BOTH);
 VARNOWE_LUA_STUDIO_ENUM_RANGE(ListViewGravity, ui::LISTVIEW_GRAVITY_LEFT, ui::LISTVIEW_GRAVITY_CENTER_VERTICAL);
 VARNOWE_LUA_STUDIO_ENUM_RANGE(LinearGravity, ui::LINEAR_GRAVITY_NONE, ui::LINEAR_GRAVITY_CENTER_HORIZONTAL);
+VARNOWE_LUA_STUDIO_ENUM_RANGE(LoadingBarType, ui::LoadingBarTypeLeft, ui::LoadingBarTypeRight);
 VARNOWE_LUA_STUDIO_ENUM_RANGE(RelativeAlign, ui::RELATIVE_ALIGN_NONE, ui::RELATIVE_LOCATION_BELOW_RIGHTALIGN);
 
 #undef VARNOWE_LUA_STUDIO_ENUM_RANGE

@@ -5,14 +5,24 @@
 #include <typeinfo>
 
 #include "cocos2dx/base/ccTypeNameHash.h"
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/CCBone.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/animation/CCTween.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 #include "extensions/armature/data/CCDatas.h"
+#include "extensions/armature/display/CCBatchNode.h"
+#include "extensions/armature/display/CCDisplayManager.h"
+#include "extensions/armature/display/CCSkin.h"
 #include "extensions/studio/actions/ActionManager.h"
 #include "extensions/studio/actions/ActionNode.h"
 #include "extensions/studio/actions/ActionObject.h"
 #include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/gui/ListView.h"
+#include "extensions/studio/gui/LoadingBar.h"
 #include "extensions/studio/gui/PageView.h"
+#include "extensions/studio/gui/Slider.h"
+#include "extensions/studio/gui/TextField.h"
 #include "extensions/studio/gui/TouchGroup.h"
 #include "extensions/studio/gui/UIHelper.h"
 #include "extensions/studio/reader/GUIReader.h"
@@ -62,6 +72,18 @@ TEST_F(StudioModule, EngineNamesAreTheCompilersOwn) {
            {"cocostudio::ActionManager", &typeid(cocostudio::ActionManager)},
            {"cocostudio::ActionNode", &typeid(cocostudio::ActionNode)},
            {"cocostudio::GUIReader", &typeid(cocostudio::GUIReader)},
+           {"cocostudio::CCArmature", &typeid(cocostudio::CCArmature)},
+           {"cocostudio::CCArmatureAnimation", &typeid(cocostudio::CCArmatureAnimation)},
+           {"cocostudio::CCBone", &typeid(cocostudio::CCBone)},
+           {"cocostudio::CCTween", &typeid(cocostudio::CCTween)},
+           {"cocostudio::CCProcessBase", &typeid(cocostudio::CCProcessBase)},
+           {"cocostudio::CCSkin", &typeid(cocostudio::CCSkin)},
+           {"cocostudio::CCBatchNode", &typeid(cocostudio::CCBatchNode)},
+           {"cocostudio::CCDisplayManager", &typeid(cocostudio::CCDisplayManager)},
+           {"cocostudio::CCDisplayType", &typeid(cocostudio::CCDisplayType)},
+           {"cocos2d::ui::Slider", &typeid(ui::Slider)},
+           {"cocos2d::ui::LoadingBar", &typeid(ui::LoadingBar)},
+           {"cocos2d::ui::TextField", &typeid(ui::TextField)},
        }) {
     EXPECT_EQ(luaMangledTypeName(qualified), type->name()) << qualified;
   }

@@ -1,0 +1,85 @@
+// Loading bars, sliders and text fields as scripts drive them: percentages,
+// the names written as the engine spells them, texts that come back.
+
+#include <string>
+
+#include "extensions/studio/gui/TextField.h"
+#include "support/ScratchFolder.h"
+#include "tests/extensions/studio/WidgetImages.h"
+#include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using InputWidgetBinding = StudioBindingTest;
+
+TEST_F(InputWidgetBinding, PercentagesAreTruncatedAndKeptInRange) {
+  // A bar takes percentages once it has an image to cut.
+  ScratchFolder folder;
+  run("bar = LoadingBar:create() bar:loadTexture('" + writeSolidImage(folder, "bar.png", 20, 4) +
+      "') slider = Slider:create()");
+  struct Case {
+    const char* call;
+    const char* read;
+    int percent;
+  };
+  for (const auto& [call, read, percent] : {Case{"bar:setPercent(99.9)", "bar:getPercent()", 99},
+                                            {"bar:setPercent(150)", "bar:getPercent()", 99},
+                                            {"bar:setPercent(-5)", "bar:getPercent()", 99},
+                                            {"slider:setPercent(42.9)", "slider:getPercent()", 42},
+                                            {"slider:setPercent(-0.5)", "slider:getPercent()", 0},
+                                            {"slider:setPercent(150)", "slider:getPercent()", 100},
+                                            {"slider:setPercent(-3)", "slider:getPercent()", 0}}) {
+    run(call);
+    EXPECT_EQ(number(read), percent) << call;
+  }
+  run("bar:setDirection(LoadingBarTypeRight)");
+  EXPECT_EQ(number("bar:getDirection()"), 1);
+  EXPECT_NE(errorOf("bar:setDirection(2)").find("not a value of LoadingBarType"), std::string::npos);
+  EXPECT_EQ(eval("bar:getDescription() .. ' ' .. slider:getDescription()"), "LoadingBar Slider");
+}
+
+TEST_F(InputWidgetBinding, SliderNamesAsTheEngineSpellsThem) {
+  run("s = Slider:create() r = s:getCapInsetProgressBarRebderer() s:setCapInsetProgressBarRebderer(CCRect(1, 2, 3, "
+      "4))");
+  EXPECT_EQ(eval("r.origin.y .. ',' .. tolua.type(r)"), "2,const CCRect");
+  run("s:setCapInsetsBarRenderer(CCRect(5, 6, 7, 8))");
+  EXPECT_EQ(eval("s:getCapInsetBarRenderer().size.width"), "7");
+  EXPECT_EQ(eval("s.setCapInsetProgressBarRenderer"), "nil");
+  EXPECT_EQ(eval("s.getCapInsetsBarRenderer"), "nil");
+  EXPECT_EQ(errorOf("s:loadSlidBallTextures('a', 'b')"),
+            positioned(argumentError("loadSlidBallTextures", 4, "[no object]", "string")));
+  EXPECT_EQ(errorOf("s:setCapInsets(nil)"), positioned(argumentError("setCapInsets", 2, "nil", "value")));
+}
+
+TEST_F(InputWidgetBinding, TextFieldTexts) {
+  run("t = TextField:create()");
+  EXPECT_EQ(eval("t:setText('hello') .. '|' .. t:getStringValue()"), "hello|hello");
+  EXPECT_EQ(eval("t:setPlaceHolder(12) .. '|' .. t:setFontName('Arial')"), "12|Arial");
+  EXPECT_EQ(eval("'[' .. t:setText(nil) .. ']'"), "[]");
+  run("t:setTouchSize(CCSize(10, 20)) a = t:getTouchSize() b = t:getTouchSize() a.width = 1");
+  EXPECT_EQ(eval("b.width .. ',' .. t:getTouchSize().width .. ',' .. tolua.type(a)"), "10,10,CCSize");
+  run("t:setMaxLengthEnabled(true) t:setMaxLength(3.9) t:setFontSize(20.7)");
+  EXPECT_EQ(eval("t:getMaxLength() .. ',' .. t:getFontSize() .. ',' .. tostring(t:isMaxLengthEnabled())"), "3,20,true");
+  EXPECT_EQ(errorOf("t:setPasswordStyleText(nil)"),
+            positioned(argumentError("setPasswordStyleText", 2, "nil", "value")));
+  // The label's own class has no Lua type: it arrives as its declared class.
+  EXPECT_EQ(eval("t:getDescription() .. ' ' .. tolua.type(t:getVirtualRenderer())"), "TextField CCNode");
+}
+
+TEST_F(InputWidgetBinding, ATextFieldWithoutItsLabelDoesNothing) {
+  run("t = TextField:new()");
+  EXPECT_EQ(eval("t:getVirtualRenderer()"), "nil");
+  for (const char* code : {"t:setText('a')", "t:setPlaceHolder('b')", "t:setMaxLength(3)", "t:attachWithIME()",
+                           "t:setAnchorPoint(CCPoint(0, 0))", "t:update(0.1)", "t:setPasswordEnabled(true)",
+                           "t:setTextAreaSize(CCSize(5, 5))"}) {
+    EXPECT_EQ(errorOf(code), "<no error>") << code;
+  }
+  EXPECT_EQ(eval("t:getStringValue()"), "nil");
+  EXPECT_EQ(eval("t:getContentSize().width .. ',' .. t:getMaxLength()"), "0,0");
+  run("t:delete() s = Slider:new_local() s:setPercent(30) b = LoadingBar:new_local() b:loadTexture(nil)");
+  EXPECT_EQ(number("s:getPercent()"), 30);
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
