@@ -38,13 +38,13 @@ int setValueField(lua_State* L) {
 // A class function: only the Widget class table itself passes the check.
 int create(lua_State* L) {
   tolua_Error err;
-  if (!tolua_isusertable(L, 1, "Widget", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
+  if (!tolua_isusertable(L, 1, "Panel", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
     tolua_error(L, "#ferror in function 'create'.", &err);
     return 0;
   }
   auto* widget = new Widget();
   widget->autorelease();
-  CCLuaEngine::defaultEngine()->getLuaStack()->pushObject(widget, "Widget");
+  CCLuaEngine::defaultEngine()->getLuaStack()->pushObject(widget, "Panel");
   return 1;
 }
 
@@ -63,12 +63,12 @@ class ClassTables : public testing::LuaHostTest {
   void SetUp() override {
     LuaHostTest::SetUp();
     tolua_open(L);
-    for (const char* type : {"CCObject", "Widget", "Button"}) tolua_usertype(L, type);
+    for (const char* type : {"CCObject", "Panel", "Knob"}) tolua_usertype(L, type);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, "CCObject", "CCObject", "", nullptr);
-    tolua_cclass(L, "Widget", "Widget", "CCObject", nullptr);
-    tolua_beginmodule(L, "Widget");
+    tolua_cclass(L, "Panel", "Panel", "CCObject", nullptr);
+    tolua_beginmodule(L, "Panel");
     tolua_function(L, "getValue", getValue);
     tolua_function(L, "create", create);
     tolua_function(L, ".call", callNew);
@@ -76,14 +76,14 @@ class ClassTables : public testing::LuaHostTest {
     tolua_variable(L, "value", getValueField, setValueField);
     tolua_constant(L, "kDefaultValue", 42);
     tolua_endmodule(L);
-    tolua_cclass(L, "Button", "Button", "Widget", nullptr);
+    tolua_cclass(L, "Knob", "Knob", "Panel", nullptr);
     tolua_endmodule(L);
 
     widget = new Widget();
     button = new Button();
-    stack->pushObject(widget, "Widget");
+    stack->pushObject(widget, "Panel");
     lua_setglobal(L, "widget");
-    stack->pushObject(button, "Button");
+    stack->pushObject(button, "Knob");
     lua_setglobal(L, "button");
   }
 
@@ -98,18 +98,18 @@ class ClassTables : public testing::LuaHostTest {
 };
 
 TEST_F(ClassTables, ClassEntriesAreProxiesOverTheClassMetatable) {
-  EXPECT_EQ(eval("rawget(Widget, '.isclass')"), "true");
-  luaL_getmetatable(L, "Widget");
-  lua_getglobal(L, "Widget");
+  EXPECT_EQ(eval("rawget(Panel, '.isclass')"), "true");
+  luaL_getmetatable(L, "Panel");
+  lua_getglobal(L, "Panel");
   ASSERT_TRUE(lua_getmetatable(L, -1));
   EXPECT_TRUE(lua_rawequal(L, -1, -3));
   lua_settop(L, 0);
-  EXPECT_EQ(eval("Widget.kDefaultValue"), "42");
-  EXPECT_EQ(eval("Widget:create():getValue()"), "42");
-  EXPECT_EQ(eval("Widget()"), "called with the class");
-  EXPECT_EQ(eval("select(2, pcall(Button.create, Button))"),
-            "error in function 'create'.\n     argument #1 is 'table'; 'Widget' expected.\n");
-  EXPECT_EQ(eval("select(2, pcall(Button))"), "Attempt to call a non-callable object.");
+  EXPECT_EQ(eval("Panel.kDefaultValue"), "42");
+  EXPECT_EQ(eval("Panel:create():getValue()"), "42");
+  EXPECT_EQ(eval("Panel()"), "called with the class");
+  EXPECT_EQ(eval("select(2, pcall(Knob.create, Knob))"),
+            "error in function 'create'.\n     argument #1 is 'table'; 'Panel' expected.\n");
+  EXPECT_EQ(eval("select(2, pcall(Knob))"), "Attempt to call a non-callable object.");
 }
 
 TEST_F(ClassTables, ObjectsFindMethodsVariablesOperatorsAndTheirPeer) {
@@ -128,39 +128,39 @@ TEST_F(ClassTables, ObjectsFindMethodsVariablesOperatorsAndTheirPeer) {
 }
 
 TEST_F(ClassTables, AFirstOverrideKeepsTheNativeFunctionInBackup) {
-  run("Widget.getValue = function(self) return 'script' end");
+  run("Panel.getValue = function(self) return 'script' end");
   EXPECT_EQ(eval("widget:getValue()"), "script");
-  EXPECT_EQ(eval("tolua.getcfunction(Widget, 'getValue')(widget)"), "42");
-  run("Widget.getValue = function(self) return 'again' end");
+  EXPECT_EQ(eval("tolua.getcfunction(Panel, 'getValue')(widget)"), "42");
+  run("Panel.getValue = function(self) return 'again' end");
   EXPECT_EQ(eval("tolua.getcfunction(widget, 'getValue')(widget)"), "42") << "later overrides keep the backup";
 
   // The text that the core module embeds to undo an override.
   run("function tolua.resetcfunction(cls, methodname)\nlocal cfunction = tolua.getcfunction(cls, methodname)\n"
       "if cfunction then\ncls[methodname] = cfunction\nend\nend");
-  run("tolua.resetcfunction(Widget, 'getValue')");
+  run("tolua.resetcfunction(Panel, 'getValue')");
   EXPECT_EQ(eval("widget:getValue()"), "42");
 }
 
 TEST_F(ClassTables, OverridingAnInheritedMethodBacksItUpWhereItLives) {
-  run("Button.getValue = function(self) return 'button' end");
+  run("Knob.getValue = function(self) return 'button' end");
   EXPECT_EQ(eval("button:getValue()"), "button");
   EXPECT_EQ(eval("widget:getValue()"), "42");
-  EXPECT_EQ(eval("rawget(getmetatable(Widget), '.backup').getValue ~= nil"), "true");
-  EXPECT_EQ(eval("tolua.getcfunction(Button, 'getValue')(button)"), "42");
-  run("Button.newMethod = function() return 'new' end");
+  EXPECT_EQ(eval("rawget(getmetatable(Panel), '.backup').getValue ~= nil"), "true");
+  EXPECT_EQ(eval("tolua.getcfunction(Knob, 'getValue')(button)"), "42");
+  run("Knob.newMethod = function() return 'new' end");
   EXPECT_EQ(eval("button.newMethod()"), "new");
-  EXPECT_EQ(eval("select('#', tolua.getcfunction(Button, 'newMethod'))"), "0");
+  EXPECT_EQ(eval("select('#', tolua.getcfunction(Knob, 'newMethod'))"), "0");
 }
 
 TEST_F(ClassTables, AnInheritedMethodFoundOnceStillFollowsOverridesOfItsBase) {
   EXPECT_EQ(eval("button:getValue()"), "42");
-  run("Widget.getValue = function(self) return 'script' end");
+  run("Panel.getValue = function(self) return 'script' end");
   EXPECT_EQ(eval("button:getValue()"), "script");
-  EXPECT_EQ(eval("tolua.getcfunction(Button, 'getValue')(button)"), "42");
+  EXPECT_EQ(eval("tolua.getcfunction(Knob, 'getValue')(button)"), "42");
   run("tolua.setpeer(button, {getValue = function() return 'peer' end})");
   EXPECT_EQ(eval("button:getValue()"), "peer") << "the peer table still comes first";
   run("tolua.setpeer(button, nil)");
-  run("Widget.getValue = tolua.getcfunction(Widget, 'getValue')");
+  run("Panel.getValue = tolua.getcfunction(Panel, 'getValue')");
   EXPECT_EQ(eval("button:getValue()"), "42");
   EXPECT_EQ(eval("widget:getValue()"), "42");
 }
@@ -192,16 +192,16 @@ TEST_F(ClassTables, TypeChecksAnswerTheSameOnEveryCall) {
     const char* type;
     const char* expected;
   } cases[] = {
-      {"button", "Button", "yes"},
-      {"button", "Widget", "yes"},
+      {"button", "Knob", "yes"},
+      {"button", "Panel", "yes"},
       {"button", "CCObject", "yes"},
-      {"widget", "Widget", "yes"},
-      {"widget", "Button", "no #1 Button"},
-      {"button", "const Widget", "yes"},
-      {"nil", "Button", "yes"},
-      {"1", "Widget", "no #1 Widget"},
-      {"'Widget'", "Widget", "no #1 Widget"},
-      {"Widget", "Widget", "no #1 Widget"},
+      {"widget", "Panel", "yes"},
+      {"widget", "Knob", "no #1 Knob"},
+      {"button", "const Panel", "yes"},
+      {"nil", "Knob", "yes"},
+      {"1", "Panel", "no #1 Panel"},
+      {"'Panel'", "Panel", "no #1 Panel"},
+      {"Panel", "Panel", "no #1 Panel"},
   };
   for (const char* check : {"checkTypeByName", "checkTypeById"}) {
     for (int round = 0; round < 2; ++round) {
@@ -218,14 +218,14 @@ TEST_F(ClassTables, TypeChecksAnswerTheSameOnEveryCall) {
 TEST_F(ClassTables, ATypeCheckFollowsTheObjectToItsMoreDerivedClass) {
   lua_register(L, "checkTypeById", checkTypeById);
   auto* later = new Button();
-  stack->pushObject(later, "Widget");
+  stack->pushObject(later, "Panel");
   lua_setglobal(L, "later");
-  EXPECT_EQ(eval("checkTypeById(later, 'Widget')"), "yes");
-  EXPECT_EQ(eval("checkTypeById(later, 'Button')"), "no #1 Button");
-  stack->pushObject(later, "Button");
+  EXPECT_EQ(eval("checkTypeById(later, 'Panel')"), "yes");
+  EXPECT_EQ(eval("checkTypeById(later, 'Knob')"), "no #1 Knob");
+  stack->pushObject(later, "Knob");
   lua_pop(L, 1);
-  EXPECT_EQ(eval("checkTypeById(later, 'Button')"), "yes");
-  EXPECT_EQ(eval("checkTypeById(later, 'Widget')"), "yes");
+  EXPECT_EQ(eval("checkTypeById(later, 'Knob')"), "yes");
+  EXPECT_EQ(eval("checkTypeById(later, 'Panel')"), "yes");
   run("later = nil");
   lua_gc(L, LUA_GCCOLLECT, 0);
   later->release();
@@ -237,7 +237,7 @@ TEST_F(ClassTables, AForeignUserdataOfTheSameSizeFailsTheCheck) {
   void* bytes = lua_newuserdata(L, 3 * sizeof(void*));
   std::memset(bytes, 0xAB, 3 * sizeof(void*));
   lua_setglobal(L, "foreign");
-  EXPECT_EQ(eval("checkTypeById(foreign, 'Widget')"), "no #1 Widget");
+  EXPECT_EQ(eval("checkTypeById(foreign, 'Panel')"), "no #1 Panel");
 }
 
 }  // namespace
