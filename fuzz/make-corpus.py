@@ -571,3 +571,39 @@ put("interface_reader", "legacy_widgets.json", b'{"version": "0.2.4.0", "designW
     b'   "children": [{"classname": "ScrollView", "options": {"direction": -3}}]},'
     b'  {"classname": "ListView", "options": {}, "children": [{"classname": "Button", "options": {}}]},'
     b'  {"classname": "PageView"}, {"options": {}}, 7]}}')
+
+# Node-timeline files: every node class and frame type, frames out of order,
+# a file that includes itself, names that leave the folder, deep nesting.
+NODE_FRAMES = (
+    b'{"frameType": "PositionFrame", "actionTag": 2, "frames": [{"frameIndex": 30, "x": 9, "tween": true},'
+    b' {"frameIndex": 0, "x": 1, "y": 2, "tween": true}, {"frameIndex": -5}]},'
+    b'{"frameType": "ScaleFrame", "actionTag": 2, "frames": [{"frameIndex": 0}, {"frameIndex": 4294967295, "x": 2}]},'
+    b'{"frameType": "RotationFrame", "actionTag": 1, "frames": [{"rotation": 1e39, "tween": true}, {"frameIndex": 9}]},'
+    b'{"frameType": "SkewFrame", "actionTag": 1, "frames": [{"x": 1, "tween": true}, {"frameIndex": 2, "y": 3}]},'
+    b'{"frameType": "RotationSkewFrame", "actionTag": 3, "frames": [{"x": 4}]},'
+    b'{"frameType": "AnchorFrame", "actionTag": 3, "frames": [{}]},'
+    b'{"frameType": "InnerActionFrame", "frames": [{"innerActionType": 2, "startFrame": -1}]},'
+    b'{"frameType": "ColorFrame", "actionTag": 3, "frames": [{"alpha": 0, "red": 999, "tween": true},'
+    b' {"frameIndex": 10, "alpha": 255}]},'
+    b'{"frameType": "TextureFrame", "actionTag": 3, "frames": [{"value": "a.png"}, {"frameIndex": 3, "value": "../x.png"}]},'
+    b'{"frameType": "EventFrame", "actionTag": 1, "frames": [{"value": "e"}, {"frameIndex": 60, "value": "end"}]},'
+    b'{"frameType": "ZOrderFrame", "actionTag": 2, "frames": [{"value": 3}]},'
+    b'{"frameType": "Unknown", "frames": [{}]}, {"frames": 7}, 3')
+put("node_timeline", "all.json",
+    b'{"textures": ["s.plist", 5, "../up.plist"], "texturesPng": ["s.png"],'
+    b' "nodeTree": {"classname": "Node", "options": {"actionTag": 1, "visible": true, "colorR": -1},'
+    b'  "children": [{"classname": "Sprite", "options": {"actionTag": 3, "flipX": true, "x": 1e40}},'
+    b'   {"classname": "Sprite", "options": {"fileName": "/etc/hostname"}},'
+    b'   {"classname": "Particle", "options": {"plistFile": "p.plist"}}, {"classname": "Particle"},'
+    b'   {"classname": "Node", "options": {"actionTag": 2, "opacity": 7},'
+    b'    "children": [{"classname": "Panel", "ZOrder": 2, "options": {"width": 4},'
+    b'     "children": [{"classname": "Button", "options": {}}]}]},'
+    b'   {"classname": "ImageView", "options": {}}, {"classname": "Text"}, {"classname": null}, 4]},'
+    b' "action": {"duration": 60, "speed": 2.5, "timelines": [' + NODE_FRAMES + b']}}')
+put("node_timeline", "self.json",
+    b'{"nodeTree": {"classname": "Node", "children": [{"classname": "Node", "options": {"fileName": "node.json"}},'
+    b' {"classname": "Node", "options": {"fileName": "../node.json"}}]},'
+    b' "action": {"duration": 1, "timelines": [{"frameType": "EventFrame", "frames": [{}]}]}}')
+put("node_timeline", "deep.json",
+    b'{"nodeTree": ' + b'{"classname": "Node", "children": [' * 80 + b'{}' + b']}' * 80 + b'}')
+put("node_timeline", "empty.json", b'{"action": {"duration": -3, "speed": -1e30, "timelines": {}}}')
