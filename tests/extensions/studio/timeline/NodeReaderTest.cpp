@@ -145,10 +145,21 @@ TEST_F(NodeFiles, AWidgetUnderANodeSitsInItsOwnTouchGroupAndAtTheRootStandsBare)
   EXPECT_EQ(actionTagOf(widget), 5);
   EXPECT_NE(dynamic_cast<ui::Layout*>(widget), nullptr);
 
-  put("bare.json", R"({"nodeTree": {"classname": "Panel", "visible": true, "options": {}}})");
+  // White and full opacity in the node keys leave what the widget reader set.
+  put("bare.json", R"({"nodeTree": {"classname": "Panel", "visible": true, "colorB": 254,
+      "options": {"colorR": 10, "colorG": 20, "colorB": 30, "opacity": 100}}})");
+  put("white.json", R"({"nodeTree": {"classname": "Panel", "visible": true,
+      "options": {"colorR": 10, "colorG": 20, "colorB": 30, "opacity": 100}}})");
   CCNode* bare = load("bare.json");
   ASSERT_NE(dynamic_cast<ui::Widget*>(bare), nullptr);
   EXPECT_EQ(bare->getParent(), nullptr);
+  EXPECT_EQ(bare->getColor().r, 255);
+  EXPECT_EQ(bare->getColor().b, 254);
+  CCNode* white = load("white.json");
+  ASSERT_NE(white, nullptr);
+  EXPECT_EQ(white->getColor().r, 10);
+  EXPECT_EQ(white->getColor().b, 30);
+  EXPECT_EQ(white->getOpacity(), 100);
 }
 
 TEST_F(NodeFiles, SpritesTakeCachedFramesFirstThenImagesUnderTheFilesFolder) {
