@@ -104,15 +104,8 @@ bool NodeReader::init() {
 }
 
 CCNode* NodeReader::createNode(const std::string& fileName) {
-  const bool outermost = m_loadingFiles.empty();
-  if (outermost) {
-    m_filesRead = 0;
-    m_depth = 0;
-  }
-  if (m_filesRead >= kMaxFilesPerLoad) {
-    CCLog("Node file %s: more than %d node files in one load; not loaded", fileName.c_str(), kMaxFilesPerLoad);
-    return nullptr;
-  }
+  // Nested files are created from inside a node of the file naming them.
+  const bool outermost = m_depth == 0;
   GUIReader* interfaceReader = GUIReader::shareReader();
   const std::string outerJsonPath = m_jsonPath;
   const std::string outerInterfacePath = interfaceReader->getFilePath();
@@ -130,6 +123,11 @@ CCNode* NodeReader::createNode(const std::string& fileName) {
 }
 
 CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
+  if (m_depth == 0) m_filesRead = 0;
+  if (m_filesRead >= kMaxFilesPerLoad) {
+    CCLog("Node file %s: more than %d node files in one load; not loaded", fileName.c_str(), kMaxFilesPerLoad);
+    return nullptr;
+  }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(fileName.c_str());
   const auto open = std::find(m_loadingFiles.begin(), m_loadingFiles.end(), fullPath);
   if (open != m_loadingFiles.end()) {
@@ -159,6 +157,7 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
 }
 
 CCNode* NodeReader::loadNodeWithContent(const std::string& content) {
+  if (m_depth == 0) m_filesRead = 0;
   rapidjson::Document document;
   if (content.empty() || !JsonReadHelper::parse(document, content.data(), content.size(), "(node content)"))
     return nullptr;

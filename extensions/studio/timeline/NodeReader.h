@@ -75,7 +75,7 @@ class NodeReader : public cocos2d::CCObject {
   std::vector<std::string> m_filesInLoop;
   // Node levels open in this load, nested files included.
   int m_depth = 0;
-  // Files read since the outermost createNode began, nested ones included.
+  // Files read since the outermost load began, nested ones included.
   int m_filesRead = 0;
 };
 

@@ -245,6 +245,21 @@ TEST_F(NodeFiles, AFileIncludingItselfGivesNullWithALogLine) {
   EXPECT_NE(load("plain.json"), nullptr);
 }
 
+TEST_F(NodeFiles, OneLoadReadsAtMostTwoHundredFiftySixFiles) {
+  std::string children = R"({"classname": "Node", "options": {"fileName": "plain.json"}})";
+  for (int i = 1; i < 300; ++i) children += R"(, {"classname": "Node", "options": {"fileName": "plain.json"}})";
+  put("plain.json", nodeFile(""));
+  put("many.json", nodeFile(children));
+  CapturedStdout out;
+  for (int pass = 0; pass < 2; ++pass) {
+    CCNode* root = load("many.json");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getChildrenCount(), 255u);
+  }
+  EXPECT_NE(out.text().find("more than 256 node files"), std::string::npos);
+  EXPECT_EQ(NodeReader::getInstance()->loadNodeWithContent(nodeFile(children))->getChildrenCount(), 256u);
+}
+
 TEST_F(NodeFiles, NamesFromFilesStayInsideTheResourceFolders) {
   std::filesystem::create_directories(folder.path("deep/er"));
   cocos2d::testing::writeSolidImage(folder, "pic.png", 4, 4);
