@@ -151,14 +151,22 @@ bool CCArmature::init(const char* name) {
     updateOffsetPoint();
   } else {
     m_strName = "new_armature";
-    auto* armatureData = new CCArmatureData();
-    armatureData->autorelease();
-    armatureData->name = m_strName;
-    auto* animationData = new CCAnimationData();
-    animationData->autorelease();
-    animationData->name = m_strName;
-    manager->addArmatureData(m_strName, armatureData);
-    manager->addAnimationData(m_strName, animationData);
+    // Empty armatures share one record: replacing it would leave the earlier
+    // ones (which do not retain it) pointing at a freed record.
+    CCArmatureData* armatureData = manager->getArmatureData(m_strName);
+    if (armatureData == nullptr) {
+      armatureData = new CCArmatureData();
+      armatureData->autorelease();
+      armatureData->name = m_strName;
+      manager->addArmatureData(m_strName, armatureData);
+    }
+    CCAnimationData* animationData = manager->getAnimationData(m_strName);
+    if (animationData == nullptr) {
+      animationData = new CCAnimationData();
+      animationData->autorelease();
+      animationData->name = m_strName;
+      manager->addAnimationData(m_strName, animationData);
+    }
     m_pArmatureData = armatureData;
     m_pAnimation->setAnimationData(animationData);
   }
