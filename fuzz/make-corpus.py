@@ -403,6 +403,14 @@ ARMATURE_JSON = (b'{"content_scale":1,"armature_data":[{"name":"hero","version":
 put("armature_json", "hero.json", ARMATURE_JSON)
 put("armature_json", "newer.json", ARMATURE_JSON.replace(b'"version":0.1', b'"version":1.1,"x":{"color":{"a":1}}'))
 put("armature_json", "deep.json", b"[" * 3000 + b"]" * 3000)
+put("armature_json", "runtime.json", (
+    b'{"armature_data":[{"name":"loop","version":1.1,"bone_data":[{"name":"a","parent":"b","display_data":['
+    b'{"name":"loop","displayType":1},{"name":"","displayType":0,"skin_data":[{}]}]},{"name":"b","parent":"a"},'
+    b'{"name":"c","parent":"c"},{"name":"d","parent":"ghost","display_data":[{"name":"p.plist","displayType":2}]}]}],'
+    b'"animation_data":[{"name":"loop","mov_data":[{"name":"m","dr":5,"lp":false,"mov_bone_data":[{"name":"a",'
+    b'"frame_data":[{"fi":4,"dI":99,"twE":-1,"twEP":[0,1,0],"evt":"e"},{"fi":0,"dI":1,"twE":10000},{"fi":2,'
+    b'"tweenFrame":false,"twE":24,"twEP":[0]}]}]},{"name":"one","dr":1,"mov_bone_data":[{"name":"d","frame_data":'
+    b'[{"dI":0}]}]}]}],"texture_data":[{"name":"","contour_data":[{"vertex":[{"x":1,"y":2}]}]}]}'))
 
 put("armature_xml", "hero.xml", (
     b'<skeleton version="1.5"><armatures><armature name="hero"><b name="body" parent="body"><d name="a.png"/>'

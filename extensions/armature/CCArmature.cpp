@@ -29,16 +29,17 @@ namespace cocostudio {
 namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
-// Armatures shown inside armatures: data naming itself as its own display
-// would otherwise nest without end.
-constexpr int kMaxNesting = 16;
-int s_nestingDepth = 0;
+// The names of the armatures being built, outermost first: data that shows
+// an armature inside itself (directly or through others) would otherwise
+// nest without end.
+constexpr size_t kMaxNesting = 16;
+std::vector<std::string> s_building;
 
 bool isDefaultBlend(const ccBlendFunc& blend) { return blend.src == 1 && blend.dst == 0x303; }
 
 struct NestingGuard {
-  NestingGuard() { ++s_nestingDepth; }
-  ~NestingGuard() { --s_nestingDepth; }
+  explicit NestingGuard(const std::string& name) { s_building.push_back(name); }
+  ~NestingGuard() { s_building.pop_back(); }
 };
 
 }  // namespace
@@ -88,11 +89,16 @@ bool CCArmature::init(const char* name, CCBone* parentBone) {
 }
 
 bool CCArmature::init(const char* name) {
-  if (s_nestingDepth >= kMaxNesting) {
-    CCLog("CCArmature::init: armature \"%s\" nests deeper than %d levels", name != nullptr ? name : "", kMaxNesting);
+  const std::string requested = name != nullptr ? name : "";
+  if (!requested.empty() && std::find(s_building.begin(), s_building.end(), requested) != s_building.end()) {
+    CCLog("CCArmature::init: armature \"%s\" shows itself inside itself", requested.c_str());
     return false;
   }
-  NestingGuard nesting;
+  if (s_building.size() >= kMaxNesting) {
+    CCLog("CCArmature::init: armature \"%s\" nests deeper than %zu levels", requested.c_str(), kMaxNesting);
+    return false;
+  }
+  NestingGuard nesting(requested);
 
   removeAllChildren();
 
@@ -145,14 +151,22 @@ bool CCArmature::init(const char* name) {
     updateOffsetPoint();
   } else {
     m_strName = "new_armature";
-    auto* armatureData = new CCArmatureData();
-    armatureData->autorelease();
-    armatureData->name = m_strName;
-    auto* animationData = new CCAnimationData();
-    animationData->autorelease();
-    animationData->name = m_strName;
-    manager->addArmatureData(m_strName, armatureData);
-    manager->addAnimationData(m_strName, animationData);
+    // Empty armatures share one record: replacing it would leave the earlier
+    // ones (which do not retain it) pointing at a freed record.
+    CCArmatureData* armatureData = manager->getArmatureData(m_strName);
+    if (armatureData == nullptr) {
+      armatureData = new CCArmatureData();
+      armatureData->autorelease();
+      armatureData->name = m_strName;
+      manager->addArmatureData(m_strName, armatureData);
+    }
+    CCAnimationData* animationData = manager->getAnimationData(m_strName);
+    if (animationData == nullptr) {
+      animationData = new CCAnimationData();
+      animationData->autorelease();
+      animationData->name = m_strName;
+      manager->addAnimationData(m_strName, animationData);
+    }
     m_pArmatureData = armatureData;
     m_pAnimation->setAnimationData(animationData);
   }
@@ -219,6 +233,17 @@ void CCArmature::removeBone(CCBone* bone, bool recursion) {
   bone->retain();
   bone->setArmature(nullptr);
   bone->removeFromParent(recursion);
+  // Child bones it still holds stay in the armature: they become top bones
+  // rather than keep a parent that is going.
+  while (CCArray* children = bone->getChildBones()) {
+    if (children->count() == 0) break;
+    auto* child = static_cast<CCBone*>(children->lastObject());
+    child->retain();
+    children->removeLastObject();
+    child->setParentBone(nullptr);
+    if (m_pBoneDic->objectForKey(child->getName()) == child) m_pTopBoneList->addObject(child);
+    child->release();
+  }
   if (m_pTopBoneList->containsObject(bone)) m_pTopBoneList->removeObject(bone);
   m_pBoneDic->removeObjectForKey(bone->getName());
   removeChild(bone, true);

@@ -36,6 +36,11 @@ CCBone::~CCBone() {
   CC_SAFE_RELEASE_NULL(m_pTweenData);
   // Child bones keep the armature as their node parent: the list goes here,
   // before the node's destructor would clear their parent.
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pChildren, object) {
+    auto* child = static_cast<CCBone*>(object);
+    if (child->m_pParentBone == this) child->m_pParentBone = nullptr;
+  }
   CC_SAFE_RELEASE_NULL(m_pChildren);
   CC_SAFE_RELEASE_NULL(m_pTween);
   CC_SAFE_RELEASE_NULL(m_pDisplayManager);

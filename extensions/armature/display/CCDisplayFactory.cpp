@@ -165,6 +165,9 @@ void CCDisplayFactory::createParticleDisplay(CCBone* bone, CCDecorativeDisplay* 
   CCDisplayData* data = decoDisplay->getDisplayData();
   CCParticleSystem* system = CCParticleSystemQuad::create(data->displayName.c_str());
   if (system != nullptr) {
+    // The bone advances it (updateParticleDisplay); the scheduler would do it
+    // a second time and keep it alive.
+    system->unscheduleUpdate();
     system->removeFromParent();
     if (bone->getArmature() != nullptr) system->setParent(bone->getArmature());
   }

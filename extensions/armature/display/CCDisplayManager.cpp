@@ -104,6 +104,8 @@ void CCDisplayManager::addDisplay(CCNode* display, int index) {
   } else if (dynamic_cast<CCParticleSystemQuad*>(display) != nullptr) {
     displayData = new CCParticleDisplayData();
     displayData->autorelease();
+    // Advanced by the bone, not the scheduler.
+    display->unscheduleUpdate();
     display->removeFromParent();
     if (m_pBone->getArmature() != nullptr) display->setParent(m_pBone->getArmature());
   } else if (auto* armature = dynamic_cast<CCArmature*>(display)) {

@@ -54,6 +54,16 @@ TEST_F(ArmatureNode, EmptyNameRegistersEmptyData) {
   EXPECT_EQ(armature->getBoneDic()->count(), 0u);
   EXPECT_NE(manager_->getArmatureData("new_armature"), nullptr);
   EXPECT_NE(manager_->getAnimationData("new_armature"), nullptr);
+
+  // A second empty armature leaves the first one's record alive.
+  armature->retain();
+  ASSERT_NE(CCArmature::create(), nullptr);
+  cocos2d::testing::SchedulerScope::drainPool();
+  CCBone* bone = CCBone::create("added");
+  armature->addBone(bone, "");
+  armature->update(1.0f / 60);
+  EXPECT_EQ(armature->getBone("added"), bone);
+  armature->release();
 }
 
 TEST_F(ArmatureNode, ParentsAreMadeFirstWhateverTheOrder) {
