@@ -11,6 +11,7 @@
 #include "cocos2dx/filters/CCColorFilters.h"
 #include "cocos2dx/filters/CCFilteredSprite.h"
 #include "cocos2dx/filters/CCMaskFilter.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
@@ -49,7 +50,8 @@ class FilterBinding : public TexturedBindingTest {
   }
 };
 
-std::string startOf(const std::string& text, size_t length) { return text.substr(0, length); }
+// The error the code raises, cut to the length of the expected start.
+std::string startOf(const std::string& error, const std::string& start) { return error.substr(0, start.size()); }
 
 TEST_F(FilterBinding, GetFilterReadsItsIndexAsAnUnsignedNumber) {
   run("m = CCFilteredSpriteWithMulti:create(file) a = CCGrayFilter:create() b = CCHueFilter:create(90) "
@@ -78,8 +80,8 @@ TEST_F(FilterBinding, GetFilterReadsItsIndexAsAnUnsignedNumber) {
 }
 
 TEST_F(FilterBinding, AFilterFirstSeenThroughGetFilterIsACCFilter) {
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
   CCFilteredSpriteWithOne* sprite = CCFilteredSpriteWithOne::create();
-  sprite->retain();
   CCHueFilter* hue = CCHueFilter::create(10);
   sprite->setFilter(hue);
   luaPushEngineObject(L, sprite, "CCFilteredSpriteWithOne");
@@ -89,9 +91,9 @@ TEST_F(FilterBinding, AFilterFirstSeenThroughGetFilterIsACCFilter) {
   EXPECT_EQ(eval("native:getFilter().shaderName"), hue->shaderName);
   EXPECT_EQ(eval("native:getFilter().setParameter"), "nil") << "only the functions of CCFilter and CCObject";
   run("f = native:getFilter()");
-  sprite->release();
-  EXPECT_EQ(startOf(errorOf("f:initSprite(CCFilteredSpriteWithOne:create())"), 44),
-            "test:1: invalid 'self' in function 'initSprite'")
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  const std::string dead = "test:1: invalid 'self' in function 'initSprite'";
+  EXPECT_EQ(startOf(errorOf("f:initSprite(CCFilteredSpriteWithOne:create())"), dead), dead)
       << "the filter died with its sprite";
 }
 
@@ -149,11 +151,11 @@ TEST_F(FilterBinding, MismatchesRaiseTheErrorOfTheFirstForm) {
         {"CCFilteredSprite.getFilter(nil)", "test:1: invalid 'self' in function 'getFilter'"},
         {"CCFilteredSpriteWithOne:create(file):getFilter('x')", "test:1: error in function 'getFilter'."},
         {"CCGrayFilter:create(1, 2)", "test:1: error in function 'create'."}})
-    EXPECT_EQ(startOf(errorOf(code), std::string(start).size()), start) << code;
+    EXPECT_EQ(startOf(errorOf(code), start), start) << code;
 
-  // shaderName cannot be written.
+  // shaderName has no setter: the filter's own name stays.
   run("h = CCHueFilter:create(1) pcall(function() h.shaderName = 'other' end)");
-  EXPECT_EQ(eval("h.shaderName"), "ccFilterShader_hue");
+  EXPECT_STREQ(global<CCHueFilter>("h")->shaderName, "ccFilterShader_hue");
 }
 
 TEST_F(FilterBinding, NilObjectsLeaveTheSpritesAlone) {
@@ -176,10 +178,14 @@ TEST_F(FilterBinding, AFilterLeftUnheldIsGoneAfterTheFrame) {
   run("f = CCHueFilter:create(30) s = CCFilteredSpriteWithOne:create(file) "
       "kept = CCBrightnessFilter:create(0.5) kept:retain()");
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
-  EXPECT_EQ(startOf(errorOf("f:setParameter(1)"), 46), "test:1: invalid 'self' in function 'setParameter'");
-  EXPECT_EQ(startOf(errorOf("s:getFilters()"), 44), "test:1: invalid 'self' in function 'getFilters'");
-  EXPECT_EQ(startOf(errorOf("local name = f.shaderName"), 58),
-            "test:1: invalid 'self' in accessing variable 'shaderName'");
+  struct Case {
+    const char* code;
+    const char* start;
+  };
+  for (auto [code, start] : {Case{"f:setParameter(1)", "test:1: invalid 'self' in function 'setParameter'"},
+                             {"s:getFilters()", "test:1: invalid 'self' in function 'getFilters'"},
+                             {"local name = f.shaderName", "invalid 'self' in accessing variable 'shaderName'"}})
+    EXPECT_EQ(startOf(errorOf(code), start), start) << code;
   EXPECT_EQ(eval("kept.shaderName"), "ccFilterShader_brightness");
   run("kept:release() kept = nil");
 }

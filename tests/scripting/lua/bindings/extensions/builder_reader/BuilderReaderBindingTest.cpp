@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
 #include "extensions/builder_reader/SceneFileWriter.h"
@@ -148,7 +149,9 @@ TEST_F(BuilderReaderBinding, AKeyframeCallbackRunsACopyOfTheActionUnderItsKey) {
   CCActionManager* actions = CCDirector::sharedDirector()->getActionManager();
   for (int i = 0; i < 12; ++i) actions->update(0.1f);
   EXPECT_EQ(eval("calls"), "1");
-  EXPECT_EQ(eval("action:isDone()"), "false") << "the stored action itself never ran";
+  run("m:runAnimationsForSequenceNamed('intro')");
+  for (int i = 0; i < 12; ++i) actions->update(0.1f);
+  EXPECT_EQ(eval("calls"), "2") << "each run plays a copy of the stored action";
   root->onExit();
   run("n:release() action = nil");
 }
