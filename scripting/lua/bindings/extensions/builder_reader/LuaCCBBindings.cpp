@@ -28,6 +28,19 @@ std::string setDocumentControllerName(CCBAnimationManager* manager, const std::s
   return name;
 }
 
+void setBaseValue(CCBAnimationManager* manager, CCObject* value, CCNode* node, const std::string& propertyName) {
+  manager->setBaseValue(value, node, propertyName.c_str());
+}
+
+void runAnimationsForSequenceNamedTweenDuration(CCBAnimationManager* manager, const std::string& name,
+                                                float tweenDuration) {
+  manager->runAnimationsForSequenceNamedTweenDuration(name.c_str(), tweenDuration);
+}
+
+void runAnimationsForSequenceNamed(CCBAnimationManager* manager, const std::string& name) {
+  manager->runAnimationsForSequenceNamed(name.c_str());
+}
+
 }  // namespace lua_ccb
 
 namespace {

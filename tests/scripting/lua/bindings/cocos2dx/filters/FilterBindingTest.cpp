@@ -169,6 +169,9 @@ TEST_F(FilterBinding, NilObjectsLeaveTheSpritesAlone) {
   run("framed:setIsSpriteFrame(false)");
   EXPECT_FALSE(global<CCMaskFilter>("framed")->isSpriteFrame());
   EXPECT_EQ(eval("CCFilteredSpriteWithOne:createWithSpriteFrameName('missing')"), "nil");
+  EXPECT_EQ(eval("CCFilteredSpriteWithOne:createWithSpriteFrameName(nil)"), "nil");
+  EXPECT_EQ(eval("CCFilteredSpriteWithOne:create(nil)"), "nil");
+  EXPECT_EQ(eval("CCFilteredSpriteWithMulti:create(nil, CCRect(0, 0, 2, 2))"), "nil");
   EXPECT_EQ(eval("CCFilteredSpriteWithMulti:create('missing.png')"), "nil");
   run("mask = nil empty = nil framed = nil");
 }

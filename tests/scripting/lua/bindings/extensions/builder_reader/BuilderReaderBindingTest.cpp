@@ -8,6 +8,7 @@
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "extensions/builder_reader/CCBAnimationManager.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
 #include "extensions/builder_reader/SceneFileWriter.h"
 #include "support/HeadlessGL.h"
@@ -127,6 +128,16 @@ TEST_F(BuilderReaderBinding, TheAnimationManagerAnswersWhatItWasGiven) {
   EXPECT_EQ(eval("m:getContainerSize(nil).height .. ' ' .. m:getDocumentCallbackNames():count() .. ' ' .. "
                  "m:getAutoPlaySequenceId() .. ' ' .. tostring(m:getRunningSequenceName())"),
             "9 2 3 nil");
+  // A nil text is the empty text.
+  run("bn = CCNode:create() m:setBaseValue(CCString:create('v'), bn, nil)");
+  lua_getglobal(L, "m");
+  lua_getglobal(L, "bn");
+  auto* manager = static_cast<extension::CCBAnimationManager*>(tolua_tousertype(L, -2, nullptr));
+  auto* node = static_cast<CCNode*>(tolua_tousertype(L, -1, nullptr));
+  lua_pop(L, 2);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_NE(manager->getBaseValue(node, ""), nullptr);
+  run("bn = nil");
   EXPECT_EQ(startOfError("m:runAnimationsForSequenceNamedTweenDuration('a')"),
             "test:1: error in function 'runAnimationsForSequenceNamedTweenDuration'.");
   run("m:release() m = nil");
