@@ -6,6 +6,7 @@
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/CCDevice.h"
@@ -30,8 +31,18 @@ CCScrollView::CCScrollView() = default;
 
 CCScrollView::~CCScrollView() {
   if (m_pTouches) m_pTouches->release();
+  if (m_pKeptObjects) m_pKeptObjects->release();
   unregisterScriptHandler(kScrollViewScroll);
   unregisterScriptHandler(kScrollViewZoom);
+}
+
+void CCScrollView::keepObject(const char* key, CCObject* object) {
+  if (key == nullptr) return;
+  if (m_pKeptObjects == nullptr) m_pKeptObjects = new CCDictionary();
+  if (object != nullptr)
+    m_pKeptObjects->setObject(object, key);
+  else
+    m_pKeptObjects->removeObjectForKey(key);
 }
 
 CCScrollView* CCScrollView::create() {

@@ -7,7 +7,8 @@
 
 namespace cocos2d {
 class CCArray;
-}
+class CCDictionary;
+}  // namespace cocos2d
 
 namespace cocos2d::extension {
 
@@ -106,6 +107,12 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
 
   void updateTweenValue(float value, const char* key) override;
 
+  // Keeps the object alive as long as the view lives, under the key (a new
+  // object under a key releases the one before): the delegates that scripts
+  // install, which the view holds as plain pointers, whatever happens to its
+  // user object.
+  void keepObject(const char* key, CCObject* object);
+
   // Handler ids of scripts by kind; the view only keeps them.
   void registerScriptHandler(int handler, int kind);
   void unregisterScriptHandler(int kind);
@@ -136,6 +143,7 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   CCPoint m_tTouchPoint;
   float m_fTouchLength = 0;
   CCArray* m_pTouches = nullptr;
+  CCDictionary* m_pKeptObjects = nullptr;
   CCSize m_tViewSize;
   float m_fMinScale = 0;
   float m_fMaxScale = 0;

@@ -1,5 +1,6 @@
 #include "scripting/lua/delegates/LuaScrollViewDelegates.h"
 
+#include "cocos2dx/base/CCLog.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
@@ -24,7 +25,11 @@ CCSize LUA_TableViewDataSource::tableCellSizeForIndex(CCTableView* table, unsign
 CCSize LUA_TableViewDataSource::defaultCellSize(CCTableView*) { return CCSize(0, 0); }
 
 CCTableViewCell* LUA_TableViewDataSource::tableCellForIndex(CCTableView* table, unsigned int idx) {
-  return dynamic_cast<CCTableViewCell*>(luaTableCellAtIndex(table, idx));
+  if (auto* cell = dynamic_cast<CCTableViewCell*>(luaTableCellAtIndex(table, idx))) return cell;
+  CCLog("LUA_TableViewDataSource: the cell function gave no cell for index %u; an empty cell stands in", idx);
+  auto* empty = new CCTableViewCell();
+  empty->autorelease();
+  return empty;
 }
 
 unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView* table) {

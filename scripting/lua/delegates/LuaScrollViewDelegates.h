@@ -17,7 +17,8 @@ class LUA_TableViewDataSource : public CCObject, public extension::CCTableViewDa
  public:
   CCSize tableCellSizeForIndex(extension::CCTableView* table, unsigned int idx) override;
   CCSize defaultCellSize(extension::CCTableView* table) override;
-  // Null when the handler gives no cell (or something else).
+  // The table view needs a cell for every index below the count: when the
+  // handler gives none (or something else), an empty cell and a log line.
   extension::CCTableViewCell* tableCellForIndex(extension::CCTableView* table, unsigned int idx) override;
   unsigned int numberOfCellsInTableView(extension::CCTableView* table) override;
 };

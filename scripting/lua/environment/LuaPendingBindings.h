@@ -9,7 +9,7 @@ namespace cocos2d {
 // The registrations of binding modules whose engine classes are not built yet.
 // Each is called in its place in the opening order and does nothing until its
 // module is bound; the open* ones return 1 like the module openers they stand for.
-void registerCCBLuaBindings(lua_State* L);
+int registerCCBLuaBindings(lua_State* L);
 int registerStudioLuaBindings(lua_State* L);
 void registerScrollViewManualLuaBindings(lua_State* L);
 void registerStudioManualLuaBindings(lua_State* L);

@@ -58,6 +58,14 @@ int toluafix_push_ccobject(lua_State* L, int uid, int* p_refid, void* object, co
   auto* ccobject = static_cast<cocos2d::CCObject*>(object);
   const auto found = typeMap().find(cocos2d::ccHashTypeName(typeid(*ccobject)));
   if (found != typeMap().end()) type = found->second.c_str();
+  return toluafix_push_ccobject_as(L, uid, p_refid, object, type);
+}
+
+int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object, const char* type) {
+  if (object == nullptr || p_refid == nullptr) {
+    lua_pushnil(L);
+    return -1;
+  }
 
   // An id from an earlier Lua state (the engine was replaced) registers again.
   bool registered = false;

@@ -19,6 +19,9 @@ void toluafix_add_type_mapping(uint32_t typeHash, const char* type);
 
 // object must be a CCObject. 0 when a userdata was pushed, -1 when nil was.
 int toluafix_push_ccobject(lua_State* L, int uid, int* p_refid, void* object, const char* type);
+// The same under the type given rather than the dynamic class's; an existing
+// userdata of a more derived class comes back as it is.
+int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object, const char* type);
 
 // 0 removed; -1 id 0, no type recorded or no userdata pointer; -2 no address
 // recorded; -3 no userdata in the ubox.

@@ -33,11 +33,12 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
       if type(value) == 'table' and rawget(value, '.isclass') then count = count + 1 end
     end)");
   // The modules' classes and the classes that the environment opens after
-  // them: the studio's 45, the fifteen global dragonBones classes (CCDBNode lives in the table
-  // dragonBones), the twelve physics classes, the four static service classes
-  // (CCCrypto, CCNative, CCNetwork, CZHelperFunc), AssetsManager, CCHTTPRequest
-  // and WebSocket.
-  EXPECT_EQ(eval("count"), "337");
+  // them: the three builder-reader classes, the studio's 45, the twenty-four
+  // sprite-filter classes, the fifteen global dragonBones classes (CCDBNode
+  // lives in the table dragonBones), the twelve physics classes, the four
+  // static service classes (CCCrypto, CCNative, CCNetwork, CZHelperFunc),
+  // AssetsManager, CCHTTPRequest and WebSocket.
+  EXPECT_EQ(eval("count"), "364");
   struct Case {
     const char* derived;
     const char* base;

@@ -117,10 +117,15 @@ TEST_F(LuaDelegates, TableDataSourceReadsTheHandlersResults) {
                                kTableCellSizeAtIndex);
   EXPECT_EQ(source.tableCellForIndex(table, 5), cell);
   EXPECT_EQ(eval("seenIndex"), "5");
-  table->registerScriptHandler(handler("function() return CCNode:create() end"), kTableCellSizeAtIndex);
-  EXPECT_EQ(source.tableCellForIndex(table, 0), nullptr) << "a node that is no cell";
-  table->registerScriptHandler(handler("function() return 7 end"), kTableCellSizeAtIndex);
-  EXPECT_EQ(source.tableCellForIndex(table, 0), nullptr);
+  // The table view needs a cell for every index below the count: anything
+  // else gives an empty cell of its own.
+  for (const char* returns : {"CCNode:create()", "7", "nil"}) {
+    table->registerScriptHandler(handler(std::string("function() return ") + returns + " end"), kTableCellSizeAtIndex);
+    extension::CCTableViewCell* standIn = source.tableCellForIndex(table, 0);
+    ASSERT_NE(standIn, nullptr) << returns;
+    EXPECT_NE(standIn, cell) << returns;
+    EXPECT_EQ(standIn->getChildrenCount(), 0u) << returns;
+  }
   run("madeCell = nil");
   cell->release();
   EXPECT_EQ(lua_gettop(L), 0);

@@ -98,6 +98,13 @@ TEST(OpeningOrderSteps, RegistrationsRunInTheirFixedOrder) {
       EXPECT_EQ(globalType("Widget"), LUA_TTABLE);
       EXPECT_EQ(globalType("UIRelativeLayoutParameter"), LUA_TTABLE);
     }
+    if (name == "registerCCBLuaBindings") {
+      EXPECT_EQ(globalType("CCBProxy"), LUA_TTABLE);
+      EXPECT_EQ(globalType("CCFilteredSprite"), LUA_TNIL);
+    }
+    if (name == "openFilterLuaBindings") {
+      EXPECT_EQ(globalType("CCFilteredSpriteWithMulti"), LUA_TTABLE);
+    }
     if (name == "registerLuaObjcBridge") {
       EXPECT_EQ(globalType("CCLuaObjcBridge"), LUA_TTABLE);
       EXPECT_TRUE(printIs(basePrint)) << "print is replaced after the bridge";

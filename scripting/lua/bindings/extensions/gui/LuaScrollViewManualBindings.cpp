@@ -41,13 +41,21 @@ View* self(lua_State* L) {
   return dynamic_cast<View*>(static_cast<CCObject*>(tolua_tousertype(L, 1, nullptr)));
 }
 
-// The table view's user object as the dictionary of its Lua objects; a view
-// without one gets a new dictionary.
-CCDictionary* luaObjectsOf(CCTableView* view) {
-  if (auto* objects = dynamic_cast<CCDictionary*>(view->getUserObject())) return objects;
-  CCDictionary* objects = CCDictionary::create();
-  view->setUserObject(objects);
-  return objects;
+constexpr const char* kScrollDelegateKey = "ScrollViewDelegate";
+
+// Puts a Lua object of the table view under the key of the view's user
+// object (a view without one gets a new dictionary; one of another kind is
+// left as the script set it). The view itself keeps the object too: a script
+// that gives the view another user object must not take its delegate or data
+// source from under it.
+void keepLuaObject(CCTableView* view, CCObject* object, const char* key) {
+  CCObject* userObject = view->getUserObject();
+  if (userObject == nullptr) {
+    userObject = CCDictionary::create();
+    view->setUserObject(userObject);
+  }
+  if (auto* objects = dynamic_cast<CCDictionary*>(userObject)) objects->setObject(object, key);
+  view->keepObject(key, object);
 }
 
 int doNothing(lua_State*) { return 0; }
@@ -63,6 +71,7 @@ int scrollViewRegisterScriptHandler(lua_State* L) {
   if (view->getDelegate() == nullptr) {
     auto* delegate = new LuaScrollViewDelegate();
     view->setUserObject(delegate);
+    view->keepObject(kScrollDelegateKey, delegate);
     view->setDelegate(delegate);
     delegate->release();
   }
@@ -81,7 +90,7 @@ int tableViewRegisterScriptHandler(lua_State* L) {
   if (view == nullptr) return raiseInvalidSelf(L, "registerScriptHandler");
   if (view->getDelegate() == nullptr) {
     auto* delegate = new LUA_TableViewDelegate();
-    luaObjectsOf(view)->setObject(delegate, kDelegateKey);
+    keepLuaObject(view, delegate, kDelegateKey);
     view->setDelegate(delegate);
     delegate->release();
   }
@@ -97,7 +106,7 @@ int tableViewSetDataSource(lua_State* L) {
   auto* view = self<CCTableView>(L);
   if (view == nullptr) return raiseInvalidSelf(L, "setDataSource");
   auto* dataSource = new LUA_TableViewDataSource();
-  luaObjectsOf(view)->setObject(dataSource, kDataSourceKey);
+  keepLuaObject(view, dataSource, kDataSourceKey);
   view->setDataSource(dataSource);
   dataSource->release();
   return 0;
@@ -125,9 +134,7 @@ int tableViewCreate(lua_State* L) {
     return 0;
   }
   view->reloadData();
-  CCDictionary* objects = CCDictionary::create();
-  objects->setObject(dataSource, kDataSourceKey);
-  view->setUserObject(objects);
+  keepLuaObject(view, dataSource, kDataSourceKey);
   dataSource->release();
   luaPushEngineObject(L, view, "CCTableView");
   return 1;

@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "extensions/controls/CCTableView.h"
+#include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -127,6 +128,41 @@ TEST_F(ScrollViewHandlers, ArgumentErrorsAndSetDelegate) {
   run("v = CCScrollView:create() t = CCTableView:create(CCSize(10, 10))");
   EXPECT_EQ(eval("select('#', v:setDelegate(1, 2)) .. select('#', t:setDelegate())"), "00");
   EXPECT_EQ(eval("v:getUserObject()"), "nil");
+}
+
+TEST_F(ScrollViewHandlers, TheLuaObjectsLiveAsLongAsTheirViewWhateverItsUserObject) {
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  makeTable("2");
+  run("t:registerScriptHandler(function(view) scrolled = true end, CCTableView.kTableViewScroll) "
+      "t:setUserObject(CCNode:create()) "
+      "v = CCScrollView:create(CCSize(40, 30)) v:retain() "
+      "v:registerScriptHandler(function() moved = true end, CCScrollView.kScrollViewScroll) v:setUserObject(nil)");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  run("t:reloadData() v:setContentOffset(CCPoint(-5, -5))");
+  EXPECT_EQ(eval("t:getContainer():getContentSize().height"), "80");
+  EXPECT_EQ(eval("tostring(scrolled) .. ' ' .. tostring(moved)"), "true true");
+
+  // A user object of another kind stays as the script set it.
+  run("t:setDataSource()");
+  EXPECT_EQ(eval("tolua.type(t:getUserObject())"), "CCNode");
+  run("t:reloadData()");
+  EXPECT_EQ(eval("t:getContainer():getContentSize().height"), "80");
+  run("t:release() v:release() scrolled = nil moved = nil");
+}
+
+TEST_F(ScrollViewHandlers, ACellFunctionWithoutACellGetsAnEmptyCell) {
+  run("t = CCTableView:create(CCSize(60, 40)) t:retain() "
+      "t:registerScriptHandler(function() return 10, 60 end, CCTableView.kTableCellSizeForIndex) "
+      "t:registerScriptHandler(function(view, i) if i == 0 then return CCTableViewCell:new() end end, "
+      "CCTableView.kTableCellSizeAtIndex) "
+      "t:registerScriptHandler(function() return 2 end, CCTableView.kNumberOfCellsInTableView)");
+  {
+    CapturedStdout out;
+    run("t:reloadData()");
+    EXPECT_NE(out.text().find("no cell for index 1"), std::string::npos) << out.text();
+  }
+  EXPECT_EQ(eval("tolua.type(t:cellAtIndex(1)) .. ' ' .. t:cellAtIndex(1):getIdx()"), "CCTableViewCell 1");
+  run("t:release()");
 }
 
 TEST_F(ScrollViewHandlers, NewCellsLeaveWithTheFrameUnlessKept) {

@@ -1,0 +1,171 @@
+// Builder scene files from Lua: the proxy's readers, node type names and
+// callbacks, the reader's load forms and the animation manager's keyframe
+// callbacks.
+
+#include <memory>
+#include <string>
+
+#include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "extensions/builder_reader/CCBAnimationManager.h"
+#include "extensions/builder_reader/CCNodeLoader.h"
+#include "extensions/builder_reader/SceneFileWriter.h"
+#include "support/HeadlessGL.h"
+#include "support/ScratchFolder.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+using namespace scene_file;
+
+class BuilderReaderBinding : public BindingTest {
+ protected:
+  void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(64, 48, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    BindingTest::SetUp();
+    run("p = CCBProxy:create() r = p:createCCBReader()");
+  }
+
+  void TearDown() override {
+    run("p = nil r = nil n = nil m = nil owner = nil file = nil collectgarbage('collect')");
+    gl_.reset();
+    BindingTest::TearDown();
+  }
+
+  // Writes the scene file and makes its path the Lua global `file`.
+  void scene(Writer& writer, const Node& root) {
+    const std::string path = folder_.write("scene.ccbi", writer.file(root));
+    run("file = '" + path + "'");
+  }
+
+  // A root whose content size is its parent's size.
+  void parentSizedScene() {
+    Writer writer;
+    scene(writer, Node("CCNode", {{extension::kCCBPropTypeSize, "contentSize", cat({f(0), f(0), u(2)})}}));
+  }
+
+  // The first line of the error the code raises.
+  std::string startOfError(const std::string& code) {
+    const std::string message = errorOf(code);
+    return message.substr(0, message.find('\n'));
+  }
+
+  std::unique_ptr<HeadlessGL> gl_;
+  ScratchFolder folder_;
+};
+
+TEST_F(BuilderReaderBinding, NodeTypeNamesPutEachClassBeforeItsBases) {
+  struct Case {
+    const char* node;
+    const char* name;
+  };
+  for (auto [node, name] : {Case{"CCLayerGradient:create()", "CCLayerGradient"},
+                            {"CCMenuItemImage:create()", "CCMenuItemImage"},
+                            {"CCTableView:create(CCSize(10, 10))", "CCScrollView"},
+                            {"CCNode:create()", "CCNode"},
+                            {"CCLayer:create()", "CCLayer"},
+                            {"CCSprite:create()", "CCSprite"},
+                            {"CCControlButton:create()", "CCControlButton"},
+                            {"nil", "nil"}})
+    EXPECT_EQ(eval(std::string("p:getNodeTypeName(") + node + ")"), name) << node;
+}
+
+TEST_F(BuilderReaderBinding, SetCallbackGivesControlsOneHandlerPerEventBit) {
+  run("calls = 0 b3 = CCControlButton:create() b1 = CCControlButton:create() "
+      "p:setCallback(b3, function() calls = calls + 1 end, 3) p:setCallback(b1, function() calls = calls + 10 end) "
+      "b3:sendActionsForControlEvents(1) b3:sendActionsForControlEvents(2) b3:sendActionsForControlEvents(4) "
+      "b1:sendActionsForControlEvents(1) b1:sendActionsForControlEvents(2)");
+  EXPECT_EQ(eval("calls"), "12");
+  run("item = CCMenuItemImage:create() p:setCallback(item, function() clicked = true end) item:activate()");
+  EXPECT_EQ(eval("clicked"), "true");
+  EXPECT_EQ(eval("select('#', p:setCallback(CCNode:create(), function() end))"), "0");
+  run("p:setCallback(nil, function() end) b1 = nil b3 = nil item = nil");
+  EXPECT_EQ(startOfError("p:setCallback(CCNode:create(), 1)"), "test:1: error in function 'setCallback'.");
+}
+
+TEST_F(BuilderReaderBinding, ReadCCBFromFileNeedsANameAReaderAndTheOwnerFlag) {
+  parentSizedScene();
+  EXPECT_EQ(eval("p:readCCBFromFile('', r, true)"), "nil");
+  EXPECT_EQ(eval("p:readCCBFromFile(nil, r, true)"), "nil");
+  EXPECT_EQ(eval("p:readCCBFromFile(file, nil, true)"), "nil");
+  EXPECT_EQ(startOfError("p:readCCBFromFile(file, r)"), "test:1: error in function 'readCCBFromFile'.");
+  EXPECT_EQ(eval("tolua.type(p:readCCBFromFile(file, r, true)) .. ' ' .. tostring(r:getOwner() == p)"), "CCNode true");
+  EXPECT_EQ(eval("p:readCCBFromFile(file, r, false) ~= nil and r:getOwner()"), "nil");
+}
+
+TEST_F(BuilderReaderBinding, LoadChoosesItsFormByTheArguments) {
+  parentSizedScene();
+  run("owner = CCNode:create() n = r:load(file, owner)");
+  EXPECT_EQ(eval("n:getContentSize().width .. 'x' .. n:getContentSize().height"), "64x48") << "the window's size";
+  EXPECT_EQ(eval("r:getOwner() == owner"), "true");
+  run("n = r:load(file, owner, CCSize(10, 20))");
+  EXPECT_EQ(eval("n:getContentSize().width .. 'x' .. n:getContentSize().height"), "10x20");
+  EXPECT_EQ(startOfError("r:load(file, owner, nil)"), "test:1: error in function 'load'.");
+  EXPECT_EQ(eval("r:load('')"), "nil");
+  EXPECT_EQ(eval("r:load(file .. '.missing')"), "nil");
+
+  // A reader that a script makes reads with the shared node loaders.
+  run("own = CCBReader:new() n = own:load(file) local_reader = CCBReader:new_local()");
+  EXPECT_EQ(eval("tolua.type(n) .. ' ' .. tolua.type(local_reader:load(file))"), "CCNode CCNode");
+  EXPECT_EQ(eval("own:readUTF8()"), "") << "nothing left to read";
+  run("own:release() own = nil local_reader = nil");
+  EXPECT_EQ(eval("tolua.type(CCBReader())"), "CCBReader");
+  run("CCBReader:setResolutionScale(2) CCBReader:setResolutionScale(1)");
+}
+
+TEST_F(BuilderReaderBinding, TheAnimationManagerAnswersWhatItWasGiven) {
+  run("m = CCBAnimationManager:new()");
+  EXPECT_EQ(eval("m:setDocumentControllerName('Main')"), "Main");
+  EXPECT_EQ(eval("m:getDocumentControllerName()"), "Main");
+  EXPECT_EQ(eval("'[' .. m:setDocumentControllerName(nil) .. ']'"), "[]");
+  run("m:setRootContainerSize(CCSize(7, 9)) m:addDocumentCallbackName('tap') m:addDocumentCallbackName(nil) "
+      "m:setAutoPlaySequenceId(3) m:setSequences(nil) m:addNode(nil, nil) m:setBaseValue(nil, nil, nil) "
+      "m:setCallFuncForLuaCallbackNamed(nil, nil) m:runAnimationsForSequenceNamed(nil) "
+      "m:runAnimationsForSequenceNamedTweenDuration(nil, 1) m:debug()");
+  EXPECT_EQ(eval("m:getContainerSize(nil).height .. ' ' .. m:getDocumentCallbackNames():count() .. ' ' .. "
+                 "m:getAutoPlaySequenceId() .. ' ' .. tostring(m:getRunningSequenceName())"),
+            "9 2 3 nil");
+  // A nil text is the empty text.
+  run("bn = CCNode:create() m:setBaseValue(CCString:create('v'), bn, nil)");
+  lua_getglobal(L, "m");
+  lua_getglobal(L, "bn");
+  auto* manager = static_cast<extension::CCBAnimationManager*>(tolua_tousertype(L, -2, nullptr));
+  auto* node = static_cast<CCNode*>(tolua_tousertype(L, -1, nullptr));
+  lua_pop(L, 2);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_NE(manager->getBaseValue(node, ""), nullptr);
+  run("bn = nil");
+  EXPECT_EQ(startOfError("m:runAnimationsForSequenceNamedTweenDuration('a')"),
+            "test:1: error in function 'runAnimationsForSequenceNamedTweenDuration'.");
+  run("m:release() m = nil");
+}
+
+TEST_F(BuilderReaderBinding, AKeyframeCallbackRunsACopyOfTheActionUnderItsKey) {
+  Writer writer;
+  writer.scriptControlled = true;
+  writer.sequence(1.0f, "intro", 0, -1, {{0.25f, "done", 1}, {0.5f, "other", 2}});
+  scene(writer, Node("CCNode"));
+  run("n = r:load(file) n:retain() m = r:getAnimationManager() calls = 0 "
+      "action = CCCallFunc:create(function() calls = calls + 1 end) "
+      "m:setCallFuncForLuaCallbackNamed(action, '1:done')");
+  lua_getglobal(L, "n");
+  auto* root = static_cast<CCNode*>(tolua_tousertype(L, -1, nullptr));
+  lua_pop(L, 1);
+  ASSERT_NE(root, nullptr);
+  root->onEnter();
+  run("m:runAnimationsForSequenceNamed('intro')");
+  CCActionManager* actions = CCDirector::sharedDirector()->getActionManager();
+  for (int i = 0; i < 12; ++i) actions->update(0.1f);
+  EXPECT_EQ(eval("calls"), "1");
+  run("m:runAnimationsForSequenceNamed('intro')");
+  for (int i = 0; i < 12; ++i) actions->update(0.1f);
+  EXPECT_EQ(eval("calls"), "2") << "each run plays a copy of the stored action";
+  root->onExit();
+  run("n:release() action = nil");
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
