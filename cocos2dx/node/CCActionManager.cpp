@@ -27,7 +27,7 @@ constexpr std::size_t kTargetBytesToPrefetch = sizeof(CCNode);
 // One per target with actions. Records lie side by side in the table, and a
 // target's first actions inside its record, so a frame walks memory in order.
 struct ActionTargetRecord {
-  CCObject* target = nullptr;  // retained while the record lives; null marks a freed record
+  CCObject* target = nullptr;    // retained while the record lives; null marks a freed record
   CCAction** spilled = nullptr;  // the actions once they outgrow the record
   unsigned int count = 0;
   unsigned int capacity = kInlineActions;

@@ -127,8 +127,8 @@ TEST_F(ActionManager, ManyActionsOfOneTargetStepInAddOrder) {
   }));
   journal.clear();
   frames(2, 0.1f);
-  EXPECT_EQ(journal,
-            (Journal{"a step", "b step", "c step", "d step", "e step", "a step", "b step", "c step", "d step", "e step"}));
+  EXPECT_EQ(journal, (Journal{"a step", "b step", "c step", "d step", "e step", "a step", "b step", "c step", "d step",
+                              "e step"}));
   EXPECT_EQ(target->numberOfRunningActions(), 5u);
 }
 
