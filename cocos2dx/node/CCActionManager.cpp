@@ -21,6 +21,7 @@ constexpr unsigned int kInlineActions = 2;
 constexpr unsigned int kPrefetchDistance = 4;
 // Enough of a node for its position and transform flags.
 constexpr std::size_t kTargetBytesToPrefetch = sizeof(CCNode);
+constexpr std::size_t kInnerActionBytesToPrefetch = 256;
 
 }  // namespace
 
@@ -286,7 +287,11 @@ void CCActionManager::update(float dt) {
       if (i + kPrefetchDistance < table.records.size()) {
         ActionTargetRecord& ahead = table.records[i + kPrefetchDistance];
         if (ahead.count > 0) {
-          __builtin_prefetch(ahead.actions()[0]);
+          // Inner actions are made just before the action that holds them
+          // (a script builds them in one expression), so they usually lie
+          // right below it.
+          const char* first = reinterpret_cast<const char*>(ahead.actions()[0]);
+          ccPrefetchBytes(first - kInnerActionBytesToPrefetch, kInnerActionBytesToPrefetch + 64);
           ccPrefetchBytes(ahead.target, kTargetBytesToPrefetch);
         }
       }
