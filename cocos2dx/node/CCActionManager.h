@@ -7,7 +7,7 @@ namespace cocos2d {
 class CCAction;
 class CCNode;
 class CCSet;
-struct ActionTargetRecord;
+struct ActionTable;
 
 // Keeps the running actions of every node that has any and steps them once
 // per frame, as the scheduler's update at the system priority. Actions may
@@ -39,11 +39,13 @@ class CCActionManager : public CCObject {
   void update(float dt) override;
 
  private:
-  void removeActionAtIndex(unsigned int index, ActionTargetRecord* record);
-  void deleteRecord(ActionTargetRecord* record);
+  void removeActionAtIndex(unsigned int index, unsigned int record);
+  void deleteRecord(unsigned int record);
+  void compactIfSparse();
 
-  ActionTargetRecord* m_pTargets = nullptr;
-  ActionTargetRecord* m_pCurrentTarget = nullptr;
+  ActionTable* m_pTable;
+  // The record whose actions update is stepping, or kNoRecord.
+  unsigned int m_uCurrentTarget;
   bool m_bCurrentTargetSalvaged = false;
 };
 

@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccPrefetch.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
@@ -320,8 +321,17 @@ void CCSpriteBatchNode::draw() {
   m_pShaderProgram->use();
   m_pShaderProgram->setBuiltinUniforms();
 
+  // Sprites lie apart on the heap: each one's lines are asked for a few
+  // sprites ahead, so that the walk does not wait on every one.
+  constexpr unsigned int kAhead = 4;
   CCObject* object = nullptr;
-  CCARRAY_FOREACH(m_pChildren, object) static_cast<CCSprite*>(object)->updateTransform();
+  CCARRAY_FOREACH(m_pChildren, object) {
+    const ccObjectArray* children = m_pChildren->data;
+    if (ccForeachIndex_ + kAhead < children->count && children->items[ccForeachIndex_ + kAhead] != nullptr) {
+      ccPrefetchBytes(children->items[ccForeachIndex_ + kAhead], sizeof(CCSprite));
+    }
+    static_cast<CCSprite*>(object)->updateTransform();
+  }
 
   ccGLCacheBlendFunc(m_blendFunc.src, m_blendFunc.dst);
   m_pobTextureAtlas->drawQuads();

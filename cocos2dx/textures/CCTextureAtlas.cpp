@@ -152,6 +152,7 @@ void CCTextureAtlas::setupBuffers() {
     ccGLCacheBindVAO(m_uVAOname);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, vertexBytes, m_pQuads, GL_DYNAMIC_DRAW);
+    m_uBufferQuads = m_uCapacity;
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
     glEnableVertexAttribArray(kCCVertexAttrib_Color);
     glEnableVertexAttribArray(kCCVertexAttrib_TexCoords);
@@ -171,6 +172,7 @@ void CCTextureAtlas::uploadBuffers() {
   ccGLCacheBindVAO(0);
   glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uCapacity * kQuadBytes), m_pQuads, GL_DYNAMIC_DRAW);
+  m_uBufferQuads = m_uCapacity;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uCapacity * kIndexBytesPerQuad), m_pIndices,
                GL_STATIC_DRAW);
@@ -301,9 +303,14 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int count, unsigned int start) {
   ccGLCacheBindTexture2D(m_pTexture != nullptr ? m_pTexture->getName() : 0);
 
   if (m_bDirty) {
-    // Orphaning with the data: the driver need not wait for draws still reading the old store.
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * kQuadBytes), m_pQuads, GL_DYNAMIC_DRAW);
+    if (total <= m_uBufferQuads) {
+      // A new store every frame costs the driver an allocation and fresh pages.
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total * kQuadBytes), m_pQuads);
+    } else {
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * kQuadBytes), m_pQuads, GL_DYNAMIC_DRAW);
+      m_uBufferQuads = total;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_bDirty = false;
   }

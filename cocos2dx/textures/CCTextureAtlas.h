@@ -87,6 +87,8 @@ class CCTextureAtlas : public CCObject {
   bool m_bDirty = false;
   unsigned int m_uTotalQuads = 0;
   unsigned int m_uCapacity = 0;
+  // Quads the vertex buffer's store holds; a draw that fits rewrites it in place.
+  unsigned int m_uBufferQuads = 0;
   CCTexture2D* m_pTexture = nullptr;
   ccV3F_C4B_T2F_Quad* m_pQuads = nullptr;
 };

@@ -75,6 +75,63 @@ TEST_F(ActionManager, StepsTargetsInFirstActionOrderAndActionsInAddOrder) {
   EXPECT_EQ(journal, (Journal{"s1 step", "s2 step", "f1 step"}));
 }
 
+// Freed records leave holes that are closed later; neither may change the
+// stepping order or what lookups find.
+TEST_F(ActionManager, OrderAndLookupsHoldWhileManyTargetsComeAndGo) {
+  constexpr int kTargets = 24;
+  CCNode* nodes[kTargets];
+  for (int i = 0; i < kTargets; ++i) {
+    nodes[i] = runningNode();
+    nodes[i]->retain();
+    StepAction* action = StepAction::make(&journal, std::to_string(i));
+    action->setTag(100 + i);
+    nodes[i]->runAction(action);
+  }
+  for (int i = 1; i < kTargets; i += 2) nodes[i]->stopAllActions();
+  // A target whose record was freed moves to the end.
+  nodes[1]->runAction(StepAction::make(&journal, "again"));
+  drainPool();
+  journal.clear();
+  frames(1, 0.1f);
+  Journal expected;
+  for (int i = 0; i < kTargets; i += 2) expected.push_back(std::to_string(i) + " step");
+  expected.push_back("again step");
+  EXPECT_EQ(journal, expected);
+
+  for (int i = 0; i < kTargets; i += 2) {
+    EXPECT_EQ(nodes[i]->numberOfRunningActions(), 1u) << i;
+    ASSERT_NE(nodes[i]->getActionByTag(100 + i), nullptr) << i;
+  }
+  EXPECT_EQ(nodes[3]->numberOfRunningActions(), 0u);
+  nodes[kTargets - 2]->stopActionByTag(100 + kTargets - 2);
+  nodes[3]->runAction(StepAction::make(&journal, "late"));
+  journal.clear();
+  frames(1, 0.1f);
+  expected.clear();
+  for (int i = 0; i < kTargets - 2; i += 2) expected.push_back(std::to_string(i) + " step");
+  expected.insert(expected.end(), {"again step", "late step"});
+  EXPECT_EQ(journal, expected);
+  for (CCNode* node : nodes) node->release();
+}
+
+// One target with more actions than fit beside its record, one of them added
+// while the list is stepped.
+TEST_F(ActionManager, ManyActionsOfOneTargetStepInAddOrder) {
+  CCNode* target = runningNode();
+  bool added = false;
+  for (const char* name : {"a", "b", "c"}) target->runAction(StepAction::make(&journal, name));
+  target->runAction(StepAction::make(&journal, "d", [&] {
+    if (added) return;
+    added = true;
+    target->runAction(StepAction::make(&journal, "e"));
+  }));
+  journal.clear();
+  frames(2, 0.1f);
+  EXPECT_EQ(journal, (Journal{"a step", "b step", "c step", "d step", "e step", "a step", "b step", "c step", "d step",
+                              "e step"}));
+  EXPECT_EQ(target->numberOfRunningActions(), 5u);
+}
+
 TEST_F(ActionManager, ZeroDurationIntervalGetsZeroThenOneAndIsRemovedAfterTheSecondFrame) {
   CCNode* target = runningNode();
   target->runAction(ProbeAction::make(&journal, "p", 0));
