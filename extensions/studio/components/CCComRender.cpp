@@ -1,5 +1,6 @@
 #include "extensions/studio/components/CCComRender.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"
+#include "extensions/editor_files/CsbDocument.h"
+#include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/components/ComponentFields.h"
 #include "extensions/studio/gui/TouchGroup.h"
 #include "extensions/studio/gui/Widget.h"
@@ -44,9 +47,48 @@ CCNode* interfaceLayout(const std::string& path, bool binary) {
   return group;
 }
 
-CCNode* armature(const std::string& path, const ComponentFields& fields) {
+// The name of the first armature of an armature data file; false with the
+// reader's log line when the file cannot be read or names none.
+bool armatureName(const std::string& path, bool binary, std::string* name) {
+  unsigned long size = 0;
+  std::unique_ptr<unsigned char[]> bytes(
+      CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), binary ? "rb" : "r", &size));
+  const char* found = nullptr;
+  rapidjson::Document json;
+  cocostudio::CsbDocument document;
+  if (bytes != nullptr && size > 0 && !binary) {
+    if (cocostudio::JsonReadHelper::parse(json, reinterpret_cast<const char*>(bytes.get()), size, path.c_str())) {
+      cocostudio::JsonReadHelper* read = cocostudio::JsonReadHelper::shared();
+      found = read->getString(read->getArrayElement(json, "armature_data", 0), "name", nullptr);
+    }
+  } else if (bytes != nullptr && size > 0 && document.load(bytes.get(), size)) {
+    const cocostudio::CsbNode* root = document.getRoot();
+    for (int i = 0; i < root->getChildCount() && found == nullptr; ++i) {
+      const cocostudio::CsbNode* list = root->getChild(document, i);
+      if (std::strcmp(list->getName(document), "armature_data") != 0) continue;
+      const cocostudio::CsbNode* first = list->getChild(document, 0);
+      for (int j = 0; first != nullptr && j < first->getChildCount(); ++j) {
+        const cocostudio::CsbNode* member = first->getChild(document, j);
+        if (std::strcmp(member->getName(document), "name") == 0) {
+          found = member->getValue(document);
+          break;
+        }
+      }
+    }
+  }
+  if (found == nullptr || found[0] == '\0') {
+    CCLog("read json file[%s] error!\n", path.c_str());
+    return false;
+  }
+  *name = found;
+  return true;
+}
+
+CCNode* armature(const std::string& path, const ComponentFields& fields, bool binary) {
   (void)fields;
-  CCLog("CCComRender: armature not available for \"%s\"", path.c_str());
+  std::string name;
+  if (!armatureName(path, binary, &name)) return nullptr;
+  CCLog("CCComRender: armature not available for \"%s\" (%s)", path.c_str(), name.c_str());
   return nullptr;
 }
 
@@ -73,9 +115,9 @@ CCNode* renderNodeFor(const ComponentFields& fields) {
     if (particles != nullptr) particles->setPosition(CCPoint(0, 0));
     return particles;
   }
-  if (kind == "CCArmature" && (extension == ".JSON" || extension == ".EXPORTJSON" || extension == ".CSB")) {
-    return armature(path, fields);
-  }
+  if (kind == "CCArmature" && (extension == ".JSON" || extension == ".EXPORTJSON"))
+    return armature(path, fields, false);
+  if (kind == "CCArmature" && extension == ".CSB") return armature(path, fields, true);
   if (kind == "GUIComponent" && (extension == ".JSON" || extension == ".EXPORTJSON")) {
     return interfaceLayout(path, false);
   }

@@ -167,11 +167,28 @@ TEST_F(SceneComponents, NamesThatLeaveTheResourceFoldersAreRefused) {
 
 TEST_F(SceneComponents, ArmatureRowsLogThatArmaturesAreNotAvailable) {
   put("hero.ExportJson", R"({"armature_data": [{"name": "hero"}]})");
-  CapturedStdout log;
-  EXPECT_EQ(loadRender(R"({"classname": "CCArmature", "fileData": {"path": "hero.ExportJson", "resourceType": 0}})",
-                       "CCArmature"),
-            nullptr);
-  EXPECT_NE(log.text().find("armature not available"), std::string::npos);
+  put("nameless.json", R"({"armature_data": "hero"})");
+  using namespace csbtest;
+  put("hero.csb",
+      write(element({text("version", "1.0"), array("armature_data", {element({text("name", "hero")})})}, "Root"))
+          .bytes);
+  struct Case {
+    const char* path;
+    const char* logged;
+  };
+  for (auto [path, logged] : {Case{"hero.ExportJson", "armature not available for"},
+                              {"hero.csb", "armature not available for"},
+                              {"nameless.json", "read json file["},
+                              {"absent.json", "read json file["}}) {
+    CapturedStdout log;
+    EXPECT_EQ(loadRender(std::string(R"({"classname": "CCArmature", "fileData": {"path": ")") + path +
+                             R"(", "resourceType": 0}})",
+                         "CCArmature"),
+              nullptr)
+        << path;
+    const std::string text = log.text();
+    EXPECT_NE(text.find(logged), std::string::npos) << path << text;
+  }
 }
 
 TEST_F(SceneComponents, AnEmptyNodeDrawsItsSprite) {
