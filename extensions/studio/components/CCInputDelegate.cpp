@@ -66,6 +66,8 @@ void CCInputDelegate::setTouchPriority(int priority) {
 void CCInputDelegate::setAccelerometerEnabled(bool enabled) {
   if (enabled == m_bAccelerometerEnabled) return;
   m_bAccelerometerEnabled = enabled;
+  // Turning off leaves alone a delegate that took the accelerometer since.
+  if (!enabled && AccelerometerDispatcher::sharedAccelerometerDispather()->getDelegate() != this) return;
   if (CCAccelerometer* accelerometer = directorAccelerometer()) accelerometer->setDelegate(enabled ? this : nullptr);
 }
 

@@ -231,7 +231,10 @@ void SceneReader::setRoot(CCNode* root) {
 }
 
 CCNode* SceneReader::createNodeWithSceneFile(const char* fileName, int attachComponent) {
-  if (fileName == nullptr) return nullptr;
+  if (fileName == nullptr) {
+    CCLog("SceneReader: no scene file named");
+    return nullptr;
+  }
   // The previous tree is let go whatever this load gives.
   setRoot(nullptr);
   const std::string extension = upperExtension(fileName);

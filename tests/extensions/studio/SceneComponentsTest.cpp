@@ -413,6 +413,15 @@ TEST_F(SceneComponents, ControllerKeypadAccelerometerAndUpdates) {
   EXPECT_EQ(AccelerometerDispatcher::sharedAccelerometerDispather()->getDelegate(),
             static_cast<CCAccelerometerDelegate*>(controller));
 
+  // Another delegate that takes the accelerometer is not undone by one turning it off.
+  CCComController* other = CCComController::create();
+  other->setAccelerometerEnabled(true);
+  controller->setAccelerometerEnabled(false);
+  EXPECT_EQ(AccelerometerDispatcher::sharedAccelerometerDispather()->getDelegate(),
+            static_cast<CCAccelerometerDelegate*>(other));
+  other->setAccelerometerEnabled(false);
+  controller->setAccelerometerEnabled(true);
+
   CCNode* owner = CCNode::create();
   owner->onEnter();
   owner->addComponent(controller);

@@ -9,6 +9,7 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/studio/components/CCComAttribute.h"
 #include "extensions/studio/components/CCComRender.h"
+#include "extensions/studio/reader/ObjectFactory.h"
 #include "support/CapturedStdout.h"
 #include "support/RecordingScriptEngine.h"
 
@@ -98,6 +99,22 @@ TEST_F(SceneTest, ObjectsThatAreNoNodesAndListsThatEndEarly) {
   ASSERT_NE(stats, nullptr);
   EXPECT_EQ(stats->getInt("hp", 0), 3);
   EXPECT_EQ(kept->getComponent("late"), nullptr);
+}
+
+CCObject* createPlainNode() { return CCNode::create(); }
+
+cocostudio::ObjectFactory::TypeEntry s_plainNodeEntry("PlainNodeNotAComponent", &createPlainNode);
+
+TEST_F(SceneTest, ClassesThatAreNoComponentsAreRefusedWithALogLine) {
+  put("scene.json", R"({"classname": "CCNode", "objecttag": 2,
+    "components": [{"classname": "PlainNodeNotAComponent", "name": "odd"}]})");
+  CapturedStdout log;
+  CCNode* root = reader()->createNodeWithSceneFile("scene.json");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->getComponent("odd"), nullptr);
+  EXPECT_EQ(root->getComponent("PlainNodeNotAComponent"), nullptr);
+  EXPECT_NE(log.text().find("is not a component"), std::string::npos);
+  EXPECT_EQ(reader()->createNodeWithSceneFile(nullptr), nullptr);
 }
 
 const char* const kSpriteObject = R"({"classname": "CCNode", "gameobjects": [
