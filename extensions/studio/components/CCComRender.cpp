@@ -12,6 +12,9 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/data/CCArmatureDataManager.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/components/ComponentFields.h"
@@ -85,11 +88,14 @@ bool armatureName(const std::string& path, bool binary, std::string* name) {
 }
 
 CCNode* armature(const std::string& path, const ComponentFields& fields, bool binary) {
-  (void)fields;
   std::string name;
   if (!armatureName(path, binary, &name)) return nullptr;
-  CCLog("CCComRender: armature not available for \"%s\" (%s)", path.c_str(), name.c_str());
-  return nullptr;
+  cocostudio::CCArmatureDataManager::sharedArmatureDataManager()->addArmatureFileInfo(path);
+  cocostudio::CCArmature* armature = cocostudio::CCArmature::create(name.c_str());
+  if (armature != nullptr && fields.hasSelectedActionName) {
+    armature->getAnimation()->play(fields.selectedActionName.c_str(), -1, -1, -1, 10000);
+  }
+  return armature;
 }
 
 // The node the entry describes, or null; the first row that matches decides.

@@ -20,6 +20,8 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/studio/components/CCComAttribute.h"
 #include "extensions/studio/components/CCComAudio.h"
 #include "extensions/studio/components/CCComController.h"
@@ -165,21 +167,51 @@ TEST_F(SceneComponents, NamesThatLeaveTheResourceFoldersAreRefused) {
   }
 }
 
-TEST_F(SceneComponents, ArmatureRowsLogThatArmaturesAreNotAvailable) {
-  put("hero.ExportJson", R"({"armature_data": [{"name": "hero"}]})");
-  put("nameless.json", R"({"armature_data": "hero"})");
+const char* const kArmature =
+    R"({"armature_data":[{"name":"hero","version":1.0,"bone_data":[{"name":"body"}]}],"animation_data":[)"
+    R"({"name":"hero","mov_data":[{"name":"walk","dr":11,"lp":true,"mov_bone_data":[{"name":"body","frame_data":[)"
+    R"({"fi":0,"dI":0},{"fi":10,"x":8,"dI":0}]}]}]}]})";
+
+TEST_F(SceneComponents, ArmatureRowsCreateTheArmatureByItsFirstName) {
+  put("hero.ExportJson", kArmature);
   using namespace csbtest;
   put("hero.csb",
-      write(element({text("version", "1.0"), array("armature_data", {element({text("name", "hero")})})}, "Root"))
+      write(element({key("armature_data", 'R', "",
+                         {element({text("__type", "ArmatureData"), text("version", "1.0"), text("name", "hero"),
+                                   key("bone_data", 'R', "", {element({text("name", "body")})})})})},
+                    "Root"))
           .bytes);
   struct Case {
     const char* path;
-    const char* logged;
+    const char* action;
+    bool playing;
   };
-  for (auto [path, logged] : {Case{"hero.ExportJson", "armature not available for"},
-                              {"hero.csb", "armature not available for"},
-                              {"nameless.json", "read json file["},
-                              {"absent.json", "read json file["}}) {
+  for (auto [path, action, playing] :
+       {Case{"hero.ExportJson", "walk", true}, {"hero.ExportJson", nullptr, false}, {"hero.csb", nullptr, false}}) {
+    std::string entry =
+        std::string(R"({"classname": "CCArmature", "fileData": {"path": ")") + path + R"(", "resourceType": 0})";
+    if (action != nullptr) entry += std::string(R"(, "selectedactionname": ")") + action + "\"";
+    CCComRender* render = loadRender(entry + "}", "CCArmature");
+    ASSERT_NE(render, nullptr) << path;
+    auto* armature = dynamic_cast<cocostudio::CCArmature*>(render->getNode());
+    ASSERT_NE(armature, nullptr) << path;
+    EXPECT_EQ(armature->getName(), "hero") << path;
+    EXPECT_NE(armature->getBone("body"), nullptr) << path;
+    EXPECT_EQ(armature->getAnimation()->isPlaying(), playing) << path;
+    if (playing) {
+      EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), action);
+    }
+  }
+}
+
+TEST_F(SceneComponents, ArmatureFilesThatNameNoArmatureFailWithALogLine) {
+  put("nameless.json", R"({"armature_data": "hero"})");
+  put("empty.ExportJson", R"({"armature_data": []})");
+  put("broken.json", R"({"armature_data": [)");
+  using namespace csbtest;
+  put("nameless.csb",
+      write(element({key("armature_data", 'R', "", {element({text("version", "1.0")})})}, "Root")).bytes);
+  for (const char* path : {"nameless.json", "empty.ExportJson", "broken.json", "absent.json", "nameless.csb"}) {
     CapturedStdout log;
     EXPECT_EQ(loadRender(std::string(R"({"classname": "CCArmature", "fileData": {"path": ")") + path +
                              R"(", "resourceType": 0}})",
@@ -187,8 +219,11 @@ TEST_F(SceneComponents, ArmatureRowsLogThatArmaturesAreNotAvailable) {
               nullptr)
         << path;
     const std::string text = log.text();
-    EXPECT_NE(text.find(logged), std::string::npos) << path << text;
+    EXPECT_NE(text.find("read json file["), std::string::npos) << path << text;
   }
+  EXPECT_EQ(
+      loadRender(R"({"classname": "CCArmature", "fileData": {"path": "hero.xml", "resourceType": 0}})", "CCArmature"),
+      nullptr);
 }
 
 TEST_F(SceneComponents, AnEmptyNodeDrawsItsSprite) {
