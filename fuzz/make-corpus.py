@@ -615,3 +615,69 @@ put("node_timeline", "self.json",
 put("node_timeline", "deep.json",
     b'{"nodeTree": ' + b'{"classname": "Node", "children": [' * 80 + b'{}' + b']}' * 80 + b'}')
 put("node_timeline", "empty.json", b'{"action": {"duration": -3, "speed": -1e30, "timelines": {}}}')
+# Scene files: game objects with every component kind, triggers, and the
+# binary form with its members at the editor's positions.
+put("scene_reader", "scene.json", b'{"classname": "CCNode", "objecttag": 1, "x": 2, "gameobjects": ['
+    b' {"classname": "CCNode", "objecttag": 2, "visible": 0, "zorder": 3, "scalex": 2, "rotation": 9, "components": ['
+    b'  {"classname": "CCSprite", "fileData": {"path": "hero.png", "resourceType": 0}},'
+    b'  {"classname": "CCSprite", "fileData": {"path": "f.png", "plistFile": "a/b.plist", "resourceType": 1}},'
+    b'  {"classname": "CCTMXTiledMap", "fileData": {"path": "../map.tmx", "resourceType": 0}},'
+    b'  {"classname": "CCParticleSystemQuad", "fileData": {"path": "fx.plist", "resourceType": 0}},'
+    b'  {"classname": "CCArmature", "fileData": {"path": "hero.ExportJson", "resourceType": 0},'
+    b'   "selectedactionname": "run"},'
+    b'  {"classname": "GUIComponent", "fileData": {"path": "ui.json", "resourceType": 0}},'
+    b'  {"classname": "CCComAttribute", "name": "stats", "fileData": {"path": "stats.json", "resourceType": 0}},'
+    b'  {"classname": "CCBackgroundAudio", "fileData": {"path": "music.wav", "resourceType": 0}, "loop": 1},'
+    b'  {"classname": "CCComAudio", "fileData": {"path": "", "resourceType": 0}},'
+    b'  {"classname": "CCComController"}, null],'
+    b'  "gameobjects": [{"classname": "CCNode", "objecttag": 3}, {"classname": "CCSprite"}, null]}],'
+    b' "Triggers": [{"id": 1, "conditions": [{"classname": "C", "dataitems": [{"key": "k", "value": 2.5}]}],'
+    b'  "actions": [{"classname": "A"}], "events": [{"id": 4}, {"id": -1}]}]}')
+
+
+def scene_pad(i):
+    return ck("pad%d" % i, "S", "")
+
+
+def scene_fill(members, properties, position):
+    while len(members) < position:
+        members.append(properties.pop(0) if properties else scene_pad(len(members)))
+
+
+def scene_object(classname, properties, components=(), children=()):
+    properties = list(properties)
+    members = [ck("name", "S", "o"), ck("classname", "S", classname)]
+    scene_fill(members, properties, 12)
+    return celement(members + [carray("gameobjects", list(children)), carray("components", list(components))]
+                    + properties, "GameObject")
+
+
+def scene_component(classname, file_data_at, path, plist, resource_type, more=()):
+    members = [ck("id", "S", ""), ck("classname", "S", classname), ck("name", "S", "")]
+    while len(members) < file_data_at:
+        members.append(scene_pad(len(members)))
+    members.append(cobject("fileData", [ck("path", "S", path), ck("plistFile", "S", plist),
+                                        ck("resourceType", "T", str(resource_type))]))
+    return celement(members + list(more), "Component")
+
+
+scene_trigger = celement([ck("id", "T", "7"), carray("conditions", [celement([
+    ck("classname", "S", "C"), carray("dataitems", [celement([ck("key", "S", "n"), ck("value", "T", "3")]),
+                                                    celement([ck("key", "S", "s"), ck("value", "S", "w")])])])]),
+    carray("actions", [celement([ck("classname", "S", "A")])]),
+    carray("events", [celement([ck("id", "T", "4")]), celement([ck("id", "T", "-1")])])], "Trigger")
+scene_members = [ck("objecttag", "T", "1")]
+scene_fill(scene_members, [], 11)
+scene_members.append(carray("gameobjects", [
+    scene_object("CCNode", [ck("objecttag", "T", "2"), ck("x", "T", "3.5"), ck("visible", "T", "0")],
+                 [scene_component("CCSprite", 4, "hero.png", "", 0),
+                  scene_component("CCComAttribute", 3, "stats.json", "", 0),
+                  scene_component("CCComAudio", 4, "", "", 0, [ck("loop", "T", "1")]),
+                  celement([ck("id", "S", "")], "Component")],
+                 [scene_object("CCNode", [ck("objecttag", "T", "3")]), celement([ck("name", "S", "x")])])]))
+scene_members.append(scene_pad(12))
+scene_members.append(carray("Triggers", [scene_trigger]))
+scene_members.append(scene_pad(14))
+scene_members.append(carray("components", [scene_component("CCComController", 4, "", "", 0)]))
+scene_csb = csb_of(celement(scene_members, "Scene"), True)
+put("scene_reader", "scene.csb", b"1.2.0.0" + scene_csb[7:])
