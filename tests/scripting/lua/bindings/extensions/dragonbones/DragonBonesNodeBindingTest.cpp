@@ -63,7 +63,10 @@ class DragonBonesNodeBinding : public BindingTest {
     // Red and green halves, 4 x 2.
     std::vector<unsigned char> pixels;
     for (int y = 0; y < 2; ++y) {
-      for (int x = 0; x < 4; ++x) pixels.insert(pixels.end(), {x < 2 ? 255 : 0, x < 2 ? 0 : 255, 0, 255});
+      for (int x = 0; x < 4; ++x) {
+        const unsigned char red = x < 2 ? 255 : 0;
+        pixels.insert(pixels.end(), {red, static_cast<unsigned char>(255 - red), 0, 255});
+      }
     }
     CCImage image;
     ASSERT_TRUE(image.initWithRawData(pixels.data(), static_cast<int>(pixels.size()), 4, 2, 8));
