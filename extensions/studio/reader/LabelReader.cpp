@@ -57,19 +57,7 @@ void LabelReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& op
     } else {
       label->setFontName(fontName);
     }
-    if (json->hasMember(options, "areaWidth") && json->hasMember(options, "areaHeight")) {
-      label->setTextAreaSize(CCSize(json->getFloat(options, "areaWidth", 0), json->getFloat(options, "areaHeight", 0)));
-    }
-    CCTextAlignment horizontal;
-    if (json->hasMember(options, "hAlignment") &&
-        horizontalAlignmentOf(json->getInt(options, "hAlignment", 0), &horizontal)) {
-      label->setTextHorizontalAlignment(horizontal);
-    }
-    CCVerticalTextAlignment vertical;
-    if (json->hasMember(options, "vAlignment") &&
-        verticalAlignmentOf(json->getInt(options, "vAlignment", 0), &vertical)) {
-      label->setTextVerticalAlignment(vertical);
-    }
+    readJsonTextLayout(label, options);
   }
   WidgetReader::readJsonColorOptions(widget, options);
 }

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "cocos2dx/base/ccTypes.h"
+#include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/reader/WidgetReader.h"
 
 namespace cocostudio {
@@ -29,5 +30,26 @@ std::string binaryResourceInside(const CsbDocument& document, const CsbNode* res
 // enumeration does not have.
 bool horizontalAlignmentOf(int value, cocos2d::CCTextAlignment* alignment);
 bool verticalAlignmentOf(int value, cocos2d::CCVerticalTextAlignment* alignment);
+
+// The text area and alignments of a label or text field in a JSON file; each
+// is applied only when the file has it.
+template <class TextWidget>
+void readJsonTextLayout(TextWidget* widget, const rapidjson::Value& options) {
+  JsonReadHelper* json = JsonReadHelper::shared();
+  if (json->hasMember(options, "areaWidth") && json->hasMember(options, "areaHeight")) {
+    widget->setTextAreaSize(
+        cocos2d::CCSize(json->getFloat(options, "areaWidth", 0), json->getFloat(options, "areaHeight", 0)));
+  }
+  cocos2d::CCTextAlignment horizontal;
+  if (json->hasMember(options, "hAlignment") &&
+      horizontalAlignmentOf(json->getInt(options, "hAlignment", 0), &horizontal)) {
+    widget->setTextHorizontalAlignment(horizontal);
+  }
+  cocos2d::CCVerticalTextAlignment vertical;
+  if (json->hasMember(options, "vAlignment") &&
+      verticalAlignmentOf(json->getInt(options, "vAlignment", 0), &vertical)) {
+    widget->setTextVerticalAlignment(vertical);
+  }
+}
 
 }  // namespace cocostudio

@@ -49,19 +49,7 @@ void TextFieldReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value
     const bool passwordEnabled = json->getBool(options, "passwordEnable", false);
     field->setPasswordEnabled(passwordEnabled);
     if (passwordEnabled) field->setPasswordStyleText(json->getString(options, "passwordStyleText", "*"));
-    if (json->hasMember(options, "areaWidth") && json->hasMember(options, "areaHeight")) {
-      field->setTextAreaSize(CCSize(json->getFloat(options, "areaWidth", 0), json->getFloat(options, "areaHeight", 0)));
-    }
-    CCTextAlignment horizontal;
-    if (json->hasMember(options, "hAlignment") &&
-        horizontalAlignmentOf(json->getInt(options, "hAlignment", 0), &horizontal)) {
-      field->setTextHorizontalAlignment(horizontal);
-    }
-    CCVerticalTextAlignment vertical;
-    if (json->hasMember(options, "vAlignment") &&
-        verticalAlignmentOf(json->getInt(options, "vAlignment", 0), &vertical)) {
-      field->setTextVerticalAlignment(vertical);
-    }
+    readJsonTextLayout(field, options);
   }
   WidgetReader::readJsonColorOptions(widget, options);
 }
