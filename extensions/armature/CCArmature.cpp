@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
@@ -324,13 +323,13 @@ namespace {
 
 // Room for one more quad. The atlas doubles when full; when it cannot grow
 // the quads so far are drawn and it starts again from empty.
-bool makeRoom(CCTextureAtlas* atlas, const std::function<void(CCTextureAtlas*)>& flush) {
+bool makeRoom(CCTextureAtlas* atlas) {
   if (atlas->getTotalQuads() < atlas->getCapacity()) return true;
   const unsigned int capacity = atlas->getCapacity();
   const unsigned int wanted = capacity == 0 ? 4 : capacity * 2;
   if (wanted <= CCTextureAtlas::kMaxCapacity && atlas->resizeCapacity(wanted)) return true;
   CCLog("CCArmature::draw: the atlas cannot grow past %u quads; drawing what it holds", capacity);
-  flush(atlas);
+  CCArmature::flush(atlas);
   if (atlas->getCapacity() == 0 && !atlas->resizeCapacity(4)) return false;
   return atlas->getTotalQuads() < atlas->getCapacity();
 }
@@ -340,7 +339,6 @@ bool makeRoom(CCTextureAtlas* atlas, const std::function<void(CCTextureAtlas*)>&
 void CCArmature::draw() {
   const bool outermost = m_pParentBone == nullptr && m_pBatchNode == nullptr;
   if (outermost) drawSetup();
-  auto flushAtlas = [this](CCTextureAtlas* atlas) { flush(atlas); };
 
   if (m_pChildren != nullptr) {
     for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
@@ -356,7 +354,7 @@ void CCArmature::draw() {
         const ccBlendFunc blend = bone->getBlendFunc();
         if (m_pAtlas != nullptr && (atlas != m_pAtlas || !isDefaultBlend(blend))) flush(m_pAtlas);
         m_pAtlas = atlas;
-        if (atlas == nullptr || !makeRoom(atlas, flushAtlas)) continue;
+        if (atlas == nullptr || !makeRoom(atlas)) continue;
         skin->updateTransform();
         if (!isDefaultBlend(blend)) {
           ccGLCacheBlendFunc(blend.src, blend.dst);

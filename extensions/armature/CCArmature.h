@@ -77,11 +77,13 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
   CCBone* createBone(const char* boneName);
   const cocos2d::CCPoint& getOffsetPoint() const { return m_pOffsetPoint; }
 
+  // Draws what the atlas holds and empties it; batch nodes flush the same way.
+  static void flush(cocos2d::CCTextureAtlas* atlas);
+
  protected:
   // inProgress holds the names whose parents are being made, to cut cycles.
   CCBone* createBone(const std::string& boneName, std::vector<std::string>& inProgress);
   void drawSetup();
-  void flush(cocos2d::CCTextureAtlas* atlas);
 
   CCArmatureData* m_pArmatureData = nullptr;
   CCBatchNode* m_pBatchNode = nullptr;

@@ -101,16 +101,11 @@ void CCBatchNode::draw() {
     m_pShaderProgram->setBuiltinUniforms();
   }
 
-  auto flush = [](CCTextureAtlas* atlas) {
-    if (atlas->getTotalQuads() > 0) atlas->drawQuads();
-    atlas->removeAllQuads();
-  };
-
   if (m_pChildren != nullptr) {
     for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
       auto* child = static_cast<CCNode*>(m_pChildren->objectAtIndex(i));
       if (auto* armature = dynamic_cast<CCArmature*>(child)) {
-        if (m_pAtlas != nullptr && m_pAtlas != armature->getTextureAtlas()) flush(m_pAtlas);
+        if (m_pAtlas != nullptr && m_pAtlas != armature->getTextureAtlas()) CCArmature::flush(m_pAtlas);
         armature->visit();
         m_pAtlas = armature->getTextureAtlas();
       } else {
@@ -118,7 +113,7 @@ void CCBatchNode::draw() {
       }
     }
   }
-  if (m_pAtlas != nullptr) flush(m_pAtlas);
+  if (m_pAtlas != nullptr) CCArmature::flush(m_pAtlas);
 }
 
 CCTextureAtlas* CCBatchNode::getTexureAtlasWithTexture(CCTexture2D* texture) {
