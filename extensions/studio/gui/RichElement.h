@@ -28,7 +28,9 @@ class RichElement : public CCObject {
   GLubyte getOpacity() const { return m_nOpacity; }
 
  protected:
-  RichElementType m_type = RICH_TEXT;
+  // A bare element is none of the three kinds, so a rich text leaves it out
+  // rather than read it as a text element.
+  RichElementType m_type = static_cast<RichElementType>(-1);
   int m_nTag = 0;
   ccColor3B m_color = {255, 255, 255};
   GLubyte m_nOpacity = 255;

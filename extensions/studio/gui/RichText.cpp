@@ -66,8 +66,10 @@ RichText* RichText::create() {
 
 bool RichText::init() {
   if (!Widget::init()) return false;
+  CC_SAFE_RELEASE(m_pRichElements);
   m_pRichElements = CCArray::create();
   m_pRichElements->retain();
+  m_bFormatTextDirty = true;
   return true;
 }
 
@@ -77,11 +79,17 @@ void RichText::createRenderers() {
   CCNode::addChild(m_pElementRenderersContainer, 0, -1);
 }
 
+bool RichText::hasElementList() const {
+  if (m_pRichElements == nullptr) CCLog("RichText: no element list before init");
+  return m_pRichElements != nullptr;
+}
+
 void RichText::pushBackElement(RichElement* element) {
   if (element == nullptr) {
     CCLog("RichText: the element to add is null");
     return;
   }
+  if (!hasElementList()) return;
   m_pRichElements->addObject(element);
   m_bFormatTextDirty = true;
 }
@@ -91,6 +99,7 @@ void RichText::insertElement(RichElement* element, int index) {
     CCLog("RichText: the element to insert is null");
     return;
   }
+  if (!hasElementList()) return;
   if (index < 0 || static_cast<unsigned int>(index) > m_pRichElements->count()) {
     CCLog("RichText: element index %d is outside 0 to %u", index, m_pRichElements->count());
     return;
@@ -100,6 +109,7 @@ void RichText::insertElement(RichElement* element, int index) {
 }
 
 void RichText::removeElement(int index) {
+  if (!hasElementList()) return;
   if (index < 0 || static_cast<unsigned int>(index) >= m_pRichElements->count()) {
     CCLog("RichText: no element at index %d of %u", index, m_pRichElements->count());
     return;
@@ -109,13 +119,14 @@ void RichText::removeElement(int index) {
 }
 
 void RichText::removeElement(RichElement* element) {
-  if (element == nullptr) return;
+  if (element == nullptr || !hasElementList()) return;
   m_pRichElements->removeObject(element);
   m_bFormatTextDirty = true;
 }
 
 void RichText::formatText() {
-  if (!m_bFormatTextDirty) return;
+  // Before init there is nothing to lay out nor anything to put it in.
+  if (!m_bFormatTextDirty || m_pRichElements == nullptr || m_pElementRenderersContainer == nullptr) return;
   m_pElementRenderersContainer->removeAllChildren();
   emptyLines();
   startLine();

@@ -53,6 +53,8 @@ class RichText : public Widget {
   void createRenderers() override;
 
  private:
+  // Logs a line when init has not made the list yet.
+  bool hasElementList() const;
   void startLine();
   void appendToLine(CCNode* renderer);
   // Splits the text over as many lines as it needs, on whole UTF-8 characters.

@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
 #include "extensions/studio/reader/TimelineActionData.h"
@@ -47,6 +48,14 @@ ActionTimeline* ActionTimeline::create() {
 }
 
 bool ActionTimeline::init() {
+  // Again on a used action: it starts over without its timelines.
+  for (unsigned int i = 0; m_timelineList != nullptr && i < m_timelineList->count(); ++i) {
+    auto* timeline = static_cast<Timeline*>(m_timelineList->objectAtIndex(i));
+    if (timeline->getActionTimeline() == this) timeline->setActionTimeline(nullptr);
+  }
+  for (auto& entry : m_timelineMap) entry.second->release();
+  m_timelineMap.clear();
+  CC_SAFE_RELEASE(m_timelineList);
   m_timelineList = CCArray::create();
   m_timelineList->retain();
   return true;
@@ -121,6 +130,10 @@ void ActionTimeline::startWithTarget(CCNode* target) {
 
 void ActionTimeline::addTimeline(Timeline* timeline) {
   if (timeline == nullptr) return;
+  if (m_timelineList == nullptr) {
+    CCLog("ActionTimeline: no timeline list before init");
+    return;
+  }
   const int tag = timeline->getActionTag();
   CCArray*& timelines = m_timelineMap[tag];
   if (timelines == nullptr) {
@@ -144,7 +157,7 @@ void ActionTimeline::removeTimeline(Timeline* timeline) {
   timeline->release();
 }
 
-ActionTimeline* ActionTimeline::clone() {
+ActionTimeline* ActionTimeline::clone() const {
   ActionTimeline* action = create();
   action->setDuration(m_duration);
   action->setTimeSpeed(m_timeSpeed);
@@ -163,6 +176,7 @@ void ActionTimeline::setScriptObjectDict(CCDictionary* dictionary) {
 
 template <typename Operation>
 void ActionTimeline::forEachTimeline(Operation operation) {
+  if (m_timelineList == nullptr) return;
   retain();
   for (unsigned int i = 0; i < m_timelineList->count(); ++i) {
     auto* timeline = static_cast<Timeline*>(m_timelineList->objectAtIndex(i));

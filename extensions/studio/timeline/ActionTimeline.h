@@ -52,8 +52,8 @@ class ActionTimeline : public cocos2d::CCAction {
   virtual void addTimeline(Timeline* timeline);
   virtual void removeTimeline(Timeline* timeline);
   // Autoreleased; duration, speed and a clone of each timeline, not playing.
-  virtual ActionTimeline* clone();
-  virtual ActionTimeline* reverse() { return nullptr; }
+  virtual ActionTimeline* clone() const;
+  virtual ActionTimeline* reverse() const { return nullptr; }
   virtual cocos2d::CCDictionary* getScriptObjectDict() const { return m_scriptObjectDict; }
   virtual void setScriptObjectDict(cocos2d::CCDictionary* dictionary);
   virtual void gotoFrame(int frameIndex);

@@ -51,13 +51,25 @@ GLubyte lowByte(int value) { return static_cast<GLubyte>(static_cast<unsigned in
 
 }  // namespace
 
-NodeCreateCallFunc::~NodeCreateCallFunc() { CC_SAFE_RELEASE(m_target); }
+NodeCreateCallFunc::~NodeCreateCallFunc() {
+  if (m_retainsTarget) CC_SAFE_RELEASE(m_target);
+}
 
 NodeCreateCallFunc* NodeCreateCallFunc::create(CCObject* target, SEL_NodeCreateFunc func) {
   if (target == nullptr) return nullptr;
   auto* call = new NodeCreateCallFunc();
   call->m_target = target;
   target->retain();
+  call->m_func = func;
+  call->autorelease();
+  return call;
+}
+
+NodeCreateCallFunc* NodeCreateCallFunc::createForOwner(CCObject* owner, SEL_NodeCreateFunc func) {
+  if (owner == nullptr) return nullptr;
+  auto* call = new NodeCreateCallFunc();
+  call->m_target = owner;
+  call->m_retainsTarget = false;
   call->m_func = func;
   call->autorelease();
   return call;
@@ -79,8 +91,6 @@ void NodeReader::destroyInstance() {
   if (s_sharedReader == nullptr) return;
   NodeReader* reader = s_sharedReader;
   s_sharedReader = nullptr;
-  // The creators hold the reader itself: let them go first.
-  if (reader->m_funcs != nullptr) reader->m_funcs->removeAllObjects();
   reader->release();
 }
 
@@ -90,15 +100,15 @@ bool NodeReader::init() {
   CC_SAFE_RELEASE(m_funcs);
   m_funcs = CCDictionary::create();
   m_funcs->retain();
-  m_funcs->setObject(NodeCreateCallFunc::create(this, static_cast<SEL_NodeCreateFunc>(&NodeReader::loadSimpleNode)),
-                     "Node");
-  m_funcs->setObject(NodeCreateCallFunc::create(this, static_cast<SEL_NodeCreateFunc>(&NodeReader::loadSprite)),
+  m_funcs->setObject(
+      NodeCreateCallFunc::createForOwner(this, static_cast<SEL_NodeCreateFunc>(&NodeReader::loadSimpleNode)), "Node");
+  m_funcs->setObject(NodeCreateCallFunc::createForOwner(this, static_cast<SEL_NodeCreateFunc>(&NodeReader::loadSprite)),
                      "Sprite");
-  m_funcs->setObject(NodeCreateCallFunc::create(this, static_cast<SEL_NodeCreateFunc>(&NodeReader::loadParticle)),
-                     "Particle");
+  m_funcs->setObject(
+      NodeCreateCallFunc::createForOwner(this, static_cast<SEL_NodeCreateFunc>(&NodeReader::loadParticle)), "Particle");
   for (const char* name : kWidgetClasses) {
-    m_funcs->setObject(NodeCreateCallFunc::create(this, static_cast<SEL_NodeCreateFunc>(&NodeReader::loadWidget)),
-                       name);
+    m_funcs->setObject(
+        NodeCreateCallFunc::createForOwner(this, static_cast<SEL_NodeCreateFunc>(&NodeReader::loadWidget)), name);
   }
   return true;
 }
@@ -187,6 +197,10 @@ CCNode* NodeReader::loadNode(const rapidjson::Value& json, CCNode* parent) {
   JsonReadHelper* reader = JsonReadHelper::shared();
   const char* className = reader->getString(json, "classname", nullptr);
   if (className == nullptr) return nullptr;
+  if (m_funcs == nullptr) {
+    CCLog("NodeReader: no node creators before init");
+    return nullptr;
+  }
   auto* creator = static_cast<NodeCreateCallFunc*>(m_funcs->objectForKey(className));
   if (creator == nullptr) return nullptr;
 

@@ -22,11 +22,15 @@ class NodeCreateCallFunc : public cocos2d::CCObject {
   ~NodeCreateCallFunc() override;
   // Autoreleased; null for a null target.
   static NodeCreateCallFunc* create(cocos2d::CCObject* target, SEL_NodeCreateFunc func);
+  // As create, for a target that holds the creator: it is not retained, or
+  // the two would keep each other alive.
+  static NodeCreateCallFunc* createForOwner(cocos2d::CCObject* owner, SEL_NodeCreateFunc func);
   cocos2d::CCNode* execute(const rapidjson::Value& json);
 
  private:
   cocos2d::CCObject* m_target = nullptr;
   SEL_NodeCreateFunc m_func = nullptr;
+  bool m_retainsTarget = true;
 };
 
 // Turns the node tree of node-timeline files into engine nodes, each tagged

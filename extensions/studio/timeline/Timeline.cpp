@@ -48,6 +48,9 @@ Timeline* Timeline::create() {
 }
 
 bool Timeline::init() {
+  // Again on a used timeline: it starts over without its frames.
+  while (m_frames != nullptr && m_frames->count() > 0) removeFrame(frameAt(m_frames->count() - 1));
+  CC_SAFE_RELEASE(m_frames);
   m_frames = CCArray::create();
   m_frames->retain();
   return true;

@@ -10,6 +10,7 @@
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "extensions/studio/gui/Widget.h"
 #include "scripting/lua/bindings/LuaBindingModules.h"
+#include "scripting/lua/bindings/extensions/studio/LuaTimelineSharedInstances.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
@@ -25,6 +26,8 @@ TOLUA_API int tolua_extensions_studio_input_widgets_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_scroll_views_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_layout_parameters_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_component_constants_open(lua_State* tolua_S);
+TOLUA_API int tolua_extensions_studio_rich_text_open(lua_State* tolua_S);
+TOLUA_API int tolua_extensions_studio_timelines_open(lua_State* tolua_S);
 
 namespace cocos2d {
 
@@ -251,6 +254,9 @@ int registerStudioLuaBindings(lua_State* L) {
   tolua_extensions_studio_scroll_views_open(L);
   tolua_extensions_studio_layout_parameters_open(L);
   tolua_extensions_studio_component_constants_open(L);
+  tolua_extensions_studio_rich_text_open(L);
+  tolua_extensions_studio_timelines_open(L);
+  replaceSharedInstanceDeletes(L);
   for (const char* type :
        {"Button", "CheckBox", "ImageView", "Label", "LabelAtlas", "LabelBMFont", "LoadingBar", "Slider"})
     wrapCreations(L, type);
