@@ -27,11 +27,9 @@ int deleteSharedAsPurge(lua_State* L) {
       return 0;
     }
   }
-  const int count = lua_gettop(L);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, count, LUA_MULTRET);
-  return lua_gettop(L);
+  // Called in place rather than through Lua, so that its errors carry the
+  // position of the script that called delete.
+  return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
 template <typename Shared>
@@ -44,7 +42,7 @@ void replaceDelete(lua_State* L, const char* type) {
   lua_pushstring(L, "delete");
   lua_pushstring(L, "delete");
   lua_rawget(L, -3);
-  if (!lua_isfunction(L, -1)) {
+  if (!lua_iscfunction(L, -1)) {
     lua_pop(L, 3);
     return;
   }

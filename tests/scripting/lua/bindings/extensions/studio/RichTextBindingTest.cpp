@@ -100,7 +100,8 @@ TEST_F(RichTextBinding, TheElementListFollowsInsertsAndBothRemoveForms) {
     rt:pushBackElement(a)
     rt:pushBackElement(c)
     rt:insertElement(b, 1)
-    rt:pushBackElement(RichElement:new())
+    bare = RichElement:new()
+    rt:pushBackElement(bare)
     size = rt:getContentSize()
   )");
   struct Case {
@@ -126,7 +127,7 @@ TEST_F(RichTextBinding, TheElementListFollowsInsertsAndBothRemoveForms) {
             positioned(argumentError("pushBackElement", 2, "CCNode", "RichElement")));
   EXPECT_EQ(errorOf("RichText.pushBackElement(nil, a)"), positioned("invalid 'self' in function 'pushBackElement'"));
   EXPECT_EQ(errorOf("rt:setAnchorPoint(nil)"), positioned(argumentError("setAnchorPoint", 2, "nil", "value")));
-  run("a:release()");
+  run("a:release() bare:delete()");
 }
 
 TEST_F(RichTextBinding, ARichTextMadeWithNewTakesNoElementsAndStaysWhole) {

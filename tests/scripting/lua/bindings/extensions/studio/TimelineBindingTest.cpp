@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "extensions/studio/timeline/ActionTimeline.h"
 #include "extensions/studio/timeline/ActionTimelineCache.h"
@@ -121,7 +122,7 @@ TEST_F(TimelineBinding, ObjectsMadeWithNewWaitForInitWithoutHarm) {
       << "a reader has no node creators before init";
   run("a:init() t:init() t:setActionTag(5) a:addTimeline(t) r:init()");
   EXPECT_EQ(eval("t:getActionTimeline() == a"), "true");
-  EXPECT_EQ(eval("tolua.type(r:loadNodeWithContent('{\"nodeTree\": {\"classname\": \"Node\", \"options\": {}}}'))"),
+  EXPECT_EQ(eval("tolua.type((r:loadNodeWithContent('{\"nodeTree\": {\"classname\": \"Node\", \"options\": {}}}')))"),
             "CCNode");
   run("a:init()");
   EXPECT_EQ(eval("t:getActionTimeline()"), "nil") << "init again starts over";
@@ -142,9 +143,10 @@ TEST_F(TimelineBinding, TheCacheCopiesOrSharesActionsAndEchoesNames) {
   EXPECT_EQ(eval("'[' .. table.concat({cache:removeAction(nil)}, '|') .. ']'"), "[]");
   EXPECT_EQ(eval("cache:removeAction('never.json')"), "never.json");
 
-  run("made, name, content = cache:loadAnimationActionWithContent('inline', '{\"duration\": 7}')");
-  EXPECT_EQ(eval("made:getDuration() .. ' ' .. name .. ' ' .. content"), "7 inline {\"duration\": 7}");
-  EXPECT_EQ(eval("cache:loadAnimationActionWithContent('inline', '{\"duration\": 9}'):getDuration()"), "7")
+  run("made, name, content = cache:loadAnimationActionWithContent('inline', '{\"action\": {\"duration\": 7}}')");
+  EXPECT_EQ(eval("made:getDuration() .. ' ' .. name .. ' ' .. content"), "7 inline {\"action\": {\"duration\": 7}}");
+  EXPECT_EQ(eval("cache:loadAnimationActionWithContent('inline', '{\"action\": {\"duration\": 9}}'):getDuration()"),
+            "7")
       << "a name already cached keeps its action";
   EXPECT_EQ(eval("select('#', cache:createAction('missing.json'))"), "2");
   EXPECT_EQ(errorOf("cache:createAction()"), positioned(argumentError("createAction", 2, "[no object]", "string")));
@@ -164,6 +166,9 @@ TEST_F(TimelineBinding, SharedInstancesOutliveDeleteAndEndWithDestroyInstance) {
   run("kept:release()");
 
   run("ActionTimelineCache:destroyInstance() NodeReader:destroyInstance()");
+  // The cache's frame creators, autoreleased when it was made, hold it until the frame's pool drains.
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
   EXPECT_EQ(errorOf("cache:removeAction('a')"), positioned("invalid 'self' in function 'removeAction'"));
   EXPECT_EQ(errorOf("reader:getJsonPath()"), positioned("invalid 'self' in function 'getJsonPath'"));
   EXPECT_EQ(eval("NodeReader:getInstance():getJsonPath() == '' and ActionTimelineCache:getInstance() ~= nil"), "true");
@@ -183,7 +188,7 @@ TEST_F(TimelineBinding, TheNodeReaderEchoesItsArgumentsAndKeepsItsSettings) {
   run("text = '" + content + "' node, echoed = reader:loadNodeWithContent(text)");
   EXPECT_EQ(eval("tolua.type(node) .. ' ' .. tostring(echoed == text)"), "CCNode true");
 
-  EXPECT_EQ(eval("reader:isRecordJsonPath() .. '[' .. reader:getJsonPath() .. ']'"), "true[]");
+  EXPECT_EQ(eval("tostring(reader:isRecordJsonPath()) .. '[' .. reader:getJsonPath() .. ']'"), "true[]");
   EXPECT_EQ(eval("select('#', reader:setJsonPath('res/'))"), "0");
   run("reader:setRecordJsonPath(false)");
   EXPECT_EQ(eval("tostring(reader:isRecordJsonPath()) .. reader:getJsonPath()"), "falseres/");
