@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
+#include "extensions/studio/timeline/ActionTimeline.h"
 #include "extensions/studio/timeline/Frame.h"
 
 namespace cocostudio::timeline {
@@ -92,6 +94,15 @@ void Timeline::removeFrame(Frame* frame) {
   frame->setTimeline(nullptr);
   frame->setNode(nullptr);
   m_frames->removeObject(frame);
+}
+
+void Timeline::setActionTimeline(ActionTimeline* action) {
+  const CCArray* timelines = action != nullptr ? action->getTimelines() : nullptr;
+  if (action != nullptr && (timelines == nullptr || !timelines->containsObject(this))) {
+    CCLog("Timeline: the action does not hold this timeline; it is not set");
+    return;
+  }
+  m_actionTimeline = action;
 }
 
 void Timeline::setNode(CCNode* node) {

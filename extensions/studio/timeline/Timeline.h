@@ -37,7 +37,10 @@ class Timeline : public cocos2d::CCObject {
   virtual int getActionTag() const { return m_actionTag; }
   virtual void setNode(cocos2d::CCNode* node);
   virtual cocos2d::CCNode* getNode() const { return m_node; }
-  virtual void setActionTimeline(ActionTimeline* action) { m_actionTimeline = action; }
+  // Only null or an action that holds this timeline (its addTimeline sets
+  // it): an action that does not hold it could die unseen and leave the
+  // timeline a freed action.
+  virtual void setActionTimeline(ActionTimeline* action);
   virtual ActionTimeline* getActionTimeline() const { return m_actionTimeline; }
 
   // Autoreleased; the same tag and a clone of every frame, no node, no action.

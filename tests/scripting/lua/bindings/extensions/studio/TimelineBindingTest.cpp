@@ -222,6 +222,18 @@ TEST_F(TimelineBinding, TimelinesHoldTheirFramesNodeAndTag) {
   EXPECT_EQ(eval("tolua.type(copy) .. ' ' .. copy:getActionTag() .. ' ' .. copy:getFrames():count() .. ' ' .. "
                  "tostring(copy:getNode())"),
             "Timeline 4 2 nil");
+  run("holder = ActionTimeline:create() holder:addTimeline(t) stranger = ActionTimeline:create()");
+  struct Case {
+    const char* set;
+    const char* owner;
+  };
+  for (auto [set, owner] : {Case{"t:setActionTimeline(nil)", "nil"},
+                            {"t:setActionTimeline(holder)", "holder"},
+                            {"t:setActionTimeline(stranger)", "holder"}}) {
+    run(set);
+    EXPECT_EQ(eval("t:getActionTimeline() == " + std::string(owner)), "true")
+        << set << ": only an action that holds the timeline is its owner";
+  }
   EXPECT_EQ(errorOf("t:addFrame(n)"), positioned(argumentError("addFrame", 2, "CCNode", "Frame")));
   EXPECT_EQ(errorOf("t:insertFrame(f0)"), positioned(argumentError("insertFrame", 3, "[no object]", "number")));
   EXPECT_EQ(errorOf("Timeline.getActionTag(nil)"), positioned("invalid 'self' in function 'getActionTag'"));
