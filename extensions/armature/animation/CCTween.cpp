@@ -1,5 +1,6 @@
 #include "extensions/armature/animation/CCTween.h"
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 
 #include <cmath>
@@ -37,6 +38,10 @@ CCTween::~CCTween() {
 }
 
 bool CCTween::init(CCBone* bone) {
+  if (bone == nullptr || bone->getTweenData() == nullptr) {
+    CCLog("CCTween::init: the bone is null or was never initialised");
+    return false;
+  }
   CC_SAFE_RELEASE(m_pFrom);
   CC_SAFE_RELEASE(m_pBetween);
   m_pFrom = new CCFrameData();
@@ -49,6 +54,10 @@ bool CCTween::init(CCBone* bone) {
 }
 
 void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int durationTween, int loop, int tweenEasing) {
+  if (m_pBone == nullptr || movementBoneData == nullptr || movementBoneData->getFrameData(0) == nullptr) {
+    CCLog("CCTween::play: a tween without a bone, or movement data without frames");
+    return;
+  }
   CCProcessBase::play(durationTo, durationTween, loop, tweenEasing);
   m_eLoopType = loop != 0 ? ANIMATION_TO_LOOP_FRONT : ANIMATION_NO_LOOP;
   m_iTotalDuration = 0;

@@ -17,6 +17,12 @@ float limitedSkew(float skew) {
 }
 }  // namespace
 
+CCBaseData* CCBaseData::create() {
+  auto* data = new CCBaseData();
+  data->autorelease();
+  return data;
+}
+
 void CCBaseData::copy(const CCBaseData* other) {
   if (other == nullptr || other == this) return;
   x = other->x;

@@ -18,6 +18,7 @@ namespace cocostudio {
 class CCBaseData : public cocos2d::CCObject {
  public:
   CCBaseData() = default;
+  static CCBaseData* create();
 
   // All thirteen fields.
   virtual void copy(const CCBaseData* other);

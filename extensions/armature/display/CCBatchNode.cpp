@@ -47,6 +47,8 @@ void CCBatchNode::addChild(CCNode* child, int zOrder) {
 
 void CCBatchNode::addChild(CCNode* child, int zOrder, int tag) {
   CCNode::addChild(child, zOrder, tag);
+  // A child the node refused (null, or held by another parent) is not ours to batch.
+  if (child == nullptr || child->getParent() != this) return;
   if (auto* armature = dynamic_cast<CCArmature*>(child)) {
     armature->setBatchNode(this);
     repointSkins(armature, true);
@@ -118,6 +120,8 @@ void CCBatchNode::draw() {
 
 CCTextureAtlas* CCBatchNode::getTexureAtlasWithTexture(CCTexture2D* texture) {
   if (texture == nullptr) return nullptr;
+  // A batch node made without init (new from a script) has no table yet.
+  if (m_pTextureAtlasDic == nullptr) m_pTextureAtlasDic = new CCDictionary();
   const intptr_t key = static_cast<intptr_t>(texture->getName());
   auto* atlas = static_cast<CCTextureAtlas*>(m_pTextureAtlasDic->objectForKey(key));
   if (atlas == nullptr) {

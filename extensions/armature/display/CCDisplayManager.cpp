@@ -1,5 +1,6 @@
 #include "extensions/armature/display/CCDisplayManager.h"
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
 #include "extensions/armature/CCArmature.h"
@@ -35,6 +36,10 @@ CCDisplayManager::~CCDisplayManager() {
 }
 
 bool CCDisplayManager::init(CCBone* bone) {
+  if (bone == nullptr) {
+    CCLog("CCDisplayManager::init: the bone is null");
+    return false;
+  }
   m_pBone = bone;
   initDisplayList(bone->getBoneData());
   return true;
@@ -70,13 +75,39 @@ void CCDisplayManager::refreshIfCurrent(int index) {
   changeDisplayWithIndex(index, false);
 }
 
+// A manager never bound to a bone (made by new) has no list and no bone to
+// show displays on: it refuses displays rather than reach either.
+bool CCDisplayManager::hasBone(const char* operation) const {
+  if (m_pBone != nullptr && m_pDecoDisplayList != nullptr) return true;
+  CCLog("CCDisplayManager::%s: the manager has no bone", operation);
+  return false;
+}
+
 void CCDisplayManager::addDisplay(CCDisplayData* displayData, int index) {
+  if (!hasBone("addDisplay")) return;
   CCDecorativeDisplay* decoDisplay = slotFor(index);
   CCDisplayFactory::addDisplayFromData(m_pBone, decoDisplay, displayData);
   refreshIfCurrent(index);
 }
 
+// Whether the armature holds this manager's bone, itself or through the bones
+// it is shown on: shown on that bone it would draw and update itself without end.
+bool CCDisplayManager::holdsBone(CCArmature* armature) const {
+  CCArmature* holder = m_pBone->getArmature();
+  for (int depth = 0; holder != nullptr && depth < kMaxHolderDepth; ++depth) {
+    if (holder == armature) return true;
+    CCBone* parentBone = holder->getParentBone();
+    holder = parentBone != nullptr ? parentBone->getArmature() : nullptr;
+  }
+  return holder != nullptr;
+}
+
 void CCDisplayManager::addDisplay(CCNode* display, int index) {
+  if (!hasBone("addDisplay")) return;
+  if (auto* armature = dynamic_cast<CCArmature*>(display); armature != nullptr && holdsBone(armature)) {
+    CCLog("CCDisplayManager::addDisplay: an armature cannot be shown inside itself");
+    return;
+  }
   CCDecorativeDisplay* decoDisplay = slotFor(index);
   CCDisplayData* displayData = nullptr;
 
@@ -124,7 +155,8 @@ void CCDisplayManager::addDisplay(CCNode* display, int index) {
 }
 
 void CCDisplayManager::removeDisplay(int index) {
-  if (index < 0 || static_cast<unsigned int>(index) >= m_pDecoDisplayList->count()) return;
+  if (m_pDecoDisplayList == nullptr || index < 0 || static_cast<unsigned int>(index) >= m_pDecoDisplayList->count())
+    return;
   if (index == m_iDisplayIndex) {
     setCurrentDecorativeDisplay(nullptr);
     m_iDisplayIndex = -1;
@@ -134,6 +166,7 @@ void CCDisplayManager::removeDisplay(int index) {
 
 void CCDisplayManager::changeDisplayWithIndex(int index, bool force) {
   m_bForceChangeDisplay = force;
+  if (!hasBone("changeDisplayWithIndex")) return;
   // An index past the list hides the bone, as −1 does.
   if (index >= static_cast<int>(m_pDecoDisplayList->count())) index = -1;
   if (index < 0) index = -1;
@@ -189,7 +222,8 @@ void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisp
 }
 
 CCDecorativeDisplay* CCDisplayManager::getDecorativeDisplayByIndex(int index) {
-  if (index < 0 || static_cast<unsigned int>(index) >= m_pDecoDisplayList->count()) return nullptr;
+  if (m_pDecoDisplayList == nullptr || index < 0 || static_cast<unsigned int>(index) >= m_pDecoDisplayList->count())
+    return nullptr;
   return static_cast<CCDecorativeDisplay*>(m_pDecoDisplayList->objectAtIndex(index));
 }
 

@@ -6,6 +6,7 @@
 
 namespace cocostudio {
 
+class CCArmature;
 class CCBone;
 class CCDecorativeDisplay;
 
@@ -51,6 +52,10 @@ class CCDisplayManager : public cocos2d::CCObject {
   CCDecorativeDisplay* slotFor(int index);
   void refreshIfCurrent(int index);
   void dropRenderNode();
+  bool hasBone(const char* operation) const;
+  bool holdsBone(CCArmature* armature) const;
+  // Past this many armatures shown inside one another the chain counts as a loop.
+  static constexpr int kMaxHolderDepth = 64;
 
   cocos2d::CCArray* m_pDecoDisplayList = nullptr;
   cocos2d::CCNode* m_pDisplayRenderNode = nullptr;

@@ -259,8 +259,18 @@ local function fast_checks(code)
   return (code:gsub('#include "tolua%+%+%.h"\n', function() return head end, 1))
 end
 
+-- A null self is refused before any argument is converted: the Lua error
+-- jumps over C++ destructors, so a string object or a stored handler made
+-- for the call would be lost, and a range error would hide the self error.
+local function self_check_first(header, body)
+  body = body:gsub("(\n[^\n]-%* self = [^\n]*\n)(.-)(#ifndef TOLUA_RELEASE\n%s*if %(!self%) tolua_error%([^\n]*\n#endif\n)",
+                   "%1%3%2", 1)
+  return header .. body
+end
+
 function post_output_hook(package)
   local code = customise(table.concat(collected))
+  code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", self_check_first)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", reorder_checks)
   code = fast_checks(code)
   collected = nil

@@ -28,6 +28,7 @@ TOLUA_API int tolua_extensions_studio_layout_parameters_open(lua_State* tolua_S)
 TOLUA_API int tolua_extensions_studio_component_constants_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_rich_text_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_timelines_open(lua_State* tolua_S);
+TOLUA_API int tolua_extensions_studio_armature_data_open(lua_State* tolua_S);
 
 namespace cocos2d {
 
@@ -257,6 +258,8 @@ int registerStudioLuaBindings(lua_State* L) {
   tolua_extensions_studio_rich_text_open(L);
   tolua_extensions_studio_timelines_open(L);
   replaceSharedInstanceDeletes(L);
+  tolua_extensions_studio_armature_data_open(L);
+  registerArmatureDataManualLuaBindings(L);
   for (const char* type :
        {"Button", "CheckBox", "ImageView", "Label", "LabelAtlas", "LabelBMFont", "LoadingBar", "Slider"})
     wrapCreations(L, type);

@@ -28,4 +28,7 @@ extern const std::size_t kLuaStudioClassCount;
 // names before the engine defines them.
 std::string luaMangledTypeName(const char* qualifiedName);
 
+// The hand-written functions of the armature data classes, after their unit.
+void registerArmatureDataManualLuaBindings(lua_State* L);
+
 }  // namespace cocos2d
