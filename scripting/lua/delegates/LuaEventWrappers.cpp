@@ -13,13 +13,34 @@ void callAndClean(CCLuaStack* stack, int handler, int numArgs) {
   stack->clean();
 }
 
+// Never creates an engine: a wrapper may die after the engine has gone.
+void releaseHandler(int handler) {
+  if (handler == 0) return;
+  if (CCLuaEngine* engine = CCLuaEngine::existingEngine()) engine->releaseHandler(handler);
+}
+
+template <typename Wrapper>
+Wrapper* createAutoreleased() {
+  auto* wrapper = new Wrapper();
+  wrapper->autorelease();
+  return wrapper;
+}
+
 }  // namespace
 
+LuaCocoStudioEventListener::~LuaCocoStudioEventListener() { releaseHandler(m_handler); }
+
 LuaCocoStudioEventListener* LuaCocoStudioEventListener::create() {
-  auto* listener = new LuaCocoStudioEventListener();
-  listener->autorelease();
-  return listener;
+  return createAutoreleased<LuaCocoStudioEventListener>();
 }
+
+LuaArmatureWrapper::~LuaArmatureWrapper() { releaseHandler(m_handler); }
+
+LuaArmatureWrapper* LuaArmatureWrapper::create() { return createAutoreleased<LuaArmatureWrapper>(); }
+
+LuaActionTimelineWrapper::~LuaActionTimelineWrapper() { releaseHandler(m_handler); }
+
+LuaActionTimelineWrapper* LuaActionTimelineWrapper::create() { return createAutoreleased<LuaActionTimelineWrapper>(); }
 
 void LuaCocoStudioEventListener::eventCallback(CCObject* sender, int type) {
   if (m_handler == 0) return;

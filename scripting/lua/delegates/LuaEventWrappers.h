@@ -6,11 +6,18 @@ namespace cocos2d {
 
 // Callback objects that the studio bindings attach to widgets, armatures and
 // timelines: each turns the native callback into a call of its Lua handler.
-// The handler id stays stored in the function registry after the wrapper dies;
-// the binding that stored it owns it. A handler of 0 calls nothing.
+// A wrapper owns its handler id: it releases the stored function when it
+// dies, so a replaced or dropped listener leaves nothing in the registry.
+// A handler of 0 calls nothing.
+//
+// The on* templates have the exact parameter types of the native callback
+// types (enumerations, armature, bone, frame), so a binding hands the native
+// owner a member pointer of the type it calls rather than a reinterpreted one.
 
 class LuaCocoStudioEventListener : public CCObject {
  public:
+  ~LuaCocoStudioEventListener() override;
+
   // Autoreleased, without a handler.
   static LuaCocoStudioEventListener* create();
 
@@ -20,12 +27,22 @@ class LuaCocoStudioEventListener : public CCObject {
   // The handler gets (sender as "CCObject", type).
   virtual void eventCallback(CCObject* sender, int type);
 
+  template <typename EventType>
+  void onWidgetEvent(CCObject* sender, EventType type) {
+    eventCallback(sender, static_cast<int>(type));
+  }
+
  private:
   int m_handler = 0;
 };
 
 class LuaArmatureWrapper : public CCObject {
  public:
+  ~LuaArmatureWrapper() override;
+
+  // Autoreleased, without a handler.
+  static LuaArmatureWrapper* create();
+
   void setHandler(int handler) { m_handler = handler; }
   int getHandler() const { return m_handler; }
 
@@ -36,17 +53,36 @@ class LuaArmatureWrapper : public CCObject {
   // The handler gets the loaded share, 0 to 1.
   virtual void asyncLoadCallback(float percent);
 
+  template <typename Armature, typename MovementType>
+  void onMovementEvent(Armature* armature, MovementType movementType, const char* movementId) {
+    movementEventCallback(armature, static_cast<int>(movementType), movementId);
+  }
+  template <typename Bone>
+  void onFrameEvent(Bone* bone, const char* eventName, int originFrameIndex, int currentFrameIndex) {
+    frameEventCallback(bone, eventName, originFrameIndex, currentFrameIndex);
+  }
+
  private:
   int m_handler = 0;
 };
 
 class LuaActionTimelineWrapper : public CCObject {
  public:
+  ~LuaActionTimelineWrapper() override;
+
+  // Autoreleased, without a handler.
+  static LuaActionTimelineWrapper* create();
+
   void setHandler(int handler) { m_handler = handler; }
   int getHandler() const { return m_handler; }
 
   // The handler gets the frame as "Frame".
   virtual void frameEventCallback(CCObject* frame);
+
+  template <typename Frame>
+  void onFrameEvent(Frame* frame) {
+    frameEventCallback(frame);
+  }
 
  private:
   int m_handler = 0;

@@ -2,6 +2,7 @@
 
 #include "scripting/lua/bindings/LuaBindingModules.h"
 #include "scripting/lua/bindings/LuaCoreManualBindings.h"
+#include "scripting/lua/bindings/extensions/studio/LuaStudioManualBindings.h"
 #include "scripting/lua/bridge/CCLuaObjcBridge.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "scripting/lua/engine/CCLuaStack.h"

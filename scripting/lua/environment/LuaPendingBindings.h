@@ -12,7 +12,6 @@ namespace cocos2d {
 int registerCCBLuaBindings(lua_State* L);
 int registerStudioLuaBindings(lua_State* L);
 void registerScrollViewManualLuaBindings(lua_State* L);
-void registerStudioManualLuaBindings(lua_State* L);
 int openFilterLuaBindings(lua_State* L);
 int openDragonBonesLuaBindings(lua_State* L);
 int openPhysicsLuaBindings(lua_State* L);

@@ -1,0 +1,153 @@
+// 100 armatures playing a looping movement, each with a movement listener
+// that a Lua script added: the frame time with the loop ends reaching Lua.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/BenchView.h"
+#include "cocos2dx/render/CCShaderCache.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureCache.h"
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/data/CCArmatureDataManager.h"
+#include "extensions/armature/data/CCDataReaderHelper.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
+#include "tests/support/HeadlessGL.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+using namespace cocos2d;
+using namespace cocostudio;
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+constexpr int kArmatures = 100;
+constexpr int kBones = 10;
+
+// A chain of kBones bones showing one sprite frame, and a looping movement of
+// 30 frames, so that every armature ends a loop twice a second.
+std::string armatureJson() {
+  std::string bones;
+  std::string tracks;
+  for (int i = 0; i < kBones; ++i) {
+    const std::string name = "b" + std::to_string(i);
+    if (i > 0) {
+      bones += ",";
+      tracks += ",";
+    }
+    bones += R"({"name":")" + name + "\"";
+    if (i > 0) bones += R"(,"parent":"b)" + std::to_string(i - 1) + "\"";
+    bones += R"(,"x":4,"y":1,"display_data":[{"name":"cell.png","displayType":0,"skin_data":[{}]}]})";
+    tracks += R"({"name":")" + name +
+              R"(","frame_data":[{"fi":0,"dI":0,"twE":3},{"fi":15,"kX":0.2,"kY":0.2,"x":2,"dI":0,"twE":3},)"
+              R"({"fi":29,"dI":0}]})";
+  }
+  return R"({"armature_data":[{"name":"bench","version":1.0,"bone_data":[)" + bones +
+         R"(]}],"animation_data":[{"name":"bench","mov_data":[{"name":"wave","dr":30,"lp":true,"mov_bone_data":[)" +
+         tracks + "]}]}]}";
+}
+
+const char* kListenScript = R"(
+  loops = 0
+  for i, animation in ipairs(animations) do
+    animation:setMovementEventCallFunc(function(armature, kind, name)
+      if kind == 2 then loops = loops + 1 end
+    end)
+  end
+)";
+
+class Scene {
+ public:
+  Scene() : gl(kWidth, kHeight) {
+    beginOrthographicView(gl, kWidth, kHeight);
+    engine = CCLuaEngine::defaultEngine();
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
+    L = engine->getLuaStack()->getLuaState();
+
+    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+    auto* texture = new CCTexture2D();
+    texture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, 16, 16, CCSize(16, 16));
+    texture->autorelease();
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 16, 16)), "cell.png");
+    const std::string json = armatureJson();
+    DecodeContext context;
+    context.filename = "bench.json";
+    CCDataReaderHelper::addDataFromJsonCache(json.data(), json.size(), &context);
+
+    lua_newtable(L);
+    for (int i = 0; i < kArmatures; ++i) {
+      CCArmature* armature = CCArmature::create("bench");
+      armature->retain();
+      armature->setPosition(float(40 + (i % 10) * 90), float(40 + (i / 10) * 60));
+      armature->getAnimation()->play("wave", 0);
+      armature->getAnimation()->gotoAndPlay(i % 30);
+      armatures.push_back(armature);
+      luaPushEngineObject(L, armature->getAnimation(), "CCArmatureAnimation");
+      lua_rawseti(L, -2, i + 1);
+    }
+    lua_setglobal(L, "animations");
+    if (luaL_dostring(L, kListenScript) != 0) error = lua_tostring(L, -1);
+    lua_settop(L, 0);
+  }
+
+  ~Scene() {
+    for (CCArmature* armature : armatures) armature->release();
+    luaL_dostring(L, "animations = nil collectgarbage('collect')");
+    lua_settop(L, 0);
+    CCArmatureDataManager::purge();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    CCTextureCache::purgeSharedTextureCache();
+    CCShaderCache::purgeSharedShaderCache();
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
+  }
+
+  void frame() {
+    for (CCArmature* armature : armatures) armature->update(1.0f / 60);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (CCArmature* armature : armatures) armature->visit();
+    glFinish();
+  }
+
+  double loops() {
+    lua_getglobal(L, "loops");
+    const double value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return value;
+  }
+
+  HeadlessGL gl;
+  CCLuaEngine* engine = nullptr;
+  lua_State* L = nullptr;
+  std::vector<CCArmature*> armatures;
+  std::string error;
+};
+
+// One frame: every armature's update (its movement events reaching Lua),
+// then every armature drawn.
+void BM_LuaArmatureListenerFrame(benchmark::State& state) {
+  Scene scene;
+  if (!scene.error.empty()) {
+    state.SkipWithError(scene.error.c_str());
+    return;
+  }
+  for (auto _ : state) scene.frame();
+  state.counters["loopsPerFrame"] =
+      benchmark::Counter(scene.loops() / static_cast<double>(state.iterations()), benchmark::Counter::kDefaults);
+  state.SetItemsProcessed(state.iterations() * kArmatures);
+}
+BENCHMARK(BM_LuaArmatureListenerFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
