@@ -24,10 +24,11 @@ int armatureListener(lua_State* L, const char* name, const char* key, Install in
   if (!listenerArguments(L, "CCArmatureAnimation", &tolua_err)) return raiseArgumentError(L, name, &tolua_err);
   auto* animation = self<CCArmatureAnimation>(L);
   if (animation == nullptr) return raiseInvalidSelf(L, name);
-  LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create();
+  auto* wrapper = new LuaArmatureWrapper();
   wrapper->setHandler(toluafix_store_function(L, 2, 0));
   keepListener(animation, animation->getScriptObjectDict(), &CCArmatureAnimation::setScriptObjectDict, wrapper, key);
   install(animation, wrapper);
+  wrapper->release();
   return 0;
 }
 
@@ -62,11 +63,13 @@ void requirePaths(lua_State* L, int first, int last) {
 }
 
 // The loader keeps the wrapper until it reports; a file requested before is
-// reported at once, and the wrapper then goes with the autorelease pool.
-LuaArmatureWrapper* loadListener(lua_State* L, int functionIndex) {
-  LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create();
+// reported at once, and the wrapper dies with the call.
+template <typename Load>
+void loadWithListener(lua_State* L, int functionIndex, Load load) {
+  auto* wrapper = new LuaArmatureWrapper();
   wrapper->setHandler(toluafix_store_function(L, functionIndex, 0));
-  return wrapper;
+  load(wrapper);
+  wrapper->release();
 }
 
 const SEL_SCHEDULE kLoadProgress = static_cast<SEL_SCHEDULE>(&LuaArmatureWrapper::asyncLoadCallback);
@@ -80,7 +83,9 @@ int addArmatureFileInfoAsyncOnePath(lua_State* L) {
   if (manager == nullptr) return raiseInvalidSelf(L, kAsyncName);
   requirePaths(L, 2, 2);
   const char* configFilePath = lua_tostring(L, 2);
-  manager->addArmatureFileInfoAsyncCallFunc(configFilePath, loadListener(L, 3), kLoadProgress);
+  loadWithListener(L, 3, [&](LuaArmatureWrapper* wrapper) {
+    manager->addArmatureFileInfoAsyncCallFunc(configFilePath, wrapper, kLoadProgress);
+  });
   return 0;
 }
 
@@ -98,7 +103,9 @@ int dataManagerAddArmatureFileInfoAsync(lua_State* L) {
   const char* imagePath = lua_tostring(L, 2);
   const char* plistPath = lua_tostring(L, 3);
   const char* configFilePath = lua_tostring(L, 4);
-  manager->addArmatureFileInfoAsyncCallFunc(imagePath, plistPath, configFilePath, loadListener(L, 5), kLoadProgress);
+  loadWithListener(L, 5, [&](LuaArmatureWrapper* wrapper) {
+    manager->addArmatureFileInfoAsyncCallFunc(imagePath, plistPath, configFilePath, wrapper, kLoadProgress);
+  });
   return 0;
 }
 

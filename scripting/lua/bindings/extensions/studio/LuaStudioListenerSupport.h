@@ -46,8 +46,10 @@ template <typename Owner>
 void keepListener(Owner* owner, CCDictionary* table, void (Owner::*setTable)(CCDictionary*), CCObject* listener,
                   const char* key) {
   if (table == nullptr) {
-    table = CCDictionary::create();
+    // Not autoreleased: the table, and so its listeners, die with the owner.
+    table = new CCDictionary();
     (owner->*setTable)(table);
+    table->release();
   }
   table->setObject(listener, key);
 }

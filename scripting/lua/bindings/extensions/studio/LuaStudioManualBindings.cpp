@@ -35,10 +35,11 @@ struct WidgetListener {
     if (!listenerArguments(L, luaClass, &tolua_err)) return raiseArgumentError(L, name, &tolua_err);
     auto* widget = self<WidgetClass>(L);
     if (widget == nullptr) return raiseInvalidSelf(L, name);
-    LuaCocoStudioEventListener* listener = LuaCocoStudioEventListener::create();
+    auto* listener = new LuaCocoStudioEventListener();
     listener->setHandler(toluafix_store_function(L, 2, 0));
     keepListener<ui::Widget>(widget, widget->getListenerTable(), &ui::Widget::setListenerTable, listener, key);
     (widget->*Add)(listener, static_cast<Selector>(&LuaCocoStudioEventListener::onWidgetEvent<EventType>));
+    listener->release();
     return 0;
   }
 };
@@ -135,11 +136,12 @@ int timelineSetFrameEventCallFunc(lua_State* L) {
     return raiseArgumentError(L, "setFrameEventCallFunc", &tolua_err);
   auto* timeline = self<ActionTimeline>(L);
   if (timeline == nullptr) return raiseInvalidSelf(L, "setFrameEventCallFunc");
-  LuaActionTimelineWrapper* wrapper = LuaActionTimelineWrapper::create();
+  auto* wrapper = new LuaActionTimelineWrapper();
   wrapper->setHandler(toluafix_store_function(L, 2, 0));
   keepListener(timeline, timeline->getScriptObjectDict(), &ActionTimeline::setScriptObjectDict, wrapper, "frameEvent");
   timeline->setFrameEventCallFunc(wrapper, static_cast<cocostudio::timeline::SEL_FrameEventCallFunc>(
                                                &LuaActionTimelineWrapper::onFrameEvent<cocostudio::timeline::Frame>));
+  wrapper->release();
   return 0;
 }
 

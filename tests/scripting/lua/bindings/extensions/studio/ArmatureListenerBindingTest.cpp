@@ -21,7 +21,7 @@ using cocostudio::CCDataReaderHelper;
 
 // One armature "hero" with one bone and a movement "walk" of 10 frames.
 const char* kArmatureJson =
-    R"({"armature_data":[{"name":"hero","bone_data":[{"name":"body"}]}],)"
+    R"({"armature_data":[{"name":"hero","version":1.0,"bone_data":[{"name":"body"}]}],)"
     R"("animation_data":[{"name":"hero","mov_data":[{"name":"walk","dr":10,"lp":false,"mov_bone_data":[)"
     R"({"name":"body","frame_data":[{"fi":0},{"fi":5,"evt":"step"},{"fi":9}]}]}]}]})";
 
@@ -119,8 +119,10 @@ TEST_F(ArmatureListenerBinding, AsyncLoadReportsAtOnceForAFileRequestedBefore) {
   run("manager:addArmatureFileInfoAsync('i.png', 'i.plist', second, logger('new')) seen = heardText()");
   EXPECT_EQ(eval("seen"), "") << "a new file is read on the loader thread";
   CCDataReaderHelper::sharedDataReaderHelper()->waitForDecoding();
-  CCDirector::sharedDirector()->getScheduler()->update(1.0f / 60);
+  // The scheduler's first tick of a new update only starts its clock.
+  for (int frame = 0; frame < 2; ++frame) CCDirector::sharedDirector()->getScheduler()->update(1.0f / 60);
   EXPECT_EQ(eval("heardText()"), "new:1");
+  EXPECT_EQ(CCDataReaderHelper::sharedDataReaderHelper()->pendingCount(), 0u);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
 TEST_F(StudioListenerScript, APlayingArmatureReportsItsMovementsAndFrames) {
   // A looping movement "walk" of 10 frames whose one bone has an event at 5.
   const char* json =
-      R"({"armature_data":[{"name":"hero","bone_data":[{"name":"body"}]}],)"
+      R"({"armature_data":[{"name":"hero","version":1.0,"bone_data":[{"name":"body"}]}],)"
       R"("animation_data":[{"name":"hero","mov_data":[{"name":"walk","dr":10,"lp":true,"mov_bone_data":[)"
       R"({"name":"body","frame_data":[{"fi":0},{"fi":5,"evt":"step"},{"fi":9}]}]}]}]})";
   cocostudio::DecodeContext context;
