@@ -8,9 +8,13 @@ namespace {
 
 CCLuaStack* engineStack() { return CCLuaEngine::defaultEngine()->getLuaStack(); }
 
-void callAndClean(CCLuaStack* stack, int handler, int numArgs) {
+// A handler may replace or drop the listener that calls it: the listener is
+// held until the call is over, and nothing of it is read afterwards.
+void callAndClean(CCObject* listener, CCLuaStack* stack, int handler, int numArgs) {
+  listener->retain();
   stack->executeHandler(handler, numArgs);
   stack->clean();
+  listener->release();
 }
 
 // Never creates an engine: a wrapper may die after the engine has gone.
@@ -47,7 +51,7 @@ void LuaCocoStudioEventListener::eventCallback(CCObject* sender, int type) {
   CCLuaStack* stack = engineStack();
   stack->pushObject(sender, "CCObject");
   stack->pushInt(type);
-  callAndClean(stack, m_handler, 2);
+  callAndClean(this, stack, m_handler, 2);
 }
 
 void LuaArmatureWrapper::movementEventCallback(CCObject* armature, int movementType, const char* movementId) {
@@ -56,7 +60,7 @@ void LuaArmatureWrapper::movementEventCallback(CCObject* armature, int movementT
   stack->pushObject(armature, "CCArmature");
   stack->pushInt(movementType);
   stack->pushString(movementId);
-  callAndClean(stack, m_handler, 3);
+  callAndClean(this, stack, m_handler, 3);
 }
 
 void LuaArmatureWrapper::frameEventCallback(CCObject* bone, const char* eventName, int originFrameIndex,
@@ -67,21 +71,21 @@ void LuaArmatureWrapper::frameEventCallback(CCObject* bone, const char* eventNam
   stack->pushString(eventName);
   stack->pushInt(originFrameIndex);
   stack->pushInt(currentFrameIndex);
-  callAndClean(stack, m_handler, 4);
+  callAndClean(this, stack, m_handler, 4);
 }
 
 void LuaArmatureWrapper::asyncLoadCallback(float percent) {
   if (m_handler == 0) return;
   CCLuaStack* stack = engineStack();
   stack->pushFloat(percent);
-  callAndClean(stack, m_handler, 1);
+  callAndClean(this, stack, m_handler, 1);
 }
 
 void LuaActionTimelineWrapper::frameEventCallback(CCObject* frame) {
   if (m_handler == 0) return;
   CCLuaStack* stack = engineStack();
   stack->pushObject(frame, "Frame");
-  callAndClean(stack, m_handler, 1);
+  callAndClean(this, stack, m_handler, 1);
 }
 
 }  // namespace cocos2d

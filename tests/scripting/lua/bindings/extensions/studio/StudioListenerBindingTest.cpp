@@ -134,6 +134,22 @@ TEST_F(StudioListenerBinding, ANewListenerReplacesTheOldOneAndFreesItsHandler) {
             positioned("invalid 'self' in function 'addTouchEventListener'"));
 }
 
+TEST_F(StudioListenerBinding, AHandlerMayReplaceOrDropItsOwnListener) {
+  setTouch("touch", 0, 0);
+  ActionTimeline* action = makeTimeline();
+  run("w = Widget:create()"
+      " w:addTouchEventListener(function(sender, event)"
+      "   heard[#heard + 1] = 'old:' .. event w:addTouchEventListener(logger('new'))"
+      " end)"
+      " timeline:setFrameEventCallFunc(function(frame)"
+      "   heard[#heard + 1] = 'frame' timeline:clearFrameEventCallFunc()"
+      " end)");
+  run("w:onTouchEnded(touch, nil) w:onTouchEnded(touch, nil)");
+  action->gotoFrame(0);
+  action->gotoFrame(0);
+  EXPECT_EQ(eval("heardText()"), "old:3 new:Widget:3 frame");
+}
+
 TEST_F(StudioListenerBinding, MarginsGoInAndComeOutAsTables) {
   run("p = LinearLayoutParameter:create()");
   struct Case {
