@@ -69,7 +69,7 @@ const char* kListenScript = R"(
 
 class Scene {
  public:
-  Scene() : gl(kWidth, kHeight) {
+  explicit Scene(bool listen) : gl(kWidth, kHeight) {
     beginOrthographicView(gl, kWidth, kHeight);
     engine = CCLuaEngine::defaultEngine();
     CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
@@ -98,7 +98,7 @@ class Scene {
       lua_rawseti(L, -2, i + 1);
     }
     lua_setglobal(L, "animations");
-    if (luaL_dostring(L, kListenScript) != 0) error = lua_tostring(L, -1);
+    if (listen && luaL_dostring(L, kListenScript) != 0) error = lua_tostring(L, -1);
     lua_settop(L, 0);
   }
 
@@ -114,8 +114,12 @@ class Scene {
     CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
   }
 
-  void frame() {
+  void update() {
     for (CCArmature* armature : armatures) armature->update(1.0f / 60);
+  }
+
+  void frame() {
+    update();
     glClear(GL_COLOR_BUFFER_BIT);
     for (CCArmature* armature : armatures) armature->visit();
     glFinish();
@@ -135,18 +139,33 @@ class Scene {
   std::string error;
 };
 
-// One frame: every armature's update (its movement events reaching Lua),
-// then every armature drawn.
+void report(benchmark::State& state, Scene& scene) {
+  state.counters["loopsPerFrame"] = scene.loops() / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kArmatures);
+}
+
+// Every armature's update, without (0) and with (1) the Lua movement
+// listeners: the difference is what the loop ends reaching Lua cost.
+void BM_LuaArmatureListenerUpdate(benchmark::State& state) {
+  Scene scene(state.range(0) != 0);
+  if (!scene.error.empty()) {
+    state.SkipWithError(scene.error.c_str());
+    return;
+  }
+  for (auto _ : state) scene.update();
+  report(state, scene);
+}
+BENCHMARK(BM_LuaArmatureListenerUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One whole frame with the listeners: the updates, then every armature drawn.
 void BM_LuaArmatureListenerFrame(benchmark::State& state) {
-  Scene scene;
+  Scene scene(true);
   if (!scene.error.empty()) {
     state.SkipWithError(scene.error.c_str());
     return;
   }
   for (auto _ : state) scene.frame();
-  state.counters["loopsPerFrame"] =
-      benchmark::Counter(scene.loops() / static_cast<double>(state.iterations()), benchmark::Counter::kDefaults);
-  state.SetItemsProcessed(state.iterations() * kArmatures);
+  report(state, scene);
 }
 BENCHMARK(BM_LuaArmatureListenerFrame)->Unit(benchmark::kMicrosecond);
 

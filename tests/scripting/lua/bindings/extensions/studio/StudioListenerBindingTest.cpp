@@ -10,6 +10,7 @@
 #include "extensions/studio/timeline/ActionTimeline.h"
 #include "extensions/studio/timeline/Frame.h"
 #include "extensions/studio/timeline/Timeline.h"
+#include "scripting/lua/bindings/extensions/studio/LuaStudioManualBindings.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioListenerTest.h"
 
 namespace cocos2d::testing {
@@ -223,6 +224,36 @@ TEST_F(StudioListenerBinding, ATimelineFrameEventPassesTheFrameAlone) {
   EXPECT_EQ(eval("count"), "0");
   EXPECT_FALSE(handlerKept(kept));
   EXPECT_EQ(action->getScriptObjectDict()->count(), 0u);
+}
+
+// Only the registry entries that are tables get functions; the rest are left
+// alone and leave the stack as it was.
+TEST(StudioManualRegistration, ExtendsOnlyTheClassTablesThatExist) {
+  lua_State* L = luaL_newstate();
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, "LayoutParameter");
+  lua_pushnumber(L, 5);
+  lua_setfield(L, LUA_REGISTRYINDEX, "Widget");
+  registerStudioManualLuaBindings(L);
+  EXPECT_EQ(lua_gettop(L), 0);
+  struct Case {
+    const char* luaClass;
+    const char* function;
+    int type;
+  };
+  for (const auto& [luaClass, function, type] : {Case{"LayoutParameter", "setMargin", LUA_TFUNCTION},
+                                                 {"LayoutParameter", "getMargin", LUA_TFUNCTION},
+                                                 {"LayoutParameter", "addTouchEventListener", LUA_TNIL}}) {
+    lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
+    lua_getfield(L, -1, function);
+    EXPECT_EQ(lua_type(L, -1), type) << luaClass << "." << function;
+    lua_pop(L, 2);
+  }
+  lua_getfield(L, LUA_REGISTRYINDEX, "Widget");
+  EXPECT_EQ(lua_tonumber(L, -1), 5);
+  lua_getfield(L, LUA_REGISTRYINDEX, "ActionTimeline");
+  EXPECT_TRUE(lua_isnil(L, -1));
+  lua_close(L);
 }
 
 }  // namespace
