@@ -395,6 +395,30 @@ void setLookup(lua_State* L, int mt, bool fast) {
   lua_rawset(L, mt);
 }
 
+// Copies the methods of the bases into the class metatable at index, the
+// nearest base's first, so a method is found at the first lookup.
+void copyInheritedMethods(lua_State* L, int index) {
+  const int top = lua_gettop(L);
+  if (!lua_getmetatable(L, index)) return;
+  for (int depth = 0; depth < kMaxChainLength && lua_istable(L, -1); ++depth) {
+    const int base = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, base) != 0) {
+      const int value = lua_gettop(L);
+      if (lua_isfunction(L, value) && isMethodName(L, value - 1)) {
+        lua_pushvalue(L, value - 1);
+        lua_rawget(L, index);
+        const bool own = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!own) keepInherited(L, index, value - 1, value);
+      }
+      lua_settop(L, value - 1);
+    }
+    if (!lua_getmetatable(L, base)) break;
+  }
+  lua_settop(L, top);
+}
+
 void preferFastLookup(lua_State* L, int index) {
   index = absoluteIndex(L, index);
   lua_pushlightuserdata(L, &kFastLookupKey);
@@ -412,7 +436,10 @@ void preferFastLookup(lua_State* L, int index) {
   lua_pushvalue(L, index);
   for (int depth = 0; depth < kMaxChainLength && lua_istable(L, -1); ++depth) {
     const int mt = lua_gettop(L);
-    if (isClassMetatable(L, mt)) setLookup(L, mt, true);
+    if (isClassMetatable(L, mt)) {
+      setLookup(L, mt, true);
+      copyInheritedMethods(L, mt);
+    }
     if (!lua_getmetatable(L, mt)) break;
   }
   lua_pushstring(L, kFastLookupUsed);
