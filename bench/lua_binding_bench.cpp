@@ -36,12 +36,13 @@ class LuaBindingFixture {
     L_ = engine_->getLuaStack()->getLuaState();
     lua_register(L_, "bareSetter", bareSetter);
     if (luaL_dostring(
-            L_, "node = CCNode:create() node:retain() sprite = CCSprite:create() sprite:retain() point = ccp(1, 2)") !=
-        0)
+            L_,
+            "node = CCNode:create() node:retain() sprite = CCSprite:create() sprite:retain() point = ccp(1, 2) "
+            "peered = CCSprite:create() peered:retain() peered.label = 'peer'") != 0)
       std::fprintf(stderr, "%s\n", lua_tostring(L_, -1));
   }
   ~LuaBindingFixture() {
-    luaL_dostring(L_, "node:release() node = nil sprite:release() sprite = nil");
+    luaL_dostring(L_, "node:release() node = nil sprite:release() sprite = nil peered:release() peered = nil");
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
     CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
   }
@@ -96,6 +97,8 @@ void BM_CreateNode(benchmark::State& state) { runLoop(state, "CCNode:create()", 
 // A derived class: the method and the self check come from its base.
 void BM_SpriteSetPositionNumbers(benchmark::State& state) { runLoop(state, "sprite:setPosition(i, i)", false); }
 void BM_SpriteGetterReturningNumber(benchmark::State& state) { runLoop(state, "sprite:getPositionX()", false); }
+// A sprite with a peer table: the lookup looks in the peer table first.
+void BM_PeeredSpriteSetPositionNumbers(benchmark::State& state) { runLoop(state, "peered:setPosition(i, i)", false); }
 
 BENCHMARK(BM_BareCFunction);
 BENCHMARK(BM_SetPositionNumbers);
@@ -106,5 +109,6 @@ BENCHMARK(BM_PointConstructor);
 BENCHMARK(BM_CreateNode);
 BENCHMARK(BM_SpriteSetPositionNumbers);
 BENCHMARK(BM_SpriteGetterReturningNumber);
+BENCHMARK(BM_PeeredSpriteSetPositionNumbers);
 
 }  // namespace

@@ -61,6 +61,8 @@ bool EngineSession::start(const EngineSessionConfig& config) {
     HostBackend::setShared(std::make_unique<HeadlessBackend>());
   else
     HostBackend::setShared(HostBackend::createFromSettings());
+  HostBackend::shared()->prepareContext();
+  whileContextLoads();
 
   HostScreen screen = hostMainScreen();
   CCRect frame(0, 0, config.width > 0 ? config.width : screen.widthInPoints,

@@ -50,6 +50,11 @@ class EngineSession {
   // Null without a director session.
   CCDirector* director() const;
 
+ protected:
+  // Runs on this thread between the back end and the view, while the back end
+  // may be loading its GL driver on another: start-up work that needs no GL.
+  virtual void whileContextLoads() {}
+
  private:
   EngineSessionConfig config_;
   EAGLView* view_ = nullptr;

@@ -67,6 +67,9 @@ class HostBackend : public RunLoopSource {
   // Creates the GLES 2 context over a drawable of that many pixels and makes it
   // current; false (with a log line) when the host cannot give one.
   virtual bool createContext(int pixelWidth, int pixelHeight) = 0;
+  // Starts, on another thread, what createContext needs and what the caller
+  // need not wait for; createContext waits for it.
+  virtual void prepareContext() {}
   virtual void destroyContext() = 0;
   virtual bool makeCurrent() = 0;
   virtual void clearCurrent() = 0;

@@ -1,14 +1,24 @@
 #include "scripting/lua/engine/LuaEngineSession.h"
 
+#include "cocos2dx/script/CCScriptSupport.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
 namespace cocos2d {
 
 bool LuaEngineSession::start(const EngineSessionConfig& config) {
-  if (!EngineSession::start(config)) return false;
+  if (isRunning()) return false;
+  CCLuaEngine* earlier = CCLuaEngine::existingEngine();
+  if (!EngineSession::start(config)) {
+    // An engine made for this start that never got a view goes with it.
+    CCLuaEngine* made = CCLuaEngine::existingEngine();
+    if (made != earlier && CCScriptEngineHolder::installedEngine() != made) delete made;
+    return false;
+  }
   installScriptEngine(CCLuaEngine::defaultEngine());
   return true;
 }
+
+void LuaEngineSession::whileContextLoads() { CCLuaEngine::defaultEngine(); }
 
 CCLuaEngine* LuaEngineSession::engine() const { return isRunning() ? CCLuaEngine::existingEngine() : nullptr; }
 

@@ -10,6 +10,12 @@
 extern "C" {
 void tolua_open_published(lua_State* L);
 int tolua_isusertype_published(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// From tolua_class_tables.cpp: lets the objects of the class metatable at
+// mtIndex find their methods without a call into the index event where the
+// class allows it; gives the object at index the metatable that fits whether
+// it has a peer table.
+void tolua_prefer_fast_lookup(lua_State* L, int mtIndex);
+void tolua_match_peer(lua_State* L, int index);
 }
 
 namespace {
@@ -133,6 +139,7 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
     // No peer table: the environment is the registry.
     lua_pushvalue(L, LUA_REGISTRYINDEX);
     lua_setfenv(L, -2);
+    tolua_prefer_fast_lookup(L, mt);
   } else {
     bool alreadyThatClass = false;
     lua_pushstring(L, "tolua_super");
@@ -156,6 +163,8 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
     lua_pushvalue(L, mt);
     lua_setmetatable(L, -2);
     setBoxClass(L, mt);
+    tolua_match_peer(L, -1);
+    tolua_prefer_fast_lookup(L, mt);
   }
   lua_replace(L, mt);
   lua_settop(L, mt);
@@ -198,6 +207,16 @@ int getcfunction(lua_State* L) {
     if (!lua_getmetatable(L, -1)) break;
     lua_remove(L, -2);
   }
+  return 0;
+}
+
+// The published setpeer (the upvalue), then the metatable that fits.
+int setpeer(lua_State* L) {
+  const int args = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  for (int i = 1; i <= args; ++i) lua_pushvalue(L, i);
+  lua_call(L, args, 0);
+  tolua_match_peer(L, 1);
   return 0;
 }
 
@@ -286,6 +305,15 @@ void tolua_open(lua_State* L) {
     lua_pushstring(L, "getcfunction");
     lua_pushcfunction(L, getcfunction);
     lua_rawset(L, -3);
+    lua_pushstring(L, "setpeer");
+    lua_pushstring(L, "setpeer");
+    lua_rawget(L, -3);
+    if (lua_iscfunction(L, -1)) {
+      lua_pushcclosure(L, setpeer, 1);
+      lua_rawset(L, -3);
+    } else {
+      lua_pop(L, 2);
+    }
   }
   lua_settop(L, top);
 }

@@ -6,6 +6,7 @@
 // metatable are replaced here.
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "scripting/lua/tolua/tolua_additions.h"
@@ -13,6 +14,9 @@
 extern "C" {
 void tolua_usertype_published(lua_State* L, const char* type);
 void tolua_cclass_published(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction col);
+void tolua_function_published(lua_State* L, const char* name, lua_CFunction func);
+void tolua_variable_published(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set);
+void tolua_array_published(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set);
 }
 
 namespace {
@@ -118,6 +122,10 @@ void forgetInherited(lua_State* L, int key) {
   }
   lua_settop(L, top);
 }
+
+int classIndexEvent(lua_State* L);
+int classNewindexEvent(lua_State* L);
+void matchPeer(lua_State* L, int index);
 
 // Events ("__gc"...) and the runtime's own fields (".get"...) stay where they are.
 bool isMethodName(lua_State* L, int index) {
@@ -247,6 +255,7 @@ int newindexUserdata(lua_State* L) {
     lua_newtable(L);
     lua_pushvalue(L, -1);
     lua_setfenv(L, 1);
+    matchPeer(L, 1);
   }
   lua_pushvalue(L, 2);
   lua_pushvalue(L, 3);
@@ -334,6 +343,248 @@ int classCallEvent(lua_State* L) {
   return 0;
 }
 
+// An object without a peer table finds its methods through its class
+// metatable's __index when that is the metatable itself: the interpreter then
+// looks up the class and its bases without calling indexUserdata. That finds
+// exactly what indexUserdata would, as long as no class up the chain has
+// accessors (".get", ".geti"), so a class is switched only then, on the first
+// push of one of its objects, and back when a binding adds accessors later.
+// An object that gets a peer table gets its class's peer metatable: the same
+// events with indexUserdata as __index, the class metatable above it and as
+// what getmetatable answers, and the class's type name and bases.
+char kFastLookupKey;
+const char kFastLookupUsed[] = "tolua_fast_lookup";
+const char kPeerMetatable[] = ".peer";
+const char kClassOfPeer[] = ".class";
+
+bool isClassMetatable(lua_State* L, int index) {
+  lua_pushvalue(L, index);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool named = lua_type(L, -1) == LUA_TSTRING;
+  lua_pop(L, 1);
+  return named;
+}
+
+bool chainHasAccessors(lua_State* L, int index) {
+  const int top = lua_gettop(L);
+  lua_pushvalue(L, index);
+  bool found = false;
+  for (int depth = 0; depth < kMaxChainLength && !found && lua_istable(L, -1); ++depth) {
+    const int mt = lua_gettop(L);
+    for (const char* field : {".get", ".geti"}) {
+      lua_pushstring(L, field);
+      lua_rawget(L, mt);
+      found = found || !lua_isnil(L, -1);
+      lua_pop(L, 1);
+    }
+    if (!lua_getmetatable(L, mt)) break;
+  }
+  lua_settop(L, top);
+  return found;
+}
+
+void setLookup(lua_State* L, int mt, bool fast) {
+  lua_pushstring(L, "__index");
+  if (fast)
+    lua_pushvalue(L, mt);
+  else
+    lua_pushcfunction(L, classIndexEvent);
+  lua_rawset(L, mt);
+  lua_pushlightuserdata(L, &kFastLookupKey);
+  lua_pushboolean(L, fast);
+  lua_rawset(L, mt);
+}
+
+// Copies the methods of the bases into the class metatable at index, the
+// nearest base's first, so a method is found at the first lookup.
+void copyInheritedMethods(lua_State* L, int index) {
+  const int top = lua_gettop(L);
+  if (!lua_getmetatable(L, index)) return;
+  for (int depth = 0; depth < kMaxChainLength && lua_istable(L, -1); ++depth) {
+    const int base = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, base) != 0) {
+      const int value = lua_gettop(L);
+      if (lua_isfunction(L, value) && isMethodName(L, value - 1)) {
+        lua_pushvalue(L, value - 1);
+        lua_rawget(L, index);
+        const bool own = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!own) keepInherited(L, index, value - 1, value);
+      }
+      lua_settop(L, value - 1);
+    }
+    if (!lua_getmetatable(L, base)) break;
+  }
+  lua_settop(L, top);
+}
+
+void preferFastLookup(lua_State* L, int index) {
+  index = absoluteIndex(L, index);
+  lua_pushlightuserdata(L, &kFastLookupKey);
+  lua_rawget(L, index);
+  const bool decided = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (decided || !isClassMetatable(L, index)) return;
+  if (chainHasAccessors(L, index)) {
+    lua_pushlightuserdata(L, &kFastLookupKey);
+    lua_pushboolean(L, 0);
+    lua_rawset(L, index);
+    return;
+  }
+  const int top = lua_gettop(L);
+  lua_pushvalue(L, index);
+  for (int depth = 0; depth < kMaxChainLength && lua_istable(L, -1); ++depth) {
+    const int mt = lua_gettop(L);
+    if (isClassMetatable(L, mt)) {
+      setLookup(L, mt, true);
+      copyInheritedMethods(L, mt);
+    }
+    if (!lua_getmetatable(L, mt)) break;
+  }
+  lua_pushstring(L, kFastLookupUsed);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_settop(L, top);
+}
+
+// A class that gets accessors, and every class below it, look up through
+// indexUserdata again.
+void revokeFastLookup(lua_State* L, int index) {
+  index = absoluteIndex(L, index);
+  lua_pushstring(L, kFastLookupUsed);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool used = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  if (!used || !lua_istable(L, index) || !isClassMetatable(L, index)) return;
+  const int top = lua_gettop(L);
+  setLookup(L, index, false);
+  lua_pushvalue(L, index);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const int name = lua_gettop(L);
+  lua_pushstring(L, "tolua_super");
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    const int supers = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, supers) != 0) {
+      const int bases = lua_gettop(L);
+      const int mt = bases - 1;
+      if (lua_istable(L, bases) && lua_istable(L, mt)) {
+        lua_pushvalue(L, name);
+        lua_rawget(L, bases);
+        const bool below = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (below) setLookup(L, mt, false);
+      }
+      lua_settop(L, mt);
+    }
+  }
+  lua_settop(L, top);
+}
+
+// Pushes the peer metatable of the class metatable at index, made on first use.
+void pushPeerMetatable(lua_State* L, int index) {
+  index = absoluteIndex(L, index);
+  lua_pushstring(L, kPeerMetatable);
+  lua_rawget(L, index);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  const int peer = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, index) != 0) {
+    bool copied = lua_type(L, -2) == LUA_TLIGHTUSERDATA;
+    if (lua_type(L, -2) == LUA_TSTRING) {
+      const char* key = lua_tostring(L, -2);
+      copied = (key[0] == '_' && key[1] == '_') || std::strcmp(key, "tolua_ubox") == 0;
+    }
+    if (copied) {
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, peer);
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  lua_pushlightuserdata(L, &kFastLookupKey);
+  lua_pushnil(L);
+  lua_rawset(L, peer);
+  const struct {
+    const char* name;
+    lua_CFunction event;
+  } events[] = {{"__index", classIndexEvent}, {"__newindex", classNewindexEvent}};
+  for (const auto& e : events) {
+    lua_pushstring(L, e.name);
+    lua_pushcfunction(L, e.event);
+    lua_rawset(L, peer);
+  }
+  for (const char* field : {"__metatable", kClassOfPeer}) {
+    lua_pushstring(L, field);
+    lua_pushvalue(L, index);
+    lua_rawset(L, peer);
+  }
+  lua_pushvalue(L, index);
+  lua_setmetatable(L, peer);
+  // The same type name, and the class itself among the bases, so that the
+  // runtime's checks (and its collector's) take the peer metatable for the class.
+  lua_pushvalue(L, index);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const int name = lua_gettop(L);
+  lua_pushvalue(L, peer);
+  lua_pushvalue(L, name);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushstring(L, "tolua_super");
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    const int supers = lua_gettop(L);
+    lua_pushvalue(L, peer);
+    lua_newtable(L);
+    const int bases = lua_gettop(L);
+    lua_pushvalue(L, index);
+    lua_rawget(L, supers);
+    if (lua_istable(L, -1)) {
+      lua_pushnil(L);
+      while (lua_next(L, -2) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, bases);
+      }
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, name);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, bases);
+    lua_rawset(L, supers);
+  }
+  lua_settop(L, peer);
+  lua_pushstring(L, kPeerMetatable);
+  lua_pushvalue(L, peer);
+  lua_rawset(L, index);
+}
+
+// Gives the userdata at index the metatable that fits whether it has a peer table.
+void matchPeer(lua_State* L, int index) {
+  index = absoluteIndex(L, index);
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return;
+  const int top = lua_gettop(L) - 1;
+  const int mt = top + 1;
+  lua_pushstring(L, kClassOfPeer);
+  lua_rawget(L, mt);
+  const bool hasPeerMetatable = lua_istable(L, -1);
+  const int classMt = hasPeerMetatable ? lua_gettop(L) : mt;
+  lua_getfenv(L, index);
+  const bool hasPeer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
+  if (hasPeer && !hasPeerMetatable && isClassMetatable(L, mt)) {
+    pushPeerMetatable(L, mt);
+    lua_setmetatable(L, index);
+  } else if (!hasPeer && hasPeerMetatable) {
+    lua_pushvalue(L, classMt);
+    lua_setmetatable(L, index);
+  }
+  lua_settop(L, top);
+}
+
 void installClassEvents(lua_State* L, const char* type) {
   luaL_getmetatable(L, type);
   if (lua_istable(L, -1)) {
@@ -390,6 +641,25 @@ void tolua_beginmodule(lua_State* L, const char* name) {
   lua_rawget(L, -2);
   if (isClassProxy(L, -1) && lua_getmetatable(L, -1)) lua_remove(L, -2);
 }
+
+void tolua_function(lua_State* L, const char* name, lua_CFunction func) {
+  tolua_function_published(L, name, func);
+  if (name[0] == '.' && std::strcmp(name, ".geti") == 0) revokeFastLookup(L, -1);
+}
+
+void tolua_variable(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set) {
+  tolua_variable_published(L, name, get, set);
+  revokeFastLookup(L, -1);
+}
+
+void tolua_array(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set) {
+  tolua_array_published(L, name, get, set);
+  revokeFastLookup(L, -1);
+}
+
+void tolua_prefer_fast_lookup(lua_State* L, int mtIndex) { preferFastLookup(L, mtIndex); }
+
+void tolua_match_peer(lua_State* L, int index) { matchPeer(L, index); }
 
 int tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
   if (def && lua_gettop(L) < std::abs(lo)) return 1;

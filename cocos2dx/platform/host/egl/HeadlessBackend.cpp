@@ -8,20 +8,45 @@
 
 namespace cocos2d {
 
-HeadlessBackend::~HeadlessBackend() { destroyContext(); }
+namespace {
 
-bool HeadlessBackend::createContext(int, int) {
-  if (context_ != EGL_NO_CONTEXT) return makeCurrent();
-
+EGLDisplay surfacelessDisplay(bool report) {
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay) {
-    CCLog("headless GL: eglGetPlatformDisplayEXT is missing");
-    return false;
+    if (report) CCLog("headless GL: eglGetPlatformDisplayEXT is missing");
+    return EGL_NO_DISPLAY;
   }
-  display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+}  // namespace
+
+HeadlessBackend::~HeadlessBackend() {
+  if (displayOpener_.joinable()) displayOpener_.join();
+  destroyContext();
+}
+
+// The display is the same EGLDisplay on every thread, and initialising it
+// again in createContext only returns its version.
+void HeadlessBackend::prepareContext() {
+  if (context_ != EGL_NO_CONTEXT || displayOpener_.joinable()) return;
+  displayOpener_ = std::thread([] {
+    EGLDisplay display = surfacelessDisplay(false);
+    EGLint major = 0, minor = 0;
+    if (display != EGL_NO_DISPLAY) eglInitialize(display, &major, &minor);
+    eglReleaseThread();
+  });
+}
+
+bool HeadlessBackend::createContext(int, int) {
+  if (displayOpener_.joinable()) displayOpener_.join();
+  if (context_ != EGL_NO_CONTEXT) return makeCurrent();
+
+  display_ = surfacelessDisplay(true);
+  if (display_ == EGL_NO_DISPLAY) return false;
   EGLint major = 0, minor = 0;
-  if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) {
+  if (!eglInitialize(display_, &major, &minor)) {
     CCLog("headless GL: cannot open Mesa's surfaceless EGL display (error 0x%04X)", eglGetError());
     display_ = EGL_NO_DISPLAY;
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <thread>
+
 #include "cocos2dx/platform/host/HostBackend.h"
 
 namespace cocos2d {
@@ -16,6 +18,8 @@ class HeadlessBackend : public HostBackend {
   bool isPaced() const override { return false; }
 
   bool createContext(int pixelWidth, int pixelHeight) override;
+  // Opens the display, which loads the GL driver: the larger part of start-up.
+  void prepareContext() override;
   void destroyContext() override;
   bool makeCurrent() override;
   void clearCurrent() override;
@@ -34,6 +38,7 @@ class HeadlessBackend : public HostBackend {
   // needs the EGL headers.
   void* display_ = nullptr;
   void* context_ = nullptr;
+  std::thread displayOpener_;
 };
 
 }  // namespace cocos2d

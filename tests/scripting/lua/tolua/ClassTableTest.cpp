@@ -240,5 +240,99 @@ TEST_F(ClassTables, AForeignUserdataOfTheSameSizeFailsTheCheck) {
   EXPECT_EQ(eval("checkTypeById(foreign, 'Panel')"), "no #1 Panel");
 }
 
+// Classes without accessors, whose objects without a peer table find their
+// methods without the index event.
+int getName(lua_State* L) {
+  self(L, "getName");
+  lua_pushstring(L, "native");
+  return 1;
+}
+
+int getKind(lua_State* L) {
+  self(L, "getKind");
+  lua_pushstring(L, "thumb");
+  return 1;
+}
+
+class PlainClasses : public testing::LuaHostTest {
+ protected:
+  void SetUp() override {
+    LuaHostTest::SetUp();
+    for (const char* type : {"Slider", "Thumb"}) tolua_usertype(L, type);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_cclass(L, "Slider", "Slider", "CCObject", nullptr);
+    tolua_beginmodule(L, "Slider");
+    tolua_function(L, "getName", getName);
+    tolua_endmodule(L);
+    tolua_cclass(L, "Thumb", "Thumb", "Slider", nullptr);
+    tolua_beginmodule(L, "Thumb");
+    tolua_function(L, "getKind", getKind);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+  }
+
+  // A new object under the global name, pushed as the class.
+  void push(const char* name, const char* type) {
+    auto* object = new Button();
+    object->autorelease();
+    stack->pushObject(object, type);
+    lua_setglobal(L, name);
+  }
+};
+
+TEST_F(PlainClasses, PeerTablesComeFirstAndObjectsKeepTheirClass) {
+  const struct {
+    const char* script;
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"", "thumb:getName() .. thumb:getKind()", "nativethumb"},
+      {"thumb.getName = function() return 'field' end", "thumb:getName() .. other:getName()", "fieldnative"},
+      {"tolua.setpeer(slider, {getName = function() return 'peer' end})", "slider:getName()", "peer"},
+      {"tolua.setpeer(slider, {getName = 1}) tolua.setpeer(slider, nil)", "slider:getName()", "native"},
+      {"thumb.extra = 1", "getmetatable(thumb) == getmetatable(other) and getmetatable(thumb) == getmetatable(Thumb)",
+       "true"},
+      {"slider.extra = 1", "tolua.type(slider) .. ' ' .. tolua.type(other)", "Slider Thumb"},
+      {"slider.extra = 1", "slider.missing == nil and slider[1] == nil", "true"},
+      {"thumb.extra = 1 Slider.getName = function() return 'class' end", "thumb:getName() .. other:getName()",
+       "classclass"},
+  };
+  for (const auto& c : cases) {
+    push("slider", "Slider");
+    push("thumb", "Thumb");
+    push("other", "Thumb");
+    run(c.script);
+    EXPECT_EQ(eval(c.expression), c.expected) << c.script;
+  }
+}
+
+// The object keeps its peer table when it is pushed again as a more derived
+// class, and a class that gains an accessor after its objects were pushed
+// answers it.
+TEST_F(PlainClasses, UpgradesAndLaterAccessorsKeepWorking) {
+  auto* object = new Button();
+  object->value = 7;
+  stack->pushObject(object, "Slider");
+  lua_setglobal(L, "thumb");
+  run("thumb.label = 'kept'");
+  EXPECT_EQ(eval("thumb.getKind"), "nil");
+  stack->pushObject(object, "Thumb");
+  lua_pop(L, 1);
+  EXPECT_EQ(eval("thumb.label .. thumb:getKind() .. tolua.type(thumb)"), "keptthumbThumb");
+
+  push("plain", "Thumb");
+  tolua_beginmodule(L, nullptr);
+  tolua_beginmodule(L, "Slider");
+  tolua_variable(L, "value", getValueField, setValueField);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  lua_settop(L, 0);
+  EXPECT_EQ(eval("thumb.value .. plain.value .. plain:getName()"), "742native");
+  run("thumb = nil");
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  object->release();
+}
+
 }  // namespace
 }  // namespace cocos2d
