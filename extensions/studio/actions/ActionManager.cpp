@@ -33,6 +33,8 @@ ActionManager* ActionManager::shareManager() {
 
 void ActionManager::purge() { CC_SAFE_RELEASE_NULL(s_sharedManager); }
 
+bool ActionManager::isShared(const ActionManager* manager) { return manager != nullptr && manager == s_sharedManager; }
+
 ActionManager::ActionManager() {
   m_actions = CCDictionary::create();
   m_actions->retain();

@@ -21,6 +21,8 @@ class ActionManager : public cocos2d::CCObject {
  public:
   static ActionManager* shareManager();
   static void purge();
+  // Whether the manager is the shared one (never makes one).
+  static bool isShared(const ActionManager* manager);
 
   ActionManager();
   ~ActionManager() override;

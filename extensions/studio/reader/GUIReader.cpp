@@ -64,6 +64,8 @@ GUIReader* GUIReader::shareReader() {
 
 void GUIReader::purge() { CC_SAFE_RELEASE_NULL(s_sharedReader); }
 
+bool GUIReader::isShared(const GUIReader* reader) { return reader != nullptr && reader == s_sharedReader; }
+
 GUIReader::GUIReader() {
   m_designSizes = CCDictionary::create();
   m_designSizes->retain();
@@ -105,6 +107,11 @@ CCSize GUIReader::getFileDesignSize(const char* fileName) const {
   if (m_designSizes == nullptr || fileName == nullptr) return CCSizeZero;
   auto* text = dynamic_cast<CCString*>(m_designSizes->objectForKey(fileName));
   return text != nullptr ? CCSizeFromString(text->getCString()) : CCSizeZero;
+}
+
+bool GUIReader::hasFileDesignSize(const char* fileName) const {
+  return m_designSizes != nullptr && fileName != nullptr &&
+         dynamic_cast<CCString*>(m_designSizes->objectForKey(fileName)) != nullptr;
 }
 
 bool GUIReader::applyCustomCallback(const std::string& className, Widget* widget, const rapidjson::Value& value) {

@@ -33,6 +33,8 @@ class GUIReader : public cocos2d::CCObject {
  public:
   static GUIReader* shareReader();
   static void purge();
+  // Whether the reader is the shared one (never makes one).
+  static bool isShared(const GUIReader* reader);
 
   GUIReader();
   ~GUIReader() override;
@@ -42,6 +44,7 @@ class GUIReader : public cocos2d::CCObject {
   void storeFileDesignSize(const char* fileName, const cocos2d::CCSize& size);
   // The zero size for a name never stored.
   cocos2d::CCSize getFileDesignSize(const char* fileName) const;
+  bool hasFileDesignSize(const char* fileName) const;
 
   // Null with one log line when the file cannot be read or holds no widget.
   cocos2d::ui::Widget* widgetFromJsonFile(const char* fileName);

@@ -222,6 +222,8 @@ void SceneReader::purge() {
   delete reader;
 }
 
+SceneReader* SceneReader::existingSharedReader() { return s_sharedReader; }
+
 const char* SceneReader::sceneReaderVersion() { return "1.2.0.0"; }
 
 void SceneReader::setRoot(CCNode* root) {

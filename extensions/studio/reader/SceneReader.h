@@ -41,6 +41,8 @@ class SceneReader {
   // Releases the JSON read helper and the trigger manager, ends the shared
   // audio engine and deletes the shared reader.
   static void purge();
+  // The shared reader, or null when there is none (never makes one).
+  static SceneReader* existingSharedReader();
   static const char* sceneReaderVersion();
 
   // The root (autoreleased; the caller adds it to its scene), or null with a

@@ -26,6 +26,8 @@ TOLUA_API int tolua_extensions_studio_input_widgets_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_scroll_views_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_layout_parameters_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_component_constants_open(lua_State* tolua_S);
+TOLUA_API int tolua_extensions_studio_components_open(lua_State* tolua_S);
+TOLUA_API int tolua_extensions_studio_readers_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_rich_text_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_timelines_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_armature_data_open(lua_State* tolua_S);
@@ -36,7 +38,7 @@ const LuaStudioType kLuaStudioTypes[] = {
     {"UILayoutParameter", nullptr},
     {"ListView", "cocos2d::ui::ListView"},
     {"PageView", "cocos2d::ui::PageView"},
-    {"CCComController", "cocostudio::CCComController"},
+    {"CCComController", "cocos2d::extension::CCComController"},
     {"ActionTimelineCache", "cocostudio::timeline::ActionTimelineCache"},
     {"CheckBox", "cocos2d::ui::CheckBox"},
     {"CCArmatureData", "cocostudio::CCArmatureData"},
@@ -44,7 +46,7 @@ const LuaStudioType kLuaStudioTypes[] = {
     {"RichElementCustomNode", "cocos2d::ui::RichElementCustomNode"},
     {"LayoutParameter", "cocos2d::ui::LayoutParameter"},
     {"LabelBMFont", "cocos2d::ui::LabelBMFont"},
-    {"CCComAudio", "cocostudio::CCComAudio"},
+    {"CCComAudio", "cocos2d::extension::CCComAudio"},
     {"CCTextureAtlas", "cocos2d::CCTextureAtlas"},
     {"CCAnimationData", "cocostudio::CCAnimationData"},
     {"ActionTimeline", "cocostudio::timeline::ActionTimeline"},
@@ -53,7 +55,7 @@ const LuaStudioType kLuaStudioTypes[] = {
     {"LinearLayoutParameter", "cocos2d::ui::LinearLayoutParameter"},
     {"CCAffineTransform", "cocos2d::CCAffineTransform"},
     {"ccBlendFunc", "cocos2d::_ccBlendFunc"},
-    {"CCComRender", "cocostudio::CCComRender"},
+    {"CCComRender", "cocos2d::extension::CCComRender"},
     {"LoadingBar", "cocos2d::ui::LoadingBar"},
     {"CCComponent", "cocos2d::CCComponent"},
     {"CCSprite", "cocos2d::CCSprite"},
@@ -81,14 +83,14 @@ const LuaStudioType kLuaStudioTypes[] = {
     {"CCRect", "cocos2d::CCRect"},
     {"DisplayType", "cocostudio::CCDisplayType"},
     {"UIScrollInterface", "cocos2d::ui::UIScrollInterface"},
-    {"SceneReader", "cocostudio::SceneReader"},
+    {"SceneReader", "cocos2d::extension::SceneReader"},
     {"ActionManager", "cocostudio::ActionManager"},
     {"GUIReader", "cocostudio::GUIReader"},
     {"ActionNode", "cocostudio::ActionNode"},
     {"ccColor4B", "cocos2d::_ccColor4B"},
     {"CCTexture2D", "cocos2d::CCTexture2D"},
     {"CCTouch", "cocos2d::CCTouch"},
-    {"CCComAttribute", "cocostudio::CCComAttribute"},
+    {"CCComAttribute", "cocos2d::extension::CCComAttribute"},
     {"ScrollView", "cocos2d::ui::ScrollView"},
     {"CCSize", "cocos2d::CCSize"},
     {"Layout", "cocos2d::ui::Layout"},
@@ -108,7 +110,7 @@ const LuaStudioType kLuaStudioTypes[] = {
     {"RichElement", "cocos2d::ui::RichElement"},
     {"TouchGroup", "cocos2d::ui::TouchGroup"},
     {"CCDisplayData", "cocostudio::CCDisplayData"},
-    {"CCInputDelegate", "cocostudio::CCInputDelegate"},
+    {"CCInputDelegate", "cocos2d::extension::CCInputDelegate"},
     {"CCDisplayManager", "cocostudio::CCDisplayManager"},
     {"Slider", "cocos2d::ui::Slider"},
 };
@@ -255,8 +257,11 @@ int registerStudioLuaBindings(lua_State* L) {
   tolua_extensions_studio_scroll_views_open(L);
   tolua_extensions_studio_layout_parameters_open(L);
   tolua_extensions_studio_component_constants_open(L);
+  tolua_extensions_studio_components_open(L);
+  tolua_extensions_studio_readers_open(L);
   tolua_extensions_studio_rich_text_open(L);
   tolua_extensions_studio_timelines_open(L);
+  registerStudioReaderFunctions(L);
   replaceSharedInstanceDeletes(L);
   tolua_extensions_studio_armature_data_open(L);
   registerArmatureDataManualLuaBindings(L);
@@ -265,6 +270,7 @@ int registerStudioLuaBindings(lua_State* L) {
     wrapCreations(L, type);
   makeReadOnly(L, "ScrollView", "__UIScrollInterface__");
   makeReadOnly(L, "PageView", "__UIScrollInterface__");
+  makeReadOnly(L, "CCComController", "__CCInputDelegate__");
   lua_settop(L, top);
   return 1;
 }

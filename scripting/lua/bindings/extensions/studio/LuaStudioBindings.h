@@ -31,4 +31,8 @@ std::string luaMangledTypeName(const char* qualifiedName);
 // The hand-written functions of the armature data classes, after their unit.
 void registerArmatureDataManualLuaBindings(lua_State* L);
 
+// The reader functions written by hand (LuaStudioReaders.cpp), over the
+// generated ones.
+void registerStudioReaderFunctions(lua_State* L);
+
 }  // namespace cocos2d

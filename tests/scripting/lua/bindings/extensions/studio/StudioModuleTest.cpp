@@ -17,6 +17,10 @@
 #include "extensions/studio/actions/ActionManager.h"
 #include "extensions/studio/actions/ActionNode.h"
 #include "extensions/studio/actions/ActionObject.h"
+#include "extensions/studio/components/CCComAttribute.h"
+#include "extensions/studio/components/CCComAudio.h"
+#include "extensions/studio/components/CCComController.h"
+#include "extensions/studio/components/CCComRender.h"
 #include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/gui/ListView.h"
 #include "extensions/studio/gui/LoadingBar.h"
@@ -26,6 +30,7 @@
 #include "extensions/studio/gui/TouchGroup.h"
 #include "extensions/studio/gui/UIHelper.h"
 #include "extensions/studio/reader/GUIReader.h"
+#include "extensions/studio/reader/SceneReader.h"
 #include "scripting/lua/bindings/extensions/studio/LuaStudioBindings.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
@@ -84,6 +89,12 @@ TEST_F(StudioModule, EngineNamesAreTheCompilersOwn) {
            {"cocos2d::ui::Slider", &typeid(ui::Slider)},
            {"cocos2d::ui::LoadingBar", &typeid(ui::LoadingBar)},
            {"cocos2d::ui::TextField", &typeid(ui::TextField)},
+           {"cocos2d::extension::CCComController", &typeid(extension::CCComController)},
+           {"cocos2d::extension::CCInputDelegate", &typeid(extension::CCInputDelegate)},
+           {"cocos2d::extension::CCComAudio", &typeid(extension::CCComAudio)},
+           {"cocos2d::extension::CCComAttribute", &typeid(extension::CCComAttribute)},
+           {"cocos2d::extension::CCComRender", &typeid(extension::CCComRender)},
+           {"cocos2d::extension::SceneReader", &typeid(extension::SceneReader)},
        }) {
     EXPECT_EQ(luaMangledTypeName(qualified), type->name()) << qualified;
   }
