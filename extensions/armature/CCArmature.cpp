@@ -15,6 +15,7 @@
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "extensions/armature/CCBone.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/animation/CCTween.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 #include "extensions/armature/display/CCBatchNode.h"
 #include "extensions/armature/display/CCDisplayManager.h"
@@ -264,6 +265,18 @@ void CCArmature::changeBoneParent(CCBone* bone, const char* parentName) {
     if (m_pTopBoneList->containsObject(bone)) m_pTopBoneList->removeObject(bone);
   } else if (!m_pTopBoneList->containsObject(bone)) {
     m_pTopBoneList->addObject(bone);
+  }
+}
+
+void CCArmature::setAnimation(CCArmatureAnimation* animation) {
+  if (animation == nullptr || animation == m_pAnimation) return;
+  animation->retain();
+  CC_SAFE_RELEASE(m_pAnimation);
+  m_pAnimation = animation;
+  // The tweens queue their frame events on the animation: none may keep the old one.
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(m_pBoneDic, element) {
+    static_cast<CCBone*>(element->getObject())->getTween()->setAnimation(animation);
   }
 }
 

@@ -52,7 +52,8 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
   virtual void updateOffsetPoint();
   void setBlendFunc(cocos2d::ccBlendFunc blendFunc) override { m_sBlendFunc = blendFunc; }
   cocos2d::ccBlendFunc getBlendFunc() override { return m_sBlendFunc; }
-  virtual void setAnimation(CCArmatureAnimation* animation) { m_pAnimation = animation; }
+  // The armature keeps a reference to its animation; null is ignored.
+  virtual void setAnimation(CCArmatureAnimation* animation);
   virtual CCArmatureAnimation* getAnimation() { return m_pAnimation; }
   virtual cocos2d::CCTextureAtlas* getTexureAtlasWithTexture(cocos2d::CCTexture2D* texture);
   virtual void drawContour();

@@ -48,7 +48,8 @@ class CCBone : public cocos2d::CCNode {
   virtual CCArmature* getChildArmature() { return m_pChildArmature; }
   virtual void setChildArmature(CCArmature* childArmature);
   virtual CCDisplayManager* getDisplayManager() { return m_pDisplayManager; }
-  virtual void setDisplayManager(CCDisplayManager* displayManager) { m_pDisplayManager = displayManager; }
+  // The bone keeps a reference to its display manager; null is ignored.
+  virtual void setDisplayManager(CCDisplayManager* displayManager);
   virtual bool getIgnoreMovementBoneData() { return m_bIgnoreMovementBoneData; }
   virtual void setIgnoreMovementBoneData(bool ignore) { m_bIgnoreMovementBoneData = ignore; }
   virtual void applyParentTransform(CCBone* parent);
