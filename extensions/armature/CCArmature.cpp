@@ -79,6 +79,7 @@ CCArmature::~CCArmature() {
   CC_SAFE_RELEASE_NULL(m_pTopBoneList);
   CC_SAFE_RELEASE_NULL(m_pAnimation);
   CC_SAFE_RELEASE_NULL(m_pTextureAtlasDic);
+  CC_SAFE_RELEASE_NULL(m_pAtlas);
 }
 
 bool CCArmature::init() { return init(nullptr); }
@@ -280,6 +281,13 @@ void CCArmature::setAnimation(CCArmatureAnimation* animation) {
   }
 }
 
+void CCArmature::setTextureAtlas(CCTextureAtlas* atlas) {
+  if (atlas == m_pAtlas) return;
+  CC_SAFE_RETAIN(atlas);
+  CC_SAFE_RELEASE(m_pAtlas);
+  m_pAtlas = atlas;
+}
+
 void CCArmature::setParentBone(CCBone* parentBone) {
   m_pParentBone = parentBone;
   CCDictionaryElement* element = nullptr;
@@ -366,7 +374,7 @@ void CCArmature::draw() {
         CCTextureAtlas* atlas = skin->getTextureAtlas();
         const ccBlendFunc blend = bone->getBlendFunc();
         if (m_pAtlas != nullptr && (atlas != m_pAtlas || !isDefaultBlend(blend))) flush(m_pAtlas);
-        m_pAtlas = atlas;
+        setTextureAtlas(atlas);
         if (atlas == nullptr || !makeRoom(atlas)) continue;
         skin->updateTransform();
         if (!isDefaultBlend(blend)) {
@@ -378,7 +386,7 @@ void CCArmature::draw() {
         auto* nested = static_cast<CCArmature*>(node);
         if (m_pAtlas != nullptr && m_pAtlas != nested->getTextureAtlas()) flush(m_pAtlas);
         nested->draw();
-        m_pAtlas = nested->getTextureAtlas();
+        setTextureAtlas(nested->getTextureAtlas());
       } else {
         if (m_pAtlas != nullptr) flush(m_pAtlas);
         node->visit();

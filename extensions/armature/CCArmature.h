@@ -64,7 +64,8 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
   virtual std::string getName() { return m_strName; }
   virtual void setName(const std::string& name) { m_strName = name; }
   virtual cocos2d::CCTextureAtlas* getTextureAtlas() { return m_pAtlas; }
-  virtual void setTextureAtlas(cocos2d::CCTextureAtlas* atlas) { m_pAtlas = atlas; }
+  // Kept by reference: a script may hand over an atlas that nothing else holds.
+  virtual void setTextureAtlas(cocos2d::CCTextureAtlas* atlas);
   virtual CCBone* getParentBone() { return m_pParentBone; }
   virtual void setParentBone(CCBone* parentBone);
   virtual float getVersion() { return m_fVersion; }

@@ -1,5 +1,6 @@
 #include "scripting/lua/bindings/extensions/studio/LuaArmatureHelpers.h"
 
+#include "cocos2dx/base/CCAffineTransform.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/CCBone.h"
 
@@ -29,9 +30,34 @@ int newInitialised(lua_State* L) {
   return lua_gettop(L);
 }
 
+// The transforms the armature functions return are copies made with new; the
+// type has no class of its own to carry their collector.
+int collectTransform(lua_State* L) {
+  delete static_cast<CCAffineTransform*>(tolua_tousertype(L, 1, nullptr));
+  return 0;
+}
+
+void giveCollector(lua_State* L, const char* type, lua_CFunction collector) {
+  luaL_getmetatable(L, type);
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, ".collector");
+    lua_rawget(L, -2);
+    const bool missing = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (missing) {
+      lua_pushstring(L, ".collector");
+      lua_pushcfunction(L, collector);
+      lua_rawset(L, -3);
+    }
+  }
+  lua_pop(L, 1);
+}
+
 }  // namespace
 
-void initialiseArmatureCreations(lua_State* L) {
+void prepareArmatureClasses(lua_State* L) {
+  giveCollector(L, "CCAffineTransform", collectTransform);
+  giveCollector(L, "const CCAffineTransform", collectTransform);
   for (const char* type : {"CCArmature", "CCArmatureAnimation", "CCBone"}) {
     luaL_getmetatable(L, type);
     for (const char* name : {"new", "new_local", ".call"}) {

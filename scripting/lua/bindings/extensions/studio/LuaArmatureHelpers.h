@@ -16,8 +16,9 @@ inline void play(cocostudio::CCArmatureAnimation* self, int durationTo, int dura
 }
 
 // Makes new, new_local and .call of the armature, its animation and its bones
-// initialise what they make: without init, their functions would reach
-// bone lists, tweens and display managers that do not exist yet.
-void initialiseArmatureCreations(lua_State* L);
+// initialise what they make (without init, their functions would reach bone
+// lists, tweens and display managers that do not exist yet), and gives the
+// transform copies the functions return their collector.
+void prepareArmatureClasses(lua_State* L);
 
 }  // namespace cocos2d::lua_armature

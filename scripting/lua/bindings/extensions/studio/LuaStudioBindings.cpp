@@ -268,7 +268,7 @@ int registerStudioLuaBindings(lua_State* L) {
     wrapCreations(L, type);
   makeReadOnly(L, "ScrollView", "__UIScrollInterface__");
   makeReadOnly(L, "PageView", "__UIScrollInterface__");
-  lua_armature::initialiseArmatureCreations(L);
+  lua_armature::prepareArmatureClasses(L);
   makeReadOnly(L, "CCArmature", "__CCBlendProtocol__");
   lua_settop(L, top);
   return 1;
