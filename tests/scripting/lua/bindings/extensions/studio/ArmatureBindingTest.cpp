@@ -234,6 +234,28 @@ TEST_F(ArmatureBinding, ArmatureBonesFromScripts) {
   EXPECT_EQ(errorOf("CCArmature.getBoneAtPoint(nil, 1, 1)"), positioned("invalid 'self' in function 'getBoneAtPoint'"));
 }
 
+TEST_F(ArmatureBinding, GettersThatLeaveTheObjectAsItIsAskForTheConstType) {
+  run("n = CCNode:create()");
+  struct Case {
+    const char* function;
+    const char* expected;
+  };
+  for (const auto& [function, expected] : {
+           Case{"CCArmature.getName", "const CCArmature"},
+           {"CCArmature.getVersion", "const CCArmature"},
+           {"CCArmature.getBoneDic", "CCArmature"},
+           {"CCArmatureAnimation.getSpeedScale", "const CCArmatureAnimation"},
+           {"CCArmatureAnimation.getMovementCount", "CCArmatureAnimation"},
+           {"CCSkin.getDisplayName", "const CCSkin"},
+           {"CCBone.getWorldInfo", "const CCBone"},
+           {"CCBone.getTween", "CCBone"},
+       }) {
+    const std::string name = std::string(function).substr(std::string(function).find('.') + 1);
+    EXPECT_EQ(errorOf(std::string(function) + "(n)"), positioned(argumentError(name, 1, "CCNode", expected)))
+        << function;
+  }
+}
+
 TEST_F(ArmatureBinding, BlendFunctionAndItsProtocol) {
   run("a = CCArmature:create() f = ccBlendFunc:new_local() f.src = 770 f.dst = 1 a:setBlendFunc(f)");
   EXPECT_EQ(eval("a:getBlendFunc().src .. ',' .. a:getBlendFunc().dst"), "770,1");
