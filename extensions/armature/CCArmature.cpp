@@ -15,6 +15,7 @@
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "extensions/armature/CCBone.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/animation/CCTween.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 #include "extensions/armature/display/CCBatchNode.h"
 #include "extensions/armature/display/CCDisplayManager.h"
@@ -78,6 +79,7 @@ CCArmature::~CCArmature() {
   CC_SAFE_RELEASE_NULL(m_pTopBoneList);
   CC_SAFE_RELEASE_NULL(m_pAnimation);
   CC_SAFE_RELEASE_NULL(m_pTextureAtlasDic);
+  CC_SAFE_RELEASE_NULL(m_pAtlas);
 }
 
 bool CCArmature::init() { return init(nullptr); }
@@ -267,6 +269,25 @@ void CCArmature::changeBoneParent(CCBone* bone, const char* parentName) {
   }
 }
 
+void CCArmature::setAnimation(CCArmatureAnimation* animation) {
+  if (animation == nullptr || animation == m_pAnimation) return;
+  animation->retain();
+  CC_SAFE_RELEASE(m_pAnimation);
+  m_pAnimation = animation;
+  // The tweens queue their frame events on the animation: none may keep the old one.
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(m_pBoneDic, element) {
+    static_cast<CCBone*>(element->getObject())->getTween()->setAnimation(animation);
+  }
+}
+
+void CCArmature::setTextureAtlas(CCTextureAtlas* atlas) {
+  if (atlas == m_pAtlas) return;
+  CC_SAFE_RETAIN(atlas);
+  CC_SAFE_RELEASE(m_pAtlas);
+  m_pAtlas = atlas;
+}
+
 void CCArmature::setParentBone(CCBone* parentBone) {
   m_pParentBone = parentBone;
   CCDictionaryElement* element = nullptr;
@@ -353,7 +374,7 @@ void CCArmature::draw() {
         CCTextureAtlas* atlas = skin->getTextureAtlas();
         const ccBlendFunc blend = bone->getBlendFunc();
         if (m_pAtlas != nullptr && (atlas != m_pAtlas || !isDefaultBlend(blend))) flush(m_pAtlas);
-        m_pAtlas = atlas;
+        setTextureAtlas(atlas);
         if (atlas == nullptr || !makeRoom(atlas)) continue;
         skin->updateTransform();
         if (!isDefaultBlend(blend)) {
@@ -365,7 +386,7 @@ void CCArmature::draw() {
         auto* nested = static_cast<CCArmature*>(node);
         if (m_pAtlas != nullptr && m_pAtlas != nested->getTextureAtlas()) flush(m_pAtlas);
         nested->draw();
-        m_pAtlas = nested->getTextureAtlas();
+        setTextureAtlas(nested->getTextureAtlas());
       } else {
         if (m_pAtlas != nullptr) flush(m_pAtlas);
         node->visit();

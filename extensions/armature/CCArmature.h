@@ -52,23 +52,25 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
   virtual void updateOffsetPoint();
   void setBlendFunc(cocos2d::ccBlendFunc blendFunc) override { m_sBlendFunc = blendFunc; }
   cocos2d::ccBlendFunc getBlendFunc() override { return m_sBlendFunc; }
-  virtual void setAnimation(CCArmatureAnimation* animation) { m_pAnimation = animation; }
+  // The armature keeps a reference to its animation; null is ignored.
+  virtual void setAnimation(CCArmatureAnimation* animation);
   virtual CCArmatureAnimation* getAnimation() { return m_pAnimation; }
   virtual cocos2d::CCTextureAtlas* getTexureAtlasWithTexture(cocos2d::CCTexture2D* texture);
   virtual void drawContour();
-  virtual CCArmatureData* getArmatureData() { return m_pArmatureData; }
+  virtual CCArmatureData* getArmatureData() const { return m_pArmatureData; }
   virtual void setArmatureData(CCArmatureData* armatureData) { m_pArmatureData = armatureData; }
-  virtual CCBatchNode* getBatchNode() { return m_pBatchNode; }
+  virtual CCBatchNode* getBatchNode() const { return m_pBatchNode; }
   virtual void setBatchNode(CCBatchNode* batchNode) { m_pBatchNode = batchNode; }
-  virtual std::string getName() { return m_strName; }
+  virtual std::string getName() const { return m_strName; }
   virtual void setName(const std::string& name) { m_strName = name; }
-  virtual cocos2d::CCTextureAtlas* getTextureAtlas() { return m_pAtlas; }
-  virtual void setTextureAtlas(cocos2d::CCTextureAtlas* atlas) { m_pAtlas = atlas; }
+  virtual cocos2d::CCTextureAtlas* getTextureAtlas() const { return m_pAtlas; }
+  // Kept by reference: a script may hand over an atlas that nothing else holds.
+  virtual void setTextureAtlas(cocos2d::CCTextureAtlas* atlas);
   virtual CCBone* getParentBone() { return m_pParentBone; }
   virtual void setParentBone(CCBone* parentBone);
-  virtual float getVersion() { return m_fVersion; }
+  virtual float getVersion() const { return m_fVersion; }
   virtual void setVersion(float version) { m_fVersion = version; }
-  virtual bool getArmatureTransformDirty() { return m_bArmatureTransformDirty; }
+  virtual bool getArmatureTransformDirty() const { return m_bArmatureTransformDirty; }
 
   cocos2d::CCDictionary* getBoneDic() { return m_pBoneDic; }
   cocos2d::CCArray* getTopBoneList() { return m_pTopBoneList; }

@@ -85,6 +85,13 @@ void CCBone::setBoneData(CCBoneData* boneData) {
   m_pDisplayManager->initDisplayList(boneData);
 }
 
+void CCBone::setDisplayManager(CCDisplayManager* displayManager) {
+  if (displayManager == nullptr || displayManager == m_pDisplayManager) return;
+  displayManager->retain();
+  CC_SAFE_RELEASE(m_pDisplayManager);
+  m_pDisplayManager = displayManager;
+}
+
 void CCBone::setArmature(CCArmature* armature) {
   m_pArmature = armature;
   if (armature != nullptr) {

@@ -47,15 +47,16 @@ class CCBone : public cocos2d::CCNode {
   virtual void setArmature(CCArmature* armature);
   virtual CCArmature* getChildArmature() { return m_pChildArmature; }
   virtual void setChildArmature(CCArmature* childArmature);
-  virtual CCDisplayManager* getDisplayManager() { return m_pDisplayManager; }
-  virtual void setDisplayManager(CCDisplayManager* displayManager) { m_pDisplayManager = displayManager; }
+  virtual CCDisplayManager* getDisplayManager() const { return m_pDisplayManager; }
+  // The bone keeps a reference to its display manager; null is ignored.
+  virtual void setDisplayManager(CCDisplayManager* displayManager);
   virtual bool getIgnoreMovementBoneData() { return m_bIgnoreMovementBoneData; }
   virtual void setIgnoreMovementBoneData(bool ignore) { m_bIgnoreMovementBoneData = ignore; }
   virtual void applyParentTransform(CCBone* parent);
   virtual CCFrameData* getTweenData() { return m_pTweenData; }
-  virtual std::string getName() { return m_strName; }
+  virtual std::string getName() const { return m_strName; }
   virtual void setName(const std::string& name) { m_strName = name; }
-  virtual CCBaseData* getWorldInfo() { return m_pWorldInfo; }
+  virtual CCBaseData* getWorldInfo() const { return m_pWorldInfo; }
 
   const std::string& name() const { return m_strName; }
   CCTween* getTween() { return m_pTween; }

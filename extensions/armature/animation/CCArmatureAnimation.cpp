@@ -132,6 +132,8 @@ void CCArmatureAnimation::play(const char* animationName, int durationTo, int du
   }
 
   m_pTweenList->removeAllObjects();
+  // An animation made for no armature keeps its clock only.
+  if (m_pArmature == nullptr) return;
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(m_pArmature->getBoneDic(), element) {
     auto* bone = static_cast<CCBone*>(element->getObject());
@@ -240,7 +242,7 @@ void CCArmatureAnimation::gotoAndPlay(int frameIndex) {
 
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pTweenList, object) { static_cast<CCTween*>(object)->gotoAndPlay(frameIndex); }
-  m_pArmature->update(0);
+  if (m_pArmature != nullptr) m_pArmature->update(0);
   m_bIgnoreFrameEvent = ignoreFrameEvent;
 }
 

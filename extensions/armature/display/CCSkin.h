@@ -31,7 +31,7 @@ class CCSkin : public cocos2d::CCSprite {
   virtual void setSkinData(const CCBaseData& skinData);
   virtual CCBone* getBone() { return m_pBone; }
   virtual void setBone(CCBone* bone);
-  virtual std::string getDisplayName() { return m_strDisplayName; }
+  virtual std::string getDisplayName() const { return m_strDisplayName; }
 
   void updateArmatureTransform();
   cocos2d::CCAffineTransform nodeToWorldTransformAR();

@@ -10,6 +10,7 @@
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "extensions/studio/gui/Widget.h"
 #include "scripting/lua/bindings/LuaBindingModules.h"
+#include "scripting/lua/bindings/extensions/studio/LuaArmatureHelpers.h"
 #include "scripting/lua/bindings/extensions/studio/LuaTimelineSharedInstances.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
 #include "scripting/lua/tolua/tolua_fix.h"
@@ -31,6 +32,7 @@ TOLUA_API int tolua_extensions_studio_readers_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_rich_text_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_timelines_open(lua_State* tolua_S);
 TOLUA_API int tolua_extensions_studio_armature_data_open(lua_State* tolua_S);
+TOLUA_API int tolua_extensions_studio_armature_open(lua_State* tolua_S);
 
 namespace cocos2d {
 
@@ -265,11 +267,14 @@ int registerStudioLuaBindings(lua_State* L) {
   replaceSharedInstanceDeletes(L);
   tolua_extensions_studio_armature_data_open(L);
   registerArmatureDataManualLuaBindings(L);
+  tolua_extensions_studio_armature_open(L);
   for (const char* type :
        {"Button", "CheckBox", "ImageView", "Label", "LabelAtlas", "LabelBMFont", "LoadingBar", "Slider"})
     wrapCreations(L, type);
   makeReadOnly(L, "ScrollView", "__UIScrollInterface__");
   makeReadOnly(L, "PageView", "__UIScrollInterface__");
+  lua_armature::prepareArmatureClasses(L);
+  makeReadOnly(L, "CCArmature", "__CCBlendProtocol__");
   makeReadOnly(L, "CCComController", "__CCInputDelegate__");
   lua_settop(L, top);
   return 1;
