@@ -526,6 +526,20 @@ void CCNode::visit() {
 
 void CCNode::stampDrawOrder() { m_nDrawOrder = nextDrawOrder(); }
 
+void CCNode::visitDrawingChildren() {
+  stampDrawOrder();
+  if (!m_bVisible) return;
+  ccMatrixStackPush();
+  const bool gridActive = hasActiveGrid();
+  if (gridActive) gridBeforeDraw();
+  transform();
+  sortAllChildren();
+  draw();
+  m_uOrderOfArrival = 0;
+  if (gridActive && hasActiveGrid()) gridAfterDraw();
+  ccMatrixStackPop();
+}
+
 void CCNode::updateTransform() {
   m_nDrawOrder = nextDrawOrder();
   if (m_pChildren == nullptr) return;

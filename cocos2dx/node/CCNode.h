@@ -311,6 +311,12 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   bool hasActiveGrid() const;
   void gridBeforeDraw();
   void gridAfterDraw();
+  // The visit of a node whose draw draws its children itself: one sorted
+  // draw under the node's transform; no child is visited from here.
+  void visitDrawingChildren();
+  // Rebuilds and caches the node-to-parent transform with the content moved
+  // by offset, in the node's own scaled and rotated axes.
+  CCAffineTransform rebuildTransform(const CCPoint& offset);
 
   float m_fRotationX = 0.0f;
   float m_fRotationY = 0.0f;

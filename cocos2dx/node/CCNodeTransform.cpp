@@ -22,7 +22,10 @@ bool hasArea(const CCRect& rect) { return rect.size.width > 0.0f && rect.size.he
 
 CCAffineTransform CCNode::nodeToParentTransform() {
   if (!m_bTransformDirty) return m_sTransform;
+  return rebuildTransform(CCPointZero);
+}
 
+CCAffineTransform CCNode::rebuildTransform(const CCPoint& offset) {
   float x = m_obPosition.x;
   float y = m_obPosition.y;
   if (m_bIgnoreAnchorPointForPosition) {
@@ -38,6 +41,11 @@ CCAffineTransform CCNode::nodeToParentTransform() {
     sx = std::sin(-radiansX);
     cy = std::cos(radiansY);
     sy = std::sin(-radiansY);
+  }
+
+  if (offset.x != 0.0f || offset.y != 0.0f) {
+    x += cy * offset.x * m_fScaleX + -sx * offset.y * m_fScaleY;
+    y += sy * offset.x * m_fScaleX + cx * offset.y * m_fScaleY;
   }
 
   const bool needsSkew = m_fSkewX != 0.0f || m_fSkewY != 0.0f;

@@ -1,13 +1,11 @@
 #include "extensions/armature/CCArmature.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/draw/CCDrawingPrimitives.h"
-#include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
@@ -28,7 +26,6 @@ namespace cocostudio {
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
 // The names of the armatures being built, outermost first: data that shows
 // an armature inside itself (directly or through others) would otherwise
 // nest without end.
@@ -312,19 +309,7 @@ void CCArmature::update(float dt) {
   m_bArmatureTransformDirty = false;
 }
 
-void CCArmature::visit() {
-  stampDrawOrder();
-  if (!m_bVisible) return;
-  ccMatrixStackPush();
-  const bool gridActive = hasActiveGrid();
-  if (gridActive) gridBeforeDraw();
-  transform();
-  sortAllChildren();
-  draw();
-  m_uOrderOfArrival = 0;
-  if (gridActive && hasActiveGrid()) gridAfterDraw();
-  ccMatrixStackPop();
-}
+void CCArmature::visit() { visitDrawingChildren(); }
 
 void CCArmature::drawSetup() {
   ccGLCacheEnable(static_cast<ccGLServerState>(m_eGLServerState));
@@ -401,49 +386,7 @@ void CCArmature::draw() {
 CCAffineTransform CCArmature::nodeToParentTransform() {
   if (!m_bTransformDirty) return m_sTransform;
   m_bArmatureTransformDirty = true;
-
-  float x = m_obPosition.x;
-  float y = m_obPosition.y;
-  if (m_bIgnoreAnchorPointForPosition) {
-    x += m_obAnchorPointInPoints.x;
-    y += m_obAnchorPointInPoints.y;
-  }
-
-  float cx = 1, sx = 0, cy = 1, sy = 0;
-  if (m_fRotationX != 0 || m_fRotationY != 0) {
-    const float radiansX = m_fRotationX * kRadiansPerDegree;
-    const float radiansY = m_fRotationY * kRadiansPerDegree;
-    cx = std::cos(radiansX);
-    sx = -std::sin(radiansX);
-    cy = std::cos(radiansY);
-    sy = -std::sin(radiansY);
-  }
-
-  x += cy * m_pOffsetPoint.x * m_fScaleX + -sx * m_pOffsetPoint.y * m_fScaleY;
-  y += sy * m_pOffsetPoint.x * m_fScaleX + cx * m_pOffsetPoint.y * m_fScaleY;
-
-  const bool needsSkew = m_fSkewX != 0 || m_fSkewY != 0;
-  const float ax = m_obAnchorPointInPoints.x;
-  const float ay = m_obAnchorPointInPoints.y;
-  const bool hasAnchor = ax != 0 || ay != 0;
-  if (!needsSkew && hasAnchor) {
-    x += cy * -ax * m_fScaleX + -sx * -ay * m_fScaleY;
-    y += sy * -ax * m_fScaleX + cx * -ay * m_fScaleY;
-  }
-
-  m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
-  if (needsSkew) {
-    const CCAffineTransform skew = CCAffineTransformMake(1, std::tan(m_fSkewY * kRadiansPerDegree),
-                                                         std::tan(m_fSkewX * kRadiansPerDegree), 1, 0, 0);
-    m_sTransform = CCAffineTransformConcat(skew, m_sTransform);
-    if (hasAnchor) m_sTransform = CCAffineTransformTranslate(m_sTransform, -ax, -ay);
-  }
-  if (m_bAdditionalTransformDirty) {
-    m_sTransform = CCAffineTransformConcat(m_sTransform, m_sAdditionalTransform);
-    m_bAdditionalTransformDirty = false;
-  }
-  m_bTransformDirty = false;
-  return m_sTransform;
+  return rebuildTransform(m_pOffsetPoint);
 }
 
 void CCArmature::updateOffsetPoint() {

@@ -1,7 +1,6 @@
 #include "extensions/armature/display/CCBatchNode.h"
 
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
@@ -82,19 +81,7 @@ void CCBatchNode::repointSkins(CCArmature* armature, bool toBatch) {
   }
 }
 
-void CCBatchNode::visit() {
-  stampDrawOrder();
-  if (!m_bVisible) return;
-  ccMatrixStackPush();
-  const bool gridActive = hasActiveGrid();
-  if (gridActive) gridBeforeDraw();
-  transform();
-  sortAllChildren();
-  draw();
-  m_uOrderOfArrival = 0;
-  if (gridActive && hasActiveGrid()) gridAfterDraw();
-  ccMatrixStackPop();
-}
+void CCBatchNode::visit() { visitDrawingChildren(); }
 
 void CCBatchNode::draw() {
   ccGLCacheEnable(static_cast<ccGLServerState>(m_eGLServerState));
