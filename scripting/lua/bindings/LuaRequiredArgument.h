@@ -22,6 +22,23 @@ namespace cocos2d {
   std::abort();  // tolua_error does not return
 }
 
+// Raises "#ferror in function '<name>'." with a failed check's record, as a
+// generated function does; returns 0 only in form (tolua_error jumps).
+inline int luaRaiseArgumentError(lua_State* L, const char* name, tolua_Error* error) {
+  char text[160];
+  std::snprintf(text, sizeof text, "#ferror in function '%s'.", name);
+  tolua_error(L, text, error);
+  return 0;
+}
+
+// Raises "invalid 'self' in function '<name>'".
+inline int luaRaiseInvalidSelf(lua_State* L, const char* name) {
+  char text[160];
+  std::snprintf(text, sizeof text, "invalid 'self' in function '%s'", name);
+  tolua_error(L, text, nullptr);
+  return 0;
+}
+
 template <typename T>
 T* luaRequired(lua_State* L, T* value, const char* function, int index, const char* expected) {
   if (value == nullptr) luaRaiseNilArgument(L, function, index, expected);

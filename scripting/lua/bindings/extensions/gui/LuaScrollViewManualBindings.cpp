@@ -2,11 +2,10 @@
 // registration, which installs the Lua delegate and data source, the table
 // view's creation around the Lua data source, and autoreleased cells.
 
-#include <cstdio>
-
 #include "cocos2dx/base/CCDictionary.h"
 #include "extensions/controls/CCTableView.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/bindings/LuaRequiredArgument.h"
 #include "scripting/lua/delegates/LuaScrollViewDelegates.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
 
@@ -20,21 +19,6 @@ using extension::CCTableViewCell;
 
 constexpr const char* kDataSourceKey = "TableViewDataSource";
 constexpr const char* kDelegateKey = "TableViewDelegate";
-
-// tolua_error jumps: nothing with a destructor may be alive here.
-int raiseArgumentError(lua_State* L, const char* name, tolua_Error* error) {
-  char text[128];
-  std::snprintf(text, sizeof text, "#ferror in function '%s'.", name);
-  tolua_error(L, text, error);
-  return 0;
-}
-
-int raiseInvalidSelf(lua_State* L, const char* name) {
-  char text[128];
-  std::snprintf(text, sizeof text, "invalid 'self' in function '%s'", name);
-  tolua_error(L, text, nullptr);
-  return 0;
-}
 
 template <typename View>
 View* self(lua_State* L) {
@@ -65,9 +49,9 @@ int scrollViewRegisterScriptHandler(lua_State* L) {
   if (!tolua_isusertype(L, 1, "CCScrollView", 0, &tolua_err) ||
       !toluafix_check_function(L, 2, "LUA_FUNCTION", 0, &tolua_err) || !tolua_isnumber(L, 3, 0, &tolua_err) ||
       !tolua_isnoobj(L, 4, &tolua_err))
-    return raiseArgumentError(L, "registerScriptHandler", &tolua_err);
+    return luaRaiseArgumentError(L, "registerScriptHandler", &tolua_err);
   auto* view = self<CCScrollView>(L);
-  if (view == nullptr) return raiseInvalidSelf(L, "registerScriptHandler");
+  if (view == nullptr) return luaRaiseInvalidSelf(L, "registerScriptHandler");
   if (view->getDelegate() == nullptr) {
     auto* delegate = new LuaScrollViewDelegate();
     view->setUserObject(delegate);
@@ -85,9 +69,9 @@ int tableViewRegisterScriptHandler(lua_State* L) {
   if (!tolua_isusertype(L, 1, "CCTableView", 0, &tolua_err) ||
       !toluafix_check_function(L, 2, "LUA_FUNCTION", 0, &tolua_err) || !tolua_isnumber(L, 3, 0, &tolua_err) ||
       !tolua_isnoobj(L, 4, &tolua_err))
-    return raiseArgumentError(L, "registerScriptHandler", &tolua_err);
+    return luaRaiseArgumentError(L, "registerScriptHandler", &tolua_err);
   auto* view = self<CCTableView>(L);
-  if (view == nullptr) return raiseInvalidSelf(L, "registerScriptHandler");
+  if (view == nullptr) return luaRaiseInvalidSelf(L, "registerScriptHandler");
   if (view->getDelegate() == nullptr) {
     auto* delegate = new LUA_TableViewDelegate();
     keepLuaObject(view, delegate, kDelegateKey);
@@ -102,9 +86,9 @@ int tableViewRegisterScriptHandler(lua_State* L) {
 int tableViewSetDataSource(lua_State* L) {
   tolua_Error tolua_err;
   if (!tolua_isusertype(L, 1, "CCTableView", 0, &tolua_err) || !tolua_isnoobj(L, 2, &tolua_err))
-    return raiseArgumentError(L, "setDataSource", &tolua_err);
+    return luaRaiseArgumentError(L, "setDataSource", &tolua_err);
   auto* view = self<CCTableView>(L);
-  if (view == nullptr) return raiseInvalidSelf(L, "setDataSource");
+  if (view == nullptr) return luaRaiseInvalidSelf(L, "setDataSource");
   auto* dataSource = new LUA_TableViewDataSource();
   keepLuaObject(view, dataSource, kDataSourceKey);
   view->setDataSource(dataSource);
@@ -123,7 +107,7 @@ bool createArguments(lua_State* L, bool withContainer, tolua_Error* error) {
 int tableViewCreate(lua_State* L) {
   tolua_Error tolua_err;
   const bool withContainer = createArguments(L, true, &tolua_err);
-  if (!withContainer && !createArguments(L, false, &tolua_err)) return raiseArgumentError(L, "create", &tolua_err);
+  if (!withContainer && !createArguments(L, false, &tolua_err)) return luaRaiseArgumentError(L, "create", &tolua_err);
   const CCSize size = *static_cast<CCSize*>(luaValueArgument(L, 2));
   CCNode* container =
       withContainer ? dynamic_cast<CCNode*>(static_cast<CCObject*>(tolua_tousertype(L, 3, nullptr))) : nullptr;
@@ -143,7 +127,7 @@ int tableViewCreate(lua_State* L) {
 int tableViewCellNew(lua_State* L) {
   tolua_Error tolua_err;
   if (!tolua_isusertable(L, 1, "CCTableViewCell", 0, &tolua_err) || !tolua_isnoobj(L, 2, &tolua_err))
-    return raiseArgumentError(L, "new", &tolua_err);
+    return luaRaiseArgumentError(L, "new", &tolua_err);
   auto* cell = new CCTableViewCell();
   cell->autorelease();
   luaPushEngineObject(L, cell, "CCTableViewCell");

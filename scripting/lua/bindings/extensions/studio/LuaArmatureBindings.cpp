@@ -1,4 +1,5 @@
 #include "scripting/lua/bindings/extensions/studio/LuaArmatureHelpers.h"
+#include "scripting/lua/bindings/extensions/studio/LuaStudioBindings.h"
 
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "extensions/armature/CCArmature.h"
@@ -12,22 +13,15 @@ namespace cocos2d::lua_armature {
 
 namespace {
 
-// Upvalue: a generated new, new_local or .call.
-int newInitialised(lua_State* L) {
-  const int count = lua_gettop(L);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, count, LUA_MULTRET);
-  if (lua_gettop(L) >= 1 && lua_isuserdata(L, 1)) {
-    auto* object = static_cast<CCObject*>(tolua_tousertype(L, 1, nullptr));
-    if (auto* armature = dynamic_cast<cocostudio::CCArmature*>(object))
-      armature->init();
-    else if (auto* bone = dynamic_cast<cocostudio::CCBone*>(object))
-      bone->init();
-    else if (auto* animation = dynamic_cast<cocostudio::CCArmatureAnimation*>(object))
-      animation->init(nullptr);
-  }
-  return lua_gettop(L);
+// Without init, an armature's, bone's or animation's functions would reach
+// bone lists, tweens and display managers that do not exist yet.
+void initialise(CCObject* object) {
+  if (auto* armature = dynamic_cast<cocostudio::CCArmature*>(object))
+    armature->init();
+  else if (auto* bone = dynamic_cast<cocostudio::CCBone*>(object))
+    bone->init();
+  else if (auto* animation = dynamic_cast<cocostudio::CCArmatureAnimation*>(object))
+    animation->init(nullptr);
 }
 
 // The transforms the armature functions return are copies made with new; the
@@ -58,21 +52,7 @@ void giveCollector(lua_State* L, const char* type, lua_CFunction collector) {
 void prepareArmatureClasses(lua_State* L) {
   giveCollector(L, "CCAffineTransform", collectTransform);
   giveCollector(L, "const CCAffineTransform", collectTransform);
-  for (const char* type : {"CCArmature", "CCArmatureAnimation", "CCBone"}) {
-    luaL_getmetatable(L, type);
-    for (const char* name : {"new", "new_local", ".call"}) {
-      lua_pushstring(L, name);
-      lua_pushstring(L, name);
-      lua_rawget(L, -3);
-      if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 2);
-        continue;
-      }
-      lua_pushcclosure(L, newInitialised, 1);
-      lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
-  }
+  for (const char* type : {"CCArmature", "CCArmatureAnimation", "CCBone"}) luaPrepareCreations(L, type, initialise);
 }
 
 }  // namespace cocos2d::lua_armature

@@ -21,9 +21,9 @@ namespace {
 template <typename Install>
 int armatureListener(lua_State* L, const char* name, const char* key, Install install) {
   tolua_Error tolua_err;
-  if (!listenerArguments(L, "CCArmatureAnimation", &tolua_err)) return raiseArgumentError(L, name, &tolua_err);
+  if (!listenerArguments(L, "CCArmatureAnimation", &tolua_err)) return luaRaiseArgumentError(L, name, &tolua_err);
   auto* animation = self<CCArmatureAnimation>(L);
-  if (animation == nullptr) return raiseInvalidSelf(L, name);
+  if (animation == nullptr) return luaRaiseInvalidSelf(L, name);
   auto* wrapper = new LuaArmatureWrapper();
   wrapper->setHandler(toluafix_store_function(L, 2, 0));
   keepListener(animation, animation->getScriptObjectDict(), &CCArmatureAnimation::setScriptObjectDict, wrapper, key);
@@ -78,9 +78,9 @@ int addArmatureFileInfoAsyncOnePath(lua_State* L) {
   tolua_Error tolua_err;
   if (!tolua_isusertype(L, 1, "CCArmatureDataManager", 0, &tolua_err) || !tolua_isstring(L, 2, 0, &tolua_err) ||
       !toluafix_check_function(L, 3, "LUA_FUNCTION", 0, &tolua_err) || !tolua_isnoobj(L, 4, &tolua_err))
-    return raiseArgumentError(L, kAsyncName, &tolua_err);
+    return luaRaiseArgumentError(L, kAsyncName, &tolua_err);
   auto* manager = self<CCArmatureDataManager>(L);
-  if (manager == nullptr) return raiseInvalidSelf(L, kAsyncName);
+  if (manager == nullptr) return luaRaiseInvalidSelf(L, kAsyncName);
   requirePaths(L, 2, 2);
   const char* configFilePath = lua_tostring(L, 2);
   loadWithListener(L, 3, [&](LuaArmatureWrapper* wrapper) {
@@ -98,7 +98,7 @@ int dataManagerAddArmatureFileInfoAsync(lua_State* L) {
       !toluafix_check_function(L, 5, "LUA_FUNCTION", 0, &tolua_err) || !tolua_isnoobj(L, 6, &tolua_err))
     return addArmatureFileInfoAsyncOnePath(L);
   auto* manager = self<CCArmatureDataManager>(L);
-  if (manager == nullptr) return raiseInvalidSelf(L, kAsyncName);
+  if (manager == nullptr) return luaRaiseInvalidSelf(L, kAsyncName);
   requirePaths(L, 2, 4);
   const char* imagePath = lua_tostring(L, 2);
   const char* plistPath = lua_tostring(L, 3);

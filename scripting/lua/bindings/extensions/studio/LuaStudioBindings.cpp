@@ -169,36 +169,25 @@ const std::size_t kLuaStudioClassCount = std::size(kLuaStudioClasses);
 
 namespace {
 
-// Upvalue: a generated new, new_local or .call. The widget it makes has not
-// run init, but gets the nodes that draw it, so that its own functions (a
-// title, a texture, a text) find them. The containers and the text field are
-// left without theirs: what needs them logs a line and does nothing.
-int newWithRenderers(lua_State* L) {
+// The widget a script makes has not run init, but gets the nodes that draw
+// it, so that its own functions (a title, a texture, a text) find them. The
+// containers and the text field are left without theirs: what needs them logs
+// a line and does nothing.
+void prepareRenderers(CCObject* object) {
+  if (auto* widget = dynamic_cast<ui::Widget*>(object)) widget->prepareRenderers();
+}
+
+// Upvalues: a generated new, new_local or .call, and what prepares its result.
+int newThenPrepare(lua_State* L) {
   const int count = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, count, LUA_MULTRET);
   if (lua_gettop(L) >= 1 && lua_isuserdata(L, 1)) {
-    auto* object = static_cast<CCObject*>(tolua_tousertype(L, 1, nullptr));
-    if (auto* widget = dynamic_cast<ui::Widget*>(object)) widget->prepareRenderers();
+    auto prepare = reinterpret_cast<void (*)(CCObject*)>(lua_touserdata(L, lua_upvalueindex(2)));
+    prepare(static_cast<CCObject*>(tolua_tousertype(L, 1, nullptr)));
   }
   return lua_gettop(L);
-}
-
-void wrapCreations(lua_State* L, const char* type) {
-  luaL_getmetatable(L, type);
-  for (const char* name : {"new", "new_local", ".call"}) {
-    lua_pushstring(L, name);
-    lua_pushstring(L, name);
-    lua_rawget(L, -3);
-    if (!lua_isfunction(L, -1)) {
-      lua_pop(L, 2);
-      continue;
-    }
-    lua_pushcclosure(L, newWithRenderers, 1);
-    lua_rawset(L, -3);
-  }
-  lua_pop(L, 1);
 }
 
 // The cast getters have no setter: assigning raises an error rather than
@@ -226,6 +215,23 @@ void makeReadOnly(lua_State* L, const char* type, const char* variable) {
 }
 
 }  // namespace
+
+void luaPrepareCreations(lua_State* L, const char* type, void (*prepare)(CCObject* made)) {
+  luaL_getmetatable(L, type);
+  for (const char* name : {"new", "new_local", ".call"}) {
+    lua_pushstring(L, name);
+    lua_pushstring(L, name);
+    lua_rawget(L, -3);
+    if (!lua_isfunction(L, -1)) {
+      lua_pop(L, 2);
+      continue;
+    }
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(prepare));
+    lua_pushcclosure(L, newThenPrepare, 2);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
 
 std::string luaMangledTypeName(const char* qualifiedName) {
   std::string mangled = "N";
@@ -270,7 +276,7 @@ int registerStudioLuaBindings(lua_State* L) {
   tolua_extensions_studio_armature_open(L);
   for (const char* type :
        {"Button", "CheckBox", "ImageView", "Label", "LabelAtlas", "LabelBMFont", "LoadingBar", "Slider"})
-    wrapCreations(L, type);
+    luaPrepareCreations(L, type, prepareRenderers);
   makeReadOnly(L, "ScrollView", "__UIScrollInterface__");
   makeReadOnly(L, "PageView", "__UIScrollInterface__");
   lua_armature::prepareArmatureClasses(L);

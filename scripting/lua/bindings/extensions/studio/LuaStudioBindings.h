@@ -11,6 +11,8 @@
 
 namespace cocos2d {
 
+class CCObject;
+
 // A declared Lua type name and the qualified name of its engine type; null
 // for a name that stands for no engine type (and so has no type-map entry).
 struct LuaStudioType {
@@ -22,6 +24,10 @@ extern const LuaStudioType kLuaStudioTypes[];
 extern const std::size_t kLuaStudioTypeCount;
 extern const LuaBindingClass kLuaStudioClasses[];
 extern const std::size_t kLuaStudioClassCount;
+
+// Makes new, new_local and .call of the class hand what they make to prepare
+// before the script gets it.
+void luaPrepareCreations(lua_State* L, const char* type, void (*prepare)(CCObject* made));
 
 // The run-time type name the compiler gives the class of that qualified name
 // ("cocos2d::ui::Widget" -> "N7cocos2d2ui6WidgetE"), for classes the unit

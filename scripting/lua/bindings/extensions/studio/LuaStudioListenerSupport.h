@@ -4,27 +4,11 @@
 // the timeline functions live in two files: their engine headers both define
 // the macro frameEvent_selector, differently.
 
-#include <cstdio>
-
 #include "cocos2dx/base/CCDictionary.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/bindings/LuaRequiredArgument.h"
 
 namespace cocos2d::lua_studio_listeners {
-
-// tolua_error jumps: nothing with a destructor may be alive here.
-inline int raiseArgumentError(lua_State* L, const char* name, tolua_Error* error) {
-  char text[128];
-  std::snprintf(text, sizeof text, "#ferror in function '%s'.", name);
-  tolua_error(L, text, error);
-  return 0;
-}
-
-inline int raiseInvalidSelf(lua_State* L, const char* name) {
-  char text[128];
-  std::snprintf(text, sizeof text, "invalid 'self' in function '%s'", name);
-  tolua_error(L, text, nullptr);
-  return 0;
-}
 
 // The object of argument 1; null when its userdata holds none.
 template <typename Owner>

@@ -32,9 +32,9 @@ template <typename WidgetClass, typename Selector, typename EventType, void (Wid
 struct WidgetListener {
   static int add(lua_State* L, const char* luaClass, const char* name, const char* key) {
     tolua_Error tolua_err;
-    if (!listenerArguments(L, luaClass, &tolua_err)) return raiseArgumentError(L, name, &tolua_err);
+    if (!listenerArguments(L, luaClass, &tolua_err)) return luaRaiseArgumentError(L, name, &tolua_err);
     auto* widget = self<WidgetClass>(L);
-    if (widget == nullptr) return raiseInvalidSelf(L, name);
+    if (widget == nullptr) return luaRaiseInvalidSelf(L, name);
     auto* listener = new LuaCocoStudioEventListener();
     listener->setHandler(toluafix_store_function(L, 2, 0));
     keepListener<ui::Widget>(widget, widget->getListenerTable(), &ui::Widget::setListenerTable, listener, key);
@@ -99,9 +99,9 @@ int layoutParameterSetMargin(lua_State* L) {
   tolua_Error tolua_err;
   if (!tolua_isusertype(L, 1, "LayoutParameter", 0, &tolua_err) || !tolua_istable(L, 2, 0, &tolua_err) ||
       !tolua_isnoobj(L, 3, &tolua_err))
-    return raiseArgumentError(L, "setMargin", &tolua_err);
+    return luaRaiseArgumentError(L, "setMargin", &tolua_err);
   auto* parameter = self<ui::LayoutParameter>(L);
-  if (parameter == nullptr) return raiseInvalidSelf(L, "setMargin");
+  if (parameter == nullptr) return luaRaiseInvalidSelf(L, "setMargin");
   ui::Margin margin;
   margin.left = marginEdge(L, "left");
   margin.top = marginEdge(L, "top");
@@ -114,9 +114,9 @@ int layoutParameterSetMargin(lua_State* L) {
 int layoutParameterGetMargin(lua_State* L) {
   tolua_Error tolua_err;
   if (!tolua_isusertype(L, 1, "LayoutParameter", 0, &tolua_err) || !tolua_isnoobj(L, 2, &tolua_err))
-    return raiseArgumentError(L, "getMargin", &tolua_err);
+    return luaRaiseArgumentError(L, "getMargin", &tolua_err);
   auto* parameter = self<ui::LayoutParameter>(L);
-  if (parameter == nullptr) return raiseInvalidSelf(L, "getMargin");
+  if (parameter == nullptr) return luaRaiseInvalidSelf(L, "getMargin");
   const ui::Margin margin = parameter->getMargin();
   lua_createtable(L, 0, 0);
   for (const auto& [edge, value] : {std::pair<const char*, float>{"left", margin.left},
@@ -133,9 +133,9 @@ int layoutParameterGetMargin(lua_State* L) {
 int timelineSetFrameEventCallFunc(lua_State* L) {
   tolua_Error tolua_err;
   if (!listenerArguments(L, "ActionTimeline", &tolua_err))
-    return raiseArgumentError(L, "setFrameEventCallFunc", &tolua_err);
+    return luaRaiseArgumentError(L, "setFrameEventCallFunc", &tolua_err);
   auto* timeline = self<ActionTimeline>(L);
-  if (timeline == nullptr) return raiseInvalidSelf(L, "setFrameEventCallFunc");
+  if (timeline == nullptr) return luaRaiseInvalidSelf(L, "setFrameEventCallFunc");
   auto* wrapper = new LuaActionTimelineWrapper();
   wrapper->setHandler(toluafix_store_function(L, 2, 0));
   keepListener(timeline, timeline->getScriptObjectDict(), &ActionTimeline::setScriptObjectDict, wrapper, "frameEvent");
@@ -148,9 +148,9 @@ int timelineSetFrameEventCallFunc(lua_State* L) {
 int timelineClearFrameEventCallFunc(lua_State* L) {
   tolua_Error tolua_err;
   if (!tolua_isusertype(L, 1, "ActionTimeline", 0, &tolua_err) || !tolua_isnoobj(L, 2, &tolua_err))
-    return raiseArgumentError(L, "clearFrameEventCallFunc", &tolua_err);
+    return luaRaiseArgumentError(L, "clearFrameEventCallFunc", &tolua_err);
   auto* timeline = self<ActionTimeline>(L);
-  if (timeline == nullptr) return raiseInvalidSelf(L, "clearFrameEventCallFunc");
+  if (timeline == nullptr) return luaRaiseInvalidSelf(L, "clearFrameEventCallFunc");
   // The callback goes first: the listener dies with its entry.
   timeline->clearFrameEventCallFunc();
   if (CCDictionary* listeners = timeline->getScriptObjectDict()) listeners->removeObjectForKey("frameEvent");

@@ -2,7 +2,6 @@
 // instance, the scene reader's purge, the design size of a file and the
 // version number of a text.
 
-#include <cstdio>
 #include <iterator>
 
 #include "cocos2dx/base/CCGeometry.h"
@@ -10,6 +9,7 @@
 #include "extensions/studio/reader/GUIReader.h"
 #include "extensions/studio/reader/SceneReader.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/bindings/LuaRequiredArgument.h"
 #include "scripting/lua/bindings/extensions/studio/LuaStudioBindings.h"
 
 extern "C" {
@@ -23,21 +23,6 @@ namespace {
 using cocostudio::ActionManager;
 using cocostudio::GUIReader;
 using extension::SceneReader;
-
-// tolua_error jumps: nothing with a destructor may be alive here.
-int raiseArgumentError(lua_State* L, const char* name, tolua_Error* error) {
-  char text[128];
-  std::snprintf(text, sizeof text, "#ferror in function '%s'.", name);
-  tolua_error(L, text, error);
-  return 0;
-}
-
-int raiseInvalidSelf(lua_State* L, const char* name) {
-  char text[128];
-  std::snprintf(text, sizeof text, "invalid 'self' in function '%s'", name);
-  tolua_error(L, text, nullptr);
-  return 0;
-}
 
 // The scene reader is pushed plainly, so its userdata outlives it: after the
 // shared reader dies, its userdata (if scripts hold one) is emptied, and a
@@ -74,8 +59,8 @@ void purgeSceneReader(lua_State* L) {
 int sceneReaderPurge(lua_State* L) {
   tolua_Error tolua_err;
   if (!tolua_isusertype(L, 1, "SceneReader", 0, &tolua_err) || !tolua_isnoobj(L, 2, &tolua_err))
-    return raiseArgumentError(L, "purge", &tolua_err);
-  if (tolua_tousertype(L, 1, nullptr) == nullptr) return raiseInvalidSelf(L, "purge");
+    return luaRaiseArgumentError(L, "purge", &tolua_err);
+  if (tolua_tousertype(L, 1, nullptr) == nullptr) return luaRaiseInvalidSelf(L, "purge");
   purgeSceneReader(L);
   return 0;
 }
@@ -126,9 +111,9 @@ int guiReaderGetFileDesignSize(lua_State* L) {
   tolua_Error tolua_err;
   if (!tolua_isusertype(L, 1, "const GUIReader", 0, &tolua_err) || !tolua_isstring(L, 2, 0, &tolua_err) ||
       !tolua_isnoobj(L, 3, &tolua_err))
-    return raiseArgumentError(L, "getFileDesignSize", &tolua_err);
+    return luaRaiseArgumentError(L, "getFileDesignSize", &tolua_err);
   const auto* self = static_cast<const GUIReader*>(tolua_tousertype(L, 1, nullptr));
-  if (self == nullptr) return raiseInvalidSelf(L, "getFileDesignSize");
+  if (self == nullptr) return luaRaiseInvalidSelf(L, "getFileDesignSize");
   const char* fileName = tolua_tostring(L, 2, nullptr);
   if (!self->hasFileDesignSize(fileName)) {
     lua_pushnil(L);
@@ -145,8 +130,8 @@ int guiReaderGetVersionInteger(lua_State* L) {
   const bool onClass = tolua_isusertable(L, 1, "GUIReader", 0, &tolua_err);
   if ((!onClass && !tolua_isusertype(L, 1, "GUIReader", 0, &tolua_err)) || !tolua_isstring(L, 2, 0, &tolua_err) ||
       !tolua_isnoobj(L, 3, &tolua_err))
-    return raiseArgumentError(L, "getVersionInteger", &tolua_err);
-  if (!onClass && tolua_tousertype(L, 1, nullptr) == nullptr) return raiseInvalidSelf(L, "getVersionInteger");
+    return luaRaiseArgumentError(L, "getVersionInteger", &tolua_err);
+  if (!onClass && tolua_tousertype(L, 1, nullptr) == nullptr) return luaRaiseInvalidSelf(L, "getVersionInteger");
   const char* version = tolua_tostring(L, 2, nullptr);
   tolua_pushnumber(L, version != nullptr ? GUIReader::getVersionInteger(version) : 0);
   return 1;
