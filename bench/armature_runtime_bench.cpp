@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ArmatureBenchData.h"
 #include "bench/BenchView.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
@@ -26,29 +27,6 @@ constexpr int kHeight = 640;
 constexpr int kArmatures = 100;
 constexpr int kBones = 30;
 
-// A chain of kBones bones, each showing the one sprite frame, and a looping
-// movement of 60 frames with three eased key frames per bone.
-std::string armatureJson() {
-  std::string bones;
-  std::string tracks;
-  for (int i = 0; i < kBones; ++i) {
-    const std::string name = "b" + std::to_string(i);
-    if (i > 0) {
-      bones += ",";
-      tracks += ",";
-    }
-    bones += R"({"name":")" + name + "\"";
-    if (i > 0) bones += R"(,"parent":"b)" + std::to_string(i - 1) + "\"";
-    bones += R"(,"x":4,"y":1,"display_data":[{"name":"cell.png","displayType":0,"skin_data":[{}]}]})";
-    tracks += R"({"name":")" + name +
-              R"(","frame_data":[{"fi":0,"dI":0,"twE":3},{"fi":30,"kX":0.2,"kY":0.2,"x":2,"dI":0,"twE":3},)"
-              R"({"fi":59,"dI":0}]})";
-  }
-  return R"({"armature_data":[{"name":"bench","version":1.0,"bone_data":[)" + bones +
-         R"(]}],"animation_data":[{"name":"bench","mov_data":[{"name":"wave","dr":60,"lp":true,"mov_bone_data":[)" +
-         tracks + "]}]}]}";
-}
-
 class Scene {
  public:
   Scene() : gl(kWidth, kHeight) {
@@ -60,7 +38,7 @@ class Scene {
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
         CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 16, 16)), "cell.png");
 
-    const std::string json = armatureJson();
+    const std::string json = benchArmatureJson(kBones, 60);
     DecodeContext context;
     context.filename = "bench.json";
     CCDataReaderHelper::addDataFromJsonCache(json.data(), json.size(), &context);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ArmatureBenchData.h"
 #include "bench/BenchView.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/script/CCScriptSupport.h"
@@ -35,29 +36,6 @@ constexpr int kHeight = 640;
 constexpr int kArmatures = 100;
 constexpr int kBones = 10;
 
-// A chain of kBones bones showing one sprite frame, and a looping movement of
-// 30 frames, so that every armature ends a loop twice a second.
-std::string armatureJson() {
-  std::string bones;
-  std::string tracks;
-  for (int i = 0; i < kBones; ++i) {
-    const std::string name = "b" + std::to_string(i);
-    if (i > 0) {
-      bones += ",";
-      tracks += ",";
-    }
-    bones += R"({"name":")" + name + "\"";
-    if (i > 0) bones += R"(,"parent":"b)" + std::to_string(i - 1) + "\"";
-    bones += R"(,"x":4,"y":1,"display_data":[{"name":"cell.png","displayType":0,"skin_data":[{}]}]})";
-    tracks += R"({"name":")" + name +
-              R"(","frame_data":[{"fi":0,"dI":0,"twE":3},{"fi":15,"kX":0.2,"kY":0.2,"x":2,"dI":0,"twE":3},)"
-              R"({"fi":29,"dI":0}]})";
-  }
-  return R"({"armature_data":[{"name":"bench","version":1.0,"bone_data":[)" + bones +
-         R"(]}],"animation_data":[{"name":"bench","mov_data":[{"name":"wave","dr":30,"lp":true,"mov_bone_data":[)" +
-         tracks + "]}]}]}";
-}
-
 const char* kListenScript = R"(
   loops = 0
   for i, animation in ipairs(animations) do
@@ -81,7 +59,8 @@ class Scene {
     texture->autorelease();
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
         CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 16, 16)), "cell.png");
-    const std::string json = armatureJson();
+    // Loops of 30 frames: every armature ends one twice a second.
+    const std::string json = benchArmatureJson(kBones, 30);
     DecodeContext context;
     context.filename = "bench.json";
     CCDataReaderHelper::addDataFromJsonCache(json.data(), json.size(), &context);
