@@ -11,7 +11,6 @@
 #include "extensions/studio/gui/Widget.h"
 #include "scripting/lua/bindings/LuaBindingModules.h"
 #include "scripting/lua/bindings/extensions/studio/LuaArmatureHelpers.h"
-#include "scripting/lua/bindings/extensions/studio/LuaTimelineSharedInstances.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
@@ -270,7 +269,6 @@ int registerStudioLuaBindings(lua_State* L) {
   tolua_extensions_studio_rich_text_open(L);
   tolua_extensions_studio_timelines_open(L);
   registerStudioReaderFunctions(L);
-  replaceSharedInstanceDeletes(L);
   tolua_extensions_studio_armature_data_open(L);
   registerArmatureDataManualLuaBindings(L);
   tolua_extensions_studio_armature_open(L);

@@ -1,5 +1,5 @@
 // The hand-written functions of the readers for scripts: delete on a shared
-// instance, the scene reader's purge, the design size of a file and the
+// reader, action manager, timeline cache or node reader, the scene reader's purge, the design size of a file and the
 // version number of a text.
 
 #include <iterator>
@@ -8,6 +8,8 @@
 #include "extensions/studio/actions/ActionManager.h"
 #include "extensions/studio/reader/GUIReader.h"
 #include "extensions/studio/reader/SceneReader.h"
+#include "extensions/studio/timeline/ActionTimelineCache.h"
+#include "extensions/studio/timeline/NodeReader.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/bindings/LuaRequiredArgument.h"
 #include "scripting/lua/bindings/extensions/studio/LuaStudioBindings.h"
@@ -22,6 +24,8 @@ namespace {
 
 using cocostudio::ActionManager;
 using cocostudio::GUIReader;
+using cocostudio::timeline::ActionTimelineCache;
+using cocostudio::timeline::NodeReader;
 using extension::SceneReader;
 
 // The scene reader is pushed plainly, so its userdata outlives it: after the
@@ -90,6 +94,19 @@ const SharedClass kSharedClasses[] = {
      [](lua_State*, void* self) {
        if (!GUIReader::isShared(static_cast<GUIReader*>(self))) return false;
        GUIReader::purge();
+       return true;
+     }},
+    // Their instances stay to their classes: purge empties them.
+    {"ActionTimelineCache",
+     [](lua_State*, void* self) {
+       if (self != ActionTimelineCache::getInstance()) return false;
+       ActionTimelineCache::getInstance()->purge();
+       return true;
+     }},
+    {"NodeReader",
+     [](lua_State*, void* self) {
+       if (self != NodeReader::getInstance()) return false;
+       NodeReader::getInstance()->purge();
        return true;
      }},
 };
