@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/ios/AppDelegate.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCGL.h"
@@ -55,6 +58,16 @@ bool parseSize(const std::string& text, float* width, float* height) {
   size_t cross = text.find('x');
   return cross != std::string::npos && parsePositive(text.substr(0, cross), kMaxPoints, width) &&
          parsePositive(text.substr(cross + 1), kMaxPoints, height);
+}
+
+// A start-up benchmark times the first frame by a byte on this descriptor.
+constexpr const char* kFirstFrameNoticeVariable = "VARNOWE_FIRST_FRAME_FD";
+
+int firstFrameNoticeFromEnvironment() {
+  const char* text = std::getenv(kFirstFrameNoticeVariable);
+  std::int64_t fd = -1;
+  if (text == nullptr || !parseWholeNumber(text, &fd) || fd <= STDERR_FILENO || fd > 1024) return -1;
+  return fcntl(int(fd), F_GETFD) == -1 ? -1 : int(fd);
 }
 
 std::string numberText(float value) {
@@ -181,6 +194,7 @@ bool Player::start() {
     }
   }
 
+  firstFrameNotice_ = firstFrameNoticeFromEnvironment();
   if (!session_.start()) {
     inputScript_.reset();
     return false;
@@ -221,6 +235,7 @@ std::uint64_t Player::runFrames(std::int64_t count) {
   std::uint64_t ran = 0;
   while (count < 0 || ran < static_cast<std::uint64_t>(count)) {
     ran += loop.run(1);
+    if (ran == 1) noticeFirstFrame();
     // The director ending takes the display link out of the loop.
     if (loop.quitRequested() || loop.linkCount() == 0) break;
   }
@@ -232,6 +247,18 @@ std::uint64_t Player::run() {
   HostBackend* backend = HostBackend::shared();
   if (frames < 0 && (backend == nullptr || !backend->isPaced())) frames = PlayerOptions::kDefaultHeadlessFrames;
   return runFrames(frames);
+}
+
+void Player::noticeFirstFrame() {
+  if (firstFrameNotice_ < 0) return;
+  // The frame counts as shown once its pixels are there, not when its
+  // commands are queued.
+  EAGLView* view = session_.view();
+  if (view != nullptr && view->makeContextCurrent()) glFinish();
+  const char shown = '1';
+  if (write(firstFrameNotice_, &shown, 1) != 1) CCLog("player: the first frame could not be noticed");
+  close(firstFrameNotice_);
+  firstFrameNotice_ = -1;
 }
 
 bool Player::saveScreenshot(const std::string& path) {
@@ -276,6 +303,8 @@ void Player::shutdown() {
   HostLifecycle::setHandler(nullptr);
   controller_.reset();
   session_.stop();
+  if (firstFrameNotice_ >= 0) close(firstFrameNotice_);
+  firstFrameNotice_ = -1;
 }
 
 int playerMain(const std::vector<std::string>& arguments) {

@@ -71,8 +71,11 @@ class Player {
 
  private:
   bool applySettings();
+  void noticeFirstFrame();
 
   PlayerOptions options_;
+  // A pipe a start-up benchmark handed over; -1 when none.
+  int firstFrameNotice_ = -1;
   cocos2d::LuaEngineSession session_;
   std::unique_ptr<cocos2d::InputScript> inputScript_;
   std::unique_ptr<cocos2d::InputScriptPlayer> inputPlayer_;
