@@ -25,8 +25,9 @@ namespace cocos2d {
 void hostPrepareHeap() {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && VARNOWE_OWN_ALLOCATOR
   constexpr std::size_t kLargePage = std::size_t(2) << 20;
-  // More than start-up uses; untouched parts never become resident.
-  constexpr std::size_t kLargePageSpan = std::size_t(64) << 20;
+  // About what the demo's first frame uses: every large page touched is
+  // resident as a whole, so a larger span costs memory for the whole run.
+  constexpr std::size_t kLargePageSpan = std::size_t(32) << 20;
   // glibc's own ceiling for blocks it gives from the heap.
   constexpr std::size_t kLargestHeapBlock = std::size_t(32) << 20;
   static bool prepared = false;
