@@ -1,6 +1,8 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -468,6 +470,37 @@ TEST_F(PlayerTest, EveryHeadlessFrameIsFlushed) {
   const int before = glFlushCalls;
   EXPECT_EQ(player.runFrames(10), 10u);
   EXPECT_GE(glFlushCalls - before, 10);
+}
+
+// A start-up benchmark hands the player a pipe and reads one byte from it
+// once the first frame is drawn; any other value names nothing to write to.
+TEST_F(PlayerTest, FirstFrameIsNoticedOnceOnTheDescriptorTheEnvironmentNames) {
+  RecordingDelegate application;
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  setenv("VARNOWE_FIRST_FRAME_FD", std::to_string(ends[1]).c_str(), 1);
+  {
+    Player player(headless(root));
+    ASSERT_TRUE(player.start());
+    char shown = 0;
+    EXPECT_EQ(read(ends[0], &shown, 1), -1) << "nothing before the first frame";
+    EXPECT_EQ(player.runFrames(3), 3u);
+    EXPECT_EQ(read(ends[0], &shown, 1), 1);
+    EXPECT_EQ(shown, '1');
+    EXPECT_EQ(read(ends[0], &shown, 1), 0) << "the player closed the write end after the frame";
+  }
+  close(ends[0]);
+
+  for (const char* value : {"1", "2", "-3", "x", "99999"}) {
+    setenv("VARNOWE_FIRST_FRAME_FD", value, 1);
+    Player player(headless(root));
+    ASSERT_TRUE(player.start()) << value;
+    EXPECT_EQ(player.runFrames(1), 1u) << value;
+    player.shutdown();
+    EXPECT_NE(fcntl(STDOUT_FILENO, F_GETFD), -1) << value;
+    EXPECT_NE(fcntl(STDERR_FILENO, F_GETFD), -1) << value;
+  }
+  unsetenv("VARNOWE_FIRST_FRAME_FD");
 }
 
 }  // namespace
