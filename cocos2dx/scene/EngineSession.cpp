@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/platform/host/HostBackend.h"
 #include "cocos2dx/platform/host/HostDevice.h"
+#include "cocos2dx/platform/host/HostMemory.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/host/egl/HeadlessBackend.h"
@@ -63,6 +64,7 @@ bool EngineSession::start(const EngineSessionConfig& config) {
     HostBackend::setShared(HostBackend::createFromSettings());
   HostBackend::shared()->prepareContext();
   whileContextLoads();
+  hostPrefaultHeap();
 
   HostScreen screen = hostMainScreen();
   CCRect frame(0, 0, config.width > 0 ? config.width : screen.widthInPoints,

@@ -11,5 +11,9 @@ namespace cocos2d {
 // them on request, and blocks up to the size of a large framebuffer taken
 // from it. Without glibc or under a sanitizer's allocator it does nothing.
 void hostPrepareHeap();
+// While this thread would only wait (for the GL driver to load): has the
+// next part of that heap made resident, so the work after the wait does not
+// fault it in. Nothing unless hostPrepareHeap ran.
+void hostPrefaultHeap();
 
 }  // namespace cocos2d
