@@ -1,6 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/data/CCDataReaderHelper.h"
 
 // Armature data in JSON for the armature benchmarks: a chain of `bones`
 // bones named "b0", "b1", ..., each showing the sprite frame "cell.png", and
@@ -26,4 +34,32 @@ inline std::string benchArmatureJson(int bones, int frames) {
   return R"({"armature_data":[{"name":"bench","version":1.0,"bone_data":[)" + boneData +
          R"(]}],"animation_data":[{"name":"bench","mov_data":[{"name":"wave","dr":)" + std::to_string(frames) +
          R"(,"lp":true,"mov_bone_data":[)" + tracks + "]}]}]}";
+}
+
+// Adds the armature data of benchArmatureJson and the 16 x 16 white sprite
+// frame "cell.png" that its bones show.
+inline void addBenchArmatureData(int bones, int frames) {
+  using namespace cocos2d;
+  std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+  auto* texture = new CCTexture2D();
+  texture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, 16, 16, CCSize(16, 16));
+  texture->autorelease();
+  CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+      CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 16, 16)), "cell.png");
+  const std::string json = benchArmatureJson(bones, frames);
+  cocostudio::DecodeContext context;
+  context.filename = "bench.json";
+  cocostudio::CCDataReaderHelper::addDataFromJsonCache(json.data(), json.size(), &context);
+}
+
+// The index-th armature of a grid of 10 per row over 960 x 640, retained and
+// playing "wave" from frame index % frames, so that the armatures are out of
+// step.
+inline cocostudio::CCArmature* createBenchArmature(int index, int frames) {
+  cocostudio::CCArmature* armature = cocostudio::CCArmature::create("bench");
+  armature->retain();
+  armature->setPosition(float(40 + (index % 10) * 90), float(40 + (index / 10) * 60));
+  armature->getAnimation()->play("wave", 0);
+  armature->getAnimation()->gotoAndPlay(index % frames);
+  return armature;
 }

@@ -1,20 +1,14 @@
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "bench/ArmatureBenchData.h"
 #include "bench/BenchView.h"
 #include "cocos2dx/render/CCShaderCache.h"
-#include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
-#include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "extensions/armature/CCArmature.h"
-#include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
-#include "extensions/armature/data/CCDataReaderHelper.h"
 #include "tests/support/HeadlessGL.h"
 
 using namespace cocos2d;
@@ -26,31 +20,14 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 constexpr int kArmatures = 100;
 constexpr int kBones = 30;
+constexpr int kFrames = 60;
 
 class Scene {
  public:
   Scene() : gl(kWidth, kHeight) {
     beginOrthographicView(gl, kWidth, kHeight);
-    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
-    auto* texture = new CCTexture2D();
-    texture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, 16, 16, CCSize(16, 16));
-    texture->autorelease();
-    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
-        CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 16, 16)), "cell.png");
-
-    const std::string json = benchArmatureJson(kBones, 60);
-    DecodeContext context;
-    context.filename = "bench.json";
-    CCDataReaderHelper::addDataFromJsonCache(json.data(), json.size(), &context);
-
-    for (int i = 0; i < kArmatures; ++i) {
-      CCArmature* armature = CCArmature::create("bench");
-      armature->retain();
-      armature->setPosition(float(40 + (i % 10) * 90), float(40 + (i / 10) * 60));
-      armature->getAnimation()->play("wave", 0);
-      armature->getAnimation()->gotoAndPlay(i % 60);
-      armatures.push_back(armature);
-    }
+    addBenchArmatureData(kBones, kFrames);
+    for (int i = 0; i < kArmatures; ++i) armatures.push_back(createBenchArmature(i, kFrames));
   }
 
   ~Scene() {

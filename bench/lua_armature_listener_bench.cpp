@@ -3,21 +3,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
 #include <vector>
 
 #include "bench/ArmatureBenchData.h"
 #include "bench/BenchView.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/script/CCScriptSupport.h"
-#include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
-#include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
-#include "extensions/armature/data/CCDataReaderHelper.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "tests/support/HeadlessGL.h"
@@ -35,6 +31,8 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 constexpr int kArmatures = 100;
 constexpr int kBones = 10;
+// Loops of 30 frames: every armature ends one twice a second.
+constexpr int kFrames = 30;
 
 const char* kListenScript = R"(
   loops = 0
@@ -53,25 +51,10 @@ class Scene {
     CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
     L = engine->getLuaStack()->getLuaState();
 
-    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
-    auto* texture = new CCTexture2D();
-    texture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, 16, 16, CCSize(16, 16));
-    texture->autorelease();
-    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
-        CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 16, 16)), "cell.png");
-    // Loops of 30 frames: every armature ends one twice a second.
-    const std::string json = benchArmatureJson(kBones, 30);
-    DecodeContext context;
-    context.filename = "bench.json";
-    CCDataReaderHelper::addDataFromJsonCache(json.data(), json.size(), &context);
-
+    addBenchArmatureData(kBones, kFrames);
     lua_newtable(L);
     for (int i = 0; i < kArmatures; ++i) {
-      CCArmature* armature = CCArmature::create("bench");
-      armature->retain();
-      armature->setPosition(float(40 + (i % 10) * 90), float(40 + (i / 10) * 60));
-      armature->getAnimation()->play("wave", 0);
-      armature->getAnimation()->gotoAndPlay(i % 30);
+      CCArmature* armature = createBenchArmature(i, kFrames);
       armatures.push_back(armature);
       luaPushEngineObject(L, armature->getAnimation(), "CCArmatureAnimation");
       lua_rawseti(L, -2, i + 1);

@@ -47,6 +47,10 @@ ActionTimelineCache* ActionTimelineCache::getInstance() {
   return s_sharedCache;
 }
 
+bool ActionTimelineCache::isShared(const ActionTimelineCache* cache) {
+  return cache != nullptr && cache == s_sharedCache;
+}
+
 void ActionTimelineCache::destroyInstance() {
   if (s_sharedCache == nullptr) return;
   ActionTimelineCache* cache = s_sharedCache;

@@ -37,6 +37,8 @@ class ActionTimelineCache : public cocos2d::CCObject {
  public:
   static ActionTimelineCache* getInstance();
   static void destroyInstance();
+  // Whether the cache is the shared one (never makes one).
+  static bool isShared(const ActionTimelineCache* cache);
 
   ActionTimelineCache() = default;
   ~ActionTimelineCache() override;

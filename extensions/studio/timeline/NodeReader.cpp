@@ -87,6 +87,8 @@ NodeReader* NodeReader::getInstance() {
   return s_sharedReader;
 }
 
+bool NodeReader::isShared(const NodeReader* reader) { return reader != nullptr && reader == s_sharedReader; }
+
 void NodeReader::destroyInstance() {
   if (s_sharedReader == nullptr) return;
   NodeReader* reader = s_sharedReader;

@@ -38,6 +38,8 @@ class NodeCreateCallFunc : public cocos2d::CCObject {
 class NodeReader : public cocos2d::CCObject {
  public:
   static NodeReader* getInstance();
+  // Whether the reader is the shared one (never makes one).
+  static bool isShared(const NodeReader* reader);
   static void destroyInstance();
 
   NodeReader() = default;

@@ -56,7 +56,6 @@ struct SavedGLState {
   GLint framebuffer, program, activeTexture, texture, arrayBuffer;
   GLint viewport[4];
   GLboolean colorMask[4];
-  GLint packAlignment, unpackAlignment;
   GLboolean blend, depthTest, stencilTest, scissorTest, cullFace;
   GLint attribEnabled, attribSize, attribType, attribNormalized, attribStride, attribBuffer;
   void* attribPointer;
@@ -70,8 +69,6 @@ struct SavedGLState {
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
     blend = glIsEnabled(GL_BLEND);
     depthTest = glIsEnabled(GL_DEPTH_TEST);
     stencilTest = glIsEnabled(GL_STENCIL_TEST);
@@ -106,8 +103,6 @@ struct SavedGLState {
     setEnabled(GL_STENCIL_TEST, stencilTest);
     setEnabled(GL_SCISSOR_TEST, scissorTest);
     setEnabled(GL_CULL_FACE, cullFace);
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -260,20 +255,17 @@ void WindowBackend::copyToWindow(unsigned framebuffer, int pixelWidth, int pixel
   SavedGLState saved;
   saved.save();
 
-  // ES 2.0 has no framebuffer blit: the colour goes through a texture.
-  size_t bytes = static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4;
-  if (pixels_.size() < bytes) pixels_.resize(bytes);
+  // ES 2.0 has no framebuffer blit: the colour is copied into a texture
+  // inside GL (no trip through memory of ours) and drawn over the window. RGB
+  // because the window needs no alpha and a 565 colour buffer has none to copy.
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, pixelWidth, pixelHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
   glBindTexture(GL_TEXTURE_2D, texture_);
   if (pixelWidth != textureWidth_ || pixelHeight != textureHeight_) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelWidth, pixelHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, pixelWidth, pixelHeight, 0);
     textureWidth_ = pixelWidth;
     textureHeight_ = pixelHeight;
   } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixelWidth, pixelHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, pixelWidth, pixelHeight);
   }
 
   int windowWidth = 0, windowHeight = 0;

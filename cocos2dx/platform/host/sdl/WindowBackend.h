@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "cocos2dx/platform/host/HostBackend.h"
 
 // Declared here so that no user of this header needs the SDL headers.
@@ -61,7 +59,6 @@ class WindowBackend : public HostBackend {
   int textureHeight_ = 0;
   int positionLocation_ = -1;
   int samplerLocation_ = -1;
-  std::vector<unsigned char> pixels_;
 };
 
 }  // namespace cocos2d

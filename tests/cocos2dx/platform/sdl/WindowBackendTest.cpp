@@ -130,6 +130,15 @@ TEST_F(WindowTest, FrameDrawnIntoTheRendererAppearsInTheWindowTheRightWayUp) {
   EXPECT_EQ(windowPixel(47, 31), kBlue);
   CCEGLView::sharedOpenGLView()->swapBuffers();
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+  // The next frame of the same size replaces the last one.
+  glBindFramebuffer(GL_FRAMEBUFFER, view->renderer()->defaultFrameBuffer());
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  backend->copyToWindow(view->renderer()->defaultFrameBuffer(), 48, 32);
+  const Pixel green{0, 255, 0, 255};
+  EXPECT_EQ(windowPixel(2, 2), green);
+  EXPECT_EQ(windowPixel(47, 31), green);
 }
 
 TEST_F(WindowTest, PresentLeavesTheEngineGLStateAsItWas) {

@@ -99,13 +99,13 @@ const SharedClass kSharedClasses[] = {
     // Their instances stay to their classes: purge empties them.
     {"ActionTimelineCache",
      [](lua_State*, void* self) {
-       if (self != ActionTimelineCache::getInstance()) return false;
+       if (!ActionTimelineCache::isShared(static_cast<ActionTimelineCache*>(self))) return false;
        ActionTimelineCache::getInstance()->purge();
        return true;
      }},
     {"NodeReader",
      [](lua_State*, void* self) {
-       if (self != NodeReader::getInstance()) return false;
+       if (!NodeReader::isShared(static_cast<NodeReader*>(self))) return false;
        NodeReader::getInstance()->purge();
        return true;
      }},
