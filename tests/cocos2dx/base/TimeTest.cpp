@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
 
 #include "cocos2dx/base/CCTime.h"
 
@@ -27,9 +27,14 @@ TEST(Time, TimersubAnswersZeroForMissingValue) {
 
 TEST(Time, GettimeofdayFillsValueFromSystemClock) {
   cc_timeval value{-1, -1};
-  const std::time_t before = std::time(nullptr);
+  // Not time(): it reads the coarse clock, which may still show the last second.
+  const auto seconds = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  const long long before = seconds();
   EXPECT_EQ(CCTime::gettimeofdayCocos2d(&value, nullptr), 0);
-  const std::time_t after = std::time(nullptr);
+  const long long after = seconds();
   EXPECT_GE(value.tv_sec, before);
   EXPECT_LE(value.tv_sec, after);
   EXPECT_GE(value.tv_usec, 0);
