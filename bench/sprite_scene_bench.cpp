@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "cocos2dx/scene/CCDirector.h"
@@ -21,6 +22,14 @@ namespace {
 using namespace cocos2d;
 
 constexpr int kSide = 16;
+
+// The figure is the engine's CPU time. On a 16 x 16 screen Mesa's rasteriser
+// threads have next to nothing to draw, and handing them each draw and waiting
+// at their barrier costs more than the drawing: time that is neither the
+// engine's nor rasterising. So Mesa rasterises on the calling thread, unless
+// the environment already says otherwise (LP_NUM_THREADS=8 gives the threaded
+// figure). Set before main, ahead of the first GL display.
+[[maybe_unused]] const bool kRasteriseOnCallingThread = [] { return setenv("LP_NUM_THREADS", "0", 0) == 0; }();
 
 void runScene(benchmark::State& state, const char* mode) {
   HeadlessGL gl(kSide, kSide, HeadlessGL::kWithDirector);

@@ -32,6 +32,15 @@ int nextDrawOrder() {
 
 CCNode* childAt(CCArray* children, unsigned int index) { return static_cast<CCNode*>(children->data->items[index]); }
 
+// addChild appends before it sets the parent: searched from the end, building
+// a node of n children costs n steps, not n squared.
+bool listedFromTheEnd(CCArray* children, const CCNode* node) {
+  for (unsigned int i = children->data->count; i-- > 0;) {
+    if (children->data->items[i] == node) return true;
+  }
+  return false;
+}
+
 // The children present when a walk over them starts, each held for the walk:
 // a callback that removes one of them cannot free it under the walk.
 class ChildrenSnapshot {
@@ -384,7 +393,7 @@ void CCNode::setParent(CCNode* parent) {
     // Only the parent's own children list keeps the link from dangling: its
     // destructor clears the link of every node it holds.
     CCArray* siblings = parent->m_pChildren;
-    if (parent == this || siblings == nullptr || !siblings->containsObject(this)) {
+    if (parent == this || siblings == nullptr || !listedFromTheEnd(siblings, this)) {
       CCLog("CCNode::setParent: the node is not among the new parent's children; use addChild");
       return;
     }

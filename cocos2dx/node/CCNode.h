@@ -318,6 +318,8 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // by offset, in the node's own scaled and rotated axes.
   CCAffineTransform rebuildTransform(const CCPoint& offset);
 
+  // What a moved node's setter and its transform read and write every frame
+  // comes first, so that it shares the object's first cache lines.
   float m_fRotationX = 0.0f;
   float m_fRotationY = 0.0f;
   float m_fScaleX = 1.0f;
@@ -327,17 +329,23 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   float m_fSkewX = 0.0f;
   float m_fSkewY = 0.0f;
   CCPoint m_obAnchorPointInPoints;
+  bool m_bTransformDirty = true;
+  bool m_bInverseDirty = true;
+  bool m_bAdditionalTransformDirty = false;
+  bool m_bVisible = true;
+  bool m_bIgnoreAnchorPointForPosition = false;
+  int m_nDrawOrder = 0;
+  CCNode* m_pParent = nullptr;  // not retained
+  CCArray* m_pChildren = nullptr;
+  CCAffineTransform m_sTransform = CCAffineTransformIdentity;
   CCPoint m_obAnchorPoint;
   CCSize m_obContentSize;
   CCRect m_cascadeBoundingBox;
   CCAffineTransform m_sAdditionalTransform = CCAffineTransformIdentity;
-  CCAffineTransform m_sTransform = CCAffineTransformIdentity;
   CCAffineTransform m_sInverse = CCAffineTransformIdentity;
   CCCamera* m_pCamera = nullptr;
   CCGridBase* m_pGrid = nullptr;
   int m_nZOrder = 0;
-  CCArray* m_pChildren = nullptr;
-  CCNode* m_pParent = nullptr;  // not retained
   int m_nTag = -1;
   void* m_pUserData = nullptr;
   CCObject* m_pUserObject = nullptr;
@@ -347,11 +355,6 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   CCScheduler* m_pScheduler = nullptr;
   CCActionManager* m_pActionManager = nullptr;
   bool m_bRunning = false;
-  bool m_bTransformDirty = true;
-  bool m_bInverseDirty = true;
-  bool m_bAdditionalTransformDirty = false;
-  bool m_bVisible = true;
-  bool m_bIgnoreAnchorPointForPosition = false;
   bool m_bReorderChildDirty = false;
   CCComponentContainer* m_pComponentContainer = nullptr;
   GLubyte m_displayedOpacity = 255;
@@ -361,7 +364,6 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   ccColor3B m_realColor = {255, 255, 255};
   bool m_bCascadeColorEnabled = false;
   bool m_bCascadeOpacityEnabled = false;
-  int m_nDrawOrder = 0;
   bool m_bTouchCaptureEnabled = true;
   bool m_bTouchSwallowEnabled = true;
   bool m_bTouchEnabled = false;

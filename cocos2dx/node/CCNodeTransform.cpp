@@ -60,7 +60,8 @@ CCAffineTransform CCNode::rebuildTransform(const CCPoint& offset) {
     y += sy * -ax * m_fScaleX + cx * -ay * m_fScaleY;
   }
 
-  m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
+  // Built in place: this runs for every moved node every frame.
+  m_sTransform = CCAffineTransform{cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y};
 
   if (needsSkew) {
     const CCAffineTransform skew = CCAffineTransformMake(1.0f, std::tan(m_fSkewY * kRadiansPerDegree),

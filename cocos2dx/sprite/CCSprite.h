@@ -146,6 +146,7 @@ class CCSprite : public CCNode, public CCTextureProtocol {
   // The quad's positions in the sprite's own space, from the offset and the rect.
   void setLocalQuadPositions();
 
+  // A batched sprite's per-frame update reads these and writes the quad: kept together.
   CCTextureAtlas* m_pobTextureAtlas = nullptr;  // not retained
   unsigned int m_uAtlasIndex = kIndexNotInitialized;
   CCSpriteBatchNode* m_pobBatchNode = nullptr;  // not retained
@@ -153,14 +154,14 @@ class CCSprite : public CCNode, public CCTextureProtocol {
   bool m_bRecursiveDirty = false;
   bool m_bHasChildren = false;
   bool m_bShouldBeHidden = false;
+  CCPoint m_obOffsetPosition;
+  CCRect m_obRect;
   CCAffineTransform m_transformToBatch = CCAffineTransformIdentity;
+  ccV3F_C4B_T2F_Quad m_sQuad = {};
   ccBlendFunc m_sBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
   CCTexture2D* m_pobTexture = nullptr;  // retained
-  CCRect m_obRect;
   bool m_bRectRotated = false;
-  CCPoint m_obOffsetPosition;
   CCPoint m_obUnflippedOffsetPositionFromCenter;
-  ccV3F_C4B_T2F_Quad m_sQuad = {};
   bool m_bFlipX = false;
   bool m_bFlipY = false;
 };

@@ -97,7 +97,7 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
   }
   setupIndices();
   setupBuffers();
-  m_bDirty = true;
+  markAllDirty();
   return true;
 }
 
@@ -108,14 +108,14 @@ void CCTextureAtlas::setTexture(CCTexture2D* texture) {
 }
 
 ccV3F_C4B_T2F_Quad* CCTextureAtlas::getQuads() {
-  m_bDirty = true;
+  markAllDirty();
   return m_pQuads;
 }
 
 void CCTextureAtlas::setQuads(ccV3F_C4B_T2F_Quad* quads) {
   if (quads != m_pQuads) std::free(m_pQuads);
   m_pQuads = quads;
-  m_bDirty = true;
+  markAllDirty();
 }
 
 void CCTextureAtlas::setupIndices() {
@@ -187,13 +187,6 @@ bool CCTextureAtlas::checkRange(const char* operation, unsigned int index, unsig
   return false;
 }
 
-void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
-  if (quad == nullptr || !checkRange("updateQuad", index, 1, m_uCapacity)) return;
-  m_uTotalQuads = std::max(m_uTotalQuads, index + 1);
-  m_pQuads[index] = *quad;
-  m_bDirty = true;
-}
-
 void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
   if (quad == nullptr || !checkRange("insertQuad", index, 1, m_uCapacity)) return;
   if (m_uTotalQuads >= m_uCapacity) {
@@ -203,7 +196,7 @@ void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int ind
   const unsigned int oldTotal = m_uTotalQuads++;
   if (index < oldTotal) std::memmove(m_pQuads + index + 1, m_pQuads + index, (oldTotal - index) * kQuadBytes);
   m_pQuads[index] = *quad;
-  m_bDirty = true;
+  markAllDirty();
 }
 
 void CCTextureAtlas::removeQuadAtIndex(unsigned int index) { removeQuadsAtIndex(index, 1); }
@@ -213,13 +206,14 @@ void CCTextureAtlas::removeQuadsAtIndex(unsigned int index, unsigned int amount)
   const unsigned int after = m_uTotalQuads - index - amount;
   if (after > 0) std::memmove(m_pQuads + index, m_pQuads + index + amount, after * kQuadBytes);
   m_uTotalQuads -= amount;
-  m_bDirty = true;
+  markAllDirty();
 }
 
 void CCTextureAtlas::removeAllQuads() { m_uTotalQuads = 0; }
 
 void CCTextureAtlas::increaseTotalQuadsWith(unsigned int amount) {
   if (!checkRange("increaseTotalQuadsWith", m_uTotalQuads, amount, m_uCapacity)) return;
+  if (amount > 0) markDirty(m_uTotalQuads, m_uTotalQuads + amount);
   m_uTotalQuads += amount;
 }
 
@@ -235,7 +229,7 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int amou
     std::memmove(m_pQuads + oldIndex, m_pQuads + oldIndex + amount, (newIndex - oldIndex) * kQuadBytes);
   }
   std::memcpy(m_pQuads + newIndex, run.data(), amount * kQuadBytes);
-  m_bDirty = true;
+  markAllDirty();
 }
 
 void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int newIndex) {
@@ -243,11 +237,13 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int newI
   const unsigned int amount = m_uTotalQuads - oldIndex;
   if (!checkRange("moveQuadsFromIndex", newIndex, amount, m_uCapacity)) return;
   if (amount > 0) std::memmove(m_pQuads + newIndex, m_pQuads + oldIndex, amount * kQuadBytes);
+  if (amount > 0) markDirty(newIndex, newIndex + amount);
 }
 
 void CCTextureAtlas::fillWithEmptyQuadsFromIndex(unsigned int index, unsigned int amount) {
   if (!checkRange("fillWithEmptyQuadsFromIndex", index, amount, m_uCapacity)) return;
   if (amount > 0) std::memset(m_pQuads + index, 0, amount * kQuadBytes);
+  if (amount > 0) markDirty(index, index + amount);
 }
 
 bool CCTextureAtlas::resizeCapacity(unsigned int capacity) {
@@ -288,7 +284,7 @@ bool CCTextureAtlas::resizeCapacity(unsigned int capacity) {
   m_uCapacity = capacity;
   setupIndices();
   uploadBuffers();
-  m_bDirty = true;
+  markAllDirty();
   return true;
 }
 
@@ -303,16 +299,22 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int count, unsigned int start) {
   ccGLCacheBindTexture2D(m_pTexture != nullptr ? m_pTexture->getName() : 0);
 
   if (m_bDirty) {
+    const unsigned int dirtyEnd = std::min(m_uDirtyEnd, total);
+    const unsigned int dirtyFirst = std::min(m_uDirtyFirst, dirtyEnd);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     if (total <= m_uBufferQuads) {
-      // A new store every frame costs the driver an allocation and fresh pages.
-      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total * kQuadBytes), m_pQuads);
+      // A new store every frame costs the driver an allocation and fresh pages;
+      // only the quads that changed are copied into the one there is.
+      if (dirtyFirst < dirtyEnd) {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(dirtyFirst * kQuadBytes),
+                        static_cast<GLsizeiptr>((dirtyEnd - dirtyFirst) * kQuadBytes), m_pQuads + dirtyFirst);
+      }
     } else {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * kQuadBytes), m_pQuads, GL_DYNAMIC_DRAW);
       m_uBufferQuads = total;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_bDirty = false;
+    setDirty(false);
   }
 
   const bool useVAO = m_uVAOname != 0;

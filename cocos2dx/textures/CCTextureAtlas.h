@@ -46,11 +46,24 @@ class CCTextureAtlas : public CCObject {
 
   const GLushort* getIndices() const { return m_pIndices; }
   bool isDirty() const { return m_bDirty; }
-  void setDirty(bool dirty) { m_bDirty = dirty; }
+  void setDirty(bool dirty) {
+    m_bDirty = dirty;
+    m_uDirtyFirst = 0;
+    m_uDirtyEnd = dirty ? kAllQuads : 0;
+  }
 
   // Index arguments out of range are logged and ignored.
   // Total quads grows to index + 1 when needed; quads in between keep their bytes.
-  void updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index);
+  void updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
+    if (quad == nullptr) return;
+    if (index >= m_uCapacity) {
+      checkRange("updateQuad", index, 1, m_uCapacity);
+      return;
+    }
+    if (index >= m_uTotalQuads) m_uTotalQuads = index + 1;
+    m_pQuads[index] = *quad;
+    markDirty(index, index + 1);
+  }
   // Needs room for one more quad; later quads move up by one.
   void insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index);
   void removeQuadAtIndex(unsigned int index);
@@ -75,6 +88,20 @@ class CCTextureAtlas : public CCObject {
   void drawNumberOfQuads(unsigned int count, unsigned int start);
 
  private:
+  static constexpr unsigned int kAllQuads = ~0u;
+
+  // Widens the range of quads the next draw uploads.
+  void markDirty(unsigned int first, unsigned int end) {
+    if (!m_bDirty) {
+      m_bDirty = true;
+      m_uDirtyFirst = first;
+      m_uDirtyEnd = end;
+      return;
+    }
+    if (first < m_uDirtyFirst) m_uDirtyFirst = first;
+    if (end > m_uDirtyEnd) m_uDirtyEnd = end;
+  }
+  void markAllDirty() { setDirty(true); }
   void setupIndices();
   void setupBuffers();
   void uploadBuffers();
@@ -85,6 +112,9 @@ class CCTextureAtlas : public CCObject {
   GLuint m_uVAOname = 0;
   GLuint m_pBuffersVBO[2] = {0, 0};  // vertices, indices
   bool m_bDirty = false;
+  // While dirty, the quads [m_uDirtyFirst, m_uDirtyEnd) differ from the vertex buffer.
+  unsigned int m_uDirtyFirst = 0;
+  unsigned int m_uDirtyEnd = 0;
   unsigned int m_uTotalQuads = 0;
   unsigned int m_uCapacity = 0;
   // Quads the vertex buffer's store holds; a draw that fits rewrites it in place.

@@ -249,7 +249,22 @@ local function fast_checks(code)
     return header .. body
   end)
   code = code:gsub("tolua_isnumber%(tolua_S,(%d+),0,&tolua_err%)", "tolua_isnumber_present(tolua_S,%1,&tolua_err)")
+  code = code:gsub("tolua_isnoobj%(tolua_S,", "tolua_isnoobj_inline(tolua_S,")
   code = code:gsub("tolua_tonumber%(tolua_S,(%d+),0%)", "lua_tonumber(tolua_S,%1)")
+  -- A number that passed its check keeps the value the check read.
+  code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", function(header, body)
+    local declared = {}
+    for index in body:gmatch("!tolua_isnumber_present%(tolua_S,(%d+),&tolua_err%)") do
+      if not declared[index] and body:find("lua_tonumber(tolua_S," .. index .. ")", 1, true) then
+        declared[index] = true
+        declared[#declared + 1] = " lua_Number tolua_number_" .. index .. " = 0;\n"
+        body = body:gsub("!tolua_isnumber_present%(tolua_S," .. index .. ",&tolua_err%)",
+                         "!tolua_number_present(tolua_S," .. index .. ",&tolua_number_" .. index .. ",&tolua_err)")
+        body = body:gsub("lua_tonumber%(tolua_S," .. index .. "%)", "tolua_number_" .. index)
+      end
+    end
+    return header .. "{\n" .. table.concat(declared) .. body:sub(3)
+  end)
   local head = '#include "tolua++.h"\n#include "scripting/lua/tolua/tolua_additions.h"\n'
   if #names > 0 then
     local list = {}

@@ -249,6 +249,13 @@ int tolua_class_id(const char* type) {
 }
 
 int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def, tolua_Error* err) {
+  // The common case, an engine object of a class known to pass, in two
+  // interpreter calls: only a full userdata has a length, and a light one
+  // never has the box's.
+  if (const void* block = lua_touserdata(L, lo); block != nullptr && lua_objlen(L, lo) == sizeof(ObjectBox)) {
+    const auto* box = static_cast<const ObjectBox*>(block);
+    if (box->tag == &kObjectBoxTag && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
+  }
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA) return askPublished(L, lo, type, def, err, valueType);
   const ObjectBox* box = objectBox(L, lo);

@@ -37,6 +37,22 @@ inline int tolua_isnumber_present(lua_State* L, int lo, tolua_Error* err) {
   return lua_isnumber(L, lo) || tolua_isnumber(L, lo, 0, err);
 }
 
+// tolua_isnumber_present that also hands over the number, as lua_tonumber
+// reads it: one interpreter call where it passes with anything but zero.
+inline int tolua_number_present(lua_State* L, int lo, lua_Number* value, tolua_Error* err) {
+  *value = lua_tonumber(L, lo);
+  return *value != 0 || tolua_isnumber(L, lo, 0, err);
+}
+
+// The published tolua_isnoobj, without the call into the static runtime.
+inline int tolua_isnoobj_inline(lua_State* L, int lo, tolua_Error* err) {
+  if (lua_gettop(L) < (lo < 0 ? -lo : lo)) return 1;
+  err->index = lo;
+  err->array = 0;
+  err->type = "[no object]";
+  return 0;
+}
+
 // For an argument that passed its user-type check: a userdata or nil.
 inline void* tolua_tousertype_checked(lua_State* L, int lo) {
   void* box = lua_touserdata(L, lo);
