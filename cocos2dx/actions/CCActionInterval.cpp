@@ -40,7 +40,8 @@ void CCActionInterval::step(float dt) {
   } else {
     m_elapsed += dt;
   }
-  const float ratio = m_elapsed / std::fmax(m_fDuration, FLT_EPSILON);
+  // std::fmax, without the library call: a NaN duration also divides by FLT_EPSILON.
+  const float ratio = m_elapsed / (m_fDuration > FLT_EPSILON ? m_fDuration : FLT_EPSILON);
   float progress = 0.0f;
   if (ratio >= 1.0f || std::isnan(ratio)) {
     progress = 1.0f;

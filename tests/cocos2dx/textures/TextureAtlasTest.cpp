@@ -186,6 +186,32 @@ TEST_F(TextureAtlasTest, DrawsEveryQuadInOneCall) {
   EXPECT_TRUE(pixelIs(quadrantPixel(0), kClear));
 }
 
+TEST_F(TextureAtlasTest, ADrawUploadsTheChangedQuadsAndEveryEditReachesIt) {
+  CCTextureAtlas* atlas = CCTextureAtlas::createWithTexture(white_, 4);
+  for (int k = 0; k < 4; ++k) put(atlas, quadrant(k, kQuadrantColors[k]), k);
+  EXPECT_EQ(draw(atlas, 4, 0), 1u);
+
+  // Written behind the atlas's back and declared clean: quadrant 1 stays as
+  // the buffer has it, so the next draw shows that only quadrant 3 went up.
+  atlas->getQuads()[1] = quadrant(1, {0, 255, 255, 255});
+  atlas->setDirty(false);
+  put(atlas, quadrant(3, {255, 0, 255, 255}), 3);
+  EXPECT_EQ(draw(atlas, 4, 0), 1u);
+  EXPECT_TRUE(pixelIs(quadrantPixel(1), pixelOf(kQuadrantColors[1])));
+  EXPECT_TRUE(pixelIs(quadrantPixel(3), {255, 0, 255, 255}));
+
+  // Edits that did not mark the atlas dirty before reach the next draw too.
+  atlas->fillWithEmptyQuadsFromIndex(0, 1);
+  EXPECT_EQ(draw(atlas, 4, 0), 1u);
+  EXPECT_TRUE(pixelIs(quadrantPixel(0), kClear));
+  // The last two quads move to the first two slots, still covering their quadrants.
+  atlas->moveQuadsFromIndex(2, 0);
+  EXPECT_EQ(draw(atlas, 2, 0), 1u);
+  EXPECT_TRUE(pixelIs(quadrantPixel(1), kClear));
+  EXPECT_TRUE(pixelIs(quadrantPixel(2), pixelOf(kQuadrantColors[2])));
+  EXPECT_TRUE(pixelIs(quadrantPixel(3), {255, 0, 255, 255}));
+}
+
 TEST_F(TextureAtlasTest, QuadsPastSixteenBitIndicesDrawInBlocks) {
   const unsigned int block = CCTextureAtlas::kMaxQuadsPerDraw;
   CCTextureAtlas* atlas = CCTextureAtlas::createWithTexture(white_, block + 4);

@@ -1,5 +1,7 @@
 // The CCNode class table: shapes, overload chains and pushes.
 
+#include <string>
+
 #include "cocos2dx/sprite/CCSprite.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -26,6 +28,12 @@ TEST_F(NodeBindings, PositionOverloadsAndInOutNumbers) {
   run("n:setPosition(5, 6)");
   EXPECT_EQ(eval("n:getPositionInCCPoint().y"), "6");
   EXPECT_EQ(eval("n:getPositionX() + n:getPositionY()"), "11");
+  // Zero and numeric strings pass as numbers, as lua_tonumber reads them.
+  for (const char* call : {"n:setPosition(0, '0')", "n:setPosition('0', 0)", "n:setPosition(' 0x0 ', 0)"}) {
+    run(std::string("n:setPosition(9, 9) ") + call);
+    EXPECT_EQ(eval("n:getPositionX() .. ',' .. n:getPositionY()"), "0,0") << call;
+  }
+  EXPECT_EQ(errorOf("n:setPosition(0, 'a')"), positioned(argumentError("setPosition", 3, "string", "number")));
   // Both forms fail; the (x, y) form, registered first, reports.
   EXPECT_EQ(errorOf("n:setPosition('a')"), positioned(argumentError("setPosition", 2, "string", "number")));
   EXPECT_EQ(errorOf("n:setPosition(nil)"), positioned(argumentError("setPosition", 2, "nil", "number")));
