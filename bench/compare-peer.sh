@@ -4,7 +4,12 @@
 # scripts/packages.txt), the configurations alternated in one run, and prints
 # each mode's time per frame and the ratio engine / peer (below 1: the engine
 # is faster). The time per frame is the difference of two runs of F and 2F
-# frames, which takes start-up out.
+# frames, which takes start-up out. Both wall and CPU time (user + system,
+# every thread) are given: in a window the engine's display link paces frames
+# to the display's 60 Hz, so once a frame takes less than 16.7 ms its wall
+# time is the refresh period and only the CPU time tells the work.
+# Headless, the engine is not paced and wall time is the figure (the peer's
+# CPU time may also count its virtual X server).
 #   bench/compare-peer.sh [--size WxH] [--count N] [--frames F] [--rounds R] [--headless]
 # --headless runs the engine off screen and the peer under a virtual X server
 # (xvfb-run, also installed when missing); without it both draw in a window.
@@ -68,12 +73,13 @@ width=${size%x*} height=${size#*x}
 engine_backend=--window
 [[ $headless -eq 1 || -z ${DISPLAY:-} ]] && engine_backend=--headless
 
+# Prints "wall cpu" in seconds for one run of the command.
 seconds_of() {
   local start end
   start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  /usr/bin/time -f "%U %S" -o "$work/cpu" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
   end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  echo "$(echo "$end - $start" | bc -l) $(awk '{print $1 + $2}' "$work/cpu")"
 }
 
 engine_run() {  # mode frames
@@ -85,30 +91,34 @@ peer_run() {  # mode frames
   seconds_of "${peer_runner[@]}" love "$work/peer" --size "$size" --count "$count" --mode "$1" --frames "$2"
 }
 
-per_frame() {  # runner mode
+per_frame() {  # runner mode: prints "wall cpu" in ms per frame
   local short long
-  short=$("$1" "$2" "$frames")
-  long=$("$1" "$2" $((frames * 2)))
-  echo "($long - $short) / $frames * 1000" | bc -l
+  read -r -a short <<<"$("$1" "$2" "$frames")"
+  read -r -a long <<<"$("$1" "$2" $((frames * 2)))"
+  echo "$(echo "(${long[0]} - ${short[0]}) / $frames * 1000" | bc -l) $(echo "(${long[1]} - ${short[1]}) / $frames * 1000" | bc -l)"
 }
 
 command -v bc >/dev/null || install_missing bc
-declare -A engine_ms peer_ms
-for mode in lua actions static; do engine_ms[$mode]=0 peer_ms[$mode]=0; done
+[[ -x /usr/bin/time ]] || install_missing time
+declare -A engine_wall peer_wall engine_cpu peer_cpu
+for mode in lua actions static; do engine_wall[$mode]=0 peer_wall[$mode]=0 engine_cpu[$mode]=0 peer_cpu[$mode]=0; done
 for ((round = 1; round <= rounds; round++)); do
   for mode in lua actions static; do
     # The peer has no actions: its "actions" run is moved from Lua.
     peer_mode=$mode
     [[ $mode == actions ]] && peer_mode=lua
-    e=$(per_frame engine_run "$mode")
-    p=$(per_frame peer_run "$peer_mode")
-    engine_ms[$mode]=$(echo "${engine_ms[$mode]} + $e" | bc -l)
-    peer_ms[$mode]=$(echo "${peer_ms[$mode]} + $p" | bc -l)
-    printf "round %d %-8s engine %7.3f ms/frame  peer %7.3f ms/frame  ratio %.3f\n" "$round" "$mode" "$e" "$p" \
-      "$(echo "$e / $p" | bc -l)"
+    read -r ew ec <<<"$(per_frame engine_run "$mode")"
+    read -r pw pc <<<"$(per_frame peer_run "$peer_mode")"
+    engine_wall[$mode]=$(echo "${engine_wall[$mode]} + $ew" | bc -l)
+    peer_wall[$mode]=$(echo "${peer_wall[$mode]} + $pw" | bc -l)
+    engine_cpu[$mode]=$(echo "${engine_cpu[$mode]} + $ec" | bc -l)
+    peer_cpu[$mode]=$(echo "${peer_cpu[$mode]} + $pc" | bc -l)
+    printf "round %d %-8s wall: engine %7.3f peer %7.3f ms/frame, ratio %.3f   cpu: engine %7.3f peer %7.3f ms/frame, ratio %.3f\n" \
+      "$round" "$mode" "$ew" "$pw" "$(echo "$ew / $pw" | bc -l)" "$ec" "$pc" "$(echo "$ec / $pc" | bc -l)"
   done
 done
 echo "mean over $rounds rounds, $count sprites, ${width}x${height}, $([[ $engine_backend == --window ]] && echo window || echo headless):"
 for mode in lua actions static; do
-  printf "  %-8s ratio engine / peer %.3f\n" "$mode" "$(echo "${engine_ms[$mode]} / ${peer_ms[$mode]}" | bc -l)"
+  printf "  %-8s ratio engine / peer: wall %.3f, cpu %.3f\n" "$mode" \
+    "$(echo "${engine_wall[$mode]} / ${peer_wall[$mode]}" | bc -l)" "$(echo "${engine_cpu[$mode]} / ${peer_cpu[$mode]}" | bc -l)"
 done

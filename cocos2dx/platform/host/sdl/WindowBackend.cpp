@@ -270,6 +270,10 @@ void WindowBackend::copyToWindow(unsigned framebuffer, int pixelWidth, int pixel
 
   int windowWidth = 0, windowHeight = 0;
   SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
+  // Pixel for pixel, the nearest texel is exact and much cheaper to sample.
+  const GLint filter = windowWidth == pixelWidth && windowHeight == pixelHeight ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, windowWidth, windowHeight);
   glDisable(GL_BLEND);
