@@ -97,7 +97,7 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
   }
   setupIndices();
   setupBuffers();
-  markAllDirty();
+  setDirty(true);
   return true;
 }
 
@@ -108,14 +108,14 @@ void CCTextureAtlas::setTexture(CCTexture2D* texture) {
 }
 
 ccV3F_C4B_T2F_Quad* CCTextureAtlas::getQuads() {
-  markAllDirty();
+  setDirty(true);
   return m_pQuads;
 }
 
 void CCTextureAtlas::setQuads(ccV3F_C4B_T2F_Quad* quads) {
   if (quads != m_pQuads) std::free(m_pQuads);
   m_pQuads = quads;
-  markAllDirty();
+  setDirty(true);
 }
 
 void CCTextureAtlas::setupIndices() {
@@ -196,7 +196,7 @@ void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int ind
   const unsigned int oldTotal = m_uTotalQuads++;
   if (index < oldTotal) std::memmove(m_pQuads + index + 1, m_pQuads + index, (oldTotal - index) * kQuadBytes);
   m_pQuads[index] = *quad;
-  markAllDirty();
+  setDirty(true);
 }
 
 void CCTextureAtlas::removeQuadAtIndex(unsigned int index) { removeQuadsAtIndex(index, 1); }
@@ -206,7 +206,7 @@ void CCTextureAtlas::removeQuadsAtIndex(unsigned int index, unsigned int amount)
   const unsigned int after = m_uTotalQuads - index - amount;
   if (after > 0) std::memmove(m_pQuads + index, m_pQuads + index + amount, after * kQuadBytes);
   m_uTotalQuads -= amount;
-  markAllDirty();
+  setDirty(true);
 }
 
 void CCTextureAtlas::removeAllQuads() { m_uTotalQuads = 0; }
@@ -229,7 +229,7 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int amou
     std::memmove(m_pQuads + oldIndex, m_pQuads + oldIndex + amount, (newIndex - oldIndex) * kQuadBytes);
   }
   std::memcpy(m_pQuads + newIndex, run.data(), amount * kQuadBytes);
-  markAllDirty();
+  setDirty(true);
 }
 
 void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int newIndex) {
@@ -284,7 +284,7 @@ bool CCTextureAtlas::resizeCapacity(unsigned int capacity) {
   m_uCapacity = capacity;
   setupIndices();
   uploadBuffers();
-  markAllDirty();
+  setDirty(true);
   return true;
 }
 
@@ -298,7 +298,7 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int count, unsigned int start) {
 
   ccGLCacheBindTexture2D(m_pTexture != nullptr ? m_pTexture->getName() : 0);
 
-  if (m_bDirty) {
+  if (isDirty()) {
     const unsigned int dirtyEnd = std::min(m_uDirtyEnd, total);
     const unsigned int dirtyFirst = std::min(m_uDirtyFirst, dirtyEnd);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);

@@ -45,9 +45,8 @@ class CCTextureAtlas : public CCObject {
   virtual void setQuads(ccV3F_C4B_T2F_Quad* quads);
 
   const GLushort* getIndices() const { return m_pIndices; }
-  bool isDirty() const { return m_bDirty; }
+  bool isDirty() const { return m_uDirtyFirst < m_uDirtyEnd; }
   void setDirty(bool dirty) {
-    m_bDirty = dirty;
     m_uDirtyFirst = 0;
     m_uDirtyEnd = dirty ? kAllQuads : 0;
   }
@@ -92,8 +91,7 @@ class CCTextureAtlas : public CCObject {
 
   // Widens the range of quads the next draw uploads.
   void markDirty(unsigned int first, unsigned int end) {
-    if (!m_bDirty) {
-      m_bDirty = true;
+    if (!isDirty()) {
       m_uDirtyFirst = first;
       m_uDirtyEnd = end;
       return;
@@ -101,7 +99,6 @@ class CCTextureAtlas : public CCObject {
     if (first < m_uDirtyFirst) m_uDirtyFirst = first;
     if (end > m_uDirtyEnd) m_uDirtyEnd = end;
   }
-  void markAllDirty() { setDirty(true); }
   void setupIndices();
   void setupBuffers();
   void uploadBuffers();
@@ -111,8 +108,8 @@ class CCTextureAtlas : public CCObject {
   GLushort* m_pIndices = nullptr;
   GLuint m_uVAOname = 0;
   GLuint m_pBuffersVBO[2] = {0, 0};  // vertices, indices
-  bool m_bDirty = false;
-  // While dirty, the quads [m_uDirtyFirst, m_uDirtyEnd) differ from the vertex buffer.
+  // The quads [m_uDirtyFirst, m_uDirtyEnd) differ from the vertex buffer;
+  // dirty while that range is not empty.
   unsigned int m_uDirtyFirst = 0;
   unsigned int m_uDirtyEnd = 0;
   unsigned int m_uTotalQuads = 0;
