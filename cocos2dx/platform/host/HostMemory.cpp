@@ -21,11 +21,17 @@
 #define VARNOWE_OWN_ALLOCATOR 1
 #endif
 
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && VARNOWE_OWN_ALLOCATOR
+#define VARNOWE_TUNED_HEAP 1
+#else
+#define VARNOWE_TUNED_HEAP 0
+#endif
+
 namespace cocos2d {
 
 namespace {
 
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && VARNOWE_OWN_ALLOCATOR
+#if VARNOWE_TUNED_HEAP
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // About what the demo's first frame uses: every large page touched is
 // resident as a whole, so a larger span costs memory for the whole run.
@@ -46,7 +52,7 @@ void adviseLargePages(void* block, std::size_t size) {
 }  // namespace
 
 void hostPrepareHeap() {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && VARNOWE_OWN_ALLOCATOR
+#if VARNOWE_TUNED_HEAP
   if (prepared) return;
   prepared = true;
 
@@ -64,7 +70,7 @@ void hostPrepareHeap() {
 }
 
 void hostPrefaultHeap() {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && VARNOWE_OWN_ALLOCATOR
+#if VARNOWE_TUNED_HEAP
   if (!prepared) return;
   // About what the view, the launch and the first frame take; more made no
   // difference.
