@@ -3,12 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureCache.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/data/CCArmatureDataManager.h"
 #include "extensions/armature/data/CCDataReaderHelper.h"
+
+// The armature benchmarks' view, and the number of armatures that
+// createBenchArmature lays out over it.
+constexpr int kBenchViewWidth = 960;
+constexpr int kBenchViewHeight = 640;
+constexpr int kBenchArmatures = 100;
 
 // Armature data in JSON for the armature benchmarks: a chain of `bones`
 // bones named "b0", "b1", ..., each showing the sprite frame "cell.png", and
@@ -52,7 +61,16 @@ inline void addBenchArmatureData(int bones, int frames) {
   cocostudio::CCDataReaderHelper::addDataFromJsonCache(json.data(), json.size(), &context);
 }
 
-// The index-th armature of a grid of 10 per row over 960 x 640, retained and
+// Takes away what addBenchArmatureData added, with the caches its
+// armatures filled.
+inline void removeBenchArmatureData() {
+  cocostudio::CCArmatureDataManager::purge();
+  cocos2d::CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+  cocos2d::CCTextureCache::purgeSharedTextureCache();
+  cocos2d::CCShaderCache::purgeSharedShaderCache();
+}
+
+// The index-th armature of a grid of 10 per row over the view, retained and
 // playing "wave" from frame index % frames, so that the armatures are out of
 // step.
 inline cocostudio::CCArmature* createBenchArmature(int index, int frames) {

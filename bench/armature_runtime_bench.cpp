@@ -4,11 +4,7 @@
 
 #include "bench/ArmatureBenchData.h"
 #include "bench/BenchView.h"
-#include "cocos2dx/render/CCShaderCache.h"
-#include "cocos2dx/sprite/CCSpriteFrameCache.h"
-#include "cocos2dx/textures/CCTextureCache.h"
 #include "extensions/armature/CCArmature.h"
-#include "extensions/armature/data/CCArmatureDataManager.h"
 #include "tests/support/HeadlessGL.h"
 
 using namespace cocos2d;
@@ -16,26 +12,20 @@ using namespace cocostudio;
 
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 640;
-constexpr int kArmatures = 100;
 constexpr int kBones = 30;
 constexpr int kFrames = 60;
 
 class Scene {
  public:
-  Scene() : gl(kWidth, kHeight) {
-    beginOrthographicView(gl, kWidth, kHeight);
+  Scene() : gl(kBenchViewWidth, kBenchViewHeight) {
+    beginOrthographicView(gl, kBenchViewWidth, kBenchViewHeight);
     addBenchArmatureData(kBones, kFrames);
-    for (int i = 0; i < kArmatures; ++i) armatures.push_back(createBenchArmature(i, kFrames));
+    for (int i = 0; i < kBenchArmatures; ++i) armatures.push_back(createBenchArmature(i, kFrames));
   }
 
   ~Scene() {
     for (CCArmature* armature : armatures) armature->release();
-    CCArmatureDataManager::purge();
-    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
-    CCTextureCache::purgeSharedTextureCache();
-    CCShaderCache::purgeSharedShaderCache();
+    removeBenchArmatureData();
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
   }
 
@@ -57,7 +47,7 @@ class Scene {
 void BM_ArmatureUpdate(benchmark::State& state) {
   Scene scene;
   for (auto _ : state) scene.update();
-  state.SetItemsProcessed(state.iterations() * kArmatures * kBones);
+  state.SetItemsProcessed(state.iterations() * kBenchArmatures * kBones);
 }
 BENCHMARK(BM_ArmatureUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -68,7 +58,7 @@ void BM_ArmatureFrame(benchmark::State& state) {
     scene.update();
     scene.draw();
   }
-  state.SetItemsProcessed(state.iterations() * kArmatures * kBones);
+  state.SetItemsProcessed(state.iterations() * kBenchArmatures * kBones);
 }
 BENCHMARK(BM_ArmatureFrame)->Unit(benchmark::kMicrosecond);
 

@@ -7,13 +7,9 @@
 
 #include "bench/ArmatureBenchData.h"
 #include "bench/BenchView.h"
-#include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/script/CCScriptSupport.h"
-#include "cocos2dx/sprite/CCSpriteFrameCache.h"
-#include "cocos2dx/textures/CCTextureCache.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
-#include "extensions/armature/data/CCArmatureDataManager.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "tests/support/HeadlessGL.h"
@@ -27,9 +23,6 @@ using namespace cocostudio;
 
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 640;
-constexpr int kArmatures = 100;
 constexpr int kBones = 10;
 // Loops of 30 frames: every armature ends one twice a second.
 constexpr int kFrames = 30;
@@ -45,15 +38,15 @@ const char* kListenScript = R"(
 
 class Scene {
  public:
-  explicit Scene(bool listen) : gl(kWidth, kHeight) {
-    beginOrthographicView(gl, kWidth, kHeight);
+  explicit Scene(bool listen) : gl(kBenchViewWidth, kBenchViewHeight) {
+    beginOrthographicView(gl, kBenchViewWidth, kBenchViewHeight);
     engine = CCLuaEngine::defaultEngine();
     CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
     L = engine->getLuaStack()->getLuaState();
 
     addBenchArmatureData(kBones, kFrames);
     lua_newtable(L);
-    for (int i = 0; i < kArmatures; ++i) {
+    for (int i = 0; i < kBenchArmatures; ++i) {
       CCArmature* armature = createBenchArmature(i, kFrames);
       armatures.push_back(armature);
       luaPushEngineObject(L, armature->getAnimation(), "CCArmatureAnimation");
@@ -68,10 +61,7 @@ class Scene {
     for (CCArmature* armature : armatures) armature->release();
     luaL_dostring(L, "animations = nil collectgarbage('collect')");
     lua_settop(L, 0);
-    CCArmatureDataManager::purge();
-    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
-    CCTextureCache::purgeSharedTextureCache();
-    CCShaderCache::purgeSharedShaderCache();
+    removeBenchArmatureData();
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
     CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
   }
@@ -103,7 +93,7 @@ class Scene {
 
 void report(benchmark::State& state, Scene& scene) {
   state.counters["loopsPerFrame"] = scene.loops() / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * kArmatures);
+  state.SetItemsProcessed(state.iterations() * kBenchArmatures);
 }
 
 // Every armature's update, without (0) and with (1) the Lua movement
