@@ -14,6 +14,7 @@
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
@@ -65,6 +66,7 @@ bool EngineSession::start(const EngineSessionConfig& config) {
   HostBackend::shared()->prepareContext();
   whileContextLoads();
   hostPrefaultHeap();
+  prepareFontResolver();
 
   HostScreen screen = hostMainScreen();
   CCRect frame(0, 0, config.width > 0 ? config.width : screen.widthInPoints,

@@ -163,6 +163,8 @@ bool resolveFallbackFont(char32_t character, ResolvedFont* out) {
   return true;
 }
 
+void prepareFontResolver() { startFontconfig(); }
+
 void purgeFontResolverCache() {
   std::lock_guard<std::mutex> lock(resolverMutex);
   resolvedByName.clear();

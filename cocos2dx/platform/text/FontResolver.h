@@ -32,6 +32,11 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out);
 // Results are cached by character.
 bool resolveFallbackFont(char32_t character, ResolvedFont* out);
 
+// Starts fontconfig now rather than at the first label: reading its
+// configuration and font caches takes several milliseconds, which start-up
+// spends while the GL driver loads.
+void prepareFontResolver();
+
 // Forgets cached name look-ups (for tests that change search paths).
 void purgeFontResolverCache();
 
