@@ -1,6 +1,8 @@
 // Loading the two signed script archives of start-up, 200 modules of about
 // 2 KB each in both, into package.preload: reading, deciphering, inflating
 // and compiling, as the application delegate does before "require 'main'".
+// The prepared form starts both archives' preparation first, as start-up
+// does while the GL driver loads: its CPU time is the main thread's share.
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +70,7 @@ class Archives {
   bool ok_ = false;
 };
 
-void BM_LoadTwoSignedArchives(benchmark::State& state) {
+void loadTwoSignedArchives(benchmark::State& state, bool prepared) {
   // Packed once: the benchmark function runs several times.
   static const Archives archives;
   if (!archives.ok()) {
@@ -85,6 +87,10 @@ void BM_LoadTwoSignedArchives(benchmark::State& state) {
   const std::string game = archives.archive("game.zip");
   const std::string framework = archives.archive("framework_precompiled.zip");
   for (auto _ : state) {
+    if (prepared) {
+      stack->prepareChunksFromArchive(game.c_str());
+      stack->prepareChunksFromArchive(framework.c_str());
+    }
     if (!stack->loadChunksFromArchive(game.c_str()) || !stack->loadChunksFromArchive(framework.c_str())) {
       state.SkipWithError("an archive did not load");
       break;
@@ -94,6 +100,10 @@ void BM_LoadTwoSignedArchives(benchmark::State& state) {
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
 }
 
+void BM_LoadTwoSignedArchives(benchmark::State& state) { loadTwoSignedArchives(state, false); }
+void BM_LoadTwoPreparedArchives(benchmark::State& state) { loadTwoSignedArchives(state, true); }
+
 BENCHMARK(BM_LoadTwoSignedArchives)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadTwoPreparedArchives)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

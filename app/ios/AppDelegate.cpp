@@ -12,6 +12,24 @@
 using namespace cocos2d;
 using CocosDenshion::SimpleAudioEngine;
 
+namespace {
+
+// The framework archive loads second, so its modules win over the game's.
+const char* const kScriptArchives[] = {"res/game.zip", "res/framework_precompiled.zip"};
+
+void setScriptCipher(CCLuaStack* stack) {
+  ScriptCipher cipher = ScriptCipher::fromSettings(HostSettings::shared());
+  stack->setCipherKeyAndSign(cipher.key.data(), static_cast<int>(cipher.key.size()), cipher.signature.data(),
+                             static_cast<int>(cipher.signature.size()));
+}
+
+}  // namespace
+
+void AppDelegate::prepareScripts(CCLuaStack* stack) {
+  setScriptCipher(stack);
+  for (const char* archive : kScriptArchives) stack->prepareChunksFromArchive(archive);
+}
+
 AppDelegate::~AppDelegate() {
   SimpleAudioEngine::sharedEngine();
   SimpleAudioEngine::end();
@@ -29,12 +47,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
 
   CCLuaStack* stack = engine->getLuaStack();
-  ScriptCipher cipher = ScriptCipher::fromSettings(HostSettings::shared());
-  stack->setCipherKeyAndSign(cipher.key.data(), static_cast<int>(cipher.key.size()), cipher.signature.data(),
-                             static_cast<int>(cipher.signature.size()));
-  // The framework archive loads second, so its modules win over the game's.
-  stack->loadChunksFromArchive("res/game.zip");
-  stack->loadChunksFromArchive("res/framework_precompiled.zip");
+  setScriptCipher(stack);
+  for (const char* archive : kScriptArchives) stack->loadChunksFromArchive(archive);
   ServiceLayer::shared().record("script", "require 'main'");
   stack->executeString("require 'main'");
   mainFailed_ = stack->lastCallFailed();

@@ -26,6 +26,7 @@
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCApplication.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
+#include "scripting/lua/engine/CCLuaEngine.h"
 
 using namespace cocos2d;
 
@@ -147,6 +148,13 @@ bool PlayerOptions::parse(const std::vector<std::string>& arguments, PlayerOptio
   }
   *options = parsed;
   return true;
+}
+
+void PlayerSession::whileContextLoads() {
+  LuaEngineSession::whileContextLoads();
+  // Only the launch of this application loads these archives.
+  if (dynamic_cast<AppDelegate*>(CCApplication::sharedApplication()) != nullptr)
+    AppDelegate::prepareScripts(CCLuaEngine::defaultEngine()->getLuaStack());
 }
 
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}

@@ -42,6 +42,13 @@ struct PlayerOptions {
 // player at a time.
 class AppController;
 
+// The player's engine session: while the GL driver loads, it also starts
+// preparing the launch's script archives.
+class PlayerSession : public cocos2d::LuaEngineSession {
+ protected:
+  void whileContextLoads() override;
+};
+
 class Player {
  public:
   explicit Player(PlayerOptions options);
@@ -76,7 +83,7 @@ class Player {
   PlayerOptions options_;
   // A pipe a start-up benchmark handed over; -1 when none.
   int firstFrameNotice_ = -1;
-  cocos2d::LuaEngineSession session_;
+  PlayerSession session_;
   std::unique_ptr<cocos2d::InputScript> inputScript_;
   std::unique_ptr<cocos2d::InputScriptPlayer> inputPlayer_;
   std::unique_ptr<AppController> controller_;

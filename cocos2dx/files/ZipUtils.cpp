@@ -225,13 +225,18 @@ int ccDecompressCczFile(const char* path, unsigned char** out) {
 }
 
 CCZipFile* CCZipFile::createWithBuffer(const void* data, unsigned long size) {
+  CCZipFile* zip = newWithBuffer(data, size);
+  if (zip != nullptr) zip->autorelease();
+  return zip;
+}
+
+CCZipFile* CCZipFile::newWithBuffer(const void* data, unsigned long size) {
   if (!data || size == 0) return nullptr;
   auto* zip = new CCZipFile();
   if (!zip->openBuffer(data, size)) {
     zip->release();
     return nullptr;
   }
-  zip->autorelease();
   return zip;
 }
 

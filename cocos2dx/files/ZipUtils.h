@@ -52,6 +52,9 @@ class CCZipFile : public CCObject, public TypeInfo {
  public:
   // Autoreleased, or null for a null/empty block or one that is not a zip archive.
   static CCZipFile* createWithBuffer(const void* data, unsigned long size);
+  // The same, not autoreleased: the caller releases it. For threads other
+  // than the main one, whose pool is not theirs to use.
+  static CCZipFile* newWithBuffer(const void* data, unsigned long size);
   ~CCZipFile() override;
 
   // Entry names in central-directory order; each call makes the entry current.

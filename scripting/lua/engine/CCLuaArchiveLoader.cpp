@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -18,7 +19,6 @@ extern "C" {
 }
 
 #include "cocos2dx/base/ByteBuffer.h"
-#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ZipUtils.h"
@@ -41,17 +41,6 @@ int loadChunkFromBuffer(lua_State* L, const char* chunk, int chunkSize, const ch
 
 namespace {
 
-// One entry on its way into package.preload: its plain source, then either
-// its compiled chunk (Lua's binary form, made from that source in this
-// process, never read from outside) or the compiler's message.
-struct PendingChunk {
-  std::string name;
-  std::vector<unsigned char> source;
-  std::string compiled;
-  std::string error;
-  bool ok = false;
-};
-
 int appendDump(lua_State*, const void* bytes, size_t size, void* out) {
   try {
     static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
@@ -64,11 +53,11 @@ int appendDump(lua_State*, const void* bytes, size_t size, void* out) {
 // Compiling is most of an archive's load. Workers compile in states of their
 // own and hand back binary chunks, which the main state loads far faster than
 // source; the main state itself is only touched on the calling thread.
-void compileChunks(std::vector<PendingChunk>& chunks, size_t first, size_t step) {
+void compileChunks(std::vector<CCLuaPendingChunk>& chunks, size_t first, size_t step) {
   lua_State* L = luaL_newstate();
   if (L == nullptr) return;
   for (size_t i = first; i < chunks.size(); i += step) {
-    PendingChunk& chunk = chunks[i];
+    CCLuaPendingChunk& chunk = chunks[i];
     const char* bytes = chunk.source.empty() ? "" : reinterpret_cast<const char*>(chunk.source.data());
     if (luaL_loadbuffer(L, bytes, chunk.source.size(), chunk.name.c_str()) == 0) {
       chunk.ok = lua_dump(L, appendDump, &chunk.compiled) == 0;
@@ -82,7 +71,7 @@ void compileChunks(std::vector<PendingChunk>& chunks, size_t first, size_t step)
   lua_close(L);
 }
 
-void compileAll(std::vector<PendingChunk>& chunks) {
+void compileAll(std::vector<CCLuaPendingChunk>& chunks) {
   constexpr size_t kChunksPerWorker = 16;
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t workers = std::min<size_t>({4, cores, chunks.size() / kChunksPerWorker});
@@ -96,7 +85,7 @@ void compileAll(std::vector<PendingChunk>& chunks) {
   } catch (const std::system_error&) {
     // No thread to be had: this one compiles the rest as well.
     for (std::thread& thread : threads) thread.join();
-    for (PendingChunk& chunk : chunks) chunk.compiled.clear(), chunk.error.clear(), chunk.ok = false;
+    for (CCLuaPendingChunk& chunk : chunks) chunk.compiled.clear(), chunk.error.clear(), chunk.ok = false;
     compileChunks(chunks, 0, 1);
     return;
   }
@@ -104,17 +93,16 @@ void compileAll(std::vector<PendingChunk>& chunks) {
   for (std::thread& thread : threads) thread.join();
 }
 
-// Stores each entry's chunk in the table at preloadIndex. A bad entry is
-// skipped with a log line and the walk goes on; the archive as a whole may
-// inflate to no more than its budget, and no two entries may share data (a
-// few bytes of directory could otherwise inflate one large entry many times).
-void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex, const std::string& archiveName) {
+// Reads, deciphers and compiles each entry. A bad entry is skipped with a log
+// line and the walk goes on; the archive as a whole may inflate to no more
+// than its budget, and no two entries may share data (a few bytes of
+// directory could otherwise inflate one large entry many times).
+void prepareEntries(CCZipFile* zip, const CCLuaCipher& cipher, uint64_t budget, const std::string& archiveName,
+                    std::vector<CCLuaPendingChunk>* out) {
   const char* archive = archiveName.c_str();
   std::set<std::string> seen;
   std::map<uint64_t, uint64_t> taken;  // data ranges read so far, begin -> end
-  uint64_t budget = ccArchiveInflateBudget();
-  CCLuaStack* stack = CCLuaStack::stackForState(L);
-  std::vector<PendingChunk> chunks;
+  std::vector<CCLuaPendingChunk>& chunks = *out;
   std::string name;
   for (bool more = zip->goToFirstEntry(&name); more; more = zip->goToNextEntry(&name)) {
     if (name.empty()) {
@@ -161,16 +149,48 @@ void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex, const st
       CCLog("[LUA ERROR] module \"%s\" of \"%s\" is too large", name.c_str(), archive);
       continue;
     }
-    PendingChunk chunk;
+    CCLuaPendingChunk chunk;
     chunk.name = name;
     // Ciphertext that does not decipher loads as an empty chunk.
-    if (stack == nullptr || !stack->decipherIfSigned(bytes.data(), bytes.size(), &chunk.source))
+    if (!cipher.decipherIfSigned(bytes.data(), bytes.size(), &chunk.source))
       chunk.source.assign(bytes.data(), bytes.data() + bytes.size());
     chunks.push_back(std::move(chunk));
   }
 
   compileAll(chunks);
-  for (PendingChunk& chunk : chunks) {
+}
+
+CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCipher& cipher, uint64_t budget) {
+  CCLuaPreparedArchive prepared;
+  unsigned long size = 0;
+  unsigned char* raw = CCFileUtils::sharedFileUtils()->getFileData(fullPath.c_str(), "rb", &size);
+  ByteBuffer file(raw, size);
+  if (!file) return prepared;
+
+  std::vector<unsigned char> plain;
+  const unsigned char* archive = file.data();
+  unsigned long archiveSize = file.size();
+  if (cipher.decipherIfSigned(file.data(), file.size(), &plain)) {
+    file = ByteBuffer();
+    archive = plain.data();
+    archiveSize = plain.size();
+  }
+  // Not autoreleased: this may run on a worker thread. It goes before its bytes.
+  CCZipFile* zip = archive != nullptr ? CCZipFile::newWithBuffer(archive, archiveSize) : nullptr;
+  if (zip == nullptr) {
+    CCLog("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str());
+    return prepared;
+  }
+  prepared.readable = true;
+  prepareEntries(zip, cipher, budget, fullPath, &prepared.chunks);
+  zip->release();
+  return prepared;
+}
+
+// Stores each compiled chunk in the table at preloadIndex.
+void storeChunks(lua_State* L, int preloadIndex, std::vector<CCLuaPendingChunk>& chunks,
+                 const std::string& archiveName) {
+  for (CCLuaPendingChunk& chunk : chunks) {
     if (chunk.ok) {
       if (luaL_loadbuffer(L, chunk.compiled.data(), chunk.compiled.size(), chunk.name.c_str()) == 0) {
         lua_setfield(L, preloadIndex, chunk.name.c_str());
@@ -179,11 +199,36 @@ void loadArchiveEntries(lua_State* L, CCZipFile* zip, int preloadIndex, const st
       chunk.error = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "(no message)";
       lua_pop(L, 1);
     }
-    CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", chunk.name.c_str(), archive, chunk.error.c_str());
+    CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", chunk.name.c_str(), archiveName.c_str(),
+          chunk.error.c_str());
   }
 }
 
 }  // namespace
+
+CCLuaArchivePreparation::CCLuaArchivePreparation(std::string fullPath, CCLuaCipher cipher, uint64_t inflateBudget)
+    : fullPath_(std::move(fullPath)), cipher_(std::move(cipher)), inflateBudget_(inflateBudget) {
+  try {
+    thread_ = std::thread([this] { result_ = prepareArchive(fullPath_, cipher_, inflateBudget_); });
+  } catch (const std::system_error&) {
+    // No thread to be had: result() prepares on the caller's.
+  }
+}
+
+CCLuaArchivePreparation::~CCLuaArchivePreparation() {
+  if (thread_.joinable()) thread_.join();
+}
+
+CCLuaPreparedArchive& CCLuaArchivePreparation::result() {
+  if (!done_) {
+    if (thread_.joinable())
+      thread_.join();
+    else
+      result_ = prepareArchive(fullPath_, cipher_, inflateBudget_);
+    done_ = true;
+  }
+  return result_;
+}
 
 int CCLuaLoadChunksFromZIP(lua_State* L) {
   const int argc = lua_gettop(L);
@@ -196,45 +241,29 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
   const std::string path = lua_tostring(L, argc);
   lua_settop(L, 0);
 
-  CCFileUtils* files = CCFileUtils::sharedFileUtils();
-  const std::string fullPath = files->fullPathForFilename(path.c_str());
-  unsigned long size = 0;
-  unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
-  ByteBuffer file(raw, size);
-  if (!file) {
-    lua_pushboolean(L, 0);
-    return 1;
-  }
-
-  std::vector<unsigned char> plain;
-  const unsigned char* archive = file.data();
-  unsigned long archiveSize = file.size();
+  const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str());
   CCLuaStack* stack = CCLuaStack::stackForState(L);
-  if (stack != nullptr && stack->decipherIfSigned(file.data(), file.size(), &plain)) {
-    file = ByteBuffer();
-    archive = plain.data();
-    archiveSize = plain.size();
-  }
+  const CCLuaCipher cipher = stack != nullptr ? stack->cipher() : CCLuaCipher();
+  std::unique_ptr<CCLuaArchivePreparation> preparation =
+      stack != nullptr ? stack->takeArchivePreparation(fullPath) : nullptr;
+  // A preparation made under another cipher read other bytes: this load reads afresh.
+  CCLuaPreparedArchive archive = preparation != nullptr && preparation->cipher() == cipher
+                                     ? std::move(preparation->result())
+                                     : prepareArchive(fullPath, cipher, ccArchiveInflateBudget());
+  preparation.reset();
 
   bool loaded = false;
-  // The archive reader must be gone before its bytes are released.
-  CCAutoreleasePoolStack::sharedPoolManager()->push();
-  CCZipFile* zip = archive != nullptr ? CCZipFile::createWithBuffer(archive, archiveSize) : nullptr;
-  if (zip != nullptr) {
+  if (archive.readable) {
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
       lua_getfield(L, -1, "preload");
       if (lua_istable(L, -1)) {
-        loadArchiveEntries(L, zip, lua_gettop(L), fullPath);
+        storeChunks(L, lua_gettop(L), archive.chunks, fullPath);
         loaded = true;
       }
     }
     lua_settop(L, 0);
-  } else {
-    CCLog("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str());
   }
-  CCAutoreleasePoolStack::sharedPoolManager()->pop();
-
   lua_pushboolean(L, loaded);
   return 1;
 }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
 extern "C" {
 #include <lua.h>
 }
+
+#include "scripting/lua/engine/CCLuaStack.h"
 
 namespace cocos2d {
 
@@ -11,6 +18,49 @@ namespace cocos2d {
 // package.preload under the entry name. Returns one boolean; entries that fail
 // to load are skipped.
 int CCLuaLoadChunksFromZIP(lua_State* L);
+
+// One archive entry on its way into package.preload: its plain source, then
+// either its compiled chunk (Lua's binary form, made from that source in this
+// process, never read from outside) or the compiler's message.
+struct CCLuaPendingChunk {
+  std::string name;
+  std::vector<unsigned char> source;
+  std::string compiled;
+  std::string error;
+  bool ok = false;
+};
+
+// An archive read, deciphered, inflated and compiled: all of a load but
+// storing the chunks, which needs the Lua state.
+struct CCLuaPreparedArchive {
+  // False when the file could not be read or is no zip archive.
+  bool readable = false;
+  std::vector<CCLuaPendingChunk> chunks;
+};
+
+// Prepares an archive on a thread of its own, started when it is made; its
+// log lines are written as it goes.
+class CCLuaArchivePreparation {
+ public:
+  CCLuaArchivePreparation(std::string fullPath, CCLuaCipher cipher, uint64_t inflateBudget);
+  // Waits for the thread.
+  ~CCLuaArchivePreparation();
+  CCLuaArchivePreparation(const CCLuaArchivePreparation&) = delete;
+  CCLuaArchivePreparation& operator=(const CCLuaArchivePreparation&) = delete;
+
+  const std::string& fullPath() const { return fullPath_; }
+  const CCLuaCipher& cipher() const { return cipher_; }
+  // Waits for the thread (or, when none could be started, prepares here).
+  CCLuaPreparedArchive& result();
+
+ private:
+  std::string fullPath_;
+  CCLuaCipher cipher_;
+  uint64_t inflateBudget_;
+  CCLuaPreparedArchive result_;
+  std::thread thread_;
+  bool done_ = false;
+};
 
 // package.loaders[2]: finds module a.b as a/b.lua along package.path through
 // the file utilities. With the global DEBUG_DISABLE_QUICK_LUA_LOADER set it

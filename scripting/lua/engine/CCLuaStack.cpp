@@ -21,6 +21,7 @@ extern "C" {
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ZipUtils.h"
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "scripting/lua/environment/LuaEnvironment.h"
@@ -504,6 +505,23 @@ bool CCLuaStack::loadChunksFromArchive(const char* archivePath) {
   return loaded;
 }
 
+void CCLuaStack::prepareChunksFromArchive(const char* archivePath) {
+  const std::string fullPath =
+      CCFileUtils::sharedFileUtils()->fullPathForFilename(archivePath != nullptr ? archivePath : "");
+  m_archivePreparations.push_back(
+      std::make_unique<CCLuaArchivePreparation>(fullPath, cipher(), ccArchiveInflateBudget()));
+}
+
+std::unique_ptr<CCLuaArchivePreparation> CCLuaStack::takeArchivePreparation(const std::string& fullPath) {
+  for (auto it = m_archivePreparations.begin(); it != m_archivePreparations.end(); ++it) {
+    if ((*it)->fullPath() != fullPath) continue;
+    std::unique_ptr<CCLuaArchivePreparation> taken = std::move(*it);
+    m_archivePreparations.erase(it);
+    return taken;
+  }
+  return nullptr;
+}
+
 void CCLuaStack::setCipherKeyAndSign(const char* key, int keyLength, const char* sign, int signLength) {
   std::lock_guard<std::mutex> lock(m_cipherMutex);
   m_key.clear();
@@ -528,25 +546,28 @@ bool CCLuaStack::isCipherOn() const {
   return m_cipherOn;
 }
 
+CCLuaCipher CCLuaStack::cipher() const {
+  std::lock_guard<std::mutex> lock(m_cipherMutex);
+  return CCLuaCipher{m_cipherOn, m_key, m_sign};
+}
+
 bool CCLuaStack::decipherIfSigned(const unsigned char* data, unsigned long length,
                                   std::vector<unsigned char>* plain) const {
-  std::vector<unsigned char> key;
-  size_t signLength = 0;
-  {
-    // Copied out so that a long decipherment on the loader thread holds no lock.
-    std::lock_guard<std::mutex> lock(m_cipherMutex);
-    // Without a signature nothing can be recognised as signed, whatever the flag.
-    if (!m_cipherOn || m_sign.empty() || data == nullptr || length < m_sign.size() ||
-        std::memcmp(data, m_sign.data(), m_sign.size()) != 0)
-      return false;
-    key = m_key;
-    signLength = m_sign.size();
-  }
+  // Copied out so that a long decipherment on a loader thread holds no lock.
+  return cipher().decipherIfSigned(data, length, plain);
+}
+
+bool CCLuaCipher::decipherIfSigned(const unsigned char* data, unsigned long length,
+                                   std::vector<unsigned char>* plain) const {
+  // Without a signature nothing can be recognised as signed, whatever the flag.
+  if (!on || sign.empty() || data == nullptr || length < sign.size() ||
+      std::memcmp(data, sign.data(), sign.size()) != 0)
+    return false;
   plain->clear();
-  const unsigned long cipherLength = length - signLength;
+  const unsigned long cipherLength = length - sign.size();
   if (cipherLength > 0xFFFFFFFFul) return true;
   uint32_t plainLength = 0;
-  unsigned char* bytes = xxtea_decrypt(data + signLength, static_cast<uint32_t>(cipherLength), key.data(),
+  unsigned char* bytes = xxtea_decrypt(data + sign.size(), static_cast<uint32_t>(cipherLength), key.data(),
                                        static_cast<uint32_t>(key.size()), &plainLength);
   if (bytes != nullptr) {
     plain->assign(bytes, bytes + plainLength);

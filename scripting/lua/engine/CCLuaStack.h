@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "cocos2dx/base/CCObject.h"
@@ -14,6 +16,19 @@ extern "C" {
 namespace cocos2d {
 
 class CCArray;
+class CCLuaArchivePreparation;
+
+// The script cipher as it stands at one moment, for work away from the stack.
+struct CCLuaCipher {
+  bool on = false;
+  std::vector<unsigned char> key;
+  std::vector<unsigned char> sign;
+
+  // True when on and data begins with the signature; *plain is then the
+  // deciphered rest (empty when it does not decipher).
+  bool decipherIfSigned(const unsigned char* data, unsigned long length, std::vector<unsigned char>* plain) const;
+  bool operator==(const CCLuaCipher& other) const { return on == other.on && key == other.key && sign == other.sign; }
+};
 
 // Owns the one Lua 5.1 state and is the only way native code reaches it:
 // pushes values, makes protected calls through the scripts' message handler
@@ -82,6 +97,15 @@ class CCLuaStack : public CCObject {
 
   // Loads every entry of a (possibly signed) zip archive into package.preload.
   virtual bool loadChunksFromArchive(const char* archivePath);
+  // Starts reading, deciphering, inflating and compiling an archive's entries
+  // on a thread of its own, for a later loadChunksFromArchive of the same file
+  // (start-up does this while the GL driver loads). That load takes the
+  // result, waiting for it if need be, when the cipher is still the one this
+  // call saw, and then only stores the chunks; otherwise it loads afresh.
+  void prepareChunksFromArchive(const char* archivePath);
+  // The preparation of the archive at fullPath, taken from this stack; null
+  // when there is none.
+  std::unique_ptr<CCLuaArchivePreparation> takeArchivePreparation(const std::string& fullPath);
 
   virtual void setCipherKeyAndSign(const char* key, int keyLength, const char* sign, int signLength);
   virtual void clearCipherKeyAndSign();
@@ -94,6 +118,8 @@ class CCLuaStack : public CCObject {
   // decipher).
   bool decipherIfSigned(const unsigned char* data, unsigned long length, std::vector<unsigned char>* plain) const;
   bool isCipherOn() const;
+  // A copy of the cipher as it is now. Safe from any thread.
+  CCLuaCipher cipher() const;
 
   // The clock that the script `print` reads (the system clock by default);
   // false from the clock means it could not be read. Null restores the default.
@@ -116,6 +142,8 @@ class CCLuaStack : public CCObject {
   bool m_cipherOn = false;
   std::vector<unsigned char> m_key;
   std::vector<unsigned char> m_sign;
+
+  std::vector<std::unique_ptr<CCLuaArchivePreparation>> m_archivePreparations;
 };
 
 // Loads a chunk from memory, deciphering it when it is signed under the cipher

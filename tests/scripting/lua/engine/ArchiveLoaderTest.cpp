@@ -213,6 +213,52 @@ TEST_F(Archives, DamagedArchivesNeverCrashTheLoader) {
   }
 }
 
+// A prepared archive loads exactly as an unprepared one: same preload, same
+// log lines, same result, whether its file could be read or not.
+TEST_F(Archives, APreparedArchiveLoadsAsItWouldUnprepared) {
+  const Bytes archive = testing::buildZip({{"main", signedBytes(bytesOf("return 'main'")), Z_DEFLATED},
+                                           {"broken", bytesOf("return = oops"), 0},
+                                           {"util", bytesOf("return 'util'"), 0}});
+  const std::string path = folder.write("game.zip", signedBytes(archive));
+  const std::string notZip = folder.write("notzip.zip", bytesOf("no archive"));
+
+  auto loadAndLog = [&](const std::string& archivePath, bool prepared) {
+    CapturedStdout log;
+    if (prepared) stack->prepareChunksFromArchive(archivePath.c_str());
+    const bool loaded = stack->loadChunksFromArchive(archivePath.c_str());
+    const std::string text = log.text();
+    const std::string contents =
+        eval("require('main') .. ' ' .. require('util') .. ' ' .. tostring(package.preload.broken)");
+    run("package.loaded.main, package.loaded.util, package.preload.main, package.preload.util = nil, nil, nil, nil");
+    return std::to_string(loaded) + " " + contents + "\n" + text;
+  };
+  EXPECT_EQ(loadAndLog(path, true), loadAndLog(path, false));
+  EXPECT_NE(loadAndLog(path, true).find("[LUA ERROR] module \"broken\""), std::string::npos);
+  for (const std::string& unreadable : {notZip, folder.path("missing.zip")}) {
+    CapturedStdout log;
+    stack->prepareChunksFromArchive(unreadable.c_str());
+    EXPECT_FALSE(stack->loadChunksFromArchive(unreadable.c_str())) << unreadable;
+  }
+  EXPECT_EQ(stack->takeArchivePreparation(path), nullptr) << "a load takes its preparation";
+}
+
+// The preparation deciphers with the cipher of its own moment; a load under
+// another cipher reads the file afresh. Preparations never loaded go with the stack.
+TEST_F(Archives, ALoadUnderAnotherCipherDoesNotUseThePreparation) {
+  const std::string path =
+      folder.write("game.zip", signedBytes(testing::buildZip({{"m", bytesOf("return 'deciphered'"), 0}})));
+  stack->clearCipherKeyAndSign();
+  stack->setCipherKeyAndSign("otherkey!!", 10, "KRET", 4);
+  stack->prepareChunksFromArchive(path.c_str());
+  stack->setCipherKeyAndSign(kKey.data(), 10, "KRET", 4);
+  EXPECT_TRUE(stack->loadChunksFromArchive(path.c_str()));
+  EXPECT_EQ(eval("require('m')"), "deciphered");
+
+  stack->prepareChunksFromArchive(
+      folder.write("unused.zip", testing::buildZip({{"u", bytesOf("return 1"), 0}})).c_str());
+  stack->prepareChunksFromArchive(path.c_str());
+}
+
 TEST_F(Archives, ScriptFilesRunThroughTheCipher) {
   const std::string path = folder.write("run.lua", signedBytes(bytesOf("ranFile = true return 21 * 2")));
   EXPECT_EQ(engine->runFile(path.c_str()), 42);
