@@ -2,7 +2,9 @@
 // also run against the peer by compare-peer.sh) on a 16 x 16 headless view,
 // where rasterising costs next to nothing: 10,000 sprites in one batch node,
 // moved by a Lua update, by actions, or not at all. A frame is the director's
-// main loop: scheduler (Lua, actions), visit, quad upload and draw.
+// main loop: scheduler (Lua, actions), visit, quad upload and draw. The
+// step-only frame runs the Lua update's own arithmetic and tells no sprite:
+// what the Lua-moved frame costs before any bound call or engine work.
 
 #include <benchmark/benchmark.h>
 
@@ -54,9 +56,11 @@ void runScene(benchmark::State& state, const char* mode) {
 void BM_SpriteSceneLuaMoved(benchmark::State& state) { runScene(state, "lua"); }
 void BM_SpriteSceneActions(benchmark::State& state) { runScene(state, "actions"); }
 void BM_SpriteSceneStatic(benchmark::State& state) { runScene(state, "static"); }
+void BM_SpriteSceneLuaStepOnly(benchmark::State& state) { runScene(state, "step"); }
 
 BENCHMARK(BM_SpriteSceneLuaMoved)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteSceneActions)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteSceneStatic)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteSceneLuaStepOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,9 +7,11 @@
 --                       960 x 640 whatever the screen, so a small screen leaves
 --                       out the rasterising and not the engine's work
 --   --count N           number of sprites (default 10000)
---   --mode lua|actions|static
+--   --mode lua|actions|static|step
 --                       moved by a Lua update each frame, by the engine's
---                       actions (the peer has none: moved from Lua), or not at all
+--                       actions (the peer has none: moved from Lua), or not at
+--                       all; step (engine only) runs the Lua update's arithmetic
+--                       but tells no sprite, which leaves the bound calls out
 --   --frames N          the peer quits after N frames and prints its time (default 600)
 
 local options = {width = 960, height = 640, count = 10000, mode = "lua", frames = 600}
@@ -25,7 +27,7 @@ local function readOptions(list)
     elseif name == "--count" and tonumber(value) then
       options.count = math.floor(tonumber(value))
       i = i + 1
-    elseif name == "--mode" and (value == "lua" or value == "actions" or value == "static") then
+    elseif name == "--mode" and (value == "lua" or value == "actions" or value == "static" or value == "step") then
       options.mode = value
       i = i + 1
     elseif name == "--frames" and tonumber(value) then
@@ -120,6 +122,8 @@ if options.mode == "lua" then
     step(1 / 60)
     for i = 1, options.count do sprites[i]:setPosition(xs[i], ys[i]) end
   end, 0, false)
+elseif options.mode == "step" then
+  CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() step(1 / 60) end, 0, false)
 end
 
 local director = CCDirector:sharedDirector()
