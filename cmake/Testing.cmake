@@ -50,10 +50,13 @@ function(varnowe_add_test)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  # Mesa rasterises on the calling thread: the exit leak check then has no
-  # renderer threads to stop (its tracer can crash stopping them).
+  # Mesa rasterises on the calling thread and keeps no shader disk cache (whose
+  # writer thread it stops at exit): the exit leak check then has no driver
+  # threads to stop (its tracer can crash stopping them). No cache also keeps
+  # the tests from depending on what earlier runs left in the home folder.
   set(env
     "LP_NUM_THREADS=0"
+    "MESA_SHADER_CACHE_DISABLE=true"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
