@@ -97,12 +97,12 @@ void compileAll(std::vector<CCLuaPendingChunk>& chunks) {
 // line and the walk goes on; the archive as a whole may inflate to no more
 // than its budget, and no two entries may share data (a few bytes of
 // directory could otherwise inflate one large entry many times).
-void prepareEntries(CCZipFile* zip, const CCLuaCipher& cipher, uint64_t budget, const std::string& archiveName,
-                    std::vector<CCLuaPendingChunk>* out) {
+std::vector<CCLuaPendingChunk> prepareEntries(CCZipFile* zip, const CCLuaCipher& cipher, uint64_t budget,
+                                              const std::string& archiveName) {
   const char* archive = archiveName.c_str();
   std::set<std::string> seen;
   std::map<uint64_t, uint64_t> taken;  // data ranges read so far, begin -> end
-  std::vector<CCLuaPendingChunk>& chunks = *out;
+  std::vector<CCLuaPendingChunk> chunks;
   std::string name;
   for (bool more = zip->goToFirstEntry(&name); more; more = zip->goToNextEntry(&name)) {
     if (name.empty()) {
@@ -158,6 +158,7 @@ void prepareEntries(CCZipFile* zip, const CCLuaCipher& cipher, uint64_t budget, 
   }
 
   compileAll(chunks);
+  return chunks;
 }
 
 CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCipher& cipher, uint64_t budget) {
@@ -182,7 +183,7 @@ CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCiph
     return prepared;
   }
   prepared.readable = true;
-  prepareEntries(zip, cipher, budget, fullPath, &prepared.chunks);
+  prepared.chunks = prepareEntries(zip, cipher, budget, fullPath);
   zip->release();
   return prepared;
 }
@@ -211,7 +212,8 @@ CCLuaArchivePreparation::CCLuaArchivePreparation(std::string fullPath, CCLuaCiph
   try {
     thread_ = std::thread([this] { result_ = prepareArchive(fullPath_, cipher_, inflateBudget_); });
   } catch (const std::system_error&) {
-    // No thread to be had: result() prepares on the caller's.
+    // No thread to be had: prepared here and now.
+    result_ = prepareArchive(fullPath_, cipher_, inflateBudget_);
   }
 }
 
@@ -220,13 +222,7 @@ CCLuaArchivePreparation::~CCLuaArchivePreparation() {
 }
 
 CCLuaPreparedArchive& CCLuaArchivePreparation::result() {
-  if (!done_) {
-    if (thread_.joinable())
-      thread_.join();
-    else
-      result_ = prepareArchive(fullPath_, cipher_, inflateBudget_);
-    done_ = true;
-  }
+  if (thread_.joinable()) thread_.join();
   return result_;
 }
 

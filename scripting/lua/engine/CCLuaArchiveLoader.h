@@ -38,8 +38,8 @@ struct CCLuaPreparedArchive {
   std::vector<CCLuaPendingChunk> chunks;
 };
 
-// Prepares an archive on a thread of its own, started when it is made; its
-// log lines are written as it goes.
+// Prepares an archive on a thread of its own, started when it is made (or,
+// when no thread can be had, at once); its log lines are written as it goes.
 class CCLuaArchivePreparation {
  public:
   CCLuaArchivePreparation(std::string fullPath, CCLuaCipher cipher, uint64_t inflateBudget);
@@ -50,7 +50,7 @@ class CCLuaArchivePreparation {
 
   const std::string& fullPath() const { return fullPath_; }
   const CCLuaCipher& cipher() const { return cipher_; }
-  // Waits for the thread (or, when none could be started, prepares here).
+  // Waits for the thread.
   CCLuaPreparedArchive& result();
 
  private:
@@ -59,7 +59,6 @@ class CCLuaArchivePreparation {
   uint64_t inflateBudget_;
   CCLuaPreparedArchive result_;
   std::thread thread_;
-  bool done_ = false;
 };
 
 // package.loaders[2]: finds module a.b as a/b.lua along package.path through
