@@ -1,6 +1,6 @@
 // The hand-written functions of the readers for scripts: delete on a shared
-// reader, action manager, timeline cache or node reader, the scene reader's purge, the design size of a file and the
-// version number of a text.
+// reader, action manager, timeline cache or node reader, the scene reader's
+// purge, the design size of a file and the version number of a text.
 
 #include <iterator>
 
