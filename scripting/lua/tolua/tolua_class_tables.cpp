@@ -350,8 +350,8 @@ int classCallEvent(lua_State* L) {
 // accessors (".get", ".geti"), so a class is switched only then, on the first
 // push of one of its objects, and back when a binding adds accessors later.
 // An object that gets a peer table gets its class's peer metatable: the same
-// events with indexUserdata as __index, the class metatable above it and as
-// what getmetatable answers, and the class's type name and bases.
+// events and collector with indexUserdata as __index, the class metatable
+// above it and as what getmetatable answers, and the class's type name and bases.
 char kFastLookupKey;
 const char kFastLookupUsed[] = "tolua_fast_lookup";
 const char kPeerMetatable[] = ".peer";
@@ -497,7 +497,9 @@ void pushPeerMetatable(lua_State* L, int index) {
     bool copied = lua_type(L, -2) == LUA_TLIGHTUSERDATA;
     if (lua_type(L, -2) == LUA_TSTRING) {
       const char* key = lua_tostring(L, -2);
-      copied = (key[0] == '_' && key[1] == '_') || std::strcmp(key, "tolua_ubox") == 0;
+      // The runtime's collector is read from the userdata's own metatable.
+      copied = (key[0] == '_' && key[1] == '_') || std::strcmp(key, "tolua_ubox") == 0 ||
+               std::strcmp(key, ".collector") == 0;
     }
     if (copied) {
       lua_pushvalue(L, -2);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCString.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -94,6 +95,22 @@ TEST_F(ObjectBindings, UpdateReachesTheVirtualFunction) {
   EXPECT_EQ(recorder->last, 0.5f);
   run("r = nil");
   recorder->release();
+}
+
+// Fields a script adds give an object a peer table; collecting it still runs
+// its class's collector, not the runtime's default, which would free() it.
+TEST_F(ObjectBindings, ObjectsWithScriptFieldsAreCollectedByTheirClass) {
+  CCArray* keep = CCArray::create();
+  keep->retain();
+  luaPushEngineObject(L, keep, "CCArray");
+  lua_setglobal(L, "keep");
+  run("local camera = CCCamera:new_local() camera.note = 'seen' keep:addObject(camera) "
+      "local point = CCPoint:new_local(1, 2) point.label = 'kept' "
+      "camera, point = nil, nil collectgarbage('collect')");
+  ASSERT_EQ(keep->count(), 1u);
+  EXPECT_EQ(keep->objectAtIndex(0)->retainCount(), 1u) << "the collector gave back the script's reference only";
+  run("keep = nil");
+  keep->release();
 }
 
 }  // namespace
