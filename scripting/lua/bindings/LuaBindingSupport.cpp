@@ -40,10 +40,25 @@ void luaRaiseEnumError(lua_State* L, lua_Number number, const char* enumeration)
   }  // luaL_error does not return
 }
 
+namespace {
+
+[[noreturn]] void raiseDeletedValue(lua_State* L, int index) {
+  luaL_error(L, "deleted value in argument #%d", index);
+  for (;;) {
+  }  // luaL_error does not return
+}
+
+}  // namespace
+
 void* luaValueArgument(lua_State* L, int index) {
   void* value = tolua_tousertype(L, index, nullptr);
-  if (value == nullptr) luaL_error(L, "deleted value in argument #%d", index);
+  if (value == nullptr) raiseDeletedValue(L, index);
   return value;
+}
+
+void luaRequireLiveArgument(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return;
+  if (*static_cast<void**>(lua_touserdata(L, index)) == nullptr) raiseDeletedValue(L, index);
 }
 
 namespace {

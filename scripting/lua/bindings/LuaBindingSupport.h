@@ -139,6 +139,11 @@ void luaCollect(T* pointer) {
 // passed; raises "deleted value in argument #<index>" when delete emptied it.
 void* luaValueArgument(lua_State* L, int index);
 
+// Raises the error of luaValueArgument when the argument at index is a
+// userdata that holds nothing any more: delete emptied it, or the engine
+// object it stands for died. Nil and an absent argument pass.
+void luaRequireLiveArgument(lua_State* L, int index);
+
 // After delete freed the value held by the userdata at index: the userdata
 // holds null from now on (later calls raise the self error instead of reaching
 // freed memory) and the runtime forgets the address, so a new value that gets

@@ -283,9 +283,30 @@ local function self_check_first(header, body)
   return header .. body
 end
 
+-- A value parameter, by value or by reference, and a parameter that refuses
+-- nil must not read as null: a userdata that delete emptied, or whose engine
+-- object died, raises the dead value's error. All of them are tested before
+-- anything is converted, for the same reason as self.
+local function live_values_first(header, body)
+  local seen, checks = {}, {}
+  for index in body:gmatch("tolua_isvaluenil%(tolua_S,(%d+),&tolua_err%) || !tolua_isusertype%(") do
+    if not seen[index] then
+      seen[index] = true
+      checks[#checks + 1] = "  cocos2d::luaRequireLiveArgument(tolua_S," .. index .. ");\n"
+    end
+  end
+  if #checks == 0 then return header .. body end
+  local _, stop = body:find("\n%s*if %(!self%) tolua_error%([^\n]*\n#endif\n")
+  if not stop then _, stop = body:find("\n else\n#endif\n {\n", 1, true) end
+  if not stop then _, stop = body:find("\n else\n {\n", 1, true) end
+  if not stop then return header .. body end
+  return header .. body:sub(1, stop) .. table.concat(checks) .. body:sub(stop + 1)
+end
+
 function post_output_hook(package)
   local code = customise(table.concat(collected))
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", self_check_first)
+  code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", live_values_first)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", reorder_checks)
   code = fast_checks(code)
   collected = nil

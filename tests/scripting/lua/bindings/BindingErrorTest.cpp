@@ -1,5 +1,6 @@
 // Error texts of bound functions, byte for byte.
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -77,6 +78,26 @@ TEST_F(BindingErrors, DeletedValueRaisesTheSelfErrorInsteadOfReachingFreedMemory
   EXPECT_EQ(errorOf("return c.r"), "invalid 'self' in accessing variable 'r'");
   EXPECT_EQ(errorOf("c:delete()"), positioned("invalid 'self' in function 'delete'"));
   EXPECT_EQ(errorOf("return ccc3BEqual(c, c)"), positioned("deleted value in argument #1"));
+}
+
+// A value argument taken by reference, and an object where nil is refused,
+// must still hold something: a deleted value or a dead engine object raises
+// the deleted value's error before the engine is reached.
+TEST_F(BindingErrors, DeadArgumentsAreRefusedWhereNilIsRefused) {
+  run("node = CCNode:create() node:retain() node:setColor(ccc3(1, 2, 3)) "
+      "colour = ccColor3B:new() colour:delete() gone = CCNode:create()");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  EXPECT_EQ(errorOf("gone:getTag()"), positioned("invalid 'self' in function 'getTag'"));
+  struct Case {
+    const char* code;
+    const char* expected;
+  };
+  for (auto [code, expected] : {Case{"node:setColor(colour)", "deleted value in argument #2"},
+                                {"CCMenuItemLabel:create(gone)", "deleted value in argument #2"}})
+    EXPECT_EQ(errorOf(code), positioned(expected)) << code;
+  EXPECT_EQ(eval("node:getColor().g"), "2");
+  run("node:release()");
 }
 
 TEST_F(BindingErrors, DestroyedEngineObjectRaisesTheSelfError) {

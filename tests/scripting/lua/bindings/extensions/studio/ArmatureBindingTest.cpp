@@ -305,6 +305,12 @@ TEST_F(ArmatureBinding, SkinFunctions) {
   EXPECT_EQ(eval("tolua.type(s:nodeToWorldTransformAR())"), "CCAffineTransform");
   run("s:updateArmatureTransform() s:updateTransform()");
   run("n = CCSkin:new() n:release()");
+
+  // The skin data of a skin that died is refused, not bound to nothing.
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  run("oldView = CCSkin:create():getSkinData()");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  EXPECT_EQ(errorOf("s:setSkinData(oldView)"), positioned("deleted value in argument #2"));
 }
 
 TEST_F(ArmatureBinding, ObjectsMadeWithNewAreReadyForUse) {
