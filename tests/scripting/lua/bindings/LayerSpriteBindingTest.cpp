@@ -162,7 +162,24 @@ TEST_F(LayerSpriteBinding, GraySpriteCreateFormsDrawInGrey) {
   run("grey = CCGraySprite:create(file):getShaderProgram()");
   EXPECT_EQ(eval("grey == CCGraySprite:create():getShaderProgram()"), "true");
   EXPECT_EQ(eval("grey ~= CCSprite:create(file):getShaderProgram()"), "true");
-  EXPECT_EQ(errorOf("CCGraySprite:create(true)"), positioned(argumentError("create", 2, "boolean", "string")));
+  // The longest form is tried first, so a call that fits no form reports the
+  // shortest form's failure.
+  struct Failure {
+    const char* call;
+    const char* function;
+    int index;
+    const char* given;
+    const char* expected;
+  };
+  for (auto [call, function, index, given, expected] : {
+           Failure{"CCGraySprite:create(true)", "create", 2, "boolean", "[no object]"},
+           {"CCGraySprite:create(file, 5)", "create", 2, "string", "[no object]"},
+           {"CCGraySprite:createWithTexture(true)", "createWithTexture", 2, "boolean", "CCTexture2D"},
+           {"CCGraySprite:createWithTexture(CCSprite:create(file):getTexture(), 5)", "createWithTexture", 3, "number",
+            "[no object]"},
+       })
+    EXPECT_EQ(errorOf(call), positioned(argumentError(function, index, given, expected))) << call;
+  EXPECT_EQ(eval("CCGraySprite:create(5)"), "nil") << "a number passes as the file name \"5\"";
 }
 
 TEST_F(LayerSpriteBinding, SpriteStateFramesAndTextures) {
