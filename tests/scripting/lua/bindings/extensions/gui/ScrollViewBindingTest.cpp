@@ -80,6 +80,11 @@ TEST_F(ScrollViewBinding, ZoomOverloads) {
   EXPECT_EQ(errorHead("v:setZoomScale('big')"), positioned("error in function 'setZoomScale'."));
   EXPECT_EQ(eval("v:getScriptHandler(CCScrollView.kScrollViewScroll)"), "0");
   EXPECT_EQ(errorHead("v:addChild(1, 2, 3)"), positioned("error in function 'addChild'."));
+  // The forms are tried from one argument to three; the last one reports.
+  EXPECT_EQ(errorOf("v:addChild(CCNode:create(), 1, 2, 3)"),
+            positioned(argumentError("addChild", 5, "number", "[no object]")));
+  run("v:addChild(CCNode:create(), 4, 9)");
+  EXPECT_EQ(eval("v:getContainer():getChildByTag(9):getZOrder()"), "4");
   EXPECT_EQ(errorHead("CCScrollView.addChild(nil, CCNode:create())"),
             positioned("invalid 'self' in function 'addChild'"));
 }
