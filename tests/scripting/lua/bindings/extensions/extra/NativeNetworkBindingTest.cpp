@@ -58,7 +58,15 @@ TEST_F(NativeBinding, SecondCreateChangesNothingAndCancelTellsNobody) {
 }
 
 TEST_F(NativeBinding, ShowAlertNeedsAFunctionAndAnAlert) {
-  EXPECT_EQ(errorOf("CCNative:showAlert(nil)"), positioned(argumentError("showAlert", 2, "nil", "[not function]")));
+  struct Case {
+    const char* call;
+    const char* given;
+    const char* expected;
+  };
+  for (auto [call, given, expected] : {Case{"CCNative:showAlert(nil)", "nil", "value"},
+                                       {"CCNative:showAlert(5)", "number", "[not function]"},
+                                       {"CCNative:showAlert()", "[no object]", "[not function]"}})
+    EXPECT_EQ(errorOf(call), positioned(argumentError("showAlert", 2, given, expected))) << call;
   run("CCNative:showAlert(function() end)");
   EXPECT_FALSE(CCNativeIOS::sharedInstance()->isAlertShown());
   EXPECT_EQ(number("CCNative:addAlertButton('x')"), 0);
