@@ -57,7 +57,7 @@ class CCTextureCache : public CCObject {
   CCDictionary* snapshotTextures();
 
   // GL contexts are never lost on this platform.
-  void reloadAllTextures() {}
+  static void reloadAllTextures() {}
   void dumpCachedTextureInfo();
 
   // Completes one decoded image; scheduled every frame while loads are pending.

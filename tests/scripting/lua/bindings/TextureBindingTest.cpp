@@ -68,6 +68,12 @@ TEST_F(TextureBindings, CachedTexturesAnswerTheirSizesAndFormats) {
   EXPECT_EQ(errorOf("CCTexture2D.getContentSizeInPixels(nil)"),
             positioned("invalid 'self' in function 'getContentSizeInPixels'"));
 
+  // A class function that changes nothing: GL contexts are never lost here.
+  run("CCTextureCache:reloadAllTextures()");
+  EXPECT_EQ(eval("cache:textureForKey(file) == t and t:getPixelsWide()"), "8");
+  EXPECT_EQ(errorOf("cache:reloadAllTextures()"),
+            positioned(argumentError("reloadAllTextures", 1, "CCTextureCache", "CCTextureCache")));
+
   run("cache:removeTextureForKey(file)");
   EXPECT_EQ(eval("cache:textureForKey(file)"), "nil");
   run("cache:dumpCachedTextureInfo()");
