@@ -1,7 +1,9 @@
 // Platform services from Lua: log and message box, time stamps, files, images,
 // user defaults, the application and the view.
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +111,41 @@ TEST_F(PlatformBindings, ImagesReadPixelsAndSaveInTheWritableFolder) {
        })
     EXPECT_EQ(eval(expression), want) << expression;
   EXPECT_TRUE(std::ifstream(folder_.path("copy.png")).good());
+}
+
+// Image bytes come as a userdata: a light one is trusted for the length given;
+// a full one holds the bytes itself and refuses a length beyond its size.
+TEST_F(PlatformBindings, ImageDataFromUserdataStaysWithinItsMemory) {
+  std::vector<unsigned char> rgba(2 * 2 * 4, 200);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  CCImage* source = new CCImage();
+  ASSERT_TRUE(source->initWithRawData(rgba.data(), int(rgba.size()), 2, 2, 8, false));
+  ASSERT_TRUE(source->saveToFile(folder_.path("small.png").c_str(), false));
+  source->release();
+  std::ifstream in(folder_.path("small.png"), std::ios::binary);
+  const std::vector<char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(png.empty());
+  std::memcpy(lua_newuserdata(L, png.size()), png.data(), png.size());
+  lua_setglobal(L, "png");
+  lua_pushlightuserdata(L, const_cast<char*>(png.data()));
+  lua_setglobal(L, "pngAddress");
+  std::memcpy(lua_newuserdata(L, rgba.size()), rgba.data(), rgba.size());
+  lua_setglobal(L, "pixels");
+  run("size = " + std::to_string(png.size()));
+  for (auto [expression, want] : {
+           Case{"CCImage:new_local():initWithImageData(png, size)", "true"},
+           {"CCImage:new_local():initWithImageData(png, size + 1)", "false"},
+           {"CCImage:new_local():initWithImageData(png, size, kFmtPng, 0, 0, 8)", "true"},
+           {"CCImage:new_local():initWithImageData(pngAddress, size)", "true"},
+           {"CCImage:new_local():initWithImageData(nil, size)", "false"},
+           {"CCImage:new_local():initWithImageData(pixels, 16, kFmtRawData, 2, 2)", "true"},
+           {"CCImage:new_local():initWithImageData(pixels, 17, kFmtRawData, 2, 2)", "false"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  run("image = CCImage:new_local() image:initWithImageData(png, size)");
+  EXPECT_EQ(eval("image:getWidth() .. 'x' .. image:getHeight() .. ' ' .. image:getColor4B(2, 2).g"), "2x2 200");
+  EXPECT_EQ(errorOf("image:initWithImageData('bytes', 5)"),
+            positioned(argumentError("initWithImageData", 2, "string", "userdata")));
 }
 
 TEST_F(PlatformBindings, UserDefaultsWithAndWithoutDefaults) {

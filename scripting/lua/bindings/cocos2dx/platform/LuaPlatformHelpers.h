@@ -3,8 +3,12 @@
 // Platform operations as scripts reach them. Each helper is named after its
 // Lua method, which the self error names.
 
+#include <cstddef>
 #include <string>
 
+#include <tolua++.h>
+
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "scripting/lua/bindings/cocos2dx/base/LuaContainerHelpers.h"
 
@@ -25,6 +29,22 @@ inline bool initWithImageFile(CCImage* self, const char* path, int format = kFmt
 
 inline bool initWithImageFileThreadSafe(CCImage* self, const char* fullPath, int format = kFmtPng) {
   return fullPath != nullptr && self->initWithImageFileThreadSafe(fullPath, imageFormat(format));
+}
+
+// The bytes at argument 2: a light userdata's address, trusted for the length
+// given (nothing tells how far it reaches); a full userdata's own memory, whose
+// size bounds the length.
+inline bool initWithImageData(CCImage* self, lua_State* L, void* data, int dataLen, int format = CCImage::kFmtUnKnown,
+                              int width = 0, int height = 0, int bitsPerComponent = 8) {
+  if (lua_type(L, 2) == LUA_TUSERDATA) {
+    data = lua_touserdata(L, 2);
+    const size_t size = lua_objlen(L, 2);
+    if (dataLen > 0 && static_cast<size_t>(dataLen) > size) {
+      CCLog("initWithImageData: %d bytes asked of a userdata of %zu", dataLen, size);
+      return false;
+    }
+  }
+  return self->initWithImageData(data, dataLen, imageFormat(format), width, height, bitsPerComponent);
 }
 
 // A relative path is written below the writable folder and may not climb out
