@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "CocosDenshion/platform/AudioSession.h"
 #include "app/ios/AppDelegate.h"
 #include "app/ios/GameKitHelper.h"
 #include "app/ios/ServiceLayer.h"
@@ -203,6 +204,9 @@ void AppController::didEnterBackground() {
 void AppController::willEnterForeground() {
   GameKitHelper::sharedGameKitHelper()->authenticateLocalUser();
   ServiceLayer::shared().setBadge(0);
+  // Sound comes back even after an interruption whose own retries gave up;
+  // a refusal now changes nothing.
+  CocosDenshion::AudioSession::sharedInstance().setActive(true);
   if (CCApplication* application = CCApplication::sharedApplication()) application->applicationWillEnterForeground();
 }
 

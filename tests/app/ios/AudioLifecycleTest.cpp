@@ -6,7 +6,9 @@
 #include "CocosDenshion/engine/CDConfig.h"
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "CocosDenshion/manager/CDAudioManager.h"
+#include "CocosDenshion/platform/AudioSession.h"
 #include "CocosDenshion/platform/DefaultNotificationCenter.h"
+#include "app/ios/AppController.h"
 #include "app/ios/Player.h"
 #include "app/ios/PlayerTestSupport.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -38,6 +40,15 @@ class AudioLifecycleTest : public LoopbackTest {
     return options;
   }
 
+  // A looping stereo tone as the background music.
+  void playMusic(SimpleAudioEngine* audio) {
+    audio->playBackgroundMusic(
+        tone("music.wav", CocosDenshion::testing::Tone{2, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                       CocosDenshion::testing::kRate, CocosDenshion::testing::kRate})
+            .c_str(),
+        true);
+  }
+
   ResourceRoot root;
 };
 
@@ -46,11 +57,7 @@ TEST_F(AudioLifecycleTest, BackgroundPausesMusicAndEffectsAndForegroundResumesTh
   Player player(headless());
   ASSERT_TRUE(player.start());
   SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
-  audio->playBackgroundMusic(
-      tone("music.wav", CocosDenshion::testing::Tone{2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, CocosDenshion::testing::kRate,
-                                                     CocosDenshion::testing::kRate})
-          .c_str(),
-      true);
+  playMusic(audio);
   unsigned int effect = audio->playEffect(
       tone("effect.wav", CocosDenshion::testing::Tone{1, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                                                       CocosDenshion::testing::kRate, CocosDenshion::testing::kRate})
@@ -79,11 +86,7 @@ TEST_F(AudioLifecycleTest, InputScriptLifecycleLinesReachTheControllerAndPauseTh
   Player player(options);
   ASSERT_TRUE(player.start());
   SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
-  audio->playBackgroundMusic(
-      tone("music.wav", CocosDenshion::testing::Tone{2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, CocosDenshion::testing::kRate,
-                                                     CocosDenshion::testing::kRate})
-          .c_str(),
-      true);
+  playMusic(audio);
   EXPECT_GT(runFrames(3), 0.1f);
   runFrames(1);
   EXPECT_FALSE(audio->isBackgroundMusicPlaying());
@@ -130,6 +133,31 @@ TEST_F(AudioLifecycleTest, ScriptsPlayMusicAndEffectsByResourceNameAndStopThem) 
   EXPECT_FALSE(SimpleAudioEngine::sharedEngine()->isBackgroundMusicPlaying());
   render(audio::kFramesPerRefresh);  // OpenAL ramps a stop over the next block
   EXPECT_LT(runFrames(5), kSilence);
+}
+
+TEST_F(AudioLifecycleTest, ForegroundActivatesTheSessionAnInterruptionLeftInactive) {
+  RecordingDelegate application;
+  Player player(headless());
+  ASSERT_TRUE(player.start());
+  SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
+  playMusic(audio);
+  CocosDenshion::AudioSession& session = CocosDenshion::AudioSession::sharedInstance();
+  session.beginInterruption();
+  session.failActivations(1000);
+  session.endInterruption();
+  runFrames(60 * 8);  // every retry of the interruption's end is refused
+  ASSERT_FALSE(session.isActive());
+  session.failActivations(0);
+
+  AppController* controller = player.controller();
+  controller->willResignActive();
+  controller->didEnterBackground();
+  controller->willEnterForeground();
+  controller->didBecomeActive();
+  EXPECT_TRUE(session.isActive());
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  EXPECT_GT(runFrames(3), 0.1f);
+  player.shutdown();
 }
 
 TEST_F(AudioLifecycleTest, ForegroundWithoutBackgroundAndDestructionWithoutAudioAreHarmless) {
