@@ -46,13 +46,20 @@ GameKitHelper* GameKitHelper::sharedGameKitHelper() {
 
 void GameKitHelper::purgeSharedHelper() { sharedSlot().reset(); }
 
-GameKitHelper::GameKitHelper() : gameCenterAvailable_(isGameCenterAvailable()) {}
+GameKitHelper::GameKitHelper() : gameCenterAvailable_(isGameCenterAvailable()) {
+  if (gameCenterAvailable_) ServiceLayer::shared().setAuthenticationObserver([this] { authenticationChanged(); });
+}
+
+GameKitHelper::~GameKitHelper() {
+  if (gameCenterAvailable_) ServiceLayer::shared().setAuthenticationObserver(nullptr);
+}
 
 bool GameKitHelper::isGameCenterAvailable() {
   return compareVersions(ServiceLayer::shared().answers().systemVersion, "4.1") >= 0;
 }
 
-void GameKitHelper::authenticationChanged(bool authenticated) {
+void GameKitHelper::authenticationChanged() {
+  const bool authenticated = ServiceLayer::shared().answers().localPlayerAuthenticated;
   if (authenticated && !userAuthenticated_) {
     CCLog("Authentication changed: player authenticated.");
     userAuthenticated_ = true;

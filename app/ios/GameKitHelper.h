@@ -8,6 +8,7 @@
 class GameKitHelper {
  public:
   static GameKitHelper* sharedGameKitHelper();
+  ~GameKitHelper();
   // Forgets the shared helper; tests make a new one after changing the version.
   static void purgeSharedHelper();
 
@@ -15,7 +16,9 @@ class GameKitHelper {
   static bool isGameCenterAvailable();
   bool gameCenterAvailable() const { return gameCenterAvailable_; }
 
-  void authenticationChanged(bool authenticated);
+  // The observer of the service layer's authentication changes, where Game
+  // Center is available: logs each change of the local player's state once.
+  void authenticationChanged();
   void authenticateLocalUser();
   void reportScore(std::int64_t score, const std::string& category);
   void showLeaderboard();

@@ -114,6 +114,11 @@ std::string ServiceLayer::socialPresent(const std::string& text, const std::stri
 
 void ServiceLayer::leaderboardAuthenticate() { record("leaderboard", "authenticate"); }
 
+void ServiceLayer::changeAuthentication(bool authenticated) {
+  answers_.localPlayerAuthenticated = authenticated;
+  if (authenticationObserver_) authenticationObserver_();
+}
+
 void ServiceLayer::leaderboardReport(std::int64_t score, const std::string& category) {
   char text[64];
   std::snprintf(text, sizeof text, "report %" PRId64 " ", score);

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cocos2d {
@@ -76,6 +77,11 @@ class ServiceLayer {
 
   // Leaderboards.
   void leaderboardAuthenticate();
+  // What the platform's authentication-change notification does: the local
+  // player is now signed in or out, and the observer (the Game Center
+  // helper) is told. The observer outlives reset().
+  void changeAuthentication(bool authenticated);
+  void setAuthenticationObserver(std::function<void()> observer) { authenticationObserver_ = std::move(observer); }
   void leaderboardReport(std::int64_t score, const std::string& category);
   void leaderboardShow();
   void leaderboardDismiss();
@@ -110,6 +116,7 @@ class ServiceLayer {
   int badge_ = 0;
   double wallBase_ = 0;
   double wallSetAt_ = 0;
+  std::function<void()> authenticationObserver_;
 };
 
 }  // namespace cocos2d

@@ -16,6 +16,7 @@
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/tolua/tolua_fix.h"
+#include "support/CapturedStdout.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -318,6 +319,32 @@ TEST_F(AppControllerTest, GameCenterAvailabilityComparesVersionsNumerically) {
   helper->leaderboardViewControllerDidFinish();
   EXPECT_FALSE(helper->leaderboardShown());
   EXPECT_EQ(journal({"leaderboard"}), (std::vector<std::string>{"leaderboard show", "leaderboard dismiss"}));
+}
+
+TEST_F(AppControllerTest, AuthenticationChangesReachTheGameCenterHelperAndLogOncePerChange) {
+  ServiceLayer& services = ServiceLayer::shared();
+  GameKitHelper::sharedGameKitHelper();
+  CapturedStdout log;
+  for (bool signedIn : {true, true, false, false, true}) services.changeAuthentication(signedIn);
+  EXPECT_EQ(log.text(),
+            "Cocos2d: Authentication changed: player authenticated.\n"
+            "Cocos2d: Authentication changed: player not authenticated\n"
+            "Cocos2d: Authentication changed: player authenticated.\n");
+
+  // Without Game Center the helper does not listen; without a helper nobody is told.
+  struct Case {
+    const char* version;
+    bool helper;
+  };
+  for (auto [version, helper] : {Case{"4.0", true}, {"10.0", false}}) {
+    GameKitHelper::purgeSharedHelper();
+    services.answers().systemVersion = version;
+    if (helper) GameKitHelper::sharedGameKitHelper();
+    CapturedStdout quiet;
+    services.changeAuthentication(false);
+    services.changeAuthentication(true);
+    EXPECT_EQ(quiet.text(), "") << version;
+  }
 }
 
 TEST_F(AppControllerTest, PortraitOnlyAndAnInterstitialShowsOncePerLoad) {
