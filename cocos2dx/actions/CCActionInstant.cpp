@@ -17,11 +17,17 @@ Action* autoreleased(Action* action) {
   return action;
 }
 
+// A script may update an action that has never run: it has no target then,
+// and the update does nothing.
+CCNode* nodeTarget(CCNode* target, const char* action) {
+  if (target == nullptr) CCLog("%s: the action has no target; nothing is done", action);
+  return target;
+}
+
 CCSprite* spriteTarget(CCNode* target, const char* action) {
+  if (nodeTarget(target, action) == nullptr) return nullptr;
   CCSprite* sprite = dynamic_cast<CCSprite*>(target);
-  if (sprite == nullptr && target != nullptr) {
-    CCLog("%s: the target is not a sprite; nothing is flipped", action);
-  }
+  if (sprite == nullptr) CCLog("%s: the target is not a sprite; nothing is flipped", action);
   return sprite;
 }
 
@@ -48,7 +54,7 @@ CCShow* CCShow::create() { return autoreleased(new CCShow()); }
 
 void CCShow::update(float time) {
   (void)time;
-  m_pTarget->setVisible(true);
+  if (CCNode* target = nodeTarget(m_pTarget, "CCShow")) target->setVisible(true);
 }
 
 CCFiniteTimeAction* CCShow::reverse() { return CCHide::create(); }
@@ -63,7 +69,7 @@ CCHide* CCHide::create() { return autoreleased(new CCHide()); }
 
 void CCHide::update(float time) {
   (void)time;
-  m_pTarget->setVisible(false);
+  if (CCNode* target = nodeTarget(m_pTarget, "CCHide")) target->setVisible(false);
 }
 
 CCFiniteTimeAction* CCHide::reverse() { return CCShow::create(); }
@@ -78,7 +84,7 @@ CCToggleVisibility* CCToggleVisibility::create() { return autoreleased(new CCTog
 
 void CCToggleVisibility::update(float time) {
   (void)time;
-  m_pTarget->setVisible(!m_pTarget->isVisible());
+  if (CCNode* target = nodeTarget(m_pTarget, "CCToggleVisibility")) target->setVisible(!target->isVisible());
 }
 
 CCObject* CCToggleVisibility::copyWithZone(CCCopyZone* pZone) {
@@ -100,7 +106,7 @@ bool CCRemoveSelf::init(bool isNeedCleanUp) {
 
 void CCRemoveSelf::update(float time) {
   (void)time;
-  m_pTarget->removeFromParentAndCleanup(m_bIsNeedCleanUp);
+  if (CCNode* target = nodeTarget(m_pTarget, "CCRemoveSelf")) target->removeFromParentAndCleanup(m_bIsNeedCleanUp);
 }
 
 CCFiniteTimeAction* CCRemoveSelf::reverse() { return CCRemoveSelf::create(m_bIsNeedCleanUp); }
@@ -175,7 +181,7 @@ bool CCPlace::initWithPosition(const CCPoint& pos) {
 
 void CCPlace::update(float time) {
   (void)time;
-  m_pTarget->setPosition(m_tPosition);
+  if (CCNode* target = nodeTarget(m_pTarget, "CCPlace")) target->setPosition(m_tPosition);
 }
 
 CCObject* CCPlace::copyWithZone(CCCopyZone* pZone) {

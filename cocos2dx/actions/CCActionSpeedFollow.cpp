@@ -134,6 +134,8 @@ CCObject* CCFollow::copyWithZone(CCCopyZone* pZone) {
 
 void CCFollow::step(float dt) {
   (void)dt;
+  // A script may step a follow that has never run: there is nothing to move.
+  if (m_pTarget == nullptr) return;
   const CCPoint centred = ccpSub(m_obHalfScreenSize, m_pobFollowedNode->getPosition());
   if (m_bBoundarySet) {
     if (m_bBoundaryFullyCovered) return;

@@ -1,9 +1,11 @@
 #include "cocos2dx/clipping/CCClippingNode.h"
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/clipping/StencilLayer.h"
 #include "cocos2dx/math/ccMatrixStack.h"
@@ -26,6 +28,27 @@ void swapInProgram(CCNode* node, CCGLProgram* program, std::vector<std::pair<CCN
       if (CCNode* child = dynamic_cast<CCNode*>(children->objectAtIndex(i))) swapInProgram(child, program, saved);
     }
   }
+}
+
+// Whether `target` is `from` or is reached from it through children and the
+// stencils of clipping nodes. The nodes seen are remembered, so a cycle made
+// earlier (a clipping node added under its own stencil) ends the walk too.
+bool reaches(CCNode* from, const CCNode* target) {
+  std::vector<CCNode*> pending{from};
+  std::unordered_set<CCNode*> seen;
+  while (!pending.empty()) {
+    CCNode* node = pending.back();
+    pending.pop_back();
+    if (node == target) return true;
+    if (!seen.insert(node).second) continue;
+    if (auto* clipping = dynamic_cast<CCClippingNode*>(node); clipping != nullptr && clipping->getStencil() != nullptr)
+      pending.push_back(clipping->getStencil());
+    if (CCArray* children = node->getChildren()) {
+      for (unsigned int i = 0; i < children->count(); ++i)
+        if (auto* child = dynamic_cast<CCNode*>(children->objectAtIndex(i))) pending.push_back(child);
+    }
+  }
+  return false;
 }
 
 void restorePrograms(std::vector<std::pair<CCNode*, CCGLProgram*>>* saved) {
@@ -67,34 +90,49 @@ bool CCClippingNode::init(CCNode* stencil) {
 }
 
 void CCClippingNode::setStencil(CCNode* stencil) {
+  // The stencil's events and drawing would come back to this node without end.
+  if (stencil != nullptr && reaches(stencil, this)) {
+    CCLog(
+        "CCClippingNode::setStencil: the stencil cannot be the clipping node, one of its ancestors or hold it; "
+        "the stencil is unchanged");
+    return;
+  }
   CC_SAFE_RETAIN(stencil);
   CC_SAFE_RELEASE(m_pStencil);
   m_pStencil = stencil;
 }
 
+void CCClippingNode::sendToStencil(void (CCNode::*event)()) {
+  if (m_pStencil == nullptr || m_bInStencil) return;
+  m_bInStencil = true;
+  (m_pStencil->*event)();
+  m_bInStencil = false;
+}
+
 void CCClippingNode::onEnter() {
   CCNode::onEnter();
-  if (m_pStencil != nullptr) m_pStencil->onEnter();
+  sendToStencil(&CCNode::onEnter);
 }
 
 void CCClippingNode::onEnterTransitionDidFinish() {
   CCNode::onEnterTransitionDidFinish();
-  if (m_pStencil != nullptr) m_pStencil->onEnterTransitionDidFinish();
+  sendToStencil(&CCNode::onEnterTransitionDidFinish);
 }
 
 void CCClippingNode::onExitTransitionDidStart() {
-  if (m_pStencil != nullptr) m_pStencil->onExitTransitionDidStart();
+  sendToStencil(&CCNode::onExitTransitionDidStart);
   CCNode::onExitTransitionDidStart();
 }
 
 void CCClippingNode::onExit() {
-  if (m_pStencil != nullptr) m_pStencil->onExit();
+  sendToStencil(&CCNode::onExit);
   CCNode::onExit();
 }
 
 void CCClippingNode::visit() {
   if (!m_bVisible) return;
-  if (StencilLayer::bits() < 1) {
+  // Reached again from inside its own stencil: drawn unclipped, once.
+  if (StencilLayer::bits() < 1 || m_bInStencil) {
     CCNode::visit();
     return;
   }
@@ -121,7 +159,9 @@ void CCClippingNode::visit() {
 
   ccMatrixStackPush();
   transform();
+  m_bInStencil = true;
   m_pStencil->visit();
+  m_bInStencil = false;
   ccMatrixStackPop();
   restorePrograms(&stencilPrograms);
 

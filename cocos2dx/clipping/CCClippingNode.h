@@ -22,7 +22,9 @@ class CCClippingNode : public CCNode {
   virtual bool init(CCNode* stencil);
 
   CCNode* getStencil() const { return m_pStencil; }
-  // Retains the new stencil; sends neither node enter or exit events.
+  // Retains the new stencil; sends neither node enter or exit events. A
+  // stencil that is this node, an ancestor, or holds this node among its
+  // descendants or stencils is refused (logged).
   void setStencil(CCNode* stencil);
   // Below 1, stencil fragments whose texture alpha is at most the threshold
   // leave the stencil untouched (the stencil draws through the alpha-test
@@ -44,7 +46,12 @@ class CCClippingNode : public CCNode {
   static int currentStencilLayer();
 
  protected:
+  // Passes a node event on to the stencil, unless this node is already inside
+  // its stencil's walk (it was later added under its own stencil).
+  void sendToStencil(void (CCNode::*event)());
+
   CCNode* m_pStencil = nullptr;
+  bool m_bInStencil = false;
   float m_fAlphaThreshold = 1.0f;
   bool m_bInverted = false;
 };

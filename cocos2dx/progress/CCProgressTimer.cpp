@@ -239,12 +239,17 @@ void CCProgressTimer::updateBar() {
     max.y = 1.0f;
   }
 
+  // setReverseDirection changes the shape without dropping the records, so
+  // records of the other shape are dropped here: the bar is 4 records, its
+  // outside 8.
+  const int count = m_bReverseDirection ? 8 : 4;
+  if (m_nVertexDataCount != count) freeVertexData();
   int first = 0;
   if (!m_bReverseDirection) {
-    if (m_pVertexData == nullptr && !allocateVertexData(4)) return;
+    if (m_pVertexData == nullptr && !allocateVertexData(count)) return;
   } else {
     if (m_pVertexData == nullptr) {
-      if (!allocateVertexData(8)) return;
+      if (!allocateVertexData(count)) return;
       writeVertex(0, CCPoint(0.0f, 1.0f));
       writeVertex(1, CCPoint(0.0f, 0.0f));
       writeVertex(6, CCPoint(1.0f, 1.0f));
@@ -267,6 +272,8 @@ void CCProgressTimer::updateColor() {
 
 void CCProgressTimer::draw() {
   if (m_pVertexData == nullptr || m_pSprite == nullptr || m_pShaderProgram == nullptr) return;
+  // Any other type is only stored: it has no shape.
+  if (m_eType != kCCProgressTimerTypeRadial && m_eType != kCCProgressTimerTypeBar) return;
   ccGLCacheEnable(static_cast<ccGLServerState>(m_eGLServerState));
   m_pShaderProgram->use();
   m_pShaderProgram->setBuiltinUniforms();
@@ -289,7 +296,9 @@ void CCProgressTimer::draw() {
   if (m_eType == kCCProgressTimerTypeRadial) {
     glDrawArrays(GL_TRIANGLE_FAN, 0, m_nVertexDataCount);
     CC_INCREMENT_GL_DRAWS(1);
-  } else if (!m_bReverseDirection) {
+  } else if (m_nVertexDataCount < 8) {
+    // The records decide, not the flag: setReverseDirection alone changes no
+    // records, and the shape built last stays until the percentage changes.
     glDrawArrays(GL_TRIANGLE_STRIP, 0, m_nVertexDataCount);
     CC_INCREMENT_GL_DRAWS(1);
   } else {

@@ -7,7 +7,8 @@ namespace cocos2d {
 
 class CCSprite;
 
-enum CCProgressTimerType {
+// Scripts may store any other number as a type; such a timer draws nothing.
+enum CCProgressTimerType : int {
   kCCProgressTimerTypeRadial = 0,
   kCCProgressTimerTypeBar = 1,
 };

@@ -85,9 +85,18 @@ bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, unsigned int capac
   return true;
 }
 
-CCTexture2D* CCSpriteBatchNode::getTexture() { return m_pobTextureAtlas->getTexture(); }
+bool CCSpriteBatchNode::isInitialised(const char* operation) const {
+  if (m_pobTextureAtlas != nullptr) return true;
+  if (operation != nullptr) CCLog("%s: the batch node is not initialised; nothing is done", operation);
+  return false;
+}
+
+CCTexture2D* CCSpriteBatchNode::getTexture() {
+  return m_pobTextureAtlas != nullptr ? m_pobTextureAtlas->getTexture() : nullptr;
+}
 
 void CCSpriteBatchNode::setTexture(CCTexture2D* texture) {
+  if (!isInitialised("CCSpriteBatchNode::setTexture")) return;
   m_pobTextureAtlas->setTexture(texture);
   if (texture == nullptr || !texture->hasPremultipliedAlpha()) m_blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 }
@@ -116,6 +125,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag) {
     CCNode::addChild(child, zOrder, tag);
     return;
   }
+  if (!isInitialised("CCSpriteBatchNode::addChild")) return;
   auto* sprite = dynamic_cast<CCSprite*>(child);
   if (sprite == nullptr) {
     CCLog("CCSpriteBatchNode::addChild: only CCSprites can be children of a batch node");
@@ -128,7 +138,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag) {
 }
 
 void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
-  if (sprite == nullptr) return;
+  if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::appendChild")) return;
   m_bReorderChildDirty = true;
   if (!growAtlasIfFull()) return;
   sprite->setBatchNode(this);
@@ -152,7 +162,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
 }
 
 void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
-  if (sprite == nullptr) return;
+  if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::insertChild")) return;
   if (index > m_pobDescendants->count()) {
     CCLog("CCSpriteBatchNode::insertChild: index %u is past the %u batched sprites", index, m_pobDescendants->count());
     return;
@@ -180,7 +190,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
 }
 
 void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
-  if (sprite == nullptr) return;
+  if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::removeSpriteFromAtlas")) return;
   if (sprite->getBatchNode() != this) {
     CCLog("CCSpriteBatchNode::removeSpriteFromAtlas: the sprite is not in this batch node");
     return;
@@ -230,6 +240,7 @@ void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pobDescendants, object) static_cast<CCSprite*>(object)->setBatchNode(nullptr);
   CCNode::removeAllChildrenWithCleanup(cleanup);
+  if (!isInitialised(nullptr)) return;
   m_pobDescendants->removeAllObjects();
   m_pobTextureAtlas->removeAllQuads();
 }
@@ -314,7 +325,7 @@ void CCSpriteBatchNode::visit() {
 }
 
 void CCSpriteBatchNode::draw() {
-  if (m_pobTextureAtlas->getTotalQuads() == 0) return;
+  if (!isInitialised(nullptr) || m_pobTextureAtlas->getTotalQuads() == 0) return;
 
   ccGLCacheEnable(static_cast<ccGLServerState>(m_eGLServerState));
   if (m_pShaderProgram == nullptr) return;
@@ -335,6 +346,10 @@ void CCSpriteBatchNode::draw() {
 
   ccGLCacheBlendFunc(m_blendFunc.src, m_blendFunc.dst);
   m_pobTextureAtlas->drawQuads();
+}
+
+unsigned int CCSpriteBatchNode::descendantCount() const {
+  return m_pobDescendants != nullptr ? m_pobDescendants->count() : 0;
 }
 
 unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* parent, unsigned int index) {
@@ -390,7 +405,7 @@ unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
 unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
   if (sprite == nullptr) {
     CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite is null");
-    return m_pobDescendants->count();
+    return descendantCount();
   }
   CCNode* parent = sprite->getParent();
   CCArray* brothers = parent != nullptr ? parent->getChildren() : nullptr;
@@ -398,7 +413,7 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
   if (position == CC_INVALID_INDEX) {
     // Not among its parent's children: the end of the atlas keeps the atlas whole.
     CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite is not among its parent's children");
-    return m_pobDescendants->count();
+    return descendantCount();
   }
   CCSprite* previous = position > 0 ? dynamic_cast<CCSprite*>(brothers->objectAtIndex(position - 1)) : nullptr;
 
@@ -409,7 +424,7 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
   auto* parentSprite = dynamic_cast<CCSprite*>(parent);
   if (parentSprite == nullptr) {
     CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite's parent is neither this batch node nor a sprite");
-    return m_pobDescendants->count();
+    return descendantCount();
   }
   if (position == 0 || previous == nullptr) {
     return z < 0 ? parentSprite->getAtlasIndex() : parentSprite->getAtlasIndex() + 1;
@@ -421,7 +436,7 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
 }
 
 void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int index) {
-  if (sprite == nullptr) return;
+  if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::insertQuadFromSprite")) return;
   while (index >= m_pobTextureAtlas->getCapacity() ||
          m_pobTextureAtlas->getCapacity() == m_pobTextureAtlas->getTotalQuads()) {
     const unsigned int capacity = m_pobTextureAtlas->getCapacity();
@@ -440,7 +455,7 @@ void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int inde
 }
 
 CCSpriteBatchNode* CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite* sprite, unsigned int z, int tag) {
-  if (sprite == nullptr) return this;
+  if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::addSpriteWithoutQuad")) return this;
   sprite->setAtlasIndex(z);
   unsigned int position = 0;
   const unsigned int count = m_pobDescendants->count();

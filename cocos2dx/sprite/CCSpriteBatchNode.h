@@ -33,6 +33,7 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
   bool initWithTexture(CCTexture2D* texture, unsigned int capacity);
   bool initWithFile(const char* fileImage, unsigned int capacity);
 
+  // Null before init.
   CCTexture2D* getTexture() override;
   void setTexture(CCTexture2D* texture) override;
   void setBlendFunc(ccBlendFunc blendFunc) override;
@@ -76,6 +77,10 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
   void visit() override;
 
  private:
+  // A batch node made with `new` and used before its init has no atlas: what
+  // needs one does nothing then, logged under `operation` unless it is null.
+  bool isInitialised(const char* operation) const;
+  unsigned int descendantCount() const;
   // Grows the atlas by a third (plus one) when it is full; false when it cannot.
   bool growAtlasIfFull();
   void renumberAtlasIndex(CCSprite* sprite, unsigned int& runningIndex);

@@ -209,8 +209,10 @@ void EAGLView::passTouches(HostTouchPhase phase, const HostTouch* touches, int c
 }
 
 void EAGLView::touchesBegan(const HostTouch* touches, int count) {
+  // Only an edit box's field gives the keyboard up here; the engine's own text
+  // field keeps it (and stays attached) until it detaches itself.
   if (keyboardShown_) {
-    if (!handleTouchesAfterKeyboardShow()) resignFirstResponder();
+    handleTouchesAfterKeyboardShow();
     return;
   }
   passTouches(HostTouchPhase::Began, touches, count);

@@ -157,6 +157,17 @@ TEST_F(FollowAction, EndsWhenTheFollowedNodeLeavesTheSceneAndCopiesFollowTheSame
   EXPECT_EQ(other->numberOfRunningActions(), 0u);
 }
 
+TEST_F(FollowAction, StepBeforeRunningMovesNothing) {
+  CCNode* followed = runningNode();
+  followed->setPosition(CCPoint(40, 60));
+  for (CCRect boundary : {CCRect(), CCRect(0, 0, 2000, 1000)}) {
+    CCFollow* follow = CCFollow::create(followed, boundary);
+    follow->step(0.1f);
+    EXPECT_EQ(follow->getTarget(), nullptr);
+    EXPECT_FALSE(follow->isDone());
+  }
+}
+
 TEST(ActionManagerInTheDirector, RunsFirstInTheSchedulersUpdate) {
   CCAutoreleasePoolStack::sharedPoolManager()->push();
   CCDirector* director = CCDirector::sharedDirector();

@@ -12,6 +12,7 @@
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/sprite/CCSprite.h"
+#include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "support/RecordingScriptEngine.h"
 #include "tests/cocos2dx/actions/ActionTestSupport.h"
@@ -219,6 +220,34 @@ TEST_F(InstantAction, ScriptCallFuncsDispatchOnceAndOwnTheirHandlers) {
   frames(1, 0.1f);
   EXPECT_EQ(engine.countOf("dispatchCallFuncAction"), 2u);
   target->release();
+}
+
+TEST_F(InstantAction, UpdateBeforeRunningHasNoTargetAndDoesNothing) {
+  ScopedRecordingScriptEngine scope;
+  struct Case {
+    const char* name;
+    CCFiniteTimeAction* action;
+    bool logs;
+  };
+  for (auto [name, action, logs] : {Case{"CCShow", CCShow::create(), true},
+                                    {"CCHide", CCHide::create(), true},
+                                    {"CCToggleVisibility", CCToggleVisibility::create(), true},
+                                    {"CCRemoveSelf", CCRemoveSelf::create(true), true},
+                                    {"CCFlipX", CCFlipX::create(true), true},
+                                    {"CCFlipY", CCFlipY::create(false), true},
+                                    {"CCPlace", CCPlace::create(CCPoint(3, 4)), true},
+                                    {"CCCallFunc", CCCallFunc::create(11), false},
+                                    {"CCCallFuncN", CCCallFuncN::create(12), false}}) {
+    ASSERT_EQ(action->getTarget(), nullptr) << name;
+    CapturedStdout out;
+    action->update(1.0f);
+    action->step(0.5f);
+    EXPECT_EQ(out.text().find(std::string(name) + ": the action has no target") != std::string::npos, logs) << name;
+  }
+  // The script call-funcs still call, with no node.
+  std::vector<RecordedScriptCall> calls = scope->callsOf("dispatchCallFuncAction");
+  ASSERT_EQ(calls.size(), 4u);
+  for (const RecordedScriptCall& call : calls) EXPECT_EQ(call.argument, nullptr);
 }
 
 TEST_F(InstantAction, CallFuncNIdentifiesAsCallFunc) {

@@ -6,6 +6,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/textures/CCTexture2D.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -151,6 +152,62 @@ TEST_F(Clipping, StencilHearsEnterAndExit) {
   clip->setStencil(other);
   EXPECT_EQ(clip->getStencil(), other);
   EXPECT_EQ(stencil->retainCount(), 1u) << "the old stencil is released";
+}
+
+TEST_F(Clipping, StencilThatWouldReachTheClippingNodeIsRefused) {
+  CCNode* grandparent = CCNode::create();
+  CCNode* parent = CCNode::create();
+  grandparent->addChild(parent);
+  CCNode* kept = block(ccc4(255, 255, 255, 255), 0, 12);
+  CCClippingNode* clip = clipGreen(kept);
+  parent->addChild(clip);
+  // Another clipping node whose stencil is this one's parent.
+  CCClippingNode* other = CCClippingNode::create(parent);
+  CCNode* holder = CCNode::create();
+  holder->addChild(CCClippingNode::create(grandparent));
+
+  struct Case {
+    const char* name;
+    CCNode* stencil;
+  };
+  for (auto [name, stencil] : {Case{"itself", clip},
+                               {"its parent", parent},
+                               {"an ancestor", grandparent},
+                               {"a clipping node that clips with an ancestor", other},
+                               {"a node holding such a clipping node", holder}}) {
+    CapturedStdout out;
+    clip->setStencil(stencil);
+    EXPECT_NE(out.text().find("CCClippingNode::setStencil: the stencil cannot be"), std::string::npos) << name;
+    EXPECT_EQ(clip->getStencil(), kept) << name;
+  }
+
+  grandparent->onEnter();
+  EXPECT_TRUE(kept->isRunning());
+  grandparent->onExit();
+  draw(grandparent);
+  EXPECT_TRUE(regionIs(0, 0, 12, kSize, kGreen));
+  EXPECT_TRUE(regionIs(12, 0, kSize - 12, kSize, kClear));
+}
+
+TEST_F(Clipping, ClippingNodeAddedUnderItsOwnStencilStillEntersExitsAndDraws) {
+  CCNode* stencil = block(ccc4(255, 255, 255, 255), 0, 12);
+  CCClippingNode* clip = clipGreen(stencil);
+  // Taken in later, two levels down: the walks through the stencil come back.
+  CCNode* under = CCNode::create();
+  stencil->addChild(under);
+  under->addChild(clip);
+
+  for (void (CCNode::*event)() :
+       {&CCNode::onEnter, &CCNode::onEnterTransitionDidFinish, &CCNode::onExitTransitionDidStart, &CCNode::onExit})
+    (clip->*event)();
+  EXPECT_FALSE(stencil->isRunning());
+  EXPECT_FALSE(clip->isRunning());
+  draw(clip);
+  expectStencilStateLeftAlone();
+  EXPECT_TRUE(regionIs(0, 0, 12, kSize, kGreen));
+
+  // The cycle holds both nodes: broken here so both are freed.
+  clip->removeFromParentAndCleanup(false);
 }
 
 }  // namespace

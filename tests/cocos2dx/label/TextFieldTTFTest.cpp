@@ -4,6 +4,8 @@
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/input/CCIMEDispatcher.h"
 #include "cocos2dx/label/CCTextFieldTTF.h"
+#include "cocos2dx/platform/host/HostBackend.h"
+#include "cocos2dx/platform/ios/EAGLView.h"
 #include "cocos2dx/sprite/SpriteFixture.h"
 
 namespace cocos2d::testing {
@@ -75,6 +77,25 @@ TEST_F(TextFieldTTFTest, LineFeedAppendsTheTextBeforeItThenDetaches) {
   EXPECT_STREQ(f->getString(), "ab");
   EXPECT_EQ(CCIMEDispatcher::sharedDispatcher()->attachedDelegate(), nullptr);
   EXPECT_FALSE(gl_->view()->isFirstResponder());
+}
+
+TEST_F(TextFieldTTFTest, TouchWhileTheKeyboardIsShownIsOnlyDropped) {
+  CCTextFieldTTF* f = field();
+  ASSERT_TRUE(f->attachWithIME());
+  EAGLView* view = gl_->view();
+  const HostRect keyboard{0, 32, 32, 0};
+  view->hostKeyboard(HostKeyboardPhase::DidShow, keyboard, keyboard, 0);
+  ASSERT_TRUE(view->isKeyboardShown());
+  const HostTouch touch{7, 4, 4};
+  view->hostTouches(HostTouchPhase::Began, &touch, 1);
+  view->hostTouches(HostTouchPhase::Ended, &touch, 1);
+  EXPECT_TRUE(view->isFirstResponder()) << "the keyboard stays with the attached field";
+  EXPECT_EQ(CCIMEDispatcher::sharedDispatcher()->attachedDelegate(), f);
+  view->hostTextInput("ok");
+  EXPECT_STREQ(f->getString(), "ok");
+  EXPECT_TRUE(f->detachWithIME());
+  EXPECT_FALSE(view->isFirstResponder());
+  view->hostKeyboard(HostKeyboardPhase::DidHide, keyboard, keyboard, 0);
 }
 
 TEST_F(TextFieldTTFTest, DelegateVetoesLineFeedInsertAndDelete) {

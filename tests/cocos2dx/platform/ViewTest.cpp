@@ -245,13 +245,15 @@ TEST(HeadlessView, PlatformTouchesReachTheDelegateInChunksOfTen) {
   EXPECT_EQ(delegate.ended, 3);
   EXPECT_EQ(delegate.endedTouches, 5);
 
-  // While the keyboard is up a began never arrives, but its end still does.
+  // While the keyboard is up a began never arrives, but its end still does;
+  // the view keeps the keyboard.
   gl.view()->setKeyboardShown(true);
   gl.view()->becomeFirstResponder();
   gl.view()->hostTouches(HostTouchPhase::Began, touches.data(), 1);
   gl.view()->hostTouches(HostTouchPhase::Moved, touches.data(), 1);
   gl.view()->hostTouches(HostTouchPhase::Ended, touches.data(), 1);
-  EXPECT_FALSE(gl.view()->isFirstResponder());
+  EXPECT_TRUE(gl.view()->isFirstResponder());
+  gl.view()->resignFirstResponder();
   EXPECT_EQ(delegate.began, 1);
   EXPECT_EQ(delegate.moved, 0);
   EXPECT_EQ(delegate.ended, 4);

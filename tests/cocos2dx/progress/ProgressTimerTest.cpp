@@ -189,6 +189,50 @@ TEST_F(ProgressTimer, ReversedBarShowsTheOutsideInTwoStrips) {
             "##....##\n");
 }
 
+TEST_F(ProgressTimer, BarRecordsFollowTheDirectionWhicheverOrderTheSettersRun) {
+  std::string bar, outside;
+  for (int row = 0; row < 8; ++row) {
+    bar += "..####..\n";
+    outside += "##....##\n";
+  }
+  timer_->setType(kCCProgressTimerTypeBar);
+  timer_->setBarChangeRate(CCPoint(1, 0));
+  struct Case {
+    bool reverse;
+    float percentage;
+    int count;
+    const std::string& picture;
+  };
+  // The flag alone changes no records: the shape built last is drawn until
+  // the percentage changes.
+  for (auto [reverse, percentage, count, want] : {Case{false, 50, 4, bar},
+                                                  {true, 50, 4, bar},
+                                                  {true, 51, 8, outside},
+                                                  {false, 51, 8, outside},
+                                                  {false, 50, 4, bar},
+                                                  {true, 51, 8, outside}}) {
+    timer_->setReverseDirection(reverse);
+    timer_->setPercentage(percentage);
+    EXPECT_EQ(timer_->getVertexCount(), count) << reverse << " " << percentage;
+    EXPECT_EQ(picture(), want) << reverse << " " << percentage;
+  }
+}
+
+TEST_F(ProgressTimer, UnknownTypeIsStoredAndDrawsNothing) {
+  timer_->setPercentage(50);
+  ASSERT_EQ(picture().find('#') != std::string::npos, true);
+  for (int type : {7, -1, 2}) {
+    timer_->setType(static_cast<CCProgressTimerType>(type));
+    EXPECT_EQ(timer_->getType(), type);
+    timer_->setPercentage(type == 2 ? 60 : 40);
+    EXPECT_EQ(timer_->getVertexData(), nullptr) << type;
+    EXPECT_EQ(draw(timer_), 0u) << type;
+  }
+  timer_->setType(kCCProgressTimerTypeBar);
+  timer_->setPercentage(100);
+  EXPECT_EQ(draw(timer_), 1u) << "a known type draws again";
+}
+
 TEST_F(ProgressTimer, ColourAndOpacityAreTheSpritesInEveryVertex) {
   timer_->setPercentage(50);
   timer_->setColor(ccColor3B{255, 0, 0});

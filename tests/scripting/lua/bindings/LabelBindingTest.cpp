@@ -205,6 +205,31 @@ TEST_F(LabelBinding, BitmapFontDefaultsSetStringFormsAndOpacity) {
   run("label:release()");
 }
 
+TEST_F(LabelBinding, BitmapFontLabelBeforeItsInitDoesNothingUntilInited) {
+  run("l = CCLabelBMFont:new_local() page = CCTextureCache:sharedTextureCache():addImage(digits) "
+      "scene = CCScene:create() scene:addChild(l)");
+  struct Case {
+    const char* code;
+    const char* expected;
+  };
+  for (auto [code, expected] : {Case{"r = l:getTexture()", "nil"},
+                                {"l:setTexture(page) r = l:getTexture()", "nil"},
+                                {"l:addChild(CCSprite:create()) r = l:getChildrenCount()", "0"},
+                                {"l:addChild(CCSprite:create(), 1, 2) r = l:getChildrenCount()", "0"},
+                                {"l:setString('AB') r = l:getString()", "AB"},
+                                {"l:setFntFile(font) r = l:getFntFile() == font", "true"},
+                                {"l:setString('CAB') r = l:getChildrenCount()", "0"},
+                                {"l:setAlignment(kCCTextAlignmentCenter) l:setWidth(4) r = l:getChildrenCount()", "0"},
+                                {"l:draw() l:visit() l:removeAllChildrenWithCleanup(true) r = l:getString()", "CAB"}}) {
+    EXPECT_EQ(errorOf(code), "<no error>") << code;
+    EXPECT_EQ(eval("r"), expected) << code;
+  }
+  // Inited afterwards, it is a label like any other.
+  EXPECT_EQ(eval("l:initWithString('AB', font)"), "true");
+  EXPECT_EQ(eval("l:getChildrenCount() .. ' ' .. tostring(l:getTexture() ~= nil)"), "2 true");
+  run("scene:removeAllChildren() l = nil collectgarbage('collect')");
+}
+
 TEST_F(LabelBinding, CharacterMapLabelNarrowsItsNumbersAndHidesTheAtlasNode) {
   run("atlas = CCLabelAtlas:create('123', digits, 12.9, 8, 48)");
   CCLabelAtlas* atlas = global<CCLabelAtlas>("atlas");

@@ -168,6 +168,22 @@ TEST_F(TileMapBinding, MapsAnswerTheirTilesAndRefuseCellsOutside) {
   EXPECT_EQ(errorOf("m:layerNamed({})"), positioned(argumentError("layerNamed", 2, "table", "string")));
 }
 
+TEST_F(TileMapBinding, LayerBeforeItsInitIsEmptyAndDrawsNothing) {
+  run("l = CCTMXLayer:new_local() scene = CCScene:create() scene:addChild(l)");
+  for (auto [expression, expected] :
+       {Case{"l:getTexture()", "nil"},
+        {"l:addChild(CCSprite:create()) or l:getChildrenCount()", "0"},
+        {"l:tileAt(ccp(0, 0))", "nil"},
+        {"l:tileGIDAt(ccp(0, 0))", "nil"},
+        {"l:positionAt(ccp(0, 0))", "nil"},
+        {"l:setTileGID(1, ccp(0, 0)) or l:removeTileAt(ccp(0, 0)) or l:releaseMap() or l:getChildrenCount()", "0"},
+        {"l:propertyNamed('x')", "nil"},
+        {"l:getLayerName() .. '|' .. l:getLayerSize().width", "|0"},
+        {"l:draw() or l:visit() or l:removeAllChildrenWithCleanup(true) or l:getChildrenCount()", "0"}})
+    EXPECT_EQ(eval(expression), expected) << expression;
+  run("scene:removeAllChildren() l = nil collectgarbage('collect')");
+}
+
 TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
   run("info = CCTMXMapInfo:formatWithTMXFile(dir .. 'map.tmx')");
   for (auto [expression, expected] : {Case{"tolua.type(info)", "CCTMXMapInfo"},

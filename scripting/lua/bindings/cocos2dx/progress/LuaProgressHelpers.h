@@ -1,9 +1,8 @@
 #pragma once
 
-// The progress timer shows a sprite, so the binding requires one; a type is
-// one of the two the timer draws, any other number is refused with a log line.
+// The progress timer shows a sprite, so the binding requires one; any number
+// is stored as a type (the timer draws only the two it knows).
 
-#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/progress/CCProgressTimer.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "scripting/lua/bindings/LuaRequiredArgument.h"
@@ -18,12 +17,6 @@ inline void setSprite(CCProgressTimer* self, CCSprite* sprite, lua_State* L) {
   self->setSprite(luaRequired(L, sprite, "setSprite", 2, "CCSprite"));
 }
 
-inline void setType(CCProgressTimer* self, int type) {
-  if (type != kCCProgressTimerTypeRadial && type != kCCProgressTimerTypeBar) {
-    CCLog("CCProgressTimer:setType: %d is neither kCCProgressTimerTypeRadial nor kCCProgressTimerTypeBar", type);
-    return;
-  }
-  self->setType(static_cast<CCProgressTimerType>(type));
-}
+inline void setType(CCProgressTimer* self, int type) { self->setType(static_cast<CCProgressTimerType>(type)); }
 
 }  // namespace cocos2d::lua_progress
