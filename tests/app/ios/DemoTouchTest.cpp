@@ -114,5 +114,30 @@ TEST(DemoTouch, TheTitleMenuHidesTheStarsAndRestartsThroughAFade) {
   fresh->release();
 }
 
+// The README shows the demo's last frame of ./run; the picture is redrawn with
+// the target demo_screenshot whenever the demo changes how it looks.
+TEST(DemoScreenshot, TheReadmePictureIsWhatTheDemoDrawsNow) {
+  const char* committed = std::getenv("VARNOWE_README_SCREENSHOT");
+  ASSERT_NE(committed, nullptr);
+  ScratchFolder folder;
+  CCImage* now = demoScreenshotAfter(180, folder);
+  ASSERT_NE(now, nullptr);
+  auto* shown = new CCImage();
+  ASSERT_TRUE(shown->initWithImageFile(committed)) << committed;
+  const std::string redraw = " is stale: redraw it with `cmake --build <build> --target demo_screenshot`";
+  ASSERT_EQ(shown->getWidth(), now->getWidth()) << committed << redraw;
+  ASSERT_EQ(shown->getHeight(), now->getHeight()) << committed << redraw;
+  int differing = 0;
+  for (int y = 0; y < now->getHeight(); ++y)
+    for (int x = 0; x < now->getWidth(); ++x) {
+      const Colour a = colourAt(now, x, y), b = colourAt(shown, x, y);
+      if (std::abs(a.r - b.r) > 16 || std::abs(a.g - b.g) > 16 || std::abs(a.b - b.b) > 16) ++differing;
+    }
+  // Text edges may round apart between library versions; a changed scene moves far more.
+  EXPECT_LT(differing, now->getWidth() * now->getHeight() / 200) << committed << redraw;
+  shown->release();
+  now->release();
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

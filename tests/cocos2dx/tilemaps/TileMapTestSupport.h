@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -146,7 +147,7 @@ inline std::string writeTileset(const ScratchFolder& folder, const std::string& 
 
 // A TGA file: the header's fields, then the body as given.
 inline Bytes tgaFile(unsigned char type, int width, int height, unsigned char depth, bool topDown, const Bytes& body) {
-  Bytes bytes(18, 0);
+  Bytes bytes(18 + body.size(), 0);
   bytes[2] = type;
   bytes[12] = static_cast<unsigned char>(width & 0xFF);
   bytes[13] = static_cast<unsigned char>(width >> 8);
@@ -154,7 +155,7 @@ inline Bytes tgaFile(unsigned char type, int width, int height, unsigned char de
   bytes[15] = static_cast<unsigned char>(height >> 8);
   bytes[16] = depth;
   bytes[17] = topDown ? 0x20 : 0x00;
-  bytes.insert(bytes.end(), body.begin(), body.end());
+  std::copy(body.begin(), body.end(), bytes.begin() + 18);
   return bytes;
 }
 

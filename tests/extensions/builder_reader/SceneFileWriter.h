@@ -4,6 +4,7 @@
 // floats and strings of the format, a string table filled as names are
 // referred to, sequences and node records.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -47,8 +48,10 @@ inline Bytes f(float value) {
   return Bytes{5, raw[0], raw[1], raw[2], raw[3]};
 }
 inline Bytes str(const std::string& text) {
-  Bytes out{static_cast<unsigned char>(text.size() >> 8), static_cast<unsigned char>(text.size() & 0xFF)};
-  out.insert(out.end(), text.begin(), text.end());
+  Bytes out(2 + text.size());
+  out[0] = static_cast<unsigned char>(text.size() >> 8);
+  out[1] = static_cast<unsigned char>(text.size() & 0xFF);
+  std::copy(text.begin(), text.end(), out.begin() + 2);
   return out;
 }
 
