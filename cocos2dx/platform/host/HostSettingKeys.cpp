@@ -44,6 +44,8 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "the largest size a compressed resource may inflate to", &V::inflateMaxBytes},
       {"archive.inflate.max.bytes", T::WholeNumber, "268435456", 1, kSettingUnbounded, nullptr, nullptr,
        "the most bytes all the entries of one script archive may inflate to together", &V::archiveInflateMaxBytes},
+      {"file.read.max.bytes", T::WholeNumber, "268435456", 1, kSettingUnbounded, nullptr, nullptr,
+       "the largest file a resource read takes whole", &V::fileReadMaxBytes},
       {"ccz.key", T::HexKey, "", 0, 0, nullptr, "none", "the key of enciphered `.ccz` textures", &V::cczKey},
       {"accelerometer.listen", T::Text, "127.0.0.1", 0, 0, nullptr, nullptr,
        "the IPv4 address (or `any`) where simulated accelerometer samples arrive (UDP)", &V::accelerometerListen},
