@@ -46,6 +46,8 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "the most bytes all the entries of one script archive may inflate to together", &V::archiveInflateMaxBytes},
       {"file.read.max.bytes", T::WholeNumber, "268435456", 1, kSettingUnbounded, nullptr, nullptr,
        "the largest file a resource read takes whole", &V::fileReadMaxBytes},
+      {"tmx.max.cells", T::WholeNumber, "67108864", 1, kSettingUnbounded, nullptr, nullptr,
+       "the most cells all the layers of one TMX map may hold together", &V::tmxMaxCells},
       {"ccz.key", T::HexKey, "", 0, 0, nullptr, "none", "the key of enciphered `.ccz` textures", &V::cczKey},
       {"accelerometer.listen", T::Text, "127.0.0.1", 0, 0, nullptr, nullptr,
        "the IPv4 address (or `any`) where simulated accelerometer samples arrive (UDP)", &V::accelerometerListen},
