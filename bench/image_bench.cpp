@@ -87,4 +87,20 @@ void BM_RenderLabel(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLabel)->Arg(0)->Arg(1);
 
+// The costliest labels a script can ask for: the largest shadow offset and
+// blur, and a font size that a large content scale factor makes (clamped to
+// the largest font); both end at the text-bitmap budget.
+void BM_RenderLabelAtTheBudget(benchmark::State& state) {
+  const bool shadow = state.range(0) != 0;
+  for (auto _ : state) {
+    CCImage image;
+    bool ok = shadow ? image.initWithStringShadowStroke("Score: 12345", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 24,
+                                                        1, 1, 1, true, 4096, -4096, 1, 512, true, 0, 0, 0, 256)
+                     : image.initWithStringShadowStroke("Score: 12345", 0, 0, CCImage::kAlignCenter, "DejaVu Sans",
+                                                        12 * 65536);
+    benchmark::DoNotOptimize(ok);
+  }
+}
+BENCHMARK(BM_RenderLabelAtTheBudget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

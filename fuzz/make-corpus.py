@@ -155,6 +155,15 @@ put("tmx", "isometric.tmx", (
     '<map orientation="isometric" width="1" height="1" tilewidth="64" tileheight="32">'
     '<tileset firstgid="9" source="../outside.tsx"/>' + tmx_layer("l", 1, 1, [9]) + '</map>').encode())
 
+put("tmx", "tileset-properties.tmx", (
+    '<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">'
+    '<tileset firstgid="1" name="t" tilewidth="8" tileheight="8"><properties><property name="a" value="1"/>'
+    '</properties><tile id="0"><properties><property name="b" value="2"/></properties></tile>'
+    '<properties><property name="c" value="3"/></properties></tileset>' + tmx_layer("l", 1, 1, [1]) + '</map>').encode())
+
+put("fnt", "climbing-page.fnt", b'common lineHeight=10\npage id=0 file="../../../x.png"\n'
+    b'page id=1 file="../img/page.png"\nchar id=65 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n')
+
 put("tga", "raw24.tga", bytes([0, 0, 2] + [0] * 9 + [2, 0, 2, 0, 24, 0x20]) + bytes(range(12)))
 put("tga", "grey8.tga", bytes([0, 0, 3] + [0] * 9 + [3, 0, 1, 0, 8, 0]) + bytes([1, 2, 3]))
 put("tga", "rle32.tga", bytes([0, 0, 10] + [0] * 9 + [4, 0, 1, 0, 32, 0]) + bytes([0x82, 1, 2, 3, 4, 0x00, 5, 6, 7, 8]))

@@ -20,6 +20,7 @@
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/files/ZipUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 
 namespace cocos2d {
 
@@ -71,6 +72,11 @@ bool CCFileUtils::init() {
 
 void CCFileUtils::purgeCachedEntries() { fullPathCache_.clear(); }
 
+unsigned long long ccFileReadLimit() {
+  const std::int64_t value = HostSettings::shared().values().fileReadMaxBytes;
+  return value > 0 ? static_cast<unsigned long long>(value) : 0;
+}
+
 bool ccIsRegularFile(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -94,6 +100,13 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     CCLog("getFileData: \"%s\" is not a regular file", path.c_str());
+    ::close(fd);
+    return nullptr;
+  }
+  const unsigned long long limit = ccFileReadLimit();
+  if (static_cast<unsigned long long>(status.st_size) > limit) {
+    CCLog("getFileData: \"%s\" has %lld bytes, more than the limit of %llu (host setting \"file.read.max.bytes\")",
+          path.c_str(), static_cast<long long>(status.st_size), limit);
     ::close(fd);
     return nullptr;
   }

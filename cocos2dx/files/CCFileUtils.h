@@ -30,7 +30,8 @@ class CCFileUtils : public TypeInfo {
   virtual void purgeCachedEntries();
 
   // *size is always written: the bytes read, 0 on failure. Null when the file
-  // cannot be opened or is not a regular file; an empty file gives a non-null buffer.
+  // cannot be opened, is not a regular file or is larger than
+  // ccFileReadLimit() (logged); an empty file gives a non-null buffer.
   virtual unsigned char* getFileData(const char* fileName, const char* mode, unsigned long* size);
   // zipPath is used as given (not resolved).
   virtual unsigned char* getFileDataFromZip(const char* zipPath, const char* fileName, unsigned long* size);
@@ -98,6 +99,11 @@ class CCFileUtils : public TypeInfo {
   std::string writablePath_;
   std::string cachePath_;
 };
+
+// The largest file getFileData reads: the host setting "file.read.max.bytes",
+// default 256 MiB, above any real resource; a larger file (a sparse one, a
+// device image) would be read whole into memory.
+unsigned long long ccFileReadLimit();
 
 // Whether path names a regular file (links followed), asked without opening
 // it: opening a FIFO can block.

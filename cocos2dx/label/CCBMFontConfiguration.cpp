@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ResourcePaths.h"
 
 namespace cocos2d {
 
@@ -36,6 +38,26 @@ constexpr long long kLastCodePoint = 0x10FFFF;
 constexpr double kMaxPixels = 1 << 20;
 
 bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+std::string folderOf(const std::string& file) {
+  const size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
+}
+
+// The page image in the font file's folder, as the font names it. A name that
+// climbs must stay inside the resource folders, judged from the name of the
+// font as given and, when that is relative and climbs above it, from where
+// the font was found. "" (logged) when it leaves them.
+std::string pageImagePath(const std::string& name, const char* fntFile, const std::string& fntPath) {
+  const std::string page = CCFileUtils::sharedFileUtils()->getNewFilename(name.c_str());
+  if (!ccPathClimbs(page)) return folderOf(fntFile) + page;
+  std::string path = ccResolvedResourcePath(folderOf(fntFile), page);
+  if (path.empty() && fntPath != fntFile) path = ccResolvedResourcePath(folderOf(fntPath), page);
+  if (path.empty())
+    CCLog("CCBMFontConfiguration: \"%s\": the page image \"%s\" is outside the resource folders; ignored", fntFile,
+          name.c_str());
+  return path;
+}
 
 // The text after key (which ends in '='), up to the next blank. The key must
 // start a token, so "x=" is never found inside "scaleX=".
@@ -213,7 +235,7 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
         const size_t close = line.find('"', open + 1);
         name = line.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
       }
-      m_sAtlasName = CCFileUtils::sharedFileUtils()->fullPathFromRelativeFile(std::string(name).c_str(), fntFile);
+      m_sAtlasName = pageImagePath(std::string(name), fntFile, path);
     } else if (startsWith(line, "chars c")) {
       continue;
     } else if (startsWith(line, "char")) {

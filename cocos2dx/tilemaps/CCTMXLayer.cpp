@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
@@ -26,6 +27,14 @@ bool isUsableLayerSize(const CCSize& size) {
   const double width = size.width, height = size.height;
   return width >= 1 && height >= 1 && width == std::floor(width) && height == std::floor(height) &&
          width * height <= double(kCCTMXMaxLayerCells);
+}
+
+// Every non-empty cell takes one quad.
+unsigned int tilesIn(const unsigned int* tiles, unsigned int cells) {
+  unsigned int count = 0;
+  for (unsigned int i = 0; i < cells; ++i)
+    if ((tiles[i] & kCCFlippedMask) != 0) ++count;
+  return count;
 }
 
 }  // namespace
@@ -61,6 +70,13 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
   }
   if (tilesetInfo == nullptr) {
     CCLog("CCTMXLayer: no tileset serves layer \"%s\"; not built", name);
+    return false;
+  }
+  const auto cells = static_cast<unsigned int>(layerInfo->m_tLayerSize.width * layerInfo->m_tLayerSize.height);
+  const unsigned int tiles = tilesIn(layerInfo->m_pTiles, cells);
+  if (tiles > CCTextureAtlas::kMaxCapacity) {
+    CCLog("CCTMXLayer: layer \"%s\" has %u tiles, more than one atlas holds (%u); not built", name, tiles,
+          CCTextureAtlas::kMaxCapacity);
     return false;
   }
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(tilesetInfo->m_sSourceImage.c_str());
@@ -127,12 +143,13 @@ void CCTMXLayer::buildTiles() {
     CCLog("CCTMXLayer::buildTiles: layer \"%s\" has no tiles to build", m_sLayerName.c_str());
     return;
   }
+  const auto width = static_cast<unsigned int>(m_tLayerSize.width);
+  const auto height = static_cast<unsigned int>(m_tLayerSize.height);
+  if (!reserveQuads(tilesIn(m_pTiles, width * height), "buildTiles")) return;
   m_pTileSet->m_tImageSize = getTextureAtlas()->getTexture()->getContentSizeInPixels();
   getTextureAtlas()->getTexture()->setAliasTexParameters();
   parseInternalProperties();
 
-  const auto width = static_cast<unsigned int>(m_tLayerSize.width);
-  const auto height = static_cast<unsigned int>(m_tLayerSize.height);
   for (unsigned int y = 0; y < height; ++y) {
     for (unsigned int x = 0; x < width; ++x) {
       unsigned int& value = m_pTiles[x + width * y];
@@ -144,6 +161,21 @@ void CCTMXLayer::buildTiles() {
       appendTileForGID(value, x, y);
     }
   }
+}
+
+bool CCTMXLayer::reserveQuads(unsigned int more, const char* operation) {
+  CCTextureAtlas* atlas = getTextureAtlas();
+  const uint64_t needed = uint64_t(atlas->getTotalQuads()) + more;
+  if (needed > CCTextureAtlas::kMaxCapacity) {
+    CCLog("CCTMXLayer::%s: layer \"%s\" would need %llu quads, more than one atlas holds (%u); refused", operation,
+          m_sLayerName.c_str(), static_cast<unsigned long long>(needed), CCTextureAtlas::kMaxCapacity);
+    return false;
+  }
+  if (needed <= atlas->getCapacity()) return true;
+  // A third more, as the batch node would grow it, but never past the limit.
+  const uint64_t third = uint64_t(atlas->getCapacity()) * 4 / 3 + 1;
+  const uint64_t grown = std::min<uint64_t>(std::max(needed, third), CCTextureAtlas::kMaxCapacity);
+  return atlas->resizeCapacity(static_cast<unsigned int>(grown));
 }
 
 void CCTMXLayer::parseInternalProperties() {
@@ -334,6 +366,7 @@ void CCTMXLayer::appendTileForGID(unsigned int value, unsigned int x, unsigned i
 }
 
 void CCTMXLayer::insertTileForGID(unsigned int value, unsigned int x, unsigned int y, unsigned int tileIndex) {
+  if (!reserveQuads(1, "setTileGID")) return;
   CCSprite* tile = reusedTileWithRect(tileRectInPoints(value));
   setupTileSprite(tile, x, y, value);
   const unsigned int atlasIndex = atlasIndexForNewZ(tileIndex);

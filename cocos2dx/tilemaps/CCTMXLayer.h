@@ -86,6 +86,10 @@ class CCTMXLayer : public CCSpriteBatchNode {
   float vertexZForCell(unsigned int x, unsigned int y) const;
   CCPoint layerOffset(const CCPoint& offsetInTiles) const;
   void parseInternalProperties();
+  // Room in the atlas for `more` quads, grown here rather than by the batch
+  // node, whose growth could pass the atlas limit and drop every quad; false
+  // (logged) past the limit.
+  bool reserveQuads(unsigned int more, const char* operation);
   CCRect tileRectInPoints(unsigned int value);
   CCSprite* reusedTileWithRect(const CCRect& rect);
   void setupTileSprite(CCSprite* sprite, unsigned int x, unsigned int y, unsigned int value);

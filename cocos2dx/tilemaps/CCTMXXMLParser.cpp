@@ -18,6 +18,7 @@
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 
 namespace cocos2d {
 
@@ -56,12 +57,19 @@ long long truncated(double value) {
 
 CCString* decimal(long long value) { return CCString::createWithFormat("%lld", value); }
 
+// A tileset owns no properties of its own: those placed directly in it go to
+// the record around it, the map's.
 bool isOwnerElement(const std::string& name) {
   return name == "map" || name == "layer" || name == "objectgroup" || name == "object" || name == "tile" ||
-         name == "tileset" || name == kIgnoredElement;
+         name == kIgnoredElement;
 }
 
 }  // namespace
+
+unsigned long long ccTMXMapCellBudget() {
+  const std::int64_t value = HostSettings::shared().values().tmxMaxCells;
+  return value > 0 ? static_cast<unsigned long long>(value) : 0;
+}
 
 // ---- CCTMXTilesetInfo
 
@@ -187,6 +195,7 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   m_uCurrentFirstGID = 0;
   m_openElements.clear();
   m_nExternalDepth = 0;
+  m_uDecodedCells = 0;
 }
 
 bool CCTMXMapInfo::initWithTMXFile(const char* tmxFile) {
@@ -266,9 +275,8 @@ std::string CCTMXMapInfo::resolveNamedFile(const char* source, const char* what)
     CCLog("CCTMXMapInfo: a %s without a source", what);
     return "";
   }
-  const std::string path = ccNormalizedPath(baseFolder() + source);
-  const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
-  if (path.empty() || climbs || (path[0] == '/' && !ccIsInsideResourceRoots(path))) {
+  const std::string path = ccResolvedResourcePath(baseFolder(), source);
+  if (path.empty()) {
     CCLog("CCTMXMapInfo: %s \"%s\" is outside the resource folders; ignored", what, source);
     return "";
   }
@@ -488,6 +496,13 @@ void CCTMXMapInfo::endData() {
   }
   const unsigned int cells = static_cast<unsigned int>(width * height);
   const unsigned int needed = cells * 4;
+  const unsigned long long budget = ccTMXMapCellBudget();
+  if (m_uDecodedCells + cells > budget) {
+    CCLog(
+        "CCTMXMapInfo: layer \"%s\": the map's layers would hold more than %llu cells together; the layer has no tiles",
+        layerName, budget);
+    return;
+  }
 
   unsigned char* decoded = nullptr;
   const unsigned int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
@@ -529,6 +544,7 @@ void CCTMXMapInfo::endData() {
   if (layer->m_bOwnTiles) delete[] layer->m_pTiles;
   layer->m_pTiles = tiles;
   layer->m_bOwnTiles = true;
+  m_uDecodedCells += cells;
 }
 
 void CCTMXMapInfo::startObject(const char** attributes) {

@@ -47,6 +47,11 @@ enum {
 // A layer holds at most this many cells: its tile array stays within 64 MB
 // and every cell index is exact in a float.
 constexpr unsigned int kCCTMXMaxLayerCells = 1u << 24;
+// All the layers of one map hold at most this many cells together: the host
+// setting "tmx.max.cells", default 64 M (256 MB of tile arrays, four layers at
+// the cap). The number of layers is not bounded by the file's size, as empty
+// layers compress to almost nothing.
+unsigned long long ccTMXMapCellBudget();
 
 // One tileset: its first GID and how its tiles sit in its image. Sizes in pixels.
 class CCTMXTilesetInfo : public CCObject {
@@ -224,6 +229,8 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   std::vector<std::string> m_openElements;
   // External tileset files being parsed; they may not name further files.
   int m_nExternalDepth = 0;
+  // Cells of the layers decoded so far, against ccTMXMapCellBudget().
+  unsigned long long m_uDecodedCells = 0;
 };
 
 }  // namespace cocos2d

@@ -323,32 +323,38 @@ void drawGlyph(FT_Face face, FT_Stroker stroker, FT_UInt index, int penX, int ba
 }
 
 // One horizontal and one vertical box pass; three rounds approach a Gaussian.
+// Each pass keeps a running sum over its window, so its time does not depend
+// on the radius; samples beyond the edges count as transparent.
 void boxBlur(std::vector<float>* mask, int width, int height, int radius) {
-  if (radius <= 0) return;
+  if (radius <= 0 || width <= 0 || height <= 0) return;
+  const size_t w = size_t(width);
   std::vector<float> scratch(mask->size());
-  float norm = 1.0f / float(2 * radius + 1);
+  std::vector<double> columnSums(w);
+  const double norm = 1.0 / double(2 * radius + 1);
   for (int round = 0; round < 3; ++round) {
     for (int y = 0; y < height; ++y) {
-      const float* row = mask->data() + size_t(y) * size_t(width);
-      float* out = scratch.data() + size_t(y) * size_t(width);
+      const float* row = mask->data() + size_t(y) * w;
+      float* out = scratch.data() + size_t(y) * w;
+      double sum = 0;
+      for (int k = 0; k <= radius && k < width; ++k) sum += row[k];
       for (int x = 0; x < width; ++x) {
-        float sum = 0;
-        for (int k = -radius; k <= radius; ++k) {
-          int sx = x + k;
-          if (sx >= 0 && sx < width) sum += row[sx];
-        }
-        out[x] = sum * norm;
+        out[x] = float(sum * norm);
+        if (x + radius + 1 < width) sum += row[x + radius + 1];
+        if (x - radius >= 0) sum -= row[x - radius];
       }
     }
-    for (int x = 0; x < width; ++x) {
-      for (int y = 0; y < height; ++y) {
-        float sum = 0;
-        for (int k = -radius; k <= radius; ++k) {
-          int sy = y + k;
-          if (sy >= 0 && sy < height) sum += scratch[size_t(sy) * size_t(width) + size_t(x)];
-        }
-        (*mask)[size_t(y) * size_t(width) + size_t(x)] = sum * norm;
-      }
+    // Rows are summed whole, in memory order, rather than walking columns.
+    std::fill(columnSums.begin(), columnSums.end(), 0.0);
+    auto addRow = [&](int y, double sign) {
+      const float* row = scratch.data() + size_t(y) * w;
+      for (size_t x = 0; x < w; ++x) columnSums[x] += sign * row[x];
+    };
+    for (int k = 0; k <= radius && k < height; ++k) addRow(k, 1.0);
+    for (int y = 0; y < height; ++y) {
+      float* out = mask->data() + size_t(y) * w;
+      for (size_t x = 0; x < w; ++x) out[x] = float(columnSums[x] * norm);
+      if (y + radius + 1 < height) addRow(y + radius + 1, 1.0);
+      if (y - radius >= 0) addRow(y - radius, -1.0);
     }
   }
 }
@@ -379,6 +385,20 @@ TextRenderRequest sanitized(const TextRenderRequest& request) {
   r.shadowOffsetY = std::isfinite(r.shadowOffsetY) ? std::clamp(r.shadowOffsetY, -kMaxOffset, kMaxOffset) : 0.0f;
   r.shadowBlur = finiteIn(r.shadowBlur, 0.0f, 256.0f);
   r.strokeSize = finiteIn(r.strokeSize, 0.0f, 256.0f);
+  return r;
+}
+
+// Every length of the request in pixels times scale (below 1); a box that
+// was asked for stays at least one pixel.
+TextRenderRequest scaledDown(const TextRenderRequest& request, double scale) {
+  TextRenderRequest r = request;
+  r.fontSize = std::max(1, int(std::clamp(request.fontSize, 1, kMaxFontPixels) * scale));
+  if (request.width > 0) r.width = std::max(1, int(request.width * scale));
+  if (request.height > 0) r.height = std::max(1, int(request.height * scale));
+  r.shadowOffsetX = float(request.shadowOffsetX * scale);
+  r.shadowOffsetY = float(request.shadowOffsetY * scale);
+  r.shadowBlur = float(request.shadowBlur * scale);
+  r.strokeSize = float(request.strokeSize * scale);
   return r;
 }
 
@@ -430,7 +450,8 @@ bool measureText(const TextRenderRequest& unchecked, int* width, int* height) {
 
 bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
   if (unchecked.text == nullptr) return false;
-  TextRenderRequest request = sanitized(unchecked);
+  const TextRenderRequest asked = sanitized(unchecked);
+  TextRenderRequest request = asked;
   FT_Face face = prepareFace(request);
   if (face == nullptr) return false;
   TextLayout layout;
@@ -441,6 +462,29 @@ bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
       uint64_t(width) * uint64_t(height) > CCImage::kMaxPixels) {
     CCLog("text bitmap of %d x %d pixels is too large", width, height);
     return false;
+  }
+  // Layout does not scale exactly (whole pixels, margins), so a few rounds
+  // may be needed; a text too long to fit even at the smallest size is refused.
+  double scale = 1.0;
+  for (int round = 0; round < 8 && uint64_t(width) * uint64_t(height) > kMaxTextBitmapPixels; ++round) {
+    scale *= std::sqrt(double(kMaxTextBitmapPixels) / (double(width) * double(height))) * 0.99;
+    request = scaledDown(asked, scale);
+    face = prepareFace(request);
+    if (face == nullptr) return false;
+    layout = TextLayout();
+    layOutText(face, request, &layout);
+    g = computeTextBoxGeometry(layout.width, layout.height, request);
+    width = g.bitmapWidth;
+    height = g.bitmapHeight;
+  }
+  if (scale < 1.0) {
+    if (uint64_t(width) * uint64_t(height) > kMaxTextBitmapPixels) {
+      CCLog("text bitmap of %d x %d pixels stays above %llu pixels at the smallest size; refused", width, height,
+            static_cast<unsigned long long>(kMaxTextBitmapPixels));
+      return false;
+    }
+    CCLog("text bitmap above %llu pixels; drawn at %.3g of its size, %d x %d pixels",
+          static_cast<unsigned long long>(kMaxTextBitmapPixels), scale, width, height);
   }
 
   size_t count = size_t(width) * size_t(height);
@@ -470,16 +514,13 @@ bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
   }
   if (stroker != nullptr) FT_Stroker_Done(stroker);
 
-  // Text alpha and premultiplied colour: the stroke lies over the fill.
-  std::unique_ptr<unsigned char[]> pixels(new unsigned char[count * 4]);
-  std::vector<float> alpha(count);
-  std::vector<float> color(count * 3);
-  for (size_t i = 0; i < count; ++i) {
-    float fa = fill[i];
-    float sa = stroke.empty() ? 0.0f : stroke[i];
-    alpha[i] = sa + fa * (1.0f - sa);
-    for (int c = 0; c < 3; ++c) color[i * 3 + c] = request.strokeColor[c] * sa + request.fill[c] * fa * (1.0f - sa);
-  }
+  // Text alpha and premultiplied colour, worked out per pixel as they are
+  // needed rather than kept for the whole bitmap: the stroke lies over the fill.
+  auto strokeAt = [&](size_t i) { return stroke.empty() ? 0.0f : stroke[i]; };
+  auto textAlpha = [&](size_t i) {
+    const float sa = strokeAt(i);
+    return sa + fill[i] * (1.0f - sa);
+  };
   std::vector<float> shadow;
   if (request.shadow) {
     shadow.assign(count, 0.0f);
@@ -491,16 +532,18 @@ bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
       for (int x = 0; x < width; ++x) {
         int sx = x - dx;
         if (sx >= 0 && sx < width)
-          shadow[size_t(y) * size_t(width) + size_t(x)] = alpha[size_t(sy) * size_t(width) + size_t(sx)];
+          shadow[size_t(y) * size_t(width) + size_t(x)] = textAlpha(size_t(sy) * size_t(width) + size_t(sx));
       }
     }
     boxBlur(&shadow, width, height, int(std::lround(request.shadowBlur * 0.5f)));
   }
+  std::unique_ptr<unsigned char[]> pixels(new unsigned char[count * 4]);
   for (size_t i = 0; i < count; ++i) {
-    float a = alpha[i];
+    const float fa = fill[i], sa = strokeAt(i);
+    const float a = textAlpha(i);
     float shadowAlpha = shadow.empty() ? 0.0f : shadow[i] * kShadowAlpha;
     unsigned char* p = pixels.get() + i * 4;
-    for (int c = 0; c < 3; ++c) p[c] = toByte(color[i * 3 + c]);
+    for (int c = 0; c < 3; ++c) p[c] = toByte(request.strokeColor[c] * sa + request.fill[c] * fa * (1.0f - sa));
     p[3] = toByte(a + shadowAlpha * (1.0f - a));
   }
   out->pixels = std::move(pixels);

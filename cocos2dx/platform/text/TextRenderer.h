@@ -7,6 +7,7 @@
 // opacity, blurred, drawn under the text). Characters the font lacks are drawn
 // with a font that has them (resolveFallbackFont). Main thread.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,8 +50,16 @@ struct RenderedText {
   int height = 0;
 };
 
+// The most pixels a text bitmap has: 2048 x 2048, more than a full screen of
+// the largest display (2048 x 1536 pixels). Whatever a request asks for (a
+// large content scale factor, the largest shadow offset), its time and memory
+// stay bounded.
+constexpr uint64_t kMaxTextBitmapPixels = uint64_t(1) << 22;
+
 // False (with a log line) for a null text, when no font at all can be loaded,
-// or when the bitmap would exceed the image size limit.
+// or when the bitmap would exceed the image size limit. A bitmap above
+// kMaxTextBitmapPixels is drawn smaller (logged): font size, box, shadow and
+// stroke all scaled down until it fits.
 bool renderText(const TextRenderRequest& request, RenderedText* out);
 
 // Measures like renderText without drawing: the text's width and height in

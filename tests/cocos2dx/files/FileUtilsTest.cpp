@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -37,7 +39,7 @@ class FileUtils : public ::testing::Test {
   void TearDown() override {
     CCFileUtils::purgeFileUtils();
     CCFileUtils::setResourceDataReader(nullptr);
-    for (const char* key : {"resource.root", "path.writable", "path.caches", "app.name"})
+    for (const char* key : {"resource.root", "path.writable", "path.caches", "app.name", "file.read.max.bytes"})
       HostSettings::shared().remove(key);
   }
 
@@ -308,6 +310,34 @@ TEST_F(FileUtils, GetFileDataReadsWholeFilesAndRefusesTheRest) {
   data = utils_->getFileData("data/blob.bin", nullptr, nullptr);
   EXPECT_NE(data, nullptr) << "mode and size may be omitted";
   delete[] data;
+}
+
+// A file is read whole into memory: past the limit (a setting) it is refused
+// before anything is allocated, with its name and the limit logged.
+TEST_F(FileUtils, FilesAboveTheReadLimitAreRefused) {
+  const std::string sparse = add("data/sparse.bin", "");
+  std::filesystem::resize_file(sparse, 3ull << 30);
+  add("data/five.bin", "12345");
+  add("data/six.bin", "123456");
+  struct Case {
+    const char* name;
+    const char* limit;  // null: the default
+    bool read;
+  };
+  for (auto [name, limit, read] :
+       {Case{"data/sparse.bin", nullptr, false}, {"data/five.bin", "5", true}, {"data/six.bin", "5", false}}) {
+    if (limit != nullptr) HostSettings::shared().set("file.read.max.bytes", limit);
+    const std::string shownLimit = limit != nullptr ? limit : "268435456";
+    CapturedStdout out;
+    unsigned long size = 99;
+    std::unique_ptr<unsigned char[]> data(utils_->getFileData(name, "rb", &size));
+    const std::string log = out.text();
+    EXPECT_EQ(data != nullptr, read) << name;
+    if (read) continue;
+    EXPECT_EQ(size, 0u) << name;
+    EXPECT_NE(log.find(full(name)), std::string::npos) << log;
+    EXPECT_NE(log.find("limit of " + shownLimit), std::string::npos) << log;
+  }
 }
 
 TEST_F(FileUtils, GetFileDataFromZipReadsOneEntryByExactName) {

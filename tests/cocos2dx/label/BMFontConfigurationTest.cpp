@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/label/CCBMFontConfiguration.h"
 #include "cocos2dx/label/CCLabelBMFont.h"
+#include "support/CapturedStdout.h"
 #include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
@@ -84,6 +87,43 @@ TEST_F(BMFontConfigurationTest, PageNames) {
   ASSERT_NE(configuration, nullptr) << "no char line: an empty but usable font";
   EXPECT_TRUE(configuration->getCharacterSet()->empty());
   EXPECT_STREQ(configuration->getAtlasName(), "");
+}
+
+// A page name may climb with ".." as long as it stays inside the resource
+// folders, judged from the font's name as given and from where it was found.
+TEST_F(BMFontConfigurationTest, PageImagesStayInsideTheResourceFolders) {
+  struct SearchPaths {
+    std::vector<std::string> saved = CCFileUtils::sharedFileUtils()->getSearchPaths();
+    ~SearchPaths() { CCFileUtils::sharedFileUtils()->setSearchPaths(saved); }
+  } restored;
+  CCFileUtils::sharedFileUtils()->setSearchPaths({scratch_.path("res/"), scratch_.path("res/fonts/")});
+  std::filesystem::create_directories(scratch_.path("res/fonts"));
+  scratch_.write("x.png", bytesOf("outside"));
+  const std::string inside = scratch_.path("res/fonts/a.fnt");
+  struct Case {
+    std::string fnt;
+    const char* page;
+    std::string atlas;  // "": refused
+  };
+  const Case cases[] = {
+      {inside, "../img/x.png", scratch_.path("res/img/x.png")},
+      {inside, "sub/../x.png", scratch_.path("res/fonts/x.png")},
+      {inside, "../../x.png", ""},
+      {inside, "../../../../../../../../etc/passwd", ""},
+      {"fonts/a.fnt", "../img/x.png", "img/x.png"},
+      {"fonts/a.fnt", "../../x.png", ""},
+      {"a.fnt", "../img/x.png", scratch_.path("res/img/x.png")},
+      {"a.fnt", "../../x.png", ""},
+  };
+  for (const Case& c : cases) {
+    font("res/fonts/a.fnt", std::string("common lineHeight=4\npage id=0 file=\"") + c.page + "\"\n");
+    CapturedStdout out;
+    CCBMFontConfiguration* configuration = CCBMFontConfiguration::create(c.fnt.c_str());
+    ASSERT_NE(configuration, nullptr) << c.fnt << " " << c.page;
+    EXPECT_EQ(std::string(configuration->getAtlasName()), c.atlas) << c.fnt << " " << c.page;
+    EXPECT_EQ(out.text().find("outside the resource folders") != std::string::npos, c.atlas.empty())
+        << c.fnt << " " << c.page << ": " << out.text();
+  }
 }
 
 TEST_F(BMFontConfigurationTest, MalformedFilesGiveNull) {

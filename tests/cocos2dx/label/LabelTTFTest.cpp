@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -6,7 +7,9 @@
 
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/platform/text/TextRenderer.h"
 #include "cocos2dx/sprite/SpriteFixture.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -150,6 +153,25 @@ TEST_F(LabelTTFTest, SizesFollowTheContentScale) {
   EXPECT_NEAR(label->getTexture()->getPixelsHigh(), 2.0 * pixelsAtOne, 4.0) << "twice the pixels";
   EXPECT_NEAR(label->getContentSize().height, pixelsAtOne, 2.0) << "about the same points";
   label->release();
+}
+
+TEST_F(LabelTTFTest, AHugeContentScaleKeepsTheBitmapWithinItsBudget) {
+  CCLabelTTF* label = CCLabelTTF::create("The quick brown fox", kFont, 12);
+  ASSERT_NE(label, nullptr);
+  const float heightAtOne = label->getContentSize().height;
+  CapturedStdout captured;
+  CCDirector::sharedDirector()->setContentScaleFactor(65536);
+  label->setFontSize(13);
+  CCTexture2D* texture = label->getTexture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_GT(texture->getPixelsWide(), 0u);
+  EXPECT_LE(uint64_t(texture->getPixelsWide()) * texture->getPixelsHigh(), kMaxTextBitmapPixels);
+  EXPECT_NE(captured.text().find("drawn at"), std::string::npos) << captured.text();
+
+  // An ordinary scale draws as before.
+  CCDirector::sharedDirector()->setContentScaleFactor(1);
+  label->setFontSize(12);
+  EXPECT_EQ(label->getContentSize().height, heightAtOne);
 }
 
 TEST_F(LabelTTFTest, TextDefinitionKeepsEnabledEffects) {

@@ -305,6 +305,48 @@ TEST_F(TMXLayerTest, TileAtMakesOneSpritePerCellAndAddChildAddsNothing) {
   EXPECT_TRUE(regionIs(8, 0, 8, 8, kClear));
 }
 
+// One atlas holds kMaxCapacity quads (1024 x 1024). A layer with more tiles is
+// refused once; a layer at the limit builds whole, and a tile past it is
+// refused without losing the quads already there.
+TEST_F(TMXLayerTest, TilesStopAtTheAtlasLimit) {
+  const unsigned int limit = CCTextureAtlas::kMaxCapacity;
+  ASSERT_EQ(limit, 1024u * 1024u);
+  {
+    CapturedStdout out;
+    CCTMXTiledMap* tiled =
+        map(tilesetElement("tiles.png") +
+                layerElement("l", 1100, 1100, std::vector<uint32_t>(1100 * 1100, 2), "", Encoding::Zlib),
+            "orthogonal", 1100, 1100);
+    const std::string log = out.text();
+    ASSERT_NE(tiled, nullptr);
+    EXPECT_EQ(tiled->layerNamed("l"), nullptr);
+    const std::string refusal = "1210000 tiles, more than one atlas holds";
+    const size_t refused = log.find(refusal);
+    ASSERT_NE(refused, std::string::npos) << log;
+    EXPECT_EQ(log.find("atlas", refused + refusal.size()), std::string::npos) << "refused once: " << log;
+  }
+
+  std::vector<uint32_t> gids(size_t(limit), 2);
+  gids.resize(size_t(limit) + 1024, 0);  // a last row of empty cells
+  CCTMXTiledMap* tiled = map(tilesetElement("tiles.png") + layerElement("l", 1024, 1025, gids, "", Encoding::Zlib),
+                             "orthogonal", 1024, 1025);
+  ASSERT_NE(tiled, nullptr);
+  CCTMXLayer* l = tiled->layerNamed("l");
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->getTextureAtlas()->getTotalQuads(), limit);
+  EXPECT_EQ(l->getAtlasIndexArray().size(), size_t(limit));
+
+  CapturedStdout out;
+  l->setTileGID(3, CCPoint(5, 1024));
+  EXPECT_NE(out.text().find("more than one atlas holds"), std::string::npos) << out.text();
+  EXPECT_EQ(l->tileGIDAt(CCPoint(5, 1024)), 0u);
+  EXPECT_EQ(l->getTextureAtlas()->getTotalQuads(), limit);
+  EXPECT_EQ(l->getAtlasIndexArray().size(), size_t(limit));
+  // Changing a cell that has a quad needs no room.
+  l->setTileGID(3, CCPoint(5, 5));
+  EXPECT_EQ(l->tileGIDAt(CCPoint(5, 5)), 3u);
+}
+
 TEST_F(TMXLayerTest, AfterReleaseMapTheLayerStillDrawsAndRefusesCellOperations) {
   CCTMXLayer* l = layer({2, 3, 4, 2}, 2, 2);
   ASSERT_NE(l, nullptr);

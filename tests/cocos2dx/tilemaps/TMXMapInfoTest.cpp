@@ -10,6 +10,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/tilemaps/CCTMXXMLParser.h"
 
 namespace cocos2d::testing {
@@ -192,8 +193,9 @@ TEST_F(TMXMapInfoTest, TilesetsAndTheirTileProperties) {
   auto* nine = dynamic_cast<CCDictionary*>(info->getTileProperties()->objectForKey(intptr_t(9)));
   ASSERT_NE(nine, nullptr);
   EXPECT_EQ(nine->count(), 0u);
-  // Properties of the tileset itself belong to no record of the map.
-  EXPECT_EQ(info->getProperties()->objectForKey(std::string("leak")), nullptr);
+  // Properties of the tileset itself, after its tiles, go to the map.
+  EXPECT_EQ(text(info->getProperties(), "leak"), "no");
+  EXPECT_EQ(text(nine, "leak"), "<absent>");
 }
 
 TEST_F(TMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGidAndResolvesAgainstTheMap) {
@@ -323,6 +325,57 @@ TEST_F(TMXMapInfoTest, PropertiesGoToTheRecordAroundThem) {
   EXPECT_EQ(text(info->getProperties(), "late"), "map");
   EXPECT_EQ(text(layerAt(info, 0)->getProperties(), "depth"), "3");
   EXPECT_EQ(info->getProperties()->objectForKey(std::string("depth")), nullptr);
+
+  // Properties placed directly in a tileset, before its tiles or in a tileset
+  // file, are the map's; a tile's stay the tile's.
+  writeFile(folder_, "sets/props.tsx",
+            "<tileset name=\"ext\" tilewidth=\"8\" tileheight=\"8\">"
+            "<properties><property name=\"fromFile\" value=\"yes\"/></properties><image source=\"a.png\"/>"
+            "</tileset>");
+  info = parse(
+      "<tileset name=\"t\" firstgid=\"1\" tilewidth=\"8\" tileheight=\"8\">"
+      "<properties><property name=\"inline\" value=\"first\"/></properties>"
+      "<tile id=\"0\"><properties><property name=\"kind\" value=\"rock\"/></properties></tile></tileset>"
+      "<tileset firstgid=\"5\" source=\"sets/props.tsx\"/>");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(text(info->getProperties(), "inline"), "first");
+  EXPECT_EQ(text(info->getProperties(), "fromFile"), "yes");
+  EXPECT_EQ(text(info->getProperties(), "kind"), "<absent>");
+  auto* rock = dynamic_cast<CCDictionary*>(info->getTileProperties()->objectForKey(intptr_t(1)));
+  ASSERT_NE(rock, nullptr);
+  EXPECT_EQ(text(rock, "kind"), "rock");
+  EXPECT_EQ(text(rock, "inline"), "<absent>");
+}
+
+// Empty layers compress to almost nothing, so a small file can name many
+// layers at the cell cap: past a budget for the whole map (a setting, small
+// here), layers keep no tiles.
+TEST_F(TMXMapInfoTest, TheLayersOfAMapShareOneCellBudget) {
+  EXPECT_EQ(ccTMXMapCellBudget(), 4ull * kCCTMXMaxLayerCells) << "by default, four layers at the cap";
+  HostSettings::shared().set("tmx.max.cells", "20");
+  std::string body;
+  for (int i = 0; i < 3; ++i)
+    body += layerElement("l" + std::to_string(i), 4, 2, std::vector<uint32_t>(8, 0), "", Encoding::Zlib);
+  body += layerElement("small", 2, 1, {1, 2});
+  CapturedStdout out;
+  CCTMXMapInfo* info = parse(body);
+  const std::string log = out.text();
+  HostSettings::shared().remove("tmx.max.cells");
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->getLayers()->count(), 4u);
+  EXPECT_NE(layerAt(info, 0)->m_pTiles, nullptr);
+  EXPECT_NE(layerAt(info, 1)->m_pTiles, nullptr);
+  EXPECT_EQ(layerAt(info, 2)->m_pTiles, nullptr);
+  EXPECT_NE(layerAt(info, 3)->m_pTiles, nullptr) << "a refused layer takes nothing of the budget";
+  EXPECT_NE(log.find("layer \"l2\": the map's layers would hold more than 20 cells"), std::string::npos) << log;
+  EXPECT_EQ(log.find("layer \"small\""), std::string::npos) << log;
+
+  // The budget is the map's: another map starts afresh.
+  HostSettings::shared().set("tmx.max.cells", "20");
+  info = parse(layerElement("l0", 4, 4, std::vector<uint32_t>(16, 0)));
+  HostSettings::shared().remove("tmx.max.cells");
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(layerAt(info, 0)->m_pTiles, nullptr);
 }
 
 TEST_F(TMXMapInfoTest, ElementsOutsideTheirParentsAreIgnored) {

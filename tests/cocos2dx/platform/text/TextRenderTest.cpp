@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/text/FontResolver.h"
@@ -250,6 +253,108 @@ TEST(TextRender, ShadowIsAFaintBlackCopyAtItsOffset) {
   ASSERT_TRUE(blurred.initWithStringShadowStroke("I", 0, 0, CCImage::kAlignTopLeft, "DejaVu Sans", 40, 1, 1, 1, true, 6,
                                                  -6, 1.0f, 6));
   EXPECT_LT(inkOf(blurred, 5).left, text.left);
+}
+
+// The shadow's blur as it was first written: three rounds of a horizontal and
+// a vertical box that sums its whole window for every pixel.
+std::vector<float> windowedBoxBlur(std::vector<float> mask, int width, int height, int radius) {
+  std::vector<float> scratch(mask.size());
+  const float norm = 1.0f / float(2 * radius + 1);
+  for (int round = 0; round < 3; ++round) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        float sum = 0;
+        for (int k = -radius; k <= radius; ++k)
+          if (x + k >= 0 && x + k < width) sum += mask[size_t(y) * width + size_t(x + k)];
+        scratch[size_t(y) * width + size_t(x)] = sum * norm;
+      }
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y) {
+        float sum = 0;
+        for (int k = -radius; k <= radius; ++k)
+          if (y + k >= 0 && y + k < height) sum += scratch[size_t(y + k) * width + size_t(x)];
+        mask[size_t(y) * width + size_t(x)] = sum * norm;
+      }
+  }
+  return mask;
+}
+
+TEST(TextRender, ShadowBlurLooksAsTheWindowedBoxBlur) {
+  TextRenderRequest plain;
+  plain.text = "Ag";
+  plain.fontName = "DejaVu Sans";
+  plain.fontSize = 24;
+  RenderedText text;
+  ASSERT_TRUE(renderText(plain, &text));
+  const size_t count = size_t(text.width) * size_t(text.height);
+  std::vector<float> alpha(count);
+  for (size_t i = 0; i < count; ++i) alpha[i] = text.pixels[i * 4 + 3] / 255.0f;
+
+  // A shadow right under the text keeps the bitmap's geometry: the expected
+  // alpha is the text over a third of its own blurred alpha.
+  for (float blur : {2.0f, 6.0f, 13.0f, 40.0f}) {
+    TextRenderRequest shaded = plain;
+    shaded.shadow = true;
+    shaded.shadowBlur = blur;
+    RenderedText rendered;
+    ASSERT_TRUE(renderText(shaded, &rendered)) << blur;
+    ASSERT_EQ(rendered.width, text.width) << blur;
+    ASSERT_EQ(rendered.height, text.height) << blur;
+    const std::vector<float> shadow = windowedBoxBlur(alpha, text.width, text.height, int(std::lround(blur * 0.5f)));
+    int worst = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const float want = alpha[i] + shadow[i] / 3.0f * (1.0f - alpha[i]);
+      worst = std::max(worst, std::abs(int(rendered.pixels[i * 4 + 3]) - int(std::lround(want * 255.0f))));
+    }
+    EXPECT_LE(worst, 2) << "blur " << blur;
+  }
+}
+
+// Whatever a request asks for, the bitmap stays within the budget: beyond it
+// everything is drawn smaller; a bitmap inside it is drawn as asked.
+TEST(TextRender, BitmapsBeyondTheBudgetAreDrawnSmaller) {
+  TextRenderRequest base;
+  base.fontName = "DejaVu Sans";
+  base.fontSize = 24;
+  base.text = "Score: 12345";
+  TextRenderRequest largestShadow = base;
+  largestShadow.shadow = true;
+  largestShadow.shadowOffsetX = 4096;
+  largestShadow.shadowOffsetY = -4096;
+  largestShadow.shadowBlur = 512;
+  largestShadow.stroke = true;
+  largestShadow.strokeSize = 256;
+  TextRenderRequest hugeFont = base;
+  hugeFont.text = "The quick brown fox";
+  hugeFont.fontSize = 12 * 65536;  // what a content scale of 65536 asks for
+  TextRenderRequest largeBox = base;
+  largeBox.width = largeBox.height = 3000;
+  TextRenderRequest boxJustInside = base;
+  boxJustInside.width = boxJustInside.height = 2040;
+
+  struct Case {
+    const char* what;
+    TextRenderRequest request;
+    bool smaller;
+    int width;  // 0: not checked
+  };
+  // The box of 3000 comes out about as wide as the budget's square; the one
+  // inside it exactly as asked (rounded up to even, a pixel each side).
+  for (const Case& c : {Case{"largest shadow and stroke", largestShadow, true, 0},
+                        {"huge font", hugeFont, true, 0},
+                        {"3000 x 3000 box", largeBox, true, 2048},
+                        {"2040 x 2040 box", boxJustInside, false, 2042}}) {
+    CapturedStdout captured;
+    RenderedText rendered;
+    ASSERT_TRUE(renderText(c.request, &rendered)) << c.what;
+    EXPECT_LE(uint64_t(rendered.width) * uint64_t(rendered.height), kMaxTextBitmapPixels) << c.what;
+    EXPECT_EQ(captured.text().find("drawn at") != std::string::npos, c.smaller) << c.what << ": " << captured.text();
+    bool ink = false;
+    for (size_t i = 0; i < size_t(rendered.width) * size_t(rendered.height) && !ink; ++i)
+      ink = rendered.pixels[i * 4 + 3] > 200;
+    EXPECT_TRUE(ink) << c.what << ": the text is still drawn";
+    if (c.width != 0) EXPECT_NEAR(rendered.width, c.width, c.smaller ? 30 : 0) << c.what;
+  }
 }
 
 TEST(TextRender, ApplicationFontFilesAndMissingFontsStillRender) {
