@@ -1,5 +1,7 @@
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "cocos2dx/base/CCArray.h"
@@ -20,6 +22,13 @@ namespace cocos2d {
 namespace {
 
 CCSprite* spriteAt(CCArray* array, unsigned int index) { return static_cast<CCSprite*>(array->data->items[index]); }
+
+// A third more plus one, but never past the atlas's limit: an atlas asked for
+// more refuses and drops every quad it holds.
+unsigned int grownCapacity(unsigned int capacity) {
+  const std::uint64_t third = (std::uint64_t{capacity} + 1) * 4 / 3;
+  return static_cast<unsigned int>(std::min<std::uint64_t>(third, CCTextureAtlas::kMaxCapacity));
+}
 
 }  // namespace
 
@@ -108,7 +117,7 @@ ccBlendFunc CCSpriteBatchNode::getBlendFunc() { return m_blendFunc; }
 bool CCSpriteBatchNode::growAtlasIfFull() {
   const unsigned int capacity = m_pobTextureAtlas->getCapacity();
   if (m_pobTextureAtlas->getTotalQuads() < capacity) return true;
-  const unsigned int grown = (capacity + 1) * 4 / 3;
+  const unsigned int grown = grownCapacity(capacity);
   if (grown <= capacity || !m_pobTextureAtlas->resizeCapacity(grown)) {
     CCLog("CCSpriteBatchNode: cannot grow the atlas past %u quads", capacity);
     return false;
@@ -440,7 +449,7 @@ void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int inde
   while (index >= m_pobTextureAtlas->getCapacity() ||
          m_pobTextureAtlas->getCapacity() == m_pobTextureAtlas->getTotalQuads()) {
     const unsigned int capacity = m_pobTextureAtlas->getCapacity();
-    const unsigned int grown = (capacity + 1) * 4 / 3;
+    const unsigned int grown = grownCapacity(capacity);
     if (grown <= capacity || !m_pobTextureAtlas->resizeCapacity(grown)) {
       CCLog("CCSpriteBatchNode::insertQuadFromSprite: cannot grow the atlas to reach index %u", index);
       return;

@@ -81,7 +81,8 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
   // needs one does nothing then, logged under `operation` unless it is null.
   bool isInitialised(const char* operation) const;
   unsigned int descendantCount() const;
-  // Grows the atlas by a third (plus one) when it is full; false when it cannot.
+  // Grows the atlas by a third (plus one, up to its limit) when it is full;
+  // false when it cannot.
   bool growAtlasIfFull();
   void renumberAtlasIndex(CCSprite* sprite, unsigned int& runningIndex);
   void assignAtlasIndex(CCSprite* sprite, unsigned int& runningIndex);

@@ -94,8 +94,11 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
     return false;
   }
 
+  // Past the atlas's limit a large sparse layer would be refused for room it
+  // never needs: the atlas grows as tiles come.
   const float total = layerInfo->m_tLayerSize.width * layerInfo->m_tLayerSize.height;
-  if (!CCSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(total * 0.35f + 1))) return false;
+  const float capacity = std::min(total * 0.35f + 1, static_cast<float>(CCTextureAtlas::kMaxCapacity));
+  if (!CCSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(capacity))) return false;
 
   m_sLayerName = layerInfo->m_sName;
   m_tLayerSize = layerInfo->m_tLayerSize;

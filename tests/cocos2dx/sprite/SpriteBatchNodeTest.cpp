@@ -83,6 +83,26 @@ TEST_F(SpriteBatchNodeTest, CapacitiesTheAtlasRefusesGiveNoBatchNode) {
   EXPECT_EQ(fromFile->getTexture(), sheet_);
 }
 
+// Near the atlas's limit the last growth stops at the limit, and past it a
+// sprite is refused while every quad already there stays.
+TEST_F(SpriteBatchNodeTest, GrowthStopsAtTheAtlasLimitAndKeepsItsQuads) {
+  constexpr unsigned int kLimit = CCTextureAtlas::kMaxCapacity;
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, kLimit - 1);
+  ASSERT_NE(batch, nullptr);
+  CCTextureAtlas* atlas = batch->getTextureAtlas();
+  atlas->increaseTotalQuadsWith(kLimit - 1);
+
+  batch->addChild(sprite());
+  EXPECT_EQ(atlas->getCapacity(), kLimit);
+  EXPECT_EQ(atlas->getTotalQuads(), kLimit);
+
+  CapturedStdout log;
+  batch->addChild(sprite());
+  EXPECT_NE(log.text().find("cannot grow"), std::string::npos) << log.text();
+  EXPECT_EQ(atlas->getCapacity(), kLimit);
+  EXPECT_EQ(atlas->getTotalQuads(), kLimit);
+}
+
 TEST_F(SpriteBatchNodeTest, VisitPutsChildrenAndAtlasInZOrder) {
   CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
   CCSprite* two = sprite(2);

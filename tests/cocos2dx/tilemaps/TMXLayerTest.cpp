@@ -347,6 +347,20 @@ TEST_F(TMXLayerTest, TilesStopAtTheAtlasLimit) {
   EXPECT_EQ(l->tileGIDAt(CCPoint(5, 5)), 3u);
 }
 
+// A sparse layer of more cells than one atlas holds builds its few tiles.
+TEST_F(TMXLayerTest, ALargeSparseLayerBuilds) {
+  std::vector<uint32_t> gids(2000 * 2000, 0);
+  gids[0] = 2;
+  gids.back() = 3;
+  CCTMXTiledMap* tiled = map(tilesetElement("tiles.png") + layerElement("l", 2000, 2000, gids, "", Encoding::Zlib),
+                             "orthogonal", 2000, 2000);
+  ASSERT_NE(tiled, nullptr);
+  CCTMXLayer* l = tiled->layerNamed("l");
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->getTextureAtlas()->getTotalQuads(), 2u);
+  EXPECT_EQ(l->tileGIDAt(CCPoint(1999, 1999)), 3u);
+}
+
 TEST_F(TMXLayerTest, AfterReleaseMapTheLayerStillDrawsAndRefusesCellOperations) {
   CCTMXLayer* l = layer({2, 3, 4, 2}, 2, 2);
   ASSERT_NE(l, nullptr);
