@@ -303,11 +303,7 @@ void CCArmature::changeBoneParent(CCBone* bone, const char* parentName) {
     bone->setParentBone(nullptr);
     bone->release();
   }
-  if (parentName == nullptr || parentName[0] == '\0') {
-    // A bone without a parent is updated as a top bone.
-    if (!m_pTopBoneList->containsObject(bone)) m_pTopBoneList->addObject(bone);
-    return;
-  }
+  if (parentName == nullptr || parentName[0] == '\0') return;
   CCBone* parent = getBone(parentName);
   if (parent != nullptr && parent != bone) parent->addChildBone(bone);
   if (bone->getParentBone() != nullptr && bone->getParentBone() == parent) {
