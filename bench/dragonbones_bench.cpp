@@ -95,3 +95,36 @@ static void BM_DragonBonesFrame(benchmark::State& state) {
   state.counters["bones"] = static_cast<double>(skeletons * bones);
 }
 BENCHMARK(BM_DragonBonesFrame)->Args({50, 30})->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// One chain of bones, each the parent of the next, as a file may hold.
+std::string chainXml(int bones) {
+  std::string xml = R"(<dragonBones name="chain" version="2.3" frameRate="30"><armature name="hero">)";
+  for (int i = 0; i < bones; ++i) {
+    xml += "<bone name=\"b" + std::to_string(i) + "\"";
+    if (i > 0) xml += " parent=\"b" + std::to_string(i - 1) + "\"";
+    xml += R"(><transform x="1" y="0" skX="0" skY="0" scX="1" scY="1"/></bone>)";
+  }
+  xml += "</armature></dragonBones>";
+  return xml;
+}
+
+}  // namespace
+
+// Building, then dropping, an armature of one chain of bones: linear in the
+// length of the chain.
+static void BM_DragonBonesChainBuild(benchmark::State& state) {
+  const int bones = static_cast<int>(state.range(0));
+  tinyxml2::XMLDocument document;
+  const std::string xml = chainXml(bones);
+  document.Parse(xml.c_str());
+  Factory factory;
+  factory.addSkeletonData(XMLDataParser::decodeSkeleton(document.RootElement()), "chain");
+  for (auto _ : state) {
+    std::unique_ptr<Armature> armature(factory.buildArmature("hero", "", "chain"));
+    benchmark::DoNotOptimize(armature.get());
+  }
+  state.counters["bones"] = bones;
+}
+BENCHMARK(BM_DragonBonesChainBuild)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Armature data JSON, decoded into the data manager; every armature it
 // registers is built, plays each of its first movements for a few frames
-// and draws in a headless engine; then everything is unloaded again.
+// and draws in a headless engine, alone and in a batch node; then everything
+// is unloaded again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 #include "extensions/armature/data/CCDataReaderHelper.h"
+#include "extensions/armature/display/CCBatchNode.h"
 #include "tests/support/HeadlessGL.h"
 
 using namespace cocostudio;
@@ -33,6 +35,17 @@ void play(const std::string& name) {
   }
   animation->playMovementIndexes({0, 1, 0}, 2, true);
   for (int frame = 0; frame < 3; ++frame) armature->update(0.1f);
+  armature->visit();
+
+  CCBatchNode* batch = CCBatchNode::create();
+  batch->addChild(armature);
+  armature->setPosition(5, 7);
+  for (int frame = 0; frame < 2; ++frame) {
+    armature->update(1.0f / 60);
+    batch->visit();
+  }
+  batch->removeAllChildren();
+  armature->update(1.0f / 60);
   armature->visit();
 }
 

@@ -100,6 +100,12 @@ put("dragonbones_xml", "cycle.xml", b'<dragonBones name="c" version="2.3" frameR
     b'<display name="a" type="armature"/></slot></skin><animation name="m" duration="10" scale="1" loop="70000">'
     b'<frame duration="5" action="m"/><timeline name="x" scale="-1" offset="-2.5"><frame duration="-5"/>'
     b'<frame duration="15" tweenRotate="-3"/></timeline></animation></armature></dragonBones>')
+put("dragonbones_xml", "chain.xml", b'<dragonBones name="c" version="2.3" frameRate="30"><armature name="a">' + b"".join(
+    b'<bone name="b%d"%s><transform x="%d" y="0" skX="0" skY="0" scX="1" scY="1"/></bone>'
+    % (i, b' parent="b%d"' % (i - 1) if i else b"", i) for i in range(300)) +
+    b'<skin name=""><slot name="s" parent="b299"><display name="d" type="image"/></slot></skin>'
+    b'<animation name="m" duration="10" scale="1" loop="0"><timeline name="b0" scale="1" offset="0">'
+    b'<frame duration="10"/></timeline></animation></armature></dragonBones>')
 put("dragonbones_xml", "noframerate.xml", b'<dragonBones name="z" version="2.3" frameRate="0"/>')
 put("xxtea", "short-key.bin", bytes([4]) + b"key!" + b"some plain text to decipher")
 put("xxtea", "signed.bin", bytes([10]) + KEY + xxtea_encrypt(text, KEY))
@@ -420,6 +426,16 @@ put("armature_json", "runtime.json", (
     b'"frame_data":[{"fi":4,"dI":99,"twE":-1,"twEP":[0,1,0],"evt":"e"},{"fi":0,"dI":1,"twE":10000},{"fi":2,'
     b'"tweenFrame":false,"twE":24,"twEP":[0]}]}]},{"name":"one","dr":1,"mov_bone_data":[{"name":"d","frame_data":'
     b'[{"dI":0}]}]}]}],"texture_data":[{"name":"","contour_data":[{"vertex":[{"x":1,"y":2}]}]}]}'))
+
+# A chain of bones past the depth the runtime keeps, a nested armature and
+# key frames at the ends of the int range.
+CHAIN_BONES = b",".join(b'{"name":"b%d"%s}' % (i, b',"parent":"b%d"' % (i - 1) if i else b"") for i in range(300))
+put("armature_json", "chain.json", (
+    b'{"armature_data":[{"name":"chain","version":1.0,"bone_data":[' + CHAIN_BONES + b',{"name":"holder","parent":'
+    b'"b299","display_data":[{"name":"inner","displayType":1}]}]},{"name":"inner","version":1.0,"bone_data":'
+    b'[{"name":"core"}]}],"animation_data":[{"name":"chain","mov_data":[{"name":"m","dr":2147483647,"to":-2147483648,'
+    b'"lp":true,"mov_bone_data":[{"name":"b0","frame_data":[{"fi":-2147483648},{"fi":2147483647,"x":5}]},'
+    b'{"name":"holder","frame_data":[{"fi":0,"dI":0}]}]}]}]}'))
 
 put("armature_xml", "hero.xml", (
     b'<skeleton version="1.5"><armatures><armature name="hero"><b name="body" parent="body"><d name="a.png"/>'

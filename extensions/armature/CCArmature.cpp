@@ -1,6 +1,7 @@
 #include "extensions/armature/CCArmature.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
@@ -29,8 +30,23 @@ namespace {
 // The names of the armatures being built, outermost first: data that shows
 // an armature inside itself (directly or through others) would otherwise
 // nest without end.
-constexpr size_t kMaxNesting = 16;
+constexpr size_t kMaxBuildNesting = 16;
 std::vector<std::string> s_building;
+
+// Nested draws and updates under way: armatures shown on bones of one
+// another (each on another bone than its parent) would otherwise recurse
+// without end.
+int s_nestedPasses = 0;
+
+struct NestedPass {
+  NestedPass() { ++s_nestedPasses; }
+  ~NestedPass() { --s_nestedPasses; }
+  static bool tooDeep(const char* operation, const std::string& name) {
+    if (s_nestedPasses < CCArmature::kMaxNesting) return false;
+    CCLog("CCArmature::%s: armature \"%s\" is shown inside itself; the inner pass is cut", operation, name.c_str());
+    return true;
+  }
+};
 
 bool isDefaultBlend(const ccBlendFunc& blend) { return blend.src == 1 && blend.dst == 0x303; }
 
@@ -72,6 +88,9 @@ CCArmature* CCArmature::create(const char* name, CCBone* parentBone) {
 }
 
 CCArmature::~CCArmature() {
+  m_ownerLinks.forgetAll(this);
+  relink<CCBone>(this, m_pParentBone, nullptr);
+  CC_SAFE_RELEASE_NULL(m_pArmatureData);
   CC_SAFE_RELEASE_NULL(m_pBoneDic);
   CC_SAFE_RELEASE_NULL(m_pTopBoneList);
   CC_SAFE_RELEASE_NULL(m_pAnimation);
@@ -82,7 +101,12 @@ CCArmature::~CCArmature() {
 bool CCArmature::init() { return init(nullptr); }
 
 bool CCArmature::init(const char* name, CCBone* parentBone) {
-  m_pParentBone = parentBone;
+  if (parentBone != nullptr && holdsBone(parentBone)) {
+    CCLog("CCArmature::init: bone \"%s\" belongs to the armature or one shown inside it; made without a parent bone",
+          parentBone->getName().c_str());
+    parentBone = nullptr;
+  }
+  relink(this, m_pParentBone, parentBone);
   return init(name);
 }
 
@@ -92,8 +116,8 @@ bool CCArmature::init(const char* name) {
     CCLog("CCArmature::init: armature \"%s\" shows itself inside itself", requested.c_str());
     return false;
   }
-  if (s_building.size() >= kMaxNesting) {
-    CCLog("CCArmature::init: armature \"%s\" nests deeper than %zu levels", requested.c_str(), kMaxNesting);
+  if (s_building.size() >= kMaxBuildNesting) {
+    CCLog("CCArmature::init: armature \"%s\" nests deeper than %zu levels", requested.c_str(), kMaxBuildNesting);
     return false;
   }
   NestingGuard nesting(requested);
@@ -124,7 +148,7 @@ bool CCArmature::init(const char* name) {
     }
     CCAnimationData* animationData = manager->getAnimationData(m_strName);
     m_pAnimation->setAnimationData(animationData);
-    m_pArmatureData = armatureData;
+    setArmatureData(armatureData);
 
     CCMovementData* firstMovement = nullptr;
     if (animationData != nullptr && !animationData->movementNames.empty()) {
@@ -149,8 +173,7 @@ bool CCArmature::init(const char* name) {
     updateOffsetPoint();
   } else {
     m_strName = "new_armature";
-    // Empty armatures share one record: replacing it would leave the earlier
-    // ones (which do not retain it) pointing at a freed record.
+    // Empty armatures share one record.
     CCArmatureData* armatureData = manager->getArmatureData(m_strName);
     if (armatureData == nullptr) {
       armatureData = new CCArmatureData();
@@ -165,7 +188,7 @@ bool CCArmature::init(const char* name) {
       animationData->name = m_strName;
       manager->addAnimationData(m_strName, animationData);
     }
-    m_pArmatureData = armatureData;
+    setArmatureData(armatureData);
     m_pAnimation->setAnimationData(animationData);
   }
 
@@ -176,48 +199,56 @@ bool CCArmature::init(const char* name) {
 }
 
 CCBone* CCArmature::createBone(const char* boneName) {
-  std::vector<std::string> inProgress;
-  return createBone(boneName != nullptr ? boneName : "", inProgress);
-}
+  const std::string name = boneName != nullptr ? boneName : "";
+  if (CCBone* existing = getBone(name.c_str())) return existing;
 
-CCBone* CCArmature::createBone(const std::string& boneName, std::vector<std::string>& inProgress) {
-  if (CCBone* existing = getBone(boneName.c_str())) return existing;
-
-  CCBoneData* record = m_pArmatureData != nullptr ? m_pArmatureData->getBoneData(boneName) : nullptr;
-  std::string parentName = record != nullptr ? record->parentName : "";
-  if (!parentName.empty()) {
-    inProgress.push_back(boneName);
-    const bool cycle = std::find(inProgress.begin(), inProgress.end(), parentName) != inProgress.end();
-    if (cycle) {
-      CCLog("CCArmature::createBone: bone \"%s\" has itself as an ancestor; it becomes a top bone", boneName.c_str());
-      parentName.clear();
-    } else if (m_pArmatureData->getBoneData(parentName) == nullptr) {
-      CCLog("CCArmature::createBone: parent \"%s\" of bone \"%s\" has no record; it becomes a top bone",
-            parentName.c_str(), boneName.c_str());
-      parentName.clear();
-    } else {
-      createBone(parentName, inProgress);
+  // The bone and its ancestors not made yet, the bone first; parents are made
+  // before their children. Walked without recursion: a chain in a file may be long.
+  std::vector<std::string> chain{name};
+  std::unordered_set<std::string> onChain{name};
+  std::string topParent;
+  for (;;) {
+    CCBoneData* record = m_pArmatureData != nullptr ? m_pArmatureData->getBoneData(chain.back()) : nullptr;
+    const std::string parentName = record != nullptr ? record->parentName : "";
+    if (parentName.empty()) break;
+    if (onChain.count(parentName) != 0) {
+      CCLog("CCArmature::createBone: bone \"%s\" has itself as an ancestor; it becomes a top bone",
+            chain.back().c_str());
+      break;
     }
-    inProgress.pop_back();
+    if (m_pArmatureData->getBoneData(parentName) == nullptr) {
+      CCLog("CCArmature::createBone: parent \"%s\" of bone \"%s\" has no record; it becomes a top bone",
+            parentName.c_str(), chain.back().c_str());
+      break;
+    }
+    if (getBone(parentName.c_str()) != nullptr) {
+      topParent = parentName;
+      break;
+    }
+    chain.push_back(parentName);
+    onChain.insert(parentName);
   }
 
-  CCBone* bone = CCBone::create(boneName.c_str());
-  addBone(bone, parentName.c_str());
-  if (record != nullptr) bone->setBoneData(record);
-  bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
+  CCBone* bone = nullptr;
+  for (size_t i = chain.size(); i-- > 0;) {
+    CCBoneData* record = m_pArmatureData != nullptr ? m_pArmatureData->getBoneData(chain[i]) : nullptr;
+    const std::string parentName = i + 1 < chain.size() ? chain[i + 1] : topParent;
+    bone = CCBone::create(chain[i].c_str());
+    addBone(bone, parentName.c_str());
+    if (record != nullptr) bone->setBoneData(record);
+    bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
+  }
   return bone;
 }
 
 void CCArmature::addBone(CCBone* bone, const char* parentName) {
   if (bone == nullptr) return;
   CCBone* parent = parentName != nullptr && parentName[0] != '\0' ? getBone(parentName) : nullptr;
-  if (parent != nullptr) {
-    parent->addChildBone(bone);
-  } else {
-    m_pTopBoneList->addObject(bone);
-  }
-  bone->setArmature(this);
+  if (parent != nullptr) parent->addChildBone(bone);
+  // A parent that refused the bone (too deep, or a loop) leaves it a top bone.
+  if (parent == nullptr || bone->getParentBone() != parent) m_pTopBoneList->addObject(bone);
   m_pBoneDic->setObject(bone, bone->getName());
+  bone->setArmature(this);
   addChild(bone);
 }
 
@@ -226,8 +257,20 @@ CCBone* CCArmature::getBone(const char* name) const {
   return static_cast<CCBone*>(m_pBoneDic->objectForKey(std::string(name)));
 }
 
+namespace {
+
+// The armature's own bone under its name: scripts may hand in any bone.
+bool ownsBone(CCArmature* armature, CCBone* bone, const char* operation) {
+  if (bone->getArmature() == armature && armature->getBone(bone->getName().c_str()) == bone) return true;
+  CCLog("CCArmature::%s: bone \"%s\" is not a bone of armature \"%s\"", operation, bone->getName().c_str(),
+        armature->getName().c_str());
+  return false;
+}
+
+}  // namespace
+
 void CCArmature::removeBone(CCBone* bone, bool recursion) {
-  if (bone == nullptr) return;
+  if (bone == nullptr || !ownsBone(this, bone, "removeBone")) return;
   bone->retain();
   bone->setArmature(nullptr);
   bone->removeFromParent(recursion);
@@ -235,7 +278,11 @@ void CCArmature::removeBone(CCBone* bone, bool recursion) {
   // rather than keep a parent that is going.
   while (CCArray* children = bone->getChildBones()) {
     if (children->count() == 0) break;
-    auto* child = static_cast<CCBone*>(children->lastObject());
+    auto* child = dynamic_cast<CCBone*>(children->lastObject());
+    if (child == nullptr) {
+      children->removeLastObject();
+      continue;
+    }
     child->retain();
     children->removeLastObject();
     child->setParentBone(nullptr);
@@ -249,7 +296,7 @@ void CCArmature::removeBone(CCBone* bone, bool recursion) {
 }
 
 void CCArmature::changeBoneParent(CCBone* bone, const char* parentName) {
-  if (bone == nullptr) return;
+  if (bone == nullptr || !ownsBone(this, bone, "changeBoneParent")) return;
   if (CCBone* oldParent = bone->getParentBone()) {
     bone->retain();
     oldParent->getChildBones()->removeObject(bone);
@@ -258,8 +305,8 @@ void CCArmature::changeBoneParent(CCBone* bone, const char* parentName) {
   }
   if (parentName == nullptr || parentName[0] == '\0') return;
   CCBone* parent = getBone(parentName);
-  if (parent != nullptr && parent != bone) {
-    parent->addChildBone(bone);
+  if (parent != nullptr && parent != bone) parent->addChildBone(bone);
+  if (bone->getParentBone() != nullptr && bone->getParentBone() == parent) {
     if (m_pTopBoneList->containsObject(bone)) m_pTopBoneList->removeObject(bone);
   } else if (!m_pTopBoneList->containsObject(bone)) {
     m_pTopBoneList->addObject(bone);
@@ -274,8 +321,16 @@ void CCArmature::setAnimation(CCArmatureAnimation* animation) {
   // The tweens queue their frame events on the animation: none may keep the old one.
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(m_pBoneDic, element) {
-    static_cast<CCBone*>(element->getObject())->getTween()->setAnimation(animation);
+    auto* bone = static_cast<CCBone*>(element->getObject());
+    if (bone->getArmature() == this) bone->getTween()->setAnimation(animation);
   }
+}
+
+void CCArmature::setArmatureData(CCArmatureData* armatureData) {
+  if (armatureData == m_pArmatureData) return;
+  CC_SAFE_RETAIN(armatureData);
+  CC_SAFE_RELEASE(m_pArmatureData);
+  m_pArmatureData = armatureData;
 }
 
 void CCArmature::setTextureAtlas(CCTextureAtlas* atlas) {
@@ -286,9 +341,77 @@ void CCArmature::setTextureAtlas(CCTextureAtlas* atlas) {
 }
 
 void CCArmature::setParentBone(CCBone* parentBone) {
-  m_pParentBone = parentBone;
+  if (parentBone != nullptr && holdsBone(parentBone)) {
+    CCLog("CCArmature::setParentBone: bone \"%s\" belongs to armature \"%s\" or one shown inside it",
+          parentBone->getName().c_str(), m_strName.c_str());
+    return;
+  }
+  relink(this, m_pParentBone, parentBone);
   CCDictionaryElement* element = nullptr;
-  CCDICT_FOREACH(m_pBoneDic, element) { static_cast<CCBone*>(element->getObject())->setArmature(this); }
+  CCDICT_FOREACH(m_pBoneDic, element) {
+    auto* bone = static_cast<CCBone*>(element->getObject());
+    if (bone->getArmature() == this) bone->setArmature(this);
+  }
+  refreshSkinAtlases();
+}
+
+void CCArmature::forgetOwner(CCObject* owner) {
+  if (owner == m_pParentBone) setParentBone(nullptr);
+}
+
+void CCArmature::ownerMoved(CCObject* /*owner*/) { refreshSkinAtlases(); }
+
+bool CCArmature::holdsBone(CCBone* bone) {
+  CCArmature* holder = bone != nullptr ? bone->getArmature() : nullptr;
+  for (int depth = 0; holder != nullptr && depth < kMaxNesting; ++depth) {
+    if (holder == this) return true;
+    CCBone* parentBone = holder->getParentBone();
+    holder = parentBone != nullptr ? parentBone->getArmature() : nullptr;
+  }
+  return holder != nullptr;
+}
+
+CCArmature* CCArmature::outermostArmature() {
+  CCArmature* armature = this;
+  for (int depth = 0; depth < kMaxNesting; ++depth) {
+    CCBone* parentBone = armature->m_pParentBone;
+    CCArmature* holder = parentBone != nullptr ? parentBone->getArmature() : nullptr;
+    if (holder == nullptr) break;
+    armature = holder;
+  }
+  return armature;
+}
+
+bool CCArmature::isPlacementDirty() {
+  if (m_bArmatureTransformDirty) return true;
+  CCArmature* outermost = outermostArmature();
+  return outermost->m_pBatchNode != nullptr && outermost->m_bArmatureTransformDirty;
+}
+
+CCBatchNode* CCArmature::getBatchNode() const {
+  return const_cast<CCArmature*>(this)->outermostArmature()->m_pBatchNode;
+}
+
+void CCArmature::setBatchNode(CCBatchNode* batchNode) {
+  if (batchNode != nullptr && batchNode != m_pParent) {
+    CCLog("CCArmature::setBatchNode: armature \"%s\" is not a child of that batch node", m_strName.c_str());
+    return;
+  }
+  if (batchNode == m_pBatchNode) return;
+  m_pBatchNode = batchNode;
+  refreshSkinAtlases();
+}
+
+void CCArmature::setParent(CCNode* parent) {
+  CCNode::setParent(parent);
+  if (m_pBatchNode != nullptr && m_pParent != m_pBatchNode) setBatchNode(nullptr);
+}
+
+void CCArmature::refreshSkinAtlases() {
+  if (NestedPass::tooDeep("refreshSkinAtlases", m_strName)) return;
+  NestedPass pass;
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(m_pBoneDic, element) { static_cast<CCBone*>(element->getObject())->ownerMoved(this); }
 }
 
 void CCArmature::onEnter() {
@@ -302,11 +425,16 @@ void CCArmature::onExit() {
 }
 
 void CCArmature::update(float dt) {
+  if (NestedPass::tooDeep("update", m_strName)) return;
+  NestedPass pass;
+  // Listeners the animation calls may let go of this armature.
+  retain();
   m_pAnimation->update(dt);
   for (unsigned int i = 0; i < m_pTopBoneList->count(); ++i) {
     static_cast<CCBone*>(m_pTopBoneList->objectAtIndex(i))->update(dt);
   }
   m_bArmatureTransformDirty = false;
+  release();
 }
 
 void CCArmature::visit() { visitDrawingChildren(); }
@@ -369,6 +497,8 @@ void CCArmature::draw() {
         }
       } else if (bone != nullptr && type == CS_DISPLAY_ARMATURE) {
         auto* nested = static_cast<CCArmature*>(node);
+        if (NestedPass::tooDeep("draw", nested->getName())) continue;
+        NestedPass pass;
         if (m_pAtlas != nullptr && m_pAtlas != nested->getTextureAtlas()) flush(m_pAtlas);
         nested->draw();
         setTextureAtlas(nested->getTextureAtlas());

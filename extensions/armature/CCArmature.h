@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCProtocols.h"
 #include "cocos2dx/node/CCNode.h"
 #include "extensions/armature/data/CCDatas.h"
+#include "extensions/armature/utils/CCOwnerLinks.h"
 
 namespace cocos2d {
 class CCTexture2D;
@@ -23,8 +24,12 @@ class CCArmatureAnimation;
 // The node that shows one armature: builds its bones from the data
 // manager's records, advances its animation every frame and draws the
 // bones' sprite displays batched into one atlas per texture.
-class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
+class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol, public OwnerLink {
  public:
+  // Armatures shown inside one another, at most; past it the chain counts as
+  // a loop (an armature shown inside itself) and is cut.
+  static constexpr int kMaxNesting = 64;
+
   static CCArmature* create();
   // Null (with a log line) when the data manager holds no armature of that name.
   static CCArmature* create(const char* name);
@@ -42,11 +47,16 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
   cocos2d::CCRect boundingBox() override;
   cocos2d::CCRect getCascadeBoundingBox() override;
   cocos2d::CCAffineTransform nodeToParentTransform() override;
+  // Leaving the batch node (for any other parent or none) drops it.
+  void setParent(cocos2d::CCNode* parent) override;
 
   virtual bool init(const char* name);
+  // A parent bone that belongs to this armature (or to one shown inside it)
+  // is refused with a log line, as setParentBone refuses it.
   virtual bool init(const char* name, CCBone* parentBone);
   virtual void addBone(CCBone* bone, const char* parentName);
   virtual CCBone* getBone(const char* name) const;
+  // Only for a bone of this armature; another is refused with a log line.
   virtual void changeBoneParent(CCBone* bone, const char* parentName);
   virtual void removeBone(CCBone* bone, bool recursion);
   virtual void updateOffsetPoint();
@@ -58,15 +68,20 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
   virtual cocos2d::CCTextureAtlas* getTexureAtlasWithTexture(cocos2d::CCTexture2D* texture);
   virtual void drawContour();
   virtual CCArmatureData* getArmatureData() const { return m_pArmatureData; }
-  virtual void setArmatureData(CCArmatureData* armatureData) { m_pArmatureData = armatureData; }
-  virtual CCBatchNode* getBatchNode() const { return m_pBatchNode; }
-  virtual void setBatchNode(CCBatchNode* batchNode) { m_pBatchNode = batchNode; }
+  // Kept by reference, so a purge of the data manager leaves it alive.
+  virtual void setArmatureData(CCArmatureData* armatureData);
+  // A nested armature draws in the batch node of the armature it is shown in.
+  virtual CCBatchNode* getBatchNode() const;
+  // Only the batch node this armature is a child of, or none; the skins then
+  // take their atlases from where the armature now draws.
+  virtual void setBatchNode(CCBatchNode* batchNode);
   virtual std::string getName() const { return m_strName; }
   virtual void setName(const std::string& name) { m_strName = name; }
   virtual cocos2d::CCTextureAtlas* getTextureAtlas() const { return m_pAtlas; }
   // Kept by reference: a script may hand over an atlas that nothing else holds.
   virtual void setTextureAtlas(cocos2d::CCTextureAtlas* atlas);
   virtual CCBone* getParentBone() { return m_pParentBone; }
+  // The bone lists this armature among its links and clears this when it dies.
   virtual void setParentBone(CCBone* parentBone);
   virtual float getVersion() const { return m_fVersion; }
   virtual void setVersion(float version) { m_fVersion = version; }
@@ -79,12 +94,28 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
   CCBone* createBone(const char* boneName);
   const cocos2d::CCPoint& getOffsetPoint() const { return m_pOffsetPoint; }
 
+  // Whether the bone is one of this armature's, or of an armature shown
+  // inside it however deep (or the chain of parent bones is past kMaxNesting):
+  // showing this armature on it would nest the armature in itself.
+  bool holdsBone(CCBone* bone);
+  // The armature this one is shown in, through parent bones, or itself.
+  CCArmature* outermostArmature();
+  // Whether this armature's transform, or (drawn in a batch node) that of the
+  // armature it is shown in, changed since the last update.
+  bool isPlacementDirty();
+  // Points every skin of every bone, and of the armatures shown in them, at
+  // the atlas it now draws into.
+  void refreshSkinAtlases();
+
+  // Bones and animations that point at this armature.
+  OwnerLinks& ownerLinks() { return m_ownerLinks; }
+  void forgetOwner(cocos2d::CCObject* owner) override;
+  void ownerMoved(cocos2d::CCObject* owner) override;
+
   // Draws what the atlas holds and empties it; batch nodes flush the same way.
   static void flush(cocos2d::CCTextureAtlas* atlas);
 
  protected:
-  // inProgress holds the names whose parents are being made, to cut cycles.
-  CCBone* createBone(const std::string& boneName, std::vector<std::string>& inProgress);
   void drawSetup();
 
   CCArmatureData* m_pArmatureData = nullptr;
@@ -100,6 +131,7 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol {
   cocos2d::CCPoint m_pOffsetPoint;
   CCArmatureAnimation* m_pAnimation = nullptr;
   cocos2d::CCDictionary* m_pTextureAtlasDic = nullptr;
+  OwnerLinks m_ownerLinks;
 };
 
 }  // namespace cocostudio

@@ -1,5 +1,8 @@
 #include "extensions/armature/CCBone.h"
 
+#include <vector>
+
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 
 #include "extensions/armature/CCArmature.h"
@@ -33,13 +36,15 @@ CCBone* CCBone::create(const char* name) {
 }
 
 CCBone::~CCBone() {
+  m_ownerLinks.forgetAll(this);
+  relink<CCArmature>(this, m_pArmature, nullptr);
   CC_SAFE_RELEASE_NULL(m_pTweenData);
   // Child bones keep the armature as their node parent: the list goes here,
   // before the node's destructor would clear their parent.
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pChildren, object) {
-    auto* child = static_cast<CCBone*>(object);
-    if (child->m_pParentBone == this) child->m_pParentBone = nullptr;
+    auto* child = dynamic_cast<CCBone*>(object);
+    if (child != nullptr && child->m_pParentBone == this) child->m_pParentBone = nullptr;
   }
   CC_SAFE_RELEASE_NULL(m_pChildren);
   CC_SAFE_RELEASE_NULL(m_pTween);
@@ -93,17 +98,81 @@ void CCBone::setDisplayManager(CCDisplayManager* displayManager) {
 }
 
 void CCBone::setArmature(CCArmature* armature) {
-  m_pArmature = armature;
+  const bool moved = armature != m_pArmature;
+  relink(this, m_pArmature, armature);
   if (armature != nullptr) {
-    m_pTween->setAnimation(armature->getAnimation());
+    if (m_pTween != nullptr) m_pTween->setAnimation(armature->getAnimation());
     m_fDataVersion = armature->getArmatureData() != nullptr ? armature->getArmatureData()->dataVersion : 0;
     m_pArmatureParentBone = armature->getParentBone();
   } else {
+    // The animation goes with the armature that holds it.
+    if (m_pTween != nullptr) m_pTween->setAnimation(nullptr);
     m_pArmatureParentBone = nullptr;
+  }
+  if (moved) ownerMoved(armature);
+}
+
+void CCBone::forgetOwner(CCObject* owner) {
+  if (owner == m_pArmature) setArmature(nullptr);
+}
+
+void CCBone::ownerMoved(CCObject* /*owner*/) {
+  // The displays take their atlases and their place again from where the
+  // bone now is. The bone itself stays clean: a dirty bone adds its bind pose
+  // to a pose its tween may not write again.
+  m_ownerLinks.tellMoved(this);
+}
+
+namespace {
+
+// One bone of a walk and the index of its next child bone.
+struct WalkStep {
+  CCBone* bone;
+  unsigned int next;
+};
+
+// Shared by nested walks (a nested armature's bones update from inside an
+// outer bone's display update): each walk works above the steps it found.
+std::vector<WalkStep>& walkSteps() {
+  static std::vector<WalkStep> steps;
+  return steps;
+}
+
+// A bone's transform-dirty flag holds until its subtree has read it.
+void finish(CCBone* bone) {
+  bone->setTransformDirty(false);
+  bone->release();
+}
+
+}  // namespace
+
+void CCBone::update(float dt) {
+  // Without recursion: a chain of bones from a file may be long. Every bone of
+  // the walk is held, since a display update may reach a script.
+  std::vector<WalkStep>& steps = walkSteps();
+  const size_t base = steps.size();
+  retain();
+  updateSelf(dt);
+  steps.push_back({this, 0});
+  while (steps.size() > base) {
+    CCBone* bone = steps.back().bone;
+    CCArray* children = bone->m_pChildren;
+    const unsigned int index = steps.back().next;
+    if (children == nullptr || index >= children->count()) {
+      steps.pop_back();
+      finish(bone);
+      continue;
+    }
+    steps.back().next = index + 1;
+    auto* child = dynamic_cast<CCBone*>(children->objectAtIndex(index));
+    if (child == nullptr) continue;
+    child->retain();
+    child->updateSelf(dt);
+    steps.push_back({child, 0});
   }
 }
 
-void CCBone::update(float dt) {
+void CCBone::updateSelf(float dt) {
   if (m_pParentBone != nullptr) m_bBoneTransformDirty = m_bBoneTransformDirty || m_pParentBone->isTransformDirty();
   if (m_pArmatureParentBone != nullptr && !m_bBoneTransformDirty) {
     m_bBoneTransformDirty = m_pArmatureParentBone->isTransformDirty();
@@ -134,15 +203,10 @@ void CCBone::update(float dt) {
     }
   }
 
-  const bool armatureDirty = m_pArmature != nullptr && m_pArmature->getArmatureTransformDirty();
+  // Skins in a batch node are placed in the space of the outermost armature,
+  // so its moves count too.
+  const bool armatureDirty = m_pArmature != nullptr && m_pArmature->isPlacementDirty();
   CCDisplayFactory::updateDisplay(this, dt, m_bBoneTransformDirty || armatureDirty);
-
-  if (m_pChildren != nullptr) {
-    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-      static_cast<CCBone*>(m_pChildren->objectAtIndex(i))->update(dt);
-    }
-  }
-  m_bBoneTransformDirty = false;
 }
 
 void CCBone::applyParentTransform(CCBone* parent) {
@@ -208,16 +272,65 @@ void CCBone::setZOrder(int zOrder) {
   if (m_nZOrder != zOrder) CCNode::setZOrder(zOrder);
 }
 
+namespace {
+
+// Levels of child bones below the bone, counted up to past the limit.
+int heightBelow(CCBone* top) {
+  int height = 0;
+  std::vector<std::pair<CCBone*, int>> pending{{top, 0}};
+  while (!pending.empty() && height <= CCBone::kMaxDepth) {
+    auto [bone, level] = pending.back();
+    pending.pop_back();
+    if (level > height) height = level;
+    CCObject* object = nullptr;
+    CCARRAY_FOREACH(bone->getChildBones(), object) {
+      if (auto* child = dynamic_cast<CCBone*>(object)) pending.emplace_back(child, level + 1);
+    }
+  }
+  return height;
+}
+
+bool listsBone(CCArray* children, CCBone* bone) {
+  return children != nullptr && children->indexOfObject(bone) != CC_INVALID_INDEX;
+}
+
+}  // namespace
+
 void CCBone::addChildBone(CCBone* child) {
   if (child == nullptr || child == this) return;
+  if (listsBone(m_pChildren, child)) return;
+  int levels = 0;
+  for (CCBone* bone = this; bone != nullptr; bone = bone->m_pParentBone) {
+    if (bone == child) {
+      CCLog("CCBone::addChildBone: bone \"%s\" is an ancestor of \"%s\"", child->m_strName.c_str(), m_strName.c_str());
+      return;
+    }
+    if (++levels > kMaxDepth) break;
+  }
+  if (levels + heightBelow(child) > kMaxDepth) {
+    CCLog("CCBone::addChildBone: bone \"%s\" would lie deeper than %d bones", child->m_strName.c_str(), kMaxDepth);
+    return;
+  }
+  child->retain();
+  // A bone is listed by one parent only: the old one lets it go.
+  if (CCBone* oldParent = child->m_pParentBone) oldParent->m_pChildren->removeObject(child);
   if (m_pChildren == nullptr) {
     m_pChildren = CCArray::createWithCapacity(4);
     m_pChildren->retain();
   }
-  if (m_pChildren->indexOfObject(child) == CC_INVALID_INDEX) {
-    m_pChildren->addObject(child);
-    child->setParentBone(this);
+  m_pChildren->addObject(child);
+  child->m_pParentBone = this;
+  child->release();
+}
+
+void CCBone::setParentBone(CCBone* parent) {
+  if (parent == m_pParentBone) return;
+  if (parent != nullptr ? !listsBone(parent->m_pChildren, this) : listsBone(m_pParentBone->m_pChildren, this)) {
+    CCLog("CCBone::setParentBone: bone \"%s\" is not among the parent's child bones; use addChildBone",
+          m_strName.c_str());
+    return;
   }
+  m_pParentBone = parent;
 }
 
 void CCBone::removeChildBone(CCBone* bone, bool recursion) {
@@ -225,10 +338,15 @@ void CCBone::removeChildBone(CCBone* bone, bool recursion) {
   if (recursion) {
     CCArray* grandChildren = bone->m_pChildren;
     while (grandChildren != nullptr && grandChildren->count() > 0) {
-      bone->removeChildBone(static_cast<CCBone*>(grandChildren->lastObject()), recursion);
+      auto* grandChild = dynamic_cast<CCBone*>(grandChildren->lastObject());
+      if (grandChild == nullptr) {
+        grandChildren->removeLastObject();
+        continue;
+      }
+      bone->removeChildBone(grandChild, recursion);
     }
   }
-  bone->setParentBone(nullptr);
+  bone->m_pParentBone = nullptr;
   bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
   m_pChildren->removeObject(bone);
 }
@@ -237,8 +355,29 @@ void CCBone::removeFromParent(bool recursion) {
   if (m_pParentBone != nullptr) m_pParentBone->removeChildBone(this, recursion);
 }
 
+void CCBone::addChild(CCNode* child, int /*zOrder*/, int /*tag*/) {
+  CCLog("CCBone::addChild: bone \"%s\" takes no node children (tag %d); child bones are added with addChildBone",
+        m_strName.c_str(), child != nullptr ? child->getTag() : 0);
+}
+
+void CCBone::removeAllChildrenWithCleanup(bool /*cleanup*/) {
+  while (m_pChildren != nullptr && m_pChildren->count() > 0) {
+    auto* child = dynamic_cast<CCBone*>(m_pChildren->lastObject());
+    if (child != nullptr) {
+      removeChildBone(child, false);
+    } else {
+      m_pChildren->removeLastObject();
+    }
+  }
+}
+
 void CCBone::setChildArmature(CCArmature* childArmature) {
   if (m_pChildArmature == childArmature) return;
+  if (childArmature != nullptr && childArmature->holdsBone(this)) {
+    CCLog("CCBone::setChildArmature: armature \"%s\" holds bone \"%s\" and cannot be shown inside it",
+          childArmature->getName().c_str(), m_strName.c_str());
+    return;
+  }
   if (childArmature == nullptr && m_pChildArmature != nullptr) m_pChildArmature->setParentBone(nullptr);
   CC_SAFE_RETAIN(childArmature);
   CC_SAFE_RELEASE(m_pChildArmature);

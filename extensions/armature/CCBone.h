@@ -4,6 +4,7 @@
 
 #include "cocos2dx/node/CCNode.h"
 #include "extensions/armature/data/CCDatas.h"
+#include "extensions/armature/utils/CCOwnerLinks.h"
 
 namespace cocostudio {
 
@@ -14,9 +15,13 @@ class CCTween;
 // One joint of an armature: its bind pose, the working pose its tween writes
 // and the displays it shows. Every bone is a node child of its armature; the
 // bone hierarchy is kept apart, child bones in this node's children array
-// (their node parent stays the armature).
-class CCBone : public cocos2d::CCNode {
+// (their node parent stays the armature), so a bone takes no node children.
+class CCBone : public cocos2d::CCNode, public OwnerLink {
  public:
+  // Bones below a top bone, at most: a deeper bone is refused as a child and
+  // becomes a top bone.
+  static constexpr int kMaxDepth = 256;
+
   static CCBone* create();
   static CCBone* create(const char* name);
 
@@ -31,6 +36,11 @@ class CCBone : public cocos2d::CCNode {
   void setOpacity(GLubyte opacity) override;
   void updateDisplayedColor(const cocos2d::ccColor3B& parentColor) override;
   void updateDisplayedOpacity(GLubyte parentOpacity) override;
+  // Refused with a log line: the children array holds the child bones.
+  void addChild(cocos2d::CCNode* child, int zOrder, int tag) override;
+  using cocos2d::CCNode::addChild;
+  // Takes the child bones out (removeChildBone, without recursion).
+  void removeAllChildrenWithCleanup(bool cleanup) override;
 
   virtual bool init(const char* name);
   virtual void setTransformDirty(bool dirty) { m_bBoneTransformDirty = dirty; }
@@ -44,6 +54,7 @@ class CCBone : public cocos2d::CCNode {
   virtual CCBoneData* getBoneData() { return m_pBoneData; }
   virtual void setBoneData(CCBoneData* boneData);
   virtual CCArmature* getArmature() { return m_pArmature; }
+  // The armature lists the bone among its links and clears this when it dies.
   virtual void setArmature(CCArmature* armature);
   virtual CCArmature* getChildArmature() { return m_pChildArmature; }
   virtual void setChildArmature(CCArmature* childArmature);
@@ -60,11 +71,15 @@ class CCBone : public cocos2d::CCNode {
 
   const std::string& name() const { return m_strName; }
   CCTween* getTween() { return m_pTween; }
-  void setParentBone(CCBone* parent) { m_pParentBone = parent; }
+  // Only the parent that lists this bone among its child bones (or none when
+  // no bone lists it): a parent clears the link of the bones it lists as it dies.
+  void setParentBone(CCBone* parent);
   CCBone* getParentBone() { return m_pParentBone; }
   // The child bones, or null before the first.
   cocos2d::CCArray* getChildBones() { return m_pChildren; }
 
+  // A bone with another parent bone leaves it first; one that is this bone's
+  // ancestor, or would lie deeper than kMaxDepth, is refused with a log line.
   void addChildBone(CCBone* child);
   void removeChildBone(CCBone* bone, bool recursion);
   void removeFromParent(bool recursion);
@@ -72,6 +87,11 @@ class CCBone : public cocos2d::CCNode {
 
   void updateZOrder();
   void updateColor();
+
+  // Tweens, display managers, skins and armatures shown on this bone.
+  OwnerLinks& ownerLinks() { return m_ownerLinks; }
+  void forgetOwner(cocos2d::CCObject* owner) override;
+  void ownerMoved(cocos2d::CCObject* owner) override;
 
   // Forwarded to the display manager.
   cocos2d::CCNode* getDisplayRenderNode();
@@ -82,6 +102,9 @@ class CCBone : public cocos2d::CCNode {
   void changeDisplayWithIndex(int index, bool force);
 
  protected:
+  // This bone's own pose and displays; update walks the child bones after it.
+  void updateSelf(float dt);
+
   CCBoneData* m_pBoneData = nullptr;
   CCArmature* m_pArmature = nullptr;
   CCArmature* m_pChildArmature = nullptr;
@@ -98,6 +121,7 @@ class CCBone : public cocos2d::CCNode {
   float m_fDataVersion = 0;
   cocos2d::ccBlendFunc m_sBlendFunc = {1, 0x303};
   bool m_bBlendDirty = false;
+  OwnerLinks m_ownerLinks;
 };
 
 }  // namespace cocostudio

@@ -26,18 +26,30 @@ CCArmatureAnimation* CCArmatureAnimation::create(CCArmature* armature) {
 }
 
 CCArmatureAnimation::~CCArmatureAnimation() {
+  relink<CCArmature>(this, m_pArmature, nullptr);
+  // Bones of frame events never delivered.
+  for (CCFrameEvent& event : m_sFrameEventQueue) CC_SAFE_RELEASE(event.bone);
   CC_SAFE_RELEASE_NULL(m_pTweenList);
+  CC_SAFE_RELEASE_NULL(m_pMovementData);
   CC_SAFE_RELEASE_NULL(m_pAnimationData);
   CC_SAFE_RELEASE_NULL(m_pUserObject);
   CC_SAFE_RELEASE_NULL(m_pScriptObjectDict);
 }
 
 bool CCArmatureAnimation::init(CCArmature* armature) {
-  m_pArmature = armature;
+  relink(this, m_pArmature, armature);
   CC_SAFE_RELEASE(m_pTweenList);
   m_pTweenList = new CCArray();
   m_pTweenList->init();
   return true;
+}
+
+void CCArmatureAnimation::forgetOwner(CCObject* owner) {
+  if (owner != m_pArmature) return;
+  m_pArmature = nullptr;
+  // The tweens are the armature's bones'.
+  m_pTweenList->removeAllObjects();
+  for (CCMovementEvent& event : m_sMovementEventQueue) event.armature = nullptr;
 }
 
 void CCArmatureAnimation::pause() {
@@ -59,11 +71,24 @@ void CCArmatureAnimation::stop() {
   CCProcessBase::stop();
 }
 
+namespace {
+
+// Child armatures set through bones may show one another in a loop: the
+// speed goes down that chain this deep at most.
+int s_speedScaleDepth = 0;
+
+}  // namespace
+
 void CCArmatureAnimation::setSpeedScale(float speedScale) {
   if (speedScale == m_fSpeedScale) return;
   m_fSpeedScale = speedScale;
   m_fProcessScale = m_pMovementData == nullptr ? m_fSpeedScale : m_fSpeedScale * m_pMovementData->scale;
   if (m_pArmature == nullptr || m_pArmature->getBoneDic() == nullptr) return;
+  if (s_speedScaleDepth >= CCArmature::kMaxNesting) return;
+  struct Depth {
+    Depth() { ++s_speedScaleDepth; }
+    ~Depth() { --s_speedScaleDepth; }
+  } depth;
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(m_pArmature->getBoneDic(), element) {
     auto* bone = static_cast<CCBone*>(element->getObject());
@@ -110,6 +135,8 @@ void CCArmatureAnimation::play(const char* animationName, int durationTo, int du
     CCLog("CCArmatureAnimation::play: no movement \"%s\"", name.c_str());
     return;
   }
+  movement->retain();
+  CC_SAFE_RELEASE(m_pMovementData);
   m_pMovementData = movement;
   m_iRawDuration = movement->duration;
   m_strMovementID = name;
@@ -252,6 +279,8 @@ void CCArmatureAnimation::gotoAndPause(int frameIndex) {
 }
 
 void CCArmatureAnimation::update(float dt) {
+  // Listeners may let go of the armature that holds this animation.
+  retain();
   CCProcessBase::update(dt);
   // By index: a tween never leaves the list during its own update, but an
   // event callback below may replace the list's content.
@@ -259,24 +288,34 @@ void CCArmatureAnimation::update(float dt) {
     static_cast<CCTween*>(m_pTweenList->objectAtIndex(i))->update(dt);
   }
 
+  // A listener may replace itself, or let go of the bone, while it runs: both
+  // are held for the call.
   while (!m_sFrameEventQueue.empty()) {
     CCFrameEvent event = m_sFrameEventQueue.front();
     m_sFrameEventQueue.pop_front();
     m_bIgnoreFrameEvent = true;
-    if (m_pFrameEventTarget != nullptr && m_pFrameEventCallFunc != nullptr) {
-      (m_pFrameEventTarget->*m_pFrameEventCallFunc)(event.bone, event.frameEventName.c_str(), event.originFrameIndex,
-                                                    event.currentFrameIndex);
+    CCObject* target = m_pFrameEventTarget;
+    if (target != nullptr && m_pFrameEventCallFunc != nullptr) {
+      target->retain();
+      (target->*m_pFrameEventCallFunc)(event.bone, event.frameEventName.c_str(), event.originFrameIndex,
+                                       event.currentFrameIndex);
+      target->release();
     }
+    CC_SAFE_RELEASE(event.bone);
     m_bIgnoreFrameEvent = false;
   }
 
   while (!m_sMovementEventQueue.empty()) {
     CCMovementEvent event = m_sMovementEventQueue.front();
     m_sMovementEventQueue.pop_front();
-    if (m_pMovementEventTarget != nullptr && m_pMovementEventCallFunc != nullptr) {
-      (m_pMovementEventTarget->*m_pMovementEventCallFunc)(event.armature, event.movementType, event.movementID.c_str());
+    CCObject* target = m_pMovementEventTarget;
+    if (target != nullptr && m_pMovementEventCallFunc != nullptr) {
+      target->retain();
+      (target->*m_pMovementEventCallFunc)(event.armature, event.movementType, event.movementID.c_str());
+      target->release();
     }
   }
+  release();
 }
 
 void CCArmatureAnimation::afterClockStep() {
@@ -326,6 +365,7 @@ void CCArmatureAnimation::setFrameEventCallFunc(CCObject* target, SEL_FrameEvent
 void CCArmatureAnimation::queueFrameEvent(CCBone* bone, const char* frameEventName, int originFrameIndex,
                                           int currentFrameIndex) {
   if (m_pFrameEventTarget == nullptr || m_pFrameEventCallFunc == nullptr) return;
+  CC_SAFE_RETAIN(bone);
   m_sFrameEventQueue.push_back({bone, frameEventName, originFrameIndex, currentFrameIndex});
 }
 

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "extensions/armature/animation/CCProcessBase.h"
 #include "extensions/armature/data/CCDatas.h"
+#include "extensions/armature/utils/CCOwnerLinks.h"
 
 namespace cocostudio {
 
@@ -28,6 +29,7 @@ struct CCMovementEvent {
   std::string movementID;
 };
 
+// Held by the queue until delivered.
 struct CCFrameEvent {
   CCBone* bone;
   std::string frameEventName;
@@ -37,8 +39,9 @@ struct CCFrameEvent {
 
 // Plays the movements of one armature: picks a movement, hands each bone's
 // track to its tween, runs the loop machine and delivers movement and frame
-// events at the end of each update.
-class CCArmatureAnimation : public CCProcessBase {
+// events at the end of each update. The armature lists the animation among
+// its links: an animation that outlives it keeps its clock only.
+class CCArmatureAnimation : public CCProcessBase, public OwnerLink {
  public:
   static CCArmatureAnimation* create(CCArmature* armature);
 
@@ -95,6 +98,8 @@ class CCArmatureAnimation : public CCProcessBase {
   void queueMovementEvent(CCArmature* armature, MovementEventType movementType, const char* movementID);
 
   cocos2d::CCArray* getTweenList() { return m_pTweenList; }
+
+  void forgetOwner(cocos2d::CCObject* owner) override;
 
  protected:
   void afterClockStep() override;

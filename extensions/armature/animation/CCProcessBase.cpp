@@ -1,6 +1,7 @@
 #include "extensions/armature/animation/CCProcessBase.h"
 
 #include "cocos2dx/base/ccMacros.h"
+#include "extensions/armature/data/ArmatureDecoding.h"
 
 #include <cmath>
 
@@ -47,7 +48,7 @@ void CCProcessBase::stop() {
 }
 
 int CCProcessBase::getCurrentFrameIndex() {
-  m_iCurFrameIndex = static_cast<int>((m_iRawDuration - 1) * m_fCurrentPercent);
+  m_iCurFrameIndex = decoding::clampedInt((double(m_iRawDuration) - 1) * m_fCurrentPercent);
   return m_iCurFrameIndex;
 }
 

@@ -8,6 +8,7 @@
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/CCBone.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/data/ArmatureDecoding.h"
 #include "extensions/armature/display/CCDisplayManager.h"
 #include "extensions/armature/utils/CCTransformHelp.h"
 #include "extensions/armature/utils/CCTweenFunction.h"
@@ -20,6 +21,7 @@ namespace cocostudio {
 namespace {
 constexpr float kVersionRelativePoses = 0.3f;
 constexpr double kHalfPi = 1.5707963267948966;
+using decoding::clampedInt;
 }  // namespace
 
 CCTween* CCTween::create(CCBone* bone) {
@@ -33,6 +35,8 @@ CCTween* CCTween::create(CCBone* bone) {
 }
 
 CCTween::~CCTween() {
+  relink<CCBone>(this, m_pBone, nullptr);
+  CC_SAFE_RELEASE_NULL(m_pMovementBoneData);
   CC_SAFE_RELEASE_NULL(m_pFrom);
   CC_SAFE_RELEASE_NULL(m_pBetween);
 }
@@ -46,15 +50,43 @@ bool CCTween::init(CCBone* bone) {
   CC_SAFE_RELEASE(m_pBetween);
   m_pFrom = new CCFrameData();
   m_pBetween = new CCFrameData();
-  m_pBone = bone;
+  relink(this, m_pBone, bone);
   m_pTweenData = bone->getTweenData();
   m_pTweenData->displayIndex = -1;
   m_pAnimation = bone->getArmature() != nullptr ? bone->getArmature()->getAnimation() : nullptr;
   return true;
 }
 
+void CCTween::forgetOwner(CCObject* owner) {
+  if (owner != m_pBone) return;
+  m_pBone = nullptr;
+  m_pTweenData = nullptr;
+  m_pAnimation = nullptr;
+}
+
+bool CCTween::attached() {
+  m_pTweenData = m_pBone != nullptr ? m_pBone->getTweenData() : nullptr;
+  return m_pTweenData != nullptr;
+}
+
+void CCTween::setMovementBoneData(CCMovementBoneData* data) {
+  if (data == m_pMovementBoneData) return;
+  CC_SAFE_RETAIN(data);
+  CC_SAFE_RELEASE(m_pMovementBoneData);
+  m_pMovementBoneData = data;
+}
+
+void CCTween::setAnimation(CCArmatureAnimation* animation) {
+  CCArmature* armature = m_pBone != nullptr ? m_pBone->getArmature() : nullptr;
+  if (animation != nullptr && (armature == nullptr || armature->getAnimation() != animation)) {
+    CCLog("CCTween::setAnimation: the animation is not the one of the bone's armature");
+    return;
+  }
+  m_pAnimation = animation;
+}
+
 void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int durationTween, int loop, int tweenEasing) {
-  if (m_pBone == nullptr || movementBoneData == nullptr || movementBoneData->getFrameData(0) == nullptr) {
+  if (!attached() || movementBoneData == nullptr || movementBoneData->getFrameData(0) == nullptr) {
     CCLog("CCTween::play: a tween without a bone, or movement data without frames");
     return;
   }
@@ -66,8 +98,8 @@ void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int dur
   m_iToIndex = 0;
 
   const bool sameTrack = m_pMovementBoneData == movementBoneData;
-  m_pMovementBoneData = movementBoneData;
-  m_iRawDuration = static_cast<int>(movementBoneData->duration);
+  setMovementBoneData(movementBoneData);
+  m_iRawDuration = clampedInt(movementBoneData->duration);
 
   CCFrameData* nextKeyFrame = movementBoneData->getFrameData(0);
   m_pTweenData->displayIndex = nextKeyFrame->displayIndex;
@@ -90,7 +122,7 @@ void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int dur
     }
     m_eFrameTweenEasing = TWEEN_LINEAR;
   } else if (frameCount > 1) {
-    m_iDurationTween = static_cast<int>(durationTween * movementBoneData->scale);
+    m_iDurationTween = clampedInt(double(durationTween) * movementBoneData->scale);
     if (loop != 0 && movementBoneData->delay != 0) {
       prepareSegment(m_pTweenData, applyTweenPose(findKeyFramePair(1 - movementBoneData->delay), m_pBetween), true);
     } else if (durationTo == 0 || sameTrack) {
@@ -111,8 +143,9 @@ void CCTween::gotoAndPlay(int frameIndex) {
   m_bIsPlaying = true;
   m_bIsPause = false;
   m_bIsComplete = false;
-  const int lastFrame = m_iRawDuration - 1;
-  m_fCurrentPercent = lastFrame > 0 ? static_cast<float>(m_iCurFrameIndex) / static_cast<float>(lastFrame) : 0;
+  // In double: frame numbers from a file may sit at the ends of the int range.
+  const double lastFrame = double(m_iRawDuration) - 1;
+  m_fCurrentPercent = lastFrame > 0 ? static_cast<float>(m_iCurFrameIndex / lastFrame) : 0;
   m_fCurrentFrame = m_iNextFrameIndex * m_fCurrentPercent;
 }
 
@@ -122,6 +155,7 @@ void CCTween::gotoAndPause(int frameIndex) {
 }
 
 void CCTween::afterClockStep() {
+  if (!attached() || m_pMovementBoneData == nullptr) return;
   if (m_fCurrentPercent >= 1) {
     switch (m_eLoopType) {
       case SINGLE_FRAME:
@@ -185,11 +219,13 @@ float CCTween::findKeyFramePair(float currentPercent) {
   const float delay = m_pMovementBoneData->delay;
   if (currentPercent > 1 && delay != 0) currentPercent = std::fmod(currentPercent, 1.0f);
 
-  const float playedTime = (m_iRawDuration - 1) * currentPercent;
+  // In double: frame numbers from a file may sit at the ends of the int range.
+  const float playedTime = static_cast<float>((double(m_iRawDuration) - 1) * currentPercent);
   CCArray& frames = m_pMovementBoneData->frameList;
   const int length = static_cast<int>(frames.count());
 
-  if (length > 0 && (playedTime < m_iTotalDuration || playedTime >= m_iTotalDuration + m_iBetweenDuration)) {
+  if (length > 0 &&
+      (playedTime < m_iTotalDuration || playedTime >= double(m_iTotalDuration) + double(m_iBetweenDuration))) {
     auto frameAt = [&](int index) { return static_cast<CCFrameData*>(frames.objectAtIndex(index)); };
     CCFrameData* first = frameAt(0);
     CCFrameData* last = frameAt(length - 1);
@@ -220,19 +256,20 @@ float CCTween::findKeyFramePair(float currentPercent) {
       to = frameAt(m_iToIndex);
 
       if (!from->eventName.empty() && m_pAnimation != nullptr && !m_pAnimation->isIgnoreFrameEvent()) {
-        m_pAnimation->queueFrameEvent(m_pBone, from->eventName.c_str(), from->frameID, static_cast<int>(playedTime));
+        m_pAnimation->queueFrameEvent(m_pBone, from->eventName.c_str(), from->frameID, clampedInt(playedTime));
       }
 
       if (playedTime == from->frameID || (m_bPassLastFrame && m_iFromIndex == length - 1)) break;
       if (playedTime >= from->frameID && playedTime < to->frameID) break;
     }
 
-    m_iBetweenDuration = to->frameID - from->frameID;
+    m_iBetweenDuration = clampedInt(double(to->frameID) - double(from->frameID));
     m_eFrameTweenEasing = from->tweenEasing;
     prepareSegment(from, to, false);
   }
 
-  float progress = m_iBetweenDuration != 0 ? (playedTime - m_iTotalDuration) / m_iBetweenDuration : 0;
+  float progress =
+      m_iBetweenDuration != 0 ? static_cast<float>((double(playedTime) - m_iTotalDuration) / m_iBetweenDuration) : 0;
   int easing = m_eFrameTweenEasing != TWEEN_LINEAR ? m_eFrameTweenEasing : m_eTweenEasing;
   if (easing == TWEEN_LINEAR || easing == TWEEN_EASING_MAX || m_bPassLastFrame) return progress;
   return CCTweenFunction::easeProgress(easing, progress, m_pFrom->easingParams, m_pFrom->easingParamCount);

@@ -2,6 +2,7 @@
 
 #include "extensions/armature/animation/CCProcessBase.h"
 #include "extensions/armature/data/CCDatas.h"
+#include "extensions/armature/utils/CCOwnerLinks.h"
 
 namespace cocostudio {
 
@@ -10,8 +11,10 @@ class CCArmatureAnimation;
 
 // Moves one bone's working pose along its track of the current movement:
 // finds the key-frame pair around the current time, eases between them and
-// applies display, z-order, blend and events at each key frame reached.
-class CCTween : public CCProcessBase {
+// applies display, z-order, blend and events at each key frame reached. The
+// bone lists the tween among its links: a tween that outlives its bone (an
+// animation may still hold it) stands still.
+class CCTween : public CCProcessBase, public OwnerLink {
  public:
   static CCTween* create(CCBone* bone);
 
@@ -24,12 +27,20 @@ class CCTween : public CCProcessBase {
   virtual void gotoAndPause(int frameIndex);
 
   virtual CCMovementBoneData* getMovementBoneData() { return m_pMovementBoneData; }
-  virtual void setMovementBoneData(CCMovementBoneData* data) { m_pMovementBoneData = data; }
+  // Kept by reference: the track may be all that is left of purged data.
+  virtual void setMovementBoneData(CCMovementBoneData* data);
 
-  void setAnimation(CCArmatureAnimation* animation) { m_pAnimation = animation; }
+  // Only the animation of the bone's armature, or none: no other one is
+  // sure to outlive the tween.
+  void setAnimation(CCArmatureAnimation* animation);
   CCArmatureAnimation* getAnimation() const { return m_pAnimation; }
 
+  void forgetOwner(cocos2d::CCObject* owner) override;
+
  protected:
+  // Whether the tween has a bone, taking the bone's working pose again (a
+  // bone's init replaces it).
+  bool attached();
   void afterClockStep() override;
   virtual float findKeyFramePair(float currentPercent);
   virtual void prepareSegment(CCFrameData* from, CCFrameData* to, bool limit);

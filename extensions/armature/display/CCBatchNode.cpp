@@ -7,10 +7,6 @@
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "extensions/armature/CCArmature.h"
-#include "extensions/armature/CCBone.h"
-#include "extensions/armature/display/CCDecorativeDisplay.h"
-#include "extensions/armature/display/CCDisplayManager.h"
-#include "extensions/armature/display/CCSkin.h"
 
 using namespace cocos2d;
 
@@ -26,7 +22,16 @@ CCBatchNode* CCBatchNode::create() {
   return nullptr;
 }
 
-CCBatchNode::~CCBatchNode() { CC_SAFE_RELEASE_NULL(m_pTextureAtlasDic); }
+CCBatchNode::~CCBatchNode() {
+  // Before the node's destructor lets the children go: armatures held
+  // elsewhere must not keep this node or its atlases.
+  CCObject* object = nullptr;
+  CCARRAY_FOREACH(m_pChildren, object) {
+    auto* armature = dynamic_cast<CCArmature*>(object);
+    if (armature != nullptr && armature->getParent() == this) armature->setBatchNode(nullptr);
+  }
+  CC_SAFE_RELEASE_NULL(m_pTextureAtlasDic);
+}
 
 bool CCBatchNode::init() {
   const bool ok = CCNode::init();
@@ -48,37 +53,16 @@ void CCBatchNode::addChild(CCNode* child, int zOrder, int tag) {
   CCNode::addChild(child, zOrder, tag);
   // A child the node refused (null, or held by another parent) is not ours to batch.
   if (child == nullptr || child->getParent() != this) return;
-  if (auto* armature = dynamic_cast<CCArmature*>(child)) {
-    armature->setBatchNode(this);
-    repointSkins(armature, true);
-  }
+  // The armature's skins (and those of the armatures shown in it) take this
+  // node's atlases.
+  if (auto* armature = dynamic_cast<CCArmature*>(child)) armature->setBatchNode(this);
 }
 
 void CCBatchNode::removeChild(CCNode* child, bool cleanup) {
   if (auto* armature = dynamic_cast<CCArmature*>(child)) {
-    if (armature->getParent() == this) {
-      armature->setBatchNode(nullptr);
-      repointSkins(armature, false);
-    }
+    if (armature->getParent() == this) armature->setBatchNode(nullptr);
   }
   CCNode::removeChild(child, cleanup);
-}
-
-void CCBatchNode::repointSkins(CCArmature* armature, bool toBatch) {
-  CCDictionaryElement* element = nullptr;
-  CCDICT_FOREACH(armature->getBoneDic(), element) {
-    auto* bone = static_cast<CCBone*>(element->getObject());
-    // The skins change space (batch node or armature): placed again at the next update.
-    bone->setTransformDirty(true);
-    CCObject* object = nullptr;
-    CCARRAY_FOREACH(bone->getDisplayManager()->getDecorativeDisplayList(), object) {
-      auto* skin = dynamic_cast<CCSkin*>(static_cast<CCDecorativeDisplay*>(object)->getDisplay());
-      if (skin == nullptr) continue;
-      CCTexture2D* texture = skin->getTexture();
-      skin->setTextureAtlas(toBatch ? getTexureAtlasWithTexture(texture)
-                                    : armature->getTexureAtlasWithTexture(texture));
-    }
-  }
 }
 
 void CCBatchNode::visit() { visitDrawingChildren(); }
@@ -103,6 +87,9 @@ void CCBatchNode::draw() {
     }
   }
   if (m_pAtlas != nullptr) CCArmature::flush(m_pAtlas);
+  // Flushed, so nothing is lost; a pointer kept to the next frame could
+  // outlive the armature whose atlas it is.
+  m_pAtlas = nullptr;
 }
 
 CCTextureAtlas* CCBatchNode::getTexureAtlasWithTexture(CCTexture2D* texture) {

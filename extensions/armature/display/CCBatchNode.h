@@ -13,7 +13,8 @@ namespace cocostudio {
 class CCArmature;
 
 // Holds armatures as children and lets them draw into shared atlases, so
-// armatures of one texture draw together.
+// armatures of one texture draw together. An armature that leaves it, or
+// outlives it, draws into its own atlases again.
 class CCBatchNode : public cocos2d::CCNode {
  public:
   static CCBatchNode* create();
@@ -33,9 +34,6 @@ class CCBatchNode : public cocos2d::CCNode {
   virtual cocos2d::CCTextureAtlas* getTexureAtlasWithTexture(cocos2d::CCTexture2D* texture);
 
  protected:
-  // Points every skin of the armature at the atlas its owner now gives.
-  void repointSkins(CCArmature* armature, bool toBatch);
-
   cocos2d::CCTextureAtlas* m_pAtlas = nullptr;
   cocos2d::CCDictionary* m_pTextureAtlasDic = nullptr;
 };

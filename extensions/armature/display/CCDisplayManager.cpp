@@ -26,6 +26,7 @@ CCDisplayManager* CCDisplayManager::create(CCBone* bone) {
 }
 
 CCDisplayManager::~CCDisplayManager() {
+  relink<CCBone>(this, m_pBone, nullptr);
   CC_SAFE_RELEASE_NULL(m_pDecoDisplayList);
   if (m_pDisplayRenderNode != nullptr) {
     m_pDisplayRenderNode->removeFromParentAndCleanup(true);
@@ -40,16 +41,20 @@ bool CCDisplayManager::init(CCBone* bone) {
     CCLog("CCDisplayManager::init: the bone is null");
     return false;
   }
-  m_pBone = bone;
+  relink(this, m_pBone, bone);
   initDisplayList(bone->getBoneData());
   return true;
+}
+
+void CCDisplayManager::forgetOwner(CCObject* owner) {
+  if (owner == m_pBone) m_pBone = nullptr;
 }
 
 void CCDisplayManager::initDisplayList(CCBoneData* boneData) {
   CC_SAFE_RELEASE(m_pDecoDisplayList);
   m_pDecoDisplayList = new CCArray();
   m_pDecoDisplayList->init();
-  if (boneData == nullptr) return;
+  if (boneData == nullptr || m_pBone == nullptr) return;
   CCObject* object = nullptr;
   CCARRAY_FOREACH(&boneData->displayDataList, object) {
     auto* displayData = static_cast<CCDisplayData*>(object);
@@ -90,21 +95,10 @@ void CCDisplayManager::addDisplay(CCDisplayData* displayData, int index) {
   refreshIfCurrent(index);
 }
 
-// Whether the armature holds this manager's bone, itself or through the bones
-// it is shown on: shown on that bone it would draw and update itself without end.
-bool CCDisplayManager::holdsBone(CCArmature* armature) const {
-  CCArmature* holder = m_pBone->getArmature();
-  for (int depth = 0; holder != nullptr && depth < kMaxHolderDepth; ++depth) {
-    if (holder == armature) return true;
-    CCBone* parentBone = holder->getParentBone();
-    holder = parentBone != nullptr ? parentBone->getArmature() : nullptr;
-  }
-  return holder != nullptr;
-}
-
 void CCDisplayManager::addDisplay(CCNode* display, int index) {
   if (!hasBone("addDisplay")) return;
-  if (auto* armature = dynamic_cast<CCArmature*>(display); armature != nullptr && holdsBone(armature)) {
+  // Shown on a bone it holds, an armature would draw and update itself without end.
+  if (auto* armature = dynamic_cast<CCArmature*>(display); armature != nullptr && armature->holdsBone(m_pBone)) {
     CCLog("CCDisplayManager::addDisplay: an armature cannot be shown inside itself");
     return;
   }
@@ -184,7 +178,9 @@ void CCDisplayManager::changeDisplayWithIndex(int index, bool force) {
 
 void CCDisplayManager::dropRenderNode() {
   if (m_pDisplayRenderNode == nullptr) return;
-  if (dynamic_cast<CCArmature*>(m_pDisplayRenderNode) != nullptr) m_pBone->setChildArmature(nullptr);
+  if (m_pBone != nullptr && dynamic_cast<CCArmature*>(m_pDisplayRenderNode) != nullptr) {
+    m_pBone->setChildArmature(nullptr);
+  }
   m_pDisplayRenderNode->removeFromParentAndCleanup(true);
   m_pDisplayRenderNode->release();
   m_pDisplayRenderNode = nullptr;
@@ -200,7 +196,7 @@ void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisp
   }
 
   dropRenderNode();
-  CCNode* node = decoDisplay != nullptr ? decoDisplay->getDisplay() : nullptr;
+  CCNode* node = decoDisplay != nullptr && m_pBone != nullptr ? decoDisplay->getDisplay() : nullptr;
   if (node == nullptr) {
     m_eDisplayType = CS_DISPLAY_MAX;
     return;

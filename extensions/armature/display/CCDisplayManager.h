@@ -3,6 +3,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/node/CCNode.h"
 #include "extensions/armature/data/CCDatas.h"
+#include "extensions/armature/utils/CCOwnerLinks.h"
 
 namespace cocostudio {
 
@@ -10,8 +11,10 @@ class CCArmature;
 class CCBone;
 class CCDecorativeDisplay;
 
-// The displays of one bone and the one shown now (index −1: none).
-class CCDisplayManager : public cocos2d::CCObject {
+// The displays of one bone and the one shown now (index −1: none). The bone
+// lists the manager among its links: a manager that outlives its bone (a
+// script may hand it to another) has no bone and shows nothing new.
+class CCDisplayManager : public cocos2d::CCObject, public OwnerLink {
  public:
   static CCDisplayManager* create(CCBone* bone);
 
@@ -19,6 +22,7 @@ class CCDisplayManager : public cocos2d::CCObject {
   ~CCDisplayManager() override;
 
   bool init(CCBone* bone);
+  void forgetOwner(cocos2d::CCObject* owner) override;
 
   virtual void initDisplayList(CCBoneData* boneData);
   virtual void setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisplay);
@@ -53,9 +57,6 @@ class CCDisplayManager : public cocos2d::CCObject {
   void refreshIfCurrent(int index);
   void dropRenderNode();
   bool hasBone(const char* operation) const;
-  bool holdsBone(CCArmature* armature) const;
-  // Past this many armatures shown inside one another the chain counts as a loop.
-  static constexpr int kMaxHolderDepth = 64;
 
   cocos2d::CCArray* m_pDecoDisplayList = nullptr;
   cocos2d::CCNode* m_pDisplayRenderNode = nullptr;

@@ -38,6 +38,8 @@ CCSkin* CCSkin::create(const char* fileName) {
   return finish(skin, skin->initWithFile(fileName));
 }
 
+CCSkin::~CCSkin() { relink<CCBone>(this, m_pBone, nullptr); }
+
 bool CCSkin::initWithSpriteFrameName(const char* spriteFrameName) {
   if (spriteFrameName == nullptr) return false;
   CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(spriteFrameName);
@@ -67,8 +69,11 @@ void CCSkin::setSkinData(const CCBaseData& skinData) {
 void CCSkin::updateArmatureTransform() {
   if (m_pBone == nullptr) return;
   m_sTransform = CCAffineTransformConcat(m_tSkinTransform, m_pBone->nodeToArmatureTransform());
-  if (m_pArmature != nullptr && m_pArmature->getBatchNode() != nullptr) {
-    m_sTransform = CCAffineTransformConcat(m_sTransform, m_pArmature->nodeToParentTransform());
+  // Bones of nested armatures are placed in the space of the armature they
+  // are shown in, which is the one the batch node holds.
+  CCArmature* placed = m_pArmature != nullptr ? m_pArmature->outermostArmature() : nullptr;
+  if (placed != nullptr && placed->getBatchNode() != nullptr) {
+    m_sTransform = CCAffineTransformConcat(m_sTransform, placed->nodeToParentTransform());
   }
 }
 
@@ -107,12 +112,21 @@ CCAffineTransform CCSkin::nodeToWorldTransformAR() {
 }
 
 void CCSkin::setBone(CCBone* bone) {
-  m_pBone = bone;
-  CCArmature* armature = bone != nullptr ? bone->getArmature() : nullptr;
-  if (armature != nullptr) {
-    m_pArmature = armature;
-    setTextureAtlas(armature->getTexureAtlasWithTexture(getTexture()));
-  }
+  // A skin that never had a bone keeps what its sprite set up.
+  if (bone == nullptr && m_pBone == nullptr) return;
+  relink(this, m_pBone, bone);
+  m_pArmature = bone != nullptr ? bone->getArmature() : nullptr;
+  setTextureAtlas(m_pArmature != nullptr ? m_pArmature->getTexureAtlasWithTexture(getTexture()) : nullptr);
+}
+
+void CCSkin::forgetOwner(CCObject* owner) {
+  if (owner == m_pBone) setBone(nullptr);
+}
+
+void CCSkin::ownerMoved(CCObject* owner) {
+  if (owner != m_pBone) return;
+  setBone(m_pBone);
+  updateArmatureTransform();
 }
 
 }  // namespace cocostudio

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cocos2dx/base/CCLog.h"
 #include "extensions/dragonbones/animation/AnimationState.h"
 #include "extensions/dragonbones/animation/TimelineState.h"
 #include "extensions/dragonbones/core/Armature.h"
@@ -26,7 +27,10 @@ void Animation::dispose() {
   if (armature == nullptr) return;
   playing = false;
   for (size_t l = layers.size(); l-- > 0;) {
-    for (size_t s = layers[l].size(); s-- > 0;) AnimationState::returnObject(layers[l][s]);
+    for (size_t s = layers[l].size(); s-- > 0;) {
+      layers[l][s]->holder = nullptr;
+      AnimationState::returnObject(layers[l][s]);
+    }
   }
   layers.clear();
   lastAnimationState = nullptr;
@@ -160,15 +164,31 @@ unsigned int Animation::addLayer(unsigned int layer) {
   return static_cast<unsigned int>(layers.size() - 1);
 }
 
-void Animation::addState(AnimationState* state) { layers[state->getLayer()].push_back(state); }
+void Animation::addState(AnimationState* state) {
+  if (state == nullptr) return;
+  // Held twice, a state would go back to the pool (and be freed) while still played.
+  if (state->holder != nullptr) {
+    cocos2d::CCLog("dragonBones: animation state \"%s\" is already in an animation", state->getName().c_str());
+    return;
+  }
+  if (state->getLayer() >= layers.size()) {
+    cocos2d::CCLog("dragonBones: the animation has no layer %u for state \"%s\"", state->getLayer(),
+                   state->getName().c_str());
+    return;
+  }
+  layers[state->getLayer()].push_back(state);
+  state->holder = this;
+}
 
 void Animation::removeState(AnimationState* state) {
+  if (state == nullptr || state->holder != this) return;
   const unsigned int layer = state->getLayer();
   if (layer >= layers.size()) return;
   auto& states = layers[layer];
   auto found = std::find(states.begin(), states.end(), state);
   if (found == states.end()) return;
   states.erase(found);
+  state->holder = nullptr;
   if (state == lastAnimationState) lastAnimationState = nullptr;
   AnimationState::returnObject(state);
   if (states.empty() && layer + 1 == layers.size()) layers.pop_back();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "cocos2dx/base/CCLog.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/animation/TimelineState.h"
 #include "extensions/dragonbones/core/Armature.h"
@@ -25,21 +28,30 @@ struct AnimationStatePool {
   }
 };
 
-AnimationState::~AnimationState() { clearAll(); }
+AnimationState::~AnimationState() {
+  clearAll();
+  // Script handles on a freed state hold nothing from now on.
+  if (Object::destroyListener != nullptr) Object::destroyListener(this);
+}
 
 AnimationState* AnimationState::borrowObject() {
   auto& idle = AnimationStatePool::shared().idle;
   if (idle.empty()) return new AnimationState();
   AnimationState* state = idle.back();
   idle.pop_back();
+  state->inPool = false;
   return state;
 }
 
 void AnimationState::returnObject(AnimationState* state) {
   if (state == nullptr) return;
+  if (state->holder != nullptr) {
+    cocos2d::CCLog("dragonBones: animation state \"%s\" is still in an animation; not returned", state->name.c_str());
+    return;
+  }
   state->clearAll();
-  auto& idle = AnimationStatePool::shared().idle;
-  if (std::find(idle.begin(), idle.end(), state) == idle.end()) idle.push_back(state);
+  if (!state->inPool) AnimationStatePool::shared().idle.push_back(state);
+  state->inPool = true;
 }
 
 void AnimationState::clear() {
@@ -121,16 +133,46 @@ int AnimationState::getMixingTransform(const std::string& timelineName) const {
   return found == mixingTransforms.end() ? -1 : found->second;
 }
 
+namespace {
+
+// The bones below the root, found once: asking the root whether it contains
+// each bone would walk a long chain for every bone.
+std::unordered_set<const Bone*> bonesBelow(const Bone* root) {
+  std::unordered_set<const Bone*> below;
+  std::vector<const Bone*> pending{root};
+  while (!pending.empty()) {
+    const Bone* bone = pending.back();
+    pending.pop_back();
+    for (const DBObject* child : bone->getChildren()) {
+      auto* childBone = dynamic_cast<const Bone*>(child);
+      if (childBone != nullptr && below.insert(childBone).second) pending.push_back(childBone);
+    }
+  }
+  return below;
+}
+
+// Calls act on the first bone of the name (from the end of the list) and on
+// the bones after it that lie below it.
+template <typename Act>
+void forBoneAndBelow(const std::vector<Bone*>& bones, const std::string& name, Act act) {
+  const Bone* root = nullptr;
+  std::unordered_set<const Bone*> below;
+  for (size_t i = bones.size(); i-- > 0;) {
+    Bone* bone = bones[i];
+    if (root == nullptr && bone->name == name) {
+      root = bone;
+      below = bonesBelow(root);
+    }
+    if (root != nullptr && (bone == root || below.count(bone) != 0)) act(bone);
+  }
+}
+
+}  // namespace
+
 void AnimationState::addMixingTransform(const std::string& timelineName, int type, bool recursive) {
   if (clip == nullptr || clip->getTimeline(timelineName) == nullptr) throw std::invalid_argument("argument error");
   if (recursive && armature != nullptr) {
-    const std::vector<Bone*>& bones = armature->getBoneList();
-    Bone* root = nullptr;
-    for (size_t i = bones.size(); i-- > 0;) {
-      Bone* bone = bones[i];
-      if (root == nullptr && bone->name == timelineName) root = bone;
-      if (root != nullptr && (bone == root || root->contains(bone))) mixingTransforms[bone->name] = type;
-    }
+    forBoneAndBelow(armature->getBoneList(), timelineName, [&](Bone* bone) { mixingTransforms[bone->name] = type; });
   } else {
     mixingTransforms[timelineName] = type;
   }
@@ -140,13 +182,7 @@ void AnimationState::addMixingTransform(const std::string& timelineName, int typ
 void AnimationState::removeMixingTransform(const std::string& timelineName, bool recursive) {
   if (!timelineName.empty()) {
     if (recursive && armature != nullptr) {
-      const std::vector<Bone*>& bones = armature->getBoneList();
-      Bone* root = nullptr;
-      for (size_t i = bones.size(); i-- > 0;) {
-        Bone* bone = bones[i];
-        if (root == nullptr && bone->name == timelineName) root = bone;
-        if (root != nullptr && (bone == root || root->contains(bone))) mixingTransforms.erase(bone->name);
-      }
+      forBoneAndBelow(armature->getBoneList(), timelineName, [&](Bone* bone) { mixingTransforms.erase(bone->name); });
     } else {
       mixingTransforms.erase(timelineName);
     }
@@ -161,6 +197,16 @@ TimelineState* AnimationState::getTimelineState(const std::string& boneName) con
 
 void AnimationState::updateTimelineStates() {
   if (clip == nullptr) return;
+  // The bones by name, as the armature's getBone answers (the last listed of
+  // a name), looked up once per timeline instead of walking every bone.
+  std::unordered_map<std::string, Bone*> bones;
+  if (armature != nullptr) {
+    for (Bone* bone : armature->getBoneList()) bones[bone->name] = bone;
+  }
+  auto add = [&](const std::string& timelineName) {
+    auto bone = bones.find(timelineName);
+    if (bone != bones.end()) addTimelineState(timelineName, bone->second);
+  };
   if (!mixingTransforms.empty()) {
     for (auto it = timelineStates.begin(); it != timelineStates.end();) {
       if (mixingTransforms.count(it->first) == 0) {
@@ -171,18 +217,22 @@ void AnimationState::updateTimelineStates() {
       }
     }
     for (const auto& entry : mixingTransforms) {
-      if (timelineStates.count(entry.first) == 0) addTimelineState(entry.first);
+      if (timelineStates.count(entry.first) == 0) add(entry.first);
     }
   } else {
     for (const auto& entry : clip->timelines) {
-      if (timelineStates.count(entry.first) == 0) addTimelineState(entry.first);
+      if (timelineStates.count(entry.first) == 0) add(entry.first);
     }
   }
 }
 
 void AnimationState::addTimelineState(const std::string& timelineName) {
   if (armature == nullptr || clip == nullptr) return;
-  Bone* bone = armature->getBone(timelineName);
+  addTimelineState(timelineName, armature->getBone(timelineName));
+}
+
+void AnimationState::addTimelineState(const std::string& timelineName, Bone* bone) {
+  if (armature == nullptr || clip == nullptr) return;
   TransformTimeline* timeline = clip->getTimeline(timelineName);
   if (bone == nullptr || timeline == nullptr) return;
   TimelineState* state = TimelineState::borrowObject();

@@ -7,14 +7,19 @@ namespace dragonBones {
 
 class AnimationData;
 class Armature;
+class Bone;
 class Frame;
 class TimelineState;
 
+class Animation;
+
 // One clip playing on a layer: its fade, loops, events and one timeline state
-// per animated bone. Recycled through a process-wide pool.
+// per animated bone. Recycled through a process-wide pool; a state is in the
+// layers of one animation at most, and is never pooled while it is.
 class AnimationState {
  public:
   static AnimationState* borrowObject();
+  // A state an animation still plays is refused with a log line.
   static void returnObject(AnimationState* state);
   // Frees every pooled state, then clears the timeline-state pool.
   static void clear();
@@ -74,6 +79,8 @@ class AnimationState {
   AnimationState() = default;
   ~AnimationState();
 
+  void addTimelineState(const std::string& timelineName, Bone* bone);
+
   void raise(const std::string& type);
   void walkClipFrames(float played);
 
@@ -104,7 +111,12 @@ class AnimationState {
   float currentTime = 0.0f;
   float timeScale = 0.0f;
   bool controlsDisplay = false;
+  // The animation whose layers hold the state.
+  const Animation* holder = nullptr;
+  // In the pool's idle list: a state is listed there once.
+  bool inPool = false;
 
+  friend class Animation;
   friend struct AnimationStatePool;
 };
 

@@ -49,6 +49,7 @@ TimelineState* TimelineState::borrowObject() {
   if (idle.empty()) return new TimelineState();
   TimelineState* state = idle.back();
   idle.pop_back();
+  state->inPool = false;
   return state;
 }
 
@@ -64,8 +65,8 @@ void TimelineState::reset() {
 
 void TimelineState::returnObject(TimelineState* state) {
   if (state == nullptr) return;
-  auto& idle = TimelineStatePool::shared().idle;
-  if (std::find(idle.begin(), idle.end(), state) == idle.end()) idle.push_back(state);
+  if (!state->inPool) TimelineStatePool::shared().idle.push_back(state);
+  state->inPool = true;
   state->reset();
 }
 

@@ -58,6 +58,9 @@ class TimelineState {
   bool colorTweening = false;
   float totalTime = 0.0f;
 
+  // In the pool's idle list: a state is listed there once.
+  bool inPool = false;
+
   friend struct TimelineStatePool;
 };
 

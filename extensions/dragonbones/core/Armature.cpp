@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cocos2dx/base/CCLog.h"
 #include "extensions/dragonbones/animation/Animation.h"
@@ -22,6 +23,11 @@ Armature::~Armature() { dispose(); }
 void Armature::dispose() {
   if (animation == nullptr) return;
   animation->dispose();
+  // All go: no child needs to leave its parent's children one at a time.
+  for (Bone* bone : boneList) {
+    bone->children.clear();
+    bone->firstSlot = nullptr;
+  }
   for (Slot* slot : slotList) slot->dispose();
   for (Bone* bone : boneList) bone->dispose();
   // Disposal cleared the back references, so deletion touches no list.
@@ -112,25 +118,60 @@ void Armature::addChild(DBObject* object, const std::string& parentName) {
 
 void Armature::addBone(Bone* bone, const std::string& parentName) { addChild(bone, parentName); }
 
-void Armature::addDBObject(DBObject* object) {
+bool Armature::list(DBObject* object) {
+  if (object == nullptr || object->listedIn == this) return false;
+  // Listed by another armature (a script may register it anywhere): that list lets it go.
+  if (object->listedIn != nullptr) object->listedIn->removeDBObject(object);
   if (auto* slot = dynamic_cast<Slot*>(object)) {
-    if (std::find(slotList.begin(), slotList.end(), slot) == slotList.end()) slotList.push_back(slot);
+    slotList.push_back(slot);
+    object->listedIn = this;
   } else if (auto* bone = dynamic_cast<Bone*>(object)) {
-    if (std::find(boneList.begin(), boneList.end(), bone) == boneList.end()) {
-      boneList.push_back(bone);
-      if (!deferBoneSort) sortBoneList();
-    }
+    boneList.push_back(bone);
+    object->listedIn = this;
+    return true;
   }
+  return false;
+}
+
+void Armature::addDBObject(DBObject* object) {
+  if (list(object) && !deferBoneSort) sortBoneList();
+}
+
+void Armature::addDBObjects(const std::vector<DBObject*>& objects) {
+  bool bones = false;
+  for (DBObject* object : objects) {
+    list(object);
+    bones = bones || (object != nullptr && object->listedIn == this && dynamic_cast<Bone*>(object) != nullptr);
+  }
+  // Bones listed before may be deeper now (moved under another bone).
+  if (bones && !deferBoneSort) sortBoneList();
 }
 
 void Armature::removeDBObject(DBObject* object) {
-  if (auto* slot = dynamic_cast<Slot*>(object)) {
-    auto found = std::find(slotList.begin(), slotList.end(), slot);
-    if (found != slotList.end()) slotList.erase(found);
-  } else if (auto* bone = dynamic_cast<Bone*>(object)) {
-    auto found = std::find(boneList.begin(), boneList.end(), bone);
-    if (found != boneList.end()) boneList.erase(found);
+  if (object == nullptr || object->listedIn != this) return;
+  object->listedIn = nullptr;
+  // By address alone: a dying object (called from its destructor) has lost its class.
+  auto same = [object](const DBObject* listed) { return listed == object; };
+  auto slot = std::find_if(slotList.begin(), slotList.end(), same);
+  if (slot != slotList.end()) {
+    slotList.erase(slot);
+    return;
   }
+  auto bone = std::find_if(boneList.begin(), boneList.end(), same);
+  if (bone != boneList.end()) boneList.erase(bone);
+}
+
+void Armature::removeDBObjects(const std::vector<DBObject*>& objects) {
+  std::unordered_set<const DBObject*> leaving;
+  for (DBObject* object : objects) {
+    if (object == nullptr || object->listedIn != this) continue;
+    object->listedIn = nullptr;
+    leaving.insert(object);
+  }
+  if (leaving.empty()) return;
+  auto gone = [&](const DBObject* object) { return leaving.count(object) != 0; };
+  slotList.erase(std::remove_if(slotList.begin(), slotList.end(), gone), slotList.end());
+  boneList.erase(std::remove_if(boneList.begin(), boneList.end(), gone), boneList.end());
 }
 
 bool Armature::sortBone(const std::pair<int, Bone*>& a, const std::pair<int, Bone*>& b) { return a.first > b.first; }

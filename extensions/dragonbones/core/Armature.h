@@ -50,6 +50,9 @@ class Armature : public IAnimatable, public EventDispatcher {
   // Registration, called by DBObject::setArmature.
   void addDBObject(DBObject* object);
   void removeDBObject(DBObject* object);
+  // The same for many objects, with one pass over the lists (and one sort).
+  void addDBObjects(const std::vector<DBObject*>& objects);
+  void removeDBObjects(const std::vector<DBObject*>& objects);
 
   void sortBoneList();
   // While set, added bones are not sorted in; the builder sorts once at the end.
@@ -77,6 +80,8 @@ class Armature : public IAnimatable, public EventDispatcher {
 
  private:
   void advanceChildArmatures(float passedTime);
+  // Appends the object to its list unless it is listed; whether a bone was added.
+  bool list(DBObject* object);
 
   static constexpr int kMaxFrameActionDepth = 4;
 

@@ -27,10 +27,34 @@ bool Bone::contains(const DBObject* child) const {
   return false;
 }
 
+namespace {
+
+// The bone and everything below it, each object before its children and the
+// children from the last to the first, without recursion: a chain of bones
+// may be long.
+std::vector<DBObject*> subtreeOf(Bone* top) {
+  std::vector<DBObject*> objects;
+  std::vector<DBObject*> pending{top};
+  while (!pending.empty()) {
+    DBObject* object = pending.back();
+    pending.pop_back();
+    objects.push_back(object);
+    if (auto* bone = dynamic_cast<Bone*>(object)) {
+      pending.insert(pending.end(), bone->getChildren().begin(), bone->getChildren().end());
+    }
+  }
+  return objects;
+}
+
+}  // namespace
+
 void Bone::addChild(DBObject* child) {
   if (child == nullptr) throw std::invalid_argument("child is null");
   auto* childBone = dynamic_cast<Bone*>(child);
-  if (child == this || (childBone != nullptr && childBone->contains(this))) {
+  // A bone without children is no one's ancestor: a chain is built without
+  // walking it for every new bone.
+  const bool mayHoldThis = childBone != nullptr && !childBone->children.empty();
+  if (child == this || (mayHoldThis && childBone->contains(this))) {
     throw std::invalid_argument(
         "An Bone cannot be added as a child to itself or one of its children (or children's children, etc.)");
   }
@@ -62,16 +86,50 @@ void Bone::setVisible(bool value) {
 }
 
 void Bone::setArmature(Armature* value) {
-  DBObject::setArmature(value);
-  for (size_t i = children.size(); i-- > 0;) children[i]->setArmature(armature);
+  // The bones of the subtree move together, with one pass over each
+  // armature's lists; slots move one by one (their displays move with them).
+  const std::vector<DBObject*> subtree = subtreeOf(this);
+  std::vector<DBObject*> bones;
+  std::vector<Slot*> slots;
+  for (DBObject* object : subtree) {
+    if (auto* slot = dynamic_cast<Slot*>(object))
+      slots.push_back(slot);
+    else
+      bones.push_back(object);
+  }
+  std::vector<Armature*> leaving;
+  for (DBObject* bone : bones) {
+    if (bone->armature != nullptr && bone->armature != value &&
+        std::find(leaving.begin(), leaving.end(), bone->armature) == leaving.end())
+      leaving.push_back(bone->armature);
+  }
+  for (Armature* old : leaving) old->removeDBObjects(bones);
+  for (DBObject* bone : bones) bone->armature = value;
+  if (value != nullptr) value->addDBObjects(bones);
+  for (Slot* slot : slots) slot->setArmature(value);
+}
+
+void Bone::forgetChild(const DBObject* child) {
+  auto found = std::find(children.begin(), children.end(), child);
+  if (found != children.end()) children.erase(found);
+  if (firstSlot != nullptr && static_cast<const DBObject*>(firstSlot) == child) firstSlot = nullptr;
 }
 
 void Bone::dispose() {
-  DBObject::dispose();
-  for (size_t i = children.size(); i-- > 0;) children[i]->dispose();
-  children.clear();
-  firstSlot = nullptr;
-  pivotOffset = Point();
+  // Only the top of the subtree leaves its parent; below it, every bone's
+  // children are dropped whole (one at a time would cost a walk each).
+  leaveParent();
+  for (DBObject* object : subtreeOf(this)) {
+    auto* bone = dynamic_cast<Bone*>(object);
+    if (bone == nullptr) {
+      object->dispose();
+      continue;
+    }
+    bone->resetFields();
+    bone->children.clear();
+    bone->firstSlot = nullptr;
+    bone->pivotOffset = Point();
+  }
 }
 
 Armature* Bone::getChildArmature() const { return firstSlot != nullptr ? firstSlot->getChildArmature() : nullptr; }

@@ -48,6 +48,10 @@ class Bone : public DBObject {
 
  private:
   friend class Animation;
+  friend class Armature;
+  friend class DBObject;
+  // The child leaves the children and, when it was the first slot, that place.
+  void forgetChild(const DBObject* child);
   // What the animation sums for this bone while it blends its states.
   struct Blend {
     DBTransform sum;

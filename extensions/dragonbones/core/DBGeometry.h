@@ -44,8 +44,9 @@ struct AffineMatrix {
 // the runtime can hold engine objects without knowing the engine.
 class Object {
  public:
-  // Told of every Object and DBObject that goes away, with its address, so
-  // that a script host can drop its handles on it; null when none listens.
+  // Told of every Object, DBObject and animation state that goes away, with
+  // its address, so that a script host can drop its handles on it; null when
+  // none listens.
   static inline void (*destroyListener)(void* address) = nullptr;
 
   virtual ~Object() {

@@ -10,6 +10,8 @@ namespace dragonBones {
 DBObject::DBObject() { tween.scaleX = tween.scaleY = 0.0f; }
 
 DBObject::~DBObject() {
+  leaveParent();
+  if (listedIn != nullptr) listedIn->removeDBObject(this);
   if (Object::destroyListener != nullptr) Object::destroyListener(this);
 }
 
@@ -21,7 +23,18 @@ void DBObject::setArmature(Armature* value) {
   if (armature != nullptr) armature->addDBObject(this);
 }
 
+void DBObject::leaveParent() {
+  if (parent == nullptr) return;
+  parent->forgetChild(this);
+  parent = nullptr;
+}
+
 void DBObject::dispose() {
+  leaveParent();
+  resetFields();
+}
+
+void DBObject::resetFields() {
   userPointer = nullptr;
   parent = nullptr;
   armature = nullptr;

@@ -41,11 +41,23 @@ class DBObject {
   bool colorTinted = false;
 
  protected:
+  friend class Armature;
   friend class Bone;
+  // Takes the object out of its parent's children: a script may dispose of a
+  // child, and then let it be collected, while the parent lives on.
+  void leaveParent();
+  // The fields dispose resets, without leaving the parent.
+  void resetFields();
+
   bool visible = true;
   Bone* parent = nullptr;
   AffineMatrix globalMatrix;
   Armature* armature = nullptr;
+
+ private:
+  // The armature whose bone or slot list holds the object: the list holds an
+  // object once, and an object that dies leaves it.
+  Armature* listedIn = nullptr;
 };
 
 }  // namespace dragonBones

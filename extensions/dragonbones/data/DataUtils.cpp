@@ -100,13 +100,20 @@ void localizeAnimationData(AnimationData* animationData, ArmatureData* armatureD
   DBTransform parentPose;
   parentPose.scaleX = parentPose.scaleY = 0.0f;
 
+  // Slots by name, as getSlotData answers (the first of a name), found once.
+  std::unordered_map<std::string, const SlotData*> slots;
+  if (skin != nullptr) {
+    for (const SlotData* slot : skin->slotDataList) slots.emplace(slot->name, slot);
+  }
+
   auto& bones = armatureData->boneDataList;
   for (size_t i = bones.size(); i-- > 0;) {
     const BoneData* bone = bones[i];
     TransformTimeline* timeline = animationData->getTimeline(bone->name);
     if (timeline == nullptr) continue;
 
-    const SlotData* slot = skin != nullptr ? skin->getSlotData(bone->name) : nullptr;
+    auto found = slots.find(bone->name);
+    const SlotData* slot = found != slots.end() ? found->second : nullptr;
     const TransformTimeline* parentTimeline = bone->parent.empty() ? nullptr : animationData->getTimeline(bone->parent);
 
     const TransformFrame* previous = nullptr;

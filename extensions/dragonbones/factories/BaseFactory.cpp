@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "cocos2dx/base/CCLog.h"
 #include "extensions/dragonbones/animation/Animation.h"
@@ -131,6 +132,12 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
   armature->name = armatureName;
   armature->holdData(registered->second);
 
+  // Names are looked up in maps, as getBoneData and getBone would answer (the
+  // first record, the last bone built of a name): a skeleton of many bones
+  // builds in linear time.
+  std::unordered_map<std::string, const BoneData*> records;
+  for (const BoneData* boneData : armatureData->boneDataList) records.emplace(boneData->name, boneData);
+  std::unordered_map<std::string, Bone*> built;
   armature->setDeferBoneSort(true);
   for (const BoneData* boneData : armatureData->boneDataList) {
     auto* bone = new Bone();
@@ -139,11 +146,17 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
     bone->scaleMode = boneData->scaleMode;
     bone->origin = boneData->transform;
     // A parent not built yet (a parent cycle in the data) makes a root bone.
-    const bool hasParent =
-        armatureData->getBoneData(boneData->parent) != nullptr && armature->getBone(boneData->parent) != nullptr;
-    armature->addBone(bone, hasParent ? boneData->parent : std::string());
+    auto parent = records.count(boneData->parent) != 0 ? built.find(boneData->parent) : built.end();
+    if (parent != built.end())
+      parent->second->addChild(bone);
+    else
+      armature->addBone(bone, std::string());
+    built[bone->name] = bone;
   }
   armature->setDeferBoneSort(false);
+  // After the sort, the bone of a name getBone answers is the last one listed.
+  built.clear();
+  for (Bone* bone : armature->getBoneList()) built[bone->name] = bone;
 
   SkinData* copySkin = nullptr;
   if (!animationName.empty() && animationName != armatureName) {
@@ -159,8 +172,9 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
     if (!skinName.empty()) return nullptr;
   } else {
     for (SlotData* slotData : skin->slotDataList) {
-      Bone* bone = armature->getBone(slotData->parent);
-      if (bone == nullptr) continue;
+      auto found = built.find(slotData->parent);
+      if (found == built.end()) continue;
+      Bone* bone = found->second;
       Slot* slot = makeSlot();
       if (slot == nullptr) continue;
       slot->name = slotData->name;

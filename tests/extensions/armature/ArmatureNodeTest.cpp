@@ -166,5 +166,97 @@ TEST_F(ArmatureNode, BatchNodeDrawsArmaturesOfOneTextureTogether) {
   right->release();
 }
 
+// Armatures shown on bones draw where they draw without the batch node: the
+// whole view is compared, drawn alone and in a batch node, at two places.
+TEST_F(ArmatureNode, NestedArmaturesDrawInABatchNodeWhereTheyDrawAlone) {
+  solidFrame("red.png", kRed, 4, 4);
+  solidFrame("green.png", kGreen, 4, 4);
+  solidFrame("blue.png", kBlue, 4, 4);
+  decodeJson(armatureJson(
+      "inner", "1.0",
+      {boneJson("core", "", spriteDisplay("green.png")), boneJson("tip", "", spriteDisplay("blue.png"), R"("y":5)")},
+      {movementJson("m", R"("dr":2)", {{"core", R"({"fi":0,"dI":0})"}, {"tip", R"({"fi":0,"dI":0})"}})}));
+  decodeJson(armatureJson("middle", "1.0", {boneJson("holder", "", R"({"name":"inner","displayType":1})", R"("y":-6)")},
+                          {movementJson("m", R"("dr":2)", {{"holder", R"({"fi":0,"dI":0})"}})}));
+  decodeJson(armatureJson(
+      "outer", "1.0",
+      {boneJson("body", "", spriteDisplay("red.png")),
+       boneJson("holder", "", R"({"name":"inner","displayType":1})", R"("x":7)"),
+       boneJson("deep", "", R"({"name":"middle","displayType":1})", R"("x":-7)")},
+      {movementJson(
+          "m", R"("dr":2)",
+          {{"body", R"({"fi":0,"dI":0})"}, {"holder", R"({"fi":0,"dI":0})"}, {"deep", R"({"fi":0,"dI":0})"}})}));
+  CCArmature* outer = CCArmature::create("outer");
+  ASSERT_NE(outer, nullptr);
+  CCBatchNode* batch = CCBatchNode::create();
+
+  auto view = [&](cocos2d::CCNode* root) {
+    std::vector<Pixel> pixels;
+    for (int pass = 0; pass < 2; ++pass) {
+      step(outer);
+      drawCalls(root);
+    }
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) pixels.push_back(pixel(x, y));
+    return pixels;
+  };
+  // The second place is a move made in the batch node.
+  for (const CCPoint& place : {CCPoint(12, 16), CCPoint(19, 18)}) {
+    batch->addChild(outer);
+    outer->setPosition(place);
+    const std::vector<Pixel> batched = view(batch);
+    outer->retain();
+    batch->removeChild(outer, true);
+    outer->autorelease();
+    const std::vector<Pixel> alone = view(outer);
+
+    int drawn = 0;
+    for (size_t i = 0; i < alone.size(); ++i) {
+      drawn += alone[i][3] != 0 ? 1 : 0;
+      EXPECT_TRUE(near(batched[i], alone[i])) << "at " << i % kSize << "," << i / kSize << " armature at " << place.x;
+    }
+    EXPECT_EQ(drawn, 5 * 16) << "five squares of 4 x 4, all in view";
+  }
+
+  CCArmature* inner = outer->getBone("holder")->getChildArmature();
+  ASSERT_NE(inner, nullptr);
+  batch->addChild(outer);
+  EXPECT_EQ(inner->getBatchNode(), batch) << "nested armatures draw in the batch node";
+  outer->retain();
+  batch->removeChild(outer, true);
+  outer->autorelease();
+  EXPECT_EQ(inner->getBatchNode(), nullptr);
+}
+
+// The data manager's purge drops its own references only: armatures hold
+// the records they were built from and play on.
+TEST_F(ArmatureNode, APurgeOfTheDataManagerLeavesLiveArmaturesTheirRecords) {
+  solidFrame("red.png", kRed);
+  decodeJson(armatureJson(
+      "hero", "1.0", {boneJson("body", "", spriteDisplay("red.png"))},
+      {movementJson("walk", R"("dr":11,"lp":true)", {{"body", R"({"fi":0,"dI":0},{"fi":10,"x":8,"dI":0})"}})}));
+  CCArmature* armature = CCArmature::create("hero");
+  CCArmature* empty = CCArmature::create();
+  ASSERT_NE(armature, nullptr);
+  armature->getAnimation()->play("walk");
+  step(armature, 3);
+
+  armature->retain();
+  empty->retain();
+  CCArmatureDataManager::purge();
+  cocos2d::testing::SchedulerScope::drainPool();
+  ASSERT_NE(armature->getArmatureData(), nullptr);
+  EXPECT_EQ(armature->getArmatureData()->name, "hero");
+  EXPECT_EQ(armature->getArmatureData()->getBoneData("body")->name, "body");
+  EXPECT_EQ(empty->getArmatureData()->name, "new_armature");
+  armature->getAnimation()->play("walk");
+  armature->setPosition(12, 16);
+  step(armature, 5);
+  drawCalls(armature);
+  EXPECT_TRUE(near(pixel(12 + 4, 16), kRed));
+  armature->release();
+  empty->release();
+}
+
 }  // namespace
 }  // namespace cocostudio::testing

@@ -1,4 +1,5 @@
 #include "RuntimeFixture.h"
+#include "extensions/armature/animation/CCTween.h"
 #include "extensions/armature/display/CCDisplayManager.h"
 
 namespace cocostudio::testing {
@@ -70,6 +71,72 @@ TEST_F(HostileData, AnArmatureShownInsideItselfStops) {
   ASSERT_NE(armature, nullptr);
   EXPECT_EQ(armature->getBone("a")->getDisplayRenderNode(), nullptr);
   step(armature, 2);
+}
+
+// A chain of bones far deeper than any skeleton: built, updated and drawn
+// without recursion through it; links past the depth limit are cut into
+// further top bones, with a log line each.
+TEST_F(HostileData, AHundredThousandBoneChainIsCutIntoBoundedPieces) {
+  constexpr int kBones = 100000;
+  std::string bones = boneJson("b0");
+  for (int i = 1; i < kBones; ++i) bones += "," + boneJson("b" + std::to_string(i), "b" + std::to_string(i - 1));
+  decodeJson(R"({"armature_data":[{"name":"chain","version":1.0,"bone_data":[)" + bones +
+             R"(]}],"animation_data":[{"name":"chain","mov_data":[{"name":"m","dr":2,"mov_bone_data":[]}]}]})");
+  CCArmature* armature = CCArmature::create("chain");
+  ASSERT_NE(armature, nullptr);
+  ASSERT_EQ(armature->getBoneDic()->count(), static_cast<unsigned int>(kBones));
+
+  auto depthOf = [&](int index) {
+    int depth = 0;
+    for (CCBone* bone = armature->getBone(("b" + std::to_string(index)).c_str()); bone->getParentBone() != nullptr;
+         bone = bone->getParentBone())
+      ++depth;
+    return depth;
+  };
+  constexpr int kPiece = CCBone::kMaxDepth + 1;
+  EXPECT_EQ(depthOf(kPiece - 1), CCBone::kMaxDepth);
+  EXPECT_EQ(depthOf(kPiece), 0);
+  EXPECT_EQ(depthOf(kBones - 1), (kBones - 1) % kPiece);
+  EXPECT_EQ(armature->getTopBoneList()->count(), static_cast<unsigned int>((kBones + kPiece - 1) / kPiece));
+  armature->getBone("b0")->setPosition(1, 1);
+  armature->getBone("b0")->setTransformDirty(true);
+  step(armature, 2);
+  EXPECT_FLOAT_EQ(armature->getBone("b256")->getWorldInfo()->x, 1) << "the piece follows its top bone";
+  drawCalls(armature);
+}
+
+// Frame numbers and lengths at the ends of the int range play, seek and
+// report their frame without overflowing.
+TEST_F(HostileData, FrameNumbersAtTheIntLimitsPlay) {
+  struct Case {
+    const char* keys;
+    const char* frames;
+  };
+  const Case cases[] = {
+      {R"("dr":2147483647,"lp":true)", R"({"fi":-2147483648},{"fi":2147483647,"x":5})"},
+      {R"("dr":2147483647,"to":2147483647,"drTW":2147483647)", R"({"fi":0},{"fi":2147483647,"x":5})"},
+      {R"("dr":-2147483648,"lp":true)", R"({"fi":2147483647},{"fi":-2147483648,"x":5})"},
+      {R"("dr":2,"to":-2147483648,"drTW":-2147483648,"lp":true)", R"({"fi":-2147483648},{"fi":1,"x":5})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    decodeJson(armatureJson("hero", "1.0", {boneJson("body")}, {movementJson("m", c.keys, {{"body", c.frames}})}));
+    CCArmature* armature = CCArmature::create("hero");
+    ASSERT_NE(armature, nullptr);
+    CCArmatureAnimation* animation = armature->getAnimation();
+    animation->play("m");
+    step(armature, 3);
+    for (int frame : {0, 1, 2147483646}) {
+      animation->gotoAndPlay(frame);
+      step(armature, 2);
+      animation->getCurrentFrameIndex();
+      auto* tween = armature->getBone("body")->getTween();
+      tween->gotoAndPause(frame);
+      tween->getCurrentFrameIndex();
+    }
+    animation->play("m", 0, 0, 1, 0);
+    step(armature, 3);
+  }
 }
 
 }  // namespace

@@ -156,5 +156,51 @@ TEST(BaseFactoryBuild, TextureDisplaysTakeRegisteredPivotsOnlyForNaN) {
   EXPECT_EQ(factory.lastY, 4);
 }
 
+// A skeleton of one long chain of bones, and a star of bones all under one
+// root: both build, sort, play, move and go in time linear in the number of
+// bones (a quadratic build took minutes at this size) and without recursion
+// along the chain.
+TEST(BaseFactoryBuild, LongChainsAndWideStarsBuild) {
+  constexpr int kBones = 100000;
+  for (const bool chain : {true, false}) {
+    SCOPED_TRACE(chain ? "chain" : "star");
+    std::string xml = R"(<dragonBones name="long" version="2.3" frameRate="30"><armature name="body">)";
+    for (int i = 0; i < kBones; ++i) {
+      xml += "<bone name=\"b" + std::to_string(i) + "\"";
+      if (i > 0) xml += " parent=\"b" + std::to_string(chain ? i - 1 : 0) + "\"";
+      xml += "><transform x=\"" + std::to_string(i) + R"(" y="0" skX="0" skY="0" scX="1" scY="1"/></bone>)";
+    }
+    xml += R"(<skin name=""><slot name="tip" parent="b)" + std::to_string(kBones - 1) +
+           R"("><display name="d" type="image"/></slot></skin>)";
+    xml += R"(<animation name="run" duration="10" scale="1" loop="0"><timeline name="b0" scale="1" offset="0">)"
+           R"(<frame duration="10"><transform x="0" y="0" skX="0" skY="0" scX="1" scY="1"/></frame></timeline>)"
+           R"(</animation></armature></dragonBones>)";
+    TestFactory factory;
+    factory.addSkeletonData(parseSkeleton(xml).release());
+    std::unique_ptr<Armature> armature(factory.buildArmature("body", "", "long"));
+    ASSERT_NE(armature, nullptr);
+    ASSERT_EQ(armature->getBoneList().size(), static_cast<size_t>(kBones));
+    Bone* last = armature->getBone("b" + std::to_string(kBones - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getParent(), armature->getBone(chain ? "b" + std::to_string(kBones - 2) : "b0"));
+    EXPECT_EQ(armature->getBoneList().back(), armature->getBone("b0")) << "the root is updated first";
+    armature->getAnimation()->gotoAndPlay("run", 0);
+    armature->advanceTime(0.1f);
+    EXPECT_FLOAT_EQ(last->origin.x, chain ? 1 : kBones - 1);
+    EXPECT_FLOAT_EQ(armature->getSlot("tip")->global.x, kBones - 1);
+
+    // The whole tree leaves the armature and comes back.
+    Bone* root = armature->getBone("b0");
+    armature->removeBone(root);
+    EXPECT_TRUE(armature->getBoneList().empty());
+    EXPECT_EQ(last->getArmature(), nullptr);
+    armature->addBone(root, "");
+    EXPECT_EQ(armature->getBoneList().size(), static_cast<size_t>(kBones));
+    EXPECT_EQ(armature->getBoneList().back(), root);
+    armature->invalidUpdate();
+    armature->advanceTime(0.1f);
+  }
+}
+
 }  // namespace
 }  // namespace dragonBones::testing

@@ -198,5 +198,59 @@ TEST_F(DragonBonesBinding, StudioFramesAndTimelinesStayApart) {
   run("frame = nil");
 }
 
+// A nil where the runtime would call through the pointer raises the
+// argument error; states go to one animation's layers at most, and only to a
+// layer the animation has.
+TEST_F(DragonBonesBinding, PointersTheRuntimeCallsThroughRefuseNil) {
+  run("a = Armature:new_local(nil) m = a:getAnimation() s = Slot:new_local(nil) d = AnimationData:new_local() "
+      "spare = AnimationState:borrowObject()");
+  struct Case {
+    const char* code;
+    std::string error;
+  };
+  for (const auto& [code, error] : {
+           Case{"m:addState(nil)", positioned(argumentError("addState", 2, "nil", "value"))},
+           {"m:removeState(nil)", positioned(argumentError("removeState", 2, "nil", "value"))},
+           {"Armature:sortSlot(nil, s)", positioned(argumentError("sortSlot", 2, "nil", "value"))},
+           {"Armature:sortSlot(s, nil)", positioned(argumentError("sortSlot", 3, "nil", "value"))},
+           {"spare:fadeIn(a, nil, 0, 1, 0, 0, true, true)", positioned(argumentError("fadeIn", 3, "nil", "value"))},
+       }) {
+    EXPECT_EQ(errorOf(code), error) << code;
+  }
+
+  run("state = AnimationState:borrowObject() state:fadeIn(a, d, 0, 1, 0, 0, true, true)");
+  run("m:addState(state)");
+  EXPECT_EQ(number("m:addLayer(5)"), 0) << "a state of a layer the animation lacks is not added";
+  run("m:addState(state) other = Armature:new_local(nil) other:getAnimation():addLayer(0) "
+      "other:getAnimation():addState(state)");
+  run("AnimationState:returnObject(state) AnimationState:clear()");
+  EXPECT_EQ(eval("state:getLayer()"), "0") << "a state an animation plays is never pooled, nor freed with the pool";
+  run("m:removeState(state) other:getAnimation():removeState(state) m:advanceTime(1) "
+      "other:getAnimation():advanceTime(1)");
+  run("AnimationState:returnObject(spare) AnimationState:clear()");
+  EXPECT_EQ(errorOf("state:getLayer()"), positioned("invalid 'self' in function 'getLayer'"))
+      << "a freed state's handle holds nothing";
+}
+
+// A child a script disposes of, and then lets go, leaves its parent and its
+// armature when it is collected.
+TEST_F(DragonBonesBinding, ADisposedChildLeavesWhatHeldIt) {
+  run("a = Armature:new_local(nil) root = Bone:new_local() a:addBone(root) "
+      "do local child = Bone:new_local() root:addChild(child) child:dispose() end collectgarbage() collectgarbage()");
+  auto global = [&](const char* name) {
+    lua_getglobal(L, name);
+    void* pointer = tolua_tousertype(L, -1, nullptr);
+    lua_pop(L, 1);
+    return pointer;
+  };
+  auto* root = static_cast<dragonBones::Bone*>(global("root"));
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->getChildren().empty());
+  auto* armature = static_cast<dragonBones::Armature*>(global("a"));
+  ASSERT_NE(armature, nullptr);
+  EXPECT_EQ(armature->getBoneList().size(), 1u);
+  run("root:setVisible(false) a:invalidUpdate() a:advanceTime(0.1) a:dispose()");
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

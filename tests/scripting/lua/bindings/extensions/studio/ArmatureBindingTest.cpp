@@ -353,5 +353,41 @@ TEST_F(ArmatureBinding, AnArmatureKeepsTheAtlasItIsGiven) {
   run("a:setTextureAtlas(nil) a:release()");
 }
 
+// What a script links to an armature or keeps of one never reaches an
+// object after it dies: each link is made in a pool that is then drained,
+// and the armature is used after.
+TEST_F(ArmatureBinding, LinksScriptsMakeNeverReachTheDead) {
+  struct Case {
+    const char* link;
+    const char* use;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"n = CCNode:create() n:retain() b = CCBone:create('stray') n:addChild(b) CCArmature:create('hero'):addBone(b, "
+       "'')",
+       "b:nodeToWorldTransform() local armature = b:getArmature() n:release() return tostring(armature)", "nil"},
+      {"a:getBone('arm'):setParentBone(CCBone:create())",
+       "a:update(1 / 60) return a:getBone('arm'):getParentBone() == a:getBone('body')", "true"},
+      {"a:setBatchNode(CCBatchNode:create())", "a:visit() return tostring(a:getBatchNode())", "nil"},
+      {"a:init('hero', CCBone:create())", "a:update(1 / 60) return tostring(a:getParentBone())", "nil"},
+      {"a:changeBoneParent(CCArmature:create('hero'):getBone('arm'), '')",
+       "a:update(1 / 60) return a:getBone('arm'):getParentBone() == a:getBone('body')", "true"},
+      {"a:getBone('body'):addChild(CCNode:create())", "a:update(1 / 60) return a:getBone('body'):getChildrenCount()",
+       "1"},
+      {"CCArmatureDataManager:purge()",
+       "a:getAnimation():play('run') a:update(1 / 60) return tolua.type(a:getArmatureData())", "CCArmatureData"},
+  };
+  for (const Case& c : cases) {
+    run("a = CCArmature:create('hero') a:retain()");
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    run(c.link);
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval(std::string("(function() ") + c.use + " end)()"), c.result) << c.link;
+    run("a:release()");
+    cocostudio::CCArmatureDataManager::sharedArmatureDataManager()->addArmatureFileInfo(scratch_.path("hero.json"));
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

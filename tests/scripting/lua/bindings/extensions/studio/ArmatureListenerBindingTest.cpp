@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "extensions/armature/CCArmature.h"
@@ -103,6 +104,30 @@ TEST_F(ArmatureListenerBinding, ArmatureMovementAndFrameEventsReachLua) {
   for (int frame = 0; frame < 14; ++frame) armature->update(1.0f / 60);
   EXPECT_EQ(eval("heardText()"), "move:CCArmature:0:walk frame:CCBone:step:5:5 move:CCArmature:1:walk");
   EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A listener may replace the listeners (itself included) or let go of the
+// last reference to its armature while it runs.
+TEST_F(ArmatureListenerBinding, ListenersMayReplaceThemselvesOrLetGoOfTheirArmature) {
+  CCArmature* armature = makeArmature();
+  run("animation:setFrameEventCallFunc(function(...) "
+      "  animation:setFrameEventCallFunc(logger('later frame')) animation:setMovementEventCallFunc(logger('later')) "
+      "  collectgarbage() logger('frame')(...) end)");
+  armature->getAnimation()->play("walk");
+  for (int frame = 0; frame < 14; ++frame) armature->update(1.0f / 60);
+  EXPECT_EQ(eval("heardText()"), "frame:CCBone:step:5:5 later:CCArmature:1:walk");
+
+  run("parent = CCNode:create() parent:retain() parent:addChild(armature) "
+      "animation:setMovementEventCallFunc(function(...) parent:removeAllChildren() collectgarbage() "
+      "logger('move')(...) end)");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  ASSERT_EQ(armature->retainCount(), 1u) << "the parent holds the armature alone";
+  // Playing updates the armature at once: the start goes out from there.
+  armature->getAnimation()->play("walk");
+  EXPECT_EQ(eval("heardText()"), "move:CCArmature:0:walk");
+  EXPECT_EQ(eval("parent:getChildrenCount()"), "0");
+  run("parent:release()");
 }
 
 TEST_F(ArmatureListenerBinding, AsyncLoadReportsAtOnceForAFileRequestedBefore) {
