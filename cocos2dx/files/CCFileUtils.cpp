@@ -21,6 +21,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 
 namespace cocos2d {
@@ -199,7 +200,7 @@ std::string CCFileUtils::describeLookup(const std::string& name) {
   if (isAbsolutePath(name)) return "";
   std::vector<std::string> folders;
   for (const std::string& searchPath : effectiveSearchPaths_) {
-    std::string folder = folderOfSearchPath(searchPath);
+    std::string folder = ccNormalizedPath(folderOfSearchPath(searchPath));
     if (folder.empty() || folder.back() != '/') folder += '/';
     folder = "\"" + folder + "\"";
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
