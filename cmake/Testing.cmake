@@ -54,10 +54,14 @@ function(varnowe_add_test)
   # writer thread it stops at exit): the exit leak check then has no driver
   # threads to stop (its tracer can crash stopping them). No cache also keeps
   # the tests from depending on what earlier runs left in the home folder.
+  # AddressSanitizer does not follow the blocks of thread-local storage that
+  # dlopen'd libraries (the GL driver) get through __tls_get_addr: with this
+  # glibc its record of one can hold garbage, and the exit leak check's tracer
+  # then crashes reading it, in some heap layouts and not others.
   set(env
     "LP_NUM_THREADS=0"
     "MESA_SHADER_CACHE_DISABLE=true"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "VARNOWE_TEST_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}"

@@ -1,10 +1,13 @@
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <typeinfo>
 
 #include "CocosDenshion/facade/SimpleAudioEngineIOS.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "cocos2dx/files/CCFileUtils.h"
 
@@ -19,6 +22,16 @@ class SharedSimpleAudioEngine : public SimpleAudioEngine {};
 std::string fullPath(const char* filePath) {
   if (!filePath) return "";
   return cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(filePath);
+}
+
+// The path of a sound to load. A name found nowhere gets a line saying where it
+// was looked for; the reader's own line then only says it cannot open it.
+std::string soundPath(const char* filePath) {
+  std::string path = fullPath(filePath);
+  cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+  if (!path.empty() && !files->isAbsolutePath(path) && access(path.c_str(), F_OK) != 0)
+    cocos2d::CCLog("audio: no sound file \"%s\"%s", path.c_str(), files->describeLookup(path).c_str());
+  return path;
 }
 
 ios::SimpleAudioEngine* platform() { return ios::SimpleAudioEngine::sharedEngine(); }
@@ -44,11 +57,11 @@ void SimpleAudioEngine::end() {
 std::uint32_t SimpleAudioEngine::getClassTypeInfo() { return cocos2d::ccHashTypeName(typeid(SimpleAudioEngine)); }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
-  platform()->preloadBackgroundMusic(fullPath(filePath));
+  platform()->preloadBackgroundMusic(soundPath(filePath));
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-  platform()->playBackgroundMusic(fullPath(filePath), loop);
+  platform()->playBackgroundMusic(soundPath(filePath), loop);
 }
 
 void SimpleAudioEngine::stopBackgroundMusic() { platform()->stopBackgroundMusic(); }
@@ -74,7 +87,7 @@ float SimpleAudioEngine::getEffectsVolume() { return platform()->effectsVolume()
 void SimpleAudioEngine::setEffectsVolume(float volume) { platform()->setEffectsVolume(clampVolume(volume)); }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop) {
-  return platform()->playEffect(fullPath(filePath), loop);
+  return platform()->playEffect(soundPath(filePath), loop);
 }
 
 void SimpleAudioEngine::stopEffect(unsigned int soundId) { platform()->stopEffect(soundId); }
@@ -89,7 +102,7 @@ void SimpleAudioEngine::resumeAllEffects() { platform()->resumeAllEffects(); }
 
 void SimpleAudioEngine::stopAllEffects() { platform()->stopAllEffects(); }
 
-void SimpleAudioEngine::preloadEffect(const char* filePath) { platform()->preloadEffect(fullPath(filePath)); }
+void SimpleAudioEngine::preloadEffect(const char* filePath) { platform()->preloadEffect(soundPath(filePath)); }
 
 void SimpleAudioEngine::unloadEffect(const char* filePath) { platform()->unloadEffect(fullPath(filePath)); }
 

@@ -1,6 +1,7 @@
 #include "CocosDenshion/platform/OpenALDevice.h"
 
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -50,6 +51,32 @@ PFNALCGETTHREADCONTEXTPROC getThreadContext() {
   return function;
 }
 
+// ALSA's error handler type; declared here so that nothing links ALSA itself.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Opening the default device without a sound card makes OpenAL Soft and the
+// ALSA library it loads print their own reasons to stderr, about ten lines,
+// before the one line the engine writes. They stay quiet unless the setting
+// "audio.log" asks for them. Both must be told before OpenAL Soft reads its
+// configuration, at its first call; an ALSOFT_LOGLEVEL the environment sets
+// is kept.
+void quietenAudioLibraries() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (cocos2d::HostSettings::shared().values().audioLog) return;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // Never closed: OpenAL Soft opens the same library and calls the handler
+    // for as long as the process lives.
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(dropAlsaError);
+  });
+}
+
 }  // namespace
 
 void OpenALDevice::setKind(Kind kind) {
@@ -75,6 +102,7 @@ OpenALDevice::Kind OpenALDevice::kind() {
 }
 
 std::shared_ptr<OpenALDevice> OpenALDevice::open(int rate) {
+  quietenAudioLibraries();
   Kind wanted = kind();
   ALCdevice* device = nullptr;
   switch (wanted) {

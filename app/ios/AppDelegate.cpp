@@ -1,8 +1,14 @@
 #include "app/ios/AppDelegate.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "app/ios/ScriptCipher.h"
 #include "app/ios/ServiceLayer.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/scene/CCDirector.h"
@@ -49,6 +55,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
   CCLuaStack* stack = engine->getLuaStack();
   setScriptCipher(stack);
   for (const char* archive : kScriptArchives) stack->loadChunksFromArchive(archive);
+  // Without the game's archive, "main" comes from plain scripts: a quick way to
+  // run a folder of scripts, and the way a wrong root shows itself.
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  const std::string gameArchive = files->fullPathForFilename(kScriptArchives[0]);
+  if (!files->isAbsolutePath(gameArchive) && access(gameArchive.c_str(), F_OK) != 0)
+    CCLog("launch: no script archive \"%s\"%s; \"main\" is looked for as main.lua in the same folders",
+          kScriptArchives[0], files->describeLookup(gameArchive).c_str());
   ServiceLayer::shared().record("script", "require 'main'");
   stack->executeString("require 'main'");
   mainFailed_ = stack->lastCallFailed();

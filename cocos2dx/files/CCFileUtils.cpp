@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 
@@ -191,6 +194,35 @@ std::string CCFileUtils::getPathForFilename(const std::string& fileName, const s
 std::string CCFileUtils::getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& fileName) {
   std::string path = directory + fileName;
   return isFileExist(path) ? path : "";
+}
+
+std::string CCFileUtils::currentFolder() {
+  std::string buffer(4096, '\0');
+  while (getcwd(&buffer[0], buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.c_str();
+}
+
+std::string CCFileUtils::folderOfSearchPath(const std::string& searchPath) {
+  return isAbsolutePath(searchPath) ? searchPath : currentFolder() + "/" + searchPath;
+}
+
+std::string CCFileUtils::describeLookup(const std::string& name) {
+  if (isAbsolutePath(name)) return "";
+  std::vector<std::string> folders;
+  for (const std::string& searchPath : effectiveSearchPaths_) {
+    std::string folder = ccNormalizedPath(folderOfSearchPath(searchPath));
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    folder = "\"" + folder + "\"";
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  std::string text = " (looked for in ";
+  for (size_t i = 0; i < folders.size(); ++i) text += (i == 0 ? "" : ", ") + folders[i];
+  std::string current = currentFolder();
+  if (current.back() != '/') current += '/';
+  return text + (folders.empty() ? "" : " and ") + "the current folder \"" + current + "\")";
 }
 
 std::string CCFileUtils::fullPathForFilename(const char* fileName) {

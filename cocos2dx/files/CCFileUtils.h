@@ -58,6 +58,12 @@ class CCFileUtils : public TypeInfo {
   virtual void setWritablePath(const char* path);
   virtual void setCachePath(const char* path);
 
+  // For a log line about a resource that could not be read: where a relative
+  // name was looked for, as ' (looked for in "/root/" and the current folder
+  // "/cwd/")': each search path, then the current folder, where a name found
+  // nowhere else is opened as given. Empty for an absolute name.
+  std::string describeLookup(const std::string& name);
+
   virtual bool isFileExist(const std::string& path) = 0;
   virtual bool isDirectoryExist(const std::string& path) = 0;
   virtual bool isAbsolutePath(const std::string& path);
@@ -70,6 +76,10 @@ class CCFileUtils : public TypeInfo {
   virtual std::string getPathForFilename(const std::string& fileName, const std::string& resolutionDirectory,
                                          const std::string& searchPath);
   virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& fileName);
+  // The folder a search path stands for, absolute.
+  virtual std::string folderOfSearchPath(const std::string& searchPath);
+  // The process's working folder, without a trailing '/'; "/" when it has no name.
+  static std::string currentFolder();
 
   // A new dictionary the caller owns (not autoreleased), or null.
   virtual CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& fileName);

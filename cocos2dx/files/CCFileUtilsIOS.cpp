@@ -19,15 +19,6 @@ namespace cocos2d {
 
 namespace {
 
-std::string currentDirectory() {
-  std::string buffer(4096, '\0');
-  while (getcwd(&buffer[0], buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.c_str();
-}
-
 std::string withoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -90,9 +81,9 @@ void CCFileUtilsIOS::followResourceRoot() {
   settingsRevision_ = settings.revision();
   std::string root = settings.values().resourceRoot;
   if (root.empty()) {
-    root = currentDirectory();
+    root = currentFolder();
   } else if (root[0] != '/') {
-    root = currentDirectory() + "/" + root;
+    root = currentFolder() + "/" + root;
   }
   root = withoutTrailingSlashes(root);
   if (root == bundlePath_) return;
@@ -120,6 +111,12 @@ std::string CCFileUtilsIOS::getCachePath() {
 }
 
 bool CCFileUtilsIOS::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string CCFileUtilsIOS::folderOfSearchPath(const std::string& searchPath) {
+  followResourceRoot();
+  if (isAbsolutePath(searchPath)) return searchPath;
+  return (bundlePath_ == "/" ? "" : bundlePath_) + "/" + searchPath;
+}
 
 std::string CCFileUtilsIOS::bundlePathForResource(const std::string& directory, const std::string& fileName) const {
   if (fileName.empty()) return "";

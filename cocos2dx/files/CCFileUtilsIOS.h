@@ -23,6 +23,7 @@ class CCFileUtilsIOS : public CCFileUtils {
   bool isDirectoryExist(const std::string& path) override;
   bool isAbsolutePath(const std::string& path) override;
   std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& fileName) override;
+  std::string folderOfSearchPath(const std::string& searchPath) override;
 
   CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& fileName) override;
   bool writeToFile(CCDictionary* dict, const std::string& fullPath) override;

@@ -62,6 +62,10 @@ const std::vector<SettingKey>& hostSettingKeys() {
        &V::audioOtherAudioPlaying},
       {"audio.route", T::Text, "Speaker", 0, 0, nullptr, nullptr,
        "the audio route's name; an empty name counts as a muted device", &V::audioRoute},
+      {"audio.log", T::Switch, "false", 0, 0, nullptr, nullptr,
+       "whether OpenAL's and ALSA's own messages are printed when the device opens (without a sound card, ten "
+       "lines); the engine's one line about a missing device is printed either way",
+       &V::audioLog},
       {"shell.analytics.key", T::Text, "a3c90b7d42e18f6c05d9b2e7", 0, 0, nullptr, nullptr,
        "the usage-analytics application key (a secret: never logged)", &V::analyticsKey},
       {"shell.share.appId", T::Text, "wx3e07a9c15d82f46b", 0, 0, nullptr, nullptr,

@@ -35,6 +35,7 @@ struct HostSettingValues {
   std::string audioDevice;  // system | null | loopback
   bool audioOtherAudioPlaying = false;
   std::string audioRoute;
+  bool audioLog = false;
   std::string analyticsKey;
   std::string shareAppId;
   std::string adKey;

@@ -28,12 +28,15 @@ void CCImage::adoptPixels(unsigned char* pixels, int width, int height, bool pre
 
 namespace {
 
-bool loadImageFile(CCImage* image, const char* path, CCImage::EImageFormat format) {
+// The line of a file that cannot be read says where its name was looked for,
+// except on a loader thread, which must not touch the file utilities.
+bool loadImageFile(CCImage* image, const char* path, CCImage::EImageFormat format, bool onMainThread) {
   unsigned long size = 0;
   unsigned char* raw = CCFileUtils::readResourceData(path, "rb", &size);
   const ByteBuffer bytes(raw, size);
   if (bytes.size() == 0) {
-    CCLog("cannot read image \"%s\"", path);
+    CCLog("cannot read image \"%s\"%s", path,
+          onMainThread ? CCFileUtils::sharedFileUtils()->describeLookup(path).c_str() : "");
     return false;
   }
   if (bytes.size() > 0x7FFFFFFFul) {
@@ -50,12 +53,12 @@ bool loadImageFile(CCImage* image, const char* path, CCImage::EImageFormat forma
 bool CCImage::initWithImageFile(const char* path, EImageFormat format) {
   if (path == nullptr) return false;
   std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path);
-  return loadImageFile(this, fullPath.c_str(), format);
+  return loadImageFile(this, fullPath.c_str(), format, true);
 }
 
 bool CCImage::initWithImageFileThreadSafe(const char* fullPath, EImageFormat format) {
   if (fullPath == nullptr) return false;
-  return loadImageFile(this, fullPath, format);
+  return loadImageFile(this, fullPath, format, false);
 }
 
 bool CCImage::initWithImageData(void* data, int dataLen, EImageFormat format, int width, int height,

@@ -44,7 +44,42 @@ bool startFontconfig() {
   return started;
 }
 
-bool fontconfigMatch(const std::string& family, std::string* path) {
+// Generic families name no font of their own: fontconfig's choice is the answer.
+bool isGenericFamily(const std::string& family) {
+  static const char* const kGeneric[] = {"sans-serif", "sans",    "serif",   "monospace", "mono",
+                                         "system-ui",  "cursive", "fantasy", "emoji",     "math"};
+  for (const char* generic : kGeneric)
+    if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(family.c_str()),
+                           reinterpret_cast<const FcChar8*>(generic)) == 0)
+      return true;
+  return false;
+}
+
+// A font name without its spaces and hyphens, in lower case: "DejaVu Sans"
+// and "DejaVuSans" name the same family.
+std::string comparableName(const char* name) {
+  std::string out;
+  for (const char* c = name; *c != '\0'; ++c)
+    if (*c != ' ' && *c != '-') out += char(std::tolower(static_cast<unsigned char>(*c)));
+  return out;
+}
+
+// Whether one of the match's names (families, full names, PostScript name) is
+// the family asked for.
+bool matchIsNamed(FcPattern* match, const std::string& family) {
+  const std::string wanted = comparableName(family.c_str());
+  for (const char* object : {FC_FAMILY, FC_FULLNAME, FC_POSTSCRIPT_NAME}) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, object, i, &name) == FcResultMatch; ++i)
+      if (name != nullptr && comparableName(reinterpret_cast<const char*>(name)) == wanted) return true;
+  }
+  return false;
+}
+
+// fontconfig's best match for a family. *substitute: whether that match is
+// another font, because no installed font has the family's name.
+bool fontconfigMatch(const std::string& family, std::string* path, std::string* matchedFamily = nullptr,
+                     bool* substitute = nullptr) {
   if (!startFontconfig()) return false;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
   if (pattern == nullptr) return false;
@@ -61,6 +96,10 @@ bool fontconfigMatch(const std::string& family, std::string* path) {
         access(reinterpret_cast<const char*>(file), R_OK) == 0) {
       *path = reinterpret_cast<const char*>(file);
       found = true;
+      FcChar8* name = nullptr;
+      if (matchedFamily != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+        *matchedFamily = reinterpret_cast<const char*>(name);
+      if (substitute != nullptr) *substitute = !isGenericFamily(family) && !matchIsNamed(match, family);
     }
     FcPatternDestroy(match);
   }
@@ -97,11 +136,12 @@ std::string fontconfigFileWith(char32_t character) {
   return path;
 }
 
-bool systemFont(ResolvedFont* out) {
+bool systemFont(ResolvedFont* out, std::string* family) {
   std::string path;
-  if (!fontconfigMatch("sans-serif", &path)) {
+  if (!fontconfigMatch("sans-serif", &path, family)) {
     if (access(kDejaVuSansPath, R_OK) != 0) return false;
     path = kDejaVuSansPath;
+    *family = "DejaVu Sans";
   }
   out->path = path;
   out->fromApplication = false;
@@ -127,6 +167,8 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
   }
   ResolvedFont resolved;
   bool found = false;
+  // Why the font asked for is not the one used; empty when it is.
+  std::string missing;
   if (hasFontFileExtension(fontName)) {
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     std::string fullPath = files->fullPathForFilename(fontName.c_str());
@@ -134,15 +176,21 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
       resolved.path = fullPath;
       resolved.fromApplication = true;
       found = true;
+    } else {
+      missing = "font file \"" + fontName + "\" is missing" + files->describeLookup(fullPath);
     }
   }
   std::string family = fontFamilyForName(fontName);
-  if (!found && !family.empty()) found = fontconfigMatch(family, &resolved.path);
-  if (!found) found = systemFont(&resolved);
+  std::string used;
+  bool substitute = false;
+  if (!found && !family.empty()) found = fontconfigMatch(family, &resolved.path, &used, &substitute);
+  if (found && substitute && missing.empty()) missing = "font \"" + fontName + "\" is not installed";
+  if (!found) found = systemFont(&resolved, &used);
   if (!found) {
     CCLog("no font for \"%s\" and no system font", fontName.c_str());
     return false;
   }
+  if (!missing.empty()) CCLog("%s; using \"%s\" (%s) instead", missing.c_str(), used.c_str(), resolved.path.c_str());
   resolvedByName[fontName] = resolved;
   *out = resolved;
   return true;

@@ -24,16 +24,8 @@ local kNamespaces = {
 -- parameters into ids.
 local kUndeclaredTypes = {LUA_FUNCTION = true}
 
-local function fail(message)
-  io.stderr:write("tolua_modules.lua: ", message, "\n")
-  os.exit(1)
-end
-
 dofile(parameters.rules)
--- As tolua++ does before it parses a package (without -S).
-_basic["string"] = "cppstring"
-_basic["std::string"] = "cppstring"
-_basic_ctype.cppstring = "const char*"
+local fail = start_package_reader("tolua_modules.lua")
 
 local modules = {}
 local headers = {}

@@ -312,3 +312,17 @@ function post_output_hook(package)
   collected = nil
   plain_write(code)
 end
+
+-- For the scripts that read packages themselves (tolua_modules.lua and
+-- tolua_reference.lua, run as -L without a package): sets up the string types
+-- as tolua++ does before it parses a package (without -S), and answers the
+-- function that ends the script with a message naming it.
+function start_package_reader(script)
+  _basic["string"] = "cppstring"
+  _basic["std::string"] = "cppstring"
+  _basic_ctype.cppstring = "const char*"
+  return function(message)
+    io.stderr:write(script, ": ", message, "\n")
+    os.exit(1)
+  end
+end

@@ -13,6 +13,8 @@
 #include "CocosDenshion/facade/SimpleAudioEngineIOS.h"
 #include "CocosDenshion/manager/CDAudioManager.h"
 #include "CocosDenshion/sources/CDSoundSource.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "support/CapturedStdout.h"
 
 namespace CocosDenshion::testing {
 namespace {
@@ -57,6 +59,30 @@ TEST_F(SimpleAudioEngineTest, MissingEffectIsNotPlayedAndTriedAgainNextTime) {
   unsigned int id = audio()->playEffect(path.c_str());
   EXPECT_NE(id, CD_NOT_PLAYED);
   EXPECT_TRUE(playing(id));
+}
+
+// Effects and music alike; a file that is there, found or not, says nothing of it.
+TEST_F(SimpleAudioEngineTest, AMissingSoundSaysWhereItsNameWasLookedFor) {
+  cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+  std::vector<std::string> saved = files->getSearchPaths();
+  cocos2d::testing::ScratchFolder sounds;
+  files->addSearchPath(sounds.path("").c_str());
+  const std::string where = "(looked for in ";
+  for (auto play : {+[](SimpleAudioEngine* a) { a->preloadEffect("sounds/none.wav"); },
+                    +[](SimpleAudioEngine* a) { a->playEffect("sounds/none.wav"); },
+                    +[](SimpleAudioEngine* a) { a->playBackgroundMusic("sounds/none.wav"); }}) {
+    CapturedStdout log;
+    play(audio());
+    const std::string text = log.text();
+    EXPECT_NE(text.find("audio: no sound file \"sounds/none.wav\" " + where), std::string::npos) << text;
+    EXPECT_NE(text.find("\"" + sounds.path("") + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("and the current folder \""), std::string::npos) << text;
+  }
+  CapturedStdout quiet;
+  audio()->playEffect(effect().c_str());
+  audio()->unloadEffect("sounds/none.wav");
+  EXPECT_EQ(quiet.text().find("no sound file"), std::string::npos);
+  files->setSearchPaths(saved);
 }
 
 TEST_F(SimpleAudioEngineTest, SameFileTwicePlaysUnderTwoIdsAndLoadsOnce) {

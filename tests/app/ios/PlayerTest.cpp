@@ -118,6 +118,32 @@ TEST_F(PlayerTest, WithBothArchivesMissingLaunchAnswersTrueAndFramesRun) {
   EXPECT_DOUBLE_EQ(CCDirector::sharedDirector()->getAnimationInterval(), 1.0 / 60);
 }
 
+// The framework archive is optional: only the game's missing archive is told,
+// with the folders it was looked for in.
+TEST_F(PlayerTest, AMissingGameArchiveIsNamedWithTheFoldersItWasLookedFor) {
+  {
+    CapturedStdout log;
+    RecordingDelegate application;
+    Player player(headless(root));
+    ASSERT_TRUE(player.start());
+    player.shutdown();
+    const std::string text = log.text();
+    EXPECT_NE(text.find("launch: no script archive \"res/game.zip\" (looked for in \"" + root.path() +
+                        "/\" and the "
+                        "current folder \""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"main\" is looked for as main.lua in the same folders"), std::string::npos) << text;
+  }
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "started = true"}}));
+  CapturedStdout log;
+  RecordingDelegate application;
+  Player player(headless(root));
+  ASSERT_TRUE(player.start());
+  EXPECT_EQ(luaGlobal("started"), "true");
+  EXPECT_EQ(log.text().find("no script archive"), std::string::npos);
+}
+
 TEST_F(PlayerTest, ModuleInBothArchivesResolvesToTheFrameworkChunk) {
   ASSERT_TRUE(root.pack(
       "game.zip", {{"main.lua", "require 'shared.values' whoFirst = who"}, {"shared/values.lua", "who = 'game'"}}));

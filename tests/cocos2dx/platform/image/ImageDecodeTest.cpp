@@ -9,6 +9,7 @@
 #include "ImageTestSupport.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "support/CapturedStdout.h"
 #include "support/ScratchFolder.h"
 
@@ -262,6 +263,27 @@ TEST(ImageDecode, FilesAreReadThroughTheResourceReader) {
   EXPECT_FALSE(missing.initWithImageFileThreadSafe("/no/such/image.png"));
   EXPECT_NE(captured.text().find("cannot read image"), std::string::npos);
   files->setSearchPaths(saved);
+}
+
+TEST(ImageDecode, AMissingImageSaysWhereItsNameWasLookedFor) {
+  ScratchFolder root, extra;
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  std::vector<std::string> saved = files->getSearchPaths();
+  HostSettings::shared().set("resource.root", root.path(""));
+  files->addSearchPath(extra.path("").c_str());
+
+  CapturedStdout captured;
+  CCImage missing;
+  EXPECT_FALSE(missing.initWithImageFile("res/images/nothing.png"));
+  const std::string log = captured.text();
+  const std::string current = CCFileUtils::currentFolder();
+  EXPECT_NE(log.find("cannot read image \"res/images/nothing.png\" (looked for in \"" + root.path("") + "\", \"" +
+                     extra.path("") + "\" and the current folder \"" + current + (current == "/" ? "" : "/") + "\")"),
+            std::string::npos)
+      << log;
+
+  files->setSearchPaths(saved);
+  HostSettings::shared().clear();
 }
 
 }  // namespace

@@ -119,6 +119,41 @@ TEST(FontResolver, NamesLeadToFamiliesFilesOrTheFallback) {
   }
 }
 
+// A font that is not the one asked for says so once, with the one used
+// instead; fonts found as asked, and generic families, say nothing.
+TEST(FontResolver, AFontNotFoundIsLoggedWithItsNameAndTheFallback) {
+  purgeFontResolverCache();
+  struct Case {
+    const char* name;
+    const char* logged;  // null: nothing is logged
+  };
+  const Case cases[] = {
+      {"Dejavu Sanz", "font \"Dejavu Sanz\" is not installed; using \""},
+      {"fonts/NoSuchFont.ttf", "font file \"fonts/NoSuchFont.ttf\" is missing (looked for in \""},
+      {"DejaVu Sans", nullptr},
+      {"dejavusans", nullptr},
+      {"sans-serif", nullptr},
+      {"", nullptr},
+      {kMonoFontFile, nullptr},
+  };
+  for (const Case& c : cases) {
+    CapturedStdout log;
+    ResolvedFont font;
+    ASSERT_TRUE(resolveFont(c.name, &font)) << c.name;
+    const std::string text = log.text();
+    if (c.logged == nullptr) {
+      EXPECT_EQ(text, "") << c.name;
+      continue;
+    }
+    EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+    EXPECT_NE(text.find("(" + font.path + ") instead"), std::string::npos) << text;
+    CapturedStdout again;
+    ASSERT_TRUE(resolveFont(c.name, &font));
+    EXPECT_EQ(again.text(), "") << "said once per name: " << c.name;
+  }
+  purgeFontResolverCache();
+}
+
 TEST(TextRender, FillColourIsPremultipliedOverATransparentBackground) {
   CCImage image;
   ASSERT_TRUE(

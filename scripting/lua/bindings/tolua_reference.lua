@@ -1,0 +1,419 @@
+-- Run by tolua++5.1 (-L) with -E packages=FILE -E by_hand=FILE -E rules=FILE
+-- -E root=DIR -E output=FILE. Reads every binding package the packages file
+-- names (a path a line), and the declarations of what is written by hand,
+-- with tolua++'s own parser and the rules' additions,
+-- and writes the Lua API reference: per class its Lua base, its functions with
+-- every argument form, its fields and constants; per package its global
+-- functions and constants. A function written by hand over a class of a
+-- package takes the place of the package's forms of that name, as it does in
+-- the Lua state. Paths are written relative to root, so the reference does not
+-- depend on where the tree is checked out.
+
+local parameters = _extra_parameters
+
+dofile(parameters.rules)
+local fail = start_package_reader("tolua_reference.lua")
+
+local root = (parameters.root or ""):gsub("/*$", "/")
+
+local function relative(path)
+  if path:sub(1, #root) == root then return path:sub(#root + 1) end
+  return path
+end
+
+local function children(node)
+  local list = {}
+  for i = 1, node.n or 0 do list[#list + 1] = node[i] end
+  return list
+end
+
+local function kind(node)
+  local mt = getmetatable(node)
+  if mt == classClass then return "class" end
+  if mt == classFunction then return "function" end
+  if mt == classOperator then return "operator" end
+  if mt == classVariable then return "variable" end
+  if mt == classArray then return "array" end
+  if mt == classEnumerate then return "enum" end
+  if mt == classNamespace or mt == classModule then return "namespace" end
+  if mt == classCode then return "code" end
+  return nil
+end
+
+-- Calls fn with every class of a parsed package, namespaces included.
+local function each_class(node, fn)
+  for _, child in ipairs(children(node)) do
+    local k = kind(child)
+    if k == "class" then fn(child) end
+    if k == "namespace" then each_class(child, fn) end
+  end
+end
+
+-- Every package, parsed before anything is written: a type named in one
+-- package may be declared in a later one. The declarations of what is written
+-- by hand come last.
+local packages = {}
+local function parse(path, by_hand)
+  binding_declarations = {}
+  flags.f = path
+  -- tolua++ reopens a class declared before: what the by-hand file declares
+  -- for it lands in that class, after the items it had.
+  local sizes = {}
+  if by_hand then
+    for _, package in ipairs(packages) do each_class(package.tree, function(class) sizes[class] = class.n end) end
+  end
+  local ok, parsed = pcall(Package, "reference", path)
+  if not ok then fail(path .. ": " .. tostring(parsed)) end
+  packages[#packages + 1] = {path = relative(path), tree = parsed, declarations = binding_declarations,
+                             by_hand = by_hand}
+  for class, size in pairs(sizes) do
+    for i = size + 1, class.n do class[i].by_hand = true end
+  end
+end
+local list = io.open(parameters.packages or "", "r") or fail("cannot read " .. tostring(parameters.packages))
+for path in list:lines() do
+  if path ~= "" then parse(path, false) end
+end
+list:close()
+parse(parameters.by_hand or fail("no by_hand file given"), true)
+
+-- Named enumerations, by their C++ name: an argument of one takes its constants.
+local enum_names = {}
+local function find_enums(node)
+  for _, child in ipairs(children(node)) do
+    local k = kind(child)
+    if k == "enum" and child.name ~= "" and #child.lnames > 0 then enum_names[child.name] = true end
+    if k == "class" or k == "namespace" then find_enums(child) end
+  end
+end
+for _, package in ipairs(packages) do find_enums(package.tree) end
+
+-- The Lua name of each class, by its C++ name, and the anchors of the headings.
+local class_lua_names = {}
+local function find_classes(node, prefix)
+  for _, child in ipairs(children(node)) do
+    local k = kind(child)
+    if k == "class" then
+      local lua_name = prefix .. child.lname
+      class_lua_names[child.name] = lua_name
+      class_lua_names[(prefix:gsub("%.", "::")) .. child.name] = lua_name
+    elseif k == "namespace" then
+      find_classes(child, prefix .. child.name .. ".")
+    end
+  end
+end
+for _, package in ipairs(packages) do find_classes(package.tree, "") end
+
+-- Headings get the anchors a Markdown renderer gives them: lower case, only
+-- letters, digits, "_", "-" and spaces (as "-"); a repeated one gets "-1", "-2".
+local anchor_counts = {}
+local function take_anchor(heading)
+  local anchor = heading:lower():gsub("[^%w_%- ]", ""):gsub(" ", "-")
+  local count = anchor_counts[anchor]
+  anchor_counts[anchor] = (count or -1) + 1
+  if count then anchor = anchor .. "-" .. (count + 1) end
+  return anchor
+end
+
+local class_anchors = {}
+
+local function trim(s)
+  return (s:gsub("^%s+", ""):gsub("%s+$", ""))
+end
+
+local kNumberTypes = {char = true, int = true, short = true, long = true, float = true, double = true, unsigned = true,
+                      size_t = true, GLfloat = true, GLint = true, GLuint = true, GLenum = true, GLshort = true,
+                      GLushort = true, GLsizei = true, GLclampf = true}
+
+-- How a C++ type reads in Lua: number, boolean, string, function, any, a
+-- class name (linked) or an enumeration's name.
+local function lua_type(type_name, mod, ptr)
+  type_name = trim((type_name or ""):gsub("^const%s+", ""))
+  ptr = ptr or ""
+  if type_name == "char" and ptr:find("*", 1, true) then return "string" end
+  if type_name == "LUA_FUNCTION" then return "function" end
+  if type_name == "LUA_TABLE" then return "table" end
+  local basic = _basic[type_name]
+  if basic == "number" or kNumberTypes[type_name] then return "number" end
+  if basic == "boolean" then return "boolean" end
+  if basic == "string" or basic == "cppstring" then return "string" end
+  if basic == "value" then return "any" end
+  if basic == "userdata" then return "userdata" end
+  if enum_names[type_name] then return type_name end
+  local lua_name = class_lua_names[type_name]
+  if lua_name then return "[" .. lua_name .. "](#" .. class_anchors[lua_name] .. ")" end
+  return (type_name:gsub("::", "."))
+end
+
+local function is_state(declaration)
+  return declaration.type == "lua_State" or declaration.type == "_lstate"
+end
+
+local function default_text(value)
+  value = trim(value)
+  if value == "NULL" or value == "nullptr" or value == "0L" then return "nil" end
+  return value
+end
+
+local function arguments_of(func)
+  local list = {}
+  for _, declaration in ipairs(func.args or {}) do
+    if declaration.type ~= "void" or (declaration.ptr or "") ~= "" then
+      if not is_state(declaration) then
+        local text = lua_type(declaration.type, declaration.mod, declaration.ptr)
+        if declaration.name and declaration.name ~= "" then text = text .. " " .. declaration.name end
+        if declaration.def and declaration.def ~= "" then text = text .. " = " .. default_text(declaration.def) end
+        list[#list + 1] = text
+      end
+    end
+  end
+  return "(" .. table.concat(list, ", ") .. ")"
+end
+
+-- The results: the return value, then each argument the call hands back
+-- (a pointer or reference to a plain value).
+local function results_of(func, class_name)
+  local list = {}
+  if func.lname == "new" or func.lname == "new_local" then
+    list[#list + 1] = lua_type(class_name)
+  elseif func.type ~= "" and not (func.type == "void" and (func.ptr or "") == "") then
+    list[#list + 1] = lua_type(func.type, func.mod, func.ptr)
+  end
+  for _, declaration in ipairs(func.args or {}) do
+    if declaration.ret and declaration.ret ~= "" and not is_state(declaration) then
+      local text = lua_type(declaration.type, declaration.mod, declaration.ptr)
+      if declaration.name and declaration.name ~= "" then text = text .. " " .. declaration.name end
+      list[#list + 1] = text
+    end
+  end
+  return table.concat(list, ", ")
+end
+
+local out = {}
+local function line(...)
+  out[#out + 1] = table.concat({...})
+end
+
+local function code(text)
+  return "`" .. text .. "`"
+end
+
+-- The rows of a list of functions, overloads of a name together in the order
+-- they are declared (the last declared is tried first).
+local function function_rows(functions, class_name)
+  local order, forms = {}, {}
+  local function add(name, func, note)
+    if not forms[name] then
+      order[#order + 1] = name
+      forms[name] = {}
+    end
+    table.insert(forms[name], {func = func, note = note})
+  end
+  for _, func in ipairs(functions) do
+    local note = func.by_hand and "written by hand" or nil
+    if func.lname == "new" and func.original_name ~= "new" then
+      add("new", func, "owned by the script until `delete`")
+      add("new_local", func, "freed by the Lua collector")
+      add(".call", func, code(class_name .. "(arguments)") .. " calls `new_local`")
+    elseif func.lname == "delete" then
+      add("delete", func, "frees an object made with `new`")
+    else
+      local static = func.mod and func.mod:find("static", 1, true)
+      local notes = {}
+      if static then notes[#notes + 1] = "on the class" end
+      if note then notes[#notes + 1] = note end
+      add(func.lname, func, #notes > 0 and table.concat(notes, ", ") or nil)
+    end
+  end
+  -- Forms that read the same in Lua (a const and a plain overload) are one row.
+  local rows, seen = {}, {}
+  for _, name in ipairs(order) do
+    for _, form in ipairs(forms[name]) do
+      local row = "| " .. code(name) .. " | " .. arguments_of(form.func) .. " | " .. results_of(form.func, class_name) ..
+                  " | " .. (form.note or "") .. " |"
+      if not seen[row] then rows[#rows + 1] = row end
+      seen[row] = true
+    end
+  end
+  return rows
+end
+
+local function constant_rows(enums, prefix)
+  local rows = {}
+  for _, enum in ipairs(enums) do
+    for i = 1, #enum.lnames do
+      local value = enum.values and enum.values[i]
+      rows[#rows + 1] = "| " .. code(prefix .. enum.lnames[i]) .. " | " .. (enum.name ~= "" and enum.name or "") ..
+                        " | " .. (value and code(trim(value)) or "") .. " |"
+    end
+  end
+  return rows
+end
+
+local function table_block(header, rows)
+  if #rows == 0 then return end
+  line("")
+  line(header)
+  line((header:gsub("[^|]+", "---")))
+  for _, row in ipairs(rows) do line(row) end
+end
+
+-- What one class, or the package's own scope, holds.
+local function members(node)
+  local held = {functions = {}, fields = {}, enums = {}, constants = {}, bases = {}}
+  for _, child in ipairs(children(node)) do
+    local k = kind(child)
+    if k == "function" or k == "operator" then
+      held.functions[#held.functions + 1] = child
+    elseif k == "variable" or k == "array" then
+      if child.mod and child.mod:find("tolua_inherits", 1, true) then
+        held.bases[#held.bases + 1] = child.type
+      elseif child.mod and child.mod:find("static", 1, true) and child.mod:find("const", 1, true) then
+        held.constants[#held.constants + 1] = child
+      else
+        held.fields[#held.fields + 1] = child
+      end
+    elseif k == "enum" and #child.lnames > 0 then
+      held.enums[#held.enums + 1] = child
+    end
+  end
+  return held
+end
+
+local function write_class(entry, package)
+  local class, lua_name = entry.class, entry.lua_name
+  line("")
+  line("### ", lua_name)
+  line("")
+  local base = class.base ~= "" and lua_type(class.base) or "none"
+  local held = members(class)
+  local extra = {}
+  for _, other in ipairs(held.bases) do extra[#extra + 1] = lua_type(other) end
+  line("Lua base: ", base, #extra > 0 and (" (also " .. table.concat(extra, ", ") .. ")") or "", " · ",
+       code(package.path), package.by_hand and " (written by hand in C++)" or "")
+  -- A function written by hand takes the place of the package's of its name.
+  local replaced = {}
+  for _, func in ipairs(held.functions) do
+    if func.by_hand then replaced[func.lname] = true end
+  end
+  local functions = {}
+  for _, func in ipairs(held.functions) do
+    if func.by_hand or not replaced[func.lname] then functions[#functions + 1] = func end
+  end
+  table_block("| function | arguments | results | |", function_rows(functions, lua_name))
+  local fields = {}
+  for _, field in ipairs(held.fields) do
+    local read_only = (field.mod or ""):find("const", 1, true) or (field.mod or ""):find("tolua_readonly", 1, true)
+    fields[#fields + 1] = "| " .. code(field.lname) .. " | " .. lua_type(field.type, field.mod, field.ptr) .. " | " ..
+                          (read_only and "read-only" or "") .. " |"
+  end
+  table_block("| field | type | |", fields)
+  local constants = constant_rows(held.enums, lua_name .. ".")
+  for _, constant in ipairs(held.constants) do
+    constants[#constants + 1] = "| " .. code(lua_name .. "." .. constant.lname) .. " | " ..
+                                lua_type(constant.type, constant.mod, constant.ptr) .. " | |"
+  end
+  table_block("| constant | type | value |", constants)
+end
+
+-- Lua functions a package defines in its embedded code.
+local function code_functions(node)
+  local names = {}
+  for _, child in ipairs(children(node)) do
+    if kind(child) == "code" and child.text then
+      for name, arguments in child.text:gmatch("\nfunction%s+([%w_.:]+)%s*(%b())") do
+        names[#names + 1] = "| " .. code(name) .. " | " .. arguments .. " | | written in Lua |"
+      end
+    end
+  end
+  return names
+end
+
+-- The classes of a package with their Lua names, namespaces included.
+local function package_classes(node, prefix, list)
+  for _, child in ipairs(children(node)) do
+    local k = kind(child)
+    if k == "class" then
+      list[#list + 1] = {class = child, lua_name = prefix .. child.lname}
+    elseif k == "namespace" then
+      package_classes(child, prefix .. child.name .. ".", list)
+    end
+  end
+  return list
+end
+
+for _, package in ipairs(packages) do package.classes = package_classes(package.tree, "", {}) end
+
+-- Anchors first, in heading order: types link to classes of any package.
+take_anchor("Lua API reference")
+take_anchor("Contents")
+for _, package in ipairs(packages) do
+  package.anchor = take_anchor(package.path)
+  for _, entry in ipairs(package.classes) do
+    entry.anchor = take_anchor(entry.lua_name)
+    class_anchors[entry.lua_name] = class_anchors[entry.lua_name] or entry.anchor
+  end
+  package.scope = members(package.tree)
+  package.code_rows = code_functions(package.tree)
+  if #package.scope.functions + #package.scope.enums + #package.code_rows > 0 then
+    package.scope_anchor = take_anchor("Functions and constants of " .. package.path:match("[^/]+$"))
+  end
+end
+
+line("# Lua API reference")
+line("")
+line("Every class, function and constant scripts are given: those the binding packages declare")
+line("(`scripting/lua/bindings/**/*.pkg`) and those written by hand in C++, which")
+line("`scripting/lua/bindings/hand_written.api` declares. `scripting/lua/bindings/tolua_reference.lua` writes")
+line("the build's `docs/lua-api.md`, and this file is a copy of it. Do not edit it: change the package and")
+line("build the target `update_lua_api_reference`, which copies the build's file here (the tests")
+line("`LuaApiReference.*` fail until the two match).")
+line("")
+line("How to read it:")
+line("")
+line("- A class's functions are called with a colon: `node:setPosition(10, 20)` on an object, and those")
+line("  marked \"on the class\" on the class table, `CCSprite:create(\"ship.png\")`. A class has the functions")
+line("  of its Lua base and of the bases above it. A package's own functions are globals: `ccp(10, 20)`.")
+line("- A function with several rows takes any one of those argument forms. The last form that matches the")
+line("  arguments' types runs; a call that matches none raises an error naming the function and the first form.")
+line("- `number`, `boolean`, `string` and `function` are Lua values; `any` is any Lua value; a class name is an")
+line("  object of that class or of one below it, and also takes `nil` unless the function refuses it. An argument")
+line("  with `= value` may be left out. A type named after an enumeration takes one of its constants.")
+line("- Several results are returned as several Lua values, `local x, y = node:getPosition()`.")
+line("- Fields are read and written as `point.x`; constants are globals, or fields of their class table.")
+line("")
+line("## Contents")
+line("")
+for _, package in ipairs(packages) do
+  local names = {}
+  for _, entry in ipairs(package.classes) do names[#names + 1] = "[" .. entry.lua_name .. "](#" .. entry.anchor .. ")" end
+  if package.scope_anchor then names[#names + 1] = "[functions and constants](#" .. package.scope_anchor .. ")" end
+  line("- [", package.path, "](#", package.anchor, ")", #names > 0 and ": " or "", table.concat(names, ", "))
+end
+
+for _, package in ipairs(packages) do
+  line("")
+  line("## ", package.path)
+  local type_names = {}
+  for _, declaration in ipairs(package.declarations) do
+    if declaration.kind == "type" then type_names[#type_names + 1] = code(declaration.name) end
+  end
+  if #type_names > 0 then
+    line("")
+    line("Types scripts pass and receive but that have no functions of their own: ", table.concat(type_names, ", "), ".")
+  end
+  for _, entry in ipairs(package.classes) do write_class(entry, package) end
+  if package.scope_anchor then
+    line("")
+    line("### Functions and constants of ", package.path:match("[^/]+$"))
+    local rows = function_rows(package.scope.functions, "")
+    for _, row in ipairs(package.code_rows) do rows[#rows + 1] = row end
+    table_block("| function | arguments | results | |", rows)
+    table_block("| constant | enumeration | value |", constant_rows(package.scope.enums, ""))
+  end
+end
+
+local file = io.open(parameters.output, "w") or fail("cannot write " .. tostring(parameters.output))
+file:write(table.concat(out, "\n"), "\n")
+file:close()
+os.exit(0)

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FirstGameTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const std::string& path) {
+  const Bytes bytes = readBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Block {
+  std::string info;     // the word after the opening fence
+  std::string text;     // the lines between the fences
+  std::string section;  // the "## " heading it is under
+  int line = 0;
+};
+
+std::vector<Block> fencedBlocks(const std::string& markdown) {
+  std::vector<Block> blocks;
+  std::istringstream lines(markdown);
+  std::string line, section;
+  Block* open = nullptr;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (open == nullptr && line.rfind("## ", 0) == 0) section = line.substr(3);
+    if (line.rfind("```", 0) == 0) {
+      if (open == nullptr) {
+        blocks.push_back(Block{line.substr(3), "", section, number});
+        open = &blocks.back();
+      } else {
+        open = nullptr;
+      }
+    } else if (open != nullptr) {
+      open->text += line + "\n";
+    }
+  }
+  EXPECT_EQ(open, nullptr) << "a fence is not closed";
+  return blocks;
+}
+
+// The guide's Lua, settings and input examples are the sample's own files, word
+// for word: a change to the game shows in the guide or fails here.
+TEST(WritingAGameGuide, EveryExampleIsInTheSampleGame) {
+  const std::string source = sampleSource();
+  std::vector<std::string> scripts;
+  for (const auto& entry : fs::recursive_directory_iterator(source + "/scripts"))
+    if (entry.path().extension() == ".lua") scripts.push_back(readText(entry.path().string()));
+  ASSERT_FALSE(scripts.empty());
+  const std::string settings = readText(source + "/settings.conf");
+  const std::string input = readText(source + "/input.txt");
+
+  int checked = 0;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE")))) {
+    if (block.info == "lua") {
+      bool found = false;
+      for (const std::string& script : scripts) found = found || script.find(block.text) != std::string::npos;
+      EXPECT_TRUE(found) << "the Lua block at line " << block.line << " is in no script of the sample:\n" << block.text;
+    } else if (block.info == "conf") {
+      EXPECT_NE(settings.find(block.text), std::string::npos) << "line " << block.line << ":\n" << block.text;
+    } else if (block.info == "text") {
+      EXPECT_NE(input.find(block.text), std::string::npos) << "line " << block.line << ":\n" << block.text;
+    } else {
+      continue;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "the guide shows no example";
+}
+
+// The guide's steps from an empty folder: its main.lua block, and title.lua
+// put together from the blocks it names in the order it gives, run with the
+// sample's images, draw what the packed sample draws.
+TEST(WritingAGameGuide, ItsPiecesPutTogetherMakeTheGame) {
+  const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
+  std::vector<std::string> lua;
+  for (const Block& block : fencedBlocks(guide))
+    if (block.info == "lua") lua.push_back(block.text);
+  auto blockWith = [&](const std::string& start) {
+    for (const std::string& text : lua)
+      if (text.find(start) != std::string::npos) return text;
+    ADD_FAILURE() << "no Lua block holds " << start;
+    return std::string();
+  };
+
+  ScratchFolder scratch;
+  const fs::path game = scratch.path("first-game");
+  fs::create_directories(game / "scripts/scenes");
+  fs::copy(sampleSource() + "/res", game / "res", fs::copy_options::recursive);
+  scratch.write("first-game/scripts/main.lua", bytesOf(blockWith("-- The player runs this module first")));
+
+  const std::string orderStart = "in this order: its first lines, ", orderEnd = " and a last line `return title`";
+  const size_t from = guide.find(orderStart), to = guide.find(orderEnd);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string title = blockWith("local title = {}");
+  const std::string order = guide.substr(from + orderStart.size(), to - from - orderStart.size());
+  std::smatch name;
+  for (auto at = order.cbegin(); std::regex_search(at, order.cend(), name, std::regex("`([A-Za-z.]+)`"));
+       at = name.suffix().first)
+    title += "\n" + blockWith("function " + name[1].str() + "(");
+  scratch.write("first-game/scripts/scenes/title.lua", bytesOf(title + "\nreturn title\n"));
+
+  const std::string source = sampleSource();
+  const std::string options =
+      " --settings '" + source + "/settings.conf' --input '" + source + "/input.txt' --frames 35 --screenshot ";
+  const PlayerRun fromGuide = runPlayer(
+      (game / "scripts").string(), "--headless --root .." + options + "'" + scratch.path("guide.png") + "'", scratch);
+  EXPECT_EQ(fromGuide.status, 0) << fromGuide.log;
+  EXPECT_EQ(fromGuide.log.find("LUA ERROR"), std::string::npos) << fromGuide.log;
+  const PlayerRun packed =
+      runPlayer(scratch.path(""),
+                "--headless --root '" + packedRoot() + "'" + options + "'" + scratch.path("packed.png") + "'", scratch);
+  EXPECT_EQ(packed.status, 0) << packed.log;
+  EXPECT_EQ(readBytes(scratch.path("guide.png")), readBytes(scratch.path("packed.png")));
+}
+
+// The log without the prefix of its lines and the times print puts in front
+// of what it prints, as the guide shows it.
+std::string asTheGuideShowsIt(const std::string& log) {
+  static const std::regex prefix(R"(^[A-Za-z0-9]+: (\[[0-9]+\.[0-9]+\] )?)");
+  std::istringstream lines(log);
+  std::string shown;
+  for (std::string line; std::getline(lines, line);) shown += std::regex_replace(line, prefix, "") + "\n";
+  return shown;
+}
+
+// The guide's error is what the player prints when the touch handler names a
+// label that is not there: the sample with that one mistake, run from its plain
+// scripts, prints the guide's lines.
+TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
+  ScratchFolder scratch;
+  const fs::path game = scratch.path("first-game");
+  fs::copy(sampleSource(), game, fs::copy_options::recursive);
+  const std::string titlePath = (game / "scripts/scenes/title.lua").string();
+  std::string title = readText(titlePath);
+  const std::string right = "game.tapsLabel:setString", wrong = "game.tapsLable:setString";
+  ASSERT_NE(title.find(right), std::string::npos);
+  title.replace(title.find(right), right.size(), wrong);
+  scratch.write("first-game/scripts/scenes/title.lua", bytesOf(title));
+
+  const PlayerRun run =
+      runPlayer((game / "scripts").string(),
+                "--headless --root .. --settings ../settings.conf --input ../input.txt --frames 25", scratch);
+  EXPECT_EQ(run.status, 0) << "an error in a handler does not end the game\n" << run.log;
+
+  int shown = 0;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE")))) {
+    if (block.info != "console" || block.section != "What an error looks like") continue;
+    EXPECT_NE(asTheGuideShowsIt(run.log).find(block.text), std::string::npos)
+        << "the guide shows, at line " << block.line << ":\n"
+        << block.text << "the player printed:\n"
+        << run.log;
+    ++shown;
+  }
+  EXPECT_EQ(shown, 1) << "the guide shows the error once";
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
