@@ -146,7 +146,7 @@ local function lua_type(type_name, mod, ptr)
 end
 
 local function is_state(declaration)
-  return declaration.type == "lua_State" or declaration.type == "_lstate"
+  return declaration.type == "lua_State" or declaration.type == "lua_State*" or declaration.type == "_lstate"
 end
 
 local function default_text(value)
