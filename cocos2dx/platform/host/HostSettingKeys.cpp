@@ -104,6 +104,10 @@ const std::vector<SettingKey>& hostSettingKeys() {
       {"assets.timeoutSeconds", T::Number, "30", 1, 3600, nullptr, nullptr,
        "how long an asset update's version check may take, and how long its download may stall",
        &V::assetsTimeoutSeconds},
+      {"assets.requireHttpsForCode", T::Switch, "false", 0, 0, nullptr, nullptr,
+       "whether an asset package may hold Lua code (`.lua`, `.luac` and `.zip` entries, bytecode) only when it and its "
+       "version file came over https; a package left by an earlier run is then downloaded again",
+       &V::assetsRequireHttpsForCode},
   };
   return keys;
 }

@@ -54,6 +54,7 @@ struct HostSettingValues {
   std::string networkHttpCaFile;  // empty: the system store
   std::int64_t networkHttpMaxBodyBytes = 0;
   float assetsTimeoutSeconds = 0;
+  bool assetsRequireHttpsForCode = false;
 };
 
 enum class SettingType { Text, Choice, FolderName, HexKey, Number, WholeNumber, Switch };
