@@ -108,6 +108,10 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "whether an asset package may hold Lua code (`.lua`, `.luac` and `.zip` entries, bytecode) only when it and its "
        "version file came over https; a package left by an earlier run is then downloaded again",
        &V::assetsRequireHttpsForCode},
+      {"websocket.handshakeTimeoutSeconds", T::Number, "60", 0.1, 3600, nullptr, nullptr,
+       "how long a WebSocket may stay connecting (connection, TLS and handshake) before it fails with an error and a "
+       "close",
+       &V::websocketHandshakeTimeoutSeconds},
   };
   return keys;
 }
