@@ -3,7 +3,9 @@
 #include "extensions/assets/PackageExtractor.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +52,16 @@ struct CurlHandle {
     if (curl != nullptr) curl_easy_cleanup(curl);
   }
 };
+
+// For writing; a link planted in the package's place is replaced, never written through.
+std::FILE* createPackageFile(const std::string& path) {
+  std::remove(path.c_str());
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = ::fdopen(descriptor, "wb");
+  if (file == nullptr) ::close(descriptor);
+  return file;
+}
 
 // The network library's safe options, and an error page is no version and no package.
 void setTransferOptions(CURL* curl, const std::string& caFile) {
@@ -151,9 +163,27 @@ const char* AssetsManager::errorText(int code) {
 
 bool AssetsManager::isSafeEntryName(const std::string& name) { return isSafePackageEntryName(name); }
 
-void AssetsManager::setPackageUrl(const char* url) { packageUrl_ = textOrEmpty(url); }
-void AssetsManager::setVersionFileUrl(const char* url) { versionFileUrl_ = textOrEmpty(url); }
-void AssetsManager::setStoragePath(const char* path) { storagePath_ = withSlash(path); }
+bool AssetsManager::refusedWhileUpdating(const char* operation) const {
+  if (!updating_.load()) return false;
+  CCLog("AssetsManager.%s: an update runs; nothing changed", operation);
+  return true;
+}
+
+void AssetsManager::setPackageUrl(const char* url) {
+  if (!refusedWhileUpdating("setPackageUrl")) packageUrl_ = textOrEmpty(url);
+}
+
+void AssetsManager::setVersionFileUrl(const char* url) {
+  if (!refusedWhileUpdating("setVersionFileUrl")) versionFileUrl_ = textOrEmpty(url);
+}
+
+void AssetsManager::setStoragePath(const char* path) {
+  if (!refusedWhileUpdating("setStoragePath")) storagePath_ = withSlash(path);
+}
+
+void AssetsManager::setConnectionTimeout(unsigned int seconds) {
+  if (!refusedWhileUpdating("setConnectionTimeout")) connectionTimeout_ = seconds;
+}
 
 std::string AssetsManager::getVersion() {
   return CCUserDefault::sharedUserDefault()->getStringForKey(kCurrentVersionKey);
@@ -198,7 +228,7 @@ size_t AssetsManager::writeVersion(char* bytes, size_t size, size_t count, void*
 }
 
 bool AssetsManager::checkUpdate() {
-  if (versionFileUrl_.empty()) return false;
+  if (versionFileUrl_.empty() || refusedWhileUpdating("checkUpdate")) return false;
   helper_->ensureScheduled();
   {
     const HostSettingValues& settings = HostSettings::shared().values();
@@ -207,6 +237,7 @@ bool AssetsManager::checkUpdate() {
     inflateLimit_ = settings.archiveInflateMaxBytes;
     timeoutSeconds_ = static_cast<long>(settings.assetsTimeoutSeconds);
     if (timeoutSeconds_ < 1) timeoutSeconds_ = 1;
+    requireHttpsForCode_ = settings.assetsRequireHttpsForCode;
   }
   extra::prepareCurl();
   CurlHandle handle;
@@ -248,21 +279,31 @@ void AssetsManager::update() {
 }
 
 void AssetsManager::runUpdateThread() {
-  bool downloaded = true;
-  if (downloadedVersion_ != version_) {
-    downloaded = downloadPackage();
-    if (downloaded) helper_->sendMessage({Helper::kRecordDownloadedVersion, 0});
-  } else {
-    // The package of an earlier run: only the https check of that run is lost, so Lua code counts as unverified.
+  bool installed = false;
+  // A package an earlier run downloaded is extracted again, unless code must
+  // come over https: where it came from is no longer known. One that does not
+  // extract (gone or damaged) is fetched anew, or every later update of this
+  // version would fail on it.
+  if (downloadedVersion_ == version_ && !requireHttpsForCode_) {
     secureSource_ = false;
+    installed = uncompressPackage();
+    if (!installed && !abort_.load())
+      CCLog("AssetsManager: the package an earlier run downloaded does not extract; downloading it again");
   }
-  if (downloaded) {
-    if (uncompressPackage())
-      helper_->sendMessage({Helper::kSucceeded, 0});
-    else
-      helper_->sendMessage({Helper::kError, kUncompress});
+  int error = installed ? -1 : kUncompress;
+  if (!installed && !abort_.load()) {
+    error = downloadPackage();
+    if (error < 0) {
+      helper_->sendMessage({Helper::kRecordDownloadedVersion, 0});
+      error = uncompressPackage() ? -1 : kUncompress;
+    }
   }
+  // Done with the fields before the last message: its handler may change them.
   updating_.store(false);
+  if (error < 0)
+    helper_->sendMessage({Helper::kSucceeded, 0});
+  else
+    helper_->sendMessage({Helper::kError, error});
 }
 
 size_t AssetsManager::writePackage(char* bytes, size_t size, size_t count, void* data) {
@@ -290,12 +331,11 @@ int AssetsManager::reportProgress(void* data, long long dltotal, long long dlnow
   return 0;
 }
 
-bool AssetsManager::downloadPackage() {
-  std::FILE* file = std::fopen(temporaryPackagePath().c_str(), "wb");
+int AssetsManager::downloadPackage() {
+  std::FILE* file = createPackageFile(temporaryPackagePath());
   if (file == nullptr) {
     CCLog("AssetsManager: cannot create %s", temporaryPackagePath().c_str());
-    helper_->sendMessage({Helper::kError, kCreateFile});
-    return false;
+    return kCreateFile;
   }
   packageFile_ = file;
   packageBytes_ = 0;
@@ -325,14 +365,16 @@ bool AssetsManager::downloadPackage() {
   if (result != CURLE_OK || !closed) {
     CCLog("AssetsManager: cannot download %s: %s", packageUrl_.c_str(),
           result != CURLE_OK ? curl_easy_strerror(result) : "the file could not be written");
-    helper_->sendMessage({Helper::kError, kNetwork});
-    return false;
+    // A part of a package is nothing to extract later: it would only hold the space (up to the size cap).
+    std::remove(temporaryPackagePath().c_str());
+    return kNetwork;
   }
-  return true;
+  return -1;
 }
 
 bool AssetsManager::uncompressPackage() {
-  return extractPackage(temporaryPackagePath(), storagePath_, secureSource_, inflateLimit_, &abort_);
+  return extractPackage(temporaryPackagePath(), storagePath_, !requireHttpsForCode_ || secureSource_, inflateLimit_,
+                        &abort_);
 }
 
 }  // namespace cocos2d::extension

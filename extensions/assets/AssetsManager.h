@@ -16,8 +16,9 @@ namespace cocos2d::extension {
 // of the search paths. Peers are verified; entries that would leave the
 // storage folder are refused; entries land in a staging folder and move into
 // place only when all of them were extracted, so a failed update keeps the
-// old files. Lua code (scripts, bytecode, script archives) is taken only from
-// a package fetched over https.
+// old files. With the setting "assets.requireHttpsForCode", Lua code
+// (scripts, bytecode, script archives) is taken only from a package fetched
+// over https.
 class AssetsManager {
  public:
   enum ErrorCode {
@@ -60,6 +61,8 @@ class AssetsManager {
   virtual ~AssetsManager();
 
   // Blocks the calling thread for at most the setting "assets.timeoutSeconds".
+  // While an update runs it checks nothing and is false: the update thread
+  // reads what a check writes. So the setters below change nothing then.
   virtual bool checkUpdate();
   virtual void update();
 
@@ -71,7 +74,7 @@ class AssetsManager {
   void setStoragePath(const char* path);
   std::string getVersion();
   void deleteVersion();
-  void setConnectionTimeout(unsigned int seconds) { connectionTimeout_ = seconds; }
+  void setConnectionTimeout(unsigned int seconds);
   unsigned int getConnectionTimeout() const { return connectionTimeout_; }
 
   // The manager owns the handler id and releases it when replaced or destroyed.
@@ -90,7 +93,10 @@ class AssetsManager {
   friend class Helper;
 
   void runUpdateThread();
-  bool downloadPackage();
+  // The error code, or -1 when the package arrived.
+  int downloadPackage();
+  // Logs and is true while the update thread runs.
+  bool refusedWhileUpdating(const char* operation) const;
   bool uncompressPackage();
   void prependStoragePath();
   void callHandler(const char* text);
@@ -117,6 +123,7 @@ class AssetsManager {
   long long sizeLimit_ = 0;
   long long inflateLimit_ = 0;
   long timeoutSeconds_ = 30;
+  bool requireHttpsForCode_ = false;
   bool secureSource_ = false;
   void* packageFile_ = nullptr;
   long long packageBytes_ = 0;

@@ -79,12 +79,15 @@ bool isBytecode(const char* bytes, size_t count) { return count >= 4 && std::mem
 
 bool extractPackage(const std::string& package, const std::string& storagePath, bool allowLuaCode,
                     long long inflateLimit, const std::atomic<bool>* abort) {
-  const std::string staging = storagePath + "cocos2dx-update-staging/";
+  // Named without its final slash wherever it is removed: through "folder/" a
+  // link planted in its place would be followed and its target emptied.
+  const std::string stagingFolder = storagePath + "cocos2dx-update-staging";
+  const std::string staging = stagingFolder + "/";
   std::error_code ignored;
-  std::filesystem::remove_all(staging, ignored);
+  std::filesystem::remove_all(stagingFolder, ignored);
   auto fail = [&](const char* what, const std::string& name) {
     CCLog("AssetsManager: %s: %s", what, name.c_str());
-    std::filesystem::remove_all(staging, ignored);
+    std::filesystem::remove_all(stagingFolder, ignored);
     return false;
   };
 
@@ -92,7 +95,9 @@ bool extractPackage(const std::string& package, const std::string& storagePath, 
   unz_global_info64 global;
   if (archive.zip == nullptr || unzGetGlobalInfo64(archive.zip, &global) != UNZ_OK)
     return fail("cannot open the package", package);
-  if (!makeFolders(staging)) return fail("cannot create the staging folder", staging);
+  // Made new, so that nothing found in its place is written through.
+  if (!makeFolders(storagePath) || ::mkdir(stagingFolder.c_str(), 0755) != 0)
+    return fail("cannot create the staging folder", staging);
 
   std::vector<std::string> files;
   std::vector<std::string> folders;
@@ -154,7 +159,7 @@ bool extractPackage(const std::string& package, const std::string& storagePath, 
     if (!makeFolders(parentOf(target) + "/") || std::rename((staging + name).c_str(), target.c_str()) != 0)
       return fail("cannot move the entry into place", name);
   }
-  std::filesystem::remove_all(staging, ignored);
+  std::filesystem::remove_all(stagingFolder, ignored);
   return true;
 }
 

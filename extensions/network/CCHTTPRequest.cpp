@@ -71,7 +71,12 @@ void CCHTTPRequest::addPOSTValue(const char* key, const char* value) {
 void CCHTTPRequest::setPOSTData(const char* data, size_t length) {
   if (!canChange("setPOSTData")) return;
   postFields_.clear();
-  if (length == 0 && data != nullptr) length = std::strlen(data);
+  if (data == nullptr) {
+    // Null counts as the empty text, whatever length comes with it.
+    if (length != 0) CCLog("CCHTTPRequest.setPOSTData: no data for %zu bytes; no body set", length);
+    return;
+  }
+  if (length == 0) length = std::strlen(data);
   if (length == 0) return;
   postBody_.assign(data, length);
   hasPostBody_ = true;
@@ -289,6 +294,8 @@ void CCHTTPRequest::send(const char* name, bool withProgress) {
 }
 
 void CCHTTPRequest::update(float) {
+  // Nothing to tell before start (a script may call this on any object).
+  if (workerFlag_.load() == 0) return;
   const int state = state_.load();
   if (state == kCCHTTPRequestStateInProgress) {
     send("inprogress", true);
@@ -296,14 +303,11 @@ void CCHTTPRequest::update(float) {
   }
   // The worker still writes the response: the final event waits, so a listener never reads it half-made.
   if (workerFlag_.load() == 1) return;
-  CCScheduler* scheduler = directorScheduler();
-  if (scheduler != nullptr) scheduler->unscheduleAllForTarget(this);
+  if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(this);
   if (finalEventSent_) return;
   finalEventSent_ = true;
-  // The listener may drop the last script reference: the self reference keeps this alive until below.
-  retain();
-  if (workerFlag_.load() != 0 && scheduler != nullptr)
-    scheduler->scheduleSelector(schedule_selector(CCHTTPRequest::releaseWhenWorkerDone), this, 0, false);
+  // The worker is done, so the reference start took ends with the events; until
+  // then it keeps this alive for a listener that drops the last script reference.
   if (delegate_ != nullptr) {
     if (state == kCCHTTPRequestStateCompleted)
       delegate_->onRequestCompleted(this);
@@ -314,12 +318,6 @@ void CCHTTPRequest::update(float) {
                      : state == kCCHTTPRequestStateCancelled ? "cancelled"
                                                              : "failed";
   send(name, false);
-  release();
-}
-
-void CCHTTPRequest::releaseWhenWorkerDone(float) {
-  if (workerFlag_.load() != 2) return;
-  if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(this);
   release();
 }
 

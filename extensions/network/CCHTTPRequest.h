@@ -66,7 +66,7 @@ class CCHTTPRequest : public CCObject {
   std::string getRequestUrl() const { return url_; }
   void addRequestHeader(const char* header);
   void addPOSTValue(const char* key, const char* value);
-  // length 0: up to the first zero byte.
+  // length 0: up to the first zero byte; null data is the empty text.
   void setPOSTData(const char* data, size_t length = 0);
   void addFormFile(const char* name, const char* filePath, const char* contentType = "application/octet-stream");
   void addFormContents(const char* name, const char* value);
@@ -110,7 +110,6 @@ class CCHTTPRequest : public CCObject {
   bool canChange(const char* operation) const;
   bool isReady() const { return workerFlag_.load() != 1; }
   void performTransfer();
-  void releaseWhenWorkerDone(float dt);
   void send(const char* name, bool withProgress);
   void appendBody(const char* bytes, size_t count);
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "extensions/websocket/WsThreadHelper.h"
@@ -39,6 +40,8 @@ WebSocketData* copyPayload(const char* bytes, size_t length, bool isBinary) {
   return data;
 }
 
+int64_t payloadBytes(const WebSocketMessage* message) { return message->obj != nullptr ? message->obj->len : 0; }
+
 }  // namespace
 
 struct WebSocketCallbackWrapper {
@@ -51,7 +54,18 @@ struct WebSocketCallbackWrapper {
   }
 };
 
-WebSocket::WebSocket() = default;
+// A library timer on the service thread: the peer's silence is measured in
+// real time, as the transfers' time-outs are, whatever the frames do.
+struct WebSocket::HandshakeTimer {
+  lws_sorted_usec_list_t entry{};
+  WebSocket* ws = nullptr;
+
+  static void expired(lws_sorted_usec_list_t* entry) {
+    lws_container_of(entry, HandshakeTimer, entry)->ws->giveUpConnecting();
+  }
+};
+
+WebSocket::WebSocket() : m_handshakeTimer(std::make_unique<HandshakeTimer>()) { m_handshakeTimer->ws = this; }
 
 WebSocket::~WebSocket() {
   close();
@@ -106,6 +120,8 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
   if (m_helper != nullptr) return false;
   routeLibraryLog();
   m_delegate = &delegate;
+  const float timeout = HostSettings::shared().values().websocketHandshakeTimeoutSeconds;
+  if (timeout > 0) m_handshakeTimeout = timeout;
   parseUrl(url);
   buildProtocolTable(protocols);
   m_helper = new WsThreadHelper(this);
@@ -121,8 +137,37 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
 
 void WebSocket::failWithoutThread() {
   m_readyState = kStateClosing;
+  m_closeQueued = true;
   queueToMainThread(WebSocketMessage::kError);
   queueToMainThread(WebSocketMessage::kClose);
+}
+
+void WebSocket::setPendingEventLimits(size_t events, int64_t bytes) {
+  m_maxPendingEvents = events > 0 ? events : 1;
+  m_maxPendingBytes = bytes > 0 ? bytes : 1;
+}
+
+void WebSocket::wakeServiceThread() {
+  std::lock_guard<std::mutex> lock(m_contextMutex);
+  if (m_context != nullptr) lws_cancel_service(m_context);
+}
+
+void WebSocket::giveUpConnecting() {
+  State expected = kStateConnecting;
+  if (!m_readyState.compare_exchange_strong(expected, kStateClosing)) return;
+  CCLog("WebSocket: %s:%d%s gave no handshake within %g s; giving up", m_host.c_str(), m_port, m_path.c_str(),
+        static_cast<double>(m_handshakeTimeout));
+  queueToMainThread(WebSocketMessage::kError);
+  // The library's wait would last until its next timer: woken, the service
+  // loop finds the state closing and destroys the context, which tells the close.
+  wakeServiceThread();
+}
+
+void WebSocket::resumeReadingWhenDrained() {
+  if (m_reading != kReadingPaused) return;
+  if (m_helper->holdsAtLeast(m_maxPendingEvents / 2 + 1, m_maxPendingBytes / 2 + 1)) return;
+  Reading expected = kReadingPaused;
+  if (m_reading.compare_exchange_strong(expected, kReadingAsked)) wakeServiceThread();
 }
 
 void WebSocket::joinServiceThread() {
@@ -162,10 +207,7 @@ void WebSocket::close() {
   m_readyState = kStateClosed;
   if (m_helper == nullptr) return;
   m_helper->m_quit = true;
-  {
-    std::lock_guard<std::mutex> lock(m_contextMutex);
-    if (m_context != nullptr) lws_cancel_service(m_context);
-  }
+  wakeServiceThread();
   joinServiceThread();
   // Whatever the thread queued meanwhile, a close of its own included, is told no more.
   m_helper->dropQueueHoldingClose();
@@ -209,7 +251,8 @@ void WebSocket::onServiceThreadStarted() {
   }
   if (context == nullptr) {
     CCLog("WebSocket: cannot create the connection context for %s", m_host.c_str());
-    if (m_readyState == kStateConnecting) failWithoutThread();
+    State expected = kStateConnecting;
+    if (m_readyState.compare_exchange_strong(expected, kStateClosing)) failWithoutThread();
     return;
   }
 
@@ -229,6 +272,8 @@ void WebSocket::onServiceThreadStarted() {
   connect.protocol = joined.c_str();
   connect.local_protocol_name = m_protocolNames.front().c_str();
   connect.ietf_version_or_minus_one = -1;
+  lws_sul_schedule(context, 0, &m_handshakeTimer->entry, &HandshakeTimer::expired,
+                   static_cast<lws_usec_t>(static_cast<double>(m_handshakeTimeout) * LWS_USEC_PER_SEC));
   if (m_host.empty() || m_port == 0 || lws_client_connect_via_info(&connect) == nullptr) {
     CCLog("WebSocket: cannot connect to %s:%d%s", m_host.c_str(), m_port, m_path.c_str());
     // The library may have reported the failure already.
@@ -245,7 +290,10 @@ void WebSocket::destroyContext() {
     context = m_context;
     m_context = nullptr;
   }
-  if (context != nullptr) lws_context_destroy(context);
+  if (context != nullptr) {
+    lws_sul_cancel(&m_handshakeTimer->entry);
+    lws_context_destroy(context);
+  }
   m_wsi = nullptr;
   // A context that never served reports no protocol's end; the close after an
   // error is owed all the same.
@@ -293,6 +341,7 @@ int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
     case LWS_CALLBACK_CLIENT_ESTABLISHED: {
       State expected = kStateConnecting;
       if (!m_readyState.compare_exchange_strong(expected, kStateOpen)) break;
+      lws_sul_cancel(&m_handshakeTimer->entry);
       m_wsi = wsi;
       queueToMainThread(WebSocketMessage::kOpen);
       lws_callback_on_writable(wsi);
@@ -313,6 +362,8 @@ int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
       onWriteable(wsi);
       break;
     case LWS_CALLBACK_EVENT_WAIT_CANCELLED: {
+      Reading asked = kReadingAsked;
+      if (m_wsi != nullptr && m_reading.compare_exchange_strong(asked, kReading)) lws_rx_flow_control(m_wsi, 1);
       // A send woke the service: ask for a writeable event on the connection.
       bool pending = false;
       {
@@ -363,6 +414,12 @@ void WebSocket::onReceive(lws* wsi, const char* in, size_t len) {
   const bool isBinary = lws_frame_is_binary(wsi) != 0;
   queueToMainThread(WebSocketMessage::kReceived, copyPayload(m_received.data(), m_received.size(), isBinary));
   m_received.clear();
+  // A peer faster than one event per frame waits in its own send buffers,
+  // not in ours: what the library has read already stays with it meanwhile.
+  if (m_reading == kReading && m_helper->holdsAtLeast(m_maxPendingEvents, m_maxPendingBytes)) {
+    m_reading = kReadingPaused;
+    lws_rx_flow_control(wsi, 0);
+  }
 }
 
 void WebSocket::onWriteable(lws* wsi) {
@@ -442,6 +499,7 @@ bool WsThreadHelper::dropQueueHoldingClose() {
   {
     std::lock_guard<std::mutex> lock(m_mainThreadMutex);
     dropped.swap(m_mainThreadQueue);
+    m_mainThreadBytes = 0;
   }
   bool heldClose = false;
   for (WebSocketMessage* message : dropped) {
@@ -454,6 +512,12 @@ bool WsThreadHelper::dropQueueHoldingClose() {
 void WsThreadHelper::sendMessageToMainThread(WebSocketMessage* message) {
   std::lock_guard<std::mutex> lock(m_mainThreadMutex);
   m_mainThreadQueue.push_back(message);
+  m_mainThreadBytes += payloadBytes(message);
+}
+
+bool WsThreadHelper::holdsAtLeast(size_t events, int64_t bytes) const {
+  std::lock_guard<std::mutex> lock(m_mainThreadMutex);
+  return m_mainThreadQueue.size() >= events || m_mainThreadBytes >= bytes;
 }
 
 void WsThreadHelper::sendMessageToServiceThread(WebSocketMessage* message) {
@@ -469,12 +533,14 @@ void WsThreadHelper::sendMessageToServiceThread(WebSocketMessage* message) {
 
 void WsThreadHelper::update(float dt) {
   (void)dt;
+  if (m_ws != nullptr) m_ws->resumeReadingWhenDrained();
   WebSocketMessage* message = nullptr;
   {
     std::lock_guard<std::mutex> lock(m_mainThreadMutex);
     if (m_mainThreadQueue.empty()) return;
     message = m_mainThreadQueue.front();
     m_mainThreadQueue.pop_front();
+    m_mainThreadBytes -= payloadBytes(message);
   }
   // The socket, and with it our last owner, may go inside the delegate call.
   retain();

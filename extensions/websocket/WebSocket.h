@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +59,10 @@ class WebSocket {
   // Frames never carry more payload than this.
   static constexpr int kFramePayload = 4096;
   static constexpr int64_t kDefaultMaxMessageSize = 16 * 1024 * 1024;
+  // Events waiting for the main thread, at most; at either limit the socket
+  // is read no further until the main thread has taken half of them.
+  static constexpr size_t kDefaultMaxPendingEvents = 4096;
+  static constexpr int64_t kDefaultMaxPendingBytes = 2 * kDefaultMaxMessageSize;
 
   class Delegate {
    public:
@@ -94,6 +99,9 @@ class WebSocket {
   // A received message larger than this ends the connection with an error.
   // Takes effect for connections started afterwards.
   void setMaxMessageSize(int64_t bytes) { m_maxMessageSize = bytes; }
+  // The limits of the events waiting for the main thread (counted, and their
+  // payload bytes). Take effect for connections started afterwards.
+  void setPendingEventLimits(size_t events, int64_t bytes);
   // For "wss://": the certificates to trust instead of the system's. The
   // peer's certificate and host name are always checked.
   void setCaFile(const std::string& path) { m_caFile = path; }
@@ -121,6 +129,11 @@ class WebSocket {
   void onReceive(lws* wsi, const char* in, size_t len);
   void failWithoutThread();
   void joinServiceThread();
+  // Service thread: the connection still connecting when its time-out ends fails.
+  void giveUpConnecting();
+  // Main thread: reading paused at the limits resumes once half is taken.
+  void resumeReadingWhenDrained();
+  void wakeServiceThread();
 
   std::atomic<State> m_readyState{kStateConnecting};
   std::string m_host;
@@ -129,6 +142,16 @@ class WebSocket {
   bool m_isSecure = false;
   std::string m_caFile;
   int64_t m_maxMessageSize = kDefaultMaxMessageSize;
+  size_t m_maxPendingEvents = kDefaultMaxPendingEvents;
+  int64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
+  // Seconds of the setting "websocket.handshakeTimeoutSeconds", read by init.
+  float m_handshakeTimeout = 60;
+  struct HandshakeTimer;
+  std::unique_ptr<HandshakeTimer> m_handshakeTimer;
+  // The service thread pauses reading at the limits; the main thread asks it
+  // to read again; the service thread reads again.
+  enum Reading { kReading, kReadingPaused, kReadingAsked };
+  std::atomic<Reading> m_reading{kReading};
 
   // Receive assembly: a message grows over its fragments until the final one.
   std::vector<char> m_received;

@@ -26,6 +26,8 @@ class WsThreadHelper : public CCObject {
 
   // Empties the main-thread queue; whether a close was in it.
   bool dropQueueHoldingClose();
+  // Whether the main-thread queue holds at least this many events or bytes.
+  bool holdsAtLeast(size_t events, int64_t bytes) const;
 
   static void freeMessage(WebSocketMessage* message);
 
@@ -35,6 +37,8 @@ class WsThreadHelper : public CCObject {
 
   std::list<WebSocketMessage*> m_mainThreadQueue;
   std::list<WebSocketMessage*> m_serviceThreadQueue;
+  // The payload bytes of the main-thread queue.
+  int64_t m_mainThreadBytes = 0;
   mutable std::mutex m_mainThreadMutex;
   std::mutex m_serviceThreadMutex;
   std::thread m_thread;

@@ -57,6 +57,8 @@ struct HostSettingValues {
   std::string networkHttpCaFile;  // empty: the system store
   std::int64_t networkHttpMaxBodyBytes = 0;
   float assetsTimeoutSeconds = 0;
+  bool assetsRequireHttpsForCode = false;
+  float websocketHandshakeTimeoutSeconds = 0;
 };
 
 enum class SettingType { Text, Choice, FolderName, HexKey, Number, WholeNumber, Switch };

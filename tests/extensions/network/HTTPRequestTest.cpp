@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "extensions/network/CCHTTPRequest.h"
@@ -80,6 +82,43 @@ TEST_F(HTTPRequest, CancelledBeforeStartStaysCancelledAndTellsNoDelegate) {
   ASSERT_TRUE(context_.runFramesUntil([&] { return request->retainCount() == 1; }));
   EXPECT_EQ(request->getState(), extra::kCCHTTPRequestStateCancelled);
   EXPECT_EQ(delegate_.calls, "");
+}
+
+TEST_F(HTTPRequest, NullPostDataIsTheEmptyText) {
+  CCHTTPRequest* request =
+      CCHTTPRequest::createWithUrl(&delegate_, server_.url("/echo").c_str(), extra::kCCHTTPRequestMethodPOST);
+  request->addPOSTValue("field", "value");
+  request->setPOSTData(nullptr, 5);
+  ASSERT_TRUE(request->start());
+  ASSERT_TRUE(finish(request));
+  EXPECT_EQ(delegate_.calls, "completed");
+  EXPECT_EQ(request->getResponseString(), "");
+}
+
+TEST_F(HTTPRequest, UpdateBeforeStartTellsNothing) {
+  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/missing").c_str());
+  request->update(0);
+  EXPECT_EQ(delegate_.calls, "");
+  ASSERT_TRUE(request->start());
+  ASSERT_TRUE(finish(request));
+  EXPECT_EQ(delegate_.calls, "completed");
+}
+
+TEST_F(HTTPRequest, TheFinalEventWithoutASchedulerStillEndsTheSelfReference) {
+  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/missing").c_str());
+  ASSERT_TRUE(request->start());
+  // The worker's end shows in the results; no frame runs meanwhile.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (request->getResponseStatusCode() != 404 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  ASSERT_EQ(request->getResponseStatusCode(), 404);
+  EXPECT_EQ(delegate_.calls, "");
+  DirectorContext::install(nullptr);
+  context_.runFrames(1);
+  EXPECT_EQ(delegate_.calls, "completed");
+  DirectorContext::install(&context_);
+  // The scheduler lets go of it at its next update.
+  context_.runFrames(1);
+  EXPECT_EQ(request->retainCount(), 1u);
 }
 
 TEST_F(HTTPRequest, NoSchedulerNoStart) {

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -154,6 +156,14 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
         session->out->push_back({"ghi", LWS_WRITE_CONTINUATION});
       } else if (!binary && message == "burst") {
         for (const char* text : {"one", "two", "three"}) session->out->push_back({text, LWS_WRITE_TEXT});
+      } else if (!binary && message.rfind("flood ", 0) == 0) {
+        // As fast as the connection takes them: eight digits each, counting up.
+        const int count = std::atoi(message.c_str() + 6);
+        for (int i = 0; i < count; ++i) {
+          char text[16];
+          std::snprintf(text, sizeof text, "%08d", i);
+          session->out->push_back({text, LWS_WRITE_TEXT});
+        }
       } else if (!binary && message == "close") {
         session->closeAfterWrite = true;
       } else {
@@ -183,6 +193,22 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
       break;
   }
   return 0;
+}
+
+SilentPeer::SilentPeer() {
+  m_fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_fd, 8) != 0 ||
+      getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    return;
+  m_port = ntohs(address.sin_port);
+}
+
+SilentPeer::~SilentPeer() {
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 int closedPort() {

@@ -3,8 +3,8 @@
 // A WebSocket server on 127.0.0.1 (a port the system picks), served by a
 // thread of its own. It echoes each whole message and knows a few commands:
 // "fragments" answers one text message in three frames, "burst" three
-// messages at once, "close" closes from the server side. It records the
-// frames it receives.
+// messages at once, "flood N" N messages as fast as they go, "close" closes
+// from the server side. It records the frames it receives.
 
 #include <atomic>
 #include <cstddef>

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "extensions/websocket/WebSocket.h"
 #include "support/ScratchFolder.h"
 #include "tests/extensions/websocket/WebSocketTestSupport.h"
@@ -171,18 +174,30 @@ TEST_F(WebSocketClient, CloseTellsAtOnceAndDropsWhatIsQueued) {
   EXPECT_TRUE(until([&] { return server->closedConnections() == 1; }));
 }
 
-TEST_F(WebSocketClient, RefusedConnectionTellsErrorThenClose) {
-  const int port = closedPort();
-  ASSERT_GT(port, 0);
-  socket = std::make_unique<WebSocket>();
-  ASSERT_TRUE(socket->init(recorder, "ws://127.0.0.1:" + std::to_string(port) + "/"));
-  ASSERT_TRUE(framesUntil([&] { return recorder.heard("error:1"); }));
-  EXPECT_EQ(recorder.events, std::vector<std::string>{"error:1"});
-  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
-  EXPECT_EQ(socket->getReadyState(), WebSocket::kStateClosing);
-  socket->close();
-  EXPECT_EQ(recorder.events.size(), 2u);
+TEST_F(WebSocketClient, AFailedConnectionTellsErrorThenClose) {
+  SilentPeer silent;
+  struct Case {
+    const char* label;
+    int port;
+    const char* timeout;
+  };
+  // A peer that never answers fails at the handshake's time-out, in real time as the peer's.
+  for (const Case& c : {Case{"refused", closedPort(), "60"}, Case{"silent", silent.port(), "0.1"}}) {
+    ASSERT_GT(c.port, 0) << c.label;
+    recorder.events.clear();
+    HostSettings::shared().set("websocket.handshakeTimeoutSeconds", c.timeout);
+    socket = std::make_unique<WebSocket>();
+    const bool started = socket->init(recorder, "ws://127.0.0.1:" + std::to_string(c.port) + "/");
+    HostSettings::shared().remove("websocket.handshakeTimeoutSeconds");
+    ASSERT_TRUE(started) << c.label;
+    ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); })) << c.label;
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"error:1"}) << c.label;
+    ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); })) << c.label;
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"})) << c.label;
+    EXPECT_EQ(socket->getReadyState(), WebSocket::kStateClosing) << c.label;
+    socket->close();
+    EXPECT_EQ(recorder.events.size(), 2u) << c.label;
+  }
 }
 
 TEST_F(WebSocketClient, ServerClosingFirstIsHeard) {
@@ -217,6 +232,37 @@ TEST_F(WebSocketClient, AMessageOverTheLimitEndsTheConnection) {
   ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "text", "error:1", "close"}));
   EXPECT_EQ(recorder.payloads, std::vector<std::string>{small});
+}
+
+TEST_F(WebSocketClient, AFloodingPeerWaitsWhileTheEventsWaitForFrames) {
+  struct Case {
+    size_t events;
+    int64_t bytes;
+    size_t mostPending;  // the flood's messages are 8 bytes each; the open event is one more
+  };
+  for (const Case& c : {Case{16, 1 << 20, 16}, Case{1000, 80, 11}}) {
+    recorder.events.clear();
+    recorder.payloads.clear();
+    socket = std::make_unique<WebSocket>();
+    socket->setPendingEventLimits(c.events, c.bytes);
+    ASSERT_TRUE(socket->init(recorder, url()));
+    ASSERT_TRUE(until([&] { return socket->getReadyState() == WebSocket::kStateOpen; }));
+    socket->sendTextMsg("flood 3000");
+    ASSERT_TRUE(until([&] { return socket->pendingEvents() >= c.mostPending; })) << c.events;
+    size_t most = 0;
+    ASSERT_TRUE(framesUntil([&] {
+      most = std::max(most, socket->pendingEvents());
+      return recorder.payloads.size() == 3000 || most > c.mostPending;
+    })) << c.events;
+    EXPECT_LE(most, c.mostPending) << c.events;
+    ASSERT_EQ(recorder.payloads.size(), 3000u) << c.events;
+    for (size_t i = 0; i < recorder.payloads.size(); ++i) {
+      char expected[24];
+      std::snprintf(expected, sizeof expected, "%08zu", i);
+      ASSERT_EQ(recorder.payloads[i], expected) << c.events;
+    }
+    EXPECT_EQ(socket->getReadyState(), WebSocket::kStateOpen) << c.events;
+  }
 }
 
 TEST_F(WebSocketClient, DestroyingAnOpenSocketClosesTheConnection) {

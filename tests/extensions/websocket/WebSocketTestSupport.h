@@ -61,4 +61,19 @@ class WebSocketScope : public SchedulerScope {
 // A port on which nothing listens: the system gave it out and it was freed.
 int closedPort();
 
+// A peer that takes connections (the system completes them for its backlog)
+// and never says a word.
+class SilentPeer {
+ public:
+  SilentPeer();
+  ~SilentPeer();
+  SilentPeer(const SilentPeer&) = delete;
+  SilentPeer& operator=(const SilentPeer&) = delete;
+  int port() const { return m_port; }
+
+ private:
+  int m_fd = -1;
+  int m_port = 0;
+};
+
 }  // namespace cocos2d::testing

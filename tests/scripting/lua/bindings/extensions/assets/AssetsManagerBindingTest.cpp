@@ -23,15 +23,24 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 class AssetsManagerBinding : public BindingTest {
  protected:
-  // One peer for the suite: starting it costs more than most tests.
+  // One peer for the suite, and one speaking TLS with a certificate for
+  // 127.0.0.1 made by the openssl command: starting them costs more than most tests.
   static void SetUpTestSuite() {
     www_ = new ScratchFolder();
     server_ = new LoopbackServer(www_->path(""));
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout '" +
+        www_->path("key.pem") + "' -out '" + certificate() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0)
+      secureServer_ = new LoopbackServer(www_->path(""), certificate(), www_->path("key.pem"));
   }
   static void TearDownTestSuite() {
+    delete secureServer_;
     delete server_;
     delete www_;
   }
+  static std::string certificate() { return www_->path("cert.pem"); }
 
   void SetUp() override {
     BindingTest::SetUp();
@@ -57,7 +66,8 @@ class AssetsManagerBinding : public BindingTest {
     CCFileUtils::sharedFileUtils()->setSearchPaths(searchPaths_);
     DirectorContext::install(previous_);
     CCUserDefault::purgeSharedUserDefault();
-    for (const char* key : {"path.writable", "path.caches", "network.http.maxBodyBytes"})
+    for (const char* key : {"path.writable", "path.caches", "network.http.maxBodyBytes", "network.http.caFile",
+                            "assets.requireHttpsForCode"})
       HostSettings::shared().remove(key);
     BindingTest::TearDown();
   }
@@ -95,6 +105,17 @@ class AssetsManagerBinding : public BindingTest {
         "manager:registerScriptHandler(onMessage) manager:update()");
   }
 
+  // The same over https: the version file and the package.
+  void updateSecurely(const std::string& packagePath) {
+    HostSettings::shared().set("network.http.caFile", certificate());
+    run("manager = AssetsManager:new('" + secureServer_->url(packagePath, "https") + "', '" +
+        secureServer_->url("/files/version", "https") +
+        "', STORAGE)\n"
+        "manager:registerScriptHandler(onMessage) manager:update()");
+  }
+
+  std::string temporaryPackage() const { return storage() + "/cocos2dx-update-temp-package.zip"; }
+
   // Frames until a final message (success or an error) has reached Lua.
   bool finish() {
     return context_.runFramesUntil([&] {
@@ -122,6 +143,7 @@ class AssetsManagerBinding : public BindingTest {
   std::uintmax_t logStart_ = 0;
   static inline ScratchFolder* www_ = nullptr;
   static inline LoopbackServer* server_ = nullptr;
+  static inline LoopbackServer* secureServer_ = nullptr;
 };
 
 TEST_F(AssetsManagerBinding, EmptyManagerDoesNothing) {
@@ -206,16 +228,88 @@ TEST_F(AssetsManagerBinding, HostileEntriesFailAndWriteNothing) {
   }
 }
 
-TEST_F(AssetsManagerBinding, LuaCodeNeedsAnHttpsPackage) {
-  serve("version", "v4");
-  servePackage("package.zip", {{"main.lua", "print('x')"}});
+TEST_F(AssetsManagerBinding, LuaCodeInstallsOverHttpUnlessHttpsIsRequired) {
+  const Entries code = {{"main.lua", "print('x')"},
+                        {"lib/util.luac", "compiled"},
+                        {"scripts.zip", "archive"},
+                        {"data.bin", "\x1bLua bytecode"}};
+  int round = 0;
+  for (const bool required : {false, true}) {
+    run("messages = {}");
+    fs::remove_all(storage());
+    fs::create_directories(storage());
+    HostSettings::shared().set("assets.requireHttpsForCode", required ? "true" : "false");
+    serve("version", "v4." + std::to_string(++round));
+    servePackage("package.zip", code);
+    update("/files/package.zip");
+    ASSERT_TRUE(finish()) << required;
+    EXPECT_EQ(lastMessage(), required ? "errorUncompress" : "success") << required;
+    for (const auto& [name, content] : code) {
+      if (required)
+        EXPECT_FALSE(fs::exists(storage() + "/" + name)) << name;
+      else
+        EXPECT_EQ(readBytes(storage() + "/" + name), bytesOf(content)) << name;
+    }
+    run("manager:delete() manager = nil");
+  }
+  // A refused package stays, and the downloaded version is recorded.
+  EXPECT_TRUE(fs::exists(temporaryPackage()));
+  EXPECT_EQ(CCUserDefault::sharedUserDefault()->getStringForKey("downloaded-version-code"), "v4.2");
+}
+
+TEST_F(AssetsManagerBinding, APackageLeftByAnEarlierRunIsExtractedOrFetchedAgain) {
+  ASSERT_NE(secureServer_, nullptr);
+  ASSERT_NE(secureServer_->port(), 0);
+  struct Case {
+    const char* label;
+    bool httpsRequired;
+    const char* leftover;  // what the earlier run left as the temporary package
+    bool fetched;
+  };
+  int round = 0;
+  for (const Case& c : {Case{"whole", false, "package", false},
+                        {"damaged", false, "damaged", true},
+                        {"gone", false, nullptr, true},
+                        {"https required", true, "package", true}}) {
+    run("messages = {}");
+    const std::string version = "v6." + std::to_string(++round);
+    const std::string package = "package" + std::to_string(round) + ".zip";
+    serve("version", version);
+    servePackage(package, {{"main.lua", "print('" + version + "')"}});
+    std::error_code ignored;
+    fs::remove(temporaryPackage(), ignored);
+    if (c.leftover != nullptr && std::string(c.leftover) == "package")
+      fs::copy_file(www_->path(package), temporaryPackage());
+    else if (c.leftover != nullptr)
+      std::ofstream(temporaryPackage()) << "not a zip";
+    CCUserDefault::sharedUserDefault()->setStringForKey("downloaded-version-code", version);
+    HostSettings::shared().set("assets.requireHttpsForCode", c.httpsRequired ? "true" : "false");
+    updateSecurely("/files/" + package);
+    ASSERT_TRUE(finish()) << c.label;
+    EXPECT_EQ(lastMessage(), "success") << c.label << ": " << messages();
+    EXPECT_EQ(readBytes(storage() + "/main.lua"), bytesOf("print('" + version + "')")) << c.label;
+    EXPECT_EQ(requested("/files/" + package), c.fetched) << c.label;
+    EXPECT_EQ(CCUserDefault::sharedUserDefault()->getStringForKey("downloaded-version-code"), "") << c.label;
+    run("manager:delete() manager = nil");
+  }
+}
+
+TEST_F(AssetsManagerBinding, LinksPlantedInTheStorageAreNeverFollowed) {
+  const std::string victims = folder_.path("victims");
+  fs::create_directories(victims);
+  std::ofstream(victims + "/precious.txt") << "keep me";
+  std::ofstream(folder_.path("precious.zip")) << "keep me too";
+  fs::create_directory_symlink(victims, storage() + "/cocos2dx-update-staging");
+  fs::create_symlink(folder_.path("precious.zip"), temporaryPackage());
+  serve("version", "v7");
+  servePackage("package.zip", {{"a.txt", "new"}});
   update("/files/package.zip");
   ASSERT_TRUE(finish());
-  EXPECT_EQ(lastMessage(), "errorUncompress");
-  EXPECT_FALSE(fs::exists(storage() + "/main.lua"));
-  // The package stays, and the downloaded version is recorded.
-  EXPECT_TRUE(fs::exists(storage() + "/cocos2dx-update-temp-package.zip"));
-  EXPECT_EQ(CCUserDefault::sharedUserDefault()->getStringForKey("downloaded-version-code"), "v4");
+  EXPECT_EQ(lastMessage(), "success") << messages();
+  EXPECT_EQ(readBytes(storage() + "/a.txt"), bytesOf("new"));
+  EXPECT_EQ(readBytes(victims + "/precious.txt"), bytesOf("keep me"));
+  EXPECT_EQ(readBytes(folder_.path("precious.zip")), bytesOf("keep me too"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(storage() + "/cocos2dx-update-staging")));
 }
 
 TEST_F(AssetsManagerBinding, NetworkErrorsAndOversizedVersions) {
@@ -229,6 +323,14 @@ TEST_F(AssetsManagerBinding, NetworkErrorsAndOversizedVersions) {
   update("/files/package.zip");
   ASSERT_TRUE(finish());
   EXPECT_EQ(messages(), "errorNetwork");
+  // A package stopped at the cap leaves no part of itself behind.
+  run("manager:delete() manager = nil messages = {}");
+  serve("version", "v8");
+  servePackage("package.zip", {{"big.txt", std::string(4000, 'b')}});
+  update("/files/package.zip");
+  ASSERT_TRUE(finish());
+  EXPECT_EQ(lastMessage(), "errorNetwork");
+  EXPECT_FALSE(fs::exists(temporaryPackage()));
 }
 
 TEST_F(AssetsManagerBinding, DeletingMidDownloadAbortsAndJoins) {
@@ -237,6 +339,20 @@ TEST_F(AssetsManagerBinding, DeletingMidDownloadAbortsAndJoins) {
   ASSERT_TRUE(context_.runFramesUntil([&] { return requested("/slow/package.zip"); }));
   run("manager:delete() manager = nil");
   EXPECT_EQ(messages(), "");
+}
+
+TEST_F(AssetsManagerBinding, WhatTheUpdateThreadReadsStaysWhileItRuns) {
+  serve("version", "v9");
+  update("/slow/package.zip");
+  ASSERT_TRUE(context_.runFramesUntil([&] { return requested("/slow/package.zip"); }));
+  run("manager:setStoragePath('elsewhere') manager:setPackageUrl('other.zip') manager:setVersionFileUrl('v')\n"
+      "manager:setConnectionTimeout(9) checked = manager:checkUpdate()");
+  EXPECT_EQ(eval("manager:getStoragePath()"), storage() + "/");
+  EXPECT_EQ(eval("manager:getPackageUrl()"), server_->url("/slow/package.zip"));
+  EXPECT_EQ(eval("manager:getVersionFileUrl()"), server_->url("/files/version"));
+  EXPECT_EQ(eval("manager:getConnectionTimeout()"), "0");
+  EXPECT_EQ(eval("checked"), "false");
+  run("manager:delete() manager = nil");
 }
 
 TEST_F(AssetsManagerBinding, HandlersAndCollection) {

@@ -203,7 +203,8 @@ TEST_F(HTTPRequestBinding, NetworkCreatesAndStartsAGet) {
       startAndFinish("req = CCNetwork:createHTTPRequest(listener, URL) first = req:getState()\n"
                      "again = req:start() url = req:getRequestUrl()",
                      "/missing"));
-  EXPECT_EQ(eval("first"), "2");
+  // Started: in progress, or already completed when the loopback worker was quicker than the next statement.
+  EXPECT_TRUE(eval("first") == "2" || eval("first") == "3") << eval("first");
   EXPECT_EQ(eval("again"), "false");
   EXPECT_EQ(eval("url"), url("/missing"));
   EXPECT_EQ(number("status"), 404);
