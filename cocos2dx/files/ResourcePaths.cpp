@@ -60,6 +60,14 @@ bool ccIsInsideResourceRoots(const std::string& path) {
   return isInsideFolder(path, files->getWritablePath());
 }
 
+std::string ccPathInsideResources(const std::string& folder, const std::string& name) {
+  if (name.empty()) return "";
+  const std::string path = ccNormalizedPath(name[0] == '/' ? name : folder + name);
+  const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
+  if (path.empty() || climbs || (path[0] == '/' && !ccIsInsideResourceRoots(path))) return "";
+  return path;
+}
+
 bool ccPathClimbs(const std::string& path, const char* separators) {
   if (!path.empty() && std::strchr(separators, path[0]) != nullptr) return true;
   size_t start = 0;

@@ -13,6 +13,13 @@ std::string ccNormalizedPath(const std::string& path);
 // files use it to keep the paths those files name inside.
 bool ccIsInsideResourceRoots(const std::string& path);
 
+// folder + name, normalised (an absolute name stands alone); empty when the
+// name is empty or the result leaves the resource folders: a relative path
+// that climbs above its start, or an absolute one outside every resource
+// root. The readers of outside files resolve the names those files hold
+// through it.
+std::string ccPathInsideResources(const std::string& folder, const std::string& name);
+
 // Whether a name read from a file is absolute (begins with a separator) or
 // has a ".." part, splitting at any of the separators given.
 bool ccPathClimbs(const std::string& path, const char* separators = "/");

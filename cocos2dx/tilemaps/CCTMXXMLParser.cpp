@@ -266,9 +266,8 @@ std::string CCTMXMapInfo::resolveNamedFile(const char* source, const char* what)
     CCLog("CCTMXMapInfo: a %s without a source", what);
     return "";
   }
-  const std::string path = ccNormalizedPath(baseFolder() + source);
-  const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
-  if (path.empty() || climbs || (path[0] == '/' && !ccIsInsideResourceRoots(path))) {
+  const std::string path = ccPathInsideResources(baseFolder(), source);
+  if (path.empty()) {
     CCLog("CCTMXMapInfo: %s \"%s\" is outside the resource folders; ignored", what, source);
     return "";
   }
