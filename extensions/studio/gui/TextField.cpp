@@ -420,7 +420,8 @@ Widget* TextField::newCloneInstance() { return TextField::create(); }
 void TextField::copyOwnProperties(Widget* model) {
   if (!hasLabel("copyOwnProperties")) return;
   auto* field = dynamic_cast<TextField*>(model);
-  if (field == nullptr) return;
+  // A model never initialised has no label to copy: the copy keeps its defaults.
+  if (field == nullptr || field->m_pTextFieldRenderer == nullptr) return;
   UICCTextField* from = field->m_pTextFieldRenderer;
   setText(from->getString());
   setPlaceHolder(from->getPlaceHolder());

@@ -258,6 +258,14 @@ void Widget::checkChildInfo(int handleState, Widget* sender, const CCPoint& touc
 
 Widget* Widget::getParentWidget() { return dynamic_cast<Widget*>(m_pParent); }
 
+bool Widget::isSelfOrAncestor(const CCNode* node) const {
+  if (node == this) return true;
+  for (CCNode* ancestor = m_pParent; ancestor != nullptr; ancestor = ancestor->getParent()) {
+    if (ancestor == node) return true;
+  }
+  return false;
+}
+
 CCSize Widget::parentSizeForPercent() {
   if (Widget* parent = getParentWidget()) return parent->getSize();
   return m_pParent != nullptr ? m_pParent->getContentSize() : CCSize();

@@ -143,6 +143,8 @@ class Widget : public CCNode {
   CCPoint getWorldPosition();
   // The parent when it is a widget.
   Widget* getParentWidget();
+  // Whether the node is this widget or one of its ancestors: one it can never hold.
+  bool isSelfOrAncestor(const CCNode* node) const;
 
   bool isEnabled() const { return m_bEnabled; }
   void setBright(bool bright);

@@ -77,6 +77,8 @@ TEST_F(InputWidgetBinding, ATextFieldWithoutItsLabelDoesNothing) {
   }
   EXPECT_EQ(eval("t:getStringValue()"), "nil");
   EXPECT_EQ(eval("t:getContentSize().width .. ',' .. t:getMaxLength()"), "0,0");
+  EXPECT_EQ(eval("t:clone():getStringValue() .. ',' .. TextField:new_local():clone():getMaxLength()"), ",0")
+      << "a copy of a field without its label has one of its own, empty";
   run("t:delete() s = Slider:new_local() s:setPercent(30) b = LoadingBar:new_local() b:loadTexture(nil)");
   EXPECT_EQ(number("s:getPercent()"), 30);
 }
