@@ -171,7 +171,7 @@ void Layout::refreshAfterResize() {
 void Layout::setLayoutType(LayoutType type) {
   m_eLayoutType = type;
   for (unsigned int i = 0; i < m_pWidgetChildren->data->count; ++i) {
-    supplyMissingLayoutParameter(dynamic_cast<Widget*>(static_cast<CCNode*>(m_pWidgetChildren->data->items[i])));
+    supplyMissingLayoutParameter(dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i)));
   }
   m_bDoLayoutDirty = true;
 }

@@ -102,7 +102,7 @@ Widget* TouchGroup::getWidgetByName(const char* name) {
 bool TouchGroup::checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event) {
   CCArray* children = root->getChildren();
   for (unsigned int i = children->count(); i > 0; --i) {
-    Widget* child = dynamic_cast<Widget*>(children->objectAtIndex(i - 1));
+    Widget* child = dynamic_cast<Widget*>(Widget::childInArray(children, i - 1));
     if (child != nullptr && checkTouchEvent(child, touch, event)) return true;
   }
   // A listener may remove the widget from the tree while it begins.

@@ -145,6 +145,11 @@ class Widget : public CCNode {
   Widget* getParentWidget();
   // Whether the node is this widget or one of its ancestors: one it can never hold.
   bool isSelfOrAncestor(const CCNode* node) const;
+  // The entry at the index of an array that a node's getChildren (or a
+  // widget's getNodes) returned when it really is a child of the array's
+  // owner; null for anything else a script put there. Walks over a tree go
+  // through it, which also keeps them free of cycles.
+  static CCNode* childInArray(CCArray* children, unsigned int index);
 
   bool isEnabled() const { return m_bEnabled; }
   void setBright(bool bright);
@@ -199,6 +204,9 @@ class Widget : public CCNode {
   virtual void cloneChildrenFrom(Widget* model);
 
   void copyCommonProperties(Widget* model);
+  // The entry at the index of one of this widget's own lists (widget
+  // children, nodes) when it is a child of this widget; null otherwise.
+  CCNode* ownChildAt(CCArray* list, unsigned int index) const;
   void applyColorTo(CCNode* renderer);
   void applyOpacityTo(CCNode* renderer);
   void applyColorAndOpacityTo(CCNode* renderer);

@@ -99,6 +99,35 @@ TEST_F(WidgetBinding, DescriptionsAndVirtualOperationsFollowTheObjectsClass) {
   EXPECT_EQ(eval("w:getVirtualRenderer() == w"), "true");
 }
 
+// getChildren and getNodes hand out the widget's own arrays: what a script
+// puts there that is no child of the widget (the widget itself, an ancestor,
+// another object) is passed over by every walk, so none loops or misreads.
+TEST_F(WidgetBinding, StrangersInTheChildAndNodeArraysArePassedOver) {
+  setTouch("touch", 1, 1);
+  run("root = Layout:create() a = Widget:create() a:setName('a') a:setTag(5) root:addChild(a)");
+  run("root:addNode(CCNode:create(), 0, 6) g = TouchGroup:create() g:addWidget(root)");
+  run("for _, list in ipairs({root:getChildren(), root:getNodes(), a:getChildren()}) do "
+      "list:addObject(root) list:addObject(CCArray:create()) list:addObject(Widget:create()) end "
+      "a:getChildren():addObject(a)");
+  run("root:setSize(CCSize(20, 20)) root:setEnabled(true) root:setLayoutType(LAYOUT_LINEAR_VERTICAL)");
+  run("root:sortAllChildren() copy = root:clone() g:ccTouchBegan(touch, nil)");
+  EXPECT_EQ(eval("root:getChildByTag(5) == a and root:getChildByName('a') == a and root:getNodeByTag(6) ~= nil"),
+            "true");
+  EXPECT_EQ(eval("UIHelper:seekWidgetByTag(root, 99) == nil and UIHelper:seekWidgetByName(root, 'a') == a"), "true");
+  EXPECT_EQ(eval("g:getWidgetByName('none') == nil and copy:getChildrenCount()"), "1");
+  run("root:removeAllChildren() root:removeAllNodes() a:getChildren():removeAllObjects()");
+}
+
+// Two children sharing one relative parameter are counted twice but the
+// parameter is placed once: the placement ends rather than waiting for ever.
+TEST_F(WidgetBinding, ARelativeParameterSharedByTwoChildrenIsPlacedOnce) {
+  run("l = Layout:create() l:setSize(CCSize(20, 20)) l:setLayoutType(LAYOUT_RELATIVE)");
+  run("p = UIRelativeLayoutParameter:create() p:setAlign(RELATIVE_ALIGN_PARENT_RIGHT_BOTTOM)");
+  run("a = Widget:create() b = Widget:create() a:setLayoutParameter(p) b:setLayoutParameter(p)");
+  run("l:addChild(a) l:addChild(b) l:sortAllChildren()");
+  EXPECT_EQ(number("a:getPositionX()"), 20);
+}
+
 TEST_F(WidgetBinding, AWidgetNeverInitialisedIsSafe) {
   run("w = Widget:new() c = Widget:create() p = LinearLayoutParameter:create()");
   run("w:addChild(c) w:setLayoutParameter(p) w:addNode(CCNode:create()) w:setEnabled(false) w:updateSizeAndPosition()");
