@@ -28,7 +28,7 @@ Label* Label::create() {
 
 void Label::createRenderers() {
   m_pLabelRenderer = CCLabelTTF::create();
-  CCNode::addChild(m_pLabelRenderer, -1, -1);
+  addRenderer(m_pLabelRenderer, -1, -1);
 }
 
 void Label::setText(const std::string& text) {

@@ -156,7 +156,7 @@ bool TextField::hasLabel(const char* operation) const {
 
 void TextField::createRenderers() {
   m_pTextFieldRenderer = UICCTextField::create("input words here", "Thonburi", 20);
-  CCNode::addChild(m_pTextFieldRenderer, -1, -1);
+  addRenderer(m_pTextFieldRenderer, -1, -1);
 }
 
 void TextField::setTouchSize(const CCSize& size) {

@@ -27,6 +27,8 @@ Widget::Widget() {
   m_pLayoutParameterDictionary = new CCDictionary();
   m_pNodes = new CCArray();
   m_pNodes->init();
+  m_pRenderers = new CCArray();
+  m_pRenderers->init();
 }
 
 Widget::~Widget() {
@@ -38,6 +40,7 @@ Widget::~Widget() {
   CC_SAFE_RELEASE(m_pLayoutParameterDictionary);
   if (m_pNodes != nullptr) m_pNodes->removeAllObjects();
   CC_SAFE_RELEASE(m_pNodes);
+  CC_SAFE_RELEASE(m_pRenderers);
   CC_SAFE_RELEASE(m_pListenerTable);
 }
 
@@ -619,5 +622,20 @@ void Widget::applyColorAndOpacityTo(CCNode* renderer) {
 }
 
 void Widget::reapplyAnchorPoint() { setAnchorPoint(getAnchorPoint()); }
+
+void Widget::addRenderer(CCNode* renderer, int zOrder, int tag) {
+  CCNode::addChild(renderer, zOrder, tag);
+  keepRenderer(renderer);
+}
+
+void Widget::keepRenderer(CCNode* renderer) {
+  if (renderer != nullptr) m_pRenderers->addObject(renderer);
+}
+
+void Widget::removeRenderer(CCNode* renderer) {
+  if (renderer == nullptr) return;
+  CCNode::removeChild(renderer, true);
+  m_pRenderers->removeObject(renderer);
+}
 
 }  // namespace cocos2d::ui

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "extensions/studio/gui/Widget.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
@@ -126,6 +127,41 @@ TEST_F(WidgetBinding, ARelativeParameterSharedByTwoChildrenIsPlacedOnce) {
   run("a = Widget:create() b = Widget:create() a:setLayoutParameter(p) b:setLayoutParameter(p)");
   run("l:addChild(a) l:addChild(b) l:sortAllChildren()");
   EXPECT_EQ(number("a:getPositionX()"), 20);
+}
+
+// What getVirtualRenderer or getInnerContainer hands out, a script may take
+// out of the widget; the widget holds it, so using the widget afterwards
+// works on a detached node, never on a freed one.
+TEST_F(WidgetBinding, NodesTakenOutOfAWidgetByAScriptStayAliveForIt) {
+  struct Case {
+    const char* make;
+    const char* use;
+  };
+  const Case cases[] = {
+      {"Button:create()",
+       "w:setBright(false) w:setScale9Enabled(true) w:loadTextureNormal('x.png') w:setTitleText('t')"},
+      {"CheckBox:create()", "w:setSelectedState(true) w:setBright(false) w:loadTextureBackGround('x.png')"},
+      {"ImageView:create()", "w:setScale9Enabled(true) w:loadTexture('x.png') w:setFlipX(true)"},
+      {"Label:create()", "w:setText('abc') w:setFontSize(20) w:setTextAreaSize(CCSize(5, 5))"},
+      {"LabelAtlas:create()", "w:setStringValue('12') w:setAnchorPoint(CCPoint(0, 0))"},
+      {"LabelBMFont:create()", "w:setText('12') w:setAnchorPoint(CCPoint(0, 0))"},
+      {"LoadingBar:create()", "w:setScale9Enabled(true) w:setPercent(50) w:setDirection(1)"},
+      {"Slider:create()", "w:setScale9Enabled(true) w:setPercent(50) w:loadBarTexture('x.png')"},
+      {"TextField:create()", "w:setText('abc') w:setPlaceHolder('p') w:setFontSize(9)"},
+      {"ScrollView:create()", "w:setInnerContainerSize(CCSize(50, 50)) w:jumpToBottom() w:addChild(Widget:create())"},
+      {"ListView:create()", "w:pushBackCustomItem(Widget:create()) w:refreshView() w:jumpToTop()"},
+  };
+  for (const Case& c : cases) {
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    run(std::string("w = ") + c.make + " w:retain() w:setSize(CCSize(20, 20))");
+    run("taken = w.getInnerContainer and w:getInnerContainer() or w:getVirtualRenderer() taken:removeFromParent()");
+    run("taken = nil");
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    run("collectgarbage('collect')");
+    EXPECT_EQ(errorOf(std::string(c.use) + " w:setColor(ccc3(1, 2, 3)) w:setOpacity(9) w:visit()"), "<no error>")
+        << c.make;
+    run("w:release()");
+  }
 }
 
 TEST_F(WidgetBinding, AWidgetNeverInitialisedIsSafe) {
