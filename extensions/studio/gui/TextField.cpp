@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cocos2dx/base/CCLog.h"
+#include "extensions/studio/gui/Label.h"
 #include "extensions/studio/gui/RendererImage.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
@@ -262,14 +263,14 @@ void TextField::setTextAreaSize(const CCSize& size) {
   m_pTextFieldRenderer->setDimensions(size);
 }
 
-void TextField::setTextHorizontalAlignment(CCTextAlignment alignment) {
-  if (!hasLabel("setTextHorizontalAlignment")) return;
-  m_pTextFieldRenderer->setHorizontalAlignment(alignment);
+void TextField::setTextHorizontalAlignment(int alignment) {
+  if (!hasLabel("setTextHorizontalAlignment") || !isTextAlignment(alignment)) return;
+  m_pTextFieldRenderer->setHorizontalAlignment(static_cast<CCTextAlignment>(alignment));
 }
 
-void TextField::setTextVerticalAlignment(CCVerticalTextAlignment alignment) {
-  if (!hasLabel("setTextVerticalAlignment")) return;
-  m_pTextFieldRenderer->setVerticalAlignment(alignment);
+void TextField::setTextVerticalAlignment(int alignment) {
+  if (!hasLabel("setTextVerticalAlignment") || !isTextAlignment(alignment)) return;
+  m_pTextFieldRenderer->setVerticalAlignment(static_cast<CCVerticalTextAlignment>(alignment));
 }
 
 void TextField::attachWithIME() {

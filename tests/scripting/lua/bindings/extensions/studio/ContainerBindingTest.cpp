@@ -23,7 +23,6 @@ TEST_F(ContainerBinding, LayoutBackgroundsAndTheirOverloads) {
   EXPECT_EQ(eval("l:getBackGroundColorOpacity() .. ',' .. v.x"), "0,1");
   run("l:setLayoutType(LAYOUT_RELATIVE) l:setClippingType(LAYOUT_CLIPPING_SCISSOR)");
   EXPECT_EQ(eval("l:getLayoutType() .. l:getClippingType()"), "31");
-  EXPECT_NE(errorOf("l:setLayoutType(4)").find("not a value of LayoutType"), std::string::npos);
   run("l:setBackGroundImage(nil) l:setBackGroundImage('')");
   EXPECT_EQ(eval("l:getBackGroundImageTextureSize().width"), "0");
 }

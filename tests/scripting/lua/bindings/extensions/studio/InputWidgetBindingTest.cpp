@@ -35,7 +35,6 @@ TEST_F(InputWidgetBinding, PercentagesAreTruncatedAndKeptInRange) {
   }
   run("bar:setDirection(LoadingBarTypeRight)");
   EXPECT_EQ(number("bar:getDirection()"), 1);
-  EXPECT_NE(errorOf("bar:setDirection(2)").find("not a value of LoadingBarType"), std::string::npos);
   EXPECT_EQ(eval("bar:getDescription() .. ' ' .. slider:getDescription()"), "LoadingBar Slider");
 }
 

@@ -41,7 +41,6 @@ TEST_F(WidgetBinding, NumbersAreConvertedAsTheEngineTakesThem) {
   EXPECT_EQ(object<ui::Widget>("w")->getBrightStyle(), ui::BRIGHT_HIGHLIGHT);
   run("w:setBrightStyle(BRIGHT_NONE)");
   EXPECT_EQ(object<ui::Widget>("w")->getBrightStyle(), ui::BRIGHT_NONE);
-  EXPECT_NE(errorOf("w:setBrightStyle(2)").find("not a value of BrightStyle"), std::string::npos);
   run("w:setSizeType(SIZE_PERCENT) w:setPositionType(POSITION_PERCENT)");
   EXPECT_EQ(eval("w:getSizeType() .. w:getPositionType() .. w:getWidgetType()"), "110");
 }
@@ -98,6 +97,46 @@ TEST_F(WidgetBinding, DescriptionsAndVirtualOperationsFollowTheObjectsClass) {
   }
   run("w = Widget:create()");
   EXPECT_EQ(eval("w:getVirtualRenderer() == w"), "true");
+}
+
+// An enumeration number a widget does not know is stored and read back
+// unchanged; where the widget chooses by it, it does what its documented
+// default is for other values (nothing drawn differently, nothing loaded).
+TEST_F(WidgetBinding, NumbersOutsideAnEnumerationAreOnlyStored) {
+  run("w = Widget:create() b = Button:create() l = Layout:create() s = ScrollView:create() lv = ListView:create()");
+  run("bar = LoadingBar:create() label = Label:create() field = TextField:create()");
+  run("lin = LinearLayoutParameter:create() rel = UIRelativeLayoutParameter:create() i = ImageView:create()");
+  struct Case {
+    const char* set;
+    const char* read;
+    const char* value;
+  };
+  for (const auto& [set, read, value] :
+       {Case{"b:setBrightStyle(7)", "b:getVirtualRenderer()", "nil"},
+        {"w:setSizeType(-3)", "w:getSizeType()", "-3"},
+        {"w:setPositionType(9)", "w:getPositionType()", "9"},
+        {"l:setBackGroundColorType(5)", "l:getBackGroundColorType()", "5"},
+        {"l:setLayoutType(4)", "l:getLayoutType()", "4"},
+        {"l:setClippingType(2)", "l:getClippingType()", "2"},
+        {"s:setDirection(8)", "s:getDirection()", "8"},
+        {"s:setLayoutType(-1)", "s:getLayoutType()", "-1"},
+        {"lv:setGravity(6)", "lv:getItems():count()", "0"},
+        {"bar:setDirection(2)", "bar:getDirection()", "2"},
+        {"lin:setGravity(12)", "lin:getGravity()", "12"},
+        {"rel:setAlign(22)", "rel:getAlign()", "22"},
+        {"label:setTextHorizontalAlignment(3)", "label:getTextHorizontalAlignment()", "3"},
+        {"label:setTextVerticalAlignment(-1)", "label:getTextVerticalAlignment()", "-1"},
+        {"field:setTextHorizontalAlignment(9) field:setTextVerticalAlignment(9)", "field:getStringValue()", ""},
+        {"i:loadTexture('x.png', 2) b:loadTextures('x.png', 'y.png', 'z.png', 5)", "i:getContentSize().width", "0"}}) {
+    EXPECT_EQ(errorOf(set), "<no error>") << set;
+    EXPECT_EQ(eval(read), value) << set;
+  }
+  EXPECT_EQ(object<ui::Widget>("b")->getBrightStyle(), 7);
+  run("label:setTextHorizontalAlignment(kCCTextAlignmentRight) copy = label:clone()");
+  EXPECT_EQ(eval("label:getTextHorizontalAlignment() .. copy:getTextVerticalAlignment()"), "2-1");
+  run("l:setClippingEnabled(true) l:setSize(CCSize(8, 8)) l:visit() s:setSize(CCSize(8, 8)) s:jumpToBottom() "
+      "s:visit()");
+  run("lv:pushBackCustomItem(Widget:create()) lv:refreshView() lv:visit()");
 }
 
 // getChildren and getNodes hand out the widget's own arrays: what a script
