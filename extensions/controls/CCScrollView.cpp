@@ -7,6 +7,7 @@
 #include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/math/ccMatrixStack.h"
@@ -72,6 +73,7 @@ bool CCScrollView::init() { return initWithViewSize(CCSize(200, 200), nullptr); 
 bool CCScrollView::initWithViewSize(CCSize size, CCNode* container) {
   if (!CCLayer::init()) return false;
   if (m_pContainer && m_pContainer->getParent() == this) removeChild(m_pContainer, true);
+  if (container && !canHoldContainer(container)) container = nullptr;
   if (!container) {
     container = CCLayer::create();
     container->ignoreAnchorPointForPosition(false);
@@ -217,7 +219,7 @@ void CCScrollView::setViewSize(CCSize size) {
 }
 
 void CCScrollView::setContainer(CCNode* container) {
-  if (!container) return;
+  if (!container || !canHoldContainer(container)) return;
   container->retain();  // removing the children may drop the last other reference
   removeAllChildrenWithCleanup(true);
   keepContainer(container);
@@ -226,6 +228,16 @@ void CCScrollView::setContainer(CCNode* container) {
   addChild(m_pContainer);
   container->release();
   setViewSize(m_tViewSize);
+}
+
+bool CCScrollView::canHoldContainer(CCNode* container) {
+  for (CCNode* node = this; node != nullptr; node = node->getParent()) {
+    if (node == container) {
+      CCLog("CCScrollView: the view itself or one of its ancestors cannot be its container");
+      return false;
+    }
+  }
+  return true;
 }
 
 void CCScrollView::keepContainer(CCNode* container) {

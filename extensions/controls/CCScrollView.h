@@ -131,6 +131,9 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   void endClipping();
   // Takes the container, retained.
   void keepContainer(CCNode* container);
+  // False, with a log line, for the view itself or an ancestor: held as the
+  // container, it would keep the view alive for ever.
+  bool canHoldContainer(CCNode* container);
 
   CCScrollViewDelegate* m_pDelegate = nullptr;
   int m_eDirection = kCCScrollViewDirectionBoth;

@@ -283,6 +283,20 @@ TEST_F(ScrollView, ContainerTakenAwayStaysAliveUntilAnotherComes) {
   }
 }
 
+TEST_F(ScrollView, TheViewAndItsAncestorsAreNoContainer) {
+  CCNode* container = view_->getContainer();
+  for (CCNode* refused : {static_cast<CCNode*>(view_), static_cast<CCNode*>(scene_)}) {
+    view_->setContainer(refused);
+    EXPECT_EQ(view_->getContainer(), container);
+    EXPECT_EQ(container->getParent(), view_);
+  }
+  auto* fresh = new CCScrollView();
+  ASSERT_TRUE(fresh->initWithViewSize(CCSize(8, 8), fresh));
+  ASSERT_NE(fresh->getContainer(), nullptr);
+  EXPECT_NE(fresh->getContainer(), fresh);
+  fresh->release();
+}
+
 TEST_F(ScrollView, ScriptHandlersByKind) {
   EXPECT_EQ(view_->getScriptHandler(CCScrollView::kScrollViewScroll), 0);
   view_->registerScriptHandler(5, CCScrollView::kScrollViewScroll);
