@@ -60,9 +60,9 @@ bool ccIsInsideResourceRoots(const std::string& path) {
   return isInsideFolder(path, files->getWritablePath());
 }
 
-std::string ccResolvedResourcePath(const std::string& folder, const std::string& name) {
+std::string ccPathInsideResources(const std::string& folder, const std::string& name) {
   if (name.empty()) return "";
-  const std::string path = ccNormalizedPath(folder + name);
+  const std::string path = ccNormalizedPath(name[0] == '/' ? name : folder + name);
   const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
   if (path.empty() || climbs || (path[0] == '/' && !ccIsInsideResourceRoots(path))) return "";
   return path;

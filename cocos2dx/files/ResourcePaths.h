@@ -13,12 +13,12 @@ std::string ccNormalizedPath(const std::string& path);
 // files use it to keep the paths those files name inside.
 bool ccIsInsideResourceRoots(const std::string& path);
 
-// folder + name with "." and ".." collapsed, or "" when the name is empty or
-// the result leaves the resource folders: a relative result that climbs above
-// its start, an absolute one outside ccIsInsideResourceRoots. Readers resolve
-// the files their files name through it, so a name may climb as long as it
-// stays inside.
-std::string ccResolvedResourcePath(const std::string& folder, const std::string& name);
+// folder + name, normalised (an absolute name stands alone); empty when the
+// name is empty or the result leaves the resource folders: a relative path
+// that climbs above its start, or an absolute one outside every resource
+// root. The readers of outside files resolve the names those files hold
+// through it.
+std::string ccPathInsideResources(const std::string& folder, const std::string& name);
 
 // Whether a name read from a file is absolute (begins with a separator) or
 // has a ".." part, splitting at any of the separators given.

@@ -51,8 +51,8 @@ std::string folderOf(const std::string& file) {
 std::string pageImagePath(const std::string& name, const char* fntFile, const std::string& fntPath) {
   const std::string page = CCFileUtils::sharedFileUtils()->getNewFilename(name.c_str());
   if (!ccPathClimbs(page)) return folderOf(fntFile) + page;
-  std::string path = ccResolvedResourcePath(folderOf(fntFile), page);
-  if (path.empty() && fntPath != fntFile) path = ccResolvedResourcePath(folderOf(fntPath), page);
+  std::string path = ccPathInsideResources(folderOf(fntFile), page);
+  if (path.empty() && fntPath != fntFile) path = ccPathInsideResources(folderOf(fntPath), page);
   if (path.empty())
     CCLog("CCBMFontConfiguration: \"%s\": the page image \"%s\" is outside the resource folders; ignored", fntFile,
           name.c_str());

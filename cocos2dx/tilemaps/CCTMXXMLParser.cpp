@@ -275,7 +275,7 @@ std::string CCTMXMapInfo::resolveNamedFile(const char* source, const char* what)
     CCLog("CCTMXMapInfo: a %s without a source", what);
     return "";
   }
-  const std::string path = ccResolvedResourcePath(baseFolder(), source);
+  const std::string path = ccPathInsideResources(baseFolder(), source);
   if (path.empty()) {
     CCLog("CCTMXMapInfo: %s \"%s\" is outside the resource folders; ignored", what, source);
     return "";

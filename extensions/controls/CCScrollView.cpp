@@ -7,7 +7,9 @@
 #include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointExtension.h"
+#include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/CCDevice.h"
 #include "cocos2dx/platform/CCGL.h"
@@ -30,6 +32,7 @@ CCTouch* touchAt(CCArray* touches, unsigned int i) { return static_cast<CCTouch*
 CCScrollView::CCScrollView() = default;
 
 CCScrollView::~CCScrollView() {
+  CC_SAFE_RELEASE(m_pContainer);
   if (m_pTouches) m_pTouches->release();
   if (m_pKeptObjects) m_pKeptObjects->release();
   unregisterScriptHandler(kScrollViewScroll);
@@ -70,12 +73,13 @@ bool CCScrollView::init() { return initWithViewSize(CCSize(200, 200), nullptr); 
 bool CCScrollView::initWithViewSize(CCSize size, CCNode* container) {
   if (!CCLayer::init()) return false;
   if (m_pContainer && m_pContainer->getParent() == this) removeChild(m_pContainer, true);
-  m_pContainer = container;
-  if (!m_pContainer) {
-    m_pContainer = CCLayer::create();
-    m_pContainer->ignoreAnchorPointForPosition(false);
-    m_pContainer->setAnchorPoint(CCPoint(0, 0));
+  if (container && !canHoldContainer(container)) container = nullptr;
+  if (!container) {
+    container = CCLayer::create();
+    container->ignoreAnchorPointForPosition(false);
+    container->setAnchorPoint(CCPoint(0, 0));
   }
+  keepContainer(container);
   setViewSize(size);
   setTouchEnabled(true);
   // Controls inside the content still receive the touches the view tracks.
@@ -215,15 +219,31 @@ void CCScrollView::setViewSize(CCSize size) {
 }
 
 void CCScrollView::setContainer(CCNode* container) {
-  if (!container) return;
+  if (!container || !canHoldContainer(container)) return;
   container->retain();  // removing the children may drop the last other reference
   removeAllChildrenWithCleanup(true);
-  m_pContainer = container;
+  keepContainer(container);
   m_pContainer->ignoreAnchorPointForPosition(false);
   m_pContainer->setAnchorPoint(CCPoint(0, 0));
   addChild(m_pContainer);
   container->release();
   setViewSize(m_tViewSize);
+}
+
+bool CCScrollView::canHoldContainer(CCNode* container) {
+  for (CCNode* node = this; node != nullptr; node = node->getParent()) {
+    if (node == container) {
+      CCLog("CCScrollView: the view itself or one of its ancestors cannot be its container");
+      return false;
+    }
+  }
+  return true;
+}
+
+void CCScrollView::keepContainer(CCNode* container) {
+  CC_SAFE_RETAIN(container);
+  CC_SAFE_RELEASE(m_pContainer);
+  m_pContainer = container;
 }
 
 void CCScrollView::setContentSize(const CCSize& size) {

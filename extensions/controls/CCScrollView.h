@@ -129,10 +129,18 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   void stoppedAnimatedScroll(CCNode* node);
   void beginClipping();
   void endClipping();
+  // Takes the container, retained.
+  void keepContainer(CCNode* container);
+  // False, with a log line, for the view itself or an ancestor: held as the
+  // container, it would keep the view alive for ever.
+  bool canHoldContainer(CCNode* container);
 
   CCScrollViewDelegate* m_pDelegate = nullptr;
   int m_eDirection = kCCScrollViewDirectionBoth;
   bool m_bDragging = false;
+  // Retained: removing the view's children (removeAllChildren, the container's
+  // own removeFromParent) detaches it but never leaves the view pointing at
+  // a freed node.
   CCNode* m_pContainer = nullptr;
   bool m_bTouchMoved = false;
   CCPoint m_fMaxInset;

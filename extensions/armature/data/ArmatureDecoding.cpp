@@ -19,9 +19,8 @@ namespace {
 
 // base + name, or "" when the result would leave the resource roots.
 std::string resolveNamedFile(const DecodeContext* context, const std::string& name, const char* what) {
-  const std::string path = ccNormalizedPath(context->baseFilePath + name);
-  const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
-  if (name.empty() || path.empty() || climbs || (path[0] == '/' && !ccIsInsideResourceRoots(path))) {
+  const std::string path = ccPathInsideResources(context->baseFilePath, name);
+  if (path.empty()) {
     CCLog("armature data \"%s\": %s \"%s\" is outside the resource folders; ignored", context->filename.c_str(), what,
           name.c_str());
     return "";

@@ -6,6 +6,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/node/CCNode.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Slot.h"
@@ -33,19 +34,6 @@ bool loadDocument(const std::string& path, tinyxml2::XMLDocument& document) {
       document.RootElement() == nullptr) {
     cocos2d::CCLog("dragonBones: \"%s\" is not well-formed XML: %s", path.c_str(), document.ErrorStr());
     return false;
-  }
-  return true;
-}
-
-// Absolute paths and ".." parts would let a data file point anywhere on disk.
-bool staysInsideResources(const std::string& imagePath) {
-  if (imagePath.empty() || imagePath[0] == '/' || imagePath[0] == '\\') return false;
-  size_t start = 0;
-  while (start <= imagePath.size()) {
-    size_t end = imagePath.find_first_of("/\\", start);
-    if (end == std::string::npos) end = imagePath.size();
-    if (imagePath.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-    start = end + 1;
   }
   return true;
 }
@@ -79,13 +67,15 @@ TextureAtlasData* CCDBFactory::readTextureAtlasDocument(const std::string& path)
   tinyxml2::XMLElement* root = document.RootElement();
   const char* imagePath = root->Attribute("imagePath");
   const std::string image = imagePath != nullptr ? imagePath : "";
-  if (!staysInsideResources(image)) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash != std::string::npos ? path.substr(0, slash + 1) : std::string();
+  const std::string resolved = cocos2d::ccPathInsideResources(folder, image);
+  if (resolved.empty()) {
     cocos2d::CCLog("dragonBones: \"%s\": image path \"%s\" is empty or leaves the resource folders", path.c_str(),
                    image.c_str());
     return nullptr;
   }
-  const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos) root->SetAttribute("imagePath", (path.substr(0, slash + 1) + image).c_str());
+  root->SetAttribute("imagePath", resolved.c_str());
   return XMLDataParser::decodeTextureAtlas(root, 1.0f);
 }
 

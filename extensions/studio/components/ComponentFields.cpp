@@ -98,7 +98,7 @@ bool readComponentFields(const void* data, const ComponentLayout& layout, Compon
 }
 
 bool resolveSceneResource(const std::string& name, std::string* fullPath) {
-  if (ccPathClimbs(name, "/\\")) {
+  if (!name.empty() && ccPathInsideResources("", name).empty()) {
     CCLog("scene component: the file '%s' leaves the resource folders; ignored", name.c_str());
     return false;
   }

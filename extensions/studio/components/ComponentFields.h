@@ -36,7 +36,7 @@ struct ComponentFields {
 bool readComponentFields(const void* data, const ComponentLayout& layout, ComponentFields* fields);
 
 // The full path of a resource a scene file names; false with a log line for a
-// name that is absolute or climbs out of the resource folders with "..".
+// name that leads out of the resource folders.
 bool resolveSceneResource(const std::string& name, std::string* fullPath);
 
 // The part of the path from its last "." on, upper-cased; empty without a ".".

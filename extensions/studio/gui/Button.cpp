@@ -51,10 +51,10 @@ void Button::createRenderers() {
   m_pButtonClickedRenderer = CCSprite::create();
   m_pButtonDisableRenderer = CCSprite::create();
   m_pTitleRenderer = CCLabelTTF::create();
-  CCNode::addChild(m_pButtonNormalRenderer, -2, -1);
-  CCNode::addChild(m_pButtonClickedRenderer, -2, -1);
-  CCNode::addChild(m_pButtonDisableRenderer, -2, -1);
-  CCNode::addChild(m_pTitleRenderer, -1, -1);
+  addRenderer(m_pButtonNormalRenderer, -2, -1);
+  addRenderer(m_pButtonClickedRenderer, -2, -1);
+  addRenderer(m_pButtonDisableRenderer, -2, -1);
+  addRenderer(m_pTitleRenderer, -1, -1);
 }
 
 void Button::loadTextures(const char* normal, const char* selected, const char* disabled, TextureResType texType) {
@@ -240,9 +240,9 @@ void Button::setScale9Enabled(bool able) {
   if (able == m_bScale9Enabled) return;
   m_eBrightStyle = BRIGHT_NONE;
   m_bScale9Enabled = able;
-  CCNode::removeChild(m_pButtonNormalRenderer, true);
-  CCNode::removeChild(m_pButtonClickedRenderer, true);
-  CCNode::removeChild(m_pButtonDisableRenderer, true);
+  removeRenderer(m_pButtonNormalRenderer);
+  removeRenderer(m_pButtonClickedRenderer);
+  removeRenderer(m_pButtonDisableRenderer);
   if (able) {
     m_pButtonNormalRenderer = extension::CCScale9Sprite::create();
     m_pButtonClickedRenderer = extension::CCScale9Sprite::create();
@@ -257,9 +257,9 @@ void Button::setScale9Enabled(bool able) {
   loadTextureNormal(m_strNormalFileName.c_str(), m_eNormalTexType);
   loadTexturePressed(m_strClickedFileName.c_str(), m_ePressedTexType);
   loadTextureDisabled(m_strDisabledFileName.c_str(), m_eDisabledTexType);
-  CCNode::addChild(m_pButtonNormalRenderer, -2, -1);
-  CCNode::addChild(m_pButtonClickedRenderer, -2, -1);
-  CCNode::addChild(m_pButtonDisableRenderer, -2, -1);
+  addRenderer(m_pButtonNormalRenderer, -2, -1);
+  addRenderer(m_pButtonClickedRenderer, -2, -1);
+  addRenderer(m_pButtonDisableRenderer, -2, -1);
   if (able) {
     const bool ignoreBefore = m_bIgnoreSize;
     ignoreContentAdaptWithSize(false);

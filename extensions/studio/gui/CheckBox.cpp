@@ -38,11 +38,11 @@ void CheckBox::createRenderers() {
   m_pFrontCrossRenderer = CCSprite::create();
   m_pBackGroundBoxDisabledRenderer = CCSprite::create();
   m_pFrontCrossDisabledRenderer = CCSprite::create();
-  CCNode::addChild(m_pBackGroundBoxRenderer, -1, -1);
-  CCNode::addChild(m_pBackGroundSelectedBoxRenderer, -1, -1);
-  CCNode::addChild(m_pFrontCrossRenderer, -1, -1);
-  CCNode::addChild(m_pBackGroundBoxDisabledRenderer, -1, -1);
-  CCNode::addChild(m_pFrontCrossDisabledRenderer, -1, -1);
+  addRenderer(m_pBackGroundBoxRenderer, -1, -1);
+  addRenderer(m_pBackGroundSelectedBoxRenderer, -1, -1);
+  addRenderer(m_pFrontCrossRenderer, -1, -1);
+  addRenderer(m_pBackGroundBoxDisabledRenderer, -1, -1);
+  addRenderer(m_pFrontCrossDisabledRenderer, -1, -1);
 }
 
 void CheckBox::loadTextures(const char* backGround, const char* backGroundSelected, const char* cross,

@@ -27,7 +27,7 @@ ImageView* ImageView::create() {
 
 void ImageView::createRenderers() {
   m_pImageRenderer = CCSprite::create();
-  CCNode::addChild(m_pImageRenderer, -1, -1);
+  addRenderer(m_pImageRenderer, -1, -1);
 }
 
 void ImageView::loadTexture(const char* fileName, TextureResType texType) {
@@ -54,14 +54,14 @@ void ImageView::setTextureRect(const CCRect& rect) {
 void ImageView::setScale9Enabled(bool able) {
   if (able == m_bScale9Enabled) return;
   m_bScale9Enabled = able;
-  CCNode::removeChild(m_pImageRenderer, true);
+  removeRenderer(m_pImageRenderer);
   if (able) {
     m_pImageRenderer = extension::CCScale9Sprite::create();
   } else {
     m_pImageRenderer = CCSprite::create();
   }
   loadTexture(m_strTextureFile.c_str(), m_eImageTexType);
-  CCNode::addChild(m_pImageRenderer, -1, -1);
+  addRenderer(m_pImageRenderer, -1, -1);
   if (able) {
     const bool ignoreBefore = m_bIgnoreSize;
     ignoreContentAdaptWithSize(false);

@@ -28,7 +28,7 @@ Label* Label::create() {
 
 void Label::createRenderers() {
   m_pLabelRenderer = CCLabelTTF::create();
-  CCNode::addChild(m_pLabelRenderer, -1, -1);
+  addRenderer(m_pLabelRenderer, -1, -1);
 }
 
 void Label::setText(const std::string& text) {
@@ -59,19 +59,33 @@ void Label::setTextAreaSize(const CCSize& size) {
 
 const CCSize& Label::getTextAreaSize() const { return m_pLabelRenderer->getDimensions(); }
 
-void Label::setTextHorizontalAlignment(CCTextAlignment alignment) {
-  m_pLabelRenderer->setHorizontalAlignment(alignment);
+void Label::setTextHorizontalAlignment(int alignment) {
+  if (!isTextAlignment(alignment)) {
+    m_storedHorizontalAlignment = alignment;
+    return;
+  }
+  m_storedHorizontalAlignment.reset();
+  m_pLabelRenderer->setHorizontalAlignment(static_cast<CCTextAlignment>(alignment));
   fitLabelRenderer();
 }
 
-CCTextAlignment Label::getTextHorizontalAlignment() const { return m_pLabelRenderer->getHorizontalAlignment(); }
+int Label::getTextHorizontalAlignment() const {
+  return m_storedHorizontalAlignment.value_or(m_pLabelRenderer->getHorizontalAlignment());
+}
 
-void Label::setTextVerticalAlignment(CCVerticalTextAlignment alignment) {
-  m_pLabelRenderer->setVerticalAlignment(alignment);
+void Label::setTextVerticalAlignment(int alignment) {
+  if (!isTextAlignment(alignment)) {
+    m_storedVerticalAlignment = alignment;
+    return;
+  }
+  m_storedVerticalAlignment.reset();
+  m_pLabelRenderer->setVerticalAlignment(static_cast<CCVerticalTextAlignment>(alignment));
   fitLabelRenderer();
 }
 
-CCVerticalTextAlignment Label::getTextVerticalAlignment() const { return m_pLabelRenderer->getVerticalAlignment(); }
+int Label::getTextVerticalAlignment() const {
+  return m_storedVerticalAlignment.value_or(m_pLabelRenderer->getVerticalAlignment());
+}
 
 void Label::setAnchorPoint(const CCPoint& point) {
   CCNode::setAnchorPoint(point);
@@ -136,8 +150,8 @@ void Label::copyOwnProperties(Widget* model) {
   m_pLabelRenderer->setString(from->getString());
   fitLabelRenderer();
   m_bTouchScaleChangeEnabled = label->m_bTouchScaleChangeEnabled;
-  setTextHorizontalAlignment(from->getHorizontalAlignment());
-  setTextVerticalAlignment(from->getVerticalAlignment());
+  setTextHorizontalAlignment(label->getTextHorizontalAlignment());
+  setTextVerticalAlignment(label->getTextVerticalAlignment());
   setTextAreaSize(from->getDimensions());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cocos2dx/base/ccTypes.h"
@@ -10,6 +11,10 @@ class CCLabelTTF;
 }
 
 namespace cocos2d::ui {
+
+// Whether the number is one of the three horizontal, or vertical, text
+// alignments (both enumerations run from 0 to 2).
+inline bool isTextAlignment(int value) { return value >= 0 && value <= 2; }
 
 // System-font text; can grow while pressed.
 class Label : public Widget {
@@ -30,10 +35,12 @@ class Label : public Widget {
   const std::string& getFontName() const { return m_strFontName; }
   void setTextAreaSize(const CCSize& size);
   const CCSize& getTextAreaSize() const;
-  void setTextHorizontalAlignment(CCTextAlignment alignment);
-  CCTextAlignment getTextHorizontalAlignment() const;
-  void setTextVerticalAlignment(CCVerticalTextAlignment alignment);
-  CCVerticalTextAlignment getTextVerticalAlignment() const;
+  // The text node's alignments. A number that is none of them (0 to 2) is
+  // only stored: the text keeps its alignment and the getter returns the number.
+  void setTextHorizontalAlignment(int alignment);
+  int getTextHorizontalAlignment() const;
+  void setTextVerticalAlignment(int alignment);
+  int getTextVerticalAlignment() const;
   void setTouchScaleChangeEnabled(bool enabled) { m_bTouchScaleChangeEnabled = enabled; }
   bool isTouchScaleChangeEnabled() const { return m_bTouchScaleChangeEnabled; }
 
@@ -68,6 +75,8 @@ class Label : public Widget {
   int m_nFontSize = 10;
   float m_fOnSelectedScaleOffset = 0.5f;
   CCLabelTTF* m_pLabelRenderer = nullptr;
+  std::optional<int> m_storedHorizontalAlignment;
+  std::optional<int> m_storedVerticalAlignment;
 };
 
 }  // namespace cocos2d::ui

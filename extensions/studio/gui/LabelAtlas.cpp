@@ -40,7 +40,7 @@ LabelAtlas* LabelAtlas::create() {
 
 void LabelAtlas::createRenderers() {
   m_pLabelAtlasRenderer = UICCLabelAtlas::create();
-  CCNode::addChild(m_pLabelAtlasRenderer, -1, -1);
+  addRenderer(m_pLabelAtlasRenderer, -1, -1);
 }
 
 void LabelAtlas::setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,

@@ -26,18 +26,18 @@ LabelBMFont* LabelBMFont::create() {
 
 void LabelBMFont::createRenderers() {
   m_pLabelBMFontRenderer = CCLabelBMFont::create();
-  CCNode::addChild(m_pLabelBMFontRenderer, -1, -1);
+  addRenderer(m_pLabelBMFontRenderer, -1, -1);
 }
 
 void LabelBMFont::setFntFile(const char* fileName) {
   if (fileName == nullptr || *fileName == '\0') return;
   m_strFntFileName = fileName;
-  if (m_pLabelBMFontRenderer != nullptr) CCNode::removeChild(m_pLabelBMFontRenderer, true);
+  if (m_pLabelBMFontRenderer != nullptr) removeRenderer(m_pLabelBMFontRenderer);
   createRenderers();
   if (!m_pLabelBMFontRenderer->initWithString("", fileName, kCCLabelAutomaticWidth, kCCTextAlignmentLeft,
                                               CCPointZero)) {
     // A failed load may leave the label half set up: start again from an empty one.
-    CCNode::removeChild(m_pLabelBMFontRenderer, true);
+    removeRenderer(m_pLabelBMFontRenderer);
     createRenderers();
   }
   reapplyAnchorPoint();

@@ -171,7 +171,7 @@ void Layout::refreshAfterResize() {
 void Layout::setLayoutType(LayoutType type) {
   m_eLayoutType = type;
   for (unsigned int i = 0; i < m_pWidgetChildren->data->count; ++i) {
-    supplyMissingLayoutParameter(dynamic_cast<Widget*>(static_cast<CCNode*>(m_pWidgetChildren->data->items[i])));
+    supplyMissingLayoutParameter(dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i)));
   }
   m_bDoLayoutDirty = true;
 }
@@ -322,17 +322,17 @@ void Layout::setBackGroundColorType(LayoutBackGroundColorType type) {
   if (type == m_colorType) return;
   switch (m_colorType) {
     case LAYOUT_COLOR_NONE:
-      if (m_pColorRender != nullptr) CCNode::removeChild(m_pColorRender, true);
-      if (m_pGradientRender != nullptr) CCNode::removeChild(m_pGradientRender, true);
+      if (m_pColorRender != nullptr) removeRenderer(m_pColorRender);
+      if (m_pGradientRender != nullptr) removeRenderer(m_pGradientRender);
       m_pColorRender = nullptr;
       m_pGradientRender = nullptr;
       break;
     case LAYOUT_COLOR_SOLID:
-      if (m_pColorRender != nullptr) CCNode::removeChild(m_pColorRender, true);
+      if (m_pColorRender != nullptr) removeRenderer(m_pColorRender);
       m_pColorRender = nullptr;
       break;
     case LAYOUT_COLOR_GRADIENT:
-      if (m_pGradientRender != nullptr) CCNode::removeChild(m_pGradientRender, true);
+      if (m_pGradientRender != nullptr) removeRenderer(m_pGradientRender);
       m_pGradientRender = nullptr;
       break;
     default:
@@ -345,7 +345,7 @@ void Layout::setBackGroundColorType(LayoutBackGroundColorType type) {
       m_pColorRender->setContentSize(m_size);
       m_pColorRender->setOpacity(m_nCOpacity);
       m_pColorRender->setColor(m_cColor);
-      CCNode::addChild(m_pColorRender, -2, -1);
+      addRenderer(m_pColorRender, -2, -1);
       break;
     case LAYOUT_COLOR_GRADIENT:
       m_pGradientRender = CCLayerGradient::create();
@@ -354,7 +354,7 @@ void Layout::setBackGroundColorType(LayoutBackGroundColorType type) {
       m_pGradientRender->setStartColor(m_gStartColor);
       m_pGradientRender->setEndColor(m_gEndColor);
       m_pGradientRender->setVector(m_AlongVector);
-      CCNode::addChild(m_pGradientRender, -2, -1);
+      addRenderer(m_pGradientRender, -2, -1);
       break;
     default:
       break;
@@ -400,7 +400,7 @@ void Layout::createBackGroundImageRenderer() {
   } else {
     m_pBackGroundImage = CCSprite::create();
   }
-  CCNode::addChild(m_pBackGroundImage, -1, -1);
+  addRenderer(m_pBackGroundImage, -1, -1);
   m_pBackGroundImage->setPosition(CCPoint(m_size.width * 0.5f, m_size.height * 0.5f));
 }
 
@@ -429,7 +429,7 @@ void Layout::setBackGroundImage(const char* fileName, TextureResType texType) {
 
 void Layout::removeBackGroundImage() {
   if (m_pBackGroundImage == nullptr) return;
-  CCNode::removeChild(m_pBackGroundImage, true);
+  removeRenderer(m_pBackGroundImage);
   m_pBackGroundImage = nullptr;
   m_strBackGroundImageFileName.clear();
   m_backGroundImageTextureSize = CCSizeZero;
@@ -437,7 +437,7 @@ void Layout::removeBackGroundImage() {
 
 void Layout::setBackGroundImageScale9Enabled(bool enabled) {
   if (m_bBackGroundScale9Enabled == enabled) return;
-  if (m_pBackGroundImage != nullptr) CCNode::removeChild(m_pBackGroundImage, true);
+  if (m_pBackGroundImage != nullptr) removeRenderer(m_pBackGroundImage);
   m_pBackGroundImage = nullptr;
   m_bBackGroundScale9Enabled = enabled;
   createBackGroundImageRenderer();

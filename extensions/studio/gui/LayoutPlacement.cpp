@@ -8,10 +8,6 @@ namespace cocos2d::ui {
 
 namespace {
 
-Widget* widgetAt(CCArray* children, unsigned int index) {
-  return dynamic_cast<Widget*>(static_cast<CCNode*>(children->data->items[index]));
-}
-
 RelativeLayoutParameter* relativeParameterOf(Widget* widget) {
   return dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));
 }
@@ -154,7 +150,7 @@ void Layout::layoutLinearVertical() {
   const CCSize layoutSize = getSize();
   float top = layoutSize.height;
   for (unsigned int i = 0; i < m_pWidgetChildren->data->count; ++i) {
-    Widget* child = widgetAt(m_pWidgetChildren, i);
+    Widget* child = dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i));
     if (child == nullptr) continue;
     auto* parameter = dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter(LAYOUT_PARAMETER_LINEAR));
     if (parameter == nullptr) continue;
@@ -182,7 +178,7 @@ void Layout::layoutLinearHorizontal() {
   const CCSize layoutSize = getSize();
   float left = 0.0f;
   for (unsigned int i = 0; i < m_pWidgetChildren->data->count; ++i) {
-    Widget* child = widgetAt(m_pWidgetChildren, i);
+    Widget* child = dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i));
     if (child == nullptr) continue;
     auto* parameter = dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter(LAYOUT_PARAMETER_LINEAR));
     if (parameter == nullptr) continue;
@@ -211,7 +207,7 @@ void Layout::layoutRelative() {
   const unsigned int count = m_pWidgetChildren->data->count;
   unsigned int remaining = 0;
   for (unsigned int i = 0; i < count; ++i) {
-    Widget* child = widgetAt(m_pWidgetChildren, i);
+    Widget* child = dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i));
     if (child == nullptr) continue;
     if (RelativeLayoutParameter* parameter = relativeParameterOf(child)) {
       parameter->setLaidOut(false);
@@ -225,7 +221,7 @@ void Layout::layoutRelative() {
   while (remaining > 0) {
     unsigned int placed = 0;
     for (unsigned int i = 0; i < count; ++i) {
-      Widget* child = widgetAt(m_pWidgetChildren, i);
+      Widget* child = dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i));
       if (child == nullptr) continue;
       RelativeLayoutParameter* parameter = relativeParameterOf(child);
       if (parameter == nullptr || parameter->isLaidOut()) continue;
@@ -245,7 +241,13 @@ void Layout::layoutRelative() {
       --remaining;
       ++placed;
     }
-    if (placed == 0) ignoreSiblings = true;
+    // A pass against no sibling places every child left; one that places
+    // nothing means the rest were counted twice (a child listed twice, a
+    // parameter shared by two children) and are laid out already.
+    if (placed == 0) {
+      if (ignoreSiblings) break;
+      ignoreSiblings = true;
+    }
   }
 }
 

@@ -51,6 +51,11 @@ std::string ListView::getDescription() const { return "ListView"; }
 
 void ListView::setItemModel(Widget* model) {
   if (model == nullptr) return;
+  // The list would hold itself through the model and never be freed.
+  if (isSelfOrAncestor(model)) {
+    CCLog("ListView: a list view cannot be its own item model or that of its content");
+    return;
+  }
   model->retain();
   CC_SAFE_RELEASE(m_pModel);
   m_pModel = model;
@@ -60,6 +65,10 @@ bool ListView::insertItem(Widget* item, unsigned int index) {
   if (item == nullptr) return false;
   if (m_pItems->containsObject(item) || item->getParent() != nullptr) {
     CCLog("ListView: the item is already in a list or has a parent");
+    return false;
+  }
+  if (isSelfOrAncestor(item)) {
+    CCLog("ListView: a list view cannot be an item of itself or of its own items");
     return false;
   }
   if (index > m_pItems->count()) {
@@ -121,8 +130,10 @@ void ListView::removeAllItems() {
 
 Widget* ListView::getItem(int index) {
   if (index < 0 || static_cast<unsigned int>(index) >= m_pItems->count()) return nullptr;
-  return static_cast<Widget*>(m_pItems->objectAtIndex(static_cast<unsigned int>(index)));
+  return itemAt(static_cast<unsigned int>(index));
 }
+
+Widget* ListView::itemAt(unsigned int index) const { return dynamic_cast<Widget*>(m_pItems->objectAtIndex(index)); }
 
 int ListView::getIndex(Widget* item) const {
   if (item == nullptr) return -1;
@@ -210,7 +221,8 @@ void ListView::refreshView() {
   const unsigned int count = m_pItems->count();
   float length = 0.0f;
   for (unsigned int i = 0; i < count; ++i) {
-    Widget* item = static_cast<Widget*>(m_pItems->objectAtIndex(i));
+    Widget* item = itemAt(i);
+    if (item == nullptr) continue;
     item->setZOrder(static_cast<int>(i));
     fitItemLayoutParameter(item);
     length += m_eDirection == SCROLLVIEW_DIR_VERTICAL ? item->getSize().height : item->getSize().width;
@@ -281,8 +293,7 @@ void ListView::cloneChildrenFrom(Widget* model) {
   ListView* list = dynamic_cast<ListView*>(model);
   if (list == nullptr) return;
   for (unsigned int i = 0; i < list->m_pItems->count(); ++i) {
-    Widget* item = static_cast<Widget*>(list->m_pItems->objectAtIndex(i));
-    insertItem(item->clone(), m_pItems->count());
+    if (Widget* item = list->itemAt(i)) insertItem(item->clone(), m_pItems->count());
   }
 }
 

@@ -35,7 +35,7 @@ class ListView : public ScrollView {
   void setDirection(SCROLLVIEW_DIR direction) override;
   void interceptChildTouch(int handleState, Widget* sender, const CCPoint& touchPoint) override;
 
-  // Retained; null is ignored.
+  // Retained; null, the list itself and its ancestors are ignored.
   void setItemModel(Widget* model);
   Widget* getItemModel() const { return m_pModel; }
   void pushBackDefaultItem();
@@ -67,6 +67,9 @@ class ListView : public ScrollView {
   void cloneChildrenFrom(Widget* model) override;
 
   void fitItemLayoutParameter(Widget* item);
+  // The item at the index; null for an entry that is no widget (scripts may
+  // add anything to the array getItems returns).
+  Widget* itemAt(unsigned int index) const;
   // Items must be widgets not yet in the list; the index lies in 0..count.
   bool insertItem(Widget* item, unsigned int index);
   void sendSelectedItemEvent(int handleState);

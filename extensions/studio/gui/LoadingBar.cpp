@@ -28,7 +28,7 @@ LoadingBar* LoadingBar::create() {
 void LoadingBar::createRenderers() {
   m_pBarRenderer = CCSprite::create();
   m_pBarRenderer->setAnchorPoint(CCPoint(0.0f, 0.5f));
-  CCNode::addChild(m_pBarRenderer, -1, -1);
+  addRenderer(m_pBarRenderer, -1, -1);
 }
 
 void LoadingBar::setDirection(LoadingBarType direction) {
@@ -76,7 +76,7 @@ void LoadingBar::loadTexture(const char* texture, TextureResType texType) {
 void LoadingBar::setScale9Enabled(bool enabled) {
   if (enabled == m_bScale9Enabled) return;
   m_bScale9Enabled = enabled;
-  CCNode::removeChild(m_pBarRenderer, true);
+  removeRenderer(m_pBarRenderer);
   if (enabled) {
     m_pBarRenderer = extension::CCScale9Sprite::create();
   } else {
@@ -84,7 +84,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
   }
   orientRenderer();
   loadTexture(m_strTextureFile.c_str(), m_eRenderBarTexType);
-  CCNode::addChild(m_pBarRenderer, -1, -1);
+  addRenderer(m_pBarRenderer, -1, -1);
   if (enabled) {
     const bool ignoreBefore = m_bIgnoreSize;
     ignoreContentAdaptWithSize(false);

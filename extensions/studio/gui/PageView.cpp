@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "extensions/studio/reader/ObjectFactory.h"
@@ -16,8 +17,6 @@ CCObject* createPageViewObject() { return PageView::create(); }
 cocostudio::ObjectFactory::TypeEntry s_pageViewEntry("PageView", &createPageViewObject);
 
 constexpr float kTurnTime = 0.2f;
-
-Layout* pageAt(CCArray* pages, unsigned int index) { return static_cast<Layout*>(pages->objectAtIndex(index)); }
 
 bool sameSize(const CCSize& a, const CCSize& b) { return a.width == b.width && a.height == b.height; }
 
@@ -78,8 +77,6 @@ void PageView::removeChild(CCNode* child, bool cleanup) {
   if (wasPage) m_pPages->removeObject(child);
   Widget::removeChild(child, cleanup);
   m_bDoLayoutDirty = true;
-  // The edge pages are not retained: a page that leaves must not stay one.
-  if (wasPage) updateEdgePages();
   child->release();
 }
 
@@ -87,7 +84,6 @@ void PageView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void PageView::removeAllChildrenWithCleanup(bool cleanup) {
   m_pPages->removeAllObjects();
-  updateEdgePages();
   m_nCurPageIndex = 0;
   Layout::removeAllChildrenWithCleanup(cleanup);
 }
@@ -103,7 +99,16 @@ Layout* PageView::acceptablePage(Widget* widget) const {
   if (widget == nullptr || widget->getWidgetType() != WidgetTypeContainer || isPage(widget)) return nullptr;
   // A page another node holds would be listed here without being drawn here.
   if (widget->getParent() != nullptr) return nullptr;
+  if (isSelfOrAncestor(widget)) {
+    CCLog("PageView: a page view cannot be a page of itself or of its own pages");
+    return nullptr;
+  }
   return dynamic_cast<Layout*>(widget);
+}
+
+Layout* PageView::pageAt(unsigned int index) const {
+  auto* page = dynamic_cast<Layout*>(m_pPages->objectAtIndex(index));
+  return page != nullptr && page->getParent() == this ? page : nullptr;
 }
 
 void PageView::addPage(Widget* widget) {
@@ -114,7 +119,6 @@ void PageView::addPage(Widget* widget) {
   page->setPosition(CCPoint(m_size.width * (count - static_cast<float>(m_nCurPageIndex)), 0.0f));
   m_pPages->addObject(page);
   addChild(page);
-  updateEdgePages();
 }
 
 void PageView::insertPage(Widget* widget, int index) {
@@ -130,10 +134,8 @@ void PageView::insertPage(Widget* widget, int index) {
   addChild(page);
   if (!sameSize(page->getSize(), m_size)) page->setSize(m_size);
   for (unsigned int i = static_cast<unsigned int>(index) + 1; i < m_pPages->count(); ++i) {
-    Layout* behind = pageAt(m_pPages, i);
-    behind->setPosition(CCPoint(behind->getPosition().x + m_size.width, 0.0f));
+    if (Layout* behind = pageAt(i)) behind->setPosition(CCPoint(behind->getPosition().x + m_size.width, 0.0f));
   }
-  updateEdgePages();
 }
 
 void PageView::addWidgetToPage(Widget* widget, int index, bool forceCreate) {
@@ -153,7 +155,6 @@ void PageView::removePage(Layout* page) {
   if (page == nullptr) return;
   removeChild(page, true);
   updatePagePositions();
-  updateEdgePages();
 }
 
 void PageView::removePageAtIndex(int index) {
@@ -164,7 +165,7 @@ void PageView::removeAllPages() { removeAllChildren(); }
 
 Layout* PageView::getPage(int index) {
   if (m_pPages == nullptr || index < 0 || static_cast<unsigned int>(index) >= m_pPages->count()) return nullptr;
-  return pageAt(m_pPages, static_cast<unsigned int>(index));
+  return pageAt(static_cast<unsigned int>(index));
 }
 
 void PageView::updatePagePositions() {
@@ -177,22 +178,18 @@ void PageView::updatePagePositions() {
   if (m_nCurPageIndex > static_cast<int>(count) - 1) m_nCurPageIndex = static_cast<int>(count) - 1;
   if (m_nCurPageIndex < 0) m_nCurPageIndex = 0;
   for (unsigned int i = 0; i < count; ++i) {
-    pageAt(m_pPages, i)
-        ->setPosition(CCPoint(m_size.width * (static_cast<float>(i) - static_cast<float>(m_nCurPageIndex)), 0.0f));
+    if (Layout* page = pageAt(i))
+      page->setPosition(CCPoint(m_size.width * (static_cast<float>(i) - static_cast<float>(m_nCurPageIndex)), 0.0f));
   }
-}
-
-void PageView::updateEdgePages() {
-  const unsigned int count = m_pPages != nullptr ? m_pPages->count() : 0;
-  m_pLeftChild = count > 0 ? pageAt(m_pPages, 0) : nullptr;
-  m_pRightChild = count > 0 ? pageAt(m_pPages, count - 1) : nullptr;
 }
 
 void PageView::refreshAfterResize() {
   Layout::refreshAfterResize();
   m_fRightBoundary = m_size.width;
   if (m_pPages == nullptr) return;
-  for (unsigned int i = 0; i < m_pPages->count(); ++i) pageAt(m_pPages, i)->setSize(m_size);
+  for (unsigned int i = 0; i < m_pPages->count(); ++i) {
+    if (Layout* page = pageAt(i)) page->setSize(m_size);
+  }
   updatePagePositions();
 }
 
@@ -245,17 +242,24 @@ void PageView::update(float dt) {
 }
 
 bool PageView::scrollPagesBy(float offset) {
-  if (m_pPages == nullptr || m_pPages->count() == 0 || m_pLeftChild == nullptr || m_pRightChild == nullptr) {
-    return false;
+  // The end pages are looked up each time: the page array is the script's to change.
+  Layout* first = nullptr;
+  Layout* last = nullptr;
+  for (unsigned int i = 0; m_pPages != nullptr && i < m_pPages->count(); ++i) {
+    if (Layout* page = pageAt(i)) {
+      if (first == nullptr) first = page;
+      last = page;
+    }
   }
+  if (first == nullptr) return false;
   if (m_eTouchMoveDir == PAGEVIEW_TOUCHRIGHT) {
-    const float left = m_pLeftChild->getLeftInParent();
+    const float left = first->getLeftInParent();
     if (left + offset >= m_fLeftBoundary) {
       movePagesBy(m_fLeftBoundary - left);
       return false;
     }
   } else {
-    const float right = m_pRightChild->getRightInParent();
+    const float right = last->getRightInParent();
     if (right + offset <= m_fRightBoundary) {
       movePagesBy(m_fRightBoundary - right);
       return false;
@@ -267,8 +271,7 @@ bool PageView::scrollPagesBy(float offset) {
 
 void PageView::movePagesBy(float offset) {
   for (unsigned int i = 0; i < m_pPages->count(); ++i) {
-    Layout* page = pageAt(m_pPages, i);
-    page->setPosition(CCPoint(page->getPosition().x + offset, page->getPosition().y));
+    if (Layout* page = pageAt(i)) page->setPosition(CCPoint(page->getPosition().x + offset, page->getPosition().y));
   }
 }
 
@@ -382,7 +385,7 @@ void PageView::cloneChildrenFrom(Widget* model) {
   PageView* view = dynamic_cast<PageView*>(model);
   if (view == nullptr) return;
   for (unsigned int i = 0; i < view->m_pPages->count(); ++i) {
-    addPage(pageAt(view->m_pPages, i)->clone());
+    if (Layout* page = view->pageAt(i)) addPage(page->clone());
   }
 }
 

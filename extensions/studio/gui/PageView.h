@@ -58,7 +58,8 @@ class PageView : public Layout, public UIScrollInterface {
   // False when an end of the row stopped the move.
   virtual bool scrollPagesBy(float offset);
 
-  // Only containers become pages, each once; anything else is ignored.
+  // Only containers become pages, each once; anything else is ignored, the
+  // view itself and its ancestors with a log line.
   void addPage(Widget* page);
   void insertPage(Widget* page, int index);
   void addWidgetToPage(Widget* widget, int index, bool forceCreate);
@@ -80,7 +81,9 @@ class PageView : public Layout, public UIScrollInterface {
   void cloneChildrenFrom(Widget* model) override;
 
   void updatePagePositions();
-  void updateEdgePages();
+  // The page at the index; null for an entry of the page array that is no
+  // page of this view (scripts may change the array getPages returns).
+  Layout* pageAt(unsigned int index) const;
   void movePagesBy(float offset);
   bool isPage(Widget* widget) const;
   // The widget as a new page, or null when it cannot be one.
@@ -91,8 +94,6 @@ class PageView : public Layout, public UIScrollInterface {
   CCArray* m_pPages = nullptr;
   PVTouchDir m_eTouchMoveDir = PAGEVIEW_TOUCHLEFT;
   float m_fTouchStartLocation = 0;
-  Layout* m_pLeftChild = nullptr;
-  Layout* m_pRightChild = nullptr;
   float m_fLeftBoundary = 0;
   float m_fRightBoundary = 0;
   bool m_bIsAutoScrolling = false;

@@ -6,8 +6,9 @@
 
 namespace cocos2d::ui {
 
-// The elements an array holds when a walk starts, each retained for the walk:
-// a callback that empties the array cannot free one under the walk.
+// The elements of type T an array holds when a walk starts, each retained for
+// the walk: a callback that empties the array cannot free one under the walk.
+// Anything else in the array (scripts may fill it) is left out.
 template <typename T>
 class RetainedSnapshot {
  public:
@@ -15,7 +16,8 @@ class RetainedSnapshot {
     const unsigned int count = array != nullptr ? array->count() : 0;
     items_.reserve(count);
     for (unsigned int i = 0; i < count; ++i) {
-      T* item = static_cast<T*>(array->objectAtIndex(i));
+      T* item = dynamic_cast<T*>(array->objectAtIndex(i));
+      if (item == nullptr) continue;
       item->retain();
       items_.push_back(item);
     }

@@ -87,6 +87,7 @@ bool ScrollView::hasInnerContainer(const char* operation) const {
 void ScrollView::createRenderers() {
   m_pInnerContainer = ScrollInnerContainer::create();
   Layout::addChild(m_pInnerContainer, 1, 1);
+  keepRenderer(m_pInnerContainer);
 }
 
 void ScrollView::onEnter() {

@@ -56,8 +56,8 @@ void Slider::createRenderers() {
   m_pBarRenderer = CCSprite::create();
   m_pProgressBarRenderer = CCSprite::create();
   m_pProgressBarRenderer->setAnchorPoint(CCPoint(0.0f, 0.5f));
-  CCNode::addChild(m_pBarRenderer, -3, -1);
-  CCNode::addChild(m_pProgressBarRenderer, -2, -1);
+  addRenderer(m_pBarRenderer, -3, -1);
+  addRenderer(m_pProgressBarRenderer, -2, -1);
   m_pSlidBallNormalRenderer = CCSprite::create();
   m_pSlidBallPressedRenderer = CCSprite::create();
   m_pSlidBallPressedRenderer->setVisible(false);
@@ -67,7 +67,7 @@ void Slider::createRenderers() {
   m_pSlidBallRenderer->addChild(m_pSlidBallNormalRenderer);
   m_pSlidBallRenderer->addChild(m_pSlidBallPressedRenderer);
   m_pSlidBallRenderer->addChild(m_pSlidBallDisabledRenderer);
-  CCNode::addChild(m_pSlidBallRenderer, -1, -1);
+  addRenderer(m_pSlidBallRenderer, -1, -1);
 }
 
 void Slider::loadBarTexture(const char* fileName, TextureResType texType) {
@@ -125,15 +125,15 @@ void Slider::loadSlidBallTextureDisabled(const char* disabled, TextureResType te
 void Slider::setScale9Enabled(bool able) {
   if (able == m_bScale9Enabled) return;
   m_bScale9Enabled = able;
-  CCNode::removeChild(m_pBarRenderer, true);
-  CCNode::removeChild(m_pProgressBarRenderer, true);
+  removeRenderer(m_pBarRenderer);
+  removeRenderer(m_pProgressBarRenderer);
   m_pBarRenderer = makeBarRenderer(able);
   m_pProgressBarRenderer = makeBarRenderer(able);
   m_pProgressBarRenderer->setAnchorPoint(CCPoint(0.0f, 0.5f));
   loadBarTexture(m_strTextureFile.c_str(), m_eBarTexType);
   loadProgressBarTexture(m_strProgressBarTextureFile.c_str(), m_eProgressBarTexType);
-  CCNode::addChild(m_pBarRenderer, -3, -1);
-  CCNode::addChild(m_pProgressBarRenderer, -2, -1);
+  addRenderer(m_pBarRenderer, -3, -1);
+  addRenderer(m_pProgressBarRenderer, -2, -1);
   if (able) {
     const bool ignoreBefore = m_bIgnoreSize;
     ignoreContentAdaptWithSize(false);

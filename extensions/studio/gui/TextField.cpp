@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cocos2dx/base/CCLog.h"
+#include "extensions/studio/gui/Label.h"
 #include "extensions/studio/gui/RendererImage.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
@@ -156,7 +157,7 @@ bool TextField::hasLabel(const char* operation) const {
 
 void TextField::createRenderers() {
   m_pTextFieldRenderer = UICCTextField::create("input words here", "Thonburi", 20);
-  CCNode::addChild(m_pTextFieldRenderer, -1, -1);
+  addRenderer(m_pTextFieldRenderer, -1, -1);
 }
 
 void TextField::setTouchSize(const CCSize& size) {
@@ -262,14 +263,14 @@ void TextField::setTextAreaSize(const CCSize& size) {
   m_pTextFieldRenderer->setDimensions(size);
 }
 
-void TextField::setTextHorizontalAlignment(CCTextAlignment alignment) {
-  if (!hasLabel("setTextHorizontalAlignment")) return;
-  m_pTextFieldRenderer->setHorizontalAlignment(alignment);
+void TextField::setTextHorizontalAlignment(int alignment) {
+  if (!hasLabel("setTextHorizontalAlignment") || !isTextAlignment(alignment)) return;
+  m_pTextFieldRenderer->setHorizontalAlignment(static_cast<CCTextAlignment>(alignment));
 }
 
-void TextField::setTextVerticalAlignment(CCVerticalTextAlignment alignment) {
-  if (!hasLabel("setTextVerticalAlignment")) return;
-  m_pTextFieldRenderer->setVerticalAlignment(alignment);
+void TextField::setTextVerticalAlignment(int alignment) {
+  if (!hasLabel("setTextVerticalAlignment") || !isTextAlignment(alignment)) return;
+  m_pTextFieldRenderer->setVerticalAlignment(static_cast<CCVerticalTextAlignment>(alignment));
 }
 
 void TextField::attachWithIME() {
@@ -420,7 +421,8 @@ Widget* TextField::newCloneInstance() { return TextField::create(); }
 void TextField::copyOwnProperties(Widget* model) {
   if (!hasLabel("copyOwnProperties")) return;
   auto* field = dynamic_cast<TextField*>(model);
-  if (field == nullptr) return;
+  // A model never initialised has no label to copy: the copy keeps its defaults.
+  if (field == nullptr || field->m_pTextFieldRenderer == nullptr) return;
   UICCTextField* from = field->m_pTextFieldRenderer;
   setText(from->getString());
   setPlaceHolder(from->getPlaceHolder());

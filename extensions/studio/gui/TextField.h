@@ -112,8 +112,9 @@ class TextField : public Widget {
   CCSize getTouchSize() const { return CCSize(m_fTouchWidth, m_fTouchHeight); }
   void setTouchAreaEnabled(bool enable) { m_bUseTouchArea = enable; }
   void setTextAreaSize(const CCSize& size);
-  void setTextHorizontalAlignment(CCTextAlignment alignment);
-  void setTextVerticalAlignment(CCVerticalTextAlignment alignment);
+  // A number that is none of the alignments (0 to 2) leaves the label as it is.
+  void setTextHorizontalAlignment(int alignment);
+  void setTextVerticalAlignment(int alignment);
 
   void attachWithIME();
   void didNotSelectSelf() override;

@@ -29,23 +29,34 @@ TouchGroup* TouchGroup::create() {
 
 bool TouchGroup::init() {
   if (!CCLayer::init()) return false;
-  m_pSelectedWidgets = CCArray::create();
-  m_pSelectedWidgets->retain();
-  m_pRootWidget = Widget::create();
-  m_pRootWidget->retain();
-  addChild(m_pRootWidget);
+  // A second init keeps what the first made rather than dropping it.
+  if (m_pSelectedWidgets == nullptr) {
+    m_pSelectedWidgets = CCArray::create();
+    m_pSelectedWidgets->retain();
+  }
+  if (m_pRootWidget == nullptr) {
+    m_pRootWidget = Widget::create();
+    m_pRootWidget->retain();
+    addChild(m_pRootWidget);
+  }
   return true;
 }
 
+// A script may enter and leave a group that only the touch dispatcher holds:
+// leaving the dispatcher must not free the group while it still runs.
 void TouchGroup::onEnter() {
+  retain();
   setTouchMode(kCCTouchesOneByOne);
   setTouchEnabled(true);
   CCLayer::onEnter();
+  release();
 }
 
 void TouchGroup::onExit() {
+  retain();
   setTouchEnabled(false);
   CCLayer::onExit();
+  release();
 }
 
 void TouchGroup::onEnterTransitionDidFinish() { CCLayer::onEnterTransitionDidFinish(); }
@@ -91,7 +102,7 @@ Widget* TouchGroup::getWidgetByName(const char* name) {
 bool TouchGroup::checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event) {
   CCArray* children = root->getChildren();
   for (unsigned int i = children->count(); i > 0; --i) {
-    Widget* child = dynamic_cast<Widget*>(children->objectAtIndex(i - 1));
+    Widget* child = dynamic_cast<Widget*>(Widget::childInArray(children, i - 1));
     if (child != nullptr && checkTouchEvent(child, touch, event)) return true;
   }
   // A listener may remove the widget from the tree while it begins.

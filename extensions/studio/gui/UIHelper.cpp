@@ -16,7 +16,7 @@ Widget* seekDepthFirst(Widget* root, const Matches& matches) {
   if (matches(root)) return root;
   CCArray* children = root->getChildren();
   for (unsigned int i = 0; i < children->count(); ++i) {
-    if (Widget* found = seekDepthFirst(dynamic_cast<Widget*>(children->objectAtIndex(i)), matches)) return found;
+    if (Widget* found = seekDepthFirst(dynamic_cast<Widget*>(Widget::childInArray(children, i)), matches)) return found;
   }
   return nullptr;
 }
@@ -40,7 +40,7 @@ Widget* UIHelper::seekWidgetByRelativeName(Widget* root, const char* name) {
   if (root == nullptr || name == nullptr) return nullptr;
   CCArray* children = root->getChildren();
   for (unsigned int i = 0; i < children->count(); ++i) {
-    Widget* child = dynamic_cast<Widget*>(children->objectAtIndex(i));
+    Widget* child = dynamic_cast<Widget*>(Widget::childInArray(children, i));
     if (child == nullptr) continue;
     auto* parameter = dynamic_cast<RelativeLayoutParameter*>(child->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));
     if (parameter != nullptr && std::strcmp(parameter->getRelativeName(), name) == 0) return child;

@@ -12,8 +12,6 @@ namespace cocos2d::ui {
 
 namespace {
 
-CCNode* nodeAt(CCArray* array, unsigned int index) { return static_cast<CCNode*>(array->data->items[index]); }
-
 CCPoint percentOf(const CCSize& size, const CCSize& parent) {
   return CCPoint(parent.width > 0.0f ? size.width / parent.width : 0.0f,
                  parent.height > 0.0f ? size.height / parent.height : 0.0f);
@@ -29,6 +27,8 @@ Widget::Widget() {
   m_pLayoutParameterDictionary = new CCDictionary();
   m_pNodes = new CCArray();
   m_pNodes->init();
+  m_pRenderers = new CCArray();
+  m_pRenderers->init();
 }
 
 Widget::~Widget() {
@@ -40,6 +40,7 @@ Widget::~Widget() {
   CC_SAFE_RELEASE(m_pLayoutParameterDictionary);
   if (m_pNodes != nullptr) m_pNodes->removeAllObjects();
   CC_SAFE_RELEASE(m_pNodes);
+  CC_SAFE_RELEASE(m_pRenderers);
   CC_SAFE_RELEASE(m_pListenerTable);
 }
 
@@ -97,8 +98,8 @@ void Widget::addChild(CCNode* child, int zOrder, int tag) {
 
 CCNode* Widget::getChildByTag(int tag) {
   for (unsigned int i = 0; i < m_pWidgetChildren->data->count; ++i) {
-    CCNode* child = nodeAt(m_pWidgetChildren, i);
-    if (child->getTag() == tag) return child;
+    CCNode* child = ownChildAt(m_pWidgetChildren, i);
+    if (child != nullptr && child->getTag() == tag) return child;
   }
   return nullptr;
 }
@@ -112,7 +113,7 @@ unsigned int Widget::getChildrenCount() const {
 Widget* Widget::getChildByName(const char* name) {
   if (name == nullptr) return nullptr;
   for (unsigned int i = 0; i < m_pWidgetChildren->data->count; ++i) {
-    Widget* child = dynamic_cast<Widget*>(nodeAt(m_pWidgetChildren, i));
+    Widget* child = dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i));
     if (child != nullptr && child->m_strName == name) return child;
   }
   return nullptr;
@@ -156,6 +157,11 @@ void Widget::sortAllChildren() {
   m_bWidgetChildrenDirty = m_bReorderChildDirty;
   CCNode::sortAllChildren();
   if (!m_bWidgetChildrenDirty) return;
+  // The sort reads every entry as a node: what a script put in the list that
+  // is no child of this widget leaves it first.
+  for (unsigned int i = m_pWidgetChildren->count(); i-- > 0;) {
+    if (ownChildAt(m_pWidgetChildren, i) == nullptr) m_pWidgetChildren->removeObjectAtIndex(i);
+  }
   sortByZOrder(m_pWidgetChildren);
   m_bWidgetChildrenDirty = false;
 }
@@ -195,7 +201,7 @@ bool Widget::isTouchEnabled() const { return m_bTouchEnabledFlag; }
 void Widget::setEnabled(bool enabled) {
   m_bEnabled = enabled;
   for (unsigned int i = 0; i < m_pWidgetChildren->data->count; ++i) {
-    if (Widget* child = dynamic_cast<Widget*>(nodeAt(m_pWidgetChildren, i))) child->setEnabled(enabled);
+    if (Widget* child = dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i))) child->setEnabled(enabled);
   }
 }
 
@@ -216,8 +222,8 @@ void Widget::addNode(CCNode* node, int zOrder, int tag) {
 
 CCNode* Widget::getNodeByTag(int tag) {
   for (unsigned int i = 0; i < m_pNodes->data->count; ++i) {
-    CCNode* node = nodeAt(m_pNodes, i);
-    if (node->getTag() == tag) return node;
+    CCNode* node = ownChildAt(m_pNodes, i);
+    if (node != nullptr && node->getTag() == tag) return node;
   }
   return nullptr;
 }
@@ -257,6 +263,28 @@ void Widget::checkChildInfo(int handleState, Widget* sender, const CCPoint& touc
 }
 
 Widget* Widget::getParentWidget() { return dynamic_cast<Widget*>(m_pParent); }
+
+CCNode* Widget::ownChildAt(CCArray* list, unsigned int index) const {
+  auto* node = dynamic_cast<CCNode*>(list->objectAtIndex(index));
+  return node != nullptr && node->getParent() == this ? node : nullptr;
+}
+
+CCNode* Widget::childInArray(CCArray* children, unsigned int index) {
+  auto* node = dynamic_cast<CCNode*>(children->objectAtIndex(index));
+  CCNode* parent = node != nullptr ? node->getParent() : nullptr;
+  if (parent == nullptr) return nullptr;
+  if (parent->getChildren() == children) return node;
+  auto* widget = dynamic_cast<Widget*>(parent);
+  return widget != nullptr && widget->getNodes() == children ? node : nullptr;
+}
+
+bool Widget::isSelfOrAncestor(const CCNode* node) const {
+  if (node == this) return true;
+  for (CCNode* ancestor = m_pParent; ancestor != nullptr; ancestor = ancestor->getParent()) {
+    if (ancestor == node) return true;
+  }
+  return false;
+}
 
 CCSize Widget::parentSizeForPercent() {
   if (Widget* parent = getParentWidget()) return parent->getSize();
@@ -330,7 +358,7 @@ void Widget::updateSizeAndPosition(const CCSize& parentSize) {
 void Widget::refreshAfterResize() {
   // Index walk over the live list: a child's resize never changes its siblings.
   for (unsigned int i = 0; i < m_pWidgetChildren->data->count; ++i) {
-    if (Widget* child = dynamic_cast<Widget*>(nodeAt(m_pWidgetChildren, i))) child->updateSizeAndPosition();
+    if (Widget* child = dynamic_cast<Widget*>(ownChildAt(m_pWidgetChildren, i))) child->updateSizeAndPosition();
   }
 }
 
@@ -527,7 +555,7 @@ Widget* Widget::newCloneInstance() { return Widget::create(); }
 void Widget::cloneChildrenFrom(Widget* model) {
   CCArray* children = model->getChildren();
   for (unsigned int i = 0; i < children->data->count; ++i) {
-    Widget* child = dynamic_cast<Widget*>(nodeAt(children, i));
+    Widget* child = dynamic_cast<Widget*>(childInArray(children, i));
     if (child == nullptr) continue;
     Widget* copy = child->newCloneInstance();
     if (copy == nullptr) continue;
@@ -594,5 +622,20 @@ void Widget::applyColorAndOpacityTo(CCNode* renderer) {
 }
 
 void Widget::reapplyAnchorPoint() { setAnchorPoint(getAnchorPoint()); }
+
+void Widget::addRenderer(CCNode* renderer, int zOrder, int tag) {
+  CCNode::addChild(renderer, zOrder, tag);
+  keepRenderer(renderer);
+}
+
+void Widget::keepRenderer(CCNode* renderer) {
+  if (renderer != nullptr) m_pRenderers->addObject(renderer);
+}
+
+void Widget::removeRenderer(CCNode* renderer) {
+  if (renderer == nullptr) return;
+  CCNode::removeChild(renderer, true);
+  m_pRenderers->removeObject(renderer);
+}
 
 }  // namespace cocos2d::ui

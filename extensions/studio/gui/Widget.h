@@ -143,6 +143,13 @@ class Widget : public CCNode {
   CCPoint getWorldPosition();
   // The parent when it is a widget.
   Widget* getParentWidget();
+  // Whether the node is this widget or one of its ancestors: one it can never hold.
+  bool isSelfOrAncestor(const CCNode* node) const;
+  // The entry at the index of an array that a node's getChildren (or a
+  // widget's getNodes) returned when it really is a child of the array's
+  // owner; null for anything else a script put there. Walks over a tree go
+  // through it, which also keeps them free of cycles.
+  static CCNode* childInArray(CCArray* children, unsigned int index);
 
   bool isEnabled() const { return m_bEnabled; }
   void setBright(bool bright);
@@ -197,6 +204,18 @@ class Widget : public CCNode {
   virtual void cloneChildrenFrom(Widget* model);
 
   void copyCommonProperties(Widget* model);
+  // A node that draws the widget, added as a plain child and held for as long
+  // as the widget keeps it: a script that takes it out of the widget (its
+  // virtual renderer's removeFromParent) detaches it but never frees it under
+  // the widget.
+  void addRenderer(CCNode* renderer, int zOrder, int tag);
+  // Holds a renderer added another way.
+  void keepRenderer(CCNode* renderer);
+  // Takes a renderer out of the widget and lets it go; null is ignored.
+  void removeRenderer(CCNode* renderer);
+  // The entry at the index of one of this widget's own lists (widget
+  // children, nodes) when it is a child of this widget; null otherwise.
+  CCNode* ownChildAt(CCArray* list, unsigned int index) const;
   void applyColorTo(CCNode* renderer);
   void applyOpacityTo(CCNode* renderer);
   void applyColorAndOpacityTo(CCNode* renderer);
@@ -233,6 +252,7 @@ class Widget : public CCNode {
   CCArray* m_pWidgetChildren = nullptr;
   CCDictionary* m_pLayoutParameterDictionary = nullptr;
   CCArray* m_pNodes = nullptr;
+  CCArray* m_pRenderers = nullptr;
   ccColor3B m_color = {255, 255, 255};
   GLubyte m_cOpacity = 255;
   bool m_bFlipX = false;

@@ -66,7 +66,7 @@ void ButtonReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& o
                                lowByte(json->getInt(options, "textColorB", 255))));
     button->setTitleFontSize(json->getFloat(options, "fontSize", 14));
     const char* fontName = json->getString(options, "fontName", kDefaultFontName);
-    button->setTitleFontName(leavesResources(fontName) ? kDefaultFontName : fontName);
+    button->setTitleFontName(leavesResources("", fontName) ? kDefaultFontName : fontName);
   }
   WidgetReader::readJsonColorOptions(widget, options);
 }
@@ -119,7 +119,7 @@ void ButtonReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docu
     } else if (std::strcmp(key, "fontSize") == 0) {
       button->setTitleFontSize(textToFloat(value));
     } else if (std::strcmp(key, "fontName") == 0) {
-      if (!leavesResources(value)) button->setTitleFontName(value);
+      if (!leavesResources("", value)) button->setTitleFontName(value);
     }
   }
   endBinaryBasics(widget);

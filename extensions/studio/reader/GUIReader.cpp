@@ -210,8 +210,8 @@ WidgetReaderProtocol* WidgetPropertiesReader::createReaderByName(const std::stri
 
 void WidgetPropertiesReader::loadTextures(const char* entry) {
   if (entry == nullptr || entry[0] == '\0') return;
-  if (!staysInside(entry)) {
-    CCLog("Interface file: sprite sheet \"%s\" lies outside the file's folder and is not loaded", entry);
+  if (!staysInside(m_filePath, entry)) {
+    CCLog("Interface file: sprite sheet \"%s\" leaves the resource folders and is not loaded", entry);
     return;
   }
   CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile((m_filePath + entry).c_str());

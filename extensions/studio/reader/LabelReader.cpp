@@ -50,7 +50,7 @@ void LabelReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& op
     label->setText(json->getString(options, "text", "Text Label"));
     label->setFontSize(json->getInt(options, "fontSize", 20));
     const std::string fontName = json->getString(options, "fontName", kDefaultFontName);
-    if (leavesResources(fontName.c_str())) {
+    if (leavesResources(namesFontFile(fontName) ? GUIReader::shareReader()->getFilePath() : "", fontName.c_str())) {
       label->setFontName(kDefaultFontName);
     } else if (namesFontFile(fontName)) {
       label->setFontName(GUIReader::shareReader()->getFilePath() + fontName);
@@ -78,7 +78,8 @@ void LabelReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docum
     } else if (std::strcmp(key, "fontSize") == 0) {
       label->setFontSize(textToInt(value));
     } else if (std::strcmp(key, "fontName") == 0) {
-      if (!leavesResources(value)) label->setFontName(GUIReader::shareReader()->getFilePath() + value);
+      if (!leavesResources(GUIReader::shareReader()->getFilePath(), value))
+        label->setFontName(GUIReader::shareReader()->getFilePath() + value);
     } else if (std::strcmp(key, "areaWidth") == 0) {
       label->setTextAreaSize(CCSize(textToFloat(value), label->getTextAreaSize().height));
     } else if (std::strcmp(key, "areaHeight") == 0) {

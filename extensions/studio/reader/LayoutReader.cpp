@@ -59,10 +59,10 @@ void readJsonBackGroundImage(ui::Layout* layout, const rapidjson::Value& data) {
   } else if (type == 0) {
     std::string file;
     if (path != nullptr && path[0] != '\0') {
-      if (staysInside(path)) {
+      if (staysInside(GUIReader::shareReader()->getFilePath(), path)) {
         file = GUIReader::shareReader()->getFilePath() + path;
       } else {
-        CCLog("Interface file: background image \"%s\" lies outside the file's folder and is not loaded", path);
+        CCLog("Interface file: background image \"%s\" leaves the resource folders and is not loaded", path);
       }
     }
     layout->setBackGroundImage(file.c_str(), ui::UI_TEX_TYPE_LOCAL);
@@ -144,8 +144,8 @@ void LayoutReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docu
       const int type = binaryResourceType(document, node);
       const CsbNode* pathNode = node->getChild(document, 0);
       const char* raw = pathNode != nullptr ? pathNode->getValue(document) : "";
-      if (type == 0 && raw[0] != '\0' && !staysInside(raw)) {
-        CCLog("Interface file: background image \"%s\" lies outside the file's folder and is not loaded", raw);
+      if (type == 0 && raw[0] != '\0' && !staysInside(GUIReader::shareReader()->getFilePath(), raw)) {
+        CCLog("Interface file: background image \"%s\" leaves the resource folders and is not loaded", raw);
         layout->setBackGroundImage("", ui::UI_TEX_TYPE_LOCAL);
       } else {
         layout->setBackGroundImage(binaryResourcePath(document, node, type).c_str(),

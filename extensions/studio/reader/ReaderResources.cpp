@@ -4,23 +4,26 @@
 #include "cocos2dx/files/ResourcePaths.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
+#include "extensions/studio/reader/GUIReader.h"
 
 namespace cocostudio {
 
-bool leavesResources(const char* name) {
-  if (name == nullptr) return false;
-  const bool climbs = cocos2d::ccPathClimbs(name, "/\\");
-  if (climbs) cocos2d::CCLog("Interface file: the name '%s' leaves the resource folders; ignored", name);
-  return climbs;
+bool leavesResources(const std::string& folder, const char* name) {
+  if (name == nullptr || name[0] == '\0' || !cocos2d::ccPathInsideResources(folder, name).empty()) return false;
+  cocos2d::CCLog("Interface file: the name '%s' leaves the resource folders; ignored", name);
+  return true;
 }
 
-bool staysInside(const std::string& path) { return !path.empty() && !cocos2d::ccPathClimbs(path); }
+bool staysInside(const std::string& folder, const std::string& name) {
+  return !name.empty() && !cocos2d::ccPathInsideResources(folder, name).empty();
+}
 
 ResourceReference jsonResourceInside(const rapidjson::Value& options, const char* key) {
   JsonReadHelper* json = JsonReadHelper::shared();
   const rapidjson::Value& resource = json->getMember(options, key);
   ResourceReference reference = WidgetReader::jsonResource(resource);
-  if (reference.named && reference.type == 0 && leavesResources(json->getString(resource, "path", nullptr))) {
+  if (reference.named && reference.type == 0 &&
+      leavesResources(GUIReader::shareReader()->getFilePath(), json->getString(resource, "path", nullptr))) {
     reference.named = false;
     reference.name.clear();
   }
@@ -30,7 +33,9 @@ ResourceReference jsonResourceInside(const rapidjson::Value& options, const char
 std::string binaryResourceInside(const CsbDocument& document, const CsbNode* resource, int* type) {
   *type = WidgetReader::binaryResourceType(document, resource);
   const CsbNode* pathNode = resource != nullptr ? resource->getChild(document, 0) : nullptr;
-  if (*type == 0 && pathNode != nullptr && leavesResources(pathNode->getValue(document))) return "";
+  if (*type == 0 && pathNode != nullptr &&
+      leavesResources(GUIReader::shareReader()->getFilePath(), pathNode->getValue(document)))
+    return "";
   return WidgetReader::binaryResourcePath(document, resource, *type);
 }
 

@@ -10,13 +10,14 @@
 
 namespace cocostudio {
 
-// A name read from a file that climbs out of the resource folders ("..") or
-// is absolute; logged once per refusal.
-bool leavesResources(const char* name);
+// A name read from a file that, resolved against the folder it is read
+// from, leads out of the resource folders; logged once per refusal. A null
+// or empty name leads nowhere.
+bool leavesResources(const std::string& folder, const char* name);
 
-// A relative, non-empty name without a ".." part: one that stays under the
-// folder of the file naming it.
-bool staysInside(const std::string& path);
+// A non-empty name that, resolved against the folder, stays in the resource
+// folders.
+bool staysInside(const std::string& folder, const std::string& name);
 
 // The member's resource reference; a local path that leaves the resources is
 // left unnamed.

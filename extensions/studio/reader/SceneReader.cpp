@@ -22,6 +22,7 @@
 #include "extensions/studio/components/CCComRender.h"
 #include "extensions/studio/components/ComponentFields.h"
 #include "extensions/studio/components/ComponentSerialData.h"
+#include "extensions/studio/gui/Widget.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 #include "extensions/studio/trigger/TriggerMng.h"
 
@@ -361,7 +362,8 @@ CCNode* SceneReader::getNodeByTag(int tag) {
       stack.pop_back();
       continue;
     }
-    auto* child = static_cast<CCNode*>(children->objectAtIndex(next++));
+    CCNode* child = ui::Widget::childInArray(children, next++);
+    if (child == nullptr) continue;
     if (child->getTag() == tag) return child;
     stack.emplace_back(child, 0);
   }

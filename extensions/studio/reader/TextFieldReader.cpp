@@ -38,7 +38,7 @@ void TextFieldReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value
     field->setText(json->getString(options, "text", "Text Field"));
     field->setFontSize(json->getInt(options, "fontSize", 20));
     const char* fontName = json->getString(options, "fontName", kDefaultFontName);
-    field->setFontName(leavesResources(fontName) ? kDefaultFontName : fontName);
+    field->setFontName(leavesResources("", fontName) ? kDefaultFontName : fontName);
     if (json->hasMember(options, "touchSizeWidth") && json->hasMember(options, "touchSizeHeight")) {
       field->setTouchSize(
           CCSize(json->getFloat(options, "touchSizeWidth", 0), json->getFloat(options, "touchSizeHeight", 0)));
@@ -70,7 +70,7 @@ void TextFieldReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& d
     } else if (std::strcmp(key, "fontSize") == 0) {
       field->setFontSize(textToInt(value));
     } else if (std::strcmp(key, "fontName") == 0) {
-      if (!leavesResources(value)) field->setFontName(value);
+      if (!leavesResources("", value)) field->setFontName(value);
     } else if (std::strcmp(key, "touchSizeWidth") == 0) {
       field->setTouchSize(CCSize(textToFloat(value), field->getTouchSize().height));
     } else if (std::strcmp(key, "touchSizeHeight") == 0) {

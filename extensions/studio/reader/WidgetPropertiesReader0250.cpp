@@ -97,7 +97,7 @@ class ImageName {
     if (merged_) {
       name_ = name;
       present_ = true;
-    } else if (*name != '\0' && !leavesResources(name)) {
+    } else if (*name != '\0' && !leavesResources(directory, name)) {
       name_ = directory + name;
       present_ = true;
     }
@@ -205,7 +205,7 @@ void WidgetPropertiesReader0250::applyButtonOptions(Widget* widget, const rapidj
     button->setTitleColor(colorOf(options, "textColorR", "textColorG", "textColorB", 255));
     if (has(options, "fontSize")) button->setTitleFontSize(static_cast<float>(reader->getInt(options, "fontSize", 0)));
     const char* fontName = reader->getString(options, "fontName", nullptr);
-    if (fontName != nullptr && !leavesResources(fontName)) button->setTitleFontName(fontName);
+    if (fontName != nullptr && !leavesResources("", fontName)) button->setTitleFontName(fontName);
   }
   applyColorOptions(widget, options);
 }
@@ -251,7 +251,7 @@ void WidgetPropertiesReader0250::applyLabelOptions(Widget* widget, const rapidjs
     label->setText(textOf(options, "text"));
     if (has(options, "fontSize")) label->setFontSize(reader->getInt(options, "fontSize", 0));
     const char* fontName = reader->getString(options, "fontName", nullptr);
-    if (fontName != nullptr && !leavesResources(fontName)) label->setFontName(fontName);
+    if (fontName != nullptr && !leavesResources("", fontName)) label->setFontName(fontName);
     if (has(options, "areaWidth") && has(options, "areaHeight")) {
       label->setTextAreaSize(
           CCSize(reader->getFloat(options, "areaWidth", 0), reader->getFloat(options, "areaHeight", 0)));
@@ -274,7 +274,7 @@ void WidgetPropertiesReader0250::applyLabelAtlasOptions(Widget* widget, const ra
   const std::string charMapFile = textOf(options, "charMapFile");
   if (label != nullptr && has(options, "stringValue") && has(options, "charMapFile") && has(options, "itemWidth") &&
       has(options, "itemHeight") && has(options, "startCharMap") && !charMapFile.empty() &&
-      !leavesResources(charMapFile.c_str())) {
+      !leavesResources(m_filePath, charMapFile.c_str())) {
     const double scale = CCDirector::sharedDirector()->getContentScaleFactor();
     JsonReadHelper* reader = json();
     label->setProperty(textOf(options, "stringValue"), m_filePath + charMapFile,
@@ -288,7 +288,8 @@ void WidgetPropertiesReader0250::applyLabelBMFontOptions(Widget* widget, const r
   applyCommonOptions(widget, options);
   if (auto* label = dynamic_cast<ui::LabelBMFont*>(widget)) {
     const std::string fileName = textOf(options, "fileName");
-    if (!fileName.empty() && !leavesResources(fileName.c_str())) label->setFntFile((m_filePath + fileName).c_str());
+    if (!fileName.empty() && !leavesResources(m_filePath, fileName.c_str()))
+      label->setFntFile((m_filePath + fileName).c_str());
     label->setText(textOf(options, "text").c_str());
   }
   applyColorOptions(widget, options);
@@ -335,7 +336,7 @@ void WidgetPropertiesReader0250::applyTextFieldOptions(Widget* widget, const rap
     field->setText(textOf(options, "text"));
     if (has(options, "fontSize")) field->setFontSize(reader->getInt(options, "fontSize", 0));
     const char* fontName = reader->getString(options, "fontName", nullptr);
-    if (fontName != nullptr && !leavesResources(fontName)) field->setFontName(fontName);
+    if (fontName != nullptr && !leavesResources("", fontName)) field->setFontName(fontName);
     if (has(options, "touchSizeWidth") && has(options, "touchSizeHeight")) {
       field->setTouchSize(
           CCSize(reader->getFloat(options, "touchSizeWidth", 0), reader->getFloat(options, "touchSizeHeight", 0)));

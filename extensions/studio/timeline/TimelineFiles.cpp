@@ -25,12 +25,8 @@ std::string readTimelineFile(const std::string& fileName, std::string* fullPath)
 
 std::string pathInsideResources(const std::string& folder, const std::string& name, const char* what) {
   if (name.empty()) return "";
-  const std::string path = ccNormalizedPath(folder + name);
-  const bool climbs = path == ".." || path.compare(0, 3, "../") == 0;
-  if (path.empty() || climbs || (path[0] == '/' && !ccIsInsideResourceRoots(path))) {
-    CCLog("Node file: %s \"%s\" lies outside the resource folders; ignored", what, name.c_str());
-    return "";
-  }
+  const std::string path = ccPathInsideResources(folder, name);
+  if (path.empty()) CCLog("Node file: %s \"%s\" lies outside the resource folders; ignored", what, name.c_str());
   return path;
 }
 

@@ -260,6 +260,43 @@ TEST_F(ScrollView, TouchesOutsideTheViewOrOfAHiddenViewAreRefused) {
   EXPECT_TRUE(view_->ccTouchBegan(at(finger_, 0, 10, 10), nullptr));
 }
 
+TEST_F(ScrollView, ContainerTakenAwayStaysAliveUntilAnotherComes) {
+  using Removal = void (*)(CCScrollView*);
+  for (Removal removal : {+[](CCScrollView* view) { view->removeAllChildren(); },
+                          +[](CCScrollView* view) { view->removeAllChildrenWithCleanup(false); },
+                          +[](CCScrollView* view) { view->getContainer()->removeFromParent(); }}) {
+    CCScrollView* view = CCScrollView::create(CCSize(96, 96));
+    scene_->addChild(view);
+    view->setContentSize(CCSize(96, 320));
+    RunLoop::main().runFrames(1);  // the view's children are all that hold the container now
+    removal(view);
+    CCNode* container = view->getContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->getParent(), nullptr);
+    view->setContentOffset(CCPoint(0, -50));
+    view->setZoomScale(1.0f);
+    EXPECT_EQ(view->getContentOffset().y, -50.0f);
+    RunLoop::main().runFrames(1);
+    view->setContainer(CCLayer::create());
+    EXPECT_EQ(view->getContainer()->getParent(), view);
+    view->removeFromParent();
+  }
+}
+
+TEST_F(ScrollView, TheViewAndItsAncestorsAreNoContainer) {
+  CCNode* container = view_->getContainer();
+  for (CCNode* refused : {static_cast<CCNode*>(view_), static_cast<CCNode*>(scene_)}) {
+    view_->setContainer(refused);
+    EXPECT_EQ(view_->getContainer(), container);
+    EXPECT_EQ(container->getParent(), view_);
+  }
+  auto* fresh = new CCScrollView();
+  ASSERT_TRUE(fresh->initWithViewSize(CCSize(8, 8), fresh));
+  ASSERT_NE(fresh->getContainer(), nullptr);
+  EXPECT_NE(fresh->getContainer(), fresh);
+  fresh->release();
+}
+
 TEST_F(ScrollView, ScriptHandlersByKind) {
   EXPECT_EQ(view_->getScriptHandler(CCScrollView::kScrollViewScroll), 0);
   view_->registerScriptHandler(5, CCScrollView::kScrollViewScroll);

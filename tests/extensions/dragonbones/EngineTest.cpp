@@ -131,9 +131,14 @@ constexpr Pixel kGreen = {0, 255, 0, 255};
 constexpr Pixel kClear = {0, 0, 0, 0};
 
 TEST_F(EngineTest, TheAtlasImageIsFoundBesideItsXml) {
-  std::unique_ptr<TextureAtlasData> data(CCDBFactory::readTextureAtlasDocument("res/hero/texture.xml"));
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(data->imagePath, "res/hero/texture.png");
+  // Climbing out of the atlas's folder is fine while the image stays in the resources.
+  for (const char* file : {"res/hero/texture.xml", "res/skin/texture.xml"}) {
+    std::unique_ptr<TextureAtlasData> data(CCDBFactory::readTextureAtlasDocument(file));
+    ASSERT_NE(data, nullptr) << file;
+    EXPECT_EQ(data->imagePath, "res/hero/texture.png") << file;
+  }
+  ASSERT_TRUE(manager()->loadData("", "res/skin/texture.xml"));
+  EXPECT_TRUE(manager()->getFactory().hasTextureAtlas("skin"));
   loadHero();
   cocos2d::CCTexture2D* loaded = cocos2d::CCTextureCache::sharedTextureCache()->textureForKey("res/hero/texture.png");
   ASSERT_NE(loaded, nullptr);

@@ -182,7 +182,7 @@ TEST_F(ContainerReading, CapInsetsOnlyWithScaleNine) {
   EXPECT_EQ(binary->getLayoutType(), ui::LAYOUT_LINEAR_HORIZONTAL);
 }
 
-TEST_F(ContainerReading, BackgroundImagesStayInsideTheFilesFolder) {
+TEST_F(ContainerReading, BackgroundImagesStayInsideTheResourceFolders) {
   const char* fixtures = std::getenv("VARNOWE_TEST_FIXTURES");
   GUIReader::shareReader()->setFilePath(std::string(fixtures != nullptr ? fixtures : ".") + "/fixtures/");
   struct Case {
@@ -192,7 +192,8 @@ TEST_F(ContainerReading, BackgroundImagesStayInsideTheFilesFolder) {
   for (auto [image, loads] : {Case{R"({"resourceType": 0, "path": "white.png"})", true},
                               {R"({"resourceType": 0, "path": ""})", false},
                               {R"({"resourceType": 2, "path": "white.png"})", false},
-                              {R"({"resourceType": 0, "path": "../fixtures/white.png"})", false},
+                              {R"({"resourceType": 0, "path": "../fixtures/white.png"})", true},
+                              {R"({"resourceType": 0, "path": "../../white.png"})", false},
                               {R"({"resourceType": 0, "path": "/etc/passwd"})", false}}) {
     ui::Layout* layout = ui::Layout::create();
     LayoutReader::shared()->readJsonOptions(layout, json(std::string(R"({"backGroundImageData": )") + image + "}"));
@@ -200,7 +201,8 @@ TEST_F(ContainerReading, BackgroundImagesStayInsideTheFilesFolder) {
   }
 
   using namespace csbtest;
-  for (auto [path, loads] : {std::pair{"white.png", true}, {"../fixtures/white.png", false}}) {
+  for (auto [path, loads] :
+       {std::pair{"white.png", true}, {"../fixtures/white.png", true}, {"../../white.png", false}}) {
     ui::Layout* layout = ui::Layout::create();
     readBinary(LayoutReader::shared(), layout,
                {object("backGroundImageData", {text("path", path), text("plist", ""), key("resourceType", 'T', "0")})});

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "WidgetImages.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "extensions/editor_files/CsbWriter.h"
 #include "extensions/studio/actions/ActionManager.h"
 #include "extensions/studio/actions/ActionObject.h"
+#include "extensions/studio/gui/Button.h"
 #include "extensions/studio/gui/Layout.h"
 #include "extensions/studio/reader/GUIReader.h"
 #include "extensions/studio/reader/ObjectFactory.h"
@@ -101,7 +103,7 @@ TEST(InterfaceClassNames, AliasesAndReaderNames) {
 }
 
 const char* const kPanel = R"({"version": "1.0.0.0", "designWidth": 0, "designHeight": 640,
-  "textures": ["../outside.plist", "/abs.plist", null],
+  "textures": ["../../outside.plist", "/abs.plist", null],
   "widgetTree": {"classname": "Panel", "options": {}, "children": [
     {"classname": "ProbeWidget", "options": {"name": "hero", "tag": 4, "actiontag": 7, "x": 5, "opacity": 256},
      "children": [{"classname": "ProbeWidget", "options": {"name": "hat"}}]},
@@ -122,7 +124,7 @@ TEST_F(InterfaceReader, JsonFileBuildsTheWidgetTree) {
   EXPECT_TRUE(reader->getFileDesignSize("ui/panel.json").equals(CCSize(64, 48)));
   EXPECT_TRUE(reader->getFileDesignSize(folder.path("ui/panel.json").c_str()).equals(CCSizeZero));
   EXPECT_NE(text.find("Read design size error!"), std::string::npos);
-  EXPECT_NE(text.find("../outside.plist"), std::string::npos);
+  EXPECT_NE(text.find("../../outside.plist"), std::string::npos);
   EXPECT_NE(text.find("/abs.plist"), std::string::npos);
   EXPECT_EQ(reader->getFilePath(), folder.path("ui") + "/");
 
@@ -230,6 +232,53 @@ TEST_F(InterfaceReader, BinaryDesignKeysAfterTheTreeAndRootsThatAreNoLayout) {
   ui::Widget* probe = GUIReader::shareReader()->widgetFromBinaryFile("ui/probe.csb");
   ASSERT_NE(probe, nullptr);
   EXPECT_TRUE(probe->getSize().equals(CCSizeZero));
+}
+
+// A name with ".." parts is refused only when it leads out of the resources:
+// ui/panel.* may name ../img/btn.png, not ../../img/btn.png.
+TEST_F(InterfaceReader, ImageNamesMayClimbWhileTheyStayInTheResources) {
+  using namespace csbtest;
+  std::filesystem::create_directories(folder.path("img"));
+  cocos2d::testing::writeSolidImage(folder, "img/btn.png", 12, 8);
+  auto jsonFile = [](const std::string& version, const std::string& panel, const std::string& button) {
+    return R"({"version": ")" + version + R"(", "designWidth": 64, "designHeight": 48, "widgetTree":
+        {"classname": "Panel", "options": {)" +
+           panel + R"(}, "children": [
+        {"classname": "Button", "options": {"name": "b", )" +
+           button + "}}]}}";
+  };
+  auto binaryFile = [](const std::string& path) {
+    const Node image = object("normalData", {text("path", path), text("plist", ""), key("resourceType", 'T', "0")});
+    const Node background =
+        object("backGroundImageData", {text("path", path), text("plist", ""), key("resourceType", 'T', "0")});
+    return write(
+               element({text("version", "1.0.0.0"), key("designWidth", 'T', "64"), key("designHeight", 'T', "48"),
+                        object("widgetTree", {text("classname", "Panel"), object("options", {background}),
+                                              array("children", {widgetNode("Button", {text("name", "b"), image})})})}))
+        .bytes;
+  };
+  for (auto [path, loads] : {std::pair{"../img/btn.png", true}, {"../../img/btn.png", false}}) {
+    const std::string name = path;
+    const std::string resource = R"({"path": ")" + name + R"(", "resourceType": 0})";
+    put("ui/panel.json", jsonFile("1.0.0.0", R"("backGroundImageData": )" + resource, R"("normalData": )" + resource));
+    put("ui/legacy.json",
+        jsonFile("0.2.4.0", R"("backGroundImage": ")" + name + R"(")", R"("normal": ")" + name + R"(")"));
+    put("ui/panel.csb", binaryFile(name));
+    for (const char* file : {"ui/panel.json", "ui/legacy.json", "ui/panel.csb"}) {
+      CapturedStdout log;
+      GUIReader* reader = GUIReader::shareReader();
+      const std::string extension = std::filesystem::path(file).extension().string();
+      auto* root = dynamic_cast<ui::Layout*>(extension == ".csb" ? reader->widgetFromBinaryFile(file)
+                                                                 : reader->widgetFromJsonFile(file));
+      ASSERT_NE(root, nullptr) << file;
+      auto* button = dynamic_cast<ui::Button*>(root->getChildByName("b"));
+      ASSERT_NE(button, nullptr) << file;
+      const CCSize expected = loads ? CCSize(12, 8) : CCSizeZero;
+      EXPECT_TRUE(button->getContentSize().equals(expected)) << file << " " << path;
+      EXPECT_TRUE(root->getBackGroundImageTextureSize().equals(expected)) << file << " " << path;
+      EXPECT_EQ(log.text().find("leaves the resource folders") != std::string::npos, !loads) << file << " " << path;
+    }
+  }
 }
 
 TEST_F(InterfaceReader, BinaryFilesThatAreNotRead) {

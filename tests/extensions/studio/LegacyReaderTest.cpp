@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "WidgetImages.h"
@@ -31,12 +32,14 @@ class LegacyReader : public cocos2d::testing::SpriteTest {
  protected:
   void SetUp() override {
     SpriteTest::SetUp();
+    searchPaths_ = std::make_unique<cocos2d::testing::SearchPathScope>(scratch_);
     box_ = writeSolidImage(scratch_, "box.png", 32, 32);
     writeSolidImage(scratch_, "bar.png", 100, 10);
     writeSolidImage(scratch_, "map.png", 480, 64);
   }
 
   void TearDown() override {
+    searchPaths_.reset();
     GUIReader::purge();
     SpriteTest::TearDown();
   }
@@ -51,6 +54,7 @@ class LegacyReader : public cocos2d::testing::SpriteTest {
   }
 
   cocos2d::testing::ScratchFolder scratch_;
+  std::unique_ptr<cocos2d::testing::SearchPathScope> searchPaths_;
   std::string box_;
 };
 

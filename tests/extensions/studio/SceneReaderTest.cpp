@@ -9,6 +9,7 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/studio/components/CCComAttribute.h"
 #include "extensions/studio/components/CCComRender.h"
+#include "extensions/studio/gui/Widget.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 #include "support/CapturedStdout.h"
 #include "support/RecordingScriptEngine.h"
@@ -221,6 +222,23 @@ TEST_F(SceneTest, SearchByTagIsDepthFirstOverTheLatestRoot) {
   EXPECT_EQ(reader()->createNodeWithSceneFile("absent.json"), nullptr);
   EXPECT_NE(log.text().find("absent.json"), std::string::npos);
   EXPECT_EQ(reader()->getNodeByTag(11), nullptr);
+}
+
+// The search walks real children only: a widget's child array that a script
+// made hold the widget itself (or anything else) neither loops nor misleads it.
+TEST_F(SceneTest, SearchByTagWalksOnlyRealChildren) {
+  put("scene.json", kTaggedScene);
+  CCNode* root = reader()->createNodeWithSceneFile("scene.json");
+  ASSERT_NE(root, nullptr);
+  ui::Widget* widget = ui::Widget::create();
+  widget->setTag(3);
+  root->addChild(widget);
+  widget->getChildren()->addObject(widget);
+  widget->getChildren()->addObject(CCArray::create());
+  widget->getChildren()->addObject(root);
+  EXPECT_EQ(reader()->getNodeByTag(3), widget);
+  EXPECT_EQ(reader()->getNodeByTag(12), nullptr);
+  widget->getChildren()->removeAllObjects();
 }
 
 TEST_F(SceneTest, FilesThatHoldNoSceneGiveNullAndALogLine) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <memory>
 #include <string>
 
 #include "WidgetImages.h"
@@ -45,6 +46,7 @@ class TextAndBarReaders : public cocos2d::testing::SpriteTest {
  protected:
   void SetUp() override {
     SpriteTest::SetUp();
+    searchPaths_ = std::make_unique<cocos2d::testing::SearchPathScope>(scratch_);
     GUIReader::shareReader()->setFilePath(scratch_.path(""));
     writeSolidImage(scratch_, "bar.png", 100, 10);
     writeSolidImage(scratch_, "page.png", 16, 16);
@@ -52,6 +54,7 @@ class TextAndBarReaders : public cocos2d::testing::SpriteTest {
   }
 
   void TearDown() override {
+    searchPaths_.reset();
     GUIReader::purge();
     CCLabelBMFont::purgeCachedData();
     SpriteTest::TearDown();
@@ -77,6 +80,7 @@ class TextAndBarReaders : public cocos2d::testing::SpriteTest {
   }
 
   cocos2d::testing::ScratchFolder scratch_;
+  std::unique_ptr<cocos2d::testing::SearchPathScope> searchPaths_;
   std::list<rapidjson::Document> documents_;
   std::list<csbtest::File> files_;
   std::list<CsbDocument> binaries_;

@@ -4,7 +4,9 @@
 // size themselves from their images.
 
 #include <string>
+#include <vector>
 
+#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "support/ScratchFolder.h"
 
@@ -32,5 +34,20 @@ inline std::string writeSolidImage(const ScratchFolder& folder, const std::strin
   EXPECT_TRUE(image.saveToFile(path.c_str(), false));
   return path;
 }
+
+// The scratch folder as the one search path, so that the names interface
+// files hold resolve inside the resource folders as they do in a game.
+class SearchPathScope {
+ public:
+  explicit SearchPathScope(const ScratchFolder& folder) : saved_(CCFileUtils::sharedFileUtils()->getSearchPaths()) {
+    CCFileUtils::sharedFileUtils()->setSearchPaths({folder.path("")});
+  }
+  ~SearchPathScope() { CCFileUtils::sharedFileUtils()->setSearchPaths(saved_); }
+  SearchPathScope(const SearchPathScope&) = delete;
+  SearchPathScope& operator=(const SearchPathScope&) = delete;
+
+ private:
+  std::vector<std::string> saved_;
+};
 
 }  // namespace cocos2d::testing

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <memory>
 #include <string>
 
 #include "WidgetImages.h"
@@ -33,12 +34,14 @@ class OptionReaders : public cocos2d::testing::SpriteTest {
  protected:
   void SetUp() override {
     SpriteTest::SetUp();
+    searchPaths_ = std::make_unique<cocos2d::testing::SearchPathScope>(scratch_);
     GUIReader::shareReader()->setFilePath(scratch_.path(""));
     writeSolidImage(scratch_, "box.png", 32, 32);
     writeSolidImage(scratch_, "wide.png", 64, 32);
   }
 
   void TearDown() override {
+    searchPaths_.reset();
     GUIReader::purge();
     SpriteTest::TearDown();
   }
@@ -64,6 +67,7 @@ class OptionReaders : public cocos2d::testing::SpriteTest {
   }
 
   cocos2d::testing::ScratchFolder scratch_;
+  std::unique_ptr<cocos2d::testing::SearchPathScope> searchPaths_;
   std::list<rapidjson::Document> documents_;
   std::list<csbtest::File> files_;
   std::list<CsbDocument> binaries_;

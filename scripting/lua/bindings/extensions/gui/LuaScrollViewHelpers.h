@@ -71,17 +71,22 @@ inline void setContainer(CCScrollView* self, CCNode* container) {
 }
 inline int getDirection(CCScrollView* self) { return ready(self, "getDirection")->getDirection(); }
 inline void setDirection(CCScrollView* self, int direction) { ready(self, "setDirection")->setDirection(direction); }
+// A nil touch is no touch: the view is not told of it.
 inline bool ccTouchBegan(CCScrollView* self, CCTouch* touch, CCEvent* event) {
-  return ready(self, "ccTouchBegan")->ccTouchBegan(touch, event);
+  CCScrollView* view = ready(self, "ccTouchBegan");
+  return touch != nullptr && view->ccTouchBegan(touch, event);
 }
 inline void ccTouchMoved(CCScrollView* self, CCTouch* touch, CCEvent* event) {
-  ready(self, "ccTouchMoved")->ccTouchMoved(touch, event);
+  CCScrollView* view = ready(self, "ccTouchMoved");
+  if (touch != nullptr) view->ccTouchMoved(touch, event);
 }
 inline void ccTouchEnded(CCScrollView* self, CCTouch* touch, CCEvent* event) {
-  ready(self, "ccTouchEnded")->ccTouchEnded(touch, event);
+  CCScrollView* view = ready(self, "ccTouchEnded");
+  if (touch != nullptr) view->ccTouchEnded(touch, event);
 }
 inline void ccTouchCancelled(CCScrollView* self, CCTouch* touch, CCEvent* event) {
-  ready(self, "ccTouchCancelled")->ccTouchCancelled(touch, event);
+  CCScrollView* view = ready(self, "ccTouchCancelled");
+  if (touch != nullptr) view->ccTouchCancelled(touch, event);
 }
 inline void setContentSize(CCScrollView* self, CCSize size) { ready(self, "setContentSize")->setContentSize(size); }
 // A live view of the container's size: it keeps the container, not the

@@ -1,8 +1,13 @@
 #pragma once
 
 // What the generated studio units need beyond the common binding support:
-// the ranges of the widget enumerations their functions take, so that a
-// number outside an enumeration is refused rather than handed to a widget.
+// the ranges of the widget enumerations their functions take. A widget stores
+// whatever number it is given for these (one it does not know is only stored
+// and read back; what it does with it is the widget's documented default), so
+// every int passes, as for an int parameter.
+
+#include <climits>
+#include <type_traits>
 
 #include "extensions/studio/gui/Layout.h"
 #include "extensions/studio/gui/LayoutParameter.h"
@@ -14,27 +19,30 @@
 
 namespace cocos2d {
 
-#define VARNOWE_LUA_STUDIO_ENUM_RANGE(E, first, last) \
-  template <>                                         \
-  struct LuaEnumRange<ui::E> {                        \
-    static constexpr int kFirst = first;              \
-    static constexpr int kLast = last;                \
-    static constexpr const char* kName = #E;          \
+// Each of these enumerations has int as its underlying type, so every int is
+// one of its values.
+#define VARNOWE_LUA_STUDIO_STORED_ENUM(E)                                  \
+  template <>                                                              \
+  struct LuaEnumRange<ui::E> {                                             \
+    static_assert(std::is_same_v<std::underlying_type_t<ui::E>, int>, #E); \
+    static constexpr int kFirst = INT_MIN;                                 \
+    static constexpr int kLast = INT_MAX;                                  \
+    static constexpr const char* kName = #E;                               \
   }
 
-VARNOWE_LUA_STUDIO_ENUM_RANGE(BrightStyle, ui::BRIGHT_NONE, ui::BRIGHT_HIGHLIGHT);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(TextureResType, ui::UI_TEX_TYPE_LOCAL, ui::UI_TEX_TYPE_PLIST);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(SizeType, ui::SIZE_ABSOLUTE, ui::SIZE_PERCENT);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(PositionType, ui::POSITION_ABSOLUTE, ui::POSITION_PERCENT);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(LayoutBackGroundColorType, ui::LAYOUT_COLOR_NONE, ui::LAYOUT_COLOR_GRADIENT);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(LayoutType, ui::LAYOUT_ABSOLUTE, ui::LAYOUT_RELATIVE);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(LayoutClippingType, ui::LAYOUT_CLIPPING_STENCIL, ui::LAYOUT_CLIPPING_SCISSOR);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(SCROLLVIEW_DIR, ui::SCROLLVIEW_DIR_NONE, ui::SCROLLVIEW_DIR_BOTH);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(ListViewGravity, ui::LISTVIEW_GRAVITY_LEFT, ui::LISTVIEW_GRAVITY_CENTER_VERTICAL);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(LinearGravity, ui::LINEAR_GRAVITY_NONE, ui::LINEAR_GRAVITY_CENTER_HORIZONTAL);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(LoadingBarType, ui::LoadingBarTypeLeft, ui::LoadingBarTypeRight);
-VARNOWE_LUA_STUDIO_ENUM_RANGE(RelativeAlign, ui::RELATIVE_ALIGN_NONE, ui::RELATIVE_LOCATION_BELOW_RIGHTALIGN);
+VARNOWE_LUA_STUDIO_STORED_ENUM(BrightStyle);
+VARNOWE_LUA_STUDIO_STORED_ENUM(TextureResType);
+VARNOWE_LUA_STUDIO_STORED_ENUM(SizeType);
+VARNOWE_LUA_STUDIO_STORED_ENUM(PositionType);
+VARNOWE_LUA_STUDIO_STORED_ENUM(LayoutBackGroundColorType);
+VARNOWE_LUA_STUDIO_STORED_ENUM(LayoutType);
+VARNOWE_LUA_STUDIO_STORED_ENUM(LayoutClippingType);
+VARNOWE_LUA_STUDIO_STORED_ENUM(SCROLLVIEW_DIR);
+VARNOWE_LUA_STUDIO_STORED_ENUM(ListViewGravity);
+VARNOWE_LUA_STUDIO_STORED_ENUM(LinearGravity);
+VARNOWE_LUA_STUDIO_STORED_ENUM(LoadingBarType);
+VARNOWE_LUA_STUDIO_STORED_ENUM(RelativeAlign);
 
-#undef VARNOWE_LUA_STUDIO_ENUM_RANGE
+#undef VARNOWE_LUA_STUDIO_STORED_ENUM
 
 }  // namespace cocos2d

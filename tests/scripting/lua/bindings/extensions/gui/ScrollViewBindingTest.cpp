@@ -119,6 +119,18 @@ TEST_F(ScrollViewBinding, UninitialisedViewsRefuseEveryCallButTheInitialiser) {
   run("t:delete() s:delete()");
 }
 
+TEST_F(ScrollViewBinding, ANilTouchIsNoTouch) {
+  run("s = CCScrollView:create() t = CCTableView:new_local() t:initWithViewSize(CCSize(50, 40))");
+  for (const char* view : {"s", "t"}) {
+    const std::string v = view;
+    EXPECT_EQ(eval(v + ":ccTouchBegan(nil, nil)"), "false") << view;
+    EXPECT_EQ(
+        errorOf(v + ":ccTouchMoved(nil, nil) " + v + ":ccTouchEnded(nil, nil) " + v + ":ccTouchCancelled(nil, nil)"),
+        "<no error>")
+        << view;
+  }
+}
+
 TEST_F(ScrollViewBinding, DeleteGivesBackOnlyTheScriptsReference) {
   CCScene* scene = CCScene::create();
   luaPushEngineObject(L, scene, "CCScene");

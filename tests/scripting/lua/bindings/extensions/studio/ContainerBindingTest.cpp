@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/CapturedStdout.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
 namespace cocos2d::testing {
@@ -22,7 +23,6 @@ TEST_F(ContainerBinding, LayoutBackgroundsAndTheirOverloads) {
   EXPECT_EQ(eval("l:getBackGroundColorOpacity() .. ',' .. v.x"), "0,1");
   run("l:setLayoutType(LAYOUT_RELATIVE) l:setClippingType(LAYOUT_CLIPPING_SCISSOR)");
   EXPECT_EQ(eval("l:getLayoutType() .. l:getClippingType()"), "31");
-  EXPECT_NE(errorOf("l:setLayoutType(4)").find("not a value of LayoutType"), std::string::npos);
   run("l:setBackGroundImage(nil) l:setBackGroundImage('')");
   EXPECT_EQ(eval("l:getBackGroundImageTextureSize().width"), "0");
 }
@@ -78,6 +78,41 @@ TEST_F(ContainerBinding, PagesByIndex) {
   EXPECT_EQ(eval("tolua.type(p:getPage(2))"), "Layout");
   run("p:addPage(nil) p:insertPage(nil, 0) p:removePage(nil) p:addWidgetToPage(nil, 0, true)");
   EXPECT_EQ(number("p:getPages():count()"), 3);
+}
+
+// getItems and getPages hand out the views' own arrays: what a script puts
+// there that is no item or page is passed over.
+TEST_F(ContainerBinding, StrangersInTheItemAndPageArraysArePassedOver) {
+  run("l = ListView:create() l:setSize(CCSize(20, 40)) a = Widget:create() a:setSize(CCSize(10, 10))");
+  run("l:pushBackCustomItem(a) l:getItems():addObject(CCNode:create()) l:getItems():addObject(CCArray:create())");
+  run("l:refreshView() l:sortAllChildren() copy = l:clone()");
+  EXPECT_EQ(eval("l:getItem(0) == a and l:getItem(1) == nil and l:getItem(2) == nil"), "true");
+  EXPECT_EQ(number("copy:getItems():count()"), 1);
+  run("l:removeLastItem() l:removeItem(1) l:removeItem(0)");
+  EXPECT_EQ(number("l:getItems():count()"), 2);
+
+  run("p = PageView:create() p:setSize(CCSize(40, 40)) first = Layout:create() last = Layout:create()");
+  run("p:addPage(first) p:addPage(last) p:getPages():addObject(CCNode:create()) p:getPages():addObject(p)");
+  run("p:setSize(CCSize(50, 50)) copy = p:clone()");
+  EXPECT_EQ(eval("p:getPage(2) == nil and p:getPage(3) == nil and p:getPage(0) == first"), "true");
+  EXPECT_EQ(number("copy:getPages():count()"), 2);
+  run("p:getPages():removeObject(p)");  // the script's own cycle
+  // A page taken out of the array and then out of the view must not stay the end page.
+  run("p:getPages():removeObject(last) last:removeFromParent() last = nil collectgarbage('collect')");
+  run("p:scrollToPage(0) p:update(1) p:scrollToPage(1) p:update(1)");
+  EXPECT_EQ(number("p:getCurPageIndex()"), 0);
+}
+
+TEST_F(ContainerBinding, AViewIsNoItemOrPageOfItselfOrOfItsOwnContent) {
+  run("root = Layout:create() l = ListView:create() p = PageView:create() root:addChild(l) l:pushBackCustomItem(p)");
+  CapturedStdout log;
+  run("l:pushBackCustomItem(l) l:insertCustomItem(root, 0) l:setItemModel(root) l:pushBackDefaultItem()");
+  run("q = PageView:create() q:addPage(q) q:insertPage(q, 0) p:addPage(root) l:refreshView() q:setSize(CCSize(8, 8))");
+  EXPECT_EQ(eval("l:getItems():count() .. ',' .. p:getPages():count() .. ',' .. q:getPages():count()"), "1,0,0");
+  EXPECT_NE(log.text().find("cannot be an item of itself"), std::string::npos);
+  EXPECT_NE(log.text().find("cannot be its own item model"), std::string::npos);
+  EXPECT_NE(log.text().find("cannot be a page of itself"), std::string::npos);
+  EXPECT_EQ(eval("p:getParent() == l:getInnerContainer() and l:getParent() == root"), "true");
 }
 
 TEST_F(ContainerBinding, ViewsNeverInitialisedDoNothing) {

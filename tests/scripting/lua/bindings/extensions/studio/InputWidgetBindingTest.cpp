@@ -35,7 +35,6 @@ TEST_F(InputWidgetBinding, PercentagesAreTruncatedAndKeptInRange) {
   }
   run("bar:setDirection(LoadingBarTypeRight)");
   EXPECT_EQ(number("bar:getDirection()"), 1);
-  EXPECT_NE(errorOf("bar:setDirection(2)").find("not a value of LoadingBarType"), std::string::npos);
   EXPECT_EQ(eval("bar:getDescription() .. ' ' .. slider:getDescription()"), "LoadingBar Slider");
 }
 
@@ -77,6 +76,8 @@ TEST_F(InputWidgetBinding, ATextFieldWithoutItsLabelDoesNothing) {
   }
   EXPECT_EQ(eval("t:getStringValue()"), "nil");
   EXPECT_EQ(eval("t:getContentSize().width .. ',' .. t:getMaxLength()"), "0,0");
+  EXPECT_EQ(eval("t:clone():getStringValue() .. ',' .. TextField:new_local():clone():getMaxLength()"), ",0")
+      << "a copy of a field without its label has one of its own, empty";
   run("t:delete() s = Slider:new_local() s:setPercent(30) b = LoadingBar:new_local() b:loadTexture(nil)");
   EXPECT_EQ(number("s:getPercent()"), 30);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/CCBone.h"
@@ -255,6 +256,17 @@ TEST_F(StudioModule, ScrollInterfaceIsASeparateReadOnlyValue) {
   EXPECT_EQ(errorOf("s.__UIScrollInterface__ = i"), "read-only variable '__UIScrollInterface__'");
   EXPECT_EQ(errorOf("ListView:create().__UIScrollInterface__ = 1"), "read-only variable '__UIScrollInterface__'");
   EXPECT_EQ(eval("tolua.type(s.__UIScrollInterface__)"), "UIScrollInterface");
+}
+
+TEST_F(StudioModule, TouchGroupThatOnlyTheDispatcherHoldsLeavesSafely) {
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  run("g = TouchGroup:create() g:onEnter()");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  run("g:onExit()");
+  EXPECT_NE(errorOf("g:getRootWidget()").find("invalid 'self'"), std::string::npos) << "released by its last holder";
+  run("h = TouchGroup:new_local() h:init() h:init() h:onEnter() h:onExit() h:onEnter() h:onExit()");
+  EXPECT_EQ(eval("tolua.type(h:getRootWidget())"), "Widget");
+  EXPECT_EQ(eval("h:getRootWidget():getParent() == h"), "true");
 }
 
 TEST_F(StudioModule, TouchGroupWithoutInitHasNoRootAndDoesNothing) {
