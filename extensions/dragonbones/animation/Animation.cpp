@@ -19,12 +19,11 @@ const std::string Animation::SAME_GROUP = "sameGroup";
 const std::string Animation::SAME_LAYER_AND_GROUP = "sameLayerAndGroup";
 const std::string Animation::ALL = "all";
 
-Animation::Animation(Armature* owner) : armature(owner) {}
+Animation::Animation(Armature* owner) { armature = owner; }
 
 Animation::~Animation() { dispose(); }
 
 void Animation::dispose() {
-  if (armature == nullptr) return;
   playing = false;
   for (size_t l = layers.size(); l-- > 0;) {
     for (size_t s = layers[l].size(); s-- > 0;) {

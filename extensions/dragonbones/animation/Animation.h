@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "extensions/dragonbones/core/DBLink.h"
+
 namespace dragonBones {
 
 class AnimationData;
@@ -72,7 +74,9 @@ class Animation {
   // Reused every tick; a nested tick (from a listener) steps with its own list.
   std::vector<AnimationState*> stepScratch;
   bool steppingStates = false;
-  Armature* armature;
+  // Null once the armature is gone (a script may make an animation for an
+  // armature it lets go of first).
+  Link<Armature> armature;
   bool active = false;
   AnimationState* lastAnimationState = nullptr;
   std::vector<std::string> animationList;

@@ -29,6 +29,7 @@ struct AnimationStatePool {
 };
 
 AnimationState::~AnimationState() {
+  links.breakAll();
   clearAll();
   // Script handles on a freed state hold nothing from now on.
   if (Object::destroyListener != nullptr) Object::destroyListener(this);
@@ -66,9 +67,17 @@ void AnimationState::clearAll() {
   clip = nullptr;
   currentFrame = nullptr;
   mixingTransforms.clear();
+  returnTimelineStates();
+}
+
+void AnimationState::returnTimelineStates() {
   for (auto& entry : timelineStates) TimelineState::returnObject(entry.second);
   timelineStates.clear();
 }
+
+// The timeline states point into the clip and at the armature's bones, and
+// the current frame into the clip.
+void AnimationState::linkBroken() { clearAll(); }
 
 void AnimationState::setCurrentTime(float value) { currentTime = (value < 0.0f || isNaN(value)) ? 0.0f : value; }
 
@@ -81,6 +90,14 @@ void AnimationState::setTimeScale(float value) {
 
 void AnimationState::fadeIn(Armature* owner, AnimationData* data, float fadeIn, float scale, int requestedLoop,
                             unsigned int layerIndex, bool displayControl, bool pauseBeforeFadeInComplete) {
+  // Timeline states of an earlier fade-in point into that clip, which this
+  // state no longer follows.
+  returnTimelineStates();
+  if (data == nullptr) {
+    cocos2d::CCLog("dragonBones: animation state fade-in without a clip; nothing plays");
+    clearAll();
+    return;
+  }
   armature = owner;
   clip = data;
   name = data->name;

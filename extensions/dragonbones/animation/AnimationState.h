@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "extensions/dragonbones/core/DBLink.h"
+
 namespace dragonBones {
 
 class AnimationData;
@@ -15,8 +17,10 @@ class Animation;
 
 // One clip playing on a layer: its fade, loops, events and one timeline state
 // per animated bone. Recycled through a process-wide pool; a state is in the
-// layers of one animation at most, and is never pooled while it is.
-class AnimationState {
+// layers of one animation at most, and is never pooled while it is. A state
+// whose armature or clip goes forgets both, and its timeline states, and
+// does nothing from then on.
+class AnimationState final : private LinkWatcher {
  public:
   static AnimationState* borrowObject();
   // A state an animation still plays is refused with a log line.
@@ -27,6 +31,7 @@ class AnimationState {
   void clearAll();
 
   AnimationData* getClip() const { return clip; }
+  Armature* getArmature() const { return armature; }
   const std::string& getName() const { return name; }
   const std::string& getGroup() const { return group; }
   int getLoopCount() const { return loopCount; }
@@ -70,6 +75,8 @@ class AnimationState {
   void addTimelineState(const std::string& timelineName);
   void removeTimelineState(const std::string& timelineName);
 
+  LinkTargets& linkTargets() { return links; }
+
   std::string group;
   float weight = 0.0f;
   bool tweening = false;
@@ -79,6 +86,8 @@ class AnimationState {
   AnimationState() = default;
   ~AnimationState();
 
+  void linkBroken() override;
+  void returnTimelineStates();
   void addTimelineState(const std::string& timelineName, Bone* bone);
 
   void raise(const std::string& type);
@@ -86,7 +95,7 @@ class AnimationState {
 
   std::map<std::string, TimelineState*> timelineStates;
   float fadeWeight = 0.0f;
-  Armature* armature = nullptr;
+  Link<Armature> armature{this};
   Frame* currentFrame = nullptr;
   size_t currentFrameIndex = 0;
   float currentFramePosition = 0.0f;
@@ -101,7 +110,7 @@ class AnimationState {
   bool fadeOutPending = false;
   int fadeInHold = 0;
   std::string name;
-  AnimationData* clip = nullptr;
+  Link<AnimationData> clip{this};
   int loopCount = 0;
   int loop = 0;
   unsigned int layer = 0;
@@ -115,6 +124,7 @@ class AnimationState {
   const Animation* holder = nullptr;
   // In the pool's idle list: a state is listed there once.
   bool inPool = false;
+  LinkTargets links;
 
   friend class Animation;
   friend struct AnimationStatePool;

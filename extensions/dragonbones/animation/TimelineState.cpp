@@ -114,6 +114,7 @@ void TimelineState::fadeOut() {
 }
 
 void TimelineState::update(float progress) {
+  if (bone == nullptr) return;
   if (updateMode == -1) {
     updateMode = 0;
     if (animationState->getUseTimelineOrigin()) {

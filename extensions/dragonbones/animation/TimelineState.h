@@ -42,7 +42,8 @@ class TimelineState {
 
   int updateMode = 0;
   AnimationState* animationState = nullptr;
-  Bone* bone = nullptr;
+  // Null once the bone is gone: the state then plays nothing.
+  Link<Bone> bone;
   TransformTimeline* timeline = nullptr;
   TransformFrame* currentFrame = nullptr;
   size_t currentFrameIndex = 0;

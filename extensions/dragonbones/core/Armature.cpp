@@ -16,7 +16,12 @@
 
 namespace dragonBones {
 
-Armature::Armature(Object* display) : display(display), animation(new Animation(this)) {}
+Armature::Armature(Object* container) : display(container), animation(new Animation(this)) {
+  if (display != nullptr && !display->adopt(this)) {
+    cocos2d::CCLog("dragonBones: the display container belongs to another armature or a slot; the armature has none");
+    display = nullptr;
+  }
+}
 
 Armature::~Armature() { dispose(); }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "extensions/dragonbones/core/DBLink.h"
+
 namespace dragonBones {
 
 // Skeleton space: angles in radians, y pointing down.
@@ -49,9 +51,31 @@ class Object {
   // none listens.
   static inline void (*destroyListener)(void* address) = nullptr;
 
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
   virtual ~Object() {
+    links.breakAll();
     if (destroyListener != nullptr) destroyListener(this);
   }
+
+  LinkTargets& linkTargets() { return links; }
+
+  // Whoever deletes the object: a slot its displays, an armature its display
+  // container, a node its armature; null while a script or nobody does.
+  const void* getOwner() const { return owner; }
+  // Whether newOwner may delete the object from now on: one that nobody, or
+  // newOwner already, owns may be taken; one that another owner deletes may
+  // not (it would be deleted twice).
+  bool adopt(const void* newOwner) {
+    if (owner != nullptr && owner != newOwner) return false;
+    owner = newOwner;
+    return true;
+  }
+
+ private:
+  LinkTargets links;
+  const void* owner = nullptr;
 };
 
 class IAnimatable : public Object {

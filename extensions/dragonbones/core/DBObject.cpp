@@ -10,6 +10,7 @@ namespace dragonBones {
 DBObject::DBObject() { tween.scaleX = tween.scaleY = 0.0f; }
 
 DBObject::~DBObject() {
+  links.breakAll();
   leaveParent();
   if (listedIn != nullptr) listedIn->removeDBObject(this);
   if (Object::destroyListener != nullptr) Object::destroyListener(this);

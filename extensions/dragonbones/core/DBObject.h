@@ -27,6 +27,7 @@ class DBObject {
   virtual void update();
 
   Bone* getParent() const { return parent; }
+  LinkTargets& linkTargets() { return links; }
   const AffineMatrix& getGlobalMatrix() const { return globalMatrix; }
 
   std::string name;
@@ -58,6 +59,7 @@ class DBObject {
   // The armature whose bone or slot list holds the object: the list holds an
   // object once, and an object that dies leaves it.
   Armature* listedIn = nullptr;
+  LinkTargets links;
 };
 
 }  // namespace dragonBones

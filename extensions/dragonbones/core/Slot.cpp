@@ -1,5 +1,6 @@
 #include "extensions/dragonbones/core/Slot.h"
 
+#include "cocos2dx/base/CCLog.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/animation/AnimationState.h"
 #include "extensions/dragonbones/core/Armature.h"
@@ -42,6 +43,7 @@ Armature* Slot::getChildArmature() const {
 
 void Slot::setDisplayValue(Object* display) {
   if (displayIndex < 0 || static_cast<size_t>(displayIndex) >= displayList.size()) return;
+  if (!mayTake(display)) return;
   Object*& entry = displayList[static_cast<size_t>(displayIndex)];
   // The slot owns its displays: the one replaced goes, unless it is shown again.
   if (entry != display) {
@@ -56,6 +58,11 @@ void Slot::setDisplayValue(Object* display) {
 
 void Slot::setChildArmature(Armature* childArmature) {
   if (displayIndex < 0 || static_cast<size_t>(displayIndex) >= displayList.size()) return;
+  if (childArmature != nullptr && childArmature == armature) {
+    cocos2d::CCLog("dragonBones: slot \"%s\" cannot show the armature it belongs to", name.c_str());
+    return;
+  }
+  if (!mayTake(childArmature)) return;
   Object*& entry = displayList[static_cast<size_t>(displayIndex)];
   Object* previous = entry;
   entry = childArmature;
@@ -81,7 +88,27 @@ void Slot::setDisplay(Object* display) {
   }
 }
 
+bool Slot::mayTake(Object* display) {
+  if (display == nullptr) return true;
+  const size_t current = static_cast<size_t>(displayIndex);
+  for (size_t i = 0; i < displayList.size(); ++i) {
+    if (i != current && displayList[i] == display) {
+      cocos2d::CCLog("dragonBones: slot \"%s\" shows that display at another index already; not taken", name.c_str());
+      return false;
+    }
+  }
+  if (!display->adopt(this)) {
+    cocos2d::CCLog("dragonBones: slot \"%s\": the display belongs to another slot, armature or node; not taken",
+                   name.c_str());
+    return false;
+  }
+  return true;
+}
+
 void Slot::setDisplayList(const std::vector<Object*>& list) {
+  for (Object* display : list) {
+    if (display != nullptr) display->adopt(this);
+  }
   displayList = list;
   if (displayIndex >= 0) {
     const int index = displayIndex;
@@ -177,6 +204,7 @@ void Slot::dispose() {
   delete bridge;
   bridge = nullptr;
   displayDataList.clear();
+  heldData.reset();
 }
 
 void Slot::update() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extensions/dragonbones/core/DBObject.h"
@@ -25,6 +27,8 @@ class Slot : public DBObject {
   // The selected display; a child armature answers its container.
   Object* getDisplay() const;
   Armature* getChildArmature() const;
+  // Both take over the object, unless another owner deletes it already or the
+  // slot lists it at another index; the one replaced is deleted.
   void setDisplayValue(Object* display);
   void setChildArmature(Armature* childArmature);
   void setDisplayList(const std::vector<Object*>& list);
@@ -41,6 +45,10 @@ class Slot : public DBObject {
   void update() override;
 
   IDisplayBridge* getBridge() const { return bridge; }
+  // The skeleton data its display records belong to, kept alive with the
+  // slot: a script may move the slot to another armature and let the one
+  // built with it go.
+  void holdData(std::shared_ptr<const void> data) { heldData = std::move(data); }
   bool isOnStage() const { return onStage; }
   bool isHidden() const { return hidden; }
   int getDisplayIndex() const { return displayIndex; }
@@ -51,6 +59,10 @@ class Slot : public DBObject {
   float tweenZOrder = 0.0f;
 
  private:
+  // Whether the slot may own display from now on (and delete it): not one it
+  // lists at another index, nor one another owner deletes; logs a refusal.
+  bool mayTake(Object* display);
+
   IDisplayBridge* bridge;
   bool onStage = false;
   bool hidden = false;
@@ -58,6 +70,7 @@ class Slot : public DBObject {
   int displayIndex = -1;
   std::string blendMode = "normal";
   std::vector<Object*> displayList;
+  std::shared_ptr<const void> heldData;
 };
 
 }  // namespace dragonBones

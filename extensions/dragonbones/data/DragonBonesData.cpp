@@ -41,7 +41,12 @@ void TransformFrame::dispose() {
   color = nullptr;
 }
 
-Timeline::~Timeline() { Timeline::dispose(); }
+Timeline::~Timeline() {
+  links.breakAll();
+  Timeline::dispose();
+  // Script handles on a freed clip or timeline hold nothing from now on.
+  if (Object::destroyListener != nullptr) Object::destroyListener(this);
+}
 
 void Timeline::dispose() {
   for (Frame* frame : frameList) {
@@ -66,10 +71,11 @@ TransformTimeline* TransformTimeline::getHideTimeline() {
 AnimationData::~AnimationData() { AnimationData::dispose(); }
 
 void AnimationData::dispose() {
+  // The states that play the clip point at its frames and timelines.
+  linkTargets().breakAll();
   Timeline::dispose();
-  TransformTimeline* hide = TransformTimeline::getHideTimeline();
   for (auto& entry : timelines) {
-    if (entry.second != nullptr && entry.second != hide) {
+    if (entry.second != nullptr && entry.second->holder == this) {
       entry.second->dispose();
       delete entry.second;
     }
@@ -84,8 +90,9 @@ TransformTimeline* AnimationData::getTimeline(const std::string& timelineName) c
 
 void AnimationData::addTimeline(TransformTimeline* timeline, const std::string& timelineName) {
   TransformTimeline*& slot = timelines[timelineName];
-  if (slot != nullptr && slot != timeline && slot != TransformTimeline::getHideTimeline()) delete slot;
+  if (slot != nullptr && slot != timeline && slot->holder == this) delete slot;
   slot = timeline;
+  if (timeline != nullptr && timeline != TransformTimeline::getHideTimeline()) timeline->holder = this;
 }
 
 void AnimationData::setFadeInTime(float time) { fadeInTime = isNaN(time) ? 0.0f : time; }

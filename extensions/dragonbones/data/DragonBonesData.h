@@ -14,6 +14,8 @@
 
 namespace dragonBones {
 
+class AnimationData;
+
 // Nine floats in file order; the spare component is never used.
 struct ColorTransform {
   float alphaMultiplier = 0.0f;
@@ -99,12 +101,22 @@ class TransformFrame : public Frame {
 
 class Timeline {
  public:
+  Timeline() = default;
+  Timeline(const Timeline&) = delete;
+  Timeline& operator=(const Timeline&) = delete;
   virtual ~Timeline();
   virtual void dispose();
+
+  // The animation states that play the clip: they let go of it when it is
+  // disposed or goes.
+  LinkTargets& linkTargets() { return links; }
 
   std::vector<Frame*> frameList;
   float duration = 0.0f;
   float scale = 1.0f;
+
+ private:
+  LinkTargets links;
 };
 
 class TransformTimeline : public Timeline {
@@ -116,6 +128,9 @@ class TransformTimeline : public Timeline {
   // animate; never disposed with a clip.
   static TransformTimeline* getHideTimeline();
 
+  // The clip that deletes the timeline; none for the hide timeline and for
+  // one a script took out of its clip.
+  const AnimationData* holder = nullptr;
   bool transformed = false;
   DBTransform restTransform;
   Point restPivot;

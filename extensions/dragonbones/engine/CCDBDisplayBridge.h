@@ -7,7 +7,8 @@ namespace dragonBones {
 class CCDBNode;
 
 // Shows a slot's display through an engine node. The slot owns the display
-// objects; the bridge only points at the current one.
+// objects; the bridge only points at the current one, which a script may
+// also have given it and freed first: the bridge then shows nothing.
 class CCDBDisplayBridge : public IDisplayBridge {
  public:
   // The next z-order that addDisplay(container, -1) gives: starts at 0 and
@@ -28,8 +29,8 @@ class CCDBDisplayBridge : public IDisplayBridge {
   void removeDisplay() override;
 
  private:
-  Object* display = nullptr;
-  CCDBNode* node = nullptr;
+  Link<Object> display;
+  Link<CCDBNode> node;
 };
 
 }  // namespace dragonBones

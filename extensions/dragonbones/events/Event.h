@@ -2,11 +2,14 @@
 
 // Events an armature raises. Each is made with new, handed to a dispatcher
 // and released by it after the listeners ran; a script that kept a handle
-// finds it invalid afterwards.
+// finds it invalid afterwards. The bone, armature and state an event names
+// may go before it does (a listener of an earlier event, a script): those
+// fields read null then.
 
 #include <string>
 
 #include "cocos2dx/base/CCObject.h"
+#include "extensions/dragonbones/core/DBLink.h"
 
 namespace dragonBones {
 
@@ -38,7 +41,7 @@ class AnimationEvent : public Event {
   // The name of the state, or "" without one.
   std::string getMovementID() const;
 
-  AnimationState* animationState = nullptr;
+  Link<AnimationState> animationState;
   // Never set by the runtime.
   void* reserved = nullptr;
 };
@@ -59,10 +62,10 @@ class FrameEvent : public Event {
   explicit FrameEvent(const std::string& type) : Event(type) {}
 
   std::string frameLabel;
-  Bone* bone = nullptr;
+  Link<Bone> bone;
   // Never filled by the runtime.
-  Armature* armature = nullptr;
-  AnimationState* animationState = nullptr;
+  Link<Armature> armature;
+  Link<AnimationState> animationState;
 };
 
 class SoundEvent : public Event {
@@ -71,8 +74,8 @@ class SoundEvent : public Event {
 
   explicit SoundEvent(const std::string& type) : Event(type) {}
 
-  Armature* armature = nullptr;
-  AnimationState* animationState = nullptr;
+  Link<Armature> armature;
+  Link<AnimationState> animationState;
   std::string sound;
 };
 

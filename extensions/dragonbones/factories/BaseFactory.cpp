@@ -181,6 +181,7 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
       slot->setBlendMode(slotData->blendMode);
       slot->originZOrder = slotData->zOrder;
       slot->displayDataList = slotData->displayDataList;
+      slot->holdData(registered->second);
 
       std::vector<Object*> displays(slotData->displayDataList.size(), nullptr);
       for (size_t k = displays.size(); k-- > 0;) {

@@ -35,6 +35,12 @@ void releaseHandler(int handler) {
 }  // namespace
 
 CCDragonBones* CCDragonBones::create(Armature* armature) {
+  // One that a slot or another node deletes stays where it is.
+  if (armature != nullptr && armature->getOwner() != nullptr) {
+    cocos2d::CCLog("dragonBones: armature \"%s\" belongs to a slot or another node; no node made",
+                   armature->name.c_str());
+    return nullptr;
+  }
   auto* node = new CCDragonBones();
   if (!node->initWithArmature(armature)) {
     delete armature;
@@ -46,7 +52,7 @@ CCDragonBones* CCDragonBones::create(Armature* armature) {
 }
 
 bool CCDragonBones::initWithArmature(Armature* value) {
-  if (!init() || value == nullptr) return false;
+  if (!init() || value == nullptr || !value->adopt(this)) return false;
   armature = value;
   // The tick is scheduled on entering the stage: the scheduler holds what it
   // ticks, so a node scheduled here would outlive every release of a script

@@ -75,6 +75,10 @@ const char* const kOwnTypes[] = {
     "Slot",
 };
 
+// The studio's types whose handle tables the unit's clips share (their Lua
+// base): a freed clip's handle is found there.
+const char* const kSharedBaseTypes[] = {"Timeline", "Frame"};
+
 const char kOwnTypeSet[] = "varnowe.dragonbones_types";
 
 // The states the unit is open in. A state leaves the list when it closes:
@@ -131,7 +135,7 @@ void clearBox(lua_State* L, int table, void* address) {
 void forgetRuntimeObject(void* address) {
   for (lua_State* L : openStates()) {
     const int top = lua_gettop(L);
-    for (const char* type : kOwnTypes) {
+    auto clearBoxesOf = [&](const char* type) {
       luaL_getmetatable(L, type);
       if (lua_istable(L, -1)) {
         lua_pushstring(L, "tolua_ubox");
@@ -139,7 +143,9 @@ void forgetRuntimeObject(void* address) {
         clearBox(L, lua_gettop(L), address);
       }
       lua_settop(L, top);
-    }
+    };
+    for (const char* type : kOwnTypes) clearBoxesOf(type);
+    for (const char* type : kSharedBaseTypes) clearBoxesOf(type);
     lua_pushstring(L, "tolua_ubox");
     lua_rawget(L, LUA_REGISTRYINDEX);
     clearBox(L, lua_gettop(L), address);
@@ -175,16 +181,21 @@ void* heldAddress(lua_State* L, int index) {
   return *static_cast<void**>(lua_touserdata(L, index));
 }
 
-// Upvalues: the generated function and the index of the argument it takes
-// over; after a call that went through, that argument's userdata no longer
-// collects its object.
+// Upvalues: the generated function, the index of the argument it takes over
+// and whether that argument is an armature (else any display object); once
+// the callee owns the object, its userdata no longer collects it. A callee
+// that refused it (another owner deletes it) leaves it as it was.
 int callHandingOver(lua_State* L) {
   void* given = heldAddress(L, static_cast<int>(lua_tointeger(L, lua_upvalueindex(2))));
+  const bool armature = lua_toboolean(L, lua_upvalueindex(3)) != 0;
   const int count = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, count, LUA_MULTRET);
-  if (given != nullptr) handOverValue(L, given);
+  if (given == nullptr) return lua_gettop(L);
+  const Object* object =
+      armature ? static_cast<const Object*>(static_cast<Armature*>(given)) : static_cast<const Object*>(given);
+  if (object->getOwner() != nullptr) handOverValue(L, given);
   return lua_gettop(L);
 }
 
@@ -199,7 +210,8 @@ int newAnimationData(lua_State* L) {
   return lua_gettop(L);
 }
 
-void wrapFunction(lua_State* L, const char* type, const char* name, lua_CFunction wrapper, int argument) {
+void wrapFunction(lua_State* L, const char* type, const char* name, lua_CFunction wrapper, int argument,
+                  bool armature = false) {
   luaL_getmetatable(L, type);
   lua_pushstring(L, name);
   lua_pushstring(L, name);
@@ -209,7 +221,8 @@ void wrapFunction(lua_State* L, const char* type, const char* name, lua_CFunctio
     return;
   }
   lua_pushinteger(L, argument);
-  lua_pushcclosure(L, wrapper, 2);
+  lua_pushboolean(L, armature ? 1 : 0);
+  lua_pushcclosure(L, wrapper, 3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
 }
@@ -270,9 +283,10 @@ int armatureArriveAtFrame(lua_State* L) {
 }
 
 // The timeline is stored under the name in place of the one there before,
-// which is neither disposed nor deleted (a script may still hold it); nil
-// takes the name out. A timeline the clip holds under another name is refused:
-// the clip would delete it twice.
+// which is neither disposed nor deleted (a script may still hold it) and
+// belongs to no clip from then on; nil takes the name out. A timeline the clip
+// holds under another name, or another clip holds, is refused: it would be
+// deleted twice.
 int animationDataAddTimeline(lua_State* L) {
   tolua_Error error;
   if (!tolua_isusertype(L, 1, "AnimationData", 0, &error) || !tolua_isusertype(L, 2, "TransformTimeline", 0, &error) ||
@@ -283,16 +297,28 @@ int animationDataAddTimeline(lua_State* L) {
   auto* data = self<AnimationData>(L, "addTimeline");
   auto* timeline = static_cast<TransformTimeline*>(tolua_tousertype(L, 2, nullptr));
   const std::string name = tolua_tocppstring(L, 3, nullptr);
-  if (timeline == nullptr) {
-    data->timelines.erase(name);
-  } else {
+  TransformTimeline* const hide = TransformTimeline::getHideTimeline();
+  if (timeline != nullptr && timeline != hide) {
+    if (timeline->holder != nullptr && timeline->holder != data) {
+      tolua_error(L, "error in function 'addTimeline': another clip holds this timeline", nullptr);
+      return 0;
+    }
     for (const auto& entry : data->timelines) {
-      if (entry.second == timeline && entry.first != name && timeline != TransformTimeline::getHideTimeline()) {
+      if (entry.second == timeline && entry.first != name) {
         tolua_error(L, "error in function 'addTimeline': the clip holds this timeline under another name", nullptr);
         return 0;
       }
     }
+  }
+  auto replaced = data->timelines.find(name);
+  if (replaced != data->timelines.end() && replaced->second != nullptr && replaced->second != timeline &&
+      replaced->second->holder == data)
+    replaced->second->holder = nullptr;
+  if (timeline == nullptr) {
+    data->timelines.erase(name);
+  } else {
     data->timelines[name] = timeline;
+    if (timeline != hide) timeline->holder = data;
   }
   tolua_pushcppstring(L, name);
   return 1;
@@ -452,9 +478,9 @@ int openDragonBonesLuaBindings(lua_State* L) {
     wrapFunction(L, "Armature", creation, callHandingOver, 2);
   }
   // Each of these owns the object it is given from then on.
-  wrapFunction(L, "CCDragonBones", "create", callHandingOver, 2);
+  wrapFunction(L, "CCDragonBones", "create", callHandingOver, 2, true);
   wrapFunction(L, "Slot", "setDisplayValue", callHandingOver, 2);
-  wrapFunction(L, "Slot", "setChildArmature", callHandingOver, 2);
+  wrapFunction(L, "Slot", "setChildArmature", callHandingOver, 2, true);
   wrapFunction(L, "Bone", "setDisplay", callHandingOver, 2);
   lua_settop(L, top);
   return 1;

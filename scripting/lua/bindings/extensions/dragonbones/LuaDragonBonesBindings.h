@@ -5,6 +5,7 @@
 // the seam between the two runtimes that share the Lua type names "Frame" and
 // "Timeline".
 
+#include "extensions/dragonbones/core/DBLink.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 
 namespace dragonBones {
@@ -27,6 +28,13 @@ extern const float kDragonBonesLuaNaN;
 // object it deletes, whose userdata then holds null, so no collector reaches
 // an object that is gone; the objects an armature, a slot or a node takes
 // over leave the collection when they are handed over.
+// An event's bone, armature and state read as the pointers they are now
+// (nil once the object has gone).
+template <typename T>
+void luaPushPointer(lua_State* L, const dragonBones::Link<T>& link, const char* type) {
+  luaPushPointer(L, link.get(), type);
+}
+
 template <>
 void luaCollect<dragonBones::Object>(dragonBones::Object* pointer);
 template <>

@@ -82,6 +82,16 @@ TEST_F(DragonBonesBinding, FrameEventsAndStringResults) {
   EXPECT_EQ(eval("s:getZOrder()"), "2.5");
 }
 
+TEST_F(DragonBonesBinding, EventFieldsReadNilOnceTheirObjectsGo) {
+  run("e = FrameEvent:new_local('boneFrameEvent') do e.bone = Bone:new_local() e.armature = Armature:new_local(nil) "
+      "local state = AnimationState:borrowObject() e.animationState = state AnimationState:returnObject(state) end "
+      "AnimationState:clear() collectgarbage() collectgarbage()");
+  EXPECT_EQ(eval("tostring(e.bone) .. ' ' .. tostring(e.armature) .. ' ' .. tostring(e.animationState)"),
+            "nil nil nil");
+  run("b = Bone:new_local() e.bone = b e.bone = nil b = nil collectgarbage()");
+  EXPECT_EQ(eval("tostring(e.bone)"), "nil");
+}
+
 TEST_F(DragonBonesBinding, ClassFunctionsWantTheClassTable) {
   run("a = Armature:new_local(nil) x = Slot:new_local(nil) y = Slot:new_local(nil) x:setZOrder(1) y:setZOrder(2)");
   EXPECT_EQ(eval("Armature:sortSlot(x, y)"), "true");

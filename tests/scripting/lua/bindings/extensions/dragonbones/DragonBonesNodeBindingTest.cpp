@@ -106,6 +106,13 @@ class DragonBonesNodeBinding : public BindingTest {
 
   static dragonBones::CCDBManager* manager() { return dragonBones::CCDBManager::getInstance(); }
 
+  // Nodes the script let go of are freed, as at the end of a frame.
+  void endFrame() {
+    run("collectgarbage() collectgarbage()");
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+  }
+
   std::unique_ptr<HeadlessGL> gl;
   ScratchFolder folder;
   std::vector<std::string> savedSearchPaths;
@@ -260,6 +267,129 @@ TEST_F(DragonBonesNodeBinding, AtlasNodesAndWrappedNodes) {
   run("n = CCDragonBones:createByName('hero', '', 'hero') n:setBoneTexture('nobody', 'green', 'hero') "
       "n:setBoneTexture('root', 'green', 'hero')");
   EXPECT_EQ(eval("tolua.type(n:getArmature():getBone('root'):getDisplay())"), "Object");
+}
+
+// What a script frees first (an armature, a clip, a bone, the skeleton data)
+// is let go of by every state and animation that pointed at it: they go on
+// doing nothing with it.
+TEST_F(DragonBonesNodeBinding, WhatGoesFirstIsForgottenByWhatPointedAtIt) {
+  struct Case {
+    const char* what;
+    const char* setUp;
+    const char* freeIt;
+    const char* answer;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a state's armature",
+       "borrowed = true s = AnimationState:borrowObject() s:fadeIn(n:getArmature(), "
+       "n:getAnimation():getAnimationData('idle'), 0, 1, "
+       "0, 0, true, true)",
+       "n:release() n = nil", "tostring(s:getClip()) .. ' ' .. tostring(s:advanceTime(1))", "nil false"},
+      {"a state's clip, disposed", "s = n:getAnimation():gotoAndPlay('idle', 0)",
+       "n:getAnimation():getAnimationData('idle'):dispose()", "tostring(s:getClip())", "nil"},
+      {"a state's clip, made by the script",
+       "borrowed = true s = AnimationState:borrowObject() do local d = AnimationData:new_local() d.duration = 4 "
+       "d.frameRate = 10 "
+       "s:fadeIn(n:getArmature(), d, 0, 1, 0, 0, true, true) end",
+       "", "tostring(s:getClip())", "nil"},
+      {"the skeleton data of a state's clip",
+       "borrowed = true keep = Armature:new_local(nil) s = AnimationState:borrowObject() "
+       "s:fadeIn(keep, n:getAnimation():getAnimationData('idle'), 0, 1, 0, 0, true, true) "
+       "clip = n:getAnimation():getAnimationData('idle')",
+       "n:release() n = nil manager:unloadData('hero')",
+       "tostring(s:getClip()) .. ' ' .. tostring(pcall(function() return clip.name end))", "nil false"},
+      {"the bone a timeline state plays",
+       "s = n:getAnimation():gotoAndPlay('idle', 0) b = n:getArmature():getBone('root') "
+       "n:getArmature():addChild(n:getArmature():getSlot('root'))",
+       "n:getArmature():removeBone(b) b:delete()", "s:getClip().name", "idle"},
+      {"the armature of a script's animation", "m = Animation:new_local(Armature:new_local(nil))", "",
+       "tostring(m:gotoAndPlay('idle'))", "nil"},
+      {"a display a script gave a slot's bridge",
+       "sl = n:getArmature():getSlot('root') do local d = dragonBones.CCDBNode:new_local(CCSprite:create()) "
+       "sl:setDisplay(d) end",
+       "", "tostring(n:getArmature():getSlot('root') == sl)", "true"},
+      {"the armature a moved slot was built with",
+       "keep = Armature:new_local(nil) sl = n:getArmature():getSlot('root') keep:addChild(sl)",
+       "n:release() n = nil manager:unloadData('hero')", "tostring(sl:getArmature() == keep)", "true"},
+  };
+  for (const Case& c : cases) {
+    loadHero();
+    run("n = CCDragonBones:createByName('hero', '', 'hero') n:retain()");
+    run(c.setUp);
+    run(c.freeIt);
+    endFrame();
+    run("if n then n:getArmature():advanceTime(0.5) n:getArmature():advanceTime(0.5) end "
+        "if s then s:updateTimelineStates() s:addTimelineState('root') s:fadeOut(0.1) s:advanceTime(0.5) end "
+        "if m then m:advanceTime(0.5) m:play() end "
+        "if sl then sl:setVisible(false) sl:changeDisplay(-1) sl:changeDisplay(0) sl:setVisible(true) end");
+    EXPECT_EQ(eval(c.answer), c.expected) << c.what;
+    run("if borrowed then AnimationState:returnObject(s) end if n then n:release() end "
+        "n = nil s = nil m = nil b = nil keep = nil clip = nil borrowed = nil sl = nil");
+    endFrame();
+    run("manager:unloadData('hero', 'hero')");
+  }
+}
+
+// An event that a listener of an earlier event outlives names no bone that
+// listener freed.
+TEST_F(DragonBonesNodeBinding, AQueuedEventNamesNoBoneThatWentMeanwhile) {
+  loadHero();
+  run("n = CCDragonBones:createByName('hero', '', 'hero') a = n:getArmature() seen = {}");
+  run("n:registerScriptHandler(function() local b = a:getBone('root') a:addChild(a:getSlot('root')) "
+      "a:removeBone(b) b:delete() end, AnimationEvent.START) "
+      "n:registerScriptHandler(function(e) seen[#seen + 1] = e.frameLabel .. ':' .. "
+      "tostring(e.bone and e.bone:getVisible()) .. ':' .. e.animationState:getClip().name end, "
+      "FrameEvent.BONE_FRAME_EVENT)");
+  run("n:gotoAndPlay('idle', 0) a:advanceTime(0.25)");
+  EXPECT_EQ(eval("table.concat(seen, ' ')"), "step:nil:idle");
+}
+
+// An object that a slot, an armature or a node deletes is taken by no other
+// owner, which would delete it a second time.
+TEST_F(DragonBonesNodeBinding, ADisplayHasOneOwner) {
+  loadHero();
+  struct Case {
+    const char* code;
+    const char* answer;
+    const char* expected;
+  };
+  for (const auto& [code, answer, expected] : {
+           Case{"s:setChildArmature(o:getArmature())", "tostring(s:getChildArmature())", "nil"},
+           {"s:setChildArmature(a)", "tostring(s:getChildArmature())", "nil"},
+           {"s:setDisplayValue(o:getArmature():getSlot('root'):getDisplay())",
+            "tostring(s:getDisplay() == o:getArmature():getSlot('root'):getDisplay())", "false"},
+           {"r = CCDragonBones:create(o:getArmature())", "tostring(r)", "nil"},
+           {"r = Armature:new_local(o:getArmature():getSlot('root'):getDisplay())", "tolua.type(r)", "Armature"},
+       }) {
+    run("n = CCDragonBones:createByName('hero', '', 'hero') o = CCDragonBones:createByName('hero', '', 'hero') "
+        "o:retain() a = n:getArmature() s = a:getSlot('root')");
+    run(code);
+    EXPECT_EQ(eval(answer), expected) << code;
+    run("n = nil a = nil s = nil r = nil");
+    endFrame();
+    run("o:getArmature():invalidUpdate() o:getArmature():advanceTime(0.1) o:gotoAndPlay('idle')");
+    EXPECT_EQ(eval("tolua.type(o:getArmature():getSlot('root'):getDisplay())"), "Object") << code;
+    run("o:release() o = nil");
+    endFrame();
+  }
+}
+
+// A timeline belongs to one clip, which deletes it; taken out of it, it may go
+// to another.
+TEST_F(DragonBonesNodeBinding, ATimelineBelongsToOneClip) {
+  loadHero();
+  run("n = CCDragonBones:createByName('hero', '', 'hero') d = AnimationData:new_local() "
+      "idle = n:getAnimation():getAnimationData('idle') t = idle:getTimeline('root')");
+  for (const char* code : {"d:addTimeline(t, 'root')", "n:getAnimation():getAnimationData('walk'):addTimeline(t, 'x')"})
+    EXPECT_NE(errorOf(code).find("another clip holds this timeline"), std::string::npos) << code;
+  run("idle:addTimeline(nil, 'root') d:addTimeline(t, 'root')");
+  EXPECT_EQ(eval("tostring(d:getTimeline('root') == t) .. ' ' .. tostring(idle:getTimeline('root'))"), "true nil");
+  run("n = nil idle = nil manager:unloadData('hero')");
+  endFrame();
+  EXPECT_EQ(eval("tostring(d:getTimeline('root') == t)"), "true");
+  run("d = nil t = nil");
+  endFrame();
 }
 
 }  // namespace
