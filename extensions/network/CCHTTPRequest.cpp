@@ -2,10 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -26,10 +29,54 @@ constexpr size_t kBodyStep = 32768;
 
 }  // namespace
 
+struct CCHTTPRequest::Transfer {
+  struct FormPart {
+    std::string name;
+    std::string value;  // the content, or the file path
+    std::string contentType;
+    bool isFile;
+  };
+
+  std::string url;
+  int method = kCCHTTPRequestMethodGET;
+  std::atomic<int> workerFlag{0};
+  std::atomic<int> state{kCCHTTPRequestStateIdle};
+  std::map<std::string, std::string> postFields;
+  std::vector<std::string> requestHeaders;
+  std::vector<FormPart> formParts;
+  std::string postBody;
+  bool hasPostBody = false;
+  std::string cookieString;
+  bool hasCookieString = false;
+  int acceptEncoding = -1;
+  long timeoutSeconds = 10;
+
+  int errorCode = 0;
+  std::string errorMessage;
+  long long statusCode = 0;
+  std::vector<std::string> responseHeaders;
+  std::string body;
+  std::string cookies;
+  size_t bodyLimit = 0;
+  std::string caFile;
+  size_t headerBytes = 0;
+  bool overLimit = false;
+  std::atomic<double> dltotal{0}, dlnow{0}, ultotal{0}, ulnow{0};
+
+  void appendBody(const char* bytes, size_t count);
+  static void perform(std::shared_ptr<Transfer> transfer);
+  static size_t writeBody(char* bytes, size_t size, size_t count, void* transfer);
+  static size_t writeHeader(char* bytes, size_t size, size_t count, void* transfer);
+  static int storeProgress(void* transfer, long long dltotal, long long dlnow, long long ultotal, long long ulnow);
+};
+
 void CCHTTPRequest::setLuaEventSender(LuaEventSender sender) { luaEventSender = sender; }
 
 CCHTTPRequest::CCHTTPRequest(CCHTTPRequestDelegate* delegate, int listener, const char* url, int method)
-    : url_(textOrEmpty(url)), delegate_(delegate), listener_(listener), method_(method) {}
+    : delegate_(delegate), listener_(listener), transfer_(std::make_shared<Transfer>()) {
+  transfer_->url = textOrEmpty(url);
+  transfer_->method = method;
+}
 
 CCHTTPRequest* CCHTTPRequest::createWithUrl(CCHTTPRequestDelegate* delegate, const char* url, int method) {
   auto* request = new CCHTTPRequest(delegate, 0, url, method);
@@ -44,33 +91,34 @@ CCHTTPRequest* CCHTTPRequest::createWithUrl(int listener, const char* url, int m
 }
 
 CCHTTPRequest::~CCHTTPRequest() {
-  state_.store(kCCHTTPRequestStateCleared);
+  // A worker still running sees this and aborts its transfer: nobody is left to hear it.
+  transfer_->state.store(kCCHTTPRequestStateCleared);
   if (listener_ != 0) {
     if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) engine->releaseHandler(listener_);
   }
 }
 
 bool CCHTTPRequest::canChange(const char* operation) const {
-  if (workerFlag_.load() == 0) return true;
+  if (transfer_->workerFlag.load() == 0) return true;
   CCLog("CCHTTPRequest.%s: the request has started already; nothing changed", operation);
   return false;
 }
 
 void CCHTTPRequest::setRequestUrl(const char* url) {
-  if (canChange("setRequestUrl")) url_ = textOrEmpty(url);
+  if (canChange("setRequestUrl")) transfer_->url = textOrEmpty(url);
 }
 
 void CCHTTPRequest::addRequestHeader(const char* header) {
-  if (canChange("addRequestHeader")) requestHeaders_.push_back(textOrEmpty(header));
+  if (canChange("addRequestHeader")) transfer_->requestHeaders.push_back(textOrEmpty(header));
 }
 
 void CCHTTPRequest::addPOSTValue(const char* key, const char* value) {
-  if (canChange("addPOSTValue")) postFields_[textOrEmpty(key)] = textOrEmpty(value);
+  if (canChange("addPOSTValue")) transfer_->postFields[textOrEmpty(key)] = textOrEmpty(value);
 }
 
 void CCHTTPRequest::setPOSTData(const char* data, size_t length) {
   if (!canChange("setPOSTData")) return;
-  postFields_.clear();
+  transfer_->postFields.clear();
   if (data == nullptr) {
     // Null counts as the empty text, whatever length comes with it.
     if (length != 0) CCLog("CCHTTPRequest.setPOSTData: no data for %zu bytes; no body set", length);
@@ -78,51 +126,52 @@ void CCHTTPRequest::setPOSTData(const char* data, size_t length) {
   }
   if (length == 0) length = std::strlen(data);
   if (length == 0) return;
-  postBody_.assign(data, length);
-  hasPostBody_ = true;
+  transfer_->postBody.assign(data, length);
+  transfer_->hasPostBody = true;
 }
 
 void CCHTTPRequest::addFormFile(const char* name, const char* filePath, const char* contentType) {
   if (canChange("addFormFile"))
-    formParts_.push_back({textOrEmpty(name), textOrEmpty(filePath), textOrEmpty(contentType), true});
+    transfer_->formParts.push_back({textOrEmpty(name), textOrEmpty(filePath), textOrEmpty(contentType), true});
 }
 
 void CCHTTPRequest::addFormContents(const char* name, const char* value) {
-  if (canChange("addFormContents")) formParts_.push_back({textOrEmpty(name), textOrEmpty(value), "", false});
+  if (canChange("addFormContents")) transfer_->formParts.push_back({textOrEmpty(name), textOrEmpty(value), "", false});
 }
 
 void CCHTTPRequest::setCookieString(const char* cookie) {
   if (!canChange("setCookieString")) return;
-  cookieString_ = textOrEmpty(cookie);
-  hasCookieString_ = true;
+  transfer_->cookieString = textOrEmpty(cookie);
+  transfer_->hasCookieString = true;
 }
 
 void CCHTTPRequest::setAcceptEncoding(int type) {
-  if (canChange("setAcceptEncoding")) acceptEncoding_ = type;
+  if (canChange("setAcceptEncoding")) transfer_->acceptEncoding = type;
 }
 
 void CCHTTPRequest::setTimeout(int seconds) {
-  if (canChange("setTimeout")) timeoutSeconds_ = seconds;
+  if (canChange("setTimeout")) transfer_->timeoutSeconds = seconds;
 }
 
 bool CCHTTPRequest::start() {
-  if (workerFlag_.load() != 0) {
-    CCLog("CCHTTPRequest.start: %s was started before; a request serves one transfer", url_.c_str());
+  Transfer& transfer = *transfer_;
+  if (transfer.workerFlag.load() != 0) {
+    CCLog("CCHTTPRequest.start: %s was started before; a request serves one transfer", transfer.url.c_str());
     return false;
   }
   CCScheduler* scheduler = directorScheduler();
   if (scheduler == nullptr) {
-    CCLog("CCHTTPRequest.start: no scheduler runs, so %s would never report", url_.c_str());
+    CCLog("CCHTTPRequest.start: no scheduler runs, so %s would never report", transfer.url.c_str());
     return false;
   }
-  if (state_.load() == kCCHTTPRequestStateIdle) state_.store(kCCHTTPRequestStateInProgress);
-  workerFlag_.store(1);
-  retain();
+  if (transfer.state.load() == kCCHTTPRequestStateIdle) transfer.state.store(kCCHTTPRequestStateInProgress);
+  transfer.workerFlag.store(1);
   const HostSettingValues& settings = HostSettings::shared().values();
-  bodyLimit_ = static_cast<size_t>(settings.networkHttpMaxBodyBytes);
-  caFile_ = settings.networkHttpCaFile;
+  transfer.bodyLimit = static_cast<size_t>(settings.networkHttpMaxBodyBytes);
+  transfer.caFile = settings.networkHttpCaFile;
   prepareCurl();
-  std::thread(&CCHTTPRequest::performTransfer, this).detach();
+  std::thread(&Transfer::perform, transfer_).detach();
+  // The scheduler holds the request from now until the final event.
   scheduler->scheduleUpdateForTarget(this, 0, false);
   return true;
 }
@@ -130,88 +179,91 @@ bool CCHTTPRequest::start() {
 void CCHTTPRequest::cancel() {
   delegate_ = nullptr;
   int expected = kCCHTTPRequestStateInProgress;
-  if (!state_.compare_exchange_strong(expected, kCCHTTPRequestStateCancelled)) {
+  if (!transfer_->state.compare_exchange_strong(expected, kCCHTTPRequestStateCancelled)) {
     expected = kCCHTTPRequestStateIdle;
-    state_.compare_exchange_strong(expected, kCCHTTPRequestStateCancelled);
+    transfer_->state.compare_exchange_strong(expected, kCCHTTPRequestStateCancelled);
   }
 }
 
-void CCHTTPRequest::appendBody(const char* bytes, size_t count) {
-  const size_t needed = body_.size() + count + 1;
-  if (body_.capacity() < needed) {
+void CCHTTPRequest::Transfer::appendBody(const char* bytes, size_t count) {
+  const size_t needed = body.size() + count + 1;
+  if (body.capacity() < needed) {
     // Whole steps, at least doubling: a large body is copied a logarithmic number of times.
     size_t capacity = (needed + kBodyStep - 1) / kBodyStep * kBodyStep;
-    if (capacity < body_.capacity() * 2) capacity = body_.capacity() * 2;
-    if (capacity > bodyLimit_ + 1) capacity = needed > bodyLimit_ + 1 ? needed : bodyLimit_ + 1;
-    body_.reserve(capacity);
+    if (capacity < body.capacity() * 2) capacity = body.capacity() * 2;
+    if (capacity > bodyLimit + 1) capacity = needed > bodyLimit + 1 ? needed : bodyLimit + 1;
+    body.reserve(capacity);
   }
-  body_.append(bytes, count);
+  body.append(bytes, count);
 }
 
-size_t CCHTTPRequest::writeBody(char* bytes, size_t size, size_t count, void* data) {
-  auto* request = static_cast<CCHTTPRequest*>(data);
+size_t CCHTTPRequest::Transfer::writeBody(char* bytes, size_t size, size_t count, void* data) {
+  auto* transfer = static_cast<Transfer*>(data);
   const size_t total = size * count;
-  if (request->body_.size() + total > request->bodyLimit_) {
-    request->overLimit_ = true;
+  if (transfer->body.size() + total > transfer->bodyLimit) {
+    transfer->overLimit = true;
     return 0;
   }
-  request->appendBody(bytes, total);
+  transfer->appendBody(bytes, total);
   return total;
 }
 
-size_t CCHTTPRequest::writeHeader(char* bytes, size_t size, size_t count, void* data) {
-  auto* request = static_cast<CCHTTPRequest*>(data);
+size_t CCHTTPRequest::Transfer::writeHeader(char* bytes, size_t size, size_t count, void* data) {
+  auto* transfer = static_cast<Transfer*>(data);
   const size_t total = size * count;
-  request->headerBytes_ += total;
-  if (request->headerBytes_ > request->bodyLimit_) {
-    request->overLimit_ = true;
+  transfer->headerBytes += total;
+  if (transfer->headerBytes > transfer->bodyLimit) {
+    transfer->overLimit = true;
     return 0;
   }
   const size_t text = ::strnlen(bytes, total);
-  request->responseHeaders_.emplace_back(bytes, text);
+  transfer->responseHeaders.emplace_back(bytes, text);
   return total;
 }
 
-int CCHTTPRequest::storeProgress(void* data, long long dltotal, long long dlnow, long long ultotal, long long ulnow) {
-  auto* request = static_cast<CCHTTPRequest*>(data);
-  request->dltotal_.store(static_cast<double>(dltotal));
-  request->dlnow_.store(static_cast<double>(dlnow));
-  request->ultotal_.store(static_cast<double>(ultotal));
-  request->ulnow_.store(static_cast<double>(ulnow));
-  return request->state_.load() == kCCHTTPRequestStateCancelled ? 1 : 0;
+int CCHTTPRequest::Transfer::storeProgress(void* data, long long dltotal, long long dlnow, long long ultotal,
+                                           long long ulnow) {
+  auto* transfer = static_cast<Transfer*>(data);
+  transfer->dltotal.store(static_cast<double>(dltotal));
+  transfer->dlnow.store(static_cast<double>(dlnow));
+  transfer->ultotal.store(static_cast<double>(ultotal));
+  transfer->ulnow.store(static_cast<double>(ulnow));
+  const int state = transfer->state.load();
+  return state == kCCHTTPRequestStateCancelled || state == kCCHTTPRequestStateCleared ? 1 : 0;
 }
 
-void CCHTTPRequest::performTransfer() {
+void CCHTTPRequest::Transfer::perform(std::shared_ptr<Transfer> shared) {
+  Transfer& t = *shared;
   CURL* curl = curl_easy_init();
   CURLcode result = CURLE_FAILED_INIT;
   curl_slist* headers = nullptr;
   curl_mime* form = nullptr;
   if (curl != nullptr) {
-    setSafeTransferOptions(curl, caFile_);
-    curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+    setSafeTransferOptions(curl, t.caFile);
+    curl_easy_setopt(curl, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeoutSeconds_);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds_);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, t.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, t.timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CCHTTPRequest::writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CCHTTPRequest::writeHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::writeHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CCHTTPRequest::storeProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::storeProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    if (hasCookieString_) curl_easy_setopt(curl, CURLOPT_COOKIE, cookieString_.c_str());
-    if (acceptEncoding_ >= 0) {
-      const char* encoding = acceptEncoding_ == kCCHTTPRequestAcceptEncodingDeflate ? "deflate"
-                             : acceptEncoding_ == kCCHTTPRequestAcceptEncodingGzip  ? "gzip"
-                                                                                    : "identity";
+    if (t.hasCookieString) curl_easy_setopt(curl, CURLOPT_COOKIE, t.cookieString.c_str());
+    if (t.acceptEncoding >= 0) {
+      const char* encoding = t.acceptEncoding == kCCHTTPRequestAcceptEncodingDeflate ? "deflate"
+                             : t.acceptEncoding == kCCHTTPRequestAcceptEncodingGzip  ? "gzip"
+                                                                                     : "identity";
       curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, encoding);
     }
 
-    if (!postFields_.empty()) {
+    if (!t.postFields.empty()) {
       std::string fields;
-      for (const auto& [name, value] : postFields_) {
+      for (const auto& [name, value] : t.postFields) {
         std::unique_ptr<char, decltype(&curl_free)> escapedName(
             curl_easy_escape(curl, name.data(), static_cast<int>(name.size())), &curl_free);
         std::unique_ptr<char, decltype(&curl_free)> escapedValue(
@@ -224,18 +276,18 @@ void CCHTTPRequest::performTransfer() {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(fields.size()));
       curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, fields.c_str());
-    } else if (hasPostBody_) {
+    } else if (t.hasPostBody) {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody_.size()));
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBody_.data());
-    } else if (method_ == kCCHTTPRequestMethodPOST) {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody.size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, t.postBody.data());
+    } else if (t.method == kCCHTTPRequestMethodPOST) {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
       curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, "");
     }
-    for (const std::string& line : requestHeaders_) headers = curl_slist_append(headers, line.c_str());
-    if (!formParts_.empty()) {
+    for (const std::string& line : t.requestHeaders) headers = curl_slist_append(headers, line.c_str());
+    if (!t.formParts.empty()) {
       form = curl_mime_init(curl);
-      for (const FormPart& part : formParts_) {
+      for (const FormPart& part : t.formParts) {
         curl_mimepart* field = curl_mime_addpart(form);
         curl_mime_name(field, part.name.c_str());
         if (part.isFile) {
@@ -252,12 +304,12 @@ void CCHTTPRequest::performTransfer() {
 
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    statusCode_ = status;
+    t.statusCode = status;
     curl_slist* cookies = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK && cookies != nullptr) {
       for (curl_slist* line = cookies; line != nullptr; line = line->next) {
-        cookies_ += line->data;
-        cookies_ += '\n';
+        t.cookies += line->data;
+        t.cookies += '\n';
       }
       curl_slist_free_all(cookies);
     }
@@ -266,69 +318,93 @@ void CCHTTPRequest::performTransfer() {
   curl_mime_free(form);
   curl_slist_free_all(headers);
 
-  errorCode_ = static_cast<int>(result);
+  t.errorCode = static_cast<int>(result);
   if (result == CURLE_OK) {
-    errorMessage_.clear();
-  } else if (overLimit_) {
-    errorMessage_ = "response larger than network.http.maxBodyBytes (" + std::to_string(bodyLimit_) + " bytes)";
+    t.errorMessage.clear();
+  } else if (t.overLimit) {
+    t.errorMessage = "response larger than network.http.maxBodyBytes (" + std::to_string(t.bodyLimit) + " bytes)";
   } else {
-    errorMessage_ = curl_easy_strerror(result);
+    t.errorMessage = curl_easy_strerror(result);
   }
   // A cancelled request stays cancelled.
   int expected = kCCHTTPRequestStateInProgress;
-  state_.compare_exchange_strong(expected,
-                                 result == CURLE_OK ? kCCHTTPRequestStateCompleted : kCCHTTPRequestStateFailed);
-  workerFlag_.store(2);
+  t.state.compare_exchange_strong(expected,
+                                  result == CURLE_OK ? kCCHTTPRequestStateCompleted : kCCHTTPRequestStateFailed);
+  t.workerFlag.store(2);
 }
 
 void CCHTTPRequest::send(const char* name, bool withProgress) {
   if (listener_ == 0 || luaEventSender == nullptr) return;
+  const Transfer& transfer = *transfer_;
   CCHTTPRequestEvent event{name,
                            withProgress,
-                           static_cast<float>(dltotal_.load()),
-                           static_cast<float>(dlnow_.load()),
-                           static_cast<float>(ultotal_.load()),
-                           static_cast<float>(ulnow_.load()),
+                           static_cast<float>(transfer.dltotal.load()),
+                           static_cast<float>(transfer.dlnow.load()),
+                           static_cast<float>(transfer.ultotal.load()),
+                           static_cast<float>(transfer.ulnow.load()),
                            this};
   luaEventSender(listener_, event);
 }
 
 void CCHTTPRequest::update(float) {
   // Nothing to tell before start (a script may call this on any object).
-  if (workerFlag_.load() == 0) return;
-  const int state = state_.load();
+  if (transfer_->workerFlag.load() == 0) return;
+  const int state = transfer_->state.load();
   if (state == kCCHTTPRequestStateInProgress) {
     send("inprogress", true);
     return;
   }
   // The worker still writes the response: the final event waits, so a listener never reads it half-made.
-  if (workerFlag_.load() == 1) return;
+  if (transfer_->workerFlag.load() == 1) return;
+  // Held through the events: the unschedule may drop the scheduler's reference
+  // at once (a script calling this outside a tick), and a listener may drop
+  // the last script reference.
+  retain();
   if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(this);
-  if (finalEventSent_) return;
-  finalEventSent_ = true;
-  // The worker is done, so the reference start took ends with the events; until
-  // then it keeps this alive for a listener that drops the last script reference.
-  if (delegate_ != nullptr) {
-    if (state == kCCHTTPRequestStateCompleted)
-      delegate_->onRequestCompleted(this);
-    else
-      delegate_->onRequestFailed(this);
+  if (!finalEventSent_) {
+    finalEventSent_ = true;
+    if (delegate_ != nullptr) {
+      if (state == kCCHTTPRequestStateCompleted)
+        delegate_->onRequestCompleted(this);
+      else
+        delegate_->onRequestFailed(this);
+    }
+    const char* name = state == kCCHTTPRequestStateCompleted   ? "completed"
+                       : state == kCCHTTPRequestStateCancelled ? "cancelled"
+                                                               : "failed";
+    send(name, false);
   }
-  const char* name = state == kCCHTTPRequestStateCompleted   ? "completed"
-                     : state == kCCHTTPRequestStateCancelled ? "cancelled"
-                                                             : "failed";
-  send(name, false);
   release();
 }
+
+std::string CCHTTPRequest::getRequestUrl() const { return transfer_->url; }
+
+int CCHTTPRequest::getState() const { return transfer_->state.load(); }
+
+bool CCHTTPRequest::isReady() const { return transfer_->workerFlag.load() != 1; }
+
+int CCHTTPRequest::getResponseStatusCode() const { return isReady() ? static_cast<int>(transfer_->statusCode) : 0; }
+
+const char* CCHTTPRequest::getResponseData() const { return isReady() ? transfer_->body.data() : ""; }
+
+size_t CCHTTPRequest::getResponseDataLength() const { return isReady() ? transfer_->body.size() : 0; }
+
+std::string CCHTTPRequest::getCookieString() const { return isReady() ? transfer_->cookies : std::string(); }
+
+int CCHTTPRequest::getErrorCode() const { return isReady() ? transfer_->errorCode : 0; }
+
+std::string CCHTTPRequest::getErrorMessage() const { return isReady() ? transfer_->errorMessage : std::string(); }
 
 std::string CCHTTPRequest::getResponseHeadersString() const {
   std::string joined;
   if (!isReady()) return joined;
-  for (const std::string& line : responseHeaders_) joined += line;
+  for (const std::string& line : transfer_->responseHeaders) joined += line;
   return joined;
 }
 
-std::string CCHTTPRequest::getResponseString() const { return isReady() ? std::string(body_.c_str()) : std::string(); }
+std::string CCHTTPRequest::getResponseString() const {
+  return isReady() ? std::string(transfer_->body.c_str()) : std::string();
+}
 
 size_t CCHTTPRequest::saveResponseData(const char* filename) const {
   std::FILE* file = filename != nullptr ? std::fopen(filename, "wb") : nullptr;
@@ -337,7 +413,7 @@ size_t CCHTTPRequest::saveResponseData(const char* filename) const {
     return 0;
   }
   const size_t length = getResponseDataLength();
-  const bool written = length == 0 || std::fwrite(body_.data(), 1, length, file) == length;
+  const bool written = length == 0 || std::fwrite(transfer_->body.data(), 1, length, file) == length;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     CCLog("CCHTTPRequest.saveResponseData: writing %s failed", filename);

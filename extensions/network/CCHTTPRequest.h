@@ -1,10 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "cocos2dx/base/CCObject.h"
 
@@ -50,6 +48,10 @@ struct CCHTTPRequestEvent {
 // One HTTP or HTTPS transfer on a detached worker thread of its own. The
 // worker alone touches the transfer and the response until it sets the
 // worker flag to finished; the main thread polls state and flag every frame.
+// What the worker reads and writes lives in a block the two share, so the
+// request itself is held only by its owners and by the scheduler that ticks
+// it: when the scheduler drops it (the director purged, a script's unschedule)
+// it goes, and the worker, told through the state, ends on its own.
 // Peers are verified (setting "network.http.caFile"), only http and https are
 // spoken, also after redirects, and the body is bounded by
 // "network.http.maxBodyBytes".
@@ -63,7 +65,7 @@ class CCHTTPRequest : public CCObject {
 
   // The set-up calls log and change nothing once the request has started.
   void setRequestUrl(const char* url);
-  std::string getRequestUrl() const { return url_; }
+  std::string getRequestUrl() const;
   void addRequestHeader(const char* header);
   void addPOSTValue(const char* key, const char* value);
   // length 0: up to the first zero byte; null data is the empty text.
@@ -78,19 +80,19 @@ class CCHTTPRequest : public CCObject {
   bool start();
   void cancel();
 
-  int getState() const { return state_.load(); }
+  int getState() const;
   // The results: empty or 0 while the worker may still write them, which
   // ends before the final event.
-  int getResponseStatusCode() const { return isReady() ? static_cast<int>(statusCode_) : 0; }
+  int getResponseStatusCode() const;
   std::string getResponseHeadersString() const;
   std::string getResponseString() const;
-  const char* getResponseData() const { return isReady() ? body_.data() : ""; }
-  size_t getResponseDataLength() const { return isReady() ? body_.size() : 0; }
-  std::string getCookieString() const { return isReady() ? cookies_ : std::string(); }
+  const char* getResponseData() const;
+  size_t getResponseDataLength() const;
+  std::string getCookieString() const;
   // 0 (with a log line) when the file cannot be written.
   size_t saveResponseData(const char* filename) const;
-  int getErrorCode() const { return isReady() ? errorCode_ : 0; }
-  std::string getErrorMessage() const { return isReady() ? errorMessage_ : std::string(); }
+  int getErrorCode() const;
+  std::string getErrorMessage() const;
 
   void update(float dt) override;
 
@@ -99,52 +101,17 @@ class CCHTTPRequest : public CCObject {
   static void setLuaEventSender(LuaEventSender sender);
 
  private:
-  struct FormPart {
-    std::string name;
-    std::string value;  // the content, or the file path
-    std::string contentType;
-    bool isFile;
-  };
+  struct Transfer;
 
   CCHTTPRequest(CCHTTPRequestDelegate* delegate, int listener, const char* url, int method);
   bool canChange(const char* operation) const;
-  bool isReady() const { return workerFlag_.load() != 1; }
-  void performTransfer();
+  bool isReady() const;
   void send(const char* name, bool withProgress);
-  void appendBody(const char* bytes, size_t count);
 
-  static size_t writeBody(char* bytes, size_t size, size_t count, void* request);
-  static size_t writeHeader(char* bytes, size_t size, size_t count, void* request);
-  static int storeProgress(void* request, long long dltotal, long long dlnow, long long ultotal, long long ulnow);
-
-  std::string url_;
   CCHTTPRequestDelegate* delegate_;
   int listener_;
-  std::atomic<int> workerFlag_{0};
-  std::atomic<int> state_{kCCHTTPRequestStateIdle};
-  int method_;
-  std::map<std::string, std::string> postFields_;
-  std::vector<std::string> requestHeaders_;
-  std::vector<FormPart> formParts_;
-  std::string postBody_;
-  bool hasPostBody_ = false;
-  std::string cookieString_;
-  bool hasCookieString_ = false;
-  int acceptEncoding_ = -1;
-  long timeoutSeconds_ = 10;
   bool finalEventSent_ = false;
-
-  int errorCode_ = 0;
-  std::string errorMessage_;
-  long long statusCode_ = 0;
-  std::vector<std::string> responseHeaders_;
-  std::string body_;
-  std::string cookies_;
-  size_t bodyLimit_ = 0;
-  std::string caFile_;
-  size_t headerBytes_ = 0;
-  bool overLimit_ = false;
-  std::atomic<double> dltotal_{0}, dlnow_{0}, ultotal_{0}, ulnow_{0};
+  std::shared_ptr<Transfer> transfer_;
 };
 
 }  // namespace cocos2d::extra

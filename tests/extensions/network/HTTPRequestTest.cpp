@@ -121,6 +121,21 @@ TEST_F(HTTPRequest, TheFinalEventWithoutASchedulerStillEndsTheSelfReference) {
   EXPECT_EQ(request->retainCount(), 1u);
 }
 
+// A scheduler that drops the request's update while the transfer runs (the
+// director purged) leaves nothing else holding it: it goes with its last
+// owner, and its worker, told by the state, ends on its own.
+TEST_F(HTTPRequest, ARequestItsSchedulerDropsGoesWithItsLastOwner) {
+  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/slow").c_str());
+  ASSERT_TRUE(request->start());
+  context_.runFrames(1);
+  context_.getScheduler()->unscheduleAll();
+  EXPECT_EQ(request->retainCount(), 1u) << "only the autorelease pool holds it";
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  context_.runFrames(1);
+  EXPECT_EQ(delegate_.calls, "");
+}
+
 TEST_F(HTTPRequest, NoSchedulerNoStart) {
   DirectorContext::install(nullptr);
   CCHTTPRequest* request = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/missing").c_str());
