@@ -88,6 +88,24 @@ unsigned int subtreeLevels(CCNode* node, unsigned int limit) {
   return deepest;
 }
 
+// Whether node may hang below parent: no loop, and the tree within its depth
+// bound. Logs a refusal under the operation's name.
+bool mayHang(CCNode* node, CCNode* parent, const char* operation) {
+  unsigned int levelsAbove = 0;
+  for (CCNode* ancestor = parent; ancestor != nullptr; ancestor = ancestor->getParent()) {
+    if (ancestor == node) {
+      CCLog("CCNode::%s: a node cannot be a child of itself or of its descendants", operation);
+      return false;
+    }
+    ++levelsAbove;
+  }
+  if (levelsAbove + subtreeLevels(node, CCNode::kMaxTreeDepth) > CCNode::kMaxTreeDepth) {
+    CCLog("CCNode::%s: the tree would be deeper than %u levels", operation, CCNode::kMaxTreeDepth);
+    return false;
+  }
+  return true;
+}
+
 // Children whose last reference a destructor is dropping: the outermost
 // destructor releases them one by one, so a deep tree never nests destructors.
 thread_local std::vector<CCNode*>* s_pendingRelease = nullptr;
@@ -116,6 +134,12 @@ CCNode::~CCNode() {
   releaseGrid();
   CC_SAFE_RELEASE_NULL(m_pShaderProgram);
   CC_SAFE_RELEASE_NULL(m_pUserObject);
+
+  leaveDrawingParent();
+  if (m_pUnlistedChildren != nullptr) {
+    for (CCNode* drawn : *m_pUnlistedChildren) drawn->m_pParent = nullptr;
+    m_pUnlistedChildren.reset();
+  }
 
   if (m_pChildren == nullptr) return;
   std::vector<CCNode*> orphans;
@@ -344,18 +368,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag) {
     CCLog("CCNode::addChild: the child (tag %d) already has a parent", child->m_nTag);
     return;
   }
-  unsigned int levelsAbove = 0;
-  for (CCNode* ancestor = this; ancestor != nullptr; ancestor = ancestor->m_pParent) {
-    if (ancestor == child) {
-      CCLog("CCNode::addChild: a node cannot be a child of itself or of its descendants");
-      return;
-    }
-    ++levelsAbove;
-  }
-  if (levelsAbove + subtreeLevels(child, kMaxTreeDepth) > kMaxTreeDepth) {
-    CCLog("CCNode::addChild: the tree would be deeper than %u levels", kMaxTreeDepth);
-    return;
-  }
+  if (!mayHang(child, this, "addChild")) return;
 
   if (m_pChildren == nullptr) {
     m_pChildren = new CCArray();
@@ -402,10 +415,44 @@ void CCNode::setParent(CCNode* parent) {
     unregisterFromScene();
     m_bTouchEnabled = false;
   }
+  if (parent != m_pParent) leaveDrawingParent();
   m_pParent = parent;
 }
 
 CCNode* CCNode::getParent() { return m_pParent; }
+
+bool CCNode::drawsUnlisted(const CCNode* node) const {
+  if (m_pUnlistedChildren == nullptr) return false;
+  for (const CCNode* drawn : *m_pUnlistedChildren) {
+    if (drawn == node) return true;
+  }
+  return false;
+}
+
+void CCNode::leaveDrawingParent() {
+  if (m_pParent == nullptr || m_pParent->m_pUnlistedChildren == nullptr) return;
+  std::vector<CCNode*>& drawn = *m_pParent->m_pUnlistedChildren;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i] == this) {
+      drawn.erase(drawn.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void CCNode::setDrawingParent(CCNode* host) {
+  if (host == m_pParent) return;
+  if (m_pParent != nullptr && !m_pParent->drawsUnlisted(this)) {
+    CCLog("CCNode::setDrawingParent: the node is a child of another node; remove it from there first");
+    return;
+  }
+  if (host != nullptr && !mayHang(this, host, "setDrawingParent")) return;
+  setParent(nullptr);
+  if (host == nullptr) return;
+  if (host->m_pUnlistedChildren == nullptr) host->m_pUnlistedChildren = std::make_unique<std::vector<CCNode*>>();
+  host->m_pUnlistedChildren->push_back(this);
+  m_pParent = host;
+}
 
 void CCNode::removeSelf() { removeFromParentAndCleanup(true); }
 void CCNode::removeFromParent() { removeFromParentAndCleanup(true); }
@@ -417,6 +464,11 @@ void CCNode::removeFromParentAndCleanup(bool cleanup) {
 void CCNode::removeChild(CCNode* child) { removeChild(child, true); }
 
 void CCNode::removeChild(CCNode* child, bool cleanup) {
+  if (child != nullptr && child->m_pParent == this && drawsUnlisted(child)) {
+    // Never entered nor listed here: only the link goes.
+    child->setParent(nullptr);
+    return;
+  }
   if (m_pChildren == nullptr || child == nullptr) return;
   if (child->m_pParent != this || child->m_bBeingRemoved) return;
   if (!m_pChildren->containsObject(child)) return;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/ccTypes.h"
@@ -121,6 +124,13 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // so the link never outlives the parent.
   virtual void setParent(CCNode* parent);
   virtual CCNode* getParent();
+  // For a node that host draws without holding it as a child (an armature
+  // draws its bones' particle displays inside its own draw): the parent link
+  // alone, so that the node's world transform goes through host. Either node
+  // going, setParent(nullptr) or removeFromParent ends it. Refused with a log
+  // line for a node some parent lists, and where the link would close a loop
+  // or make the tree too deep. Not for scripts, whose setParent stays strict.
+  void setDrawingParent(CCNode* host);
 
   virtual void removeSelf();
   virtual void removeFromParent();
@@ -372,6 +382,9 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
  private:
   void markTransformDirty() { m_bTransformDirty = m_bInverseDirty = true; }
   void detachChild(CCNode* child, bool cleanup);
+  // Whether node's parent link points here without a place among the children.
+  bool drawsUnlisted(const CCNode* node) const;
+  void leaveDrawingParent();
   bool hasScriptListeners() const { return scriptEventListeners != nullptr; }
 
   // Action-manager and grid hooks (CCNodeActions.cpp, CCNodeGrid.cpp).
@@ -384,6 +397,9 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // Set on a child while its parent's removeChild runs its exit and cleanup
   // calls, so that a script removing it again from those calls changes nothing.
   bool m_bBeingRemoved = false;
+  // The nodes whose parent link points here without a place among the
+  // children (setDrawingParent); made on first use.
+  std::unique_ptr<std::vector<CCNode*>> m_pUnlistedChildren;
 };
 
 }  // namespace cocos2d

@@ -169,7 +169,9 @@ void CCDisplayFactory::createParticleDisplay(CCBone* bone, CCDecorativeDisplay* 
     // a second time and keep it alive.
     system->unscheduleUpdate();
     system->removeFromParent();
-    if (bone->getArmature() != nullptr) system->setParent(bone->getArmature());
+    // Drawn by the armature, not its child: the link alone puts free
+    // particles where the armature is in the world.
+    if (bone->getArmature() != nullptr) system->setDrawingParent(bone->getArmature());
   }
   decoDisplay->setDisplay(system);
 }

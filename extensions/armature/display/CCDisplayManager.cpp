@@ -132,7 +132,7 @@ void CCDisplayManager::addDisplay(CCNode* display, int index) {
     // Advanced by the bone, not the scheduler.
     display->unscheduleUpdate();
     display->removeFromParent();
-    if (m_pBone->getArmature() != nullptr) display->setParent(m_pBone->getArmature());
+    if (m_pBone->getArmature() != nullptr) display->setDrawingParent(m_pBone->getArmature());
   } else if (auto* armature = dynamic_cast<CCArmature*>(display)) {
     displayData = new CCArmatureDisplayData();
     displayData->autorelease();
@@ -206,6 +206,8 @@ void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisp
     m_pBone->setChildArmature(armature);
     armature->setParentBone(m_pBone);
   } else if (auto* particles = dynamic_cast<CCParticleSystem*>(node)) {
+    // The bone may sit in another armature since the display was made.
+    if (CCArmature* armature = m_pBone->getArmature()) particles->setDrawingParent(armature);
     particles->resetSystem();
   }
   node->setColor(m_pBone->getDisplayedColor());

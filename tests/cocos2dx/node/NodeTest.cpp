@@ -172,6 +172,62 @@ TEST_F(NodeTree, AddChildRefusesWhatWouldBreakTheTree) {
   EXPECT_EQ(grandchild->getParent(), child);
 }
 
+// A node that another draws without holding it hangs from it: its world
+// transform goes through the host, and the link ends with either node.
+TEST_F(NodeTree, ADrawingParentIsALinkThatEndsWithEitherNode) {
+  JournalNode* host = node("host");
+  JournalNode* drawn = node("drawn");
+  host->setPosition(CCPoint(10, 20));
+  {
+    CapturedStdout out;
+    drawn->setDrawingParent(host);
+    EXPECT_EQ(out.text(), "");
+  }
+  EXPECT_EQ(drawn->getParent(), host);
+  EXPECT_EQ(host->getChildrenCount(), 0u);
+  const CCPoint world = drawn->convertToWorldSpace(CCPointZero);
+  EXPECT_FLOAT_EQ(world.x, 10);
+  EXPECT_FLOAT_EQ(world.y, 20);
+
+  JournalNode* top = node("top");
+  top->addChild(host);
+  JournalNode* listed = node("listed");
+  host->addChild(listed);
+  struct Case {
+    CCNode* subject;
+    CCNode* hostNode;
+    const char* log;
+  };
+  for (const Case& c : {Case{top, drawn, "cannot be a child of itself"}, {listed, top, "is a child of another node"}}) {
+    CapturedStdout out;
+    c.subject->setDrawingParent(c.hostNode);
+    EXPECT_NE(out.text().find(c.log), std::string::npos) << c.log;
+  }
+  EXPECT_EQ(top->getParent(), nullptr);
+  EXPECT_EQ(listed->getParent(), host);
+  {
+    CapturedStdout out;
+    node("elsewhere")->addChild(drawn);
+    EXPECT_NE(out.text().find("already has a parent"), std::string::npos);
+  }
+
+  drawn->removeFromParent();
+  EXPECT_EQ(drawn->getParent(), nullptr);
+  EXPECT_EQ(host->getChildrenCount(), 1u);
+
+  CCNode* dying = new CCNode();
+  drawn->setDrawingParent(dying);
+  dying->release();
+  EXPECT_EQ(drawn->getParent(), nullptr);
+  CCNode* gone = new CCNode();
+  gone->setDrawingParent(host);
+  gone->release();
+  drawn->setDrawingParent(host);
+  EXPECT_EQ(drawn->getParent(), host) << "the host forgot the node that went";
+  drawn->setParent(nullptr);
+  EXPECT_EQ(drawn->getParent(), nullptr);
+}
+
 TEST_F(NodeTree, TagsFindTheFirstChildAndMissingTagsChangeNothing) {
   JournalNode* parent = node("parent");
   parent->addChild(node("a"), 0, 5);

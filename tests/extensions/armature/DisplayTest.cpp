@@ -4,6 +4,7 @@
 #include "extensions/armature/display/CCDisplayManager.h"
 #include "extensions/armature/display/CCSkin.h"
 #include "extensions/armature/physics/CCColliderDetector.h"
+#include "support/CapturedStdout.h"
 
 namespace cocostudio::testing {
 namespace {
@@ -129,6 +130,47 @@ TEST_F(Display, ParticlesFollowPositionAndScaleNotRotation) {
   EXPECT_NEAR(particles->getScaleY(), 2, 1e-4);
   EXPECT_FLOAT_EQ(particles->getRotation(), 0);
   EXPECT_FALSE(bone->getDisplayManager()->containPoint(5, 6));
+}
+
+// The armature draws a particle display itself: the display takes it as its
+// parent, for free particles to stay where they were emitted in the world,
+// without becoming one of its children, and with nothing logged.
+TEST_F(Display, AParticleDisplayHangsFromTheArmatureWithoutBeingItsChild) {
+  CCArmature* armature = make({"a"});
+  CCBone* bone = armature->getBone("b0");
+  cocos2d::CCParticleSystemQuad* particles = cocos2d::CCParticleSystemQuad::createWithTotalParticles(4);
+  ASSERT_NE(particles, nullptr);
+  particles->retain();
+  const unsigned int children = armature->getChildrenCount();
+  {
+    CapturedStdout out;
+    bone->addDisplay(particles, 1);
+    bone->changeDisplayWithIndex(1, true);
+    armature->setPosition(40, 30);
+    armature->update(1.0f / 60);
+    EXPECT_EQ(out.text(), "");
+  }
+  EXPECT_EQ(particles->getParent(), armature);
+  EXPECT_EQ(armature->getChildrenCount(), children);
+  const cocos2d::CCPoint world = particles->convertToWorldSpace(cocos2d::CCPointZero);
+  const cocos2d::CCPoint expected = armature->convertToWorldSpace(particles->getPosition());
+  EXPECT_NEAR(world.x, expected.x, 1e-3);
+  EXPECT_NEAR(world.y, expected.y, 1e-3);
+
+  bone->changeDisplayWithIndex(-1, true);
+  EXPECT_EQ(particles->getParent(), nullptr) << "hidden, it hangs from nothing";
+  bone->changeDisplayWithIndex(1, true);
+  EXPECT_EQ(particles->getParent(), armature);
+  bone->changeDisplayWithIndex(-1, true);
+
+  auto* other = new CCArmature();
+  ASSERT_TRUE(other->init("hero"));
+  other->getBone("b0")->addDisplay(particles, 1);
+  other->getBone("b0")->changeDisplayWithIndex(1, true);
+  EXPECT_EQ(particles->getParent(), other) << "shown by another armature, it hangs from that one";
+  other->release();
+  EXPECT_EQ(particles->getParent(), nullptr) << "the armature that goes takes the link with it";
+  particles->release();
 }
 
 TEST_F(Display, NestedArmaturesDrawInTheirParentsBatch) {
