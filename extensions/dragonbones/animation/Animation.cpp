@@ -86,7 +86,9 @@ void Animation::play() {
 AnimationState* Animation::gotoAndPlay(const std::string& animationName, float fadeInTime, float duration, float loop,
                                        unsigned int layer, const std::string& group, const std::string& fadeOutMode,
                                        bool displayControl, bool pauseFadeOut, bool pauseFadeIn) {
-  if (armature == nullptr || animationDataList.empty()) return nullptr;
+  if (armature == nullptr || animationDataList.empty() || !Armature::mayNest("gotoAndPlay", armature->name))
+    return nullptr;
+  Armature::NestedPass pass;
   AnimationData* clip = nullptr;
   for (size_t i = animationDataList.size(); i-- > 0;) {
     if (animationDataList[i]->name == animationName) {

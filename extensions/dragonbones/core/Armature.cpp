@@ -16,6 +16,22 @@
 
 namespace dragonBones {
 
+namespace {
+// Main thread only, like every pass it counts.
+int nestedPasses = 0;
+}  // namespace
+
+Armature::NestedPass::NestedPass() { ++nestedPasses; }
+
+Armature::NestedPass::~NestedPass() { --nestedPasses; }
+
+bool Armature::mayNest(const char* operation, const std::string& armatureName) {
+  if (nestedPasses < kMaxNesting) return true;
+  cocos2d::CCLog("dragonBones: %s: armature \"%s\" is shown inside itself; the inner pass is cut", operation,
+                 armatureName.c_str());
+  return false;
+}
+
 Armature::Armature(Object* container) : display(container), animation(new Animation(this)) {
   if (display != nullptr && !display->adopt(this)) {
     cocos2d::CCLog("dragonBones: the display container belongs to another armature or a slot; the armature has none");
@@ -252,6 +268,23 @@ void Armature::arriveAtFrame(Frame* frame, TimelineState* timelineState, Animati
   }
 }
 
+bool Armature::showsBelow(const Armature* other) const {
+  std::vector<const Armature*> pending{this};
+  std::unordered_set<const Armature*> seen{this};
+  while (!pending.empty()) {
+    const Armature* current = pending.back();
+    pending.pop_back();
+    if (current == other) return true;
+    for (const Slot* slot : current->slotList) {
+      for (Object* display : slot->getDisplayList()) {
+        auto* child = dynamic_cast<const Armature*>(display);
+        if (child != nullptr && seen.insert(child).second) pending.push_back(child);
+      }
+    }
+  }
+  return false;
+}
+
 void Armature::advanceChildArmatures(float passedTime) {
   for (size_t i = slotList.size(); i-- > 0;) {
     Slot* slot = slotList[i];
@@ -261,7 +294,8 @@ void Armature::advanceChildArmatures(float passedTime) {
 }
 
 void Armature::advanceTime(float passedTime) {
-  if (animation == nullptr) return;
+  if (animation == nullptr || !mayNest("advanceTime", name)) return;
+  NestedPass pass;
   if (!animation->getIsPlaying() && !forceUpdate) {
     advanceChildArmatures(passedTime * animation->getTimeScale());
     return;

@@ -66,8 +66,24 @@ class Armature : public IAnimatable, public EventDispatcher {
   // Appended events are dispatched at the end of the tick, in order.
   void queueEvent(Event* event) { eventQueue.push_back(event); }
 
+  // Passes that go down into child armatures (ticks, clips started for them)
+  // nest at most this deep: a loop of armatures shown inside one another,
+  // which a script can close, is cut there with a log line.
+  static constexpr int kMaxNesting = 32;
+  // Whether a pass may go one level deeper; the pass holds a NestedPass.
+  static bool mayNest(const char* operation, const std::string& armatureName);
+  struct NestedPass {
+    NestedPass();
+    ~NestedPass();
+    NestedPass(const NestedPass&) = delete;
+    NestedPass& operator=(const NestedPass&) = delete;
+  };
+
   static bool sortBone(const std::pair<int, Bone*>& a, const std::pair<int, Bone*>& b);
   static bool sortSlot(const Slot* a, const Slot* b);
+
+  // Whether other is this armature or one its slots show, at any depth.
+  bool showsBelow(const Armature* other) const;
 
   const std::vector<Bone*>& getBoneList() const { return boneList; }
   const std::vector<Slot*>& getSlotList() const { return slotList; }

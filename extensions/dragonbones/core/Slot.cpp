@@ -58,8 +58,10 @@ void Slot::setDisplayValue(Object* display) {
 
 void Slot::setChildArmature(Armature* childArmature) {
   if (displayIndex < 0 || static_cast<size_t>(displayIndex) >= displayList.size()) return;
-  if (childArmature != nullptr && childArmature == armature) {
-    cocos2d::CCLog("dragonBones: slot \"%s\" cannot show the armature it belongs to", name.c_str());
+  // Shown inside itself, an armature would be ticked without end and never deleted.
+  if (childArmature != nullptr && armature != nullptr && childArmature->showsBelow(armature)) {
+    cocos2d::CCLog("dragonBones: slot \"%s\" cannot show the armature it belongs to, nor one that shows it",
+                   name.c_str());
     return;
   }
   if (!mayTake(childArmature)) return;

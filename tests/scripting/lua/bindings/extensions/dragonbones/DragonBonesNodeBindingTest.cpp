@@ -375,6 +375,33 @@ TEST_F(DragonBonesNodeBinding, ADisplayHasOneOwner) {
   }
 }
 
+// Armatures shown inside one another never form a loop through a slot's
+// child armature; a loop a script closes by moving a slot is cut where the
+// passes nest too deep.
+TEST_F(DragonBonesNodeBinding, ArmaturesShownInsideEachOther) {
+  loadHero();
+  run("x = CCDragonBones:createByName('hero', '', 'hero') y = CCDragonBones:createByName('hero', '', 'hero') "
+      "x:retain() y:retain() Y = y:getArmature() s1 = x:getArmature():getSlot('root') s2 = Y:getSlot('root') "
+      "A = Armature:new_local(dragonBones.CCDBNode:new_local(CCNode:create())) "
+      "B = Armature:new_local(dragonBones.CCDBNode:new_local(CCNode:create())) "
+      "A:addChild(s1) s1:setChildArmature(B)");
+  for (const char* code : {"s1:setChildArmature(A)", "B:addChild(s2) s2:setChildArmature(A)"}) {
+    CapturedStdout output;
+    run(code);
+    EXPECT_NE(output.text().find("nor one that shows it"), std::string::npos) << code;
+  }
+  EXPECT_EQ(eval("tostring(s2:getChildArmature())"), "nil");
+
+  run("Y:addChild(s2) s2:setChildArmature(A) B:addChild(s2)");
+  {
+    CapturedStdout output;
+    run("A:invalidUpdate() A:advanceTime(0.1)");
+    EXPECT_NE(output.text().find("is shown inside itself"), std::string::npos);
+  }
+  run("Y:addChild(s2) x:release() y:release() x = nil y = nil Y = nil A = nil B = nil s1 = nil s2 = nil");
+  endFrame();
+}
+
 // A timeline belongs to one clip, which deletes it; taken out of it, it may go
 // to another.
 TEST_F(DragonBonesNodeBinding, ATimelineBelongsToOneClip) {
