@@ -54,10 +54,14 @@ function(varnowe_add_test)
   # writer thread it stops at exit): the exit leak check then has no driver
   # threads to stop (its tracer can crash stopping them). No cache also keeps
   # the tests from depending on what earlier runs left in the home folder.
+  # The leak checker does not follow dynamic TLS blocks: it guesses their
+  # bounds from a header of an older C library, and where a block (LLVM's,
+  # once Mesa compiles a shader) happens to sit where that header would, its
+  # tracer reads garbage bounds and crashes at exit.
   set(env
     "LP_NUM_THREADS=0"
     "MESA_SHADER_CACHE_DISABLE=true"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "VARNOWE_TEST_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}"
