@@ -136,6 +136,11 @@ bool WindowBackend::createContext(int pixelWidth, int pixelHeight) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  // What the engine's own framebuffer has, so that a frame drawn straight into
+  // the window draws and reads back the same: alpha, 24 bits of depth, a stencil.
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
   const std::string& title = HostSettings::shared().values().appName;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixelWidth, pixelHeight,
@@ -160,6 +165,13 @@ bool WindowBackend::createContext(int pixelWidth, int pixelHeight) {
     destroyContext();
     return false;
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_RED_BITS, &surfaceBits_.red);
+  glGetIntegerv(GL_GREEN_BITS, &surfaceBits_.green);
+  glGetIntegerv(GL_BLUE_BITS, &surfaceBits_.blue);
+  glGetIntegerv(GL_ALPHA_BITS, &surfaceBits_.alpha);
+  glGetIntegerv(GL_DEPTH_BITS, &surfaceBits_.depth);
+  glGetIntegerv(GL_STENCIL_BITS, &surfaceBits_.stencil);
   keepGLDriversLoaded();
   return true;
 }
@@ -182,6 +194,7 @@ void WindowBackend::destroyContext() {
     videoStarted_ = false;
   }
   mouseDown_ = false;
+  surfaceBits_ = HostSurfaceBits();
 }
 
 bool WindowBackend::makeCurrent() {
@@ -292,9 +305,18 @@ void WindowBackend::copyToWindow(unsigned framebuffer, int pixelWidth, int pixel
   CHECK_GL_ERROR_DEBUG();
 }
 
+bool WindowBackend::surfaceFramebuffer(int pixelWidth, int pixelHeight, HostSurfaceBits* bits) const {
+  if (!context_) return false;
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
+  if (windowWidth != pixelWidth || windowHeight != pixelHeight) return false;
+  if (bits) *bits = surfaceBits_;
+  return true;
+}
+
 void WindowBackend::present(unsigned framebuffer, int pixelWidth, int pixelHeight) {
   if (!context_) return;
-  copyToWindow(framebuffer, pixelWidth, pixelHeight);
+  if (framebuffer != 0) copyToWindow(framebuffer, pixelWidth, pixelHeight);
   SDL_GL_SwapWindow(window_);
 }
 
