@@ -136,29 +136,37 @@ bool WindowBackend::createContext(int pixelWidth, int pixelHeight) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  // What the engine's own framebuffer has, so that a frame drawn straight into
-  // the window draws and reads back the same: alpha, 24 bits of depth, a stencil.
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
+  // What the engine's own framebuffer has, so that a frame drawn straight into
+  // the window draws and reads back the same: alpha, 24 bits of depth, a
+  // stencil. A display without such a surface still gets its window; the
+  // renderer then draws into a framebuffer of its own.
   const std::string& title = HostSettings::shared().values().appName;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixelWidth, pixelHeight,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-  if (!window_) {
-    CCLog("window: SDL cannot open a window: %s", SDL_GetError());
+  bool windowOpened = false;
+  for (const bool engineBits : {true, false}) {
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, engineBits ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, engineBits ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, engineBits ? 8 : 0);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixelWidth, pixelHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window_) continue;
+    windowOpened = true;
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_) break;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (!context_) {
+    if (windowOpened)
+      CCLog("window: SDL cannot create an OpenGL ES 2 context: %s", SDL_GetError());
+    else
+      CCLog("window: SDL cannot open a window: %s", SDL_GetError());
     destroyContext();
     return false;
   }
   // SDL starts with text input on; typing belongs to the view only once it asks.
   SDL_StopTextInput();
   textInputActive_ = false;
-  context_ = SDL_GL_CreateContext(window_);
-  if (!context_) {
-    CCLog("window: SDL cannot create an OpenGL ES 2 context: %s", SDL_GetError());
-    destroyContext();
-    return false;
-  }
   // The run loop paces frames; waiting for vertical sync as well would halve them.
   SDL_GL_SetSwapInterval(0);
   if (!makeCurrent() || !createPresenter()) {
