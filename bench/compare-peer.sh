@@ -3,14 +3,16 @@
 # on the peer (Debian's `love`, installed here when missing and never listed in
 # scripts/packages.txt), the configurations alternated in one run, and prints
 # each mode's time per frame and the ratio engine / peer (below 1: the engine
-# is faster). The time per frame is the difference of two runs of F and 2F
-# frames, which takes start-up out. Both wall and CPU time (user + system,
-# every thread) are given: in a window the engine's display link paces frames
-# to the display's 60 Hz, so once a frame takes less than 16.7 ms its wall
-# time is the refresh period and only the CPU time tells the work.
+# is faster). The time per frame is the difference of a run of F frames and
+# one of a single frame, which takes start-up and shutdown out; a run's own
+# noise (on a shared machine) then counts once, not twice over as between two
+# long runs. Both wall and CPU time (user + system, every thread) are given:
+# in a window the engine's display link paces frames to the display's 60 Hz,
+# so once a frame takes less than 16.7 ms its wall time is the refresh period
+# and only the CPU time tells the work.
 # Headless, the engine is not paced and wall time is the figure (the peer's
 # CPU time may also count its virtual X server). Each mode also gets both
-# processes' peak resident memory, from the runs of 2F frames.
+# processes' peak resident memory, from the runs of F frames.
 #   bench/compare-peer.sh [--size WxH] [--count N] [--frames F] [--rounds R] [--headless] [--player FILE]
 # Without --headless both draw in windows of one X server: the display's, or
 # without a display one virtual X server (xvfb-run, installed when missing)
@@ -20,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-size=960x640 count=10000 frames=300 rounds=3 headless=0 player=""
+size=960x640 count=10000 frames=600 rounds=3 headless=0 player=""
 arguments=("$@")
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -33,7 +35,7 @@ while [[ $# -gt 0 ]]; do
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
-[[ $size =~ ^[0-9]+x[0-9]+$ && $count =~ ^[0-9]+$ && $frames =~ ^[0-9]+$ && $rounds =~ ^[0-9]+$ ]] || {
+[[ $size =~ ^[0-9]+x[0-9]+$ && $count =~ ^[0-9]+$ && $frames =~ ^[0-9]+$ && $frames -ge 2 && $rounds =~ ^[0-9]+$ ]] || {
   echo "bad option value" >&2
   exit 2
 }
@@ -104,9 +106,9 @@ peer_run() {  # mode frames
 
 per_frame() {  # runner mode: prints "wall cpu" in ms per frame and the long run's peak in MB
   local short long
-  read -r -a short <<<"$("$1" "$2" "$frames")"
-  read -r -a long <<<"$("$1" "$2" $((frames * 2)))"
-  echo "$(echo "(${long[0]} - ${short[0]}) / $frames * 1000" | bc -l) $(echo "(${long[1]} - ${short[1]}) / $frames * 1000" | bc -l) ${long[2]}"
+  read -r -a short <<<"$("$1" "$2" 1)"
+  read -r -a long <<<"$("$1" "$2" "$frames")"
+  echo "$(echo "(${long[0]} - ${short[0]}) / ($frames - 1) * 1000" | bc -l) $(echo "(${long[1]} - ${short[1]}) / ($frames - 1) * 1000" | bc -l) ${long[2]}"
 }
 
 command -v bc >/dev/null || install_missing bc
