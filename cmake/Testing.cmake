@@ -54,10 +54,10 @@ function(varnowe_add_test)
   # writer thread it stops at exit): the exit leak check then has no driver
   # threads to stop (its tracer can crash stopping them). No cache also keeps
   # the tests from depending on what earlier runs left in the home folder.
-  # AddressSanitizer does not follow the blocks of thread-local storage that
-  # dlopen'd libraries (the GL driver) get through __tls_get_addr: with this
-  # glibc its record of one can hold garbage, and the exit leak check's tracer
-  # then crashes reading it, in some heap layouts and not others.
+  # The leak checker does not follow dynamic TLS blocks: it guesses their
+  # bounds from a header of an older C library, and where a block (LLVM's,
+  # once Mesa compiles a shader) happens to sit where that header would, its
+  # tracer reads garbage bounds and crashes at exit.
   set(env
     "LP_NUM_THREADS=0"
     "MESA_SHADER_CACHE_DISABLE=true"

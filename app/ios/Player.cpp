@@ -243,6 +243,12 @@ std::uint64_t Player::runFrames(std::int64_t count) {
   RunLoop& loop = RunLoop::main();
   std::uint64_t ran = 0;
   while (count < 0 || ran < static_cast<std::uint64_t>(count)) {
+    // A window keeps nothing of its frame once shown: the screenshot's frame
+    // is read as it is presented.
+    EAGLView* view = session_.view();
+    if (!options_.screenshot.empty() && view != nullptr && view->renderer() != nullptr &&
+        (count < 0 || ran + 1 == static_cast<std::uint64_t>(count)))
+      view->renderer()->captureNextFrame();
     ran += loop.run(1);
     if (ran == 1) noticeFirstFrame();
     // The director ending takes the display link out of the loop.
@@ -276,17 +282,17 @@ bool Player::saveScreenshot(const std::string& path) {
     CCLog("player: no view to take a screenshot of");
     return false;
   }
-  const int width = view->getWidth();
-  const int height = view->getHeight();
+  CCES2Renderer* renderer = view->renderer();
+  const int width = int(renderer->backingSize().width);
+  const int height = int(renderer->backingSize().height);
   if (width <= 0 || height <= 0) return false;
   const size_t rowBytes = size_t(width) * 4;
-  std::vector<unsigned char> rows(rowBytes * size_t(height));
-  GLint previous = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_FRAMEBUFFER, view->renderer()->defaultFrameBuffer());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+  std::vector<unsigned char> rows;
+  const CCSize captured = renderer->capturedSize();
+  if (int(captured.width) == width && int(captured.height) == height && !renderer->capturedFrame().empty())
+    rows = renderer->capturedFrame();
+  else if (!renderer->readFrame(&rows))
+    return false;
 
   // GL rows run bottom-up; images top-down.
   std::vector<unsigned char> image(rows.size());

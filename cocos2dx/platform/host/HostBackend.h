@@ -25,6 +25,11 @@ struct HostRect {
   float x = 0, y = 0, width = 0, height = 0;
 };
 
+// The bits per pixel of a surface's own framebuffer.
+struct HostSurfaceBits {
+  int red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
+};
+
 // Where a back end delivers what the user does; the platform view implements it.
 class HostEventSink {
  public:
@@ -76,7 +81,16 @@ class HostBackend : public RunLoopSource {
   virtual bool isCurrent() const = 0;
   virtual bool hasContext() const = 0;
 
-  // Shows the colour of a framebuffer the renderer drew into. Headless: nothing.
+  // Whether a drawable of that many pixels is the surface's own framebuffer
+  // (name 0), shown as it stands, and with what bits; the renderer may then
+  // draw straight into it. Headless there is none.
+  virtual bool surfaceFramebuffer(int pixelWidth, int pixelHeight, HostSurfaceBits* bits) const {
+    (void)pixelWidth, (void)pixelHeight, (void)bits;
+    return false;
+  }
+
+  // Shows the colour of a framebuffer the renderer drew into; 0 is the
+  // surface's own. Headless: nothing is shown.
   virtual void present(unsigned framebuffer, int pixelWidth, int pixelHeight) = 0;
 
   virtual void setEventSink(HostEventSink* sink) = 0;

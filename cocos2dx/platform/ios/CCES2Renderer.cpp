@@ -34,6 +34,7 @@ bool CCES2Renderer::init(GLuint depthFormat, GLuint pixelFormat, bool multiSampl
 
   depthFormat_ = depthFormat;
   pixelFormat_ = pixelFormat;
+  retainedBacking_ = layer.retainedBacking;
   // Multisampled framebuffers need APPLE_framebuffer_multisample, which GLES 2
   // on this host does not offer.
   if (multiSampling) {
@@ -41,12 +42,20 @@ bool CCES2Renderer::init(GLuint depthFormat, GLuint pixelFormat, bool multiSampl
   }
   multiSampling_ = false;
   samplesToUse_ = 0;
+  if (drawsIntoSurface(layer.drawableWidth, layer.drawableHeight)) return true;
+  return makeFramebuffer();
+}
 
+bool CCES2Renderer::makeFramebuffer() {
+  if (defaultFramebuffer_) return true;
   glGenFramebuffers(1, &defaultFramebuffer_);
   CCAssert(defaultFramebuffer_, "Can't create default frame buffer");
   glGenRenderbuffers(1, &colorRenderbuffer_);
   CCAssert(colorRenderbuffer_, "Can't create default render buffer");
-  if (!defaultFramebuffer_ || !colorRenderbuffer_) return false;
+  if (!defaultFramebuffer_ || !colorRenderbuffer_) {
+    deleteFramebuffer();
+    return false;
+  }
 
   glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
   glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
@@ -55,13 +64,42 @@ bool CCES2Renderer::init(GLuint depthFormat, GLuint pixelFormat, bool multiSampl
   return true;
 }
 
+void CCES2Renderer::deleteFramebuffer() {
+  if (defaultFramebuffer_) glDeleteFramebuffers(1, &defaultFramebuffer_);
+  if (colorRenderbuffer_) glDeleteRenderbuffers(1, &colorRenderbuffer_);
+  if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+  defaultFramebuffer_ = colorRenderbuffer_ = depthBuffer_ = 0;
+}
+
+// Only where the frame would look and read back the same: the surface's bits
+// are those of the formats, and nothing asks the back buffer to outlive the
+// frame's presentation (a retained backing) or to be multisampled.
+bool CCES2Renderer::drawsIntoSurface(int width, int height) const {
+  HostSurfaceBits bits;
+  if (!context_ || retainedBacking_ || multiSampling_ || !context_->surfaceFramebuffer(width, height, &bits))
+    return false;
+  bool colour = false;
+  if (pixelFormat_ == GL_RGBA8_OES)
+    colour = bits.red == 8 && bits.green == 8 && bits.blue == 8 && bits.alpha == 8;
+  else if (pixelFormat_ == GL_RGB565)
+    colour = bits.red == 5 && bits.green == 6 && bits.blue == 5 && bits.alpha == 0;
+  bool depth = false;
+  if (depthFormat_ == 0)
+    depth = bits.depth == 0 && bits.stencil == 0;
+  else if (depthFormat_ == GL_DEPTH24_STENCIL8_OES)
+    depth = bits.depth == 24 && bits.stencil == 8;
+  else if (depthFormat_ == GL_DEPTH_COMPONENT24_OES)
+    depth = bits.depth == 24 && bits.stencil == 0;
+  else if (depthFormat_ == GL_DEPTH_COMPONENT16)
+    depth = bits.depth == 16 && bits.stencil == 0;
+  return colour && depth;
+}
+
 CCES2Renderer::~CCES2Renderer() {
   CCLog("deallocing %s", description().c_str());
   if (!context_) return;
   if (context_->makeCurrent()) {
-    if (defaultFramebuffer_) glDeleteFramebuffers(1, &defaultFramebuffer_);
-    if (colorRenderbuffer_) glDeleteRenderbuffers(1, &colorRenderbuffer_);
-    if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+    deleteFramebuffer();
     if (msaaColorbuffer_) glDeleteRenderbuffers(1, &msaaColorbuffer_);
     if (msaaFramebuffer_) glDeleteFramebuffers(1, &msaaFramebuffer_);
   }
@@ -80,10 +118,29 @@ bool CCES2Renderer::framebufferComplete() {
 
 bool CCES2Renderer::resizeFromLayer(const EAGLLayer& layer) {
   if (!context_ || !context_->makeCurrent()) return false;
+  int width = layer.drawableWidth, height = layer.drawableHeight;
+  const bool drawable = width > 0 && height > 0 && width <= kMaxDrawableSide && height <= kMaxDrawableSide;
+  // A size that cannot be made keeps the drawable as it is, whichever it is.
+  if (drawable ? drawsIntoSurface(width, height) : defaultFramebuffer_ == 0) {
+    if (drawable) {
+      deleteFramebuffer();
+      backingWidth_ = width;
+      backingHeight_ = height;
+    } else {
+      CCLog("failed to call context");
+      CCLog("a drawable of %dx%d pixels cannot be made", width, height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::printf("cocos2d: surface size: %dx%d\n", backingWidth_, backingHeight_);
+    std::fflush(stdout);
+    CHECK_GL_ERROR_DEBUG();
+    return framebufferComplete();
+  }
+
+  if (!makeFramebuffer()) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
   glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
-  int width = layer.drawableWidth, height = layer.drawableHeight;
-  if (width <= 0 || height <= 0 || width > kMaxDrawableSide || height > kMaxDrawableSide) {
+  if (!drawable) {
     CCLog("failed to call context");
     CCLog("a drawable of %dx%d pixels cannot be made", width, height);
   } else {
@@ -115,7 +172,31 @@ bool CCES2Renderer::resizeFromLayer(const EAGLLayer& layer) {
 }
 
 void CCES2Renderer::present() {
-  if (context_) context_->present(defaultFramebuffer_, backingWidth_, backingHeight_);
+  if (!context_) return;
+  if (captureNext_) {
+    captureNext_ = false;
+    if (readFrame(&captured_)) {
+      capturedSize_ = CCSize(float(backingWidth_), float(backingHeight_));
+    } else {
+      captured_.clear();
+      capturedSize_ = CCSize();
+    }
+  }
+  context_->present(defaultFramebuffer_, backingWidth_, backingHeight_);
+}
+
+bool CCES2Renderer::readFrame(std::vector<unsigned char>* rgba) {
+  if (!context_ || !rgba || backingWidth_ <= 0 || backingHeight_ <= 0 || !context_->makeCurrent()) return false;
+  rgba->resize(std::size_t(backingWidth_) * std::size_t(backingHeight_) * 4);
+  GLint previous = 0, alignment = 4;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, backingWidth_, backingHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+  return true;
 }
 
 std::string CCES2Renderer::description() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/platform/CCGL.h"
@@ -32,8 +33,11 @@ class CCESRenderer {
 };
 
 // Owns the GLES 2 context (through the host back end) and the framebuffer the
-// engine draws into: a colour renderbuffer sized from the layer and, when a
-// depth format is given, one depth (and stencil) renderbuffer.
+// engine draws into. Where the host's surface is the drawable itself (a window
+// shown pixel for pixel, with the bits the formats ask for) that is the
+// surface's own framebuffer, name 0; otherwise one of the renderer's: a colour
+// renderbuffer sized from the layer and, when a depth format is given, one
+// depth (and stencil) renderbuffer.
 class CCES2Renderer : public CCESRenderer {
  public:
   // Null when the host gives no GLES 2 context or the framebuffer cannot be made.
@@ -42,8 +46,17 @@ class CCES2Renderer : public CCESRenderer {
   ~CCES2Renderer() override;
 
   bool resizeFromLayer(const EAGLLayer& layer) override;
-  // Shows the frame: the host presents the colour renderbuffer's content.
+  // Shows the frame: the host presents the framebuffer's colour.
   void present();
+  // Reads the frame's colour, bottom row first, RGBA, backing size; the bound
+  // framebuffer is kept. False when there is no frame to read.
+  bool readFrame(std::vector<unsigned char>* rgba);
+  // The next present first reads its frame into capturedFrame(): a window keeps
+  // nothing of its own framebuffer once the frame is shown.
+  void captureNextFrame() { captureNext_ = true; }
+  // The frame the last capture read (empty when none did) and its size.
+  const std::vector<unsigned char>& capturedFrame() const { return captured_; }
+  CCSize capturedSize() const { return capturedSize_; }
 
   HostBackend* context() const override { return context_; }
   CCSize backingSize() const override { return CCSize(float(backingWidth_), float(backingHeight_)); }
@@ -68,6 +81,10 @@ class CCES2Renderer : public CCESRenderer {
   bool init(GLuint depthFormat, GLuint pixelFormat, bool multiSampling, unsigned int requestedSamples,
             const EAGLLayer& layer);
   bool framebufferComplete();
+  // Whether the host's surface can serve as the drawable of that size.
+  bool drawsIntoSurface(int width, int height) const;
+  bool makeFramebuffer();
+  void deleteFramebuffer();
 
   int backingWidth_ = 0;
   int backingHeight_ = 0;
@@ -81,6 +98,10 @@ class CCES2Renderer : public CCESRenderer {
   GLuint msaaFramebuffer_ = 0;
   GLuint msaaColorbuffer_ = 0;
   HostBackend* context_ = nullptr;
+  bool retainedBacking_ = false;
+  bool captureNext_ = false;
+  std::vector<unsigned char> captured_;
+  CCSize capturedSize_;
 };
 
 }  // namespace cocos2d

@@ -3,12 +3,26 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstring>
+
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCGL.h"
 
 namespace cocos2d {
 
 namespace {
+
+PFNEGLCREATESYNCKHRPROC createSync = nullptr;
+PFNEGLCLIENTWAITSYNCKHRPROC clientWaitSync = nullptr;
+PFNEGLDESTROYSYNCKHRPROC destroySync = nullptr;
+
+bool hasExtension(EGLDisplay display, const char* name) {
+  const char* list = eglQueryString(display, EGL_EXTENSIONS);
+  const std::size_t length = std::strlen(name);
+  for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += length)
+    if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+  return false;
+}
 
 EGLDisplay surfacelessDisplay(bool report) {
   auto getPlatformDisplay =
@@ -68,12 +82,22 @@ bool HeadlessBackend::createContext(int, int) {
     destroyContext();
     return false;
   }
+  fences_ = hasExtension(display_, "EGL_KHR_fence_sync");
+  if (fences_ && !createSync) {
+    createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+    destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+  }
+  fences_ = fences_ && createSync && clientWaitSync && destroySync;
+  presents_ = 0;
   keepGLDriversLoaded();
   return true;
 }
 
 void HeadlessBackend::destroyContext() {
   if (display_ == EGL_NO_DISPLAY) return;
+  if (lastFrame_ != EGL_NO_SYNC_KHR) destroySync(display_, lastFrame_);
+  lastFrame_ = EGL_NO_SYNC_KHR;
   if (context_ != EGL_NO_CONTEXT) {
     if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
@@ -105,7 +129,25 @@ void HeadlessBackend::showMessageBox(const char* title, const char* message) {
 }
 
 void HeadlessBackend::present(unsigned, int, int) {
-  if (isCurrent()) glFlush();
+  if (!isCurrent()) return;
+  if (!fences_) {
+    if (++presents_ % 2 == 0)
+      glFinish();
+    else
+      glFlush();
+    return;
+  }
+  // One frame is rasterised while the next is built; no more.
+  EGLSyncKHR frame = createSync(display_, EGL_SYNC_FENCE_KHR, nullptr);
+  if (frame == EGL_NO_SYNC_KHR)
+    glFinish();
+  else
+    glFlush();
+  if (lastFrame_ != EGL_NO_SYNC_KHR) {
+    clientWaitSync(display_, lastFrame_, 0, EGL_FOREVER_KHR);
+    destroySync(display_, lastFrame_);
+  }
+  lastFrame_ = frame;
 }
 
 }  // namespace cocos2d

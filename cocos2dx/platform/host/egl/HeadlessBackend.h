@@ -26,8 +26,10 @@ class HeadlessBackend : public HostBackend {
   bool isCurrent() const override;
   bool hasContext() const override { return context_ != nullptr; }
 
-  // Nothing is shown; the frame's commands are flushed, since without a swap
-  // the driver would queue every frame's commands and buffers without end.
+  // Nothing is shown. Without a swap nothing holds the caller back, and the
+  // driver would queue frame after frame (their commands and buffers) while
+  // its rasteriser falls behind: so the frame's commands are flushed and the
+  // frame before it is waited for, as a window's swap would.
   void present(unsigned framebuffer, int pixelWidth, int pixelHeight) override;
   void setEventSink(HostEventSink*) override {}
   void pumpEvents() override {}
@@ -39,6 +41,11 @@ class HeadlessBackend : public HostBackend {
   void* display_ = nullptr;
   void* context_ = nullptr;
   std::thread displayOpener_;
+  // The fence after the last presented frame (EGLSyncKHR), when the display
+  // has fences; without them every second frame finishes.
+  void* lastFrame_ = nullptr;
+  bool fences_ = false;
+  unsigned presents_ = 0;
 };
 
 }  // namespace cocos2d

@@ -137,29 +137,49 @@ bool WindowBackend::createContext(int pixelWidth, int pixelHeight) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
+  // What the engine's own framebuffer has, so that a frame drawn straight into
+  // the window draws and reads back the same: alpha, 24 bits of depth, a
+  // stencil. A display without such a surface still gets its window; the
+  // renderer then draws into a framebuffer of its own.
   const std::string& title = HostSettings::shared().values().appName;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixelWidth, pixelHeight,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-  if (!window_) {
-    CCLog("window: SDL cannot open a window: %s", SDL_GetError());
+  bool windowOpened = false;
+  for (const bool engineBits : {true, false}) {
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, engineBits ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, engineBits ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, engineBits ? 8 : 0);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixelWidth, pixelHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window_) continue;
+    windowOpened = true;
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_) break;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (!context_) {
+    if (windowOpened)
+      CCLog("window: SDL cannot create an OpenGL ES 2 context: %s", SDL_GetError());
+    else
+      CCLog("window: SDL cannot open a window: %s", SDL_GetError());
     destroyContext();
     return false;
   }
   // SDL starts with text input on; typing belongs to the view only once it asks.
   SDL_StopTextInput();
   textInputActive_ = false;
-  context_ = SDL_GL_CreateContext(window_);
-  if (!context_) {
-    CCLog("window: SDL cannot create an OpenGL ES 2 context: %s", SDL_GetError());
-    destroyContext();
-    return false;
-  }
   // The run loop paces frames; waiting for vertical sync as well would halve them.
   SDL_GL_SetSwapInterval(0);
   if (!makeCurrent() || !createPresenter()) {
     destroyContext();
     return false;
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_RED_BITS, &surfaceBits_.red);
+  glGetIntegerv(GL_GREEN_BITS, &surfaceBits_.green);
+  glGetIntegerv(GL_BLUE_BITS, &surfaceBits_.blue);
+  glGetIntegerv(GL_ALPHA_BITS, &surfaceBits_.alpha);
+  glGetIntegerv(GL_DEPTH_BITS, &surfaceBits_.depth);
+  glGetIntegerv(GL_STENCIL_BITS, &surfaceBits_.stencil);
   keepGLDriversLoaded();
   return true;
 }
@@ -182,6 +202,7 @@ void WindowBackend::destroyContext() {
     videoStarted_ = false;
   }
   mouseDown_ = false;
+  surfaceBits_ = HostSurfaceBits();
 }
 
 bool WindowBackend::makeCurrent() {
@@ -292,9 +313,18 @@ void WindowBackend::copyToWindow(unsigned framebuffer, int pixelWidth, int pixel
   CHECK_GL_ERROR_DEBUG();
 }
 
+bool WindowBackend::surfaceFramebuffer(int pixelWidth, int pixelHeight, HostSurfaceBits* bits) const {
+  if (!context_) return false;
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
+  if (windowWidth != pixelWidth || windowHeight != pixelHeight) return false;
+  if (bits) *bits = surfaceBits_;
+  return true;
+}
+
 void WindowBackend::present(unsigned framebuffer, int pixelWidth, int pixelHeight) {
   if (!context_) return;
-  copyToWindow(framebuffer, pixelWidth, pixelHeight);
+  if (framebuffer != 0) copyToWindow(framebuffer, pixelWidth, pixelHeight);
   SDL_GL_SwapWindow(window_);
 }
 

@@ -8,9 +8,10 @@ union SDL_Event;
 
 namespace cocos2d {
 
-// An SDL2 window with a GLES 2 context. The renderer still draws into its own
-// framebuffer; present copies that colour onto the window. The left mouse
-// button and touch-screen fingers become platform touches.
+// An SDL2 window with a GLES 2 context. A frame shown pixel for pixel is drawn
+// straight into the window's own framebuffer; a drawable of another size is
+// drawn into the renderer's framebuffer, whose colour present scales onto the
+// window. The left mouse button and touch-screen fingers become platform touches.
 class WindowBackend : public HostBackend {
  public:
   WindowBackend() = default;
@@ -26,6 +27,7 @@ class WindowBackend : public HostBackend {
   bool isCurrent() const override;
   bool hasContext() const override { return context_ != nullptr; }
 
+  bool surfaceFramebuffer(int pixelWidth, int pixelHeight, HostSurfaceBits* bits) const override;
   void present(unsigned framebuffer, int pixelWidth, int pixelHeight) override;
   void setEventSink(HostEventSink* sink) override { sink_ = sink; }
   void pumpEvents() override;
@@ -52,6 +54,7 @@ class WindowBackend : public HostBackend {
   bool mouseDown_ = false;
   bool textInputActive_ = false;
   bool keyboardChangePending_ = false;
+  HostSurfaceBits surfaceBits_;
 
   unsigned program_ = 0;
   unsigned texture_ = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,7 +11,9 @@
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/clipping/CCClippingNode.h"
 #include "cocos2dx/input/CCIMEDispatcher.h"
+#include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/host/HostLifecycle.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -18,6 +21,9 @@
 #include "cocos2dx/platform/host/sdl/WindowBackend.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/rendertexture/CCRenderTexture.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scene/EngineSession.h"
 
 using namespace cocos2d;
@@ -139,6 +145,48 @@ TEST_F(WindowTest, FrameDrawnIntoTheRendererAppearsInTheWindowTheRightWayUp) {
   const Pixel green{0, 255, 0, 255};
   EXPECT_EQ(windowPixel(2, 2), green);
   EXPECT_EQ(windowPixel(47, 31), green);
+}
+
+TEST_F(WindowTest, OnlyADrawableOfAnotherSizeThanTheWindowHasAFramebufferOfItsOwn) {
+  // Pixel for pixel: the window's own framebuffer, with what the engine's would have.
+  EXPECT_EQ(view->renderer()->defaultFrameBuffer(), 0u);
+  EXPECT_EQ(view->renderer()->depthRenderbuffer(), 0u);
+  GLint bound = -1, alpha = 0, depth = 0, stencil = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, 0);
+  glGetIntegerv(GL_ALPHA_BITS, &alpha);
+  glGetIntegerv(GL_DEPTH_BITS, &depth);
+  glGetIntegerv(GL_STENCIL_BITS, &stencil);
+  EXPECT_EQ(alpha, 8);
+  EXPECT_GE(depth, 24);
+  EXPECT_EQ(stencil, 8);
+
+  view->setFrame(CCRect(0, 0, 24, 16));  // the window stays 48 x 32
+  const GLuint own = view->renderer()->defaultFrameBuffer();
+  ASSERT_NE(own, 0u);
+  EXPECT_NE(view->renderer()->depthRenderbuffer(), 0u);
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, GLint(own));
+  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  glViewport(0, 0, 24, 16);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 8, 4);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  // Scaled over the whole window, away from the colours' edge.
+  backend->copyToWindow(own, 24, 16);
+  EXPECT_EQ(windowPixel(3, 2), kRed);
+  EXPECT_EQ(windowPixel(30, 20), kBlue);
+
+  view->setFrame(CCRect(0, 0, 48, 32));
+  EXPECT_EQ(view->renderer()->defaultFrameBuffer(), 0u);
+  EXPECT_FALSE(glIsFramebuffer(own));
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, 0);
+  EXPECT_FLOAT_EQ(view->surfaceSize().width, 48);
 }
 
 TEST_F(WindowTest, PresentLeavesTheEngineGLStateAsItWas) {
@@ -282,4 +330,96 @@ TEST_F(WindowTest, TypedKeysReachTheAttachedDelegateOnlyWhileItHasTheKeyboard) {
   EXPECT_EQ(log.hides, 1);
   EXPECT_FALSE(view->isKeyboardShown());
   EXPECT_TRUE(log.detachWithIME());
+}
+
+namespace {
+
+// The second frame of a scene drawn by the director through a back end, read
+// as it is presented: a blue ground; red clipped by a stencil to the left 16 pixels;
+// a render texture drawn during each frame (its own framebuffer, then back to
+// the view's) showing white with a green corner; after it, magenta in the top
+// left corner; and half-transparent yellow written as it stands (alpha too)
+// in the top right corner.
+std::vector<unsigned char> sceneFrame(bool window, bool* drawnIntoWindow) {
+  HostSettings::shared().set("host.backend", window ? "window" : "headless");
+  EngineSession session;
+  EngineSessionConfig config;
+  config.width = 48;
+  config.height = 32;
+  config.scale = 1;
+  if (!session.start(config)) {
+    HostSettings::shared().remove("host.backend");
+    ADD_FAILURE() << "no session";
+    return {};
+  }
+  *drawnIntoWindow = session.view()->renderer()->defaultFrameBuffer() == 0;
+  CCEGLView::sharedOpenGLView()->setDesignResolutionSize(48, 32, kResolutionShowAll);
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  CCScene* scene = CCScene::create();
+  scene->addChild(CCLayerColor::create(ccc4(0, 0, 255, 255)));
+
+  CCClippingNode* clip = CCClippingNode::create(CCLayerColor::create(ccc4(255, 255, 255, 255), 16, 32));
+  clip->addChild(CCLayerColor::create(ccc4(255, 0, 0, 255)));
+  scene->addChild(clip);
+
+  CCRenderTexture* texture = CCRenderTexture::create(16, 16, kCCTexture2DPixelFormat_RGBA8888, GL_DEPTH24_STENCIL8_OES);
+  texture->setAutoDraw(true);
+  texture->setClearFlags(GL_COLOR_BUFFER_BIT);
+  texture->setClearColor(ccc4f(1, 1, 1, 1));
+  texture->addChild(CCLayerColor::create(ccc4(0, 255, 0, 255), 6, 6));
+  texture->setPosition(CCPoint(30, 12));
+  scene->addChild(texture);
+
+  CCLayerColor* corner = CCLayerColor::create(ccc4(255, 0, 255, 255), 4, 4);
+  corner->setPosition(CCPoint(0, 28));
+  scene->addChild(corner);
+  CCLayerColor* translucent = CCLayerColor::create(ccc4(255, 255, 0, 128), 4, 4);
+  translucent->setBlendFunc(ccBlendFunc{GL_ONE, GL_ZERO});
+  translucent->setPosition(CCPoint(44, 28));
+  scene->addChild(translucent);
+
+  CCDirector* director = session.director();
+  director->runWithScene(scene);
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  // The render texture shows what it drew the frame before.
+  director->drawScene();
+  CCES2Renderer* renderer = session.view()->renderer();
+  renderer->captureNextFrame();
+  director->drawScene();
+  std::vector<unsigned char> frame = renderer->capturedFrame();
+  session.stop();
+  HostSettings::shared().remove("host.backend");
+  return frame;
+}
+
+}  // namespace
+
+TEST(WindowFrame, SceneDrawnStraightIntoTheWindowReadsBackAsHeadless) {
+  ASSERT_TRUE(std::getenv("DISPLAY")) << "needs an X display: run under xvfb-run -a";
+  bool intoWindow = false, headlessIntoWindow = true;
+  const std::vector<unsigned char> shown = sceneFrame(true, &intoWindow);
+  const std::vector<unsigned char> headless = sceneFrame(false, &headlessIntoWindow);
+  EXPECT_TRUE(intoWindow);
+  EXPECT_FALSE(headlessIntoWindow);
+  ASSERT_EQ(shown.size(), size_t(48 * 32 * 4));
+  ASSERT_EQ(headless.size(), shown.size());
+
+  auto at = [&](int x, int y) { return Pixel(shown.begin() + (y * 48 + x) * 4, shown.begin() + (y * 48 + x) * 4 + 4); };
+  struct Case {
+    int x, y;
+    Pixel rgba;
+  };
+  for (const Case& c : {Case{2, 2, kRed},
+                        {15, 20, kRed},
+                        {16, 20, kBlue},
+                        {23, 5, {0, 255, 0, 255}},
+                        {35, 18, {255, 255, 255, 255}},
+                        {1, 30, {255, 0, 255, 255}},
+                        {40, 2, kBlue}})
+    EXPECT_EQ(at(c.x, c.y), c.rgba) << c.x << "," << c.y;
+  EXPECT_LT(int(at(46, 30)[3]), 200) << "the window keeps alpha";
+
+  int worst = 0;
+  for (size_t i = 0; i < shown.size(); ++i) worst = std::max(worst, std::abs(int(shown[i]) - int(headless[i])));
+  EXPECT_LE(worst, 1);
 }
