@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -226,8 +227,10 @@ template <typename T>
 T* self(lua_State* L, const char* function) {
   auto* object = static_cast<T*>(tolua_tousertype(L, 1, nullptr));
   if (object == nullptr) {
-    const std::string message = std::string("invalid 'self' in function '") + function + "'";
-    tolua_error(L, message.c_str(), nullptr);
+    // tolua_error jumps: nothing with a destructor may be alive here.
+    char message[128];
+    std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
+    tolua_error(L, message, nullptr);
   }
   return object;
 }
@@ -282,19 +285,23 @@ int animationDataAddTimeline(lua_State* L) {
   }
   auto* data = self<AnimationData>(L, "addTimeline");
   auto* timeline = static_cast<TransformTimeline*>(tolua_tousertype(L, 2, nullptr));
-  const std::string name = tolua_tocppstring(L, 3, nullptr);
-  if (timeline == nullptr) {
-    data->timelines.erase(name);
-  } else {
-    for (const auto& entry : data->timelines) {
-      if (entry.second == timeline && entry.first != name && timeline != TransformTimeline::getHideTimeline()) {
-        tolua_error(L, "error in function 'addTimeline': the clip holds this timeline under another name", nullptr);
-        return 0;
+  bool heldUnderAnotherName = false;
+  {
+    const std::string name = tolua_tocppstring(L, 3, nullptr);
+    if (timeline == nullptr) {
+      data->timelines.erase(name);
+    } else {
+      for (const auto& entry : data->timelines) {
+        if (entry.second == timeline && entry.first != name && timeline != TransformTimeline::getHideTimeline())
+          heldUnderAnotherName = true;
       }
+      if (!heldUnderAnotherName) data->timelines[name] = timeline;
     }
-    data->timelines[name] = timeline;
+    if (!heldUnderAnotherName) tolua_pushcppstring(L, name);
   }
-  tolua_pushcppstring(L, name);
+  // tolua_error jumps: raised once the name is gone.
+  if (heldUnderAnotherName)
+    tolua_error(L, "error in function 'addTimeline': the clip holds this timeline under another name", nullptr);
   return 1;
 }
 
