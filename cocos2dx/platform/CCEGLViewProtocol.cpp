@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/DirectorBridge.h"
@@ -91,22 +91,13 @@ using PixelBox = std::array<GLint, 4>;
 // past int's range (where a cast is undefined) is clamped, and NaN gives 0.
 PixelBox pixelBox(const char* caller, const std::array<float, 4>& pixels) {
   PixelBox box{};
-  bool clamped = false;
+  bool anyClamped = false;
   for (size_t i = 0; i < pixels.size(); ++i) {
-    const float value = pixels[i];
-    if (std::isnan(value)) {
-      box[i] = 0;
-    } else if (value >= 2147483648.0f) {
-      box[i] = INT_MAX;
-    } else if (value < -2147483648.0f) {
-      box[i] = INT_MIN;
-    } else {
-      box[i] = static_cast<GLint>(value);
-      continue;
-    }
-    clamped = true;
+    bool clamped = false;
+    box[i] = ccTruncatedInt(pixels[i], &clamped);
+    anyClamped = anyClamped || clamped;
   }
-  if (clamped)
+  if (anyClamped)
     CCLog("CCEGLViewProtocol::%s: (%g, %g, %g, %g) in pixels lies past the pixel range; clamped", caller,
           double(pixels[0]), double(pixels[1]), double(pixels[2]), double(pixels[3]));
   return box;
