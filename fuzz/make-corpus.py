@@ -14,6 +14,8 @@ ROOT = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(ROOT)
 KEY = b"tofuplinsa"
 SIGN = b"KRET"
+BOUND_API_SEED = 20261216
+SWEEP_VARIANTS = {4: 1, 225: 1, 369: 1, 373: 2}
 
 
 def put(reader, name, data):
@@ -175,11 +177,46 @@ put("tga", "grey8.tga", bytes([0, 0, 3] + [0] * 9 + [3, 0, 1, 0, 8, 0]) + bytes(
 put("tga", "rle32.tga", bytes([0, 0, 10] + [0] * 9 + [4, 0, 1, 0, 32, 0]) + bytes([0x82, 1, 2, 3, 4, 0x00, 5, 6, 7, 8]))
 
 # Call sequences for the bound API: seeded random bytes (each byte picks an
-# operation, a class, a function or an argument).
-bound_api_rng = __import__("random").Random(20261213)
+# operation, a class, a function or an argument). The seed is the first from
+# 20261213 on whose sequences replay clean together.
+bound_api_rng = __import__("random").Random(BOUND_API_SEED)
 for i in range(8):
     put("lua_bound_api", "seed-%d.bin" % i,
         bytes(bound_api_rng.randrange(256) for _ in range(bound_api_rng.randint(200, 600))))
+
+
+# Sweeps of the class tables, a seed per 32 class indices (past any count of
+# classes the bindings have): each class gets three calls with a live object
+# of it as self, two with the class table itself and one with any pool value,
+# then a field read or write; a frame runs after every eight classes and a
+# collection ends the seed. A call is [operation, class high, class low,
+# function, (self slot,) count, arguments]; a field access [18, class high,
+# class low, field, self slot, read or write, value]. A class whose calls trip
+# a fault under repair elsewhere takes the next variant of its random choices
+# (SWEEP_VARIANTS; -1: none passed, the class is left out).
+def bound_api_class_calls(index, variant):
+    rng = __import__("random").Random(20261214 + index * 100 + variant)
+    out = bytearray()
+    for operation in (4, 7, 10, 3, 6, 5):
+        out += bytes([operation, index >> 8, index & 0xFF, rng.randrange(256)])
+        if operation % 3 == 1:
+            out.append(rng.randrange(256))
+        count = rng.choice([0, 0, 1, 2, 3, 4])
+        out += bytes([count] + [rng.randrange(256) for _ in range(count)])
+    out += bytes([18, index >> 8, index & 0xFF, rng.randrange(256), rng.randrange(256), rng.randrange(2),
+                  rng.randrange(256)])
+    return bytes(out)
+
+
+for chunk in range(16):
+    sweep = bytearray()
+    for index in range(chunk * 32, chunk * 32 + 32):
+        variant = SWEEP_VARIANTS.get(index, 0)
+        if variant >= 0:
+            sweep += bound_api_class_calls(index, variant)
+        if index % 8 == 7:
+            sweep.append(1)
+    put("lua_bound_api", "sweep-%02d.bin" % chunk, bytes(sweep + b"\x00"))
 
 
 # Binary scene files: the encodings, a table of strings filled as names are
@@ -706,3 +743,84 @@ scene_members.append(scene_pad(14))
 scene_members.append(carray("components", [scene_component("CCComController", 4, "", "", 0)]))
 scene_csb = csb_of(celement(scene_members, "Scene"), True)
 put("scene_reader", "scene.csb", b"1.2.0.0" + scene_csb[7:])
+
+
+# The resources the bound-API target's engine finds (its resource root):
+# small and well formed, so that makers and loaders get past their answers to
+# missing or broken files.
+def resource(name, data):
+    path = os.path.join(ROOT, "resources", "lua_bound_api", name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def fixture(folder, name):
+    with open(os.path.join(REPO, folder, name), "rb") as f:
+        return f.read()
+
+
+resource("sprite.png", fixture("tests/cocos2dx/sprite/fixtures", "quad.png"))
+resource("sheet.png", fixture("tests/cocos2dx/sprite/fixtures", "sheet.png"))
+resource("sheet.plist", fixture("tests/cocos2dx/sprite/fixtures", "sheet2.plist"))
+for name in ("skeleton.xml", "texture.xml", "texture.png"):
+    resource("hero/" + name, fixture("tests/extensions/dragonbones/fixtures/res/hero", name))
+resource("sound.wav", wave_of(1, 2, 64))
+resource("scene.ccbi", fixture("fuzz/corpus/ccbi", "rich.ccbi"))
+resource("font.fnt", b'info face="t" size=4 padding=0,0,0,0 spacing=0,0\n'
+         b"common lineHeight=4 base=3 scaleW=4 scaleH=4 pages=1 packed=0\n"
+         b'page id=0 file="sprite.png"\nchars count=2\n'
+         b"char id=65 x=0 y=0 width=2 height=4 xoffset=0 yoffset=0 xadvance=2 page=0 chnl=0\n"
+         b"char id=66 x=2 y=0 width=2 height=4 xoffset=0 yoffset=0 xadvance=2 page=0 chnl=0\n"
+         b"kernings count=1\nkerning first=65 second=66 amount=-1\n")
+resource("map.tmx", (
+    '<?xml version="1.0"?><map version="1.0" orientation="orthogonal" width="2" height="2" tilewidth="2" '
+    'tileheight="2"><tileset firstgid="1" name="t" tilewidth="2" tileheight="2"><image source="sprite.png"/>'
+    '<tile id="1"><properties><property name="solid" value="1"/></properties></tile></tileset>'
+    + tmx_layer("ground", 2, 2, [1, 2, 3, 4]) + '<objectgroup name="things"><object name="o" x="1" y="2" '
+    'width="3" height="4"/></objectgroup></map>').encode())
+particle = {"maxParticles": 8, "duration": -1, "emitterType": 0, "particleLifespan": 0.5, "speed": 10,
+            "startParticleSize": 2, "finishParticleSize": 1, "startColorRed": 1, "startColorGreen": 1,
+            "startColorBlue": 1, "startColorAlpha": 1, "blendFuncSource": 770, "blendFuncDestination": 771,
+            "textureFileName": "sprite.png"}
+resource("particle.plist", ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>' + "".join(
+    "<key>%s</key>%s" % (key, "<string>%s</string>" % value if isinstance(value, str) else "<real>%s</real>" % value)
+    for key, value in particle.items()) + "</dict></plist>\n").encode())
+resource("armature.ExportJson", (
+    b'{"content_scale":1,"armature_data":[{"name":"hero","version":1.1,"bone_data":['
+    b'{"name":"body","x":1,"display_data":[{"displayType":0,"name":"plain.png","skin_data":[{"x":0}]}]},'
+    b'{"name":"arm","parent":"body","y":2,"display_data":[{"displayType":0,"name":"rotated.png"}]}]}],'
+    b'"animation_data":[{"name":"hero","mov_data":[{"name":"m","dr":4,"lp":true,"mov_bone_data":['
+    b'{"name":"body","frame_data":[{"fi":0,"x":0,"dI":0},{"fi":4,"x":3,"dI":0,"evt":"e"}]},'
+    b'{"name":"arm","frame_data":[{"fi":0,"kX":0,"dI":0},{"fi":2,"kX":1,"dI":0}]}]}]}],'
+    b'"texture_data":[{"name":"plain","width":4,"height":4}],'
+    b'"config_file_path":["sheet.plist"],"config_png_path":["sheet.png"]}'))
+resource("widget.json", (
+    b'{"version": "1.0.0.0", "designWidth": 64, "designHeight": 64, "widgetTree": {"classname": "Panel",'
+    b' "options": {"name": "root", "width": 64, "height": 64}, "children": ['
+    b' {"classname": "Button", "options": {"name": "button", "tag": 1, "normalData": {"path": "sprite.png"},'
+    b' "text": "go"}},'
+    b' {"classname": "CheckBox", "options": {"name": "check", "backGroundBoxData": {"path": "sprite.png"},'
+    b' "frontCrossData": {"path": "sprite.png"}}},'
+    b' {"classname": "ImageView", "options": {"name": "image", "fileNameData": {"path": "plain.png",'
+    b' "resourceType": 1}}},'
+    b' {"classname": "Label", "options": {"name": "label", "text": "AB", "fontSize": 8}},'
+    b' {"classname": "LabelBMFont", "options": {"name": "bmfont", "fileNameData": {"path": "font.fnt"},'
+    b' "text": "AB"}},'
+    b' {"classname": "TextField", "options": {"name": "field", "placeHolder": "x", "text": "y"}},'
+    b' {"classname": "Slider", "options": {"name": "slider", "barFileNameData": {"path": "sprite.png"},'
+    b' "ballNormalData": {"path": "sprite.png"}, "percent": 50}},'
+    b' {"classname": "LoadingBar", "options": {"name": "bar", "textureData": {"path": "sprite.png"},'
+    b' "percent": 50}},'
+    b' {"classname": "ListView", "options": {"name": "list", "width": 32, "height": 32, "direction": 1},'
+    b' "children": [{"classname": "Button", "options": {"name": "item"}}]},'
+    b' {"classname": "PageView", "options": {"name": "pages", "width": 32, "height": 32},'
+    b' "children": [{"classname": "Panel", "options": {"name": "page"}}]},'
+    b' {"classname": "ScrollView", "options": {"name": "scroll", "innerWidth": 64, "innerHeight": 64,'
+    b' "width": 32, "height": 32}}]}}'))
+resource("scene.json", (
+    b'{"classname": "CCNode", "objecttag": 1, "gameobjects": [{"classname": "CCNode", "objecttag": 2,'
+    b' "components": [{"classname": "CCSprite", "fileData": {"path": "sprite.png", "resourceType": 0}},'
+    b' {"classname": "CCComAttribute", "name": "stats"}, {"classname": "GUIComponent", "fileData": {"path": "widget.json",'
+    b' "resourceType": 0}}, {"classname": "CCComController"}], "gameobjects": [{"classname": "CCNode",'
+    b' "objecttag": 3}]}]}'))

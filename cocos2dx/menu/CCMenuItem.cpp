@@ -102,15 +102,20 @@ void CCMenuItemLabel::setString(const char* text) {
   setContentSize(m_pLabel->getContentSize());
 }
 
+// The zoom action may hold the last reference to the item: stopping it must
+// not free the item while these run.
 void CCMenuItemLabel::activate() {
   if (!m_bEnabled) return;
+  retain();
   stopAllActions();
   setScale(m_fOriginalScale);
   CCMenuItem::activate();
+  release();
 }
 
 void CCMenuItemLabel::selected() {
   if (!m_bEnabled) return;
+  retain();
   CCMenuItem::selected();
   if (CCAction* zoom = getActionByTag(static_cast<int>(kZoomActionTag))) {
     stopAction(zoom);
@@ -120,15 +125,18 @@ void CCMenuItemLabel::selected() {
   CCAction* zoomIn = CCScaleTo::create(0.1f, m_fOriginalScale * 1.2f);
   zoomIn->setTag(static_cast<int>(kZoomActionTag));
   runAction(zoomIn);
+  release();
 }
 
 void CCMenuItemLabel::unselected() {
   if (!m_bEnabled) return;
+  retain();
   CCMenuItem::unselected();
   stopActionByTag(static_cast<int>(kZoomActionTag));
   CCAction* zoomOut = CCScaleTo::create(0.1f, m_fOriginalScale);
   zoomOut->setTag(static_cast<int>(kZoomActionTag));
   runAction(zoomOut);
+  release();
 }
 
 void CCMenuItemLabel::setEnabled(bool enabled) {

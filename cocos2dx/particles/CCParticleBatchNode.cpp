@@ -1,5 +1,7 @@
 #include "cocos2dx/particles/CCParticleBatchNode.h"
 
+#include <algorithm>
+
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
@@ -46,11 +48,19 @@ CCParticleBatchNode::CCParticleBatchNode() = default;
 
 CCParticleBatchNode::~CCParticleBatchNode() {
   // Systems held elsewhere outlive the batch node: they must not keep its atlas.
-  if (m_pChildren != nullptr) {
-    const unsigned int count = m_pChildren->count();
-    for (unsigned int i = 0; i < count; ++i) systemAt(m_pChildren, i)->CCParticleSystem::setBatchNode(nullptr);
-  }
+  const std::vector<CCParticleSystem*> attached = m_attachedSystems;
+  for (CCParticleSystem* system : attached) system->CCParticleSystem::setBatchNode(nullptr);
   CC_SAFE_RELEASE(m_pTextureAtlas);
+}
+
+void CCParticleBatchNode::attachSystem(CCParticleSystem* system) {
+  if (std::find(m_attachedSystems.begin(), m_attachedSystems.end(), system) == m_attachedSystems.end())
+    m_attachedSystems.push_back(system);
+}
+
+void CCParticleBatchNode::detachSystem(CCParticleSystem* system) {
+  m_attachedSystems.erase(std::remove(m_attachedSystems.begin(), m_attachedSystems.end(), system),
+                          m_attachedSystems.end());
 }
 
 bool CCParticleBatchNode::initWithTexture(CCTexture2D* texture, unsigned int capacity) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "cocos2dx/base/CCProtocols.h"
 #include "cocos2dx/node/CCNode.h"
 
@@ -63,6 +65,12 @@ class CCParticleBatchNode : public CCNode, public CCTextureProtocol {
   // Retains the new atlas and releases the old one.
   void setTextureAtlas(CCTextureAtlas* atlas);
 
+  // Kept by CCParticleSystem::setBatchNode and the system's destructor: every
+  // system that points at this batch node, its children and any other a
+  // script pointed here, is let go when the batch node dies.
+  void attachSystem(CCParticleSystem* system);
+  void detachSystem(CCParticleSystem* system);
+
  private:
   // Inserts into the children array by z order; answers the position.
   unsigned int addChildHelper(CCParticleSystem* child, int z, int tag);
@@ -74,6 +82,7 @@ class CCParticleBatchNode : public CCNode, public CCTextureProtocol {
 
   CCTextureAtlas* m_pTextureAtlas = nullptr;
   ccBlendFunc m_tBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+  std::vector<CCParticleSystem*> m_attachedSystems;  // not retained
 };
 
 }  // namespace cocos2d

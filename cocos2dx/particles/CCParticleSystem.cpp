@@ -50,6 +50,7 @@ std::string embeddedImageKey(const CCString* text) {
 CCParticleSystem::CCParticleSystem() = default;
 
 CCParticleSystem::~CCParticleSystem() {
+  if (m_pBatchNode != nullptr) m_pBatchNode->detachSystem(this);
   std::free(m_pParticles);
   CC_SAFE_RELEASE(m_pTexture);
 }
@@ -255,8 +256,12 @@ CCParticleBatchNode* CCParticleSystem::getBatchNode() { return m_pBatchNode; }
 
 void CCParticleSystem::setBatchNode(CCParticleBatchNode* batchNode) {
   if (m_pBatchNode == batchNode) return;
+  if (m_pBatchNode != nullptr) m_pBatchNode->detachSystem(this);
   m_pBatchNode = batchNode;
-  if (batchNode != nullptr) numberAtlasIndexes();
+  if (batchNode != nullptr) {
+    batchNode->attachSystem(this);
+    numberAtlasIndexes();
+  }
 }
 
 void CCParticleSystem::numberAtlasIndexes() {

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/base/ccUtils.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/math/ccMat4.h"
@@ -240,6 +241,13 @@ void CCRenderTexture::clearDepth(float depthValue) {
   begin();
   clearKeepingState(ccColor4F{}, depthValue, 0, GL_DEPTH_BUFFER_BIT);
   endToLua();
+}
+
+void CCRenderTexture::setClearStencil(float stencil) {
+  bool clamped = false;
+  m_nClearStencil = ccTruncatedInt(stencil, &clamped);
+  if (clamped)
+    CCLog("CCRenderTexture::setClearStencil: %g lies past int's range; %d kept", double(stencil), m_nClearStencil);
 }
 
 void CCRenderTexture::clearStencil(int stencilValue) {

@@ -65,7 +65,8 @@ class CCRenderTexture : public CCNode {
   float getClearDepth() const { return m_fClearDepth; }
   void setClearDepth(float depth) { m_fClearDepth = depth; }
   int getClearStencil() const { return m_nClearStencil; }
-  void setClearStencil(float stencil) { m_nClearStencil = static_cast<int>(stencil); }
+  // Truncated; past int's range the nearest bound (NaN 0), with a log line.
+  void setClearStencil(float stencil);
   bool isAutoDraw() const { return m_bAutoDraw; }
   void setAutoDraw(bool autoDraw) { m_bAutoDraw = autoDraw; }
 

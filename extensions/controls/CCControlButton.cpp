@@ -313,6 +313,9 @@ void CCControlButton::setSelected(bool selected) {
 }
 
 void CCControlButton::setHighlighted(bool highlighted) {
+  // The zoom action may hold the last reference to the button: stopping it
+  // must not free the button while this runs.
+  retain();
   m_eState = highlighted ? CCControlStateHighlighted : CCControlStateNormal;
   CCControl::setHighlighted(highlighted);
   if (getActionByTag(kZoomTag) != nullptr) stopActionByTag(kZoomTag);
@@ -323,6 +326,7 @@ void CCControlButton::setHighlighted(bool highlighted) {
     zoom->setTag(kZoomTag);
     runAction(zoom);
   }
+  release();
 }
 
 bool CCControlButton::ccTouchBegan(CCTouch* touch, CCEvent* event) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCAffineTransform.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
@@ -133,8 +134,10 @@ void CCEditBoxImplIOS::initInactiveLabels(const CCSize& size) {
     m_pEditBox->addChild(m_pLabelPlaceHolder, kLabelZOrder);
   }
   const std::string name = textField()->fontName;
-  setFont(name.c_str(), int(size.height * 2 / 3));
-  setPlaceholderFont(name.c_str(), int(size.height * 2 / 3));
+  // A script may give any height: past int's range the size is clamped.
+  const int fontSize = ccTruncatedInt(size.height * 2 / 3);
+  setFont(name.c_str(), fontSize);
+  setPlaceholderFont(name.c_str(), fontSize);
 }
 
 void CCEditBoxImplIOS::setFont(const char* fontName, int fontSize) {

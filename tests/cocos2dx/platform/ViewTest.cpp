@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -90,6 +92,42 @@ TEST(HeadlessView, ClearsThroughTheViewScissorAndReadsBack) {
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{2, 4, 6, 8}));
+}
+
+// A box past int's range has no defined cast: it is clamped (NaN gives 0)
+// and logged, for the viewport and the scissor alike.
+TEST(HeadlessView, BoxesPastThePixelRangeAreClamped) {
+  HeadlessGL gl(64, 64);
+  ASSERT_TRUE(gl.ok());
+  CCEGLView* view = gl.glView();
+  view->setDesignResolutionSize(64, 64, kResolutionShowAll);
+  const float nan = std::nanf("");
+  struct Case {
+    float x, y;
+    GLint pixelX, pixelY;
+  } cases[] = {
+      {3e9f, 5, INT_MAX, 5},
+      {nan, 7, 0, 7},
+      {2, -1e30f, 2, INT_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixelX);
+    // GL bounds the viewport's corner itself: compare with what it makes of the clamped one.
+    GLint expectedViewport[4], viewport[4], scissor[4];
+    glViewport(c.pixelX, c.pixelY, 10, 10);
+    glGetIntegerv(GL_VIEWPORT, expectedViewport);
+    glViewport(0, 0, 64, 64);
+    CapturedStdout log;
+    view->setViewPortInPoints(c.x, c.y, 10, 10);
+    view->setScissorInPoints(c.x, c.y, 10, 10);
+    const std::string text = log.text();
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), std::vector<GLint>(expectedViewport, expectedViewport + 4));
+    EXPECT_EQ(std::vector<GLint>(scissor, scissor + 2), (std::vector<GLint>{c.pixelX, c.pixelY}));
+    EXPECT_NE(text.find("setViewPortInPoints"), std::string::npos);
+    EXPECT_NE(text.find("setScissorInPoints"), std::string::npos);
+  }
 }
 
 TEST(HeadlessView, PackedDepthStencilIsAttachedTwiceWithEightStencilBits) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,25 @@ TEST_F(EditBoxTest, FontsForwardOnlyOnceNameAndSizeAreKnown) {
   fresh->setPlaceholderFontSize(18);
   EXPECT_EQ(fresh->getPlaceholderFontName(), "Arial");
   EXPECT_EQ(fresh->getPlaceholderFontSize(), 18);
+}
+
+// The font follows the height; a height past int's range gives the nearest
+// size rather than an undefined one (NaN gives none).
+TEST_F(EditBoxTest, FontSizeOfAHeightPastTheRangeIsClamped) {
+  auto fontSizeFor = [](float height) {
+    CCEditBox* fresh = CCEditBox::create(CCSize(120, height));
+    return fresh != nullptr ? static_cast<CCEditBoxImplIOS*>(fresh->getImpl())->textField()->fontSize : -1.0f;
+  };
+  // The host field's size for a font of one point.
+  const float unit = fontSizeFor(30) / 20;
+  const struct {
+    float height;
+    float fontSize;
+  } cases[] = {{1e30f, float(INT_MAX)}, {-1e30f, float(INT_MIN)}, {std::nanf(""), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    EXPECT_FLOAT_EQ(fontSizeFor(c.height), c.fontSize * unit);
+  }
 }
 
 TEST_F(EditBoxTest, NullTextsChangeNothingAndTextIsNeverNull) {

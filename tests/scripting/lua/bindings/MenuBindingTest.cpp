@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/label/CCLabelAtlas.h"
 #include "cocos2dx/menu/CCMenuItem.h"
 #include "cocos2dx/platform/CCImage.h"
@@ -99,6 +100,25 @@ TEST_F(MenuBinding, ItemCreateFormsAndTheirErrors) {
   EXPECT_EQ(atlas->getItemHeight(), 10u);
   EXPECT_EQ(eval("tolua.type(atlasItem) .. ' ' .. tolua.type(atlasItem:getLabel())"),
             "CCMenuItemAtlasFont CCLabelAtlas");
+}
+
+// A label item's zoom action may hold the last reference to it: selecting,
+// unselecting or activating it stops that action, and the item lives to the
+// end of the call (and on while a new zoom holds it).
+TEST_F(MenuBinding, LabelItemsHeldOnlyByTheirZoomOutliveItsStop) {
+  const struct {
+    const char* call;
+    const char* gone;
+  } cases[] = {{"selected", "false"}, {"unselected", "false"}, {"activate", "true"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    run("item = CCMenuItemFont:create('x') item:selected()");
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    run(std::string("item:") + c.call + "()");
+    EXPECT_EQ(eval("tolua.isnull(item)"), c.gone);
+    run("if not tolua.isnull(item) then item:stopAllActions() end item = nil");
+  }
 }
 
 TEST_F(MenuBinding, FontItemDefaultsAreProcessWideAndNarrowed) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
+
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
@@ -48,6 +50,27 @@ TEST_F(ParticleBinding, BatchNodeCapacityDefaultsTo500) {
   EXPECT_EQ(errorOf("CCParticleBatchNode:create(file, 1, 2)"),
             positioned(argumentError("create", 4, "number", "[no object]")));
   run("a:disableParticle(0) a:disableParticle(-1) a:disableParticle(100000)");
+}
+
+// A script may point a system at a batch node that is not its parent: when
+// the batch node dies the system lets it go, and a system that dies first is
+// forgotten by the batch node.
+TEST_F(ParticleBinding, SystemsPointedAtABatchNodeOutliveItOrDieFirst) {
+  auto drainPool = [] {
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+  };
+  run("s = CCParticleSystemQuad:createWithTotalParticles(10) s:setTexture(t) s:retain() "
+      "s:setBatchNode(CCParticleBatchNode:createWithTexture(t)) collectgarbage('collect')");
+  drainPool();
+  EXPECT_EQ(eval("s:getBatchNode()"), "nil");
+  run("s:update(0.1) s:setTotalParticles(20) s:update(0.1) s:release()");
+
+  run("b = CCParticleBatchNode:createWithTexture(t) b:retain() "
+      "CCParticleSystemQuad:createWithTotalParticles(10):setBatchNode(b) collectgarbage('collect')");
+  drainPool();
+  run("b:release()");
+  drainPool();
 }
 
 TEST_F(ParticleBinding, PropertiesRoundTripThroughTheirConversions) {

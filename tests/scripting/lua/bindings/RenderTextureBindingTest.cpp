@@ -78,6 +78,9 @@ TEST_F(RenderTextureBinding, ClearSettingsRoundTrip) {
   run("rt = CCRenderTexture:create(4, 4)");
   for (auto [code, expected] : {Case{"rt:setClearStencil(2.7) r = rt:getClearStencil()", "2"},
                                 {"rt:setClearStencil(-2.7) r = rt:getClearStencil()", "-2"},
+                                {"rt:setClearStencil(1e30) r = rt:getClearStencil()", "2147483647"},
+                                {"rt:setClearStencil(-1e30) r = rt:getClearStencil()", "-2147483648"},
+                                {"rt:setClearStencil(0/0) r = rt:getClearStencil()", "0"},
                                 {"rt:setClearFlags(16384 + 256) r = rt:getClearFlags()", "16640"},
                                 {"rt:setClearFlags(-1) r = rt:getClearFlags()", "0"},
                                 {"rt:setClearDepth(0.5) r = rt:getClearDepth()", "0.5"},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -239,8 +240,10 @@ template <typename T>
 T* self(lua_State* L, const char* function) {
   auto* object = static_cast<T*>(tolua_tousertype(L, 1, nullptr));
   if (object == nullptr) {
-    const std::string message = std::string("invalid 'self' in function '") + function + "'";
-    tolua_error(L, message.c_str(), nullptr);
+    // tolua_error jumps: nothing with a destructor may be alive here.
+    char message[128];
+    std::snprintf(message, sizeof message, "invalid 'self' in function '%s'", function);
+    tolua_error(L, message, nullptr);
   }
   return object;
 }
@@ -296,31 +299,33 @@ int animationDataAddTimeline(lua_State* L) {
   }
   auto* data = self<AnimationData>(L, "addTimeline");
   auto* timeline = static_cast<TransformTimeline*>(tolua_tousertype(L, 2, nullptr));
-  const std::string name = tolua_tocppstring(L, 3, nullptr);
-  TransformTimeline* const hide = TransformTimeline::getHideTimeline();
-  if (timeline != nullptr && timeline != hide) {
-    if (timeline->holder != nullptr && timeline->holder != data) {
-      tolua_error(L, "error in function 'addTimeline': another clip holds this timeline", nullptr);
-      return 0;
+  const char* refusal = nullptr;
+  {
+    const std::string name = tolua_tocppstring(L, 3, nullptr);
+    TransformTimeline* const hide = TransformTimeline::getHideTimeline();
+    if (timeline != nullptr && timeline != hide) {
+      if (timeline->holder != nullptr && timeline->holder != data)
+        refusal = "error in function 'addTimeline': another clip holds this timeline";
+      for (const auto& entry : data->timelines)
+        if (refusal == nullptr && entry.second == timeline && entry.first != name)
+          refusal = "error in function 'addTimeline': the clip holds this timeline under another name";
     }
-    for (const auto& entry : data->timelines) {
-      if (entry.second == timeline && entry.first != name) {
-        tolua_error(L, "error in function 'addTimeline': the clip holds this timeline under another name", nullptr);
-        return 0;
+    if (refusal == nullptr) {
+      auto replaced = data->timelines.find(name);
+      if (replaced != data->timelines.end() && replaced->second != nullptr && replaced->second != timeline &&
+          replaced->second->holder == data)
+        replaced->second->holder = nullptr;
+      if (timeline == nullptr) {
+        data->timelines.erase(name);
+      } else {
+        data->timelines[name] = timeline;
+        if (timeline != hide) timeline->holder = data;
       }
+      tolua_pushcppstring(L, name);
     }
   }
-  auto replaced = data->timelines.find(name);
-  if (replaced != data->timelines.end() && replaced->second != nullptr && replaced->second != timeline &&
-      replaced->second->holder == data)
-    replaced->second->holder = nullptr;
-  if (timeline == nullptr) {
-    data->timelines.erase(name);
-  } else {
-    data->timelines[name] = timeline;
-    if (timeline != hide) timeline->holder = data;
-  }
-  tolua_pushcppstring(L, name);
+  // tolua_error jumps: raised once the name is gone.
+  if (refusal != nullptr) tolua_error(L, refusal, nullptr);
   return 1;
 }
 

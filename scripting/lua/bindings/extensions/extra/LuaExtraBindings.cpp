@@ -147,10 +147,12 @@ int cryptoMD5(lua_State* L) {
   CLASS_CALL_CHECK(
       "CCCrypto", "MD5",
       tolua_isstring(L, 2, 0, &tolua_err) && tolua_isboolean(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
+  // The string check lets nil through: it digests as the empty text.
   const char* input = lua_tostring(L, 2);
+  if (input == nullptr) CCLog("CCCrypto.MD5: no input text (nil); the digest is that of the empty text");
   const bool raw = lua_toboolean(L, 3) != 0;
   unsigned char digest[16];
-  CCCrypto::digestMD5(input, static_cast<int>(std::strlen(input)), digest);
+  CCCrypto::digestMD5(input, input != nullptr ? static_cast<int>(std::strlen(input)) : 0, digest);
   if (raw) {
     lua_pushlstring(L, reinterpret_cast<const char*>(digest), sizeof digest);
   } else {
@@ -165,7 +167,7 @@ int cryptoMD5File(lua_State* L) {
   const char* path = lua_tostring(L, 2);
   unsigned char digest[16];
   if (!CCCrypto::digestMD5File(path, digest)) {
-    CCLog("CCCrypto.MD5File: cannot read %s", path);
+    CCLog("CCCrypto.MD5File: cannot read %s", path != nullptr ? path : "(nil)");
     lua_pushnil(L);
     return 1;
   }

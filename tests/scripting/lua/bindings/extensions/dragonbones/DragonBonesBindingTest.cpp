@@ -173,6 +173,13 @@ TEST_F(DragonBonesBinding, AnimationsAndTheirData) {
   EXPECT_EQ(eval("d.fadeInTime"), "0.25");
   EXPECT_EQ(eval("table.concat({tostring(d:getTimeline('x')), select(2, d:getTimeline('x'))}, ',')"), "nil,x");
   EXPECT_EQ(eval("d:addTimeline(nil, 'x')"), "x");
+  // Refused calls leave nothing behind (the test's leak check at exit).
+  EXPECT_EQ(errorOf("d.addTimeline(nil, nil, 'x')"), "test:1: invalid 'self' in function 'addTimeline'");
+  tolua_pushusertype(L, new dragonBones::TransformTimeline(), "TransformTimeline");
+  lua_setglobal(L, "timeline");
+  EXPECT_EQ(eval("d:addTimeline(timeline, 'a')"), "a");
+  EXPECT_EQ(errorOf("d:addTimeline(timeline, 'a name past the short-string size')"),
+            "test:1: error in function 'addTimeline': the clip holds this timeline under another name");
 
   run("s = AnimationState:borrowObject()");
   EXPECT_EQ(eval("tolua.type(s) .. ' ' .. tostring(s:getClip())"), "AnimationState nil");

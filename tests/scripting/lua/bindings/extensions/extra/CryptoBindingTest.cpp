@@ -78,6 +78,9 @@ TEST_F(CryptoBinding, MD5AgainstMd5sum) {
   EXPECT_EQ(bytes("CCCrypto:MD5('a\\0b', false)"), expected);
   EXPECT_EQ(bytes("CCCrypto:MD5('a', nil)"), expected);
   EXPECT_EQ(hex(bytes("CCCrypto:MD5('a', true)")), expected);
+  // The string check lets nil through: it is no text at all.
+  EXPECT_EQ(bytes("CCCrypto:MD5(nil, false)"), command("printf '' | md5sum").substr(0, 32));
+  EXPECT_EQ(bytes("CCCrypto:MD5File(nil)"), "<nil>");
   const std::string path = file("data", std::string(3000, 'z') + std::string("\0tail", 5));
   setGlobal("path", path);
   EXPECT_EQ(bytes("CCCrypto:MD5File(path)"), command("md5sum " + path).substr(0, 32));

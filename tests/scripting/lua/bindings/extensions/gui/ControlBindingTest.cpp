@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCScene.h"
@@ -71,6 +72,17 @@ TEST_F(ControlBinding, ButtonCreateOverloads) {
   EXPECT_EQ(eval("titled:getTitleTTFForState(CCControlStateNormal)"), "Arial");
   EXPECT_EQ(eval("tolua.type(titled:getTitleLabel())"), "CCLabelTTF");
   EXPECT_EQ(errorHead("CCControlButton:create('OK', 'Arial')"), positioned("error in function 'create'."));
+}
+
+// The zoom of a highlighted button may hold the last reference to it:
+// changing the highlight stops that zoom, and the button lives on.
+TEST_F(ControlBinding, ButtonHeldOnlyByItsZoomOutlivesItsStop) {
+  run("button = CCControlButton:create('OK', 'Arial', 24) button:setHighlighted(true)");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  run("button:setHighlighted(false)");
+  EXPECT_EQ(eval("tolua.isnull(button)"), "false");
+  run("button:stopAllActions() button = nil");
 }
 
 TEST_F(ControlBinding, ButtonNumbersAreNarrowed) {

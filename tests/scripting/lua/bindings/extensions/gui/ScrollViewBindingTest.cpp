@@ -89,6 +89,18 @@ TEST_F(ScrollViewBinding, ZoomOverloads) {
             positioned("invalid 'self' in function 'addChild'"));
 }
 
+// A touch handler called by a script needs a touch: nil is an argument error.
+TEST_F(ScrollViewBinding, TouchHandlersRefuseANilTouch) {
+  run("scroll = CCScrollView:create(CCSize(40, 30), nil) table = CCTableView:create(CCSize(40, 30))");
+  for (const char* view : {"scroll", "table"}) {
+    for (const char* handler : {"ccTouchBegan", "ccTouchMoved", "ccTouchEnded", "ccTouchCancelled"}) {
+      EXPECT_EQ(errorOf(std::string(view) + ":" + handler + "(nil, nil)"),
+                positioned(argumentError(handler, 2, "nil", "value")))
+          << view;
+    }
+  }
+}
+
 TEST_F(ScrollViewBinding, CellIndicesAreUnsigned) {
   TenRows rows;
   CCTableView* table = CCTableView::create(&rows, CCSize(50, 60));
@@ -117,18 +129,6 @@ TEST_F(ScrollViewBinding, UninitialisedViewsRefuseEveryCallButTheInitialiser) {
   run("t:reloadData()");
   EXPECT_EQ(eval("s:getViewSize().width .. ' ' .. t:getContentSize().height"), "200 0");
   run("t:delete() s:delete()");
-}
-
-TEST_F(ScrollViewBinding, ANilTouchIsNoTouch) {
-  run("s = CCScrollView:create() t = CCTableView:new_local() t:initWithViewSize(CCSize(50, 40))");
-  for (const char* view : {"s", "t"}) {
-    const std::string v = view;
-    EXPECT_EQ(eval(v + ":ccTouchBegan(nil, nil)"), "false") << view;
-    EXPECT_EQ(
-        errorOf(v + ":ccTouchMoved(nil, nil) " + v + ":ccTouchEnded(nil, nil) " + v + ":ccTouchCancelled(nil, nil)"),
-        "<no error>")
-        << view;
-  }
 }
 
 TEST_F(ScrollViewBinding, DeleteGivesBackOnlyTheScriptsReference) {
