@@ -21,7 +21,11 @@ const std::string Animation::ALL = "all";
 
 Animation::Animation(Armature* owner) { armature = owner; }
 
-Animation::~Animation() { dispose(); }
+Animation::~Animation() {
+  dispose();
+  // Scripts may hold the animation of an armature that is going.
+  if (Object::destroyListener != nullptr) Object::destroyListener(this);
+}
 
 void Animation::dispose() {
   playing = false;

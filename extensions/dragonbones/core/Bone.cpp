@@ -177,7 +177,7 @@ void Bone::arriveAtFrame(TransformFrame* frame, TimelineState* timelineState, An
   }
   if (!frame->sound.empty() && SoundEventHub::getInstance()->hasListener(SoundEvent::SOUND)) {
     auto* event = new SoundEvent(SoundEvent::SOUND);
-    event->armature = armature;
+    event->armature = armature.get();
     event->animationState = animationState;
     event->sound = frame->sound;
     SoundEventHub::getInstance()->dispatch(event);

@@ -27,6 +27,9 @@ class DBObject {
   virtual void update();
 
   Bone* getParent() const { return parent; }
+  // Whether an armature's bone or slot list holds the object: that armature
+  // deletes it when it goes.
+  bool isListed() const { return listedIn != nullptr; }
   LinkTargets& linkTargets() { return links; }
   const AffineMatrix& getGlobalMatrix() const { return globalMatrix; }
 
@@ -53,7 +56,9 @@ class DBObject {
   bool visible = true;
   Bone* parent = nullptr;
   AffineMatrix globalMatrix;
-  Armature* armature = nullptr;
+  // A script may point any object at an armature that does not list it, and
+  // let the armature go first.
+  Link<Armature> armature;
 
  private:
   // The armature whose bone or slot list holds the object: the list holds an

@@ -161,8 +161,11 @@ void forgetRuntimeObject(void* address) {
   }
 }
 
+// Only an armature's lists delete what they hold: an object merely pointed at
+// an armature is the script's to delete, and so is a listed one the script
+// disposed of (it leaves the list as it goes).
 bool heldByArmature(const DBObject* object) {
-  return object->getArmature() != nullptr || object->getParent() != nullptr;
+  return object->isListed() && (object->getArmature() != nullptr || object->getParent() != nullptr);
 }
 
 // The userdata at index no longer collects its object.

@@ -309,6 +309,12 @@ TEST_F(DragonBonesNodeBinding, WhatGoesFirstIsForgottenByWhatPointedAtIt) {
        "sl = n:getArmature():getSlot('root') do local d = dragonBones.CCDBNode:new_local(CCSprite:create()) "
        "sl:setDisplay(d) end",
        "", "tostring(n:getArmature():getSlot('root') == sl)", "true"},
+      {"an armature's own animation, after the armature",
+       "do local a = Armature:new_local(nil) gone = a:getAnimation() end", "collectgarbage('collect')",
+       "tostring(pcall(function() return gone:advanceTime(0.1) end))", "false"},
+      {"the armature a script pointed a plain object at",
+       "o = DBObject:new_local() do local a = Armature:new_local(nil) o:setArmature(a) end",
+       "collectgarbage('collect')", "tostring(o:getArmature())", "nil"},
       {"the armature a moved slot was built with",
        "keep = Armature:new_local(nil) sl = n:getArmature():getSlot('root') keep:addChild(sl)",
        "n:release() n = nil manager:unloadData('hero')", "tostring(sl:getArmature() == keep)", "true"},
@@ -325,7 +331,7 @@ TEST_F(DragonBonesNodeBinding, WhatGoesFirstIsForgottenByWhatPointedAtIt) {
         "if sl then sl:setVisible(false) sl:changeDisplay(-1) sl:changeDisplay(0) sl:setVisible(true) end");
     EXPECT_EQ(eval(c.answer), c.expected) << c.what;
     run("if borrowed then AnimationState:returnObject(s) end if n then n:release() end "
-        "n = nil s = nil m = nil b = nil keep = nil clip = nil borrowed = nil sl = nil");
+        "n = nil s = nil m = nil b = nil keep = nil clip = nil borrowed = nil sl = nil gone = nil o = nil");
     endFrame();
     run("manager:unloadData('hero', 'hero')");
   }
