@@ -1,5 +1,6 @@
 #include "cocos2dx/label/CCLabelTTF.h"
 
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
@@ -216,7 +217,7 @@ void CCLabelTTF::updateWithTextDefinition(ccFontDefinition& textDefinition, bool
 ccFontDefinition CCLabelTTF::prepareTextDefinition(bool adjustForResolution) {
   const float scale = adjustForResolution ? directorContentScaleFactor() : 1.0f;
   ccFontDefinition definition;
-  definition.m_fontSize = static_cast<int>(m_fFontSize * scale);
+  definition.m_fontSize = ccTruncatedInt(m_fFontSize * scale);
   definition.m_fontName = m_pFontName;
   definition.m_alignment = m_hAlignment;
   definition.m_vertAlignment = m_vAlignment;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -172,6 +173,26 @@ TEST_F(LabelTTFTest, AHugeContentScaleKeepsTheBitmapWithinItsBudget) {
   CCDirector::sharedDirector()->setContentScaleFactor(1);
   label->setFontSize(12);
   EXPECT_EQ(label->getContentSize().height, heightAtOne);
+}
+
+// Font sizes a script can pass that lie past int's range once scaled: the
+// label is still made, within the bitmap budget, and nothing is undefined.
+TEST_F(LabelTTFTest, FontSizesPastIntsRangeStillMakeALabel) {
+  CapturedStdout captured;
+  for (float size : {3e9f, -3e9f, INFINITY, -INFINITY, NAN}) {
+    SCOPED_TRACE(size);
+    CCLabelTTF* label = CCLabelTTF::create("A", kFont, size);
+    ASSERT_NE(label, nullptr);
+    CCTexture2D* texture = label->getTexture();
+    if (texture != nullptr) {
+      EXPECT_LE(uint64_t(texture->getPixelsWide()) * texture->getPixelsHigh(), kMaxTextBitmapPixels);
+    }
+  }
+  // A content scale that takes an ordinary size past the range.
+  CCDirector::sharedDirector()->setContentScaleFactor(2147483648.0f);
+  CCLabelTTF* scaled = CCLabelTTF::create("A", kFont, 12);
+  EXPECT_NE(scaled, nullptr);
+  CCDirector::sharedDirector()->setContentScaleFactor(1);
 }
 
 TEST_F(LabelTTFTest, TextDefinitionKeepsEnabledEffects) {
