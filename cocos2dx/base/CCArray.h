@@ -60,6 +60,15 @@ class CCArray : public CCObject {
 
   CCObject* copyWithZone(CCCopyZone* pZone) override;
   void acceptVisitor(CCDataVisitor& visitor) override;
+
+  // A node's children are read back as nodes of the node's kind: scripts, which
+  // could put any object there or take a child out behind its parent's back,
+  // may read such an array but not change it. Engine code is not bound by it.
+  void setReadOnlyForScripts(bool readOnly) { m_bReadOnlyForScripts = readOnly; }
+  bool isReadOnlyForScripts() const { return m_bReadOnlyForScripts; }
+
+ private:
+  bool m_bReadOnlyForScripts = false;
 };
 
 }  // namespace cocos2d

@@ -388,7 +388,9 @@ TEST(TextRender, BitmapsBeyondTheBudgetAreDrawnSmaller) {
     for (size_t i = 0; i < size_t(rendered.width) * size_t(rendered.height) && !ink; ++i)
       ink = rendered.pixels[i * 4 + 3] > 200;
     EXPECT_TRUE(ink) << c.what << ": the text is still drawn";
-    if (c.width != 0) EXPECT_NEAR(rendered.width, c.width, c.smaller ? 30 : 0) << c.what;
+    if (c.width != 0) {
+      EXPECT_NEAR(rendered.width, c.width, c.smaller ? 30 : 0) << c.what;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Layers, scenes, sprites and batch nodes from Lua.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cocos2dx/platform/CCImage.h"
@@ -9,6 +10,7 @@
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
+#include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -218,6 +220,40 @@ TEST_F(LayerSpriteBinding, BatchNodeDefaultsToTheEngineCapacityAndIndexesItsSpri
 
 // Scripts can pass nil or names that do not exist where the engine needs an
 // object: a log line and nothing done, never a crash.
+// A node's children change only through the node: a script that reaches for
+// the array itself changes nothing, so the node never reads a stranger as a
+// child of its kind, nor keeps pointing at a child it no longer holds.
+TEST_F(LayerSpriteBinding, ChildrenArraysChangeOnlyThroughTheirNode) {
+  run("file = '" + image() +
+      "' batch = CCSpriteBatchNode:create(file) node = CCNode:create() "
+      "for _, parent in ipairs({batch, node}) do "
+      "  parent:addChild(CCSprite:create(file)) parent:addChild(CCSprite:create(file)) "
+      "end "
+      "stranger = CCArray:create() own = CCArray:create() own:addObject(stranger)");
+  CapturedStdout captured;
+  for (std::string parent : {"batch", "node"}) {
+    for (const char* call :
+         {"addObject(stranger)", "insertObject(stranger, 0)", "replaceObjectAtIndex(0, stranger)",
+          "addObjectsFromArray(own)", "removeObject(first)", "removeObjectAtIndex(0)", "removeLastObject()",
+          "fastRemoveObject(first)", "fastRemoveObjectAtIndex(0)", "removeObjectsInArray(c)", "removeAllObjects()",
+          "exchangeObjectAtIndex(0, 1)", "exchangeObject(first, c:objectAtIndex(1))", "reverseObjects()"}) {
+      run("c = " + parent + ":getChildren() first = c:objectAtIndex(0) c:" + call);
+      EXPECT_EQ(eval(parent + ":getChildrenCount() .. ' ' .. tostring(c:objectAtIndex(0) == first)"), "2 true")
+          << parent << ":getChildren():" << call;
+    }
+    run(parent + ":visit() " + parent + ":removeAllChildrenWithCleanup(true)");
+    EXPECT_EQ(eval(parent + ":getChildrenCount()"), "0");
+  }
+  run("CCParticleBatchNode:create(file):getChildren():addObject(stranger)");
+  EXPECT_NE(captured.text().find("CCArray:addObject: the array holds a node's children"), std::string::npos)
+      << captured.text();
+
+  // A script's own arrays, and copies of a children array, change as before.
+  run("own:reverseObjects() own:addObject(stranger) own:removeObjectAtIndex(0) "
+      "copy = CCArray:createWithArray(node:getChildren() or CCArray:create()) copy:addObject(stranger)");
+  EXPECT_EQ(eval("own:count() .. ' ' .. copy:count()"), "1 1");
+}
+
 TEST_F(LayerSpriteBinding, MissingObjectsAndNamesAreRefusedWithoutHarm) {
   run("sprite = CCSprite:create('" + image() + "')");
   struct Case {

@@ -20,6 +20,15 @@ bool objectGiven(const CCObject* object, const char* function) {
   return false;
 }
 
+bool changeable(const CCArray* self, const char* function) {
+  if (!self->isReadOnlyForScripts()) return true;
+  CCLog(
+      "CCArray:%s: the array holds a node's children, which change only through the node "
+      "(addChild, removeChild, reorderChild)",
+      function);
+  return false;
+}
+
 }  // namespace
 
 CCObject* objectAtIndex(CCArray* self, unsigned int index) {
@@ -27,35 +36,67 @@ CCObject* objectAtIndex(CCArray* self, unsigned int index) {
 }
 
 void insertObject(CCArray* self, CCObject* object, unsigned int index) {
-  if (objectGiven(object, "insertObject") && indexBelow(index, self->count() + 1, "insertObject"))
+  if (changeable(self, "insertObject") && objectGiven(object, "insertObject") &&
+      indexBelow(index, self->count() + 1, "insertObject"))
     self->insertObject(object, index);
 }
 
 void removeLastObject(CCArray* self, bool release) {
-  if (self->count() > 0) self->removeLastObject(release);
+  if (changeable(self, "removeLastObject") && self->count() > 0) self->removeLastObject(release);
 }
 
 void removeObjectAtIndex(CCArray* self, unsigned int index, bool release) {
-  if (indexBelow(index, self->count(), "removeObjectAtIndex")) self->removeObjectAtIndex(index, release);
+  if (changeable(self, "removeObjectAtIndex") && indexBelow(index, self->count(), "removeObjectAtIndex"))
+    self->removeObjectAtIndex(index, release);
 }
 
 void fastRemoveObjectAtIndex(CCArray* self, unsigned int index) {
-  if (indexBelow(index, self->count(), "fastRemoveObjectAtIndex")) self->fastRemoveObjectAtIndex(index);
+  if (changeable(self, "fastRemoveObjectAtIndex") && indexBelow(index, self->count(), "fastRemoveObjectAtIndex"))
+    self->fastRemoveObjectAtIndex(index);
 }
 
 void exchangeObjectAtIndex(CCArray* self, unsigned int first, unsigned int second) {
-  if (indexBelow(first, self->count(), "exchangeObjectAtIndex") &&
+  if (changeable(self, "exchangeObjectAtIndex") && indexBelow(first, self->count(), "exchangeObjectAtIndex") &&
       indexBelow(second, self->count(), "exchangeObjectAtIndex"))
     self->exchangeObjectAtIndex(first, second);
 }
 
 void replaceObjectAtIndex(CCArray* self, unsigned int index, CCObject* object, bool release) {
-  if (objectGiven(object, "replaceObjectAtIndex") && indexBelow(index, self->count(), "replaceObjectAtIndex"))
+  if (changeable(self, "replaceObjectAtIndex") && objectGiven(object, "replaceObjectAtIndex") &&
+      indexBelow(index, self->count(), "replaceObjectAtIndex"))
     self->replaceObjectAtIndex(index, object, release);
 }
 
 void addObject(CCArray* self, CCObject* object) {
-  if (objectGiven(object, "addObject")) self->addObject(object);
+  if (changeable(self, "addObject") && objectGiven(object, "addObject")) self->addObject(object);
+}
+
+void addObjectsFromArray(CCArray* self, CCArray* other) {
+  if (changeable(self, "addObjectsFromArray")) self->addObjectsFromArray(other);
+}
+
+void removeObject(CCArray* self, CCObject* object, bool release) {
+  if (changeable(self, "removeObject")) self->removeObject(object, release);
+}
+
+void removeObjectsInArray(CCArray* self, CCArray* other) {
+  if (changeable(self, "removeObjectsInArray")) self->removeObjectsInArray(other);
+}
+
+void removeAllObjects(CCArray* self) {
+  if (changeable(self, "removeAllObjects")) self->removeAllObjects();
+}
+
+void fastRemoveObject(CCArray* self, CCObject* object) {
+  if (changeable(self, "fastRemoveObject")) self->fastRemoveObject(object);
+}
+
+void exchangeObject(CCArray* self, CCObject* first, CCObject* second) {
+  if (changeable(self, "exchangeObject")) self->exchangeObject(first, second);
+}
+
+void reverseObjects(CCArray* self) {
+  if (changeable(self, "reverseObjects")) self->reverseObjects();
 }
 
 CCObject* objectForKey(CCDictionary* self, int key) { return self->objectForKey(intptr_t{key}); }

@@ -2,8 +2,9 @@
 
 // Container operations as scripts reach them: indexes and keys from Lua are
 // checked here, so a bad one gives nil or no effect and a log line instead of
-// reaching the engine's assertions. Each helper is named after its Lua
-// method, which the self error names.
+// reaching the engine's assertions. An array the engine keeps as a node's
+// children is not changed at all (a log line names the node calls to use).
+// Each helper is named after its Lua method, which the self error names.
 
 #include <string>
 
@@ -24,6 +25,13 @@ void fastRemoveObjectAtIndex(CCArray* self, unsigned int index);
 void exchangeObjectAtIndex(CCArray* self, unsigned int first, unsigned int second);
 void replaceObjectAtIndex(CCArray* self, unsigned int index, CCObject* object, bool release = true);
 void addObject(CCArray* self, CCObject* object);
+void addObjectsFromArray(CCArray* self, CCArray* other);
+void removeObject(CCArray* self, CCObject* object, bool release = true);
+void removeObjectsInArray(CCArray* self, CCArray* other);
+void removeAllObjects(CCArray* self);
+void fastRemoveObject(CCArray* self, CCObject* object);
+void exchangeObject(CCArray* self, CCObject* first, CCObject* second);
+void reverseObjects(CCArray* self);
 
 // The dictionary's overload chains: a number key is tried first, so a string
 // that Lua reads as a number is an integer key. A nil string key finds nothing.
