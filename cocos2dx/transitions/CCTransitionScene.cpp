@@ -49,7 +49,27 @@ bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
 
 void CCTransitionScene::sceneOrder() { m_bIsInSceneOnTop = true; }
 
+// Marks a transition as walking its scenes for one scope; entered() is false
+// when the transition was already walking them.
+class TransitionSceneWalk {
+ public:
+  explicit TransitionSceneWalk(CCTransitionScene* transition)
+      : transition_(transition), entered_(!transition->m_bWalkingScenes) {
+    transition_->m_bWalkingScenes = true;
+  }
+  ~TransitionSceneWalk() {
+    if (entered_) transition_->m_bWalkingScenes = false;
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  CCTransitionScene* transition_;
+  bool entered_;
+};
+
 void CCTransitionScene::draw() {
+  TransitionSceneWalk walk(this);
+  if (!walk.entered()) return;
   CCScene::draw();
   if (m_pInScene == nullptr || m_pOutScene == nullptr) return;
   if (m_bIsInSceneOnTop) {
@@ -62,6 +82,8 @@ void CCTransitionScene::draw() {
 }
 
 void CCTransitionScene::onEnter() {
+  TransitionSceneWalk walk(this);
+  if (!walk.entered()) return;
   CCScene::onEnter();
   setTouchDispatch(false);
   if (m_pOutScene != nullptr) m_pOutScene->onExitTransitionDidStart();
@@ -69,6 +91,8 @@ void CCTransitionScene::onEnter() {
 }
 
 void CCTransitionScene::onExit() {
+  TransitionSceneWalk walk(this);
+  if (!walk.entered()) return;
   CCScene::onExit();
   setTouchDispatch(true);
   if (m_pOutScene != nullptr) m_pOutScene->onExit();
@@ -76,6 +100,8 @@ void CCTransitionScene::onExit() {
 }
 
 void CCTransitionScene::cleanup() {
+  TransitionSceneWalk walk(this);
+  if (!walk.entered()) return;
   CCScene::cleanup();
   if (m_bIsSendCleanupToScene && m_pOutScene != nullptr) m_pOutScene->cleanup();
 }

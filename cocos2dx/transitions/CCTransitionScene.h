@@ -73,6 +73,13 @@ class CCTransitionScene : public CCScene {
   float m_fDuration = 0.0f;
   bool m_bIsInSceneOnTop = false;
   bool m_bIsSendCleanupToScene = false;
+
+ private:
+  // A script can place a transition inside one of its own scenes (the running
+  // scene is every new transition's outgoing one): a walk over its scenes
+  // then reaches the transition again, and that inner pass does nothing.
+  bool m_bWalkingScenes = false;
+  friend class TransitionSceneWalk;
 };
 
 // A transition with an orientation.

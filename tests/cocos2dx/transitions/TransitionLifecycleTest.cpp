@@ -126,6 +126,31 @@ TEST_F(TransitionLifecycle, InitialisersRefuseMissingAndRunningScenes) {
   EXPECT_EQ(CCTransitionFade::create(1, outgoing_, ccColor3B{1, 2, 3}), nullptr);
 }
 
+// A transition placed inside one of its own scenes (a script can: the running
+// scene is every new transition's outgoing one) reaches itself while it walks
+// them; the inner pass does nothing, so it draws, enters, leaves and cleans up
+// without end neither inside the running scene nor as the running scene.
+TEST_F(TransitionLifecycle, ATransitionInsideItsOwnScenesIsWalkedOnce) {
+  CCTransitionFade* inOutgoing = CCTransitionFade::create(1.0f, incoming_);
+  ASSERT_NE(inOutgoing, nullptr);
+  outgoing_->addChild(inOutgoing);
+  frames(2);
+  EXPECT_TRUE(inOutgoing->isRunning());
+  inOutgoing->removeFromParentAndCleanup(true);
+  EXPECT_FALSE(inOutgoing->isRunning());
+
+  CCTransitionCrossFade* inIncoming = CCTransitionCrossFade::create(0.1f, incoming_);
+  ASSERT_NE(inIncoming, nullptr);
+  incoming_->addChild(inIncoming);
+  takeEvents();
+  director_->replaceScene(inIncoming);
+  frames(2);
+  EXPECT_EQ(director_->getRunningScene(), inIncoming);
+  EXPECT_EQ(takeEvents(), (Events{"out exitStart", "in enter"})) << "each scene is told once";
+  ASSERT_TRUE(runUntilIncomingRuns());
+  inIncoming->removeFromParentAndCleanup(true);  // the scene and the transition hold each other
+}
+
 TEST_F(TransitionLifecycle, CreateFunctionsStoreTheirParameters) {
   CCTransitionFade* fade = CCTransitionFade::create(2, incoming_, ccColor3B{10, 20, 30});
   ASSERT_NE(fade, nullptr);
