@@ -1,11 +1,14 @@
 #include "cocos2dx/actions/CCActionCatmullRom.h"
 
+#include <algorithm>
+
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointArray.h"
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/node/CCNode.h"
 
 namespace cocos2d {
@@ -80,7 +83,8 @@ void CCCardinalSplineTo::update(float time) {
     segment = m_pPoints->count() - 1;
     u = 1.0f;
   } else {
-    segment = static_cast<unsigned int>(time / m_fDeltaT);
+    // A script can drive update with any time: NaN and negatives start at the first segment.
+    segment = static_cast<unsigned int>(std::max(0, ccTruncatedInt(time / m_fDeltaT)));
     u = (time - m_fDeltaT * static_cast<float>(segment)) / m_fDeltaT;
   }
 

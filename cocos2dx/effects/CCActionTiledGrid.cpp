@@ -325,9 +325,14 @@ void CCTurnOffTiles::startWithTarget(CCNode* pTarget) {
 }
 
 void CCTurnOffTiles::update(float time) {
+  // Tiles exist only once a start found a grid, whose size was checked then.
+  if (m_pTilesOrder.empty()) return;
   const unsigned int rows = static_cast<unsigned int>(m_sGridSize.height);
   if (rows == 0) return;
-  const unsigned int off = static_cast<unsigned int>(static_cast<float>(m_nTilesCount) * time);
+  // A script can drive update with any time: below 0 (or NaN) no tile is off, past 1 all are.
+  const float share = static_cast<float>(m_nTilesCount) * time;
+  const unsigned int off =
+      share > 0 ? (share < static_cast<float>(m_nTilesCount) ? static_cast<unsigned int>(share) : m_nTilesCount) : 0;
   for (unsigned int k = 0; k < m_pTilesOrder.size(); ++k) {
     const unsigned int n = m_pTilesOrder[k];
     const CCPoint pos(static_cast<float>(n / rows), static_cast<float>(n % rows));

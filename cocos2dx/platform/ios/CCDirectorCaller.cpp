@@ -1,5 +1,6 @@
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/platform/DirectorBridge.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
@@ -23,7 +24,7 @@ void CCDirectorCaller::destroy() {
   if (caller) caller->release();
 }
 
-int CCDirectorCaller::frameIntervalForSeconds(double seconds) { return static_cast<int>(seconds * 60.0); }
+int CCDirectorCaller::frameIntervalForSeconds(double seconds) { return ccTruncatedInt(seconds * 60.0); }
 
 CCDirectorCaller::~CCDirectorCaller() {
   // The link calls back into this object; it must not outlive it.

@@ -199,8 +199,9 @@ void Slot::setArmature(Armature* value) {
 }
 
 void Slot::dispose() {
-  if (bridge == nullptr) return;
+  // A slot made without a bridge (or disposed before) still leaves its bone.
   DBObject::dispose();
+  if (bridge == nullptr) return;
   for (Object* display : displayList) delete display;
   displayList.clear();
   delete bridge;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <typeinfo>
 #include <vector>
@@ -58,6 +59,9 @@ TEST_F(SplineAction, EndsExactlyOnTheLastPoint) {
   spline->update(1);
   EXPECT_EQ(target->getPosition().x, 0.1f);
   EXPECT_EQ(target->getPosition().y, 0.3f);
+
+  // Times a script can pass to update directly read no point outside the array.
+  for (float time : {-1.0f, NAN, 1e30f, -INFINITY}) spline->update(time);
 }
 
 // Tension 1 drops the neighbours: each segment is a straight, eased line.

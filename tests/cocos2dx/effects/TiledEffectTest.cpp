@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/effects/CCActionTiledGrid.h"
@@ -27,6 +28,12 @@ TEST_F(TiledEffects, TurnOffTilesTurnsOffItsShareInTheSameOrderEveryRun) {
   EXPECT_EQ(tilesOff(tiledGrid()), 216);
   action->update(0.25f);
   EXPECT_EQ(tilesOff(tiledGrid()), 54) << "tiles come back when time goes back";
+  // Times a script can pass to update directly.
+  for (auto [time, off] : {std::pair{-1.0f, 0}, {NAN, 0}, {1e30f, 216}, {-INFINITY, 0}}) {
+    action->update(time);
+    EXPECT_EQ(tilesOff(tiledGrid()), off) << time;
+  }
+  CCTurnOffTiles::create(1, CCSize(NAN, -1))->update(0.5f);  // never started: no grid, nothing to turn
 
   const std::vector<unsigned int> order = action->getTilesOrder();
   std::vector<unsigned int> sorted = order;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -60,7 +62,17 @@ TEST(FrameInterval, AnimationIntervalTruncatesToWholeRefreshes) {
     double seconds;
     int expected;
   };
-  for (auto [s, want] : {Case{1.0 / 60, 1}, {1.0 / 30, 2}, {0.05, 3}, {1.0 / 45, 1}, {1.0 / 120, 0}, {1.0, 60}})
+  // Intervals past int's range once in refreshes take the nearest bound.
+  for (auto [s, want] : {Case{1.0 / 60, 1},
+                         {1.0 / 30, 2},
+                         {0.05, 3},
+                         {1.0 / 45, 1},
+                         {1.0 / 120, 0},
+                         {1.0, 60},
+                         {2.147e9, INT_MAX},
+                         {-1e300, INT_MIN},
+                         {NAN, 0},
+                         {INFINITY, INT_MAX}})
     EXPECT_EQ(CCDirectorCaller::frameIntervalForSeconds(s), want) << s;
 }
 

@@ -77,6 +77,24 @@ TEST(BoneTree, AddingAnAncestorOrMissingChildThrows) {
   EXPECT_FALSE(hand->contains(root));
 }
 
+// A slot made without a display bridge (scripts can) leaves its bone like any
+// other when the bone goes, and does not reach back to it when it goes itself.
+TEST(BoneTree, ASlotWithoutABridgeForgetsItsBoneWhenTheBoneGoes) {
+  auto* slot = new Slot(nullptr);
+  auto* bone = new Bone();
+  bone->addChild(slot);
+  delete bone;
+  EXPECT_EQ(slot->getParent(), nullptr);
+  delete slot;
+
+  bone = new Bone();
+  slot = new Slot(nullptr);
+  bone->addChild(slot);
+  delete slot;
+  EXPECT_TRUE(bone->getChildren().empty());
+  delete bone;
+}
+
 TEST(BoneTree, SortBoneListPutsTheDeepestFirst) {
   Rig rig;
   Bone* root = rig.bone("root");
