@@ -42,7 +42,15 @@ Armature::Armature(Object* container) : display(container), animation(new Animat
 Armature::~Armature() { dispose(); }
 
 void Armature::dispose() {
-  if (animation == nullptr) return;
+  if (animation == nullptr) {
+    // Disposed before: what a script listed since is only let go, so that
+    // nothing keeps pointing at this armature once it is deleted.
+    for (Slot* slot : slotList) slot->listedIn = nullptr;
+    for (Bone* bone : boneList) bone->listedIn = nullptr;
+    slotList.clear();
+    boneList.clear();
+    return;
+  }
   animation->dispose();
   // All go: no child needs to leave its parent's children one at a time.
   for (Bone* bone : boneList) {

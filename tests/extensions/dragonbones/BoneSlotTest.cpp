@@ -95,6 +95,24 @@ TEST(BoneTree, ASlotWithoutABridgeForgetsItsBoneWhenTheBoneGoes) {
   delete bone;
 }
 
+// Objects a script lists in an armature it already disposed are let go when
+// the armature goes, so none points at it afterwards.
+TEST(BoneTree, ObjectsListedAfterDisposalForgetTheArmatureWhenItGoes) {
+  auto* armature = new Armature(new NamedDisplay("container"));
+  armature->dispose();
+  auto* bone = new Bone();
+  auto* slot = new Slot(nullptr);
+  bone->setArmature(armature);
+  armature->addDBObject(slot);
+  EXPECT_TRUE(bone->isListed());
+  delete armature;
+  EXPECT_FALSE(bone->isListed());
+  EXPECT_FALSE(slot->isListed());
+  EXPECT_EQ(bone->getArmature(), nullptr);
+  delete bone;
+  delete slot;
+}
+
 TEST(BoneTree, SortBoneListPutsTheDeepestFirst) {
   Rig rig;
   Bone* root = rig.bone("root");
