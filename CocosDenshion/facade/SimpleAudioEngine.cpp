@@ -48,11 +48,9 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
   return gShared;
 }
 
-void SimpleAudioEngine::end() {
-  delete gShared;
-  gShared = nullptr;
-  ios::SimpleAudioEngine::end();
-}
+// The facade holds no state, and scripts may still hold it when a reader or a
+// component ends the audio stack: only the stack below it goes.
+void SimpleAudioEngine::end() { ios::SimpleAudioEngine::end(); }
 
 std::uint32_t SimpleAudioEngine::getClassTypeInfo() { return cocos2d::ccHashTypeName(typeid(SimpleAudioEngine)); }
 

@@ -20,8 +20,8 @@ class TypeInfo {
 class SimpleAudioEngine : public TypeInfo {
  public:
   static SimpleAudioEngine* sharedEngine();
-  // Frees the shared instance and shuts the audio stack down; the next call
-  // of any kind makes it all again.
+  // Shuts the audio stack down; the next call of any kind makes it all again.
+  // The shared instance, which holds no state, stays valid.
   static void end();
 
   std::uint32_t getClassTypeInfo() override;

@@ -58,6 +58,16 @@ TEST_F(AudioBindingTest, SharedEngineIsOnePlainUserdataThatCollectingNeverDestro
   EXPECT_FLOAT_EQ(before->getEffectsVolume(), 0.5f);
 }
 
+// Readers and components end the audio stack (SceneReader:purge, CCComAudio's
+// end) while scripts still hold the engine: it keeps working and builds the
+// stack again.
+TEST_F(AudioBindingTest, TheEngineAScriptHoldsOutlivesTheEndOfTheAudioStack) {
+  SimpleAudioEngine::end();
+  run("audio:setEffectsVolume(0.25) audio:resumeAllEffects()");
+  EXPECT_EQ(eval("rawequal(audio, SimpleAudioEngine:sharedEngine())"), "true");
+  EXPECT_FLOAT_EQ(SimpleAudioEngine::sharedEngine()->getEffectsVolume(), 0.25f);
+}
+
 TEST_F(AudioBindingTest, LoopDefaultsToFalseAlsoForNil) {
   double plain = number("audio:playEffect(effect)");
   double withNil = number("audio:playEffect(effect, nil)");
