@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/particles/CCParticleBatchNode.h"
 #include "cocos2dx/particles/ParticleEnvironment.h"
 #include "cocos2dx/render/CCGLProgram.h"
@@ -29,8 +30,9 @@ constexpr GLsizei kVertexStride = sizeof(ccV3F_C4B_T2F);
 
 const GLvoid* byteOffset(size_t offset) { return reinterpret_cast<const GLvoid*>(static_cast<std::uintptr_t>(offset)); }
 
-// Low 8 bits of the truncated product, as the vertex colour stores it.
-GLubyte colourByte(float value) { return static_cast<GLubyte>(static_cast<int>(value * 255.0f) & 0xff); }
+// Low 8 bits of the truncated product, as the vertex colour stores it (a
+// script's NaN or huge colour gives 0 or the bound's low bits, not a bad cast).
+GLubyte colourByte(float value) { return static_cast<GLubyte>(ccTruncatedInt(value * 255.0f) & 0xff); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/CCVertex.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
@@ -185,7 +186,7 @@ void CCMotionStreak::fadePoints(float delta) {
         m_pColorPointer[slot * 8 + 4 + channel] = m_pColorPointer[i * 8 + 4 + channel];
       }
     }
-    const GLubyte alpha = static_cast<GLubyte>(static_cast<int>(m_pPointState[slot] * 255.0f));
+    const GLubyte alpha = static_cast<GLubyte>(ccTruncatedInt(m_pPointState[slot] * 255.0f));
     m_pColorPointer[slot * 8 + 3] = alpha;
     m_pColorPointer[slot * 8 + 7] = alpha;
   }

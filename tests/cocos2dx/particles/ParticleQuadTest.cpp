@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ParticleFixture.h"
@@ -89,6 +90,16 @@ TEST_F(ParticleQuad, ColoursArePremultipliedOnlyWhenAsked) {
     EXPECT_EQ(got.b, expected.b) << premultiply;
     EXPECT_EQ(got.a, expected.a) << premultiply;
   }
+
+  // Colours a script can set: NaN gives 0, values past int's range its bound's low byte.
+  CCParticleSystemQuad* wild = still(1, {NAN, 1e30f, -1e30f, INFINITY});
+  wild->addParticle();
+  wild->update(0);
+  const ccColor4B got = wild->getQuads()[0].tr.colors;
+  EXPECT_EQ(got.r, 0);
+  EXPECT_EQ(got.g, 255);
+  EXPECT_EQ(got.b, 0);
+  EXPECT_EQ(got.a, 255);
 }
 
 TEST_F(ParticleQuad, TextureRectanglesMapIntoTheTexture) {
