@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/filters/CCFilter.h"
 #include "cocos2dx/filters/FilterRendering.h"
 #include "cocos2dx/render/CCGLProgram.h"
@@ -46,7 +47,7 @@ CCTexture2D* uprightTextureOf(CCSpriteFrame* frame) {
   plain->setAnchorPoint(CCPointZero);
   plain->setPosition(CCPointZero);
   const CCSize size = plain->getContentSize();
-  CCRenderTexture* target = CCRenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+  CCRenderTexture* target = CCRenderTexture::create(ccTruncatedInt(size.width), ccTruncatedInt(size.height));
   if (target == nullptr) return nullptr;
   target->beginWithClear(0, 0, 0, 0);
   plain->visit();
@@ -254,7 +255,7 @@ bool CCFilteredSpriteWithMulti::refreshFilters() {
   } else {
     return false;
   }
-  CCRenderTexture* target = CCRenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+  CCRenderTexture* target = CCRenderTexture::create(ccTruncatedInt(size.width), ccTruncatedInt(size.height));
   if (target == nullptr) {
     CCLog("CCFilteredSpriteWithMulti: no render target of %g x %g for the filters", static_cast<double>(size.width),
           static_cast<double>(size.height));

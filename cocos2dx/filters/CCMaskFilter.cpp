@@ -3,6 +3,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/filters/CCFilteredSprite.h"
 #include "cocos2dx/filters/FilterRendering.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
@@ -53,7 +54,7 @@ void CCMaskFilter::initSprite(CCFilteredSprite* sprite) {
   content->autorelease();
 
   const CCSize size = content->getContentSize();
-  CCRenderTexture* target = CCRenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+  CCRenderTexture* target = CCRenderTexture::create(ccTruncatedInt(size.width), ccTruncatedInt(size.height));
   if (target == nullptr) {
     CCLog("CCMaskFilter: the sprite's image (%g x %g) cannot be masked", static_cast<double>(size.width),
           static_cast<double>(size.height));

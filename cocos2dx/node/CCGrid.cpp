@@ -16,6 +16,7 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d {
@@ -26,6 +27,15 @@ namespace {
 constexpr uint64_t kMaxMeshPoints = 65536;
 
 bool wholeAtLeastOne(float value) { return value >= 1.0f && value <= 65536.0f && std::floor(value) == value; }
+
+// The largest side a grab texture may have: the GL's limit (a common one when
+// the GL has not told it yet).
+float grabTextureLimit() {
+  CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
+  if (configuration->getMaxTextureSize() <= 0) configuration->gatherGPUInfo();
+  const int limit = configuration->getMaxTextureSize();
+  return static_cast<float>(limit > 0 ? limit : 16384);
+}
 
 template <typename Grid>
 Grid* createGrid(const CCSize& gridSize) {
@@ -57,6 +67,14 @@ bool CCGridBase::initWithSize(const CCSize& gridSize) {
     return false;
   }
   const CCSize size = directorWinSizeInPixels();
+  // A window no texture can grab (or no size at all, as a script may set)
+  // gets no grid, rather than an allocation of its size.
+  const float limit = grabTextureLimit();
+  if (!(size.width >= 0 && size.width <= limit && size.height >= 0 && size.height <= limit)) {
+    CCLog("CCGridBase: a window of %g x %g pixels is too large to grab for a grid (at most %g)", size.width,
+          size.height, limit);
+    return false;
+  }
   const unsigned long width = ccNextPowerOfTwo(static_cast<unsigned long>(size.width));
   const unsigned long height = ccNextPowerOfTwo(static_cast<unsigned long>(size.height));
   // No window (no director yet) still gives a texture, of one pixel.

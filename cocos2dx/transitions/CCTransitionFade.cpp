@@ -2,6 +2,7 @@
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionEase.h"
 #include "cocos2dx/base/ccCreate.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/effects/CCActionGrid.h"
 #include "cocos2dx/effects/CCActionTiledGrid.h"
 #include "cocos2dx/layer/CCLayer.h"
@@ -71,7 +72,7 @@ namespace {
 // can be made.
 CCRenderTexture* snapshotOf(CCScene* scene, bool clearToOpaqueBlack) {
   const CCSize size = transitionWinSize();
-  CCRenderTexture* texture = CCRenderTexture::create(int(size.width), int(size.height));
+  CCRenderTexture* texture = CCRenderTexture::create(ccTruncatedInt(size.width), ccTruncatedInt(size.height));
   if (texture == nullptr) return nullptr;
   texture->getSprite()->setAnchorPoint(CCPoint(0.5f, 0.5f));
   texture->setPosition(CCPoint(size.width / 2, size.height / 2));

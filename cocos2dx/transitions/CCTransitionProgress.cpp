@@ -2,6 +2,7 @@
 
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/base/ccCreate.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/progress/CCActionProgressTimer.h"
 #include "cocos2dx/progress/CCProgressTimer.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
@@ -56,7 +57,7 @@ void CCTransitionProgress::onEnter() {
   setupTransition();
 
   const CCSize size = transitionWinSize();
-  CCRenderTexture* texture = CCRenderTexture::create(int(size.width), int(size.height));
+  CCRenderTexture* texture = CCRenderTexture::create(ccTruncatedInt(size.width), ccTruncatedInt(size.height));
   if (texture == nullptr) {
     handOverWithoutEffect();
     return;

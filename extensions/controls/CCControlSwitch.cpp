@@ -1,6 +1,7 @@
 #include "extensions/controls/CCControlSwitch.h"
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/render/CCGLProgram.h"
@@ -106,7 +107,7 @@ void CCControlSwitchSprite::needsLayout() {
   if (m_offLabel != nullptr)
     m_offLabel->setPosition(CCPoint(m_offSprite->getPosition().x + labelShift, off.height / 2));
 
-  CCRenderTexture* strip = CCRenderTexture::create(int(mask.width), int(mask.height));
+  CCRenderTexture* strip = CCRenderTexture::create(ccTruncatedInt(mask.width), ccTruncatedInt(mask.height));
   if (strip == nullptr) return;
   strip->begin();
   m_onSprite->visit();

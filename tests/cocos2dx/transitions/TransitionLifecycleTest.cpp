@@ -203,7 +203,6 @@ TEST_F(TransitionWithoutScene, AnimatesFromANewEmptyScene) {
 // A window too large for any render texture or grid: the effects cannot be
 // made, yet every transition still hands over and gives touches back.
 TEST_F(TransitionLifecycle, TransitionsWhoseTexturesCannotBeMadeStillHandOver) {
-  gl_->glView()->setDesignResolutionSize(100000, 32, kResolutionExactFit);
   struct Case {
     const char* name;
     CCTransitionScene* (*make)(CCScene*);
@@ -217,17 +216,22 @@ TEST_F(TransitionLifecycle, TransitionsWhoseTexturesCannotBeMadeStillHandOver) {
       {"PageTurn", [](CCScene* s) -> CCTransitionScene* { return CCTransitionPageTurn::create(0.1f, s, true); }},
       {"SplitCols", [](CCScene* s) -> CCTransitionScene* { return CCTransitionSplitCols::create(0.1f, s); }},
   };
-  for (const Case& c : cases) {
-    CCScene* next = CCScene::create();
-    director_->replaceScene(c.make(next));
-    bool arrived = false;
-    for (int i = 0; i < 60 && !arrived; ++i) {
-      frames(1);
-      arrived = director_->getRunningScene() == next;
+  // Too wide for a texture, and (3e9) too wide for an int.
+  for (float width : {100000.0f, 3e9f}) {
+    SCOPED_TRACE(width);
+    gl_->glView()->setDesignResolutionSize(width, 32, kResolutionExactFit);
+    for (const Case& c : cases) {
+      CCScene* next = CCScene::create();
+      director_->replaceScene(c.make(next));
+      bool arrived = false;
+      for (int i = 0; i < 60 && !arrived; ++i) {
+        frames(1);
+        arrived = director_->getRunningScene() == next;
+      }
+      EXPECT_TRUE(arrived) << c.name;
+      EXPECT_TRUE(director_->getTouchDispatcher()->isDispatchEvents()) << c.name;
+      EXPECT_TRUE(next->isVisible()) << c.name;
     }
-    EXPECT_TRUE(arrived) << c.name;
-    EXPECT_TRUE(director_->getTouchDispatcher()->isDispatchEvents()) << c.name;
-    EXPECT_TRUE(next->isVisible()) << c.name;
   }
 }
 
