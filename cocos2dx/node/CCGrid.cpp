@@ -31,9 +31,7 @@ bool wholeAtLeastOne(float value) { return value >= 1.0f && value <= 65536.0f &&
 // The largest side a grab texture may have: the GL's limit (a common one when
 // the GL has not told it yet).
 float grabTextureLimit() {
-  CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
-  if (configuration->getMaxTextureSize() <= 0) configuration->gatherGPUInfo();
-  const int limit = configuration->getMaxTextureSize();
+  const int limit = CCConfiguration::sharedConfiguration()->gatheredMaxTextureSize();
   return static_cast<float>(limit > 0 ? limit : 16384);
 }
 

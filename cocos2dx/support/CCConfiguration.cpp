@@ -52,6 +52,11 @@ bool CCConfiguration::init() {
   return true;
 }
 
+int CCConfiguration::gatheredMaxTextureSize() {
+  if (maxTextureSize_ <= 0) gatherGPUInfo();
+  return maxTextureSize_;
+}
+
 void CCConfiguration::gatherGPUInfo() {
   GPUInfo info;
   const GLubyte* vendor = glGetString(GL_VENDOR);

@@ -40,6 +40,8 @@ class CCConfiguration : public CCObject {
   void applyGPUInfo(const GPUInfo& info);
 
   int getMaxTextureSize() const { return maxTextureSize_; }
+  // The same, gathering the GL facts first when they were not gathered yet.
+  int gatheredMaxTextureSize();
   // Never measured: always 0.
   int getMaxModelviewStackDepth() const { return maxModelviewStackDepth_; }
   int getMaxTextureUnits() const { return maxTextureUnits_; }

@@ -109,13 +109,6 @@ int dimensionToInt(float value) {
   return value >= float(1 << 20) ? (1 << 20) : int(value);
 }
 
-// Asked of the configuration, which knows it once GL facts were gathered.
-int maxTextureSize() {
-  CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
-  if (configuration->getMaxTextureSize() <= 0) configuration->gatherGPUInfo();
-  return configuration->getMaxTextureSize();
-}
-
 }  // namespace
 
 CCTexture2D::CCTexture2D() = default;
@@ -182,7 +175,7 @@ bool CCTexture2D::initWithImage(CCImage* image) {
     CCLog("cannot make a texture of an empty image");
     return false;
   }
-  int maxSize = maxTextureSize();
+  int maxSize = CCConfiguration::sharedConfiguration()->gatheredMaxTextureSize();
   if (width > unsigned(maxSize) || height > unsigned(maxSize)) {
     CCLog("image of %u x %u pixels exceeds the maximum texture size %d", width, height, maxSize);
     return false;
