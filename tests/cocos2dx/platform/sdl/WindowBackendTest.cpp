@@ -86,17 +86,22 @@ class WindowTest : public ::testing::Test {
     return rgba;
   }
 
-  // Two colours: red in the bottom-left 16 x 8 pixels, blue elsewhere.
-  void drawPattern() {
-    glBindFramebuffer(GL_FRAMEBUFFER, view->renderer()->defaultFrameBuffer());
-    glViewport(0, 0, 48, 32);
+  // Two colours into the bound framebuffer: red in the bottom-left third of the
+  // width and quarter of the height (16 x 8 of 48 x 32), blue elsewhere.
+  static void drawPatternOfSize(int width, int height) {
+    glViewport(0, 0, width, height);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 16, 8);
+    glScissor(0, 0, width / 3, height / 4);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+  }
+  // The pattern over the renderer's 48 x 32 framebuffer.
+  void drawPattern() {
+    glBindFramebuffer(GL_FRAMEBUFFER, view->renderer()->defaultFrameBuffer());
+    drawPatternOfSize(48, 32);
   }
 
   void pushMouse(Uint32 type, int x, int y) {
@@ -168,14 +173,7 @@ TEST_F(WindowTest, OnlyADrawableOfAnotherSizeThanTheWindowHasAFramebufferOfItsOw
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   EXPECT_EQ(bound, GLint(own));
   EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-  glViewport(0, 0, 24, 16);
-  glClearColor(0, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(0, 0, 8, 4);
-  glClearColor(1, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
+  drawPatternOfSize(24, 16);
   // Scaled over the whole window, away from the colours' edge.
   backend->copyToWindow(own, 24, 16);
   EXPECT_EQ(windowPixel(3, 2), kRed);
