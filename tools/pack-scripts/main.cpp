@@ -139,6 +139,28 @@ bool writeZip(const fs::path& zipPath, const std::vector<Script>& scripts) {
   return ok;
 }
 
+// The player runs "main". Without it, an entry "scripts.main" means the
+// game's folder was packed instead of its scripts folder; that folder (the
+// entry nearest the top, then the first by name) is named in a warning.
+void warnOfMainOneFolderDown(const std::vector<Script>& scripts) {
+  const std::string suffix = ".main";
+  const Script* nearest = nullptr;
+  auto depth = [](const std::string& module) { return std::count(module.begin(), module.end(), '.'); };
+  for (const Script& script : scripts) {
+    if (script.module == "main") return;
+    const std::string& module = script.module;
+    if (module.size() <= suffix.size() || module.compare(module.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    if (nearest == nullptr || depth(module) < depth(nearest->module)) nearest = &script;
+  }
+  if (nearest == nullptr) return;
+  const fs::path instead = nearest->path.parent_path().lexically_normal();
+  std::fprintf(stderr,
+               "pack-scripts: warning: the archive holds \"%s\" but no \"main\", the module the player runs: pack the "
+               "folder \"%s\" instead\n",
+               nearest->module.c_str(), instead.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +243,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pack-scripts: cannot write \"%s\"\n", output.c_str());
     return 1;
   }
+  warnOfMainOneFolderDown(scripts);
   std::printf("pack-scripts: %zu scripts -> %s\n", scripts.size(), output.c_str());
   return 0;
 }
