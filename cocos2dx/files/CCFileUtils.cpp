@@ -225,6 +225,26 @@ std::string CCFileUtils::describeLookup(const std::string& name) {
   return text + (folders.empty() ? "" : " and ") + "the current folder \"" + current + "\")";
 }
 
+std::vector<std::string> CCFileUtils::placesLookedFor(const std::string& name) {
+  std::vector<std::string> places;
+  if (name.empty() || isAbsolutePath(name)) return places;
+  auto add = [&places](const std::string& path) {
+    const std::string normalized = ccNormalizedPath(path);
+    if (std::find(places.begin(), places.end(), normalized) == places.end()) places.push_back(normalized);
+  };
+  const std::string newName = getNewFilename(name.c_str());
+  const size_t slash = newName.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : newName.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? newName : newName.substr(slash + 1);
+  for (const std::string& searchPath : effectiveSearchPaths_) {
+    std::string folder = folderOfSearchPath(searchPath);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    for (const std::string& resolution : searchResolutionsOrder_) add(folder + directory + resolution + file);
+  }
+  add(currentFolder() + "/" + name);
+  return places;
+}
+
 std::string CCFileUtils::fullPathForFilename(const char* fileName) {
   if (fileName == nullptr) return "";
   std::string name = fileName;

@@ -63,6 +63,11 @@ class CCFileUtils : public TypeInfo {
   // "/cwd/")': each search path, then the current folder, where a name found
   // nowhere else is opened as given. Empty for an absolute name.
   std::string describeLookup(const std::string& name);
+  // For a message about a file found nowhere: the absolute, normalised paths
+  // fullPathForFilename tries for a relative name (each search path through
+  // each resolution folder), then the name in the current folder, each once.
+  // Empty for an absolute name.
+  std::vector<std::string> placesLookedFor(const std::string& name);
 
   virtual bool isFileExist(const std::string& path) = 0;
   virtual bool isDirectoryExist(const std::string& path) = 0;

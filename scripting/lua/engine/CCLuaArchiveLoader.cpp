@@ -21,6 +21,7 @@ extern "C" {
 #include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "scripting/lua/engine/CCLuaStack.h"
 
@@ -171,7 +172,8 @@ CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCiph
   std::vector<unsigned char> plain;
   const unsigned char* archive = file.data();
   unsigned long archiveSize = file.size();
-  if (cipher.decipherIfSigned(file.data(), file.size(), &plain)) {
+  const bool deciphered = cipher.decipherIfSigned(file.data(), file.size(), &plain);
+  if (deciphered) {
     file = ByteBuffer();
     archive = plain.data();
     archiveSize = plain.size();
@@ -179,7 +181,14 @@ CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCiph
   // Not autoreleased: this may run on a worker thread. It goes before its bytes.
   CCZipFile* zip = archive != nullptr ? CCZipFile::newWithBuffer(archive, archiveSize) : nullptr;
   if (zip == nullptr) {
-    CCLog("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str());
+    // The signature matched, so the likely cause is the packer's key.
+    if (deciphered)
+      CCLog(
+          "CCLuaLoadChunksFromZIP: \"%s\" is signed but does not decipher into a zip archive; it may have been packed "
+          "with another key (setting script.cipher.key)",
+          ccNormalizedPath(fullPath).c_str());
+    else
+      CCLog("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str());
     return prepared;
   }
   prepared.readable = true;
@@ -188,13 +197,16 @@ CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCiph
   return prepared;
 }
 
-// Stores each compiled chunk in the table at preloadIndex.
-void storeChunks(lua_State* L, int preloadIndex, std::vector<CCLuaPendingChunk>& chunks,
-                 const std::string& archiveName) {
+// Stores each compiled chunk in the table at preloadIndex; answers the names
+// stored.
+std::set<std::string> storeChunks(lua_State* L, int preloadIndex, std::vector<CCLuaPendingChunk>& chunks,
+                                  const std::string& archiveName) {
+  std::set<std::string> stored;
   for (CCLuaPendingChunk& chunk : chunks) {
     if (chunk.ok) {
       if (luaL_loadbuffer(L, chunk.compiled.data(), chunk.compiled.size(), chunk.name.c_str()) == 0) {
         lua_setfield(L, preloadIndex, chunk.name.c_str());
+        stored.insert(chunk.name);
         continue;
       }
       chunk.error = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "(no message)";
@@ -203,6 +215,7 @@ void storeChunks(lua_State* L, int preloadIndex, std::vector<CCLuaPendingChunk>&
     CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", chunk.name.c_str(), archiveName.c_str(),
           chunk.error.c_str());
   }
+  return stored;
 }
 
 }  // namespace
@@ -254,7 +267,8 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
     if (lua_istable(L, -1)) {
       lua_getfield(L, -1, "preload");
       if (lua_istable(L, -1)) {
-        storeChunks(L, lua_gettop(L), archive.chunks, fullPath);
+        std::set<std::string> stored = storeChunks(L, lua_gettop(L), archive.chunks, fullPath);
+        if (stack != nullptr) stack->recordLoadedArchive(fullPath, std::move(stored));
         loaded = true;
       }
     }
@@ -264,9 +278,29 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
   return 1;
 }
 
+namespace {
+
+// require joins its searchers' messages: each says where it looked, one
+// "\n\tno ..." line per place, as Lua's own searchers do. This one tells the
+// archives loaded, then the files it tried; nothing when it has no line.
+int pushNotFound(lua_State* L, const std::string& module, const std::string& fileLines) {
+  std::string lines;
+  if (CCLuaStack* stack = CCLuaStack::stackForState(L))
+    for (const CCLuaLoadedArchive& archive : stack->loadedArchives())
+      if (archive.modules.count(module) == 0)
+        lines += "\n\tno module '" + module + "' in archive '" + archive.path + "'";
+  lines += fileLines;
+  if (lines.empty()) return 0;
+  lua_pushlstring(L, lines.data(), lines.size());
+  return 1;
+}
+
+}  // namespace
+
 int scriptModuleLoader(lua_State* L) {
   if (lua_type(L, 1) != LUA_TSTRING) return 0;
-  std::string name = lua_tostring(L, 1);
+  const std::string module = lua_tostring(L, 1);
+  std::string name = module;
 
   lua_getglobal(L, "DEBUG_DISABLE_QUICK_LUA_LOADER");
   const bool standardOnly = lua_toboolean(L, -1) != 0;
@@ -274,7 +308,7 @@ int scriptModuleLoader(lua_State* L) {
   if (standardOnly) {
     if (luaL_loadfile(L, name.c_str()) == 0) return 1;
     lua_pop(L, 1);
-    return 0;
+    return pushNotFound(L, module, "");
   }
 
   const std::string suffix = ".lua";
@@ -294,6 +328,8 @@ int scriptModuleLoader(lua_State* L) {
   lua_pop(L, 1);
 
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  std::vector<std::string> placesTold;
+  std::string fileLines;
   size_t begin = 0;
   while (begin <= searchPath.size()) {
     size_t end = searchPath.find(';', begin);
@@ -305,7 +341,15 @@ int scriptModuleLoader(lua_State* L) {
     const size_t mark = entry.find("?.lua");
     const std::string candidate = (mark == std::string::npos ? entry : entry.substr(0, mark)) + name;
     const std::string fullPath = files->fullPathForFilename(candidate.c_str());
-    if (!files->isFileExist(fullPath)) continue;
+    if (!files->isFileExist(fullPath)) {
+      // Absolute candidates are Lua's own places, which its searcher names next.
+      for (const std::string& place : files->placesLookedFor(candidate)) {
+        if (std::find(placesTold.begin(), placesTold.end(), place) != placesTold.end()) continue;
+        placesTold.push_back(place);
+        fileLines += "\n\tno file '" + place + "'";
+      }
+      continue;
+    }
 
     unsigned long size = 0;
     unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
@@ -314,7 +358,7 @@ int scriptModuleLoader(lua_State* L) {
     loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str());
     return 1;
   }
-  return 0;
+  return pushNotFound(L, module, fileLines);
 }
 
 }  // namespace cocos2d

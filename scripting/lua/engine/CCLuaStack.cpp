@@ -21,6 +21,7 @@ extern "C" {
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
@@ -519,6 +520,23 @@ std::unique_ptr<CCLuaArchivePreparation> CCLuaStack::takeArchivePreparation(cons
     m_archivePreparations.erase(it);
     return taken;
   }
+  return nullptr;
+}
+
+void CCLuaStack::recordLoadedArchive(const std::string& fullPath, std::set<std::string> modules) {
+  const std::string path = ccNormalizedPath(fullPath);
+  for (CCLuaLoadedArchive& archive : loadedArchives_) {
+    if (archive.path != path) continue;
+    archive.modules = std::move(modules);
+    return;
+  }
+  loadedArchives_.push_back({path, std::move(modules)});
+}
+
+const CCLuaLoadedArchive* CCLuaStack::loadedArchive(const std::string& fullPath) const {
+  const std::string path = ccNormalizedPath(fullPath);
+  for (const CCLuaLoadedArchive& archive : loadedArchives_)
+    if (archive.path == path) return &archive;
   return nullptr;
 }
 

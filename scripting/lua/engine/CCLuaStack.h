@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct CCLuaCipher {
   // deciphered rest (empty when it does not decipher).
   bool decipherIfSigned(const unsigned char* data, unsigned long length, std::vector<unsigned char>* plain) const;
   bool operator==(const CCLuaCipher& other) const { return on == other.on && key == other.key && sign == other.sign; }
+};
+
+// An archive whose chunks went into package.preload: its path, normalised,
+// and the names of the modules stored from it in its last load.
+struct CCLuaLoadedArchive {
+  std::string path;
+  std::set<std::string> modules;
 };
 
 // Owns the one Lua 5.1 state and is the only way native code reaches it:
@@ -106,6 +114,12 @@ class CCLuaStack : public CCObject {
   // The preparation of the archive at fullPath, taken from this stack; null
   // when there is none.
   std::unique_ptr<CCLuaArchivePreparation> takeArchivePreparation(const std::string& fullPath);
+  // What the archive loader stored, in the order the archives were first
+  // loaded; a later load of the same path replaces its record.
+  void recordLoadedArchive(const std::string& fullPath, std::set<std::string> modules);
+  const std::vector<CCLuaLoadedArchive>& loadedArchives() const { return loadedArchives_; }
+  // The record of the archive at fullPath, or null.
+  const CCLuaLoadedArchive* loadedArchive(const std::string& fullPath) const;
 
   virtual void setCipherKeyAndSign(const char* key, int keyLength, const char* sign, int signLength);
   virtual void clearCipherKeyAndSign();
@@ -144,6 +158,7 @@ class CCLuaStack : public CCObject {
   std::vector<unsigned char> m_sign;
 
   std::vector<std::unique_ptr<CCLuaArchivePreparation>> m_archivePreparations;
+  std::vector<CCLuaLoadedArchive> loadedArchives_;
 };
 
 // Loads a chunk from memory, deciphering it when it is signed under the cipher

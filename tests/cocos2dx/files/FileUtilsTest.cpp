@@ -141,6 +141,20 @@ TEST_F(FileUtils, LookupsWalkSearchPathsThenResolutionDirectories) {
   }
 }
 
+// What a "not found" message lists: fullPathForFilename's tries, each once,
+// then the current folder, where an unresolved name is opened as given.
+TEST_F(FileUtils, PlacesLookedForAreTheLookupsInOrderThenTheCurrentFolder) {
+  const std::string current = CCFileUtils::currentFolder();
+  EXPECT_EQ(utils_->placesLookedFor("ui/button.png"), (Paths{full("ui/button.png"), current + "/ui/button.png"}));
+  utils_->setSearchPaths({"pack/", "", "pack/../pack/"});
+  utils_->setSearchResolutionsOrder({"hd"});
+  EXPECT_EQ(utils_->placesLookedFor("ui/button.png"),
+            (Paths{full("pack/ui/hd/button.png"), full("pack/ui/button.png"), full("ui/hd/button.png"),
+                   full("ui/button.png"), current + "/ui/button.png"}));
+  EXPECT_EQ(utils_->placesLookedFor("/abs/button.png"), Paths{});
+  EXPECT_EQ(utils_->placesLookedFor(""), Paths{});
+}
+
 TEST_F(FileUtils, ANewResourceRootIsFollowedWithoutMakingNewUtilities) {
   add("res/only-here.png");
   EXPECT_EQ(utils_->fullPathForFilename("res/only-here.png"), full("res/only-here.png"));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 
 #include "cocos2dx/files/CCFileUtils.h"
@@ -92,6 +93,44 @@ TEST_F(Archives, UnreadableArchivesGiveFalse) {
   EXPECT_EQ(eval("CCLuaLoadChunksFromZIP({})"), "false");
   EXPECT_EQ(eval("select('#', CCLuaLoadChunksFromZIP())"), "0");
   EXPECT_FALSE(stack->loadChunksFromArchive(nullptr));
+}
+
+// What an archive stored is recorded when it is stored (after a preparation
+// on a worker too): a broken entry is not among its modules. require's
+// message names each archive loaded that lacks the module.
+TEST_F(Archives, EachLoadedArchiveIsRecordedWithTheModulesItStored) {
+  const std::string game = folder.write(
+      "game.zip", signedBytes(testing::buildZip({{"main", bytesOf("return 'main'"), 0},
+                                                 {"broken", bytesOf("return = oops"), 0},
+                                                 {"ui.title", signedBytes(bytesOf("return 'title'")), Z_DEFLATED}})));
+  const std::string framework = folder.write("framework.zip", testing::buildZip({{"util", bytesOf("return 1"), 0}}));
+  CapturedStdout log;
+  stack->prepareChunksFromArchive(game.c_str());
+  EXPECT_TRUE(stack->loadChunksFromArchive(game.c_str()));
+  EXPECT_EQ(loadFromScript(framework), "true");
+  EXPECT_EQ(loadFromScript(folder.path("missing.zip")), "false");
+  EXPECT_TRUE(stack->loadChunksFromArchive(game.c_str()));
+
+  ASSERT_EQ(stack->loadedArchives().size(), 2u) << "a second load of the same file replaces its record";
+  EXPECT_EQ(stack->loadedArchives()[0].path, game);
+  EXPECT_EQ(stack->loadedArchives()[0].modules, (std::set<std::string>{"main", "ui.title"}));
+  EXPECT_EQ(stack->loadedArchives()[1].path, framework);
+  EXPECT_EQ(stack->loadedArchives()[1].modules, std::set<std::string>{"util"});
+  EXPECT_EQ(stack->loadedArchive(folder.path("x/../framework.zip")), &stack->loadedArchives()[1]);
+  EXPECT_EQ(stack->loadedArchive(folder.path("missing.zip")), nullptr);
+
+  // An absolute entry is left to Lua's own searcher, whose line follows.
+  run("package.path = '/nowhere/?.lua'");
+  const std::string message = eval("select(2, pcall(require, 'broken'))");
+  EXPECT_EQ(message.rfind("module 'broken' not found:\n\tno field package.preload['broken']\n\tno module 'broken' in "
+                          "archive '" +
+                              game + "'\n\tno module 'broken' in archive '" + framework +
+                              "'\n\tno file '/nowhere/broken.lua'\n",
+                          0),
+            0u)
+      << message;
+  run("DEBUG_DISABLE_QUICK_LUA_LOADER = true");
+  EXPECT_EQ(eval("package.loaders[2]('util')"), "\n\tno module 'util' in archive '" + game + "'");
 }
 
 TEST_F(Archives, TheLastArgumentIsThePath) {
@@ -299,7 +338,11 @@ class ModuleLoader : public testing::LuaHostTest {
 
 TEST_F(ModuleLoader, DottedNamesAreSearchedAlongThePackagePath) {
   run("package.path = './?.lua;scripts/?.lua'");
-  EXPECT_EQ(find("ui.Button"), "none");
+  const std::string current = CCFileUtils::currentFolder();
+  EXPECT_EQ(find("ui.Button"), "\n\tno file '" + folder.path("ui/Button.lua") + "'\n\tno file '" + current +
+                                   "/ui/Button.lua'\n\tno file '" + folder.path("scripts/ui/Button.lua") +
+                                   "'\n\tno file '" + current + "/scripts/ui/Button.lua'")
+      << "each place tried in the resource root, then the current folder";
   folder.write("scripts/ui/Button.lua", bytesOf("return 'scripts button'"));
   EXPECT_EQ(find("ui.Button"), "scripts button");
   EXPECT_EQ(find("ui.Button.lua"), "scripts button");
