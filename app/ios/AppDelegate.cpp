@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "app/ios/ScriptCipher.h"
@@ -54,10 +55,24 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
   CCLuaStack* stack = engine->getLuaStack();
   setScriptCipher(stack);
-  for (const char* archive : kScriptArchives) stack->loadChunksFromArchive(archive);
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  // An archive's modules come before plain scripts of the same name, so an
+  // archive left in the root is told, with what it really stored.
+  std::vector<std::string> loaded;
+  for (const char* archive : kScriptArchives) {
+    if (!stack->loadChunksFromArchive(archive)) continue;
+    const CCLuaLoadedArchive* record = stack->loadedArchive(files->fullPathForFilename(archive));
+    if (record == nullptr) continue;
+    const size_t count = record->modules.size();
+    loaded.push_back("\"" + record->path + "\" (" + std::to_string(count) + (count == 1 ? " module)" : " modules)"));
+  }
+  if (!loaded.empty()) {
+    std::string list;
+    for (const std::string& archive : loaded) list += (list.empty() ? "" : ", ") + archive;
+    CCLog("launch: script archive%s loaded ahead of plain scripts: %s", loaded.size() == 1 ? "" : "s", list.c_str());
+  }
   // Without the game's archive, "main" comes from plain scripts: a quick way to
   // run a folder of scripts, and the way a wrong root shows itself.
-  CCFileUtils* files = CCFileUtils::sharedFileUtils();
   const std::string gameArchive = files->fullPathForFilename(kScriptArchives[0]);
   if (!files->isAbsolutePath(gameArchive) && access(gameArchive.c_str(), F_OK) != 0)
     CCLog("launch: no script archive \"%s\"%s; \"main\" is looked for as main.lua in the same folders",

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) {
+    ADD_FAILURE() << name << " is not set: run through ctest";
+    return "";
+  }
+  return value;
+}
+
+// A game's folder in a scratch folder, with an empty folder beside it to run
+// the player from; scripts are packed by the real tool and run by the real
+// player, whose output is what a game author reads.
+class GameFolder {
+ public:
+  GameFolder() { fs::create_directories(scratch_.path("elsewhere")); }
+
+  std::string root() const { return scratch_.path("game"); }
+  std::string elsewhere() const { return scratch_.path("elsewhere"); }
+
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories((fs::path(root()) / name).parent_path());
+    scratch_.write("game/" + name, bytesOf(text));
+  }
+
+  // Packs a folder of the game into res/<archive>.
+  void pack(const std::string& folder, const std::string& archive, const std::string& options = "") const {
+    fs::create_directories(fs::path(root()) / "res");
+    const std::string command = "'" + fromEnvironment("VARNOWE_PACK_SCRIPTS") + "' " + options + " '" + root() + "/" +
+                                folder + "' '" + root() + "/res/" + archive + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // The player's whole output for two headless frames, run from a folder.
+  std::string run(const std::string& from, const std::string& arguments) const {
+    const std::string log = scratch_.path("player.log");
+    const std::string command = "cd '" + from + "' && '" + fromEnvironment("VARNOWE_PLAYER") +
+                                "' --headless --frames 2 " + arguments + " >'" + log + "' 2>&1";
+    std::system(command.c_str());
+    const Bytes bytes = readBytes(log);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+ private:
+  ScratchFolder scratch_;
+};
+
+bool hasLine(const std::string& log, const std::string& line) {
+  return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
+}
+
+// An archive left from an earlier pack is used instead of the plain scripts:
+// the launch says which archives were loaded and how many modules each holds,
+// from plain scripts' folder with a root given as "..".
+TEST(ScriptSources, EachArchiveLoadedIsNamedWithItsModuleCount) {
+  GameFolder game;
+  game.write("scripts/main.lua", "print('main')\n");
+  game.write("scripts/scenes/title.lua", "return {}\n");
+  game.write("framework/util.lua", "return {}\n");
+  const std::string scripts = game.root() + "/scripts";
+  const std::string gameZip = "\"" + game.root() + "/res/game.zip\"";
+  const std::string frameworkZip = "\"" + game.root() + "/res/framework_precompiled.zip\"";
+
+  std::string log = game.run(scripts, "--root ..");
+  EXPECT_EQ(log.find("launch: script archive"), std::string::npos) << log;
+
+  game.pack("scripts", "game.zip");
+  log = game.run(scripts, "--root ..");
+  EXPECT_TRUE(
+      hasLine(log, "Cocos2d: launch: script archive loaded ahead of plain scripts: " + gameZip + " (2 modules)"))
+      << log;
+  EXPECT_EQ(log.find("no script archive"), std::string::npos) << log;
+
+  game.pack("framework", "framework_precompiled.zip");
+  log = game.run(scripts, "--root ..");
+  EXPECT_TRUE(hasLine(log, "Cocos2d: launch: script archives loaded ahead of plain scripts: " + gameZip +
+                               " (2 modules), " + frameworkZip + " (1 module)"))
+      << log;
+
+  fs::remove(game.root() + "/res/game.zip");
+  log = game.run(scripts, "--root ..");
+  EXPECT_TRUE(
+      hasLine(log, "Cocos2d: launch: script archive loaded ahead of plain scripts: " + frameworkZip + " (1 module)"))
+      << log;
+  EXPECT_NE(log.find("Cocos2d: launch: no script archive \"res/game.zip\""), std::string::npos) << log;
+}
+
+TEST(ScriptSources, AnArchivePackedWithAnotherKeyNamesTheKeySetting) {
+  GameFolder game;
+  game.write("scripts/main.lua", "print('main')\n");
+  game.pack("scripts", "game.zip", "--key notthekey1");
+  const std::string log = game.run(game.root(), "");
+  EXPECT_TRUE(hasLine(log, "Cocos2d: CCLuaLoadChunksFromZIP: \"" + game.root() +
+                               "/res/game.zip\" is signed but does not decipher into a zip archive; it may have been "
+                               "packed with another key (setting script.cipher.key)"))
+      << log;
+  EXPECT_EQ(log.find("is not a readable archive"), std::string::npos) << log;
+}
+
+// A module found nowhere names each archive loaded, the resource root and the
+// current folder ahead of Lua's own places; the chunk names stay Lua's.
+TEST(ScriptSources, AModuleNotFoundListsThePlacesTheEngineLooked) {
+  GameFolder game;
+  // The game's folder packed instead of its scripts folder.
+  game.write("scripts/main.lua", "print('main')\n");
+  game.write("framework/util.lua", "return {}\n");
+  game.pack("", "game.zip");
+  std::string log = game.run(game.elsewhere(), "--root '" + game.root() + "'");
+  EXPECT_NE(log.find("Cocos2d: [LUA ERROR] [string \"\"]:1: module 'main' not found:\n"
+                     "\tno field package.preload['main']\n"
+                     "\tno module 'main' in archive '" +
+                     game.root() +
+                     "/res/game.zip'\n"
+                     "\tno file '" +
+                     game.root() +
+                     "/main.lua'\n"
+                     "\tno file '" +
+                     game.elsewhere() +
+                     "/main.lua'\n"
+                     "\tno file './main.lua'\n"),
+            std::string::npos)
+      << log;
+
+  // From the root itself, root and current folder are one place; both
+  // archives are named.
+  game.write("scripts/main.lua", "require 'scenes.titel'\n");
+  game.pack("scripts", "game.zip");
+  game.pack("framework", "framework_precompiled.zip");
+  log = game.run(game.root(), "");
+  EXPECT_NE(log.find("module 'scenes.titel' not found:\n"
+                     "\tno field package.preload['scenes.titel']\n"
+                     "\tno module 'scenes.titel' in archive '" +
+                     game.root() +
+                     "/res/game.zip'\n"
+                     "\tno module 'scenes.titel' in archive '" +
+                     game.root() +
+                     "/res/framework_precompiled.zip'\n"
+                     "\tno file '" +
+                     game.root() +
+                     "/scenes/titel.lua'\n"
+                     "\tno file './scenes/titel.lua'\n"),
+            std::string::npos)
+      << log;
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
