@@ -1,13 +1,18 @@
--- Run by tolua++5.1 (-L) with -E packages=FILE -E by_hand=FILE -E rules=FILE
--- -E root=DIR -E output=FILE. Reads every binding package the packages file
--- names (a path a line), and the declarations of what is written by hand,
--- with tolua++'s own parser and the rules' additions,
--- and writes the Lua API reference: per class its Lua base, its functions with
--- every argument form, its fields and constants; per package its global
+-- Run by tolua++5.1 (-L) with -E packages=FILE -E by_hand=FILE
+-- -E listeners=FILE -E rules=FILE -E root=DIR -E output=FILE. Reads every
+-- binding package the packages file names (a path a line), and the
+-- declarations of what is written by hand, with tolua++'s own parser and the
+-- rules' additions, and the listener kinds (listeners.lua), and drafts the Lua
+-- API reference: the listeners, then per class its Lua base, its functions
+-- with every argument form, its fields and constants; per package its global
 -- functions and constants. A function written by hand over a class of a
 -- package takes the place of the package's forms of that name, as it does in
 -- the Lua state. Paths are written relative to root, so the reference does not
 -- depend on where the tree is checked out.
+--
+-- Values are left as "@{expression}" for lua_api_values, which writes what the
+-- expression is worth in a running Lua state: a constant declared without a
+-- value is the engine's, which only the compiler knows.
 
 local parameters = _extra_parameters
 
@@ -76,6 +81,8 @@ for path in list:lines() do
 end
 list:close()
 parse(parameters.by_hand or fail("no by_hand file given"), true)
+
+local listener_kinds = dofile(parameters.listeners or fail("no listeners file given"))
 
 -- Named enumerations, by their C++ name: an argument of one takes its constants.
 local enum_names = {}
@@ -198,6 +205,14 @@ local function code(text)
   return "`" .. text .. "`"
 end
 
+-- The cell lua_api_values fills with what the expression is worth.
+local function value_of(expression)
+  return code("@{" .. expression .. "}")
+end
+
+-- "Class.function" (or a global's name) -> links to the listener kinds it attaches.
+local listener_links = {}
+
 -- The rows of a list of functions, overloads of a name together in the order
 -- they are declared (the last declared is tried first).
 local function function_rows(functions, class_name)
@@ -222,6 +237,8 @@ local function function_rows(functions, class_name)
       local notes = {}
       if static then notes[#notes + 1] = "on the class" end
       if note then notes[#notes + 1] = note end
+      local links = listener_links[class_name ~= "" and (class_name .. "." .. func.lname) or func.lname]
+      if links then notes[#notes + 1] = "listeners: " .. table.concat(links, ", ") end
       add(func.lname, func, #notes > 0 and table.concat(notes, ", ") or nil)
     end
   end
@@ -242,9 +259,8 @@ local function constant_rows(enums, prefix)
   local rows = {}
   for _, enum in ipairs(enums) do
     for i = 1, #enum.lnames do
-      local value = enum.values and enum.values[i]
       rows[#rows + 1] = "| " .. code(prefix .. enum.lnames[i]) .. " | " .. (enum.name ~= "" and enum.name or "") ..
-                        " | " .. (value and code(trim(value)) or "") .. " |"
+                        " | " .. value_of(prefix .. enum.lnames[i]) .. " |"
     end
   end
   return rows
@@ -311,7 +327,8 @@ local function write_class(entry, package)
   local constants = constant_rows(held.enums, lua_name .. ".")
   for _, constant in ipairs(held.constants) do
     constants[#constants + 1] = "| " .. code(lua_name .. "." .. constant.lname) .. " | " ..
-                                lua_type(constant.type, constant.mod, constant.ptr) .. " | |"
+                                lua_type(constant.type, constant.mod, constant.ptr) .. " | " ..
+                                value_of(lua_name .. "." .. constant.lname) .. " |"
   end
   table_block("| constant | type | value |", constants)
 end
@@ -347,6 +364,15 @@ for _, package in ipairs(packages) do package.classes = package_classes(package.
 -- Anchors first, in heading order: types link to classes of any package.
 take_anchor("Lua API reference")
 take_anchor("Contents")
+local listeners_anchor = take_anchor("Listeners")
+for _, kind in ipairs(listener_kinds) do
+  kind.anchor = take_anchor(kind.title)
+  local link = "[" .. kind.title:lower() .. "](#" .. kind.anchor .. ")"
+  for _, name in ipairs(kind.functions) do
+    listener_links[name] = listener_links[name] or {}
+    table.insert(listener_links[name], link)
+  end
+end
 for _, package in ipairs(packages) do
   package.anchor = take_anchor(package.path)
   for _, entry in ipairs(package.classes) do
@@ -364,10 +390,12 @@ line("# Lua API reference")
 line("")
 line("Every class, function and constant scripts are given: those the binding packages declare")
 line("(`scripting/lua/bindings/**/*.pkg`) and those written by hand in C++, which")
-line("`scripting/lua/bindings/hand_written.api` declares. `scripting/lua/bindings/tolua_reference.lua` writes")
-line("the build's `docs/lua-api.md`, and this file is a copy of it. Do not edit it: change the package and")
-line("build the target `update_lua_api_reference`, which copies the build's file here (the tests")
-line("`LuaApiReference.*` fail until the two match).")
+line("`scripting/lua/bindings/hand_written.api` declares; and every kind of listener the engine calls back")
+line("(`scripting/lua/bindings/listeners.lua`). `scripting/lua/bindings/tolua_reference.lua` drafts the build's")
+line("`docs/lua-api.md` and `lua_api_values` writes it with the values a running Lua state gives; this file")
+line("is a copy of it. Do not edit it: change the package or the listeners and build the target")
+line("`update_lua_api_reference`, which copies the build's file here (the tests `LuaApiReference.*` fail")
+line("until the two match).")
 line("")
 line("How to read it:")
 line("")
@@ -380,15 +408,78 @@ line("- `number`, `boolean`, `string` and `function` are Lua values; `any` is an
 line("  object of that class or of one below it, and also takes `nil` unless the function refuses it. An argument")
 line("  with `= value` may be left out. A type named after an enumeration takes one of its constants.")
 line("- Several results are returned as several Lua values, `local x, y = node:getPosition()`.")
-line("- Fields are read and written as `point.x`; constants are globals, or fields of their class table.")
+line("- Fields are read and written as `point.x`; constants are globals, or fields of their class table. A")
+line("  constant's value is the one a running Lua state gives it.")
+line("- A function that attaches a listener links to its kind in [Listeners](#" .. listeners_anchor .. ").")
 line("")
 line("## Contents")
 line("")
+local kind_links = {}
+for _, kind in ipairs(listener_kinds) do kind_links[#kind_links + 1] = "[" .. kind.title .. "](#" .. kind.anchor .. ")" end
+line("- [Listeners](#", listeners_anchor, "): ", table.concat(kind_links, ", "))
 for _, package in ipairs(packages) do
   local names = {}
   for _, entry in ipairs(package.classes) do names[#names + 1] = "[" .. entry.lua_name .. "](#" .. entry.anchor .. ")" end
   if package.scope_anchor then names[#names + 1] = "[functions and constants](#" .. package.scope_anchor .. ")" end
   line("- [", package.path, "](#", package.anchor, ")", #names > 0 and ": " or "", table.concat(names, ", "))
+end
+
+-- A value a listener receives, as the reference writes it.
+local function listed_value(value)
+  if type(value) == "string" then return code(string.format("%q", value)) end
+  return code(tostring(value))
+end
+
+local function type_text(type_name)
+  local anchor = class_anchors[type_name]
+  if anchor then return "[" .. type_name .. "](#" .. anchor .. ")" end
+  return type_name
+end
+
+-- One row per argument, then one per field of a table, under its path.
+local function argument_rows(rows, list, prefix)
+  for _, item in ipairs(list) do
+    local path = prefix .. item.name
+    local notes = {}
+    if item.values then
+      local values = {}
+      for _, value in ipairs(item.values) do values[#values + 1] = listed_value(value) end
+      notes[#notes + 1] = (#values == 1 and "always " or "one of ") .. table.concat(values, ", ")
+    end
+    if item.text then notes[#notes + 1] = item.text end
+    if item.optional then notes[#notes + 1] = "may be missing" end
+    rows[#rows + 1] = "| " .. code(path) .. " | " .. type_text(item.type) .. " | " .. table.concat(notes, "; ") .. " |"
+    if item.fields then argument_rows(rows, item.fields, path .. ".") end
+    if item.entries then argument_rows(rows, item.entries, path .. "[key].") end
+  end
+  return rows
+end
+
+line("")
+line("## Listeners")
+line("")
+line("The Lua functions the engine calls back, by kind: how a script attaches one, what it receives and what")
+line("its answer does. Arguments are listed in order; a table's fields follow it, under its name. An error in")
+line("a listener is reported (through `__G__TRACKBACK__` when the scripts define it) and counts as no answer;")
+line("the game goes on.")
+for _, kind in ipairs(listener_kinds) do
+  line("")
+  line("### ", kind.title)
+  line("")
+  line("```lua")
+  for _, text in ipairs(kind.register) do line(text) end
+  line("```")
+  if kind.constants and #kind.constants > 0 then
+    local constants = {}
+    for _, name in ipairs(kind.constants) do constants[#constants + 1] = code(name) .. " = " .. value_of(name) end
+    line("")
+    line("Constants: ", table.concat(constants, ", "), ".")
+  end
+  line("")
+  line(kind.text)
+  table_block("| argument | type | |", argument_rows({}, kind.arguments, ""))
+  line("")
+  line("Answer: ", kind.returns)
 end
 
 for _, package in ipairs(packages) do

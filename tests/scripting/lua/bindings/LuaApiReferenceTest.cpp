@@ -1,13 +1,30 @@
 // The Lua API reference, docs/lua-api.md, against what it is made from: the
-// reference the build writes from the packages, and a running Lua state.
+// reference the build writes from the packages and the listeners, and a
+// running Lua state.
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "cocos2dx/actions/CCActionInstant.h"
+#include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/input/CCAccelerometerDelegate.h"
+#include "cocos2dx/layer/CCLayer.h"
+#include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/support/CCNotificationCenter.h"
+#include "extensions/controls/CCScrollView.h"
+#include "extensions/controls/CCTableView.h"
+#include "extensions/native/CCNative.h"
+#include "scripting/lua/bindings/LuaApiValues.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/delegates/LuaWebSocketHandlers.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -48,9 +65,11 @@ Functions referenceClasses(const std::string& markdown) {
   std::istringstream lines(markdown);
   std::string line, current;
   bool inFunctions = false;
+  bool inListeners = false;
   while (std::getline(lines, line)) {
+    if (line.rfind("## ", 0) == 0) inListeners = line == "## Listeners";
     if (line.rfind("#", 0) == 0) {
-      const bool isClass = line.rfind("### ", 0) == 0 && line.find(' ', 4) == std::string::npos;
+      const bool isClass = !inListeners && line.rfind("### ", 0) == 0 && line.find(' ', 4) == std::string::npos;
       current = isClass ? line.substr(4) : "";
       if (isClass) classes[current];
       continue;
@@ -130,6 +149,373 @@ TEST_F(LuaApiReferenceState, ListsEveryClassAndFunctionOfTheLuaState) {
   }
   for (const auto& [name, functions] : reference)
     EXPECT_EQ(state.count(name), 1u) << "the reference lists the class " << name << ", which the Lua state lacks";
+}
+
+// Every constant the reference shows, with the value it shows: the rows of
+// the constant tables and the "Constants:" lines of the listeners.
+std::vector<std::pair<std::string, std::string>> referenceConstants(const std::string& markdown) {
+  std::vector<std::pair<std::string, std::string>> constants;
+  std::istringstream lines(markdown);
+  bool inConstants = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| constant |", 0) == 0) {
+      inConstants = true;
+      continue;
+    }
+    if (line.rfind("|", 0) != 0) inConstants = false;
+    if (inConstants && line.rfind("| `", 0) == 0) {
+      const std::string name = line.substr(3, line.find('`', 3) - 3);
+      const size_t cell = line.rfind("| ", line.size() - 3);
+      std::string value = line.substr(cell + 2, line.size() - cell - 4);
+      if (value.size() >= 2 && value.front() == '`' && value.back() == '`') value = value.substr(1, value.size() - 2);
+      constants.emplace_back(name, value);
+    }
+    if (line.rfind("Constants: ", 0) == 0) {
+      // "`NAME` = `VALUE`, ..."
+      for (size_t at = line.find('`'); at != std::string::npos; at = line.find('`', at)) {
+        const size_t nameEnd = line.find('`', at + 1);
+        const size_t valueStart = line.find("= `", nameEnd);
+        if (nameEnd == std::string::npos || valueStart != nameEnd + 2) break;
+        const size_t valueEnd = line.find('`', valueStart + 3);
+        constants.emplace_back(line.substr(at + 1, nameEnd - at - 1),
+                               line.substr(valueStart + 3, valueEnd - valueStart - 3));
+        at = valueEnd + 1;
+      }
+    }
+  }
+  return constants;
+}
+
+// Constants declared without a value take the engine's: the reference shows
+// what a running state holds, for every constant, and shows no constant the
+// state lacks.
+TEST_F(LuaApiReferenceState, GivesEveryConstantTheValueOfTheLuaState) {
+  const auto constants = referenceConstants(readFile("VARNOWE_LUA_API_DOC"));
+  ASSERT_GT(constants.size(), 300u);
+  for (const auto& [name, shown] : constants) {
+    const std::string value = luaApiValue(L, name);
+    EXPECT_NE(value, "nil") << "the reference lists the constant " << name << ", which the Lua state lacks";
+    EXPECT_EQ(shown, value) << name;
+  }
+  // The values the guide's readers ask for.
+  const std::map<std::string, std::string> asked = {
+      {"NODE_ENTER_FRAME_EVENT", "1"}, {"kResolutionShowAll", "2"}, {"CCControlEventValueChanged", "256"}};
+  for (const auto& [name, value] : asked) {
+    bool found = false;
+    for (const auto& constant : constants) found = found || (constant.first == name && constant.second == value);
+    EXPECT_TRUE(found) << name << " = " << value << " is not in the reference";
+  }
+}
+
+// The anchors a Markdown renderer gives the reference's headings: lower case,
+// only letters, digits, "_", "-" and spaces (as "-"); a repeat gets "-1", "-2".
+std::set<std::string> referenceAnchors(const std::string& markdown) {
+  std::set<std::string> anchors;
+  std::map<std::string, int> counts;
+  std::istringstream lines(markdown);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] != '#') continue;
+    std::string anchor;
+    for (char c : line.substr(line.find(' ') + 1)) {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')
+        anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      else if (c == ' ')
+        anchor += '-';
+    }
+    const int seen = counts[anchor]++;
+    anchors.insert(seen == 0 ? anchor : anchor + "-" + std::to_string(seen));
+  }
+  return anchors;
+}
+
+// The guide sends its readers to sections of the reference by anchor: each one
+// is a heading there.
+TEST(LuaApiReference, HasEverySectionTheGuideLinksTo) {
+  const std::set<std::string> anchors = referenceAnchors(readFile("VARNOWE_LUA_API_DOC"));
+  const std::string guide = readFile("VARNOWE_GUIDE");
+  int links = 0;
+  for (size_t at = guide.find("lua-api.md#"); at != std::string::npos; at = guide.find("lua-api.md#", at + 1)) {
+    const size_t start = at + 11;
+    const std::string anchor = guide.substr(start, guide.find(')', start) - start);
+    EXPECT_EQ(anchors.count(anchor), 1u) << "the guide links to #" << anchor << ", which the reference lacks";
+    ++links;
+  }
+  EXPECT_GE(links, 5);
+}
+
+// The listener kinds of listeners.lua, loaded into the state as listenerKinds,
+// and a recorder and a checker of what listeners receive.
+const char* const kListenerCheck = R"(
+received = {}
+kinds = {}
+for _, kind in ipairs(listenerKinds) do kinds[kind.key] = kind end
+
+-- A listener that keeps its arguments under key and answers answer (called
+-- with the arguments when it is a function).
+function record(key, answer)
+  return function(...)
+    local calls = received[key] or {}
+    received[key] = calls
+    calls[#calls + 1] = {n = select('#', ...), ...}
+    if type(answer) == 'function' then return answer(...) end
+    return answer
+  end
+end
+
+local basic = {number = true, string = true, boolean = true, table = true, userdata = true}
+
+local function isA(value, className)
+  local class = rawget(_G, className)
+  if type(value) ~= 'userdata' or type(class) ~= 'table' then return false end
+  local want, mt = getmetatable(class), getmetatable(value)
+  while mt ~= nil and mt ~= want do mt = getmetatable(mt) end
+  return mt ~= nil
+end
+
+local function check(value, listed, path)
+  if value == nil then return not listed.optional and (path .. ' is missing') or nil end
+  if basic[listed.type] then
+    if type(value) ~= listed.type then return path .. ' is a ' .. type(value) .. ', not a ' .. listed.type end
+  elseif not isA(value, listed.type) then
+    return path .. ' is a ' .. tostring(tolua.type(value)) .. ', not a ' .. listed.type
+  end
+  if listed.values then
+    local found = false
+    for _, allowed in ipairs(listed.values) do found = found or allowed == value end
+    if not found then return path .. ' is ' .. tostring(value) .. ', which is not listed' end
+  end
+  if listed.fields then
+    local names = {}
+    for _, field in ipairs(listed.fields) do
+      names[field.name] = true
+      local problem = check(value[field.name], field, path .. '.' .. field.name)
+      if problem then return problem end
+    end
+    for name in pairs(value) do
+      if not names[name] then return path .. ' has the field ' .. tostring(name) .. ', which is not listed' end
+    end
+  end
+  if listed.entries then
+    for name, entry in pairs(value) do
+      local problem = check(entry, {type = 'table', fields = listed.entries}, path .. '[' .. tostring(name) .. ']')
+      if problem then return problem end
+    end
+  end
+end
+
+-- Every call the kind's listeners got, against its listed arguments: "" when
+-- they all match.
+function conforms(key)
+  local kind = kinds[key]
+  if not kind then return 'listeners.lua has no kind ' .. key end
+  local calls = received[key]
+  if not calls then return 'no listener of ' .. key .. ' was called' end
+  for i, arguments in ipairs(calls) do
+    if arguments.n > #kind.arguments then
+      return 'call ' .. i .. ' got ' .. arguments.n .. ' arguments, ' .. #kind.arguments .. ' are listed'
+    end
+    for j, listed in ipairs(kind.arguments) do
+      local problem = check(arguments[j], listed, listed.name)
+      if problem then return 'call ' .. i .. ': ' .. problem end
+    end
+  end
+  return ''
+end
+
+-- The functions and constants each kind names that the state lacks.
+function missingNames()
+  local missing = {}
+  for _, kind in ipairs(listenerKinds) do
+    for _, name in ipairs(kind.functions) do
+      local class, function_name = name:match('^(.*)%.([^.]+)$')
+      local found
+      if class then
+        local ok, table = pcall(loadstring('return ' .. class))
+        local mt = ok and type(table) == 'table' and getmetatable(table)
+        found = mt and type(rawget(mt, function_name)) == 'function'
+      else
+        found = type(rawget(_G, name)) == 'function'
+      end
+      if not found then missing[#missing + 1] = kind.key .. ': ' .. name end
+    end
+    for _, name in ipairs(kind.constants or {}) do
+      local ok, value = pcall(loadstring('return ' .. name))
+      if not ok or value == nil then missing[#missing + 1] = kind.key .. ': ' .. name end
+    end
+  end
+  return table.concat(missing, ', ')
+end
+)";
+
+class LuaApiListeners : public BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    const char* path = std::getenv("VARNOWE_LUA_LISTENERS");
+    ASSERT_NE(path, nullptr) << "VARNOWE_LUA_LISTENERS is not set: run through ctest";
+    ASSERT_EQ(luaL_dofile(L, path), 0) << lua_tostring(L, -1);
+    lua_setglobal(L, "listenerKinds");
+    run(kListenerCheck);
+  }
+
+  // Hands a C++ object to the scripts as a global.
+  void give(const char* name, CCObject* object, const char* type) {
+    luaPushEngineObject(L, object, type);
+    lua_setglobal(L, name);
+  }
+};
+
+// A kind names only functions and constants scripts have: what the reference
+// tells to call is there to be called.
+TEST_F(LuaApiListeners, NameFunctionsAndConstantsTheLuaStateHas) {
+  EXPECT_EQ(eval("#listenerKinds > 20"), "true");
+  EXPECT_EQ(eval("missingNames()"), "");
+}
+
+// The engine's own dispatch calls a recording listener of each kind; what the
+// listener receives is checked against the arguments listeners.lua lists: their
+// count, types, listed values and every field of a table, none left unlisted.
+TEST_F(LuaApiListeners, ReceiveWhatTheReferenceLists) {
+  // Node, frame, touch and capture listeners, through the engine's pushers.
+  CCNode* node = CCNode::create();
+  give("node", node, "CCNode");
+  run("node:addNodeEventListener(NODE_EVENT, record('node'))\n"
+      "node:addNodeEventListener(NODE_ENTER_FRAME_EVENT, record('frame'))\n"
+      "node:addNodeEventListener(NODE_TOUCH_EVENT, record('touch', true))\n"
+      "node:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, record('capture', true))");
+  for (int kind = 0; kind < 5; ++kind) engine->dispatchNodeEvent(node, kind);
+  engine->dispatchEnterFrame(node, 0.25f);
+  CCTouch* touch = new CCTouch();
+  touch->setTouchInfo(3, 10.0f, 20.0f);
+  for (int kind = 0; kind < 4; ++kind) {
+    EXPECT_EQ(engine->dispatchNodeTouch(node, kind, touch, 0), 1);
+    EXPECT_EQ(engine->dispatchNodeTouch(node, kind, touch, 1), 1);
+  }
+  CCNode* many = CCNode::create();
+  many->setTouchMode(kCCTouchesAllAtOnce);
+  give("many", many, "CCNode");
+  run("many:addNodeEventListener(NODE_TOUCH_EVENT, record('touches'))\n"
+      "many:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, record('touches'))");
+  CCTouch* second = new CCTouch();
+  second->setTouchInfo(5, 30.0f, 40.0f);
+  CCSet* touches = CCSet::create();
+  touches->addObject(touch);
+  touches->addObject(second);
+  for (int kind = 0; kind < 6; ++kind) {
+    engine->dispatchNodeTouches(many, kind, touches, 0);
+    engine->dispatchNodeTouches(many, kind, touches, 1);
+  }
+  touch->release();
+  second->release();
+
+  // Menu items, keys and the accelerometer.
+  run("item = CCMenuItem:create()\n"
+      "item:addNodeEventListener(MENU_ITEM_CLICKED_EVENT, record('menu'))\n"
+      "item:activate()");
+  CCLayer* layer = CCLayer::create();
+  give("layer", layer, "CCLayer");
+  run("layer:addNodeEventListener(KEYPAD_EVENT, record('keypad'))\n"
+      "layer:addNodeEventListener(ACCELERATE_EVENT, record('accelerometer'))");
+  engine->dispatchKeypadEvent(layer, kTypeBackClicked);
+  engine->dispatchKeypadEvent(layer, kTypeMenuClicked);
+  CCAcceleration sample;
+  sample.x = 0.5;
+  sample.timestamp = 3;
+  engine->dispatchAccelerometerEvent(layer, &sample);
+
+  // Scheduled functions, call-function actions and notifications.
+  auto* scheduler = new CCScheduler();
+  give("scheduler", scheduler, "CCScheduler");
+  run("entry = scheduler:scheduleScriptFunc(record('schedule'), 0, false)");
+  // The first tick starts the timer; the calls come with the ticks after it.
+  for (int tick = 0; tick < 3; ++tick) scheduler->update(0.5f);
+  run("scheduler:unscheduleScriptEntry(entry)");
+  scheduler->update(0.5f);
+  CCCallFunc* call = CCCallFunc::create(handler("record('callfunc')"));
+  CCCallFuncN* callN = CCCallFuncN::create(handler("record('callfunc')"));
+  call->startWithTarget(node);
+  call->execute();
+  callN->startWithTarget(node);
+  callN->execute();
+  run("local center = CCNotificationCenter:sharedNotificationCenter()\n"
+      "center:registerScriptObserver(node, record('notification'), 'game.over')\n"
+      "center:postNotification('game.over')\n"
+      "center:postNotification('game.over', layer)\n"
+      "center:unregisterScriptObserver(node, 'game.over')");
+
+  // Controls, scroll and table views.
+  run("button = CCControlButton:create()\n"
+      "button:addHandleOfControlEvent(record('control'), CCControlEventValueChanged)\n"
+      "button:sendActionsForControlEvents(CCControlEventValueChanged)");
+  extension::CCScrollView* view = extension::CCScrollView::create(CCSize(100, 100));
+  give("view", view, "CCScrollView");
+  run("view:registerScriptHandler(record('scrollview'), CCScrollView.kScrollViewScroll)");
+  view->setContentOffset(CCPoint(5, 5), false);
+  extension::CCTableView* table = extension::CCTableView::create(nullptr, CCSize(320, 480));
+  give("tableView", table, "CCTableView");
+  run("tableView:registerScriptHandler(record('tableview'), CCTableView.kTableViewScroll)\n"
+      "tableView:registerScriptHandler(record('tableview'), CCTableView.kTableCellTouched)\n"
+      "tableView:setDataSource()\n"
+      "tableView:registerScriptHandler(record('tablesource', 3), CCTableView.kNumberOfCellsInTableView)\n"
+      "tableView:registerScriptHandler(record('tablesource', function() return 40, 320 end), "
+      "CCTableView.kTableCellSizeForIndex)\n"
+      "tableView:registerScriptHandler(record('tablesource', function() return CCTableViewCell:new() end), "
+      "CCTableView.kTableCellSizeAtIndex)");
+  auto* cell = new extension::CCTableViewCell();
+  table->getDelegate()->scrollViewDidScroll(table);
+  table->getDelegate()->tableCellTouched(table, cell);
+  cell->release();
+  extension::CCTableViewDataSource* source = table->getDataSource();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->numberOfCellsInTableView(table), 3u);
+  const CCSize size = source->tableCellSizeForIndex(table, 2);
+  EXPECT_EQ(size.width, 320) << "the listed answer is the height, then the width";
+  EXPECT_EQ(size.height, 40);
+  EXPECT_NE(source->tableCellForIndex(table, 2), nullptr);
+
+  // WebSocket events, a native alert and the trigger configuration.
+  {
+    LuaWebSocketHandlers socket;
+    const int kinds[] = {kWebSocketScriptHandlerOpen, kWebSocketScriptHandlerMessage, kWebSocketScriptHandlerClose,
+                         kWebSocketScriptHandlerError};
+    for (int kind : kinds) socket.registerScriptHandler(handler("record('websocket')"), kind);
+    socket.onOpen();
+    socket.onMessage("hi", 2, false);
+    const char bytes[] = {'a', '\0', 'b'};
+    socket.onMessage(bytes, 3, true);
+    socket.onError(1);
+    socket.onClose();
+  }
+  run("CCNative:createAlert('Quit?', 'The run is lost.', 'Stay')\n"
+      "CCNative:addAlertButton('Quit')\n"
+      "CCNative:showAlert(record('alert'))");
+  EXPECT_TRUE(extra::CCNativeIOS::sharedInstance()->clickButton(1));
+  run("__onParseConfig = record('config', true)");
+  EXPECT_TRUE(engine->parseConfigText(1, "{}"));
+  run("__onParseConfig = nil");
+
+  const std::set<std::string> dispatched = {"node",         "frame",   "touch",         "capture",   "touches",
+                                            "menu",         "keypad",  "accelerometer", "schedule",  "callfunc",
+                                            "notification", "control", "scrollview",    "tableview", "tablesource",
+                                            "websocket",    "alert",   "config"};
+  for (const std::string& key : dispatched) EXPECT_EQ(eval("conforms('" + key + "')"), "") << key;
+  EXPECT_EQ(eval("#received.node .. ' ' .. #received.schedule"), "5 2");
+  EXPECT_EQ(eval("received.alert[1][1].buttonIndex"), "2") << "the added button, after the cancel button";
+
+  // Kinds whose events need a server, files or a running world are checked by
+  // their names alone; a kind added to listeners.lua is placed in one list or
+  // the other.
+  const std::set<std::string> namedOnly = {
+      "editbox", "widget", "armature-movement", "armature-frame", "armature-load",   "timeline", "http",
+      "physics", "assets", "texture",           "dragonbones",    "dragonbones-load"};
+  std::istringstream keys(
+      eval("(function() local keys = {} for _, kind in ipairs(listenerKinds) do "
+           "keys[#keys + 1] = kind.key end return table.concat(keys, ' ') end)()"));
+  for (std::string key; keys >> key;)
+    EXPECT_TRUE(dispatched.count(key) + namedOnly.count(key) == 1) << key << " is checked in neither way";
+
+  scheduler->release();
+  CCNotificationCenter::purgeNotificationCenter();
 }
 
 }  // namespace

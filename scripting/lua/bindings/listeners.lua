@@ -1,0 +1,522 @@
+-- Every kind of Lua function the engine calls back: how a script attaches it,
+-- what it receives and what its answer does. Read by tolua_reference.lua for
+-- the reference's "Listeners" section and by the reference test, which checks
+-- the functions and constants named here against a running Lua state and the
+-- arguments against what the engine's dispatch really passes. Nothing loads it
+-- in a game.
+--
+-- A kind: key (a short name the test knows it by), title, register (lines of
+-- Lua that attach it), functions ("Class.function" as the reference lists
+-- them, or a global's name), constants (names whose values the reference
+-- shows), text (when it is called), arguments, returns.
+-- An argument or field: name, type ("number", "string", "boolean", "table",
+-- "userdata" or a Lua class: an object of it or of a class below), text;
+-- optional = true when it may be missing or nil; values = the only values it
+-- takes; fields = the keys of a table; entries = the fields of every value of
+-- a table keyed by anything else.
+
+local touchPoint = {
+  {name = "x", type = "number", text = "where the finger is, in points from the view's lower left corner"},
+  {name = "y", type = "number", text = "the same, upwards"},
+  {name = "prevX", type = "number", text = "where it was at the previous event of this touch"},
+  {name = "prevY", type = "number", text = "the same, upwards"},
+}
+
+local function fields(list, ...)
+  local all = {}
+  for _, field in ipairs(list) do all[#all + 1] = field end
+  for _, field in ipairs({...}) do all[#all + 1] = field end
+  return all
+end
+
+local oneTouch = fields({
+  {name = "name", type = "string", values = {"began", "moved", "ended", "cancelled"}},
+  {name = "mode", type = "number", values = {1}, text = "the value of `kCCTouchesOneByOne`"},
+}, touchPoint[1], touchPoint[2], touchPoint[3], touchPoint[4])
+
+local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTableCellTouched)"
+
+return {
+  {
+    key = "node",
+    title = "Node events",
+    register = {"node:addNodeEventListener(NODE_EVENT, listener)"},
+    functions = {"CCScriptEventDispatcher.addNodeEventListener"},
+    constants = {"NODE_EVENT"},
+    text = "Called when the node enters the running scene, when the transition that shows its scene has " ..
+           "finished, when the transition that hides it starts, when the node leaves the scene, and when it " ..
+           "is cleaned up (removed with cleanup, or its scene ends). Every listener of the node gets the same " ..
+           "table, the last added first.",
+    arguments = {
+      {name = "event", type = "table", fields = {
+        {name = "name", type = "string",
+         values = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart", "cleanup"}},
+      }},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "frame",
+    title = "Frame updates",
+    register = {"node:addNodeEventListener(NODE_ENTER_FRAME_EVENT, listener)", "node:scheduleUpdate()"},
+    functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCNode.scheduleUpdate", "CCNode.unscheduleUpdate"},
+    constants = {"NODE_ENTER_FRAME_EVENT"},
+    text = "Called once a frame while the node runs and its update is scheduled, until `unscheduleUpdate` " ..
+           "or the node leaves the scene.",
+    arguments = {
+      {name = "dt", type = "number", text = "seconds since the previous frame"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "touch",
+    title = "Touches, one by one",
+    register = {"node:setTouchEnabled(true)", "node:addNodeEventListener(NODE_TOUCH_EVENT, listener)"},
+    functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCNode.setTouchEnabled", "CCNode.setTouchMode",
+                 "CCNode.setTouchSwallowEnabled"},
+    constants = {"NODE_TOUCH_EVENT", "kCCTouchesOneByOne"},
+    text = "The default touch mode (`kCCTouchesOneByOne`): each finger is its own touch. A touch that begins " ..
+           "inside the box of a running, visible, touch-enabled node reaches the nodes it is inside, the one " ..
+           "drawn on top first; a node that takes it and swallows touches (`setTouchSwallowEnabled`, on by " ..
+           "default) keeps it from the nodes below. Every listener of the node gets the same table, the last " ..
+           "added first.",
+    arguments = {
+      {name = "event", type = "table",
+       fields = fields(oneTouch, {name = "phase", type = "string", values = {"targeting"}})},
+    },
+    returns = "Only the answer to \"began\" counts: `true` takes the touch, and its \"moved\", \"ended\" or " ..
+              "\"cancelled\" come to the listener; anything else (`nil`, `false`, no answer) lets it go, the " ..
+              "listener hears nothing more of that touch, and the node takes it only if all its listeners " ..
+              "answered `true`.",
+  },
+  {
+    key = "capture",
+    title = "Touch capture",
+    register = {"parent:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, listener)"},
+    functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCNode.setTouchCaptureEnabled"},
+    constants = {"NODE_TOUCH_CAPTURE_EVENT"},
+    text = "Before a touch reaches its node, the capture listeners of the node's ancestors and of the node " ..
+           "itself hear it, the outermost ancestor first. The table is that of the touched node's mode: the " ..
+           "one-by-one table below, or the all-at-once table (with `points`, `mode` 0) for a node that takes " ..
+           "all touches at once. A node with `setTouchCaptureEnabled(false)` lets no touch through to itself " ..
+           "or its children.",
+    arguments = {
+      {name = "event", type = "table",
+       fields = fields(oneTouch, {name = "phase", type = "string", values = {"capturing"}})},
+    },
+    returns = "For \"began\" and \"moved\" of a one-by-one touch: `true` lets the touch go on to the node; " ..
+              "anything else stops it there. Ignored for the other events and for touches all at once.",
+  },
+  {
+    key = "touches",
+    title = "Touches, all at once",
+    register = {"node:setTouchMode(kCCTouchesAllAtOnce)", "node:setTouchEnabled(true)",
+                "node:addNodeEventListener(NODE_TOUCH_EVENT, listener)"},
+    functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCNode.setTouchEnabled", "CCNode.setTouchMode"},
+    constants = {"NODE_TOUCH_EVENT", "kCCTouchesAllAtOnce"},
+    text = "Every finger in one table. \"began\" comes with the first finger down inside the node, \"added\" " ..
+           "when another finger comes down, \"removed\" when a finger lifts while others stay, \"ended\" when " ..
+           "the last one lifts. Every listener of the node gets the same table, the last added first.",
+    arguments = {
+      {name = "event", type = "table", fields = {
+        {name = "name", type = "string", values = {"began", "moved", "ended", "cancelled", "added", "removed"}},
+        {name = "mode", type = "number", values = {0}, text = "the value of `kCCTouchesAllAtOnce`"},
+        {name = "phase", type = "string", values = {"targeting", "capturing"}},
+        {name = "points", type = "table", text = "one entry per finger of the event, keyed by its id as text",
+         entries = fields({{name = "id", type = "string", text = "the finger's id, as text"}}, touchPoint[1],
+                          touchPoint[2], touchPoint[3], touchPoint[4])},
+      }},
+    },
+    returns = "Ignored: the node takes every touch that begins inside it.",
+  },
+  {
+    key = "menu",
+    title = "Menu item clicks",
+    register = {"item:addNodeEventListener(MENU_ITEM_CLICKED_EVENT, listener)",
+                "CCBProxy:create():setCallback(item, listener)"},
+    functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCBProxy.setCallback"},
+    constants = {"MENU_ITEM_CLICKED_EVENT"},
+    text = "Called when the item is activated: a tap that begins and ends on it, or `item:activate()`. " ..
+           "The last added listener first.",
+    arguments = {
+      {name = "tag", type = "number", text = "the item's tag"},
+      {name = "item", type = "CCMenuItem", text = "the item itself"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "keypad",
+    title = "Back and menu keys",
+    register = {"layer:setKeypadEnabled(true)", "layer:addNodeEventListener(KEYPAD_EVENT, listener)"},
+    functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCLayer.setKeypadEnabled"},
+    constants = {"KEYPAD_EVENT", "kTypeBackClicked", "kTypeMenuClicked"},
+    text = "Called when the device's back or menu key is pressed, or when a script calls " ..
+           "`CCDirector:sharedDirector():getKeypadDispatcher():dispatchKeypadMSG(kTypeBackClicked)`.",
+    arguments = {
+      {name = "event", type = "table", fields = {
+        {name = "name", type = "string", values = {"clicked"}},
+        {name = "key", type = "string", values = {"back", "menu"}},
+      }},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "accelerometer",
+    title = "Accelerometer samples",
+    register = {"layer:setAccelerometerEnabled(true)", "layer:addNodeEventListener(ACCELERATE_EVENT, listener)"},
+    functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCLayer.setAccelerometerEnabled",
+                 "CCAccelerometer.setAccelerometerInterval"},
+    constants = {"ACCELERATE_EVENT"},
+    text = "Called with each sample of the accelerometer.",
+    arguments = {
+      {name = "event", type = "table", fields = {
+        {name = "name", type = "string", values = {"changed"}},
+        {name = "x", type = "number", text = "acceleration along the screen's width, in g"},
+        {name = "y", type = "number", text = "along its height, in g"},
+        {name = "z", type = "number", text = "out of the screen, in g"},
+        {name = "timestamp", type = "number", text = "when the sample was taken, in seconds"},
+      }},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "schedule",
+    title = "Scheduled functions",
+    register = {"local id = CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(listener, interval, paused)",
+                "CCDirector:sharedDirector():getScheduler():unscheduleScriptEntry(id)"},
+    functions = {"CCScheduler.scheduleScriptFunc", "CCScheduler.unscheduleScriptEntry"},
+    text = "Called every `interval` seconds (every frame for 0), from the frame after the one it is " ..
+           "scheduled in, until unscheduled; `paused` true schedules it paused. It keeps running across " ..
+           "scenes: unschedule it when its scene ends.",
+    arguments = {
+      {name = "dt", type = "number", text = "seconds since the previous call"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "callfunc",
+    title = "Call-function actions",
+    register = {"node:runAction(CCCallFunc:create(listener))", "node:runAction(CCCallFuncN:create(listener))"},
+    functions = {"CCCallFunc.create", "CCCallFuncN.create"},
+    text = "Called when the action runs, usually as a step of a `CCSequence`.",
+    arguments = {
+      {name = "node", type = "CCNode", optional = true,
+       text = "the node running the action, for `CCCallFuncN`; nothing for `CCCallFunc`"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "notification",
+    title = "Notification observers",
+    register = {"CCNotificationCenter:sharedNotificationCenter():registerScriptObserver(target, listener, name)"},
+    functions = {"CCNotificationCenter.registerScriptObserver", "CCNotificationCenter.unregisterScriptObserver",
+                 "CCNotificationCenter.postNotification"},
+    text = "Called when `postNotification(name[, object])` posts the name: the listener of the first observer " ..
+           "registered under the name, once for every observer of the name.",
+    arguments = {
+      {name = "name", type = "string", text = "the notification's name"},
+      {name = "object", type = "CCObject", optional = true, text = "the object posted with it, or nil"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "control",
+    title = "Control events",
+    register = {"control:addHandleOfControlEvent(listener, CCControlEventValueChanged)",
+                "CCBProxy:create():setCallback(control, listener, CCControlEventTouchUpInside)"},
+    functions = {"CCControl.addHandleOfControlEvent", "CCControl.removeHandleOfControlEvent", "CCBProxy.setCallback"},
+    constants = {"CCControlEventTouchDown", "CCControlEventTouchDragInside", "CCControlEventTouchDragOutside",
+                 "CCControlEventTouchDragEnter", "CCControlEventTouchDragExit", "CCControlEventTouchUpInside",
+                 "CCControlEventTouchUpOutside", "CCControlEventTouchCancel", "CCControlEventValueChanged"},
+    text = "Buttons, sliders, switches, steppers, colour pickers and potentiometers send these events. A " ..
+           "control keeps one listener per event value, the value exactly as given: add one listener for " ..
+           "each event; a second one for the same event takes the first one's place.",
+    arguments = {
+      {name = "name", type = "string", values = {""}, text = "always empty"},
+      {name = "control", type = "CCControl", text = "the control that sent the event"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "editbox",
+    title = "Edit box events",
+    register = {"box:registerScriptEditBoxHandler(listener)", "box:addEditBoxEventListener(listener)"},
+    functions = {"CCEditBox.registerScriptEditBoxHandler", "CCEditBox.addEditBoxEventListener",
+                 "CCEditBox.unregisterScriptEditBoxHandler"},
+    text = "\"began\" when editing starts, \"changed\" when the text changes, and when editing ends the " ..
+           "return key's event (\"returnDone\", \"returnSend\", \"returnSearch\", \"returnGo\", or \"return\" " ..
+           "for the default key) followed by \"ended\".",
+    arguments = {
+      {name = "name", type = "string",
+       values = {"began", "changed", "return", "returnDone", "returnSend", "returnSearch", "returnGo", "ended"}},
+      {name = "box", type = "CCEditBox", text = "the edit box"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "scrollview",
+    title = "Scroll view scrolls and zooms",
+    register = {"view:registerScriptHandler(listener, CCScrollView.kScrollViewScroll)"},
+    functions = {"CCScrollView.registerScriptHandler"},
+    constants = {"CCScrollView.kScrollViewScroll", "CCScrollView.kScrollViewZoom"},
+    text = "Called when a `CCScrollView` (not a table view) moves its content or changes its zoom.",
+    arguments = {
+      {name = "name", type = "string", values = {""}, text = "always empty"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "tableview",
+    title = "Table view events",
+    register = {tableViewHandlers},
+    functions = {"CCTableView.registerScriptHandler"},
+    constants = {"CCTableView.kTableViewScroll", "CCTableView.kTableViewZoom", "CCTableView.kTableCellTouched",
+                 "CCTableView.kTableCellHighLight", "CCTableView.kTableCellUnhighLight",
+                 "CCTableView.kTableCellWillRecycle"},
+    text = "Called when the table scrolls or zooms, when a cell is tapped, highlighted or unhighlighted, and " ..
+           "before a cell that scrolled out of view is reused for another index.",
+    arguments = {
+      {name = "table", type = "CCTableView", text = "the table view"},
+      {name = "cell", type = "CCTableViewCell", optional = true, text = "the cell, for the cell events"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "tablesource",
+    title = "Table view cells",
+    register = {"table:registerScriptHandler(listener, CCTableView.kNumberOfCellsInTableView)",
+                "table:setDataSource()"},
+    functions = {"CCTableView.registerScriptHandler", "CCTableView.setDataSource"},
+    constants = {"CCTableView.kNumberOfCellsInTableView", "CCTableView.kTableCellSizeForIndex",
+                 "CCTableView.kTableCellSizeAtIndex"},
+    text = "The table asks these for its content whenever it lays out its cells: how many cells, the size " ..
+           "of the cell at an index, and the cell at an index (`kTableCellSizeAtIndex` asks for the cell " ..
+           "itself, its name notwithstanding).",
+    arguments = {
+      {name = "table", type = "CCTableView", text = "the table view"},
+      {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
+    },
+    returns = "`kNumberOfCellsInTableView`: the number of cells (0 for anything else). " ..
+              "`kTableCellSizeForIndex`: two numbers, the height first, then the width " ..
+              "(`return 40, 320` makes a cell 320 wide and 40 high; the zero size otherwise). " ..
+              "`kTableCellSizeAtIndex`: the `CCTableViewCell` for the index, reused from " ..
+              "`table:dequeueCell()` when there is one; anything else gives an empty cell.",
+  },
+  {
+    key = "widget",
+    title = "Studio widget events",
+    register = {"button:addTouchEventListener(listener)", "checkBox:addEventListenerCheckBox(listener)",
+                "slider:addEventListenerSlider(listener)", "textField:addEventListenerTextField(listener)",
+                "pageView:addEventListenerPageView(listener)", "scrollView:addEventListenerScrollView(listener)",
+                "listView:addEventListenerListView(listener)"},
+    functions = {"Widget.addTouchEventListener", "CheckBox.addEventListenerCheckBox", "Slider.addEventListenerSlider",
+                 "TextField.addEventListenerTextField", "PageView.addEventListenerPageView",
+                 "ScrollView.addEventListenerScrollView", "ListView.addEventListenerListView"},
+    constants = {"TOUCH_EVENT_BEGAN", "TOUCH_EVENT_MOVED", "TOUCH_EVENT_ENDED", "TOUCH_EVENT_CANCELED",
+                 "CHECKBOX_STATE_EVENT_SELECTED", "CHECKBOX_STATE_EVENT_UNSELECTED", "SLIDER_PERCENTCHANGED",
+                 "TEXTFIELD_EVENT_ATTACH_WITH_IME", "TEXTFIELD_EVENT_DETACH_WITH_IME", "TEXTFIELD_EVENT_INSERT_TEXT",
+                 "TEXTFIELD_EVENT_DELETE_BACKWARD", "PAGEVIEW_EVENT_TURNING", "SCROLLVIEW_EVENT_SCROLL_TO_TOP",
+                 "SCROLLVIEW_EVENT_SCROLL_TO_BOTTOM", "SCROLLVIEW_EVENT_SCROLL_TO_LEFT",
+                 "SCROLLVIEW_EVENT_SCROLL_TO_RIGHT", "SCROLLVIEW_EVENT_SCROLLING", "SCROLLVIEW_EVENT_BOUNCE_TOP",
+                 "SCROLLVIEW_EVENT_BOUNCE_BOTTOM", "SCROLLVIEW_EVENT_BOUNCE_LEFT", "SCROLLVIEW_EVENT_BOUNCE_RIGHT",
+                 "LISTVIEW_ONSELECTEDITEM_START", "LISTVIEW_ONSELECTEDITEM_END"},
+    text = "A widget keeps one listener of each kind: a second call replaces the first. A touch listener " ..
+           "hears the touches of a widget that is touch-enabled (`setTouchEnabled(true)`); the event " ..
+           "numbers are the constants of each widget's function (`TOUCH_EVENT_*` for touches, " ..
+           "`CHECKBOX_STATE_EVENT_*`, `SLIDER_PERCENTCHANGED`, `TEXTFIELD_EVENT_*`, `PAGEVIEW_EVENT_TURNING`, " ..
+           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`).",
+    arguments = {
+      {name = "sender", type = "Widget", text = "the widget"},
+      {name = "type", type = "number", text = "the event, one of the constants of its kind"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "armature-movement",
+    title = "Armature movements",
+    register = {"armature:getAnimation():setMovementEventCallFunc(listener)"},
+    functions = {"CCArmatureAnimation.setMovementEventCallFunc"},
+    text = "Called when a movement of the armature's animation starts, when one that does not loop " ..
+           "completes, and when a loop completes. One listener per animation.",
+    arguments = {
+      {name = "armature", type = "CCArmature", text = "the armature"},
+      {name = "movementType", type = "number", values = {0, 1, 2},
+       text = "0 the movement starts, 1 it completes, 2 a loop of it completes"},
+      {name = "movementId", type = "string", text = "the movement's name"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "armature-frame",
+    title = "Armature frame events",
+    register = {"armature:getAnimation():setFrameEventCallFunc(listener)"},
+    functions = {"CCArmatureAnimation.setFrameEventCallFunc"},
+    text = "Called when the animation passes a frame that carries an event. One listener per animation.",
+    arguments = {
+      {name = "bone", type = "CCBone", text = "the bone whose frame carries the event"},
+      {name = "eventName", type = "string", text = "the event's name"},
+      {name = "originFrameIndex", type = "number", text = "the frame the event is set on"},
+      {name = "currentFrameIndex", type = "number", text = "the frame the animation is at"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "armature-load",
+    title = "Armature data loaded",
+    register = {"CCArmatureDataManager:sharedArmatureDataManager():addArmatureFileInfoAsync(configFile, listener)"},
+    functions = {"CCArmatureDataManager.addArmatureFileInfoAsync"},
+    text = "Called on the main thread as the files load; at once, inside the call, for a file loaded before.",
+    arguments = {
+      {name = "progress", type = "number", text = "the share of the files asked for that is loaded, 0 to 1"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "timeline",
+    title = "Node timeline frame events",
+    register = {"timeline:setFrameEventCallFunc(listener)"},
+    functions = {"ActionTimeline.setFrameEventCallFunc", "ActionTimeline.clearFrameEventCallFunc"},
+    text = "Called when the timeline plays a frame that carries an event. One listener per timeline.",
+    arguments = {
+      {name = "frame", type = "userdata", text = "the timeline frame that fired"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "http",
+    title = "HTTP requests",
+    register = {"local request = CCHTTPRequest:createWithUrl(listener, url, kCCHTTPRequestMethodGET)",
+                "request:start()"},
+    functions = {"CCHTTPRequest.createWithUrl", "CCNetwork.createHTTPRequest", "CCHTTPRequest.start"},
+    constants = {"kCCHTTPRequestMethodGET", "kCCHTTPRequestMethodPOST"},
+    text = "Called on the main thread: once a frame with \"inprogress\" while the transfer runs, then once " ..
+           "with how it ended. Read the response from `event.request` in that last call.",
+    arguments = {
+      {name = "event", type = "table", fields = {
+        {name = "name", type = "string", values = {"inprogress", "completed", "cancelled", "failed"}},
+        {name = "request", type = "CCHTTPRequest", text = "the request"},
+        {name = "dltotal", type = "number", optional = true, text = "bytes to download, with \"inprogress\""},
+        {name = "dlnow", type = "number", optional = true, text = "bytes downloaded, with \"inprogress\""},
+        {name = "ultotal", type = "number", optional = true, text = "bytes to upload, with \"inprogress\""},
+        {name = "ulnow", type = "number", optional = true, text = "bytes uploaded, with \"inprogress\""},
+      }},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "websocket",
+    title = "WebSocket events",
+    register = {"socket:registerScriptHandler(listener, kWebSocketScriptHandlerMessage)"},
+    functions = {"WebSocket.registerScriptHandler", "WebSocket.unregisterScriptHandler"},
+    constants = {"kWebSocketScriptHandlerOpen", "kWebSocketScriptHandlerMessage", "kWebSocketScriptHandlerClose",
+                 "kWebSocketScriptHandlerError"},
+    text = "One listener per constant: `kWebSocketScriptHandlerOpen` when the connection opens, " ..
+           "`kWebSocketScriptHandlerMessage` for each message, `kWebSocketScriptHandlerClose` when it closes " ..
+           "and `kWebSocketScriptHandlerError` when it fails.",
+    arguments = {
+      {name = "data", type = "string",
+       text = "open and close: empty; a text message: its text; a binary message: its bytes; " ..
+              "error: \"timeout\", \"connection\" or \"unknown\""},
+      {name = "length", type = "number", optional = true, text = "the byte count, for a binary message only"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "physics",
+    title = "Physics collisions",
+    register = {"world:addCollisionScriptListener(listener, collisionTypeA, collisionTypeB)"},
+    functions = {"CCPhysicsWorld.addCollisionScriptListener", "CCPhysicsWorld.removeCollisionScriptListener"},
+    text = "Called while the world steps, for two shapes of the given collision types: \"begin\" when they " ..
+           "first touch, \"preSolve\" before and \"postSolve\" after each step solves their contact, " ..
+           "\"separate\" when they part. The event object is good only during the call.",
+    arguments = {
+      {name = "phase", type = "string", values = {"begin", "preSolve", "postSolve", "separate"}},
+      {name = "event", type = "CCPhysicsCollisionEvent", text = "the bodies, contact points and normal"},
+    },
+    returns = "From \"begin\": `true` lets the two collide; anything else makes them pass through each other " ..
+              "until they part. From \"preSolve\": `true` keeps this step's contact; anything else ignores it. " ..
+              "Ignored for \"postSolve\" and \"separate\".",
+  },
+  {
+    key = "assets",
+    title = "Asset updates",
+    register = {"manager:registerScriptHandler(listener)"},
+    functions = {"AssetsManager.registerScriptHandler", "AssetsManager.unregisterScriptHandler"},
+    text = "Called on the main thread while `update` downloads and unpacks a new package.",
+    arguments = {
+      {name = "message", type = "string",
+       text = "the download's progress in percent, as text (\"0\" to \"100\"), then \"success\", or " ..
+              "\"errorNoNewVersion\", \"errorNetwork\", \"errorCreateFile\" or \"errorUncompress\""},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "alert",
+    title = "Native alert buttons",
+    register = {"CCNative:createAlert(title, message, cancelButtonTitle)", "CCNative:addAlertButton(title)",
+                "CCNative:showAlert(listener)"},
+    functions = {"CCNative.createAlert", "CCNative.addAlertButton", "CCNative.showAlert"},
+    text = "Called once, when the player taps a button of the alert; the alert is gone by then.",
+    arguments = {
+      {name = "event", type = "table", fields = {
+        {name = "action", type = "string", values = {"clicked"}},
+        {name = "buttonIndex", type = "number",
+         text = "the button, from 1: the cancel button first, then the added ones in order " ..
+                "(`addAlertButton`'s answer plus 1)"},
+      }},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "texture",
+    title = "Images loaded in the background",
+    register = {"CCTextureCache:sharedTextureCache():addImageAsync(path, listener)"},
+    functions = {"CCTextureCache.addImageAsync"},
+    text = "Called on the main thread once the image is loaded, or could not be.",
+    arguments = {
+      {name = "name", type = "string", values = {"addImageAsync"}},
+      {name = "texture", type = "CCTexture2D", optional = true, text = "the texture; nothing when loading failed"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "dragonbones",
+    title = "Skeleton animation events",
+    register = {"skeleton:registerScriptHandler(listener, AnimationEvent.COMPLETE)"},
+    functions = {"CCDragonBones.registerScriptHandler", "CCDragonBones.unregisterScriptHandler"},
+    constants = {"AnimationEvent.START", "AnimationEvent.COMPLETE", "AnimationEvent.LOOP_COMPLETE",
+                 "AnimationEvent.FADE_IN", "AnimationEvent.FADE_OUT", "AnimationEvent.FADE_IN_COMPLETE",
+                 "AnimationEvent.FADE_OUT_COMPLETE", "AnimationEvent.MOVEMENT_CHANGE",
+                 "FrameEvent.MOVEMENT_FRAME_EVENT", "FrameEvent.ANIMATION_FRAME_EVENT", "FrameEvent.BONE_FRAME_EVENT"},
+    text = "One listener per event type (the string constants of `AnimationEvent` and `FrameEvent`). The " ..
+           "event object is good only during the call.",
+    arguments = {
+      {name = "event", type = "Event", text = "an `AnimationEvent` or a `FrameEvent`"},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "dragonbones-load",
+    title = "Skeleton data loaded",
+    register = {"CCDBManager:getInstance():loadDataAsync(skeletonFile, textureFile, skeletonName, atlasName, listener)"},
+    functions = {"CCDBManager.loadDataAsync", "CCDBManager.loadDataByDirAsync"},
+    text = "Called on the main thread once the skeleton and its texture are loaded.",
+    arguments = {
+      {name = "name", type = "string", values = {"loadDataFilesAsync"}},
+    },
+    returns = "Ignored.",
+  },
+  {
+    key = "config",
+    title = "Trigger configuration",
+    register = {"function __onParseConfig(kind, text) ... end"},
+    functions = {},
+    text = "A global function, not a listener: the studio's scene reader calls it with the triggers of a " ..
+           "scene file, when the global exists.",
+    arguments = {
+      {name = "kind", type = "number", values = {1}, text = "1: the text is JSON"},
+      {name = "text", type = "string", text = "the triggers' configuration"},
+    },
+    returns = "`true` when the script took the configuration.",
+  },
+}
