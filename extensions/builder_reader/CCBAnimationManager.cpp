@@ -70,6 +70,14 @@ float sanitizedDuration(float duration) { return std::isfinite(duration) && dura
 
 bool isRotation(const std::string& name) { return name == "rotation" || name == "rotationX" || name == "rotationY"; }
 
+// An element of the sequence list, or null: scripts can put any object there.
+CCBSequence* sequenceIn(CCObject* object) {
+  auto* sequence = dynamic_cast<CCBSequence*>(object);
+  if (sequence == nullptr)
+    CCLog("CCBAnimationManager: the sequence list holds an object that is not a sequence; skipped");
+  return sequence;
+}
+
 }  // namespace
 
 // A node's component container empties itself as the node dies: this
@@ -140,8 +148,8 @@ int CCBAnimationManager::getSequenceId(const char* sequenceName) const {
   if (sequenceName == nullptr) return -1;
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pSequences, object) {
-    auto* sequence = static_cast<CCBSequence*>(object);
-    if (std::string(sequence->getName()) == sequenceName) return sequence->getSequenceId();
+    CCBSequence* sequence = sequenceIn(object);
+    if (sequence != nullptr && std::string(sequence->getName()) == sequenceName) return sequence->getSequenceId();
   }
   return -1;
 }
@@ -149,8 +157,8 @@ int CCBAnimationManager::getSequenceId(const char* sequenceName) const {
 CCBSequence* CCBAnimationManager::getSequence(int sequenceId) const {
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pSequences, object) {
-    auto* sequence = static_cast<CCBSequence*>(object);
-    if (sequence->getSequenceId() == sequenceId) return sequence;
+    CCBSequence* sequence = sequenceIn(object);
+    if (sequence != nullptr && sequence->getSequenceId() == sequenceId) return sequence;
   }
   return nullptr;
 }
@@ -353,12 +361,20 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
   CCDICT_FOREACH(m_pNodeSequences, element) {
     auto* node = reinterpret_cast<CCNode*>(element->getIntKey());
     node->stopAllActions();
-    auto* sequences = static_cast<CCDictionary*>(element->getObject());
-    auto* properties = static_cast<CCDictionary*>(sequences->objectForKey(sequenceId));
+    // Timelines a script gave addNode may hold anything.
+    auto* sequences = dynamic_cast<CCDictionary*>(element->getObject());
+    CCObject* forSequence = sequences != nullptr ? sequences->objectForKey(sequenceId) : nullptr;
+    auto* properties = dynamic_cast<CCDictionary*>(forSequence);
+    if (forSequence != nullptr && properties == nullptr)
+      CCLog("CCBAnimationManager: the timelines of a node for sequence %d are not a dictionary; skipped", sequenceId);
     std::set<std::string> animated;
     CCDictionaryElement* propertyElement = nullptr;
     CCDICT_FOREACH(properties, propertyElement) {
-      auto* property = static_cast<CCBSequenceProperty*>(propertyElement->getObject());
+      auto* property = dynamic_cast<CCBSequenceProperty*>(propertyElement->getObject());
+      if (property == nullptr) {
+        CCLog("CCBAnimationManager: '%s' of a node is not a timeline; skipped", propertyElement->getStrKey());
+        continue;
+      }
       animated.insert(propertyElement->getStrKey());
       setFirstFrame(node, property, tweenDuration);
       runKeyframes(node, property, tweenDuration);

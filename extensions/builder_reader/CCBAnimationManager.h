@@ -37,7 +37,9 @@ class CCBAnimationManagerDelegate {
 // removes that component) the manager forgets it with its timelines and base
 // values. An owner that is a node is watched the same way; any other owner is
 // retained. The running sequence is retained, so a script that empties or
-// replaces the sequence list leaves it intact.
+// replaces the sequence list leaves it intact. Scripts can put any object in
+// the sequence list and in the timelines they give addNode: those are read
+// with checked casts, and a stranger is skipped with a log line.
 class CCBAnimationManager : public CCObject {
  public:
   CCBAnimationManager();

@@ -254,5 +254,39 @@ TEST_F(BuilderReaderBinding, TheRunningSequenceOutlivesTheListItCameFrom) {
   run("reader:release() reader = nil n:release()");
 }
 
+TEST_F(BuilderReaderBinding, StrangersAmongTheTimelinesAreSkippedWithALogLine) {
+  pulseScene();
+  run("n = r:load(file) m = r:getAnimationManager() "
+      "m:getSequences():insertObject(CCString:create('intruder'), 0) "
+      "m:getSequences():addObject(CCNode:create())");
+  {
+    CapturedStdout log;
+    run("m:runAnimationsForSequenceNamed('pulse')");
+    EXPECT_NE(log.text().find("not a sequence"), std::string::npos) << log.text();
+  }
+  EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse") << "the sequence past the strangers still runs";
+
+  run("m:setSequences(CCArray:createWithObject(CCString:create('x')))");
+  EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse");
+  run("m:runAnimationsForSequenceNamed('x')");
+
+  // Timelines a script gives for a node: by sequence id, then by property name.
+  run("r2 = p:createCCBReader() r2:load(file) m = r2:getAnimationManager() "
+      "byId = CCDictionary:create() byName = CCDictionary:create() "
+      "byId:setObject(CCString:create('not a table'), 0) "
+      "a = CCNode:create() m:addNode(a, byId) "
+      "byName:setObject(CCNode:create(), 'rotation') byNameHolder = CCDictionary:create() "
+      "byNameHolder:setObject(byName, 0) b = CCNode:create() m:addNode(b, byNameHolder)");
+  {
+    CapturedStdout log;
+    run("m:runAnimationsForSequenceNamed('pulse')");
+    const std::string text = log.text();
+    EXPECT_NE(text.find("not a dictionary"), std::string::npos) << text;
+    EXPECT_NE(text.find("not a timeline"), std::string::npos) << text;
+  }
+  run("byId:setObject(CCNode:create(), 0) m:runAnimationsForSequenceNamed('pulse') "
+      "r2 = nil a = nil b = nil byId = nil byName = nil byNameHolder = nil");
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
