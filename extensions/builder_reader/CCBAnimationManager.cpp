@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "cocos2dx/actions/CCActionAppearance.h"
 #include "cocos2dx/actions/CCActionComposite.h"
@@ -15,6 +17,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/node/CCComponent.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
@@ -67,11 +70,43 @@ float sanitizedDuration(float duration) { return std::isfinite(duration) && dura
 
 bool isRotation(const std::string& name) { return name == "rotation" || name == "rotationX" || name == "rotationY"; }
 
+// An element of the sequence list, or null: scripts can put any object there.
+CCBSequence* sequenceIn(CCObject* object) {
+  auto* sequence = dynamic_cast<CCBSequence*>(object);
+  if (sequence == nullptr)
+    CCLog("CCBAnimationManager: the sequence list holds an object that is not a sequence; skipped");
+  return sequence;
+}
+
 }  // namespace
+
+// A node's component container empties itself as the node dies: this
+// component, added by a manager to a node it names without holding, is how
+// the manager hears of it.
+class CCBNodeLink : public CCComponent {
+ public:
+  explicit CCBNodeLink(CCBAnimationManager* manager) : m_pManager(manager) {}
+
+  void forgetManager() { m_pManager = nullptr; }
+
+  void onExit() override {
+    CCBAnimationManager* manager = m_pManager;
+    m_pManager = nullptr;
+    CCNode* node = getOwner();
+    // A node in its destructor has no reference left.
+    if (manager != nullptr) manager->linkCut(this, node == nullptr || node->retainCount() == 0);
+  }
+
+ private:
+  CCBAnimationManager* m_pManager;
+};
 
 CCBAnimationManager::CCBAnimationManager() { init(); }
 
 CCBAnimationManager::~CCBAnimationManager() {
+  while (!m_watchedNodes.empty()) unwatch(m_watchedNodes.begin()->first);
+  setOwner(nullptr);
+  setRunningSequence(nullptr);
   setDelegate(nullptr);
   CC_SAFE_RELEASE(m_pSequences);
   CC_SAFE_RELEASE(m_pNodeSequences);
@@ -113,8 +148,8 @@ int CCBAnimationManager::getSequenceId(const char* sequenceName) const {
   if (sequenceName == nullptr) return -1;
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pSequences, object) {
-    auto* sequence = static_cast<CCBSequence*>(object);
-    if (std::string(sequence->getName()) == sequenceName) return sequence->getSequenceId();
+    CCBSequence* sequence = sequenceIn(object);
+    if (sequence != nullptr && std::string(sequence->getName()) == sequenceName) return sequence->getSequenceId();
   }
   return -1;
 }
@@ -122,10 +157,102 @@ int CCBAnimationManager::getSequenceId(const char* sequenceName) const {
 CCBSequence* CCBAnimationManager::getSequence(int sequenceId) const {
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pSequences, object) {
-    auto* sequence = static_cast<CCBSequence*>(object);
-    if (sequence->getSequenceId() == sequenceId) return sequence;
+    CCBSequence* sequence = sequenceIn(object);
+    if (sequence != nullptr && sequence->getSequenceId() == sequenceId) return sequence;
   }
   return nullptr;
+}
+
+void CCBAnimationManager::setRunningSequence(CCBSequence* sequence) {
+  CC_SAFE_RETAIN(sequence);
+  CC_SAFE_RELEASE(m_pRunningSequence);
+  m_pRunningSequence = sequence;
+}
+
+void CCBAnimationManager::setRootNode(CCNode* rootNode) {
+  if (rootNode == m_pRootNode) return;
+  CCNode* former = m_pRootNode;
+  m_pRootNode = nullptr;
+  if (former != nullptr && !hasTimelines(former)) unwatch(former);
+  if (rootNode == nullptr || !watch(rootNode)) return;
+  m_pRootNode = rootNode;
+  // Held through its link from now on: the root may keep this manager.
+  m_pAnimatedNodes->removeObject(rootNode);
+}
+
+void CCBAnimationManager::setOwner(CCObject* owner) {
+  if (owner == m_pOwner) return;
+  unlink(&m_pOwnerLink);
+  CCObject* former = m_bOwnerRetained ? m_pOwner : nullptr;
+  m_pOwner = nullptr;
+  m_bOwnerRetained = false;
+  if (auto* node = dynamic_cast<CCNode*>(owner)) {
+    m_pOwnerLink = linkTo(node, "owner");
+    if (m_pOwnerLink != nullptr) m_pOwner = owner;
+  } else if (owner != nullptr) {
+    owner->retain();
+    m_pOwner = owner;
+    m_bOwnerRetained = true;
+  }
+  CC_SAFE_RELEASE(former);
+}
+
+CCBNodeLink* CCBAnimationManager::linkTo(CCNode* node, const char* role) {
+  const std::string name = std::string("CCBAnimationManager ") + std::to_string(objectId) + " " + role;
+  auto* link = new CCBNodeLink(this);
+  link->setName(name.c_str());
+  const bool added = node->addComponent(link);
+  link->release();
+  if (added) return link;
+  CCLog("CCBAnimationManager: the node already has a component named '%s'; it is not taken as %s", name.c_str(), role);
+  return nullptr;
+}
+
+void CCBAnimationManager::unlink(CCBNodeLink** link) {
+  CCBNodeLink* going = *link;
+  if (going == nullptr) return;
+  *link = nullptr;
+  going->forgetManager();
+  if (CCNode* node = going->getOwner()) node->removeComponent(going);
+}
+
+bool CCBAnimationManager::watch(CCNode* node) {
+  if (m_watchedNodes.count(node) != 0) return true;
+  CCBNodeLink* link = linkTo(node, "timelines");
+  if (link == nullptr) return false;
+  m_watchedNodes[node] = link;
+  return true;
+}
+
+void CCBAnimationManager::unwatch(CCNode* node) {
+  auto found = m_watchedNodes.find(node);
+  if (found == m_watchedNodes.end()) return;
+  CCBNodeLink* link = found->second;
+  m_watchedNodes.erase(found);
+  unlink(&link);
+}
+
+void CCBAnimationManager::linkCut(CCBNodeLink* link, bool nodeDying) {
+  for (auto it = m_watchedNodes.begin(); it != m_watchedNodes.end(); ++it) {
+    if (it->second != link) continue;
+    CCNode* node = it->first;
+    m_watchedNodes.erase(it);
+    m_pNodeSequences->removeObjectForKey(keyOf(node));
+    m_pBaseValues->removeObjectForKey(keyOf(node));
+    if (node == m_pRootNode) m_pRootNode = nullptr;
+    if (!nodeDying)
+      CCLog("CCBAnimationManager: a node's link was removed; the manager lets the node and its timelines go");
+    return;
+  }
+  if (link == m_pOwnerLink) {
+    m_pOwnerLink = nullptr;
+    m_pOwner = nullptr;
+    if (!nodeDying) CCLog("CCBAnimationManager: the owner's link was removed; the manager lets the owner go");
+  }
+}
+
+bool CCBAnimationManager::hasTimelines(CCNode* node) const {
+  return m_pNodeSequences->objectForKey(keyOf(node)) != nullptr || m_pBaseValues->objectForKey(keyOf(node)) != nullptr;
 }
 
 const char* CCBAnimationManager::getRunningSequenceName() const {
@@ -137,7 +264,7 @@ CCSize CCBAnimationManager::getContainerSize(CCNode* node) const {
 }
 
 void CCBAnimationManager::keepNode(CCNode* node) {
-  if (node != nullptr && node != m_pRootNode && !m_pAnimatedNodes->containsObject(node))
+  if (node != nullptr && m_watchedNodes.count(node) == 0 && !m_pAnimatedNodes->containsObject(node))
     m_pAnimatedNodes->addObject(node);
 }
 
@@ -175,6 +302,7 @@ void CCBAnimationManager::moveAnimationsFromNode(CCNode* fromNode, CCNode* toNod
   }
   if (!moved) return;
   keepNode(toNode);
+  if (fromNode != m_pRootNode) unwatch(fromNode);
   m_pAnimatedNodes->removeObject(fromNode);
 }
 
@@ -220,18 +348,33 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
   CCBSequence* sequence = getSequence(sequenceId);
   if (sequence == nullptr) return;
   tweenDuration = sanitizedDuration(tweenDuration);
-  if (m_pRootNode != nullptr) m_pRootNode->stopAllActions();
+  // Stopping actions may let go of a watched node's last holder: its entries must stay put while they are walked.
+  std::vector<CCNode*> held;
+  for (const auto& watched : m_watchedNodes) {
+    watched.first->retain();
+    held.push_back(watched.first);
+  }
+  CCNode* root = m_pRootNode;
+  if (root != nullptr) root->stopAllActions();
 
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(m_pNodeSequences, element) {
     auto* node = reinterpret_cast<CCNode*>(element->getIntKey());
     node->stopAllActions();
-    auto* sequences = static_cast<CCDictionary*>(element->getObject());
-    auto* properties = static_cast<CCDictionary*>(sequences->objectForKey(sequenceId));
+    // Timelines a script gave addNode may hold anything.
+    auto* sequences = dynamic_cast<CCDictionary*>(element->getObject());
+    CCObject* forSequence = sequences != nullptr ? sequences->objectForKey(sequenceId) : nullptr;
+    auto* properties = dynamic_cast<CCDictionary*>(forSequence);
+    if (forSequence != nullptr && properties == nullptr)
+      CCLog("CCBAnimationManager: the timelines of a node for sequence %d are not a dictionary; skipped", sequenceId);
     std::set<std::string> animated;
     CCDictionaryElement* propertyElement = nullptr;
     CCDICT_FOREACH(properties, propertyElement) {
-      auto* property = static_cast<CCBSequenceProperty*>(propertyElement->getObject());
+      auto* property = dynamic_cast<CCBSequenceProperty*>(propertyElement->getObject());
+      if (property == nullptr) {
+        CCLog("CCBAnimationManager: '%s' of a node is not a timeline; skipped", propertyElement->getStrKey());
+        continue;
+      }
       animated.insert(propertyElement->getStrKey());
       setFirstFrame(node, property, tweenDuration);
       runKeyframes(node, property, tweenDuration);
@@ -245,22 +388,24 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
     }
   }
 
-  if (m_pRootNode != nullptr) {
+  if (root != nullptr) {
     const float wait = sanitizedDuration(sequence->getDuration() + tweenDuration);
-    m_pRootNode->runAction(CCSequence::createWithTwoActions(
+    root->runAction(CCSequence::createWithTwoActions(
         CCDelayTime::create(wait),
         CCCallFunc::create(this, callfunc_selector(CCBAnimationManager::sequenceCompleted))));
-    if (CCAction* callbacks = callbackChannelAction(sequence->getCallbackChannel())) m_pRootNode->runAction(callbacks);
-    if (CCAction* sounds = soundChannelAction(sequence->getSoundChannel())) m_pRootNode->runAction(sounds);
+    if (CCAction* callbacks = callbackChannelAction(sequence->getCallbackChannel())) root->runAction(callbacks);
+    if (CCAction* sounds = soundChannelAction(sequence->getSoundChannel())) root->runAction(sounds);
   }
-  m_pRunningSequence = sequence;
+  setRunningSequence(sequence);
+  // Last: the root may hold the only reference to this manager.
+  for (CCNode* node : held) node->release();
 }
 
 void CCBAnimationManager::sequenceCompleted() {
   if (m_pRunningSequence == nullptr) return;
   const std::string name = m_pRunningSequence->getName();
   const int chainedId = m_pRunningSequence->getChainedSequenceId();
-  m_pRunningSequence = nullptr;
+  setRunningSequence(nullptr);
   m_sLastCompletedSequenceName = name;
   if (m_pDelegate != nullptr) m_pDelegate->animationSequenceCompleted(name.c_str());
   if (chainedId != -1) runAnimationsForSequenceIdTweenDuration(chainedId, 0);

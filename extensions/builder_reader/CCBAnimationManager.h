@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "cocos2dx/base/CCGeometry.h"
@@ -16,6 +17,7 @@ class CCNode;
 namespace cocos2d::extension {
 
 class CCBKeyframe;
+class CCBNodeLink;
 class CCBSequence;
 class CCBSequenceProperty;
 
@@ -28,9 +30,16 @@ class CCBAnimationManagerDelegate {
 // Plays the timelines of one loaded document: keyframes become actions on
 // the animated nodes; callbacks and sounds run on the root node; completion
 // records the name, tells the delegate and starts the chained sequence.
-// Animated nodes other than the root are retained, so that a node taken out
-// of the tree never leaves a dangling entry; the root keeps the manager as
-// its user object and is not retained.
+// Animated nodes are retained, so that a node taken out of the tree never
+// leaves a dangling entry, except the root and former roots: the root keeps
+// the manager as its user object, so those are watched instead, through a
+// component the manager adds to each. When such a node goes (or a script
+// removes that component) the manager forgets it with its timelines and base
+// values. An owner that is a node is watched the same way; any other owner is
+// retained. The running sequence is retained, so a script that empties or
+// replaces the sequence list leaves it intact. Scripts can put any object in
+// the sequence list and in the timelines they give addNode: those are read
+// with checked casts, and a stranger is skipped with a log line.
 class CCBAnimationManager : public CCObject {
  public:
   CCBAnimationManager();
@@ -49,7 +58,8 @@ class CCBAnimationManager : public CCObject {
   std::string getLastCompletedSequenceName() const { return m_sLastCompletedSequenceName; }
 
   CCNode* getRootNode() const { return m_pRootNode; }
-  void setRootNode(CCNode* rootNode) { m_pRootNode = rootNode; }
+  // Timelines of a former root stay, and it stays watched while it has some.
+  void setRootNode(CCNode* rootNode);
   const CCSize& getRootContainerSize() const { return m_rootContainerSize; }
   void setRootContainerSize(const CCSize& size) { m_rootContainerSize = size; }
   // The node's content size; the root container size for no node.
@@ -89,12 +99,25 @@ class CCBAnimationManager : public CCObject {
   bool isScriptControlled() const { return m_bScriptControlled; }
   void setScriptControlled(bool scriptControlled) { m_bScriptControlled = scriptControlled; }
   CCObject* getOwner() const { return m_pOwner; }
-  void setOwner(CCObject* owner) { m_pOwner = owner; }
+  void setOwner(CCObject* owner);
 
   void debug() {}
 
  private:
+  friend class CCBNodeLink;
+
   void sequenceCompleted();
+  void setRunningSequence(CCBSequence* sequence);
+  // A component of node that tells this manager when the node goes, or null
+  // (logged) when the node refuses it.
+  CCBNodeLink* linkTo(CCNode* node, const char* role);
+  // Takes the link off its node without a word back.
+  static void unlink(CCBNodeLink** link);
+  // The link left its node: the node is dying, or a script removed the link.
+  void linkCut(CCBNodeLink* link, bool nodeDying);
+  bool watch(CCNode* node);
+  void unwatch(CCNode* node);
+  bool hasTimelines(CCNode* node) const;
   void setFirstFrame(CCNode* node, CCBSequenceProperty* property, float tweenDuration);
   void runKeyframes(CCNode* node, CCBSequenceProperty* property, float tweenDuration);
   void setAnimatedProperty(const char* name, CCNode* node, CCObject* value, float tweenDuration);
@@ -113,6 +136,8 @@ class CCBAnimationManager : public CCObject {
   CCArray* m_pAnimatedNodes = nullptr;
   int m_nAutoPlaySequenceId = 0;
   CCNode* m_pRootNode = nullptr;
+  // The root and former roots with timelines, held through their links.
+  std::map<CCNode*, CCBNodeLink*> m_watchedNodes;
   CCSize m_rootContainerSize;
   CCBAnimationManagerDelegate* m_pDelegate = nullptr;
   CCBSequence* m_pRunningSequence = nullptr;
@@ -127,6 +152,8 @@ class CCBAnimationManager : public CCObject {
   std::string m_sLastCompletedSequenceName;
   bool m_bScriptControlled = false;
   CCObject* m_pOwner = nullptr;
+  CCBNodeLink* m_pOwnerLink = nullptr;
+  bool m_bOwnerRetained = false;
 };
 
 }  // namespace cocos2d::extension

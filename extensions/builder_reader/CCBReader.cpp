@@ -309,8 +309,10 @@ void CCBReader::readSoundKeyframes(CCBSequence* sequence) {
   CCBSequenceProperty* channel = CCBSequenceProperty::create();
   for (unsigned int i = 0; i < count && !m_bFailed; ++i) {
     const float time = readFloat();
-    std::string file = readCachedString();
-    if (!m_bFailed && !acceptsFileName(file)) file.clear();
+    const std::string written = readCachedString();
+    // Sounds are played by the name as written, without the root path.
+    std::string file;
+    if (!m_bFailed) resolveFileName(written, "sound", &file, false);
     const float pitch = readFloat();
     const float pan = readFloat();
     const float gain = readFloat();
@@ -517,8 +519,8 @@ void CCBReader::assignCustomProperties(CCNode* node, CCNodeLoader* loader) {
 }
 
 CCNode* CCBReader::loadNestedFile(const std::string& fileName, CCNode* parent) {
-  if (m_bFailed || !acceptsFileName(fileName)) return nullptr;
-  std::string path = m_sCCBRootPath + fileName;
+  std::string path;
+  if (m_bFailed || !resolveFileName(fileName, "scene file", &path)) return nullptr;
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of('/');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
@@ -570,23 +572,38 @@ CCNode* CCBReader::loadNestedFile(const std::string& fileName, CCNode* parent) {
   return root;
 }
 
-bool CCBReader::acceptsFileName(const std::string& fileName) const {
-  if (!ccPathClimbs(fileName)) return true;
-  CCLog("CCBReader: the file name '%s' leaves the resource folders; ignored", fileName.c_str());
-  return false;
+bool CCBReader::resolveFileName(const std::string& fileName, const char* what, std::string* path,
+                                bool underRootPath) const {
+  const std::string folder = underRootPath ? m_sCCBRootPath : std::string();
+  if (!ccPathClimbs(fileName)) {
+    *path = folder + fileName;
+    return true;
+  }
+  std::string resolved = ccPathInsideResources(folder, fileName);
+  if (resolved.empty()) {
+    if (folder.empty()) {
+      CCLog("CCBReader: the %s '%s' leaves the resource folders; ignored", what, fileName.c_str());
+    } else {
+      CCLog("CCBReader: the %s '%s' under the root path '%s' leaves the resource folders; ignored", what,
+            fileName.c_str(), folder.c_str());
+    }
+    return false;
+  }
+  *path = std::move(resolved);
+  return true;
 }
 
 CCSpriteFrame* CCBReader::spriteFrameFor(const std::string& spriteSheet, const std::string& spriteFile) {
   if (spriteFile.empty()) return nullptr;
+  std::string path;
   if (!spriteSheet.empty()) {
-    if (!acceptsFileName(spriteSheet)) return nullptr;
-    const std::string sheet = m_sCCBRootPath + spriteSheet;
+    if (!resolveFileName(spriteSheet, "sprite sheet", &path)) return nullptr;
     CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
-    if (m_loadedSpriteSheets.insert(sheet).second) frames->addSpriteFramesWithFile(sheet.c_str());
+    if (m_loadedSpriteSheets.insert(path).second) frames->addSpriteFramesWithFile(path.c_str());
     return frames->spriteFrameByName(spriteFile.c_str());
   }
-  if (!acceptsFileName(spriteFile)) return nullptr;
-  CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage((m_sCCBRootPath + spriteFile).c_str());
+  if (!resolveFileName(spriteFile, "image", &path)) return nullptr;
+  CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(path.c_str());
   if (texture == nullptr) return nullptr;
   const CCSize size = texture->getContentSize();
   return CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, size.width, size.height));

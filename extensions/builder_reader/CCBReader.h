@@ -114,9 +114,13 @@ class CCBReader : public CCObject {
   void addOwnerCallbackNode(CCNode* node);
   void addOwnerCallbackControlEvents(unsigned int controlEvents);
 
-  // File names written in a scene file stay inside the resource folders:
-  // absolute names and ".." parts are refused with a log line.
-  bool acceptsFileName(const std::string& fileName) const;
+  // The path a file name written in the scene file stands for: the root path
+  // (unless underRootPath is false) and the name as they stand when the name
+  // is relative without ".." parts; otherwise the path the resource resolver
+  // makes of them, kept only while it stays inside the resource folders.
+  // False, with a log line saying what the name was for, when it leaves them.
+  bool resolveFileName(const std::string& fileName, const char* what, std::string* path,
+                       bool underRootPath = true) const;
   // The frame of a sheet (loaded once per reader), or of a whole image; null when missing.
   CCSpriteFrame* spriteFrameFor(const std::string& spriteSheet, const std::string& spriteFile);
   // The root of a nested scene file, sized by the parent (or the root

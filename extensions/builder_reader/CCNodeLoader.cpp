@@ -218,8 +218,9 @@ void CCNodeLoader::readProperty(CCNode* node, CCNode* parent, CCBReader* reader,
     }
     case kCCBPropTypeFntFile: {
       const std::string value = parseFntFile(node, parent, reader);
-      if (setProp && reader->acceptsFileName(value))
-        applyFntFile(node, parent, name, (reader->getCCBRootPath() + value).c_str(), reader);
+      std::string path;
+      if (setProp && reader->resolveFileName(value, "font", &path))
+        applyFntFile(node, parent, name, path.c_str(), reader);
       break;
     }
     case kCCBPropTypeFontTTF: {
@@ -406,8 +407,9 @@ CCTexture2D* CCNodeLoader::parseTexture(CCNode* node, CCNode* parent, CCBReader*
   (void)node;
   (void)parent;
   const std::string file = reader->readCachedString();
-  if (reader->hasFailed() || file.empty() || !reader->acceptsFileName(file)) return nullptr;
-  return CCTextureCache::sharedTextureCache()->addImage((reader->getCCBRootPath() + file).c_str());
+  std::string path;
+  if (reader->hasFailed() || file.empty() || !reader->resolveFileName(file, "texture", &path)) return nullptr;
+  return CCTextureCache::sharedTextureCache()->addImage(path.c_str());
 }
 
 unsigned char CCNodeLoader::parseByte(CCNode* node, CCNode* parent, CCBReader* reader, const char* propertyName) {

@@ -8,8 +8,12 @@
 #include "BuilderTestSupport.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/label/CCLabelBMFont.h"
+#include "cocos2dx/particles/CCParticleSystemQuad.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/builder_reader/CCBAnimationManager.h"
+#include "extensions/builder_reader/CCBSequence.h"
 #include "extensions/builder_reader/CCBValue.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
 #include "support/CapturedStdout.h"
@@ -154,6 +158,93 @@ TEST_F(Reader, FilesThatNestThemselvesOrLeaveTheResourcesFail) {
     ASSERT_NE(root, nullptr) << escape;
     EXPECT_EQ(typeid(*root->getChildren()->objectAtIndex(0)), typeid(CCBFile)) << "nothing was nested";
     EXPECT_NE(log.text().find("leaves the resource folders"), std::string::npos) << escape;
+  }
+}
+
+// The scratch folder is a resource folder for the life of the scope.
+class SearchPathScope {
+ public:
+  explicit SearchPathScope(const std::string& folder) : saved_(CCFileUtils::sharedFileUtils()->getSearchPaths()) {
+    CCFileUtils::sharedFileUtils()->setSearchPaths({folder});
+  }
+  ~SearchPathScope() { CCFileUtils::sharedFileUtils()->setSearchPaths(saved_); }
+  SearchPathScope(const SearchPathScope&) = delete;
+  SearchPathScope& operator=(const SearchPathScope&) = delete;
+
+ private:
+  std::vector<std::string> saved_;
+};
+
+TEST_F(Reader, NamesThatClimbAreFollowedWhileTheyStayInsideTheResourceFolders) {
+  SearchPathScope resources(path(""));
+  std::filesystem::create_directories(path("ui"));
+  writeImage("red.png", 12, 8, 255, 0, 0);
+  write("panel.ccbi", taggedNode(5, "CCSprite"));
+  const std::string sheet =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>"
+      "<key>half</key><dict><key>frame</key><string>{{0,0},{6,4}}</string><key>offset</key><string>{0,0}</string>"
+      "<key>rotated</key><false/><key>sourceSize</key><string>{6,4}</string></dict></dict><key>metadata</key><dict>"
+      "<key>format</key><integer>2</integer><key>textureFileName</key><string>red.png</string></dict></dict>"
+      "</plist>\n";
+  write("sheet.plist", Bytes(sheet.begin(), sheet.end()));
+  const std::string font =
+      "info face=\"t\" size=8 padding=0,0,0,0 spacing=0,0\n"
+      "common lineHeight=8 base=8 scaleW=12 scaleH=8 pages=1 packed=0\n"
+      "page id=0 file=\"red.png\"\nchars count=1\n"
+      "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=0\n";
+  write("font.fnt", Bytes(font.begin(), font.end()));
+
+  // Names are taken under the root path "ui/", sounds as they stand.
+  struct Case {
+    const char* up;
+    const char* soundUp;
+    bool inside;
+  };
+  for (const Case& c : {Case{"../", "ui/../", true}, {"../../", "../", false}}) {
+    const std::string up = c.up;
+    Writer writer;
+    writer.sequence(1, "noise", 0, -1, {}, {{0.5f, std::string(c.soundUp) + "beep.wav"}});
+    Node image("CCSprite",
+               {{kCCBPropTypeSpriteFrame, "displayFrame", cat({writer.ref(""), writer.ref(up + "red.png")})}});
+    Node framed("CCSprite",
+                {{kCCBPropTypeSpriteFrame, "displayFrame", cat({writer.ref(up + "sheet.plist"), writer.ref("half")})}});
+    Node label("CCLabelBMFont", {{kCCBPropTypeFntFile, "fntFile", writer.ref(up + "font.fnt")}});
+    Node particles("CCParticleSystemQuad", {{kCCBPropTypeTexture, "texture", writer.ref(up + "red.png")}});
+    write("ui/climbing.ccbi",
+          document(writer, Node("CCNode", {}, {nestedFile(up + "panel"), image, framed, label, particles})));
+    CapturedStdout log;
+    CCBReader* r = reader();
+    r->setCCBRootPath("ui/");
+    CCNode* root = r->load("ui/climbing");
+    const std::string logged = log.text();
+    ASSERT_NE(root, nullptr) << up;
+    ASSERT_EQ(root->getChildrenCount(), 5u) << up;
+    auto child = [root](unsigned int index) { return static_cast<CCNode*>(root->getChildren()->objectAtIndex(index)); };
+    auto* sound = static_cast<CCBKeyframe*>(
+        r->getAnimationManager()->getSequence(0)->getSoundChannel()->getKeyframes()->objectAtIndex(0));
+    const std::string soundName =
+        static_cast<CCString*>(static_cast<CCArray*>(sound->getValue())->objectAtIndex(0))->getCString();
+    if (c.inside) {
+      EXPECT_NE(dynamic_cast<CCSprite*>(child(0)), nullptr) << "the nested file";
+      EXPECT_EQ(text(child(1)->getContentSize()), text(12, 8)) << "the image";
+      EXPECT_EQ(text(child(2)->getContentSize()), text(6, 4)) << "the sheet's frame";
+      EXPECT_STREQ(static_cast<CCLabelBMFont*>(child(3))->getFntFile(), "font.fnt");
+      EXPECT_NE(static_cast<CCParticleSystemQuad*>(child(4))->getTexture(), nullptr);
+      EXPECT_EQ(soundName, "beep.wav");
+      EXPECT_EQ(logged.find("resource folders"), std::string::npos) << logged;
+    } else {
+      EXPECT_EQ(typeid(*child(0)), typeid(CCBFile)) << "nothing nested";
+      EXPECT_EQ(text(child(1)->getContentSize()), text(0, 0));
+      EXPECT_EQ(text(child(2)->getContentSize()), text(0, 0));
+      EXPECT_STREQ(static_cast<CCLabelBMFont*>(child(3))->getFntFile(), "");
+      EXPECT_EQ(static_cast<CCParticleSystemQuad*>(child(4))->getTexture(), nullptr);
+      EXPECT_EQ(soundName, "");
+      for (const char* refused :
+           {"scene file '../../panel'", "image '../../red.png'", "sprite sheet '../../sheet.plist'",
+            "font '../../font.fnt'", "texture '../../red.png'", "sound '../beep.wav'"})
+        EXPECT_NE(logged.find(std::string("the ") + refused), std::string::npos) << refused << "\n" << logged;
+      EXPECT_NE(logged.find("leaves the resource folders"), std::string::npos) << logged;
+    }
   }
 }
 

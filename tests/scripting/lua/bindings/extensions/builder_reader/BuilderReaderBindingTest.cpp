@@ -4,13 +4,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "extensions/builder_reader/CCBAnimationManager.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
 #include "extensions/builder_reader/SceneFileWriter.h"
+#include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -30,7 +33,7 @@ class BuilderReaderBinding : public BindingTest {
   }
 
   void TearDown() override {
-    run("p = nil r = nil n = nil m = nil owner = nil file = nil collectgarbage('collect')");
+    run("p = nil r = nil n = nil m = nil owner = nil file = nil popup = nil stage = nil collectgarbage('collect')");
     gl_.reset();
     BindingTest::TearDown();
   }
@@ -45,6 +48,26 @@ class BuilderReaderBinding : public BindingTest {
   void parentSizedScene() {
     Writer writer;
     scene(writer, Node("CCNode", {{extension::kCCBPropTypeSize, "contentSize", cat({f(0), f(0), u(2)})}}));
+  }
+
+  // A document that is not script-controlled: the sequence "pulse" (0.5 s,
+  // a callback of the owner at 0.1 s) turns the root and its child.
+  void pulseScene() {
+    Writer writer;
+    writer.sequence(0.5f, "pulse", 0, -1, {{0.1f, "tap", 2}});
+    const std::vector<Keyframe> turn = {Keyframe(0, 1, f(0)), Keyframe(0.5f, 1, f(90))};
+    Node child("CCNode", {{extension::kCCBPropTypeDegrees, "rotation", f(0)}});
+    child.animations = {{0, {{"rotation", extension::kCCBPropTypeDegrees, turn}}}};
+    Node root("CCNode", {{extension::kCCBPropTypeDegrees, "rotation", f(0)}}, {child});
+    root.animations = {{0, {{"rotation", extension::kCCBPropTypeDegrees, turn}}}};
+    scene(writer, root);
+  }
+
+  // Frames of the running director over the scene `stage`, which the first
+  // call starts; each ends by draining the autorelease pool.
+  void frames(int count) {
+    if (eval("stage") == "nil") run("stage = CCScene:create() CCDirector:sharedDirector():runWithScene(stage)");
+    RunLoop::main().runFrames(count);
   }
 
   // The first line of the error the code raises.
@@ -165,6 +188,104 @@ TEST_F(BuilderReaderBinding, AKeyframeCallbackRunsACopyOfTheActionUnderItsKey) {
   EXPECT_EQ(eval("calls"), "2") << "each run plays a copy of the stored action";
   root->onExit();
   run("n:release() action = nil");
+}
+
+TEST_F(BuilderReaderBinding, AManagerForgetsItsRootNodeWhenTheNodeGoes) {
+  run("m = CCBAnimationManager:new() m:setRootNode(CCNode:create())");
+  frames(2);
+  EXPECT_EQ(eval("m:getRootNode()"), "nil");
+  run("m:runAnimationsForSequenceNamed('none') m:release() m = nil");
+
+  // A closed popup, animated from a timer by the manager its reader keeps.
+  pulseScene();
+  frames(1);
+  run("reader = CCBReader:new() popup = reader:load(file) stage:addChild(popup) m = reader:getAnimationManager() "
+      "ticks = 0 entry = CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() "
+      "  ticks = ticks + 1 m:runAnimationsForSequenceNamed('pulse') end, 0, false)");
+  frames(3);
+  EXPECT_EQ(eval("m:getRootNode() == popup"), "true");
+  run("popup:removeFromParentAndCleanup(true) popup = nil");
+  frames(3);
+  EXPECT_EQ(eval("m:getRootNode()"), "nil");
+  EXPECT_EQ(eval("ticks > 3 and m:getRunningSequenceName()"), "pulse") << "the child still turns";
+  run("CCDirector:sharedDirector():getScheduler():unscheduleScriptEntry(entry) reader:release() reader = nil");
+}
+
+TEST_F(BuilderReaderBinding, AFormerRootOrARootWhoseLinkWasRemovedIsForgotten) {
+  pulseScene();
+  frames(1);
+  run("reader = CCBReader:new() n = reader:load(file) m = reader:getAnimationManager() "
+      "other = CCNode:create() other:retain() m:setRootNode(other) n = nil");
+  frames(2);
+  run("m:runAnimationsForSequenceNamed('pulse')");
+  EXPECT_EQ(eval("m:getRootNode() == other"), "true");
+  {
+    CapturedStdout log;
+    run("other:removeAllComponents()");
+    EXPECT_NE(log.text().find("link was removed"), std::string::npos) << log.text();
+  }
+  EXPECT_EQ(eval("m:getRootNode()"), "nil");
+  run("other:release() other = nil");
+  frames(2);
+  run("m:runAnimationsForSequenceNamed('pulse') reader:release() reader = nil");
+}
+
+TEST_F(BuilderReaderBinding, AManagerNeverCallsAnOwnerThatWentAway) {
+  pulseScene();
+  run("owner = CCBProxy:create() ownerReader = owner:createCCBReader() "
+      "n = owner:readCCBFromFile(file, ownerReader, true) n:retain()");
+  frames(2);
+  EXPECT_EQ(eval("tolua.isnull(owner) and tolua.isnull(ownerReader)"), "true");
+  run("m = n:getUserObject() m:runAnimationsForSequenceNamed('pulse')");
+  EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse");
+  run("n:release() n = nil");
+}
+
+TEST_F(BuilderReaderBinding, TheRunningSequenceOutlivesTheListItCameFrom) {
+  pulseScene();
+  run("reader = CCBReader:new() n = reader:load(file) n:retain() m = reader:getAnimationManager()");
+  frames(1);
+  run("m:runAnimationsForSequenceNamed('pulse') m:getSequences():removeAllObjects()");
+  EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse");
+  run("m:setSequences(CCArray:create())");
+  EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse");
+  run("m:runAnimationsForSequenceNamed('pulse')");
+  EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse") << "a name no longer listed changes nothing";
+  run("reader:release() reader = nil n:release()");
+}
+
+TEST_F(BuilderReaderBinding, StrangersAmongTheTimelinesAreSkippedWithALogLine) {
+  pulseScene();
+  run("n = r:load(file) m = r:getAnimationManager() "
+      "m:getSequences():insertObject(CCString:create('intruder'), 0) "
+      "m:getSequences():addObject(CCNode:create())");
+  {
+    CapturedStdout log;
+    run("m:runAnimationsForSequenceNamed('pulse')");
+    EXPECT_NE(log.text().find("not a sequence"), std::string::npos) << log.text();
+  }
+  EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse") << "the sequence past the strangers still runs";
+
+  run("m:setSequences(CCArray:createWithObject(CCString:create('x')))");
+  EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse");
+  run("m:runAnimationsForSequenceNamed('x')");
+
+  // Timelines a script gives for a node: by sequence id, then by property name.
+  run("r2 = p:createCCBReader() r2:load(file) m = r2:getAnimationManager() "
+      "byId = CCDictionary:create() byName = CCDictionary:create() "
+      "byId:setObject(CCString:create('not a table'), 0) "
+      "a = CCNode:create() m:addNode(a, byId) "
+      "byName:setObject(CCNode:create(), 'rotation') byNameHolder = CCDictionary:create() "
+      "byNameHolder:setObject(byName, 0) b = CCNode:create() m:addNode(b, byNameHolder)");
+  {
+    CapturedStdout log;
+    run("m:runAnimationsForSequenceNamed('pulse')");
+    const std::string text = log.text();
+    EXPECT_NE(text.find("not a dictionary"), std::string::npos) << text;
+    EXPECT_NE(text.find("not a timeline"), std::string::npos) << text;
+  }
+  run("byId:setObject(CCNode:create(), 0) m:runAnimationsForSequenceNamed('pulse') "
+      "r2 = nil a = nil b = nil byId = nil byName = nil byNameHolder = nil");
 }
 
 }  // namespace
