@@ -48,6 +48,10 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "the largest file a resource read takes whole", &V::fileReadMaxBytes},
       {"tmx.max.cells", T::WholeNumber, "67108864", 1, kSettingUnbounded, nullptr, nullptr,
        "the most cells all the layers of one TMX map may hold together", &V::tmxMaxCells},
+      {"tmx.max.objects", T::WholeNumber, "131072", 1, kSettingUnbounded, nullptr, nullptr,
+       "the most object groups, objects, polygon points, tile property sets and properties one TMX map may hold "
+       "together; later ones are left out",
+       &V::tmxMaxObjects},
       {"ccz.key", T::HexKey, "", 0, 0, nullptr, "none", "the key of enciphered `.ccz` textures", &V::cczKey},
       {"accelerometer.listen", T::Text, "127.0.0.1", 0, 0, nullptr, nullptr,
        "the IPv4 address (or `any`) where simulated accelerometer samples arrive (UDP)", &V::accelerometerListen},
