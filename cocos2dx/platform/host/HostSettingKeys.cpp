@@ -117,8 +117,10 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "how long an asset update's version check may take, and how long its download may stall",
        &V::assetsTimeoutSeconds},
       {"assets.requireHttpsForCode", T::Switch, "false", 0, 0, nullptr, nullptr,
-       "whether an asset package may hold Lua code (`.lua`, `.luac` and `.zip` entries, bytecode) only when it and its "
-       "version file came over https; a package left by an earlier run is then downloaded again",
+       "whether asset updates, whose packages may hold Lua code (`.lua`, `.luac` and `.zip` entries, bytecode), come "
+       "over https only: a version file or package URL that is not https is refused (`errorNetwork` and a log line) "
+       "before any request, redirects are followed to https only, and a package left by an earlier run is downloaded "
+       "again",
        &V::assetsRequireHttpsForCode},
       {"websocket.handshakeTimeoutSeconds", T::Number, "60", 0.1, 3600, nullptr, nullptr,
        "how long a WebSocket may stay connecting (connection, TLS and handshake) before it fails with an error and a "
