@@ -474,6 +474,13 @@ put("armature_json", "chain.json", (
     b'"lp":true,"mov_bone_data":[{"name":"b0","frame_data":[{"fi":-2147483648},{"fi":2147483647,"x":5}]},'
     b'{"name":"holder","frame_data":[{"fi":0,"dI":0}]}]}]}]}'))
 
+# Colour channels at both ends of the int range, blended and shown.
+put("armature_json", "colours.json", (
+    b'{"armature_data":[{"name":"hue","version":1.1,"bone_data":[{"name":"a","display_data":[{"name":"a.png",'
+    b'"displayType":0,"skin_data":[{}]}]}]}],"animation_data":[{"name":"hue","mov_data":[{"name":"m","dr":5,'
+    b'"lp":false,"mov_bone_data":[{"name":"a","frame_data":[{"fi":0,"dI":0,"color":{"a":-2147483648,'
+    b'"r":2147483647,"g":0,"b":255}},{"fi":4,"dI":0,"color":{"a":2147483647,"r":-2147483648,"g":0,"b":255}}]}]}]}]}'))
+
 put("armature_xml", "hero.xml", (
     b'<skeleton version="1.5"><armatures><armature name="hero"><b name="body" parent="body"><d name="a.png"/>'
     b'<d name="sword" isArmature="1"/></b><b name="arm" parent="leg"/><b name="leg" parent="arm"/></armature>'

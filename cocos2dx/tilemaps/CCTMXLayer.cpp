@@ -64,6 +64,12 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
     return false;
   }
   const char* name = layerInfo->m_sName.c_str();
+  // A second set-up would replace the atlas and the children that tile
+  // sprites a script still holds point into.
+  if (getTextureAtlas() != nullptr) {
+    CCLog("CCTMXLayer::initWithTilesetInfo: layer \"%s\" is already built; it keeps its tiles", m_sLayerName.c_str());
+    return false;
+  }
   if (!isUsableLayerSize(layerInfo->m_tLayerSize) || layerInfo->m_pTiles == nullptr) {
     CCLog("CCTMXLayer: layer \"%s\" has no usable tile data; not built", name);
     return false;

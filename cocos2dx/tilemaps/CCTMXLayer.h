@@ -32,7 +32,7 @@ class CCTMXLayer : public CCSpriteBatchNode {
   ~CCTMXLayer() override;
 
   // Takes the layer info's tile array without copying it; the caller then
-  // clears the info's m_bOwnTiles.
+  // clears the info's m_bOwnTiles. A layer is set up once: false (logged) again.
   bool initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
   // Writes the quads of all cells, top row first.
   void buildTiles();

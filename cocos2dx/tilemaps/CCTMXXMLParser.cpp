@@ -1,5 +1,6 @@
 #include "cocos2dx/tilemaps/CCTMXXMLParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,8 @@ namespace cocos2d {
 namespace {
 
 constexpr const char* kIgnoredElement = "#ignored";
+// Left out past the map's record budget, with everything inside it.
+constexpr const char* kDroppedElement = "#dropped";
 
 // The first value of the attribute, or "" when it is absent.
 const char* attributeValue(const char** attributes, const char* name) {
@@ -61,13 +64,18 @@ CCString* decimal(long long value) { return CCString::createWithFormat("%lld", v
 // the record around it, the map's.
 bool isOwnerElement(const std::string& name) {
   return name == "map" || name == "layer" || name == "objectgroup" || name == "object" || name == "tile" ||
-         name == kIgnoredElement;
+         name == kIgnoredElement || name == kDroppedElement;
 }
 
 }  // namespace
 
 unsigned long long ccTMXMapCellBudget() {
   const std::int64_t value = HostSettings::shared().values().tmxMaxCells;
+  return value > 0 ? static_cast<unsigned long long>(value) : 0;
+}
+
+unsigned long long ccTMXMapRecordBudget() {
+  const std::int64_t value = HostSettings::shared().values().tmxMaxObjects;
   return value > 0 ? static_cast<unsigned long long>(value) : 0;
 }
 
@@ -196,6 +204,8 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   m_openElements.clear();
   m_nExternalDepth = 0;
   m_uDecodedCells = 0;
+  m_uRecords = 0;
+  m_bRecordsCapped = false;
 }
 
 bool CCTMXMapInfo::initWithTMXFile(const char* tmxFile) {
@@ -301,7 +311,13 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
   const std::string element = name;
   m_openElements.push_back(element);
   const std::string parent = m_openElements.size() >= 2 ? m_openElements[m_openElements.size() - 2] : "";
+  if (parent == kDroppedElement) {
+    m_openElements.back() = kDroppedElement;
+    m_nParentElement = TMXPropertyNone;
+    return;
+  }
   bool accepted = true;
+  bool dropped = false;
 
   if (element == "map") {
     startMap(attributes);
@@ -310,11 +326,13 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
   } else if (element == "tile") {
     // Inside a layer's data a tile element is a cell, not a tileset's tile.
     accepted = parent == "tileset" && m_pTilesets != nullptr && m_pTilesets->count() > 0;
-    if (accepted) startTile(attributes);
+    dropped = accepted && !takeRecords(1);
+    if (accepted && !dropped) startTile(attributes);
   } else if (element == "layer") {
     startLayer(attributes);
   } else if (element == "objectgroup") {
-    startObjectGroup(attributes);
+    dropped = !takeRecords(1);
+    if (!dropped) startObjectGroup(attributes);
   } else if (element == "image") {
     accepted = m_pTilesets != nullptr && m_pTilesets->count() > 0;
     if (accepted) {
@@ -332,7 +350,8 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
   } else if (element == "object") {
     accepted = parent == "objectgroup" && m_pObjectGroups != nullptr && m_pObjectGroups->count() > 0;
     if (accepted) {
-      startObject(attributes);
+      dropped = !takeRecords(1);
+      if (!dropped) startObject(attributes);
     } else {
       CCLog("CCTMXMapInfo: an object element outside an object group; ignored");
     }
@@ -347,7 +366,11 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
     }
   }
 
-  if (!accepted) m_openElements.back() = kIgnoredElement;
+  if (dropped) {
+    m_openElements.back() = kDroppedElement;
+  } else if (!accepted) {
+    m_openElements.back() = kIgnoredElement;
+  }
   if (isOwnerElement(m_openElements.back())) m_nParentElement = ownerOfOpenElements();
 }
 
@@ -592,9 +615,24 @@ void CCTMXMapInfo::startProperty(const char** attributes) {
     default:
       break;
   }
-  if (target == nullptr) return;
+  if (target == nullptr || !takeRecords(1)) return;
   target->setObject(CCString::create(attributeValue(attributes, "value")),
                     std::string(attributeValue(attributes, "name")));
+}
+
+bool CCTMXMapInfo::takeRecords(unsigned long long count) {
+  const unsigned long long budget = ccTMXMapRecordBudget();
+  if (!m_bRecordsCapped && m_uRecords <= budget && count <= budget - m_uRecords) {
+    m_uRecords += count;
+    return true;
+  }
+  if (!m_bRecordsCapped)
+    CCLog(
+        "CCTMXMapInfo: the map holds more than %llu object groups, objects, polygon points and properties together "
+        "(tmx.max.objects); later ones are left out",
+        budget);
+  m_bRecordsCapped = true;
+  return false;
 }
 
 void CCTMXMapInfo::startPolygon(const char** attributes) {
@@ -603,9 +641,13 @@ void CCTMXMapInfo::startPolygon(const char** attributes) {
   auto* object = objects != nullptr ? dynamic_cast<CCDictionary*>(objects->lastObject()) : nullptr;
   if (object == nullptr) return;
 
+  const std::string text = attributeValue(attributes, "points");
+  // One point per space-separated token, empty ones included.
+  const auto tokens = static_cast<unsigned long long>(std::count(text.begin(), text.end(), ' ')) + 1;
+  if (!takeRecords(tokens)) return;
+
   const CCPoint& offset = group->getPositionOffset();
   CCArray* points = CCArray::create();
-  const std::string text = attributeValue(attributes, "points");
   size_t start = 0;
   while (start <= text.size()) {
     size_t space = text.find(' ', start);

@@ -52,6 +52,12 @@ constexpr unsigned int kCCTMXMaxLayerCells = 1u << 24;
 // the cap). The number of layers is not bounded by the file's size, as empty
 // layers compress to almost nothing.
 unsigned long long ccTMXMapCellBudget();
+// The object groups, objects, polygon points, tile property sets and
+// properties of one map together: the host setting "tmx.max.objects", default
+// 128 K. Each is a dictionary or a string (an empty object about 1.9 KB, a
+// polygon point about 1 KB), so a few bytes of file would otherwise ask for
+// kilobytes each.
+unsigned long long ccTMXMapRecordBudget();
 
 // One tileset: its first GID and how its tiles sit in its image. Sizes in pixels.
 class CCTMXTilesetInfo : public CCObject {
@@ -206,6 +212,9 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   void startProperty(const char** attributes);
   void startPolygon(const char** attributes);
   void endData();
+  // Takes `count` records of ccTMXMapRecordBudget(); once one does not fit,
+  // nothing more does (logged once per map).
+  bool takeRecords(unsigned long long count);
 
   int m_nOrientation = CCTMXOrientationOrtho;
   CCSize m_tMapSize;
@@ -231,6 +240,9 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   int m_nExternalDepth = 0;
   // Cells of the layers decoded so far, against ccTMXMapCellBudget().
   unsigned long long m_uDecodedCells = 0;
+  // Records taken so far, against ccTMXMapRecordBudget().
+  unsigned long long m_uRecords = 0;
+  bool m_bRecordsCapped = false;
 };
 
 }  // namespace cocos2d

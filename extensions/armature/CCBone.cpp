@@ -254,10 +254,13 @@ void CCBone::setOpacity(GLubyte opacity) {
 void CCBone::updateColor() {
   CCNode* display = m_pDisplayManager->getDisplayRenderNode();
   if (display == nullptr) return;
-  display->setColor(ccc3(static_cast<GLubyte>(m_displayedColor.r * m_pTweenData->r / 255),
-                         static_cast<GLubyte>(m_displayedColor.g * m_pTweenData->g / 255),
-                         static_cast<GLubyte>(m_displayedColor.b * m_pTweenData->b / 255)));
-  display->setOpacity(static_cast<GLubyte>(m_displayedOpacity * m_pTweenData->a / 255));
+  // In 64 bits: a tween channel anywhere in int's range times 255 passes int.
+  const auto scaled = [](GLubyte displayed, int tween) {
+    return static_cast<GLubyte>(static_cast<long long>(displayed) * tween / 255);
+  };
+  display->setColor(ccc3(scaled(m_displayedColor.r, m_pTweenData->r), scaled(m_displayedColor.g, m_pTweenData->g),
+                         scaled(m_displayedColor.b, m_pTweenData->b)));
+  display->setOpacity(scaled(m_displayedOpacity, m_pTweenData->a));
 }
 
 void CCBone::updateZOrder() {

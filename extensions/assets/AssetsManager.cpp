@@ -64,8 +64,8 @@ std::FILE* createPackageFile(const std::string& path) {
 }
 
 // The network library's safe options, and an error page is no version and no package.
-void setTransferOptions(CURL* curl, const std::string& caFile) {
-  extra::setSafeTransferOptions(curl, caFile);
+void setTransferOptions(CURL* curl, const std::string& caFile, bool httpsOnly) {
+  extra::setSafeTransferOptions(curl, caFile, httpsOnly);
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
 }
 
@@ -227,23 +227,34 @@ size_t AssetsManager::writeVersion(char* bytes, size_t size, size_t count, void*
   return total;
 }
 
+void AssetsManager::prepareTransfers() {
+  helper_->ensureScheduled();
+  const HostSettingValues& settings = HostSettings::shared().values();
+  caFile_ = settings.networkHttpCaFile;
+  sizeLimit_ = settings.networkHttpMaxBodyBytes;
+  inflateLimit_ = settings.archiveInflateMaxBytes;
+  timeoutSeconds_ = static_cast<long>(settings.assetsTimeoutSeconds);
+  if (timeoutSeconds_ < 1) timeoutSeconds_ = 1;
+  requireHttpsForCode_ = settings.assetsRequireHttpsForCode;
+}
+
+bool AssetsManager::refusedAsInsecure(const char* what, const std::string& url) {
+  if (!requireHttpsForCode_ || isHttps(url)) return false;
+  CCLog("AssetsManager: the %s %s is not https, which assets.requireHttpsForCode asks for; nothing fetched", what,
+        url.c_str());
+  helper_->sendMessage({Helper::kError, kNetwork});
+  return true;
+}
+
 bool AssetsManager::checkUpdate() {
   if (versionFileUrl_.empty() || refusedWhileUpdating("checkUpdate")) return false;
-  helper_->ensureScheduled();
-  {
-    const HostSettingValues& settings = HostSettings::shared().values();
-    caFile_ = settings.networkHttpCaFile;
-    sizeLimit_ = settings.networkHttpMaxBodyBytes;
-    inflateLimit_ = settings.archiveInflateMaxBytes;
-    timeoutSeconds_ = static_cast<long>(settings.assetsTimeoutSeconds);
-    if (timeoutSeconds_ < 1) timeoutSeconds_ = 1;
-    requireHttpsForCode_ = settings.assetsRequireHttpsForCode;
-  }
+  prepareTransfers();
+  if (refusedAsInsecure("version file URL", versionFileUrl_)) return false;
   extra::prepareCurl();
   CurlHandle handle;
   if (handle.curl == nullptr) return false;
   version_.clear();
-  setTransferOptions(handle.curl, caFile_);
+  setTransferOptions(handle.curl, caFile_, requireHttpsForCode_);
   curl_easy_setopt(handle.curl, CURLOPT_URL, versionFileUrl_.c_str());
   curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, &AssetsManager::writeVersion);
   curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, this);
@@ -271,7 +282,8 @@ void AssetsManager::update() {
   }
   if (versionFileUrl_.empty() || packageUrl_.find(".zip") == std::string::npos) return;
   if (thread_.joinable()) thread_.join();
-  if (!checkUpdate()) return;
+  prepareTransfers();
+  if (refusedAsInsecure("package URL", packageUrl_) || !checkUpdate()) return;
   downloadedVersion_ = CCUserDefault::sharedUserDefault()->getStringForKey(kDownloadedVersionKey);
   abort_.store(false);
   updating_.store(true);
@@ -343,7 +355,7 @@ int AssetsManager::downloadPackage() {
   CurlHandle handle;
   CURLcode result = CURLE_FAILED_INIT;
   if (handle.curl != nullptr) {
-    setTransferOptions(handle.curl, caFile_);
+    setTransferOptions(handle.curl, caFile_, requireHttpsForCode_);
     curl_easy_setopt(handle.curl, CURLOPT_URL, packageUrl_.c_str());
     curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, &AssetsManager::writePackage);
     curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, this);

@@ -16,9 +16,9 @@ namespace cocos2d::extension {
 // of the search paths. Peers are verified; entries that would leave the
 // storage folder are refused; entries land in a staging folder and move into
 // place only when all of them were extracted, so a failed update keeps the
-// old files. With the setting "assets.requireHttpsForCode", Lua code
-// (scripts, bytecode, script archives) is taken only from a package fetched
-// over https.
+// old files. With the setting "assets.requireHttpsForCode", the version file
+// and the package are fetched over https only, redirects included, and Lua
+// code (scripts, bytecode, script archives) only from such a package.
 class AssetsManager {
  public:
   enum ErrorCode {
@@ -97,6 +97,12 @@ class AssetsManager {
   int downloadPackage();
   // Logs and is true while the update thread runs.
   bool refusedWhileUpdating(const char* operation) const;
+  // Reads the settings a check and an update go by; on the main thread.
+  void prepareTransfers();
+  // With code required over https, a URL that is not https is never asked
+  // (any peer on the way could answer, or redirect to an https server of its
+  // own): logs, queues errorNetwork and is true.
+  bool refusedAsInsecure(const char* what, const std::string& url);
   bool uncompressPackage();
   void prependStoragePath();
   void callHandler(const char* text);

@@ -48,6 +48,10 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "the largest file a resource read takes whole", &V::fileReadMaxBytes},
       {"tmx.max.cells", T::WholeNumber, "67108864", 1, kSettingUnbounded, nullptr, nullptr,
        "the most cells all the layers of one TMX map may hold together", &V::tmxMaxCells},
+      {"tmx.max.objects", T::WholeNumber, "131072", 1, kSettingUnbounded, nullptr, nullptr,
+       "the most object groups, objects, polygon points, tile property sets and properties one TMX map may hold "
+       "together; later ones are left out",
+       &V::tmxMaxObjects},
       {"ccz.key", T::HexKey, "", 0, 0, nullptr, "none", "the key of enciphered `.ccz` textures", &V::cczKey},
       {"accelerometer.listen", T::Text, "127.0.0.1", 0, 0, nullptr, nullptr,
        "the IPv4 address (or `any`) where simulated accelerometer samples arrive (UDP)", &V::accelerometerListen},
@@ -113,8 +117,10 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "how long an asset update's version check may take, and how long its download may stall",
        &V::assetsTimeoutSeconds},
       {"assets.requireHttpsForCode", T::Switch, "false", 0, 0, nullptr, nullptr,
-       "whether an asset package may hold Lua code (`.lua`, `.luac` and `.zip` entries, bytecode) only when it and its "
-       "version file came over https; a package left by an earlier run is then downloaded again",
+       "whether asset updates, whose packages may hold Lua code (`.lua`, `.luac` and `.zip` entries, bytecode), come "
+       "over https only: a version file or package URL that is not https is refused (`errorNetwork` and a log line) "
+       "before any request, redirects are followed to https only, and a package left by an earlier run is downloaded "
+       "again",
        &V::assetsRequireHttpsForCode},
       {"websocket.handshakeTimeoutSeconds", T::Number, "60", 0.1, 3600, nullptr, nullptr,
        "how long a WebSocket may stay connecting (connection, TLS and handshake) before it fails with an error and a "

@@ -29,6 +29,7 @@ struct HostSettingValues {
   std::int64_t archiveInflateMaxBytes = 0;
   std::int64_t fileReadMaxBytes = 0;
   std::int64_t tmxMaxCells = 0;
+  std::int64_t tmxMaxObjects = 0;
   std::string cczKey;  // empty or 32 hexadecimal digits
   std::string accelerometerListen;
   std::int64_t accelerometerPort = 0;

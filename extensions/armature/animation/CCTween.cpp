@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 
 #include <cmath>
 
@@ -324,10 +325,12 @@ CCFrameData* CCTween::applyTweenPose(float percent, CCFrameData* node) {
 }
 
 void CCTween::blendColorTo(float percent, CCFrameData* node) {
-  node->a = static_cast<int>(m_pFrom->a + m_pBetween->a * percent);
-  node->r = static_cast<int>(m_pFrom->r + m_pBetween->r * percent);
-  node->g = static_cast<int>(m_pFrom->g + m_pBetween->g * percent);
-  node->b = static_cast<int>(m_pFrom->b + m_pBetween->b * percent);
+  // A data file's channel can lie anywhere in int's range, where the float
+  // sum rounds past it: clamped, not an undefined cast.
+  node->a = ccTruncatedInt(m_pFrom->a + m_pBetween->a * percent);
+  node->r = ccTruncatedInt(m_pFrom->r + m_pBetween->r * percent);
+  node->g = ccTruncatedInt(m_pFrom->g + m_pBetween->g * percent);
+  node->b = ccTruncatedInt(m_pFrom->b + m_pBetween->b * percent);
   m_pBone->updateColor();
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cocos2dx/base/ccTruncatedInt.h"
+
 using namespace cocos2d;
 
 namespace cocostudio {
@@ -51,10 +53,11 @@ void CCBaseData::subtract(CCBaseData* from, CCBaseData* to, bool limit) {
   scaleX = to->scaleX - from->scaleX;
   scaleY = to->scaleY - from->scaleY;
   if (anyColor) {
-    a = to->a - from->a;
-    r = to->r - from->r;
-    g = to->g - from->g;
-    b = to->b - from->b;
+    // Channels from a data file may lie at both ends of int's range.
+    a = ccTruncatedInt(double(to->a) - double(from->a));
+    r = ccTruncatedInt(double(to->r) - double(from->r));
+    g = ccTruncatedInt(double(to->g) - double(from->g));
+    b = ccTruncatedInt(double(to->b) - double(from->b));
     hasColor = true;
   } else {
     a = r = g = b = 0;

@@ -378,6 +378,63 @@ TEST_F(TMXMapInfoTest, TheLayersOfAMapShareOneCellBudget) {
   EXPECT_NE(layerAt(info, 0)->m_pTiles, nullptr);
 }
 
+// An empty object costs a dictionary of seven strings and a polygon point a
+// dictionary of two, so a small file could ask for gigabytes: past a budget
+// for the whole map (a setting, small here), later records are left out.
+TEST_F(TMXMapInfoTest, ObjectsAndPropertiesOfAMapShareOneRecordBudget) {
+  EXPECT_EQ(ccTMXMapRecordBudget(), 131072ull);
+  // Records in document order: tile 1, its property 2, map property 3, group 4,
+  // o1 5, its property 6, o2 7; o2's two points would make 9.
+  const std::string body =
+      "<tileset name=\"t\" firstgid=\"1\" tilewidth=\"8\" tileheight=\"8\"><tile id=\"0\"><properties>"
+      "<property name=\"kind\" value=\"rock\"/></properties></tile></tileset>"
+      "<properties><property name=\"a\" value=\"1\"/></properties>"
+      "<objectgroup name=\"g\"><object name=\"o1\"><properties><property name=\"k\" value=\"v\"/></properties>"
+      "</object><object name=\"o2\"><polygon points=\"0,0 8,8\"/></object>"
+      "<object name=\"o3\"><properties><property name=\"p\" value=\"q\"/></properties>"
+      "<polygon points=\"1,1\"/></object></objectgroup>"
+      "<objectgroup name=\"h\"><object name=\"o4\"/></objectgroup>"
+      "<properties><property name=\"b\" value=\"2\"/></properties>";
+  auto objectsOf = [](CCTMXMapInfo* info, unsigned int group) {
+    return static_cast<CCTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(group))->getObjects();
+  };
+  auto objectAt = [&](CCTMXMapInfo* info, unsigned int group, unsigned int index) {
+    return static_cast<CCDictionary*>(objectsOf(info, group)->objectAtIndex(index));
+  };
+
+  HostSettings::shared().set("tmx.max.objects", "8");
+  CapturedStdout out;
+  CCTMXMapInfo* info = parse(body);
+  const std::string log = out.text();
+  HostSettings::shared().remove("tmx.max.objects");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(text(static_cast<CCDictionary*>(info->getTileProperties()->objectForKey(intptr_t(1))), "kind"), "rock");
+  EXPECT_EQ(text(info->getProperties(), "a"), "1");
+  EXPECT_EQ(text(info->getProperties(), "b"), "<absent>");
+  ASSERT_EQ(info->getObjectGroups()->count(), 1u);
+  ASSERT_EQ(objectsOf(info, 0)->count(), 2u);
+  EXPECT_EQ(text(objectAt(info, 0, 0), "k"), "v");
+  EXPECT_EQ(text(objectAt(info, 0, 1), "name"), "o2");
+  EXPECT_EQ(objectAt(info, 0, 1)->objectForKey(std::string("points")), nullptr);
+  EXPECT_EQ(text(objectAt(info, 0, 1), "p"), "<absent>") << "a left-out object's property goes nowhere";
+  const std::string line = "the map holds more than 8 object groups, objects, polygon points and properties";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("outside"), std::string::npos) << log;
+
+  // Exactly at the budget, on the next map, everything is read.
+  HostSettings::shared().set("tmx.max.objects", "15");
+  info = parse(body);
+  HostSettings::shared().remove("tmx.max.objects");
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->getObjectGroups()->count(), 2u);
+  ASSERT_EQ(objectsOf(info, 0)->count(), 3u);
+  EXPECT_EQ(static_cast<CCArray*>(objectAt(info, 0, 1)->objectForKey(std::string("points")))->count(), 2u);
+  EXPECT_EQ(text(objectAt(info, 0, 2), "p"), "q");
+  EXPECT_EQ(text(objectAt(info, 1, 0), "name"), "o4");
+  EXPECT_EQ(text(info->getProperties(), "b"), "2");
+}
+
 TEST_F(TMXMapInfoTest, ElementsOutsideTheirParentsAreIgnored) {
   CapturedStdout out;
   CCTMXMapInfo* info = parse(

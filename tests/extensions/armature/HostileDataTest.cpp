@@ -139,5 +139,49 @@ TEST_F(HostileData, FrameNumbersAtTheIntLimitsPlay) {
   }
 }
 
+// Colour channels at the ends of the int range, as a data file gives them (the
+// XML colour transform adds 2.55 times its multiplier), blend and reach the
+// display without overflowing: a value past the range is clamped to it, and
+// the display keeps the low 8 bits, so the top gives 255 and the bottom 0.
+TEST_F(HostileData, ColoursPastTheIntRangeBlendClamped) {
+  solidFrame("a.png", kRed);
+  struct Case {
+    const char* what;
+    bool xml;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"json", false,
+       armatureJson(
+           "hero", "1.1", {boneJson("a", "", spriteDisplay("a.png"))},
+           {movementJson("m", R"("dr":5,"lp":false)",
+                         {{"a", R"({"fi":0,"dI":0,"color":{"a":-2147483648,"r":2147483647,"g":0,"b":255}},)"
+                                R"({"fi":4,"dI":0,"color":{"a":2147483647,"r":-2147483648,"g":0,"b":255}})"}})})},
+      {"xml", true,
+       "<skeleton version=\"1.5\"><armatures><armature name=\"hero\"><b name=\"a\"><d name=\"a.png\"/></b>"
+       "</armature></armatures><animations><animation name=\"hero\"><mov name=\"m\" dr=\"4\"><b name=\"a\">"
+       "<f dr=\"2\" dI=\"0\"><colorTransform a=\"0\" aM=\"-2000000000\" r=\"0\" rM=\"2000000000\"/></f>"
+       "<f dr=\"2\" dI=\"0\" twE=\"2\"><colorTransform a=\"9\" aM=\"2000000000\" r=\"0\" rM=\"-2000000000\"/></f>"
+       "</b></mov></animation></animations></skeleton>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.xml)
+      decodeXml(c.data);
+    else
+      decodeJson(c.data);
+    CCArmature* armature = CCArmature::create("hero");
+    ASSERT_NE(armature, nullptr);
+    armature->getAnimation()->play("m", 0);
+    step(armature, 2);
+    cocos2d::CCNode* display = armature->getBone("a")->getDisplayRenderNode();
+    ASSERT_NE(display, nullptr);
+    step(armature, 6);
+    EXPECT_EQ(display->getOpacity(), 255);
+    EXPECT_EQ(display->getColor().r, 0);
+    drawCalls(armature);
+  }
+}
+
 }  // namespace
 }  // namespace cocostudio::testing

@@ -1,7 +1,7 @@
 """A loopback HTTP(S) peer for the network tests: prints its port, then serves.
 
 Usage: loopback_server.py ROOT [CERT KEY]. Every request path is appended to
-ROOT/requests.log; /files/NAME serves ROOT/NAME.
+ROOT/requests.log; /files/NAME serves ROOT/NAME; /redirect?URL redirects to URL.
 """
 import gzip
 import http.server
@@ -59,6 +59,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"x" * int(path[5:]))
         elif path == "/to-file":
             self.reply(302, b"", [("Location", "file:///etc/passwd")])
+        elif path.startswith("/redirect?"):
+            self.reply(302, b"", [("Location", path[len("/redirect?"):])])
         elif path == "/silent":
             time.sleep(30)
         elif path.startswith("/slow"):

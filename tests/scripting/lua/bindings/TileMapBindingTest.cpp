@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/textures/CCTextureCache.h"
+#include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
@@ -230,6 +233,29 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
   EXPECT_EQ(errorOf("raw:parseXMLFile(nil)"), positioned(argumentError("parseXMLFile", 2, "nil", "string")));
   EXPECT_EQ(errorOf("raw:initWithXML('<map/>', nil)"), positioned(argumentError("initWithXML", 3, "nil", "string")));
   run("raw:delete()");
+}
+
+TEST_F(TileMapBinding, BuiltLayerRefusesASecondInitAndKeepsItsTiles) {
+  run("scene = CCScene:create() m = CCTMXTiledMap:create(dir .. 'map.tmx') scene:addChild(m) "
+      "l = m:layerNamed('ground') s = l:tileAt(ccp(0, 0)) "
+      "CCDirector:sharedDirector():getActionManager():addAction(CCRotateBy:create(10, 90), s, false) "
+      "info = CCTMXMapInfo:formatWithTMXFile(dir .. 'map.tmx')");
+  CapturedStdout log;
+  EXPECT_EQ(eval("l:initWithTilesetInfo(info:getTilesets():objectAtIndex(0), info:getLayers():objectAtIndex(0), "
+                 "info)"),
+            "false");
+  const std::string logged = log.text();
+  EXPECT_NE(logged.find("CCTMXLayer::initWithTilesetInfo: layer \"ground\" is already built; it keeps its tiles"),
+            std::string::npos)
+      << logged;
+  for (auto [expression, expected] : {Case{"tostring(s:getParent() == l) .. ' ' .. l:getChildrenCount()", "true 1"},
+                                      {"l:tileGIDAt(ccp(2, 0)) .. ' ' .. l:tileGIDAt(ccp(0, 1))", "2 3"}})
+    EXPECT_EQ(eval(expression), expected) << expression;
+  // The tile sprite still runs its action while the map goes.
+  run("scene:removeChild(m, true) m = nil l = nil info = nil collectgarbage('collect')");
+  CCDirector::sharedDirector()->getActionManager()->update(0.5f);
+  CCDirector::sharedDirector()->getActionManager()->update(0.5f);
+  run("s:setTextureRect(CCRect(8, 0, 8, 8)) s:removeFromParentAndCleanup(true) s = nil scene = nil");
 }
 
 TEST_F(TileMapBinding, AtlasCellsOutsideTheMapReadNil) {

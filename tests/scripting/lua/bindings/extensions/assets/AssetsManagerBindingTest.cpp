@@ -11,6 +11,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/support/CCUserDefault.h"
+#include "support/CapturedStdout.h"
 #include "tests/extensions/network/LoopbackServer.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "tests/support/ScratchFolder.h"
@@ -238,12 +239,17 @@ TEST_F(AssetsManagerBinding, LuaCodeInstallsOverHttpUnlessHttpsIsRequired) {
     run("messages = {}");
     fs::remove_all(storage());
     fs::create_directories(storage());
+    fs::remove(www_->path("requests.log"));
+    logStart_ = 0;
     HostSettings::shared().set("assets.requireHttpsForCode", required ? "true" : "false");
     serve("version", "v4." + std::to_string(++round));
     servePackage("package.zip", code);
     update("/files/package.zip");
     ASSERT_TRUE(finish()) << required;
-    EXPECT_EQ(lastMessage(), required ? "errorUncompress" : "success") << required;
+    // Required: an http package is never asked for, nor its version file.
+    EXPECT_EQ(lastMessage(), required ? "errorNetwork" : "success") << required;
+    EXPECT_EQ(requested("/files/version"), !required) << required;
+    EXPECT_EQ(requested("/files/package.zip"), !required) << required;
     for (const auto& [name, content] : code) {
       if (required)
         EXPECT_FALSE(fs::exists(storage() + "/" + name)) << name;
@@ -252,9 +258,71 @@ TEST_F(AssetsManagerBinding, LuaCodeInstallsOverHttpUnlessHttpsIsRequired) {
     }
     run("manager:delete() manager = nil");
   }
-  // A refused package stays, and the downloaded version is recorded.
-  EXPECT_TRUE(fs::exists(temporaryPackage()));
-  EXPECT_EQ(CCUserDefault::sharedUserDefault()->getStringForKey("downloaded-version-code"), "v4.2");
+  EXPECT_FALSE(fs::exists(temporaryPackage()));
+}
+
+// With https required, an update asks only https URLs and follows redirects
+// to https only: a plain URL anywhere on the way could hand over a package of
+// someone else's making, even one served from an https server of his own.
+TEST_F(AssetsManagerBinding, WithHttpsRequiredNothingIsFetchedOverHttp) {
+  ASSERT_NE(secureServer_, nullptr);
+  ASSERT_NE(secureServer_->port(), 0);
+  HostSettings::shared().set("network.http.caFile", certificate());
+  struct Case {
+    const char* label;
+    bool required;
+    bool securePackage;  // the package URL is https; else http
+    bool secureVersion;
+    bool redirectPackage;  // the https URL redirects to the same file over http
+    bool redirectVersion;
+    const char* result;
+    const char* logged;  // a line the refusal logs, or null
+  };
+  int round = 0;
+  for (const Case& c : {Case{"http package", true, false, true, false, false, "errorNetwork", "package URL"},
+                        {"http version file", true, true, false, false, false, "errorNetwork", "version file URL"},
+                        {"package redirected to http", true, true, true, true, false, "errorNetwork", nullptr},
+                        {"version redirected to http", true, true, true, false, true, "errorNetwork", nullptr},
+                        {"all https", true, true, true, false, false, "success", nullptr},
+                        {"not required, redirects", false, true, true, true, true, "success", nullptr}}) {
+    run("messages = {}");
+    fs::remove_all(storage());
+    fs::create_directories(storage());
+    fs::remove(www_->path("requests.log"));
+    logStart_ = 0;
+    HostSettings::shared().set("assets.requireHttpsForCode", c.required ? "true" : "false");
+    const std::string version = "v10." + std::to_string(++round);
+    const std::string package = "package" + std::to_string(round) + ".zip";
+    serve("version", version);
+    servePackage(package, {{"main.lua", "print('" + version + "')"}});
+    auto urlOf = [&](const std::string& path, bool secure, bool redirect) {
+      if (redirect) return secureServer_->url("/redirect?" + server_->url(path), "https");
+      return secure ? secureServer_->url(path, "https") : server_->url(path);
+    };
+    CapturedStdout out;
+    run("manager = AssetsManager:new('" + urlOf("/files/" + package, c.securePackage, c.redirectPackage) + "', '" +
+        urlOf("/files/version", c.secureVersion, c.redirectVersion) +
+        "', STORAGE) manager:registerScriptHandler(onMessage) manager:update()");
+    ASSERT_TRUE(finish()) << c.label;
+    const std::string log = out.text();
+    const bool installed = c.result == std::string("success");
+    if (installed)
+      EXPECT_EQ(lastMessage(), c.result) << c.label << ": " << messages();
+    else
+      EXPECT_EQ(messages(), c.result) << c.label;
+    if (installed)
+      EXPECT_EQ(readBytes(storage() + "/main.lua"), bytesOf("print('" + version + "')")) << c.label;
+    else
+      EXPECT_FALSE(fs::exists(storage() + "/main.lua")) << c.label;
+    EXPECT_EQ(requested("/files/" + package), installed) << c.label;
+    if (c.logged != nullptr) {
+      EXPECT_FALSE(requested("/files/version")) << c.label;
+      EXPECT_NE(log.find(std::string("AssetsManager: the ") + c.logged), std::string::npos) << c.label << ": " << log;
+      EXPECT_NE(log.find("is not https"), std::string::npos) << c.label << ": " << log;
+    }
+    if (c.redirectVersion) EXPECT_EQ(requested("/files/version"), installed) << c.label;
+    run("manager:delete() manager = nil");
+  }
 }
 
 TEST_F(AssetsManagerBinding, APackageLeftByAnEarlierRunIsExtractedOrFetchedAgain) {
