@@ -8,6 +8,7 @@
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCheckedElements.h"
 #include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
@@ -229,13 +230,13 @@ bool CCAnimate::initWithAnimation(CCAnimation* pAnimation) {
   m_splitTimes.reserve(frames != nullptr ? frames->count() : 0);
   const float unit = singleDuration / pAnimation->getTotalDelayUnits();
   float accumulated = 0.0f;
-  CCObject* object = nullptr;
-  CCARRAY_FOREACH(frames, object) {
-    CCAnimationFrame* frame = dynamic_cast<CCAnimationFrame*>(object);
-    if (frame == nullptr) break;
+  const unsigned int count = frames != nullptr ? frames->count() : 0;
+  for (unsigned int i = 0; i < count; ++i) {
     // A zero-length animation shows all its frames at once.
     m_splitTimes.push_back(singleDuration != 0.0f ? (unit * accumulated) / singleDuration : 0.0f);
-    accumulated += frame->getDelayUnits();
+    // What a script put among the frames takes no time and is never shown.
+    if (auto* frame = ccElementOfKind<CCAnimationFrame>(frames, i, "CCAnimate", "an animation frame"))
+      accumulated += frame->getDelayUnits();
   }
   return true;
 }

@@ -61,14 +61,22 @@ class CCArray : public CCObject {
   CCObject* copyWithZone(CCCopyZone* pZone) override;
   void acceptVisitor(CCDataVisitor& visitor) override;
 
-  // A node's children are read back as nodes of the node's kind: scripts, which
-  // could put any object there or take a child out behind its parent's back,
-  // may read such an array but not change it. Engine code is not bound by it.
-  void setReadOnlyForScripts(bool readOnly) { m_bReadOnlyForScripts = readOnly; }
+  // An array its owner reads back as elements of one kind (a node's children,
+  // a timeline's frames): scripts, which could put any object there or take
+  // one out behind the owner's back, may read it but not change it. Engine
+  // code is not bound by it. `holding` says, for the line a refused script
+  // change logs, what the array holds and which calls change it (a string
+  // that outlives the array); null says a node's children. Copies are free.
+  void setReadOnlyForScripts(bool readOnly, const char* holding = nullptr) {
+    m_bReadOnlyForScripts = readOnly;
+    m_pReadOnlyHolding = holding;
+  }
   bool isReadOnlyForScripts() const { return m_bReadOnlyForScripts; }
+  const char* readOnlyHolding() const { return m_pReadOnlyHolding; }
 
  private:
   bool m_bReadOnlyForScripts = false;
+  const char* m_pReadOnlyHolding = nullptr;
 };
 
 }  // namespace cocos2d

@@ -92,6 +92,18 @@ class CCDictionary : public CCObject {
   CCObject* copyWithZone(CCCopyZone* pZone) override;
   void acceptVisitor(CCDataVisitor& visitor) override;
 
+  // A dictionary its owner reads back as objects of one kind (an armature's
+  // bones): scripts may read it but not change it; engine code is not bound
+  // by it. `holding` says, for the line a refused script change logs, what
+  // it holds and which calls change it (a string that outlives the
+  // dictionary). Copies are free.
+  void setReadOnlyForScripts(bool readOnly, const char* holding) {
+    m_bReadOnlyForScripts = readOnly;
+    m_pReadOnlyHolding = holding;
+  }
+  bool isReadOnlyForScripts() const { return m_bReadOnlyForScripts; }
+  const char* readOnlyHolding() const { return m_pReadOnlyHolding; }
+
  private:
   CCDictionaryElement* findElement(const std::string& key) const;
   CCDictionaryElement* findElement(intptr_t key) const;
@@ -107,6 +119,8 @@ class CCDictionary : public CCObject {
   // Null while the dictionary is empty.
   CCDictionaryElement* m_pElements;
   KeyType m_eKeyType;
+  bool m_bReadOnlyForScripts = false;
+  const char* m_pReadOnlyHolding = nullptr;
 };
 
 }  // namespace cocos2d

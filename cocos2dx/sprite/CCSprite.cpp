@@ -6,6 +6,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCheckedElements.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/render/CCGLProgram.h"
@@ -343,8 +344,10 @@ void CCSprite::setDisplayFrameWithAnimationName(const char* animationName, int f
     CCLog("CCSprite::setDisplayFrameWithAnimationName: animation \"%s\" has no frame %d", name, frameIndex);
     return;
   }
-  auto* frame = static_cast<CCAnimationFrame*>(frames->objectAtIndex(static_cast<unsigned int>(frameIndex)));
-  setDisplayFrame(frame->getSpriteFrame());
+  // Scripts may put anything among an animation's frames.
+  auto* frame = ccElementOfKind<CCAnimationFrame>(frames, static_cast<unsigned int>(frameIndex),
+                                                  "CCSprite::setDisplayFrameWithAnimationName", "an animation frame");
+  if (frame != nullptr) setDisplayFrame(frame->getSpriteFrame());
 }
 
 bool CCSprite::isDirty() { return m_bDirty; }

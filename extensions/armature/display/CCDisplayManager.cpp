@@ -54,6 +54,8 @@ void CCDisplayManager::initDisplayList(CCBoneData* boneData) {
   CC_SAFE_RELEASE(m_pDecoDisplayList);
   m_pDecoDisplayList = new CCArray();
   m_pDecoDisplayList->init();
+  m_pDecoDisplayList->setReadOnlyForScripts(
+      true, "a bone's displays, which change only through its display manager (addDisplay, removeDisplay)");
   if (boneData == nullptr || m_pBone == nullptr) return;
   CCObject* object = nullptr;
   CCARRAY_FOREACH(&boneData->displayDataList, object) {

@@ -55,6 +55,9 @@ bool Timeline::init() {
   CC_SAFE_RELEASE(m_frames);
   m_frames = CCArray::create();
   m_frames->retain();
+  // Every read takes the frames as frames, and each frame knows its timeline.
+  m_frames->setReadOnlyForScripts(
+      true, "a timeline's frames, which change only through the timeline (addFrame, insertFrame, removeFrame)");
   return true;
 }
 

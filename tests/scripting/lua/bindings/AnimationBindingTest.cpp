@@ -1,11 +1,15 @@
 // Frame animations and the animation cache from Lua.
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -133,6 +137,36 @@ TEST_F(AnimationBinding, CacheStoresReplacesAndForgetsByName) {
   run("CCAnimationCache:purgeSharedAnimationCache()");
   EXPECT_EQ(eval("tostring(CCAnimationCache:sharedAnimationCache() ~= nil)"), "true");
   CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+}
+
+// An animation's frames are an array scripts may change: every reader takes
+// only its animation frames, passing over anything else with a log line.
+TEST_F(AnimationBinding, ObjectsAmongTheFramesThatAreNoFramesArePassedOver) {
+  run("walk = CCAnimation:createWithSpriteFrames(spriteFrames, 0.1) frames = walk:getFrames() "
+      "frames:insertObject(CCNode:create(), 1) frames:addObject(CCString:create('stranger')) "
+      "CCAnimationCache:sharedAnimationCache():addAnimation(walk, 'walk') "
+      "sprite = CCSprite:createWithSpriteFrame(spriteFrames:objectAtIndex(0))");
+  CapturedStdout captured;
+  struct Case {
+    int index;
+    int shownX;
+  };
+  for (auto [index, shownX] : {Case{2, 1}, {1, 1}, {4, 1}, {3, 2}, {0, 0}}) {
+    run("sprite:setDisplayFrameWithAnimationName('walk', " + std::to_string(index) + ")");
+    EXPECT_EQ(number("sprite:getTextureRect().origin.x"), shownX) << index;
+  }
+  EXPECT_NE(captured.text().find("setDisplayFrameWithAnimationName: element 1 is not an animation frame"),
+            std::string::npos)
+      << captured.text();
+  // No director here: an action manager of the test's own starts the animation.
+  auto* manager = new CCActionManager();
+  manager->autorelease();
+  luaPushEngineObject(L, manager, "CCActionManager");
+  lua_setglobal(L, "manager");
+  run("animate = CCAnimate:create(walk) manager:addAction(animate, sprite, false) animate:step(0) animate:step(0.25) "
+      "back = animate:reverse() copy = walk:copy() copy:release()");
+  EXPECT_EQ(number("sprite:getTextureRect().origin.x"), 2);
+  EXPECT_NEAR(number("back:getDuration()"), 0.3, 1e-6) << "the reverse holds the three animation frames";
 }
 
 }  // namespace

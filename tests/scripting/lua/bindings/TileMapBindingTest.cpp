@@ -279,5 +279,28 @@ TEST_F(TileMapBinding, AtlasCellsOutsideTheMapReadNil) {
   run("b:delete()");
 }
 
+// A map info reads its last tileset back as a tileset for the tiles and
+// images that follow, even where a tileset file failed and added none: the
+// array scripts get refuses their changes. Layers and object groups are read
+// back only right after the parse appended one, so a script's additions there
+// are never reached.
+TEST_F(TileMapBinding, ParsingReachesNoStrangerAScriptAddedToTheMapInfo) {
+  run("info = CCTMXMapInfo:formatWithXML('<map width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>', dir) "
+      "tilesets = info:getTilesets()");
+  run("tilesets:addObject(CCNode:create()) tilesets:insertObject(CCString:create('stranger'), 0)");
+  EXPECT_EQ(number("tilesets:count()"), 0);
+  run("info:getLayers():addObject(CCNode:create()) info:getObjectGroups():addObject(CCString:create('stranger'))");
+  run("info:parseXMLString('<map><tileset source=\"../outside.tsx\"><tile id=\"0\"/></tileset>"
+      "<image source=\"cell.png\"/><layer name=\"l\" width=\"1\" height=\"1\"><properties>"
+      "<property name=\"p\" value=\"v\"/></properties><data encoding=\"base64\">AQAAAA==</data></layer>"
+      "<objectgroup name=\"g\"><object name=\"o\" x=\"1\" y=\"1\"><properties><property name=\"q\" value=\"w\"/>"
+      "</properties></object></objectgroup></map>')");
+  EXPECT_EQ(eval("tilesets:count() .. ' ' .. info:getLayers():count() .. ' ' .. info:getObjectGroups():count()"),
+            "0 2 2");
+  EXPECT_EQ(eval("info:getLayers():objectAtIndex(1):getProperties():valueForKey('p'):getCString() .. "
+                 "info:getObjectGroups():objectAtIndex(1):objectNamed('o'):valueForKey('q'):getCString()"),
+            "vw");
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

@@ -22,10 +22,19 @@ bool objectGiven(const CCObject* object, const char* function) {
 
 bool changeable(const CCArray* self, const char* function) {
   if (!self->isReadOnlyForScripts()) return true;
-  CCLog(
-      "CCArray:%s: the array holds a node's children, which change only through the node "
-      "(addChild, removeChild, reorderChild)",
-      function);
+  const char* holding = self->readOnlyHolding();
+  CCLog("CCArray:%s: the array holds %s", function,
+        holding != nullptr ? holding
+                           : "a node's children, which change only through the node "
+                             "(addChild, removeChild, reorderChild)");
+  return false;
+}
+
+bool changeable(const CCDictionary* self, const char* function) {
+  if (!self->isReadOnlyForScripts()) return true;
+  const char* holding = self->readOnlyHolding();
+  CCLog("CCDictionary:%s: the dictionary holds %s", function,
+        holding != nullptr ? holding : "objects of its owner, which change only through the owner");
   return false;
 }
 
@@ -112,17 +121,28 @@ CCString* valueForKey(CCDictionary* self, const char* key) {
 }
 
 void setObject(CCDictionary* self, CCObject* object, int key) {
-  if (objectGiven(object, "setObject")) self->setObject(object, intptr_t{key});
+  if (changeable(self, "setObject") && objectGiven(object, "setObject")) self->setObject(object, intptr_t{key});
 }
 
 void setObject(CCDictionary* self, CCObject* object, const char* key) {
-  if (objectGiven(object, "setObject") && key) self->setObject(object, std::string(key));
+  if (changeable(self, "setObject") && objectGiven(object, "setObject") && key)
+    self->setObject(object, std::string(key));
 }
 
-void removeObjectForKey(CCDictionary* self, int key) { self->removeObjectForKey(intptr_t{key}); }
+void removeObjectForKey(CCDictionary* self, int key) {
+  if (changeable(self, "removeObjectForKey")) self->removeObjectForKey(intptr_t{key});
+}
 
 void removeObjectForKey(CCDictionary* self, const char* key) {
-  if (key) self->removeObjectForKey(std::string(key));
+  if (changeable(self, "removeObjectForKey") && key) self->removeObjectForKey(std::string(key));
+}
+
+void removeObjectsForKeys(CCDictionary* self, CCArray* keys) {
+  if (changeable(self, "removeObjectsForKeys")) self->removeObjectsForKeys(keys);
+}
+
+void removeAllObjects(CCDictionary* self) {
+  if (changeable(self, "removeAllObjects")) self->removeAllObjects();
 }
 
 CCArray* allKeys(CCDictionary* self) { return self->allKeys(); }

@@ -2,8 +2,9 @@
 
 // Container operations as scripts reach them: indexes and keys from Lua are
 // checked here, so a bad one gives nil or no effect and a log line instead of
-// reaching the engine's assertions. An array the engine keeps as a node's
-// children is not changed at all (a log line names the node calls to use).
+// reaching the engine's assertions. An array or dictionary its owner marked
+// read-only for scripts (a node's children, a timeline's frames, an
+// armature's bones) is not changed at all (a log line names the calls to use).
 // Each helper is named after its Lua method, which the self error names.
 
 #include <string>
@@ -43,6 +44,8 @@ void setObject(CCDictionary* self, CCObject* object, int key);
 void setObject(CCDictionary* self, CCObject* object, const char* key);
 void removeObjectForKey(CCDictionary* self, int key);
 void removeObjectForKey(CCDictionary* self, const char* key);
+void removeObjectsForKeys(CCDictionary* self, CCArray* keys);
+void removeAllObjects(CCDictionary* self);
 CCArray* allKeys(CCDictionary* self);
 CCArray* allKeysForObject(CCDictionary* self, CCObject* object);
 // A relative path is written below the writable folder and may not climb out

@@ -117,6 +117,21 @@ TEST_F(PhysicsBinding, RemovedBodiesUnbindTheirNodeUnlessAsked) {
   EXPECT_EQ(eval("c:getNode() == m"), "true");
 }
 
+// The world reads its body list back as bodies: the array getAllBodies hands
+// out refuses a script's changes, which go through addBody and removeBody.
+TEST_F(PhysicsBinding, TheBodyListChangesOnlyThroughTheWorld) {
+  run("b = w:createCircleBody(1, 5) b:setTag(3) bodies = w:getAllBodies()");
+  for (const char* change : {"addObject(CCNode:create())", "insertObject(CCString:create('stranger'), 0)",
+                             "replaceObjectAtIndex(0, CCNode:create())", "removeObject(b)", "removeAllObjects()"}) {
+    run(std::string("bodies:") + change);
+    EXPECT_EQ(eval("bodies:count() .. ' ' .. tostring(w:getBodyByTag(3) == b) .. ' ' .. tostring(w:getBodyByTag(4))"),
+              "1 true nil")
+        << change;
+  }
+  run("w:step(0.1) w:removeBody(b)");
+  EXPECT_EQ(eval("bodies:count() .. ' ' .. tostring(w:getBodyByTag(3))"), "0 nil");
+}
+
 TEST_F(PhysicsBinding, JointsAreTypedAndDieCleanly) {
   EXPECT_EQ(eval("PIN_JOINT"), "1");
   EXPECT_EQ(eval("SIMPLE_MOTOR"), "10");

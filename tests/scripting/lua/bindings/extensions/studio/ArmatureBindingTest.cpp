@@ -8,6 +8,7 @@
 #include "extensions/armature/CCBone.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
+#include "support/CapturedStdout.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
@@ -387,6 +388,44 @@ TEST_F(ArmatureBinding, LinksScriptsMakeNeverReachTheDead) {
     run("a:release()");
     cocostudio::CCArmatureDataManager::sharedArmatureDataManager()->addArmatureFileInfo(scratch_.path("hero.json"));
   }
+}
+
+// An armature reads its bone dictionary back as bones: the dictionary scripts
+// get refuses their changes, which go through addBone and removeBone.
+TEST_F(ArmatureBinding, BonesChangeOnlyThroughTheArmature) {
+  run("a = CCArmature:create('hero') bones = a:getBoneDic() body = a:getBone('body') keys = CCArray:create() "
+      "keys:addObject(CCString:create('arm'))");
+  CapturedStdout captured;
+  for (const char* change : {"setObject(CCString:create('stranger'), 'stranger')", "setObject(CCNode:create(), 'body')",
+                             "setObject(CCNode:create(), 7)", "removeObjectForKey('arm')", "removeObjectsForKeys(keys)",
+                             "removeAllObjects()"}) {
+    run(std::string("bones:") + change);
+    EXPECT_EQ(eval("bones:count() .. ' ' .. tostring(a:getBone('body') == body) .. ' ' .. "
+                   "tostring(bones:objectForKey('stranger'))"),
+              "2 true nil")
+        << change;
+  }
+  run("a:getAnimation():play('run') a:update(0.1) a:visit()");
+  EXPECT_NE(captured.text().find("CCDictionary:setObject: the dictionary holds an armature's bones"), std::string::npos)
+      << captured.text();
+}
+
+// A bone's display manager reads its display list back as displays: the
+// array scripts get refuses their changes, which go through addDisplay and
+// removeDisplay.
+TEST_F(ArmatureBinding, DisplaysChangeOnlyThroughTheDisplayManager) {
+  run("a = CCArmature:create('hero') displays = a:getBone('body'):getDisplayManager() "
+      "displays:addDisplay(CCSprite:create(), 0) list = displays:getDecorativeDisplayList() first = "
+      "list:objectAtIndex(0)");
+  for (const char* change :
+       {"addObject(CCString:create('stranger'))", "insertObject(CCNode:create(), 0)",
+        "replaceObjectAtIndex(0, CCString:create('stranger'))", "removeObject(first)", "removeAllObjects()"}) {
+    run(std::string("list:") + change);
+    EXPECT_EQ(eval("list:count() .. ' ' .. tostring(list:objectAtIndex(0) == first)"), "1 true") << change;
+  }
+  run("list:insertObject(CCNode:create(), 0) displays:changeDisplayWithIndex(1, true) "
+      "displays:changeDisplayWithIndex(0, true) displays:addDisplay(CCSkin:create(), 1)");
+  EXPECT_EQ(eval("list:count() .. ' ' .. displays:getCurrentDisplayIndex()"), "2 0");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "extensions/studio/timeline/ActionTimelineCache.h"
 #include "extensions/studio/timeline/Frame.h"
 #include "extensions/studio/timeline/NodeReader.h"
+#include "support/CapturedStdout.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
@@ -237,6 +238,41 @@ TEST_F(TimelineBinding, TimelinesHoldTheirFramesNodeAndTag) {
   EXPECT_EQ(errorOf("t:addFrame(n)"), positioned(argumentError("addFrame", 2, "CCNode", "Frame")));
   EXPECT_EQ(errorOf("t:insertFrame(f0)"), positioned(argumentError("insertFrame", 3, "[no object]", "number")));
   EXPECT_EQ(errorOf("Timeline.getActionTag(nil)"), positioned("invalid 'self' in function 'getActionTag'"));
+}
+
+// A timeline reads its frames back as frames when it binds a node, plays and
+// dies: the array scripts get is its own and refuses their changes, which go
+// through addFrame, insertFrame and removeFrame.
+TEST_F(TimelineBinding, FramesChangeOnlyThroughTheTimeline) {
+  setFrame("f0", 0);
+  setFrame("f5", 5);
+  run("t = Timeline:create() t:addFrame(f0) t:addFrame(f5) frames = t:getFrames() own = CCArray:create() "
+      "own:addObject(CCString:create('stranger'))");
+  CapturedStdout captured;
+  for (const char* change :
+       {"addObject(CCString:create('stranger'))", "addObject(CCNode:create())", "insertObject(CCNode:create(), 0)",
+        "replaceObjectAtIndex(0, CCString:create('stranger'))", "addObjectsFromArray(own)", "removeObjectAtIndex(0)",
+        "removeLastObject()", "removeAllObjects()", "exchangeObjectAtIndex(0, 1)", "reverseObjects()"}) {
+    run(std::string("frames:") + change);
+    EXPECT_EQ(number("frames:count()"), 2) << change;
+  }
+  run("frames:addObject(CCNode:create()) t:setNode(CCNode:create()) t:gotoFrame(3) t:stepToFrame(5) copy = t:clone() t "
+      "= nil copy = nil "
+      "collectgarbage('collect')");
+  EXPECT_NE(captured.text().find("CCArray:addObject: the array holds a timeline's frames"), std::string::npos)
+      << captured.text();
+}
+
+// A node timeline walks the children of every node it plays on, widgets
+// included: what a script tried to put among a widget's children never
+// reaches that walk.
+TEST_F(TimelineBinding, AWidgetInANodeTimelineKeepsOnlyItsChildren) {
+  run("root = CCNode:create() w = Widget:create() root:addChild(w) w:addChild(Widget:create()) "
+      "w:getChildren():addObject(CCString:create('stranger')) w:getChildren():insertObject(CCArray:create(), 0)");
+  EXPECT_EQ(eval("w:getChildren():count() .. ' ' .. w:getChildrenCount()"), "1 1");
+  run("a = ActionTimeline:create() a:setDuration(4) a:addTimeline(Timeline:create()) root:runAction(a) "
+      "a:gotoFrameAndPlay(0) a:step(0.1)");
+  EXPECT_EQ(eval("a:isPlaying()"), "true");
 }
 
 }  // namespace

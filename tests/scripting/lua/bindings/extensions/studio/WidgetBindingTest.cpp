@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "extensions/studio/gui/Widget.h"
+#include "support/CapturedStdout.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
 namespace cocos2d::testing {
@@ -139,9 +140,10 @@ TEST_F(WidgetBinding, NumbersOutsideAnEnumerationAreOnlyStored) {
   run("lv:pushBackCustomItem(Widget:create()) lv:refreshView() lv:visit()");
 }
 
-// getChildren and getNodes hand out the widget's own arrays: what a script
-// puts there that is no child of the widget (the widget itself, an ancestor,
-// another object) is passed over by every walk, so none loops or misreads.
+// getChildren and getNodes hand out the widget's own arrays: the children
+// array refuses a script's changes, and what a script puts among the nodes
+// that is no child of the widget (the widget itself, an ancestor, another
+// object) is passed over by every walk, so none loops or misreads.
 TEST_F(WidgetBinding, StrangersInTheChildAndNodeArraysArePassedOver) {
   setTouch("touch", 1, 1);
   run("root = Layout:create() a = Widget:create() a:setName('a') a:setTag(5) root:addChild(a)");
@@ -210,6 +212,27 @@ TEST_F(WidgetBinding, AWidgetNeverInitialisedIsSafe) {
   EXPECT_EQ(eval("w:getLayoutParameter(LAYOUT_PARAMETER_LINEAR) == p"), "true");
   run("w:removeAllChildren() w:removeAllNodes() w:delete()");
   EXPECT_EQ(errorOf("w:getName()"), positioned("invalid 'self' in function 'getName'"));
+}
+
+// The node's walks over a tree (the depth check of addChild among them) read
+// a widget's children through getChildren as nodes: the array refuses every
+// change a script makes to it, which goes through addChild and removeChild.
+TEST_F(WidgetBinding, AWidgetsChildrenChangeOnlyThroughTheWidget) {
+  run("w = Widget:create() c = Widget:create() w:addChild(c) children = w:getChildren() own = CCArray:create() "
+      "own:addObject(CCString:create('stranger'))");
+  CapturedStdout captured;
+  for (const char* change : {"addObject(CCString:create('stranger'))", "insertObject(CCArray:create(), 0)",
+                             "replaceObjectAtIndex(0, CCString:create('stranger'))", "addObjectsFromArray(own)",
+                             "removeObject(c)", "removeAllObjects()", "addObject(w)"}) {
+    run(std::string("children:") + change);
+    EXPECT_EQ(eval("children:count() .. ' ' .. tostring(children:objectAtIndex(0) == c)"), "1 true") << change;
+  }
+  run("children:addObject(CCString:create('stranger')) parent = CCNode:create() parent:addChild(w)");
+  EXPECT_EQ(eval("w:getParent() == parent and c:getParent() == w"), "true");
+  EXPECT_NE(captured.text().find("CCArray:addObject: the array holds a widget's children"), std::string::npos)
+      << captured.text();
+  run("w:removeChild(c)");
+  EXPECT_EQ(eval("children:count() .. ' ' .. w:getChildrenCount()"), "0 0");
 }
 
 }  // namespace
