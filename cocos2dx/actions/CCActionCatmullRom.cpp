@@ -88,9 +88,10 @@ void CCCardinalSplineTo::update(float time) {
     u = (time - m_fDeltaT * static_cast<float>(segment)) / m_fDeltaT;
   }
 
-  // The first segment has no point before it: its first point stands in, so
-  // the curve leaves the start without bending towards the far end.
-  const CCPoint p0 = m_pPoints->get(segment == 0 ? 0 : segment - 1);
+  // The first segment takes the array's last point as its predecessor, so the
+  // curve leaves the start bending towards the far end: paths games tuned
+  // against that shape keep it.
+  const CCPoint p0 = m_pPoints->get(segment == 0 ? m_pPoints->count() - 1 : segment - 1);
   const CCPoint p1 = m_pPoints->get(segment);
   const CCPoint p2 = m_pPoints->get(segment + 1);
   const CCPoint p3 = m_pPoints->get(segment + 2);

@@ -4,22 +4,41 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
+#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/filters/CCFilteredSprite.h"
 #include "cocos2dx/filters/FilterRendering.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d {
 
-CCMaskFilter* CCMaskFilter::create(CCString* maskImageFile) {
+namespace {
+
+CCSprite* maskFromFrame(const char* name) {
+  CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
+  return frame != nullptr ? CCSprite::createWithSpriteFrame(frame) : nullptr;
+}
+
+// Asked first whether the file is there, so that a name meant for the other
+// kind is not logged as a failed load.
+CCSprite* maskFromFile(const char* name) {
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  if (!files->isFileExist(files->fullPathForFilename(name))) return nullptr;
+  return CCSprite::create(name);
+}
+
+}  // namespace
+
+CCMaskFilter* CCMaskFilter::create(CCString* maskFrameName) {
   CCMaskFilter* filter = new CCMaskFilter();
-  filter->setParameter(maskImageFile);
+  filter->setParameter(maskFrameName);
   filter->autorelease();
   return filter;
 }
 
-CCMaskFilter* CCMaskFilter::createWithSpriteFrameName(CCString* maskFrameName) {
-  CCMaskFilter* filter = create(maskFrameName);
+CCMaskFilter* CCMaskFilter::createWithSpriteFrameName(CCString* maskImageFile) {
+  CCMaskFilter* filter = create(maskImageFile);
   filter->setIsSpriteFrame(true);
   return filter;
 }
@@ -39,9 +58,10 @@ void CCMaskFilter::initSprite(CCFilteredSprite* sprite) {
     return;
   }
   const char* name = m_pMaskName->getCString();
-  CCSprite* mask = m_isSpriteFrame ? CCSprite::createWithSpriteFrameName(name) : CCSprite::create(name);
+  CCSprite* mask = m_isSpriteFrame ? maskFromFile(name) : maskFromFrame(name);
+  if (mask == nullptr) mask = m_isSpriteFrame ? maskFromFrame(name) : maskFromFile(name);
   if (mask == nullptr) {
-    CCLog("CCMaskFilter: no mask %s \"%s\"", m_isSpriteFrame ? "sprite frame" : "image", name);
+    CCLog("CCMaskFilter: no sprite frame or image file \"%s\" for the mask", name);
     return;
   }
 

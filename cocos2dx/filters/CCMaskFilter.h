@@ -12,17 +12,19 @@ class CCString;
 // no program, so the sprite keeps its shader.
 class CCMaskFilter : public CCFilter {
  public:
-  // The mask is the image file of that name.
-  static CCMaskFilter* create(CCString* maskImageFile);
-  // The mask is the sprite frame of that name.
-  static CCMaskFilter* createWithSpriteFrameName(CCString* maskFrameName);
+  // The names read backwards, and scripts pass them that way: `create` takes
+  // a sprite frame's name and `createWithSpriteFrameName` an image file's.
+  // A name of which only the other kind exists takes that one.
+  static CCMaskFilter* create(CCString* maskFrameName);
+  static CCMaskFilter* createWithSpriteFrameName(CCString* maskImageFile);
 
   CCMaskFilter() = default;
   ~CCMaskFilter() override;
 
   // Retains the name, so the caller need not keep it alive.
   void setParameter(CCString* maskName);
-  // True: the name is a sprite frame's; false: an image file's.
+  // Set, the flag makes the name an image file's; clear, a sprite frame's
+  // (`createWithSpriteFrameName` sets it, `create` leaves it clear).
   void setIsSpriteFrame(bool isSpriteFrame) { m_isSpriteFrame = isSpriteFrame; }
   bool isSpriteFrame() const { return m_isSpriteFrame; }
   CCString* getMaskName() const { return m_pMaskName; }
@@ -32,7 +34,7 @@ class CCMaskFilter : public CCFilter {
 
  protected:
   CCString* m_pMaskName = nullptr;  // retained
-  bool m_isSpriteFrame = false;
+  bool m_isSpriteFrame = false;     // set: an image file
 };
 
 }  // namespace cocos2d

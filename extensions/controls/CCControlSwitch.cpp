@@ -245,14 +245,7 @@ void CCControlSwitch::ccTouchEnded(CCTouch* touch, CCEvent* event) {
   }
 }
 
-void CCControlSwitch::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
-  (void)touch;
-  (void)event;
-  // A cancel keeps the value: the strip slides back to the side it left.
-  m_switchSprite->getThumbSprite()->setColor(kNormalTint);
-  const float target = m_on ? m_switchSprite->getOnPosition() : m_switchSprite->getOffPosition();
-  m_switchSprite->runAction(
-      CCActionTween::create(kSettleSeconds, "sliderXPosition", m_switchSprite->getSliderXPosition(), target));
-}
+// Games rely on a cancelled tap toggling the switch like a lifted one.
+void CCControlSwitch::ccTouchCancelled(CCTouch* touch, CCEvent* event) { ccTouchEnded(touch, event); }
 
 }  // namespace cocos2d::extension

@@ -11,6 +11,7 @@
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Bone.h"
 #include "extensions/dragonbones/core/Slot.h"
+#include "extensions/dragonbones/data/DragonBonesData.h"
 #include "extensions/dragonbones/engine/CCDBNode.h"
 #include "extensions/dragonbones/events/Event.h"
 #include "extensions/dragonbones/manager/CCDBManager.h"
@@ -129,9 +130,15 @@ void CCDragonBones::setBoneTexture(const std::string& boneName, const std::strin
                                    const std::string& textureAtlasName) {
   Bone* bone = armature != nullptr ? armature->getBone(boneName) : nullptr;
   if (bone == nullptr) return;
-  std::unique_ptr<Object> display(CCDBManager::getInstance()->getFactory().getTextureDisplay(
-      textureName, textureAtlasName, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()));
-  if (!display) return;
+  CCDBFactory& factory = CCDBManager::getInstance()->getFactory();
+  // The factory would make an empty node for a texture its atlas lacks.
+  const ITextureAtlas* atlas = factory.getTextureAtlas(textureAtlasName);
+  const TextureAtlasData* regions = atlas != nullptr ? atlas->getData() : nullptr;
+  std::unique_ptr<Object> display;
+  if (regions != nullptr && regions->rects.count(textureName) != 0) {
+    display.reset(factory.getTextureDisplay(textureName, textureAtlasName, std::numeric_limits<float>::quiet_NaN(),
+                                            std::numeric_limits<float>::quiet_NaN()));
+  }
   // The bone's slot takes ownership; without a shown slot the display goes.
   if (bone->getSlot() == nullptr || bone->getSlot()->getDisplayIndex() < 0) return;
   bone->setDisplay(display.release());

@@ -51,7 +51,9 @@ class CCDragonBones : public cocos2d::CCNode {
                               const std::string& group = std::string(),
                               const std::string& fadeOutMode = Animation::SAME_LAYER_AND_GROUP,
                               bool displayControl = true, bool pauseFadeOut = true, bool pauseFadeIn = true);
-  // Nothing when the armature has no such bone or the atlas no such texture.
+  // Nothing when the armature has no such bone. With no atlas of that name
+  // (or none named) or no such texture in it, the bone gets the null
+  // display, which takes its shown node away.
   void setBoneTexture(const std::string& boneName, const std::string& textureName, const std::string& textureAtlasName);
   // A new autoreleased array of CCString clip names, in data order.
   cocos2d::CCArray* getAnimationList() const;

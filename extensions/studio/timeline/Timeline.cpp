@@ -67,14 +67,12 @@ void Timeline::gotoFrame(int frameIndex) {
   if (m_frames == nullptr || m_frames->count() == 0) return;
   searchKeyFrame(frameIndex);
   applyTween(frameIndex);
-  m_lastFrame = frameIndex;
 }
 
 void Timeline::stepToFrame(int frameIndex) {
   if (m_frames == nullptr || m_frames->count() == 0) return;
   advanceKeyFrame(frameIndex);
   applyTween(frameIndex);
-  m_lastFrame = frameIndex;
 }
 
 void Timeline::addFrame(Frame* frame) {
@@ -196,13 +194,11 @@ void Timeline::advanceKeyFrame(int frameIndex) {
     m_currentKeyFrameIndex = 0;
     m_betweenDuration = clampToInt(indexOf(first));
   } else if (index >= indexOf(last)) {
-    // The last key frame spans no frames; entering it again on every later
-    // step of the same pass would repeat its event.
-    const bool samePass = m_currentKeyFrame == last && m_lastFrame >= indexOf(last) && frameIndex >= m_lastFrame;
+    // The last key frame spans no frames, so every step at or after it enters
+    // it again: its values are set and its event raised on each such step.
     from = to = last;
     m_currentKeyFrameIndex = clampToInt(indexOf(last));
     m_betweenDuration = 0;
-    if (samePass) return;
   } else {
     // Bounded: frames out of order never match, and must not spin.
     for (unsigned int tries = 0; tries <= count; ++tries) {

@@ -67,9 +67,6 @@ class Timeline : public cocos2d::CCObject {
   int m_actionTag = 0;
   ActionTimeline* m_actionTimeline = nullptr;
   cocos2d::CCNode* m_node = nullptr;
-  // The frame the last jump or step went to; a step that goes back from it
-  // starts a new pass.
-  int m_lastFrame = -1;
 };
 
 }  // namespace cocostudio::timeline

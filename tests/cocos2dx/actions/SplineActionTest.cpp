@@ -82,15 +82,15 @@ TEST_F(SplineAction, TensionOneRunsStraightBetweenPoints) {
   }
 }
 
-// The first segment takes the first point as its predecessor: halfway along
-// it the curve dips to y = 100·b4 = -3.125; the last point (0, 100) in that
-// place would add 100·b1, another -3.125.
-TEST_F(SplineAction, FirstSegmentDoesNotBendTowardsTheLastPoint) {
+// The first segment takes the array's last point as its predecessor: halfway
+// along it the curve dips to y = 100·b1 + 100·b4 = -6.25, where the first
+// point in that place would give only -3.125. Paths tuned by games rely on it.
+TEST_F(SplineAction, FirstSegmentBendsTowardsTheLastPoint) {
   CCNode* target = node();
   CCCatmullRomTo* spline = CCCatmullRomTo::create(3, square());
   spline->startWithTarget(target);
   spline->update(1.0f / 6);
-  EXPECT_AT(target, 50, -3.125f);
+  EXPECT_AT(target, 50, -6.25f);
   spline->update(0.5f);
   EXPECT_AT(target, 106.25f, 50);
 }

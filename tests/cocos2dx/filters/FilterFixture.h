@@ -13,6 +13,7 @@
 
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureCache.h"
 #include "tests/cocos2dx/node/GridFixture.h"
 
 namespace cocos2d::testing {
@@ -23,6 +24,7 @@ class FilterFixture : public GridFixture {
  protected:
   void TearDown() override {
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    CCTextureCache::purgeSharedTextureCache();
     GridFixture::TearDown();
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -12,7 +13,9 @@
 #include "cocos2dx/filters/CCFilteredSprite.h"
 #include "cocos2dx/filters/CCGraySprite.h"
 #include "cocos2dx/filters/CCMaskFilter.h"
+#include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "support/ScratchFolder.h"
 #include "tests/cocos2dx/filters/FilterFixture.h"
 
 namespace cocos2d::testing {
@@ -333,6 +336,73 @@ TEST_F(FilteredSprites, MaskFilterMasksTheSpritesOwnImage) {
   EXPECT_EQ(untouched->getTexture(), source);
   untouched->setFilter(CCMaskFilter::create(CCString::create("no/such/mask.png")));
   EXPECT_EQ(untouched->getTexture(), source);
+}
+
+// An 8 x 8 mask image, opaque white on one half and clear on the other,
+// written as a PNG file; answers its path.
+std::string writeHalfMask(const ScratchFolder& folder, const char* name, bool keepLeft) {
+  std::vector<unsigned char> rgba(8 * 8 * 4, 0);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if ((x < 4) == keepLeft) std::fill_n(rgba.begin() + (y * 8 + x) * 4, 4, 255);
+    }
+  }
+  CCImage picture;
+  EXPECT_TRUE(picture.initWithRawData(rgba.data(), int(rgba.size()), 8, 8, 8, true));
+  const std::string path = folder.path(name);
+  EXPECT_TRUE(picture.saveToFile(path.c_str(), false));
+  return path;
+}
+
+CCSpriteFrame* halfMaskFrame(bool keepLeft) {
+  return CCSpriteFrame::createWithTexture(
+      FilterFixture::texture(8, 8,
+                             [keepLeft](int x, int) {
+                               return (x < 4) == keepLeft ? kWhitePixel : Pixel{0, 0, 0, 0};
+                             }),
+      CCRect(0, 0, 8, 8));
+}
+
+// "both" is a sprite frame keeping the right half and an image file keeping
+// the left: `create` takes the frame, `createWithSpriteFrameName` (the flag
+// set) the file. A name of only one kind takes that kind either way.
+TEST_F(FilteredSprites, MaskFilterTakesAFrameFromCreateAndAFileWithTheFlagSet) {
+  ScratchFolder folder;
+  const std::string both = writeHalfMask(folder, "both.png", true);
+  const std::string fileOnly = writeHalfMask(folder, "file-only.png", false);
+  CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
+  frames->addSpriteFrame(halfMaskFrame(false), both.c_str());
+  frames->addSpriteFrame(halfMaskFrame(true), "frame-only");
+
+  struct Case {
+    const char* how;
+    std::function<CCMaskFilter*()> make;
+    bool keepsLeft;
+  };
+  auto named = [](const std::string& name) { return CCString::create(name); };
+  auto flagged = [](CCMaskFilter* filter, bool flag) {
+    filter->setIsSpriteFrame(flag);
+    return filter;
+  };
+  const Case cases[] = {
+      {"create (both)", [&] { return CCMaskFilter::create(named(both)); }, false},
+      {"createWithSpriteFrameName (both)", [&] { return CCMaskFilter::createWithSpriteFrameName(named(both)); }, true},
+      {"create, flag set (both)", [&] { return flagged(CCMaskFilter::create(named(both)), true); }, true},
+      {"createWithSpriteFrameName, flag cleared (both)",
+       [&] { return flagged(CCMaskFilter::createWithSpriteFrameName(named(both)), false); }, false},
+      {"create (file only)", [&] { return CCMaskFilter::create(named(fileOnly)); }, false},
+      {"createWithSpriteFrameName (frame only)",
+       [&] { return CCMaskFilter::createWithSpriteFrameName(named("frame-only")); }, true},
+  };
+  // The 8 x 8 sprite at the centre covers x 12..19: its left half is x 12..15.
+  for (const Case& c : cases) {
+    auto* sprite = placed(CCFilteredSpriteWithOne::createWithTexture(solid(8, 8, kTeal)));
+    sprite->setFilter(c.make());
+    drawOver(sprite, kOpaqueBlue);
+    const Pixel left = c.keepsLeft ? kTeal : kOpaqueBlue, right = c.keepsLeft ? kOpaqueBlue : kTeal;
+    EXPECT_TRUE(rgbAt(13, 16, left[0], left[1], left[2])) << c.how;
+    EXPECT_TRUE(rgbAt(18, 16, right[0], right[1], right[2])) << c.how;
+  }
 }
 
 TEST_F(FilteredSprites, RotatedFrameComesOutUpright) {

@@ -89,17 +89,28 @@ TEST_F(Switch, DisabledDimsRefusesAndKeepsTheState) {
   EXPECT_EQ(control->getSwitchSprite()->getOpacity(), 255);
 }
 
-TEST_F(Switch, CancelKeepsTheValueAndSlidesBack) {
-  CCControlSwitch* control = placed();
-  ASSERT_TRUE(control->ccTouchBegan(touchAt(120, 128), nullptr));
-  control->ccTouchMoved(touchAt(90, 128), nullptr);
-  EXPECT_FLOAT_EQ(slider(control), -30);
-  control->ccTouchCancelled(touchAt(90, 128), nullptr);
-  EXPECT_TRUE(control->isOn());
-  EXPECT_EQ(events_.count, 0);
-  EXPECT_EQ(control->getSwitchSprite()->getThumbSprite()->getColor().r, 255);
-  RunLoop::main().runFrames(14);
-  EXPECT_FLOAT_EQ(slider(control), 0);
+// A cancelled touch is an ended one: a tap toggles, a drag settles on the
+// side where the finger was, each with one event and a tween to that end.
+TEST_F(Switch, CancelIsHandledAsAnEnd) {
+  struct Case {
+    bool startOn;
+    float moveTo;  // 0: no move
+    bool on;
+  };
+  for (auto [startOn, moveTo, on] : {Case{true, 0, false}, {false, 0, true}, {true, 90, false}, {false, 150, true}}) {
+    CCControlSwitch* control = placed();
+    control->setOn(startOn);
+    events_.count = 0;
+    ASSERT_TRUE(control->ccTouchBegan(touchAt(120, 128), nullptr));
+    if (moveTo != 0) control->ccTouchMoved(touchAt(moveTo, 128), nullptr);
+    control->ccTouchCancelled(touchAt(moveTo != 0 ? moveTo : 120, 128), nullptr);
+    EXPECT_EQ(control->isOn(), on) << startOn << " " << moveTo;
+    EXPECT_EQ(events_.count, 1) << startOn << " " << moveTo;
+    EXPECT_EQ(control->getSwitchSprite()->getThumbSprite()->getColor().r, 255);
+    RunLoop::main().runFrames(14);
+    EXPECT_FLOAT_EQ(slider(control), on ? 0 : -60) << startOn << " " << moveTo;
+    control->removeFromParentAndCleanup(true);
+  }
 }
 
 // The strip read back through the mask (x 88 to 168): on shows green with

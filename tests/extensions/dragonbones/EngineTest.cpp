@@ -385,5 +385,26 @@ TEST_F(EngineTest, NodeListsClipsAndIgnoresAMissingBoneTexture) {
   EXPECT_EQ(CCDragonBones::createByName("nobody"), nullptr);
 }
 
+// With no display to make (no atlas named, an atlas not loaded, a texture the
+// atlas lacks) the bone gets the null display: its green node goes and the
+// red root below shows.
+TEST_F(EngineTest, ABoneTextureThatCannotBeMadeTakesTheBonesNodeAway) {
+  loadHero();
+  struct Case {
+    const char* texture;
+    const char* atlas;
+  };
+  for (auto [texture, atlas] : {Case{"red", ""}, {"red", "elsewhere"}, {"nothing", "hero"}}) {
+    CCDragonBones* node = placeHero();
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(near(drawAndRead(node), kGreen));
+    node->setBoneTexture("top", texture, atlas);
+    EXPECT_EQ(node->getArmature()->getBone("top")->getDisplay(), nullptr) << texture << " in " << atlas;
+    node->getArmature()->invalidUpdate();
+    node->update(0);
+    EXPECT_TRUE(near(drawAndRead(node), kRed)) << texture << " in " << atlas;
+  }
+}
+
 }  // namespace
 }  // namespace dragonBones::testing

@@ -284,7 +284,9 @@ TEST_F(Timelines, JumpsFindSpansAndReenterTheFirstKeyFrameGoingBack) {
   EXPECT_FLOAT_EQ(last->lastPercent, 0);
 }
 
-TEST_F(Timelines, PlaybackEntersEachKeyFrameOncePerPass) {
+// The last key frame spans no frames: each step at or after it (frames 10 to
+// 15, six a pass) enters it again.
+TEST_F(Timelines, PlaybackEntersMiddleKeyFramesOncePerPassAndTheLastOnEveryStepAtOrAfterIt) {
   CountingFrame* first = CountingFrame::create(0);
   CountingFrame* middle = CountingFrame::create(5);
   CountingFrame* last = CountingFrame::create(10);
@@ -294,7 +296,28 @@ TEST_F(Timelines, PlaybackEntersEachKeyFrameOncePerPass) {
   }
   EXPECT_EQ(first->entered, 2);
   EXPECT_EQ(middle->entered, 2);
-  EXPECT_EQ(last->entered, 2);
+  EXPECT_EQ(last->entered, 12);
+}
+
+// Entered again, the last key frame sets its values again: what moved the
+// node after it was reached is undone on the next step while playing.
+TEST_F(Timelines, TheLastKeyFrameSetsItsValuesAgainOnEveryStepUntilTheEnd) {
+  CCNode* root = taggedNode(1);
+  ActionTimeline* action = actionOn(root, 20, {positionAt(0, 0, 0, false), positionAt(10, 100, 0, false)});
+  action->gotoFrameAndPlay(0, false);
+  for (int i = 0; i < 12; ++i) action->step(kStep);
+  EXPECT_EQ(action->getCurrentFrame(), 12);
+  root->setPosition(CCPoint(5, 5));
+  action->step(kStep);
+  EXPECT_FLOAT_EQ(root->getPositionX(), 100);
+  EXPECT_FLOAT_EQ(root->getPositionY(), 0);
+
+  // Past its end frame the action no longer plays and sets nothing.
+  for (int i = 0; i < 20; ++i) action->step(kStep);
+  EXPECT_FALSE(action->isPlaying());
+  root->setPosition(CCPoint(5, 5));
+  action->step(kStep);
+  EXPECT_FLOAT_EQ(root->getPositionX(), 5);
 }
 
 TEST_F(Timelines, SpeedTwoAdvancesTwoFramesPerStep) {
@@ -344,12 +367,28 @@ TEST_F(Timelines, SetCurrentFrameAcceptsTheWholeRangeFromStartToEnd) {
   }
 }
 
-TEST_F(Timelines, FrameEventsReachTheCallbackOncePerPassEvenOnTheLastKeyFrame) {
+std::vector<std::string> repeated(const std::string& name, size_t times) {
+  return std::vector<std::string>(times, name);
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// A looping action of duration 60 stepped 122 times plays frames 1 to 61
+// twice (the play itself goes to frame 0). A middle event frame fires once a
+// pass; the last fires on every step at or after its index.
+TEST_F(Timelines, FrameEventsFireOncePerPassInTheMiddleAndOnEveryStepOnTheLastKeyFrame) {
   struct Case {
     std::vector<unsigned int> indices;
     std::vector<std::string> expected;
   };
-  const Case cases[] = {{{0, 30}, {"e0", "e30", "e0", "e30"}}, {{0}, {"e0", "e0"}}};
+  const Case cases[] = {
+      {{0, 30}, joined({{"e0"}, repeated("e30", 32), {"e0"}, repeated("e30", 32)})},
+      {{0}, repeated("e0", 1 + 122)},
+  };
   for (const Case& c : cases) {
     EventRecorder recorder;
     Timeline* timeline = Timeline::create();

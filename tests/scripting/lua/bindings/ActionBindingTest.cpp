@@ -194,6 +194,12 @@ TEST_F(ActionBindings, SplinesRunThroughTheirPoints) {
   EXPECT_EQ(eval("math.abs(n:getPositionX() - 10) < 1e-3 and math.abs(n:getPositionY()) < 1e-3"), "true");
   advance(0.5f);
   EXPECT_EQ(eval("n:getPositionX() .. ',' .. n:getPositionY()"), "10,10");
+  // Halfway along the first segment the curve bends towards the last point,
+  // (10, 10), which stands before the first.
+  run("start(n, CCCatmullRomTo:create(1, pts))");
+  advance(0.5f);
+  EXPECT_EQ(eval("string.format('%.4f,%.4f', n:getPositionX(), n:getPositionY())"), "4.6875,-0.6250");
+  advance(0.75f);
   run("b = CCCatmullRomBy:create(1, pts) start(n, CCSequence:createWithTwoActions(b, b:reverse()))");
   advance(2.25f);
   EXPECT_EQ(eval("math.abs(n:getPositionX() - 10) < 1e-3 and math.abs(n:getPositionY() - 10) < 1e-3"), "true");

@@ -11,6 +11,8 @@
 #include "cocos2dx/filters/CCColorFilters.h"
 #include "cocos2dx/filters/CCFilteredSprite.h"
 #include "cocos2dx/filters/CCMaskFilter.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
@@ -22,6 +24,7 @@ class FilterBinding : public TexturedBindingTest {
   void TearDown() override {
     run("m = nil o = nil f = nil s = nil list = nil a = nil b = nil native = nil h = nil "
         "collectgarbage('collect')");
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     TexturedBindingTest::TearDown();
   }
 
@@ -31,6 +34,21 @@ class FilterBinding : public TexturedBindingTest {
     auto* object = static_cast<CCObject*>(tolua_tousertype(L, -1, nullptr));
     lua_pop(L, 1);
     return dynamic_cast<T*>(object);
+  }
+
+  // An 8 x 8 mask, opaque white on one half and clear on the other; answers
+  // its path.
+  std::string halfMask(const char* name, bool keepLeft) {
+    std::vector<unsigned char> rgba(8 * 8 * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      if ((i / 4 % 8 < 4) == keepLeft) std::fill_n(rgba.begin() + ptrdiff_t(i), 4, 255);
+    }
+    CCImage* picture = new CCImage();
+    EXPECT_TRUE(picture->initWithRawData(rgba.data(), int(rgba.size()), 8, 8, 8, true));
+    const std::string path = folder_.path(name);
+    EXPECT_TRUE(picture->saveToFile(path.c_str(), false));
+    picture->release();
+    return path;
   }
 
   // An 8 x 8 image of one opaque colour; answers its path.
@@ -205,6 +223,36 @@ HeadlessGL::Pixel hueTurned(double r, double g, double b, double degrees) {
   auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   return {byte(y + 0.9563 * ti + 0.6210 * tq), byte(y - 0.2721 * ti - 0.6474 * tq), byte(y - 1.1070 * ti + 1.7046 * tq),
           255};
+}
+
+// A name that is both a sprite frame (keeping the right half) and an image
+// file (keeping the left): `create` masks with the frame and
+// `createWithSpriteFrameName` with the file.
+TEST_F(FilterBinding, MaskFilterTakesAFrameFromCreateAndAFileFromCreateWithSpriteFrameName) {
+  const std::string name = halfMask("mask.png", true);
+  CCTexture2D* right = CCTextureCache::sharedTextureCache()->addImage(halfMask("right.png", false).c_str());
+  ASSERT_NE(right, nullptr);
+  CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+      CCSpriteFrame::createWithTexture(right, CCRect(0, 0, 8, 8)), name.c_str());
+  struct Case {
+    const char* creator;
+    bool keepsLeft;
+  };
+  for (auto [creator, keepsLeft] : {Case{"create", false}, {"createWithSpriteFrameName", true}}) {
+    run(std::string("s = CCFilteredSpriteWithOne:create(file) s:setPosition(CCPoint(16, 16)) s:retain() "
+                    "s:setFilter(CCMaskFilter:") +
+        creator + "(CCString:create('" + name + "')))");
+    auto* sprite = global<CCNode>("s");
+    ASSERT_NE(sprite, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_->view()->renderer()->defaultFrameBuffer());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    sprite->visit();
+    const HeadlessGL::Pixel white = {255, 255, 255, 255}, black = {0, 0, 0, 255};
+    EXPECT_TRUE(HeadlessGL::near(gl_->pixel(13, 16), keepsLeft ? white : black, 2)) << creator;
+    EXPECT_TRUE(HeadlessGL::near(gl_->pixel(18, 16), keepsLeft ? black : white, 2)) << creator;
+    run("s:release() s = nil");
+  }
 }
 
 TEST_F(FilterBinding, AHueFilteredSpriteFromLuaDrawsTurnedColours) {

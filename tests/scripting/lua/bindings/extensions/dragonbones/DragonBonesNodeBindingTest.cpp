@@ -267,6 +267,12 @@ TEST_F(DragonBonesNodeBinding, AtlasNodesAndWrappedNodes) {
   run("n = CCDragonBones:createByName('hero', '', 'hero') n:setBoneTexture('nobody', 'green', 'hero') "
       "n:setBoneTexture('root', 'green', 'hero')");
   EXPECT_EQ(eval("tolua.type(n:getArmature():getBone('root'):getDisplay())"), "Object");
+  // A texture the atlas lacks, or an atlas not loaded, leaves the bone no display.
+  for (const char* call : {"n:setBoneTexture('root', 'nothing', 'hero')", "n:setBoneTexture('root', 'green', '')"}) {
+    run("n:setBoneTexture('root', 'green', 'hero')");
+    run(call);
+    EXPECT_EQ(eval("tostring(n:getArmature():getBone('root'):getDisplay())"), "nil") << call;
+  }
 }
 
 // What a script frees first (an armature, a clip, a bone, the skeleton data)

@@ -67,5 +67,51 @@ TEST(ValueControlsThroughThePlayer, DraggedSliderAndHeldStepperReportEachValue) 
   HostSettings::shared().clear();
 }
 
+// The system cancels two touches on a switch: a tap, which toggles it off,
+// then a drag right of its middle, which settles it on.
+TEST(ValueControlsThroughThePlayer, ACancelledTouchOnASwitchActsAsAnEndedOne) {
+  RunLoop::main().reset();
+  HostSettings::shared().clear();
+  const char* fixtures = std::getenv("VARNOWE_CONTROL_FIXTURES");
+  const std::string folder = std::string(fixtures != nullptr ? fixtures : ".") + "/fixtures/";
+  ResourceRoot root;
+  ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "local folder = '" + folder + "'\n" + R"(
+    local scene = CCScene:create()
+    seen = ""
+    local function image(name) return CCSprite:create(folder .. name) end
+    switch = CCControlSwitch:create(image("switch-mask.png"), image("switch-on.png"), image("switch-off.png"),
+                                    image("switch-thumb.png"))
+    switch:setPosition(128, 128)
+    switch:addHandleOfControlEvent(function()
+      seen = seen .. tostring(switch:isOn()) .. " "
+    end, CCControlEventValueChanged)
+    scene:addChild(switch)
+    CCDirector:sharedDirector():runWithScene(scene)
+  )"}}));
+  // The 80-point switch spans x 88 to 168, its middle at 128.
+  const std::string input = root.writeFile("input.txt",
+                                           "5 began 0 110 128\n"
+                                           "6 cancelled 0 110 128\n"
+                                           "30 began 0 110 128\n"
+                                           "31 moved 0 150 128\n"
+                                           "32 cancelled 0 150 128\n");
+
+  RecordingDelegate application;
+  PlayerOptions options;
+  options.resourceRoot = root.path();
+  options.backend = "headless";
+  options.width = 256;
+  options.height = 256;
+  options.scale = 1;
+  options.inputScript = input;
+  Player player(options);
+  ASSERT_TRUE(player.start());
+  player.runFrames(60);
+  EXPECT_EQ(luaValue("seen"), "false true ");
+  EXPECT_EQ(luaValue("switch:isOn()"), "true");
+  CCFileUtils::purgeFileUtils();
+  HostSettings::shared().clear();
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

@@ -208,7 +208,10 @@ TEST_F(TimelineBinding, ALoadedActionMovesTheNodesOfItsFile) {
     child = root:getChildren():objectAtIndex(0)
   )");
   EXPECT_EQ(eval("child:getPositionX() .. ',' .. child:getPositionY()"), "15,30");
-  run("for i = 1, 30 do action:step(1 / 60) end");
+  // The last key frame (30) is entered again on each step at or after it.
+  run("for i = 1, 15 do action:step(1 / 60) end child:setPosition(1, 1) action:step(1 / 60)");
+  EXPECT_EQ(eval("child:getPositionX() .. ',' .. child:getPositionY()"), "30,60");
+  run("for i = 1, 15 do action:step(1 / 60) end");
   EXPECT_EQ(eval("child:getPositionX() .. ',' .. tostring(action:isPlaying())"), "30,false");
 }
 
