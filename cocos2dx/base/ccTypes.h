@@ -203,13 +203,16 @@ typedef struct _ccTexParams {
   GLuint wrapT;
 } ccTexParams;
 
-enum CCTextAlignment {
+// Both alignments are fixed to int so that any number a script passes is a
+// valid value, stored and read back; text drawing decides what one it does
+// not know looks like.
+enum CCTextAlignment : int {
   kCCTextAlignmentLeft = 0,
   kCCTextAlignmentCenter = 1,
   kCCTextAlignmentRight = 2,
 };
 
-enum CCVerticalTextAlignment {
+enum CCVerticalTextAlignment : int {
   kCCVerticalTextAlignmentTop = 0,
   kCCVerticalTextAlignmentCenter = 1,
   kCCVerticalTextAlignmentBottom = 2,

@@ -220,7 +220,8 @@ void CCLabelBMFont::updateLabel() {
   showText(m_sInitialString);
   if (m_pConfiguration == nullptr) return;
   if (m_fWidth > 0) wrapLines();
-  if (m_pAlignment != kCCTextAlignmentLeft) alignLines();
+  // Only centre and right move lines: any other number is laid out as left.
+  if (m_pAlignment == kCCTextAlignmentCenter || m_pAlignment == kCCTextAlignmentRight) alignLines();
 }
 
 void CCLabelBMFont::wrapLines() {

@@ -19,7 +19,9 @@ class CCScene;
 class CCScheduler;
 class CCActionManager;
 
-enum ccDirectorProjection {
+// Fixed to int so that any number a script passes is a valid value: one that
+// is neither 2D nor 3D is stored and leaves the matrices as they are.
+enum ccDirectorProjection : int {
   kCCDirectorProjection2D = 0,
   kCCDirectorProjection3D = 1,
   kCCDirectorProjectionCustom = 2,

@@ -10,7 +10,10 @@ namespace cocos2d {
 class CCGLProgram;
 class CCImage;
 
-enum CCTexture2DPixelFormat {
+// Fixed to int so that any number a script passes is a valid value; one that
+// names no format indexes no table and sizes no buffer: images then load as
+// RGBA8888.
+enum CCTexture2DPixelFormat : int {
   kCCTexture2DPixelFormat_RGBA8888 = 0,
   kCCTexture2DPixelFormat_RGB888 = 1,
   kCCTexture2DPixelFormat_RGB565 = 2,

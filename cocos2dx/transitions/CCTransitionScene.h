@@ -8,8 +8,10 @@ class CCActionInterval;
 class CCFiniteTimeAction;
 
 // Which side the new scene comes over from; the horizontal and vertical
-// pairs share their values.
-enum CCTransitionOrientation {
+// pairs share their values. Fixed to int so that any number a script passes
+// is a valid value: a flip turns its other way for every number it does not
+// test for.
+enum CCTransitionOrientation : int {
   kCCTransitionOrientationLeftOver = 0,
   kCCTransitionOrientationRightOver = 1,
   kCCTransitionOrientationUpOver = 0,

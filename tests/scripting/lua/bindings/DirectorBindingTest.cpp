@@ -1,7 +1,11 @@
 // The director, scheduler and configuration from Lua, over a headless view.
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
 
+#include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "support/HeadlessGL.h"
@@ -115,6 +119,49 @@ TEST_F(DirectorBinding, SizesProjectionAndConversions) {
   RunLoop::main().runFrames(2);
   EXPECT_EQ(eval("director:getTotalFrames() >= 2"), "true");
   EXPECT_EQ(eval("type(director:getDeltaTime())"), "number");
+}
+
+// The projection and model-view matrices, one after the other.
+std::array<float, 32> projectionMatrices() {
+  std::array<float, 32> both{};
+  ccMat4 matrix;
+  ccMatrixStackGet(CC_GL_PROJECTION, &matrix);
+  std::copy(matrix.mat, matrix.mat + 16, both.begin());
+  ccMatrixStackGet(CC_GL_MODELVIEW, &matrix);
+  std::copy(matrix.mat, matrix.mat + 16, both.begin() + 16);
+  return both;
+}
+
+// A projection other than 2D and 3D is stored as its integer and read back;
+// it leaves both matrices as they were, also when the frame or the GL
+// defaults apply it again.
+TEST_F(DirectorBinding, AnyProjectionNumberIsStoredAndOnlyTwoLoadMatrices) {
+  run("director:setProjection(kCCDirectorProjection2D)");
+  const std::array<float, 32> flat = projectionMatrices();
+  run("director:setProjection(kCCDirectorProjection3D)");
+  const std::array<float, 32> perspective = projectionMatrices();
+  ASSERT_NE(flat, perspective);
+
+  struct Case {
+    const char* given;
+    const char* stored;
+    const std::array<float, 32>* loads;  // null: the matrices stay
+  };
+  for (auto [given, stored, loads] : {Case{"0", "0", &flat},
+                                      {"7", "7", nullptr},
+                                      {"1", "1", &perspective},
+                                      {"-3", "-3", nullptr},
+                                      {"kCCDirectorProjectionCustom", "2", nullptr},
+                                      {"5.9", "5", nullptr},
+                                      {"-0.9", "0", &flat}}) {
+    const std::array<float, 32> before = projectionMatrices();
+    EXPECT_EQ(errorOf(std::string("director:setProjection(") + given + ")"), "<no error>") << given;
+    EXPECT_EQ(eval("director:getProjection()"), stored) << given;
+    EXPECT_EQ(projectionMatrices(), loads != nullptr ? *loads : before) << given;
+    run("director:setGLDefaultValues()");
+    RunLoop::main().runFrames(1);
+    EXPECT_EQ(projectionMatrices(), loads != nullptr ? *loads : before) << given;
+  }
 }
 
 TEST_F(DirectorBinding, ErrorTextsNameTheLuaFunctionAndEndKeepsItsEngineNameForSelf) {

@@ -1,6 +1,7 @@
 // Labels and the text field from Lua, over a headless view with the director.
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,7 +150,6 @@ TEST_F(LabelBinding, TrueTypeFormsDefinitionsAndNewLocal) {
             positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(errorOf("l:setString(nil)"), positioned(argumentError("setString", 2, "nil", "value")));
   EXPECT_EQ(errorOf("l:initWithString('a', nil, 10)"), positioned(argumentError("initWithString", 3, "nil", "value")));
-  EXPECT_EQ(errorOf("l:setHorizontalAlignment(3)"), "test:1: 3 is not a value of CCTextAlignment");
   EXPECT_EQ(errorOf("CCLabelTTF.getString(nil)"), positioned("invalid 'self' in function 'getString'"));
 }
 
@@ -260,6 +260,131 @@ TEST_F(LabelBinding, TextFieldFormsAndPlaceholder) {
   EXPECT_EQ(errorOf("field:setPlaceHolder(nil)"), positioned(argumentError("setPlaceHolder", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCTextFieldTTF:textFieldWithPlaceHolder('x', 'DejaVu Sans')"),
             positioned(argumentError("textFieldWithPlaceHolder", 3, "string", "const CCSize")));
+}
+
+// A TrueType label stores whatever alignment number it is given and reads it
+// back. Its picture takes a horizontal number other than left and centre as
+// right; a vertical number other than top, centre and bottom renders no
+// picture, so the label shows nothing until it gets one of those.
+TEST_F(LabelBinding, TrueTypeAlignmentsStoreAnyNumber) {
+  run("scene = CCScene:create() CCDirector:sharedDirector():runWithScene(scene) "
+      "block = '\\226\\150\\136' font = 'DejaVu Sans'");
+  struct Lit {
+    int column;
+    int row;
+  };
+  // The first lit column and row (from the bottom) of the label that code
+  // makes as l, drawn alone from the origin; 80 when nothing is lit.
+  auto drawn = [&](const std::string& code) {
+    run("scene:removeAllChildren() " + code + " l:setAnchorPoint(0, 0) scene:addChild(l)");
+    RunLoop::main().runFrames(1);
+    const std::vector<std::uint8_t> rgba = gl_->readPixels(0, 0, 80, 80);
+    Lit first{80, 80};
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (rgba[(size_t(y) * 80 + size_t(x)) * 4] > 200) {
+          first.column = std::min(first.column, x);
+          first.row = std::min(first.row, y);
+        }
+    return first;
+  };
+
+  auto wide = [](const std::string& h) { return "l = CCLabelTTF:create(block, font, 12, CCSize(60, 16), " + h + ")"; };
+  const int left = drawn(wide("kCCTextAlignmentLeft")).column;
+  const int centre = drawn(wide("kCCTextAlignmentCenter")).column;
+  const int right = drawn(wide("kCCTextAlignmentRight")).column;
+  ASSERT_LT(left, centre);
+  ASSERT_LT(centre, right);
+  ASSERT_LT(right, 60);
+  struct Case {
+    const char* given;
+    const char* stored;
+    int column;
+  };
+  for (auto [given, stored, column] : {Case{"2", "2", right},
+                                       {"5", "5", right},
+                                       {"-1", "-1", right},
+                                       {"3.9", "3", right},
+                                       {"1.9", "1", centre},
+                                       {"-0.5", "0", left}}) {
+    const std::string value = given;
+    for (const std::string& code :
+         {wide(value), wide("kCCTextAlignmentLeft") + " l:setHorizontalAlignment(" + value + ")",
+          "l = CCTextFieldTTF:textFieldWithPlaceHolder(block, CCSize(60, 16), " + value +
+              ", font, 12) l:setColorSpaceHolder(ccc3(255, 255, 255))",
+          "d = ccFontDefinition() d.m_fontName = font d.m_fontSize = 12 d.m_dimensions = CCSize(60, 16) "
+          "d.m_alignment = " +
+              value + " l = CCLabelTTF:create('x', font, 12) l:setString(block) l:setTextDefinition(d)"}) {
+      EXPECT_EQ(drawn(code).column, column) << code;
+      EXPECT_EQ(eval("l:getHorizontalAlignment()"), stored) << code;
+    }
+    EXPECT_EQ(eval("d.m_alignment"), stored) << given;
+  }
+
+  auto tall = [](const std::string& v) {
+    return "l = CCLabelTTF:create(block, font, 12, CCSize(20, 60), kCCTextAlignmentLeft, " + v + ")";
+  };
+  const int top = drawn(tall("kCCVerticalTextAlignmentTop")).row;
+  const int middle = drawn(tall("kCCVerticalTextAlignmentCenter")).row;
+  const int bottom = drawn(tall("kCCVerticalTextAlignmentBottom")).row;
+  ASSERT_LT(bottom, middle);
+  ASSERT_LT(middle, top);
+  ASSERT_LT(top, 60);
+  for (auto [given, stored, row] :
+       {Case{"2", "2", bottom}, {"3", "3", 80}, {"-2", "-2", 80}, {"1.5", "1", middle}, {"7.5", "7", 80}}) {
+    const std::string value = given;
+    for (const std::string& code :
+         {tall(value), tall("kCCVerticalTextAlignmentTop") + " l:setVerticalAlignment(" + value + ")"}) {
+      EXPECT_EQ(drawn(code).row, row) << code;
+      EXPECT_EQ(eval("l:getVerticalAlignment()"), stored) << code;
+      EXPECT_EQ(eval("l:getContentSize().height") == "0", row == 80) << code;
+    }
+  }
+  // Given a vertical alignment it knows again, the label draws again.
+  run("l:setVerticalAlignment(kCCVerticalTextAlignmentBottom)");
+  RunLoop::main().runFrames(1);
+  EXPECT_NE(eval("l:getContentSize().height"), "0");
+}
+
+// A bitmap-font label stores whatever alignment number it is given; only
+// centre and right move lines, so any other number lays the text out as left.
+TEST_F(LabelBinding, BitmapFontAlignmentStoresAnyNumber) {
+  auto positions = [&](const char* name) {
+    std::vector<float> xs;
+    CCArray* children = global<CCLabelBMFont>(name)->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i)
+      xs.push_back(static_cast<CCNode*>(children->objectAtIndex(i))->getPositionX());
+    return xs;
+  };
+  run("text = 'AB\\nA' "
+      "left = CCLabelBMFont:create(text, font, -1, kCCTextAlignmentLeft) "
+      "centre = CCLabelBMFont:create(text, font, -1, kCCTextAlignmentCenter) "
+      "right = CCLabelBMFont:create(text, font, -1, kCCTextAlignmentRight)");
+  const std::vector<float> left = positions("left"), centre = positions("centre"), right = positions("right");
+  ASSERT_EQ(left.size(), 3u);
+  ASSERT_NE(left, centre);
+  ASSERT_NE(left, right);
+  ASSERT_NE(centre, right);
+  struct Case {
+    const char* given;
+    int stored;
+    const std::vector<float>* like;
+  };
+  for (auto [given, stored, like] : {Case{"2", 2, &right},
+                                     {"7", 7, &left},
+                                     {"-4", -4, &left},
+                                     {"1.5", 1, &centre},
+                                     {"3.5", 3, &left},
+                                     {"1e12", INT_MAX, &left}}) {
+    const std::string value = given;
+    run("made = CCLabelBMFont:create(text, font, -1, " + value + ") set = CCLabelBMFont:create(text, font) " +
+        "set:setAlignment(" + value + ") init = CCLabelBMFont:create() init:initWithString(text, font, -1, " + value +
+        ")");
+    for (const char* name : {"made", "set", "init"}) {
+      EXPECT_EQ(int(global<CCLabelBMFont>(name)->getAlignment()), stored) << name << " " << given;
+      EXPECT_EQ(positions(name), *like) << name << " " << given;
+    }
+  }
 }
 
 }  // namespace

@@ -189,5 +189,40 @@ TEST_F(PlatformBindings, ApplicationDeviceAndView) {
   run("CCDirector:sharedDirector():getAccelerometer():setAccelerometerInterval(0.5)");
 }
 
+// The view stores whatever policy number it is given; a number none of the
+// four fitting policies names scales as exact fit does: each axis on its own.
+TEST_F(PlatformBindings, AnyResolutionPolicyNumberIsStoredAndUnknownOnesFitExactly) {
+  run("view = CCEGLView:sharedOpenGLView()");
+  // The 48 x 32 frame over a 24 x 8 design under the policy.
+  auto fitted = [&](const std::string& policy) {
+    run("view:setDesignResolutionSize(24, 8, " + policy + ")");
+    return eval(
+        "view:getScaleX() .. ' ' .. view:getScaleY() .. ' ' .. view:getDesignResolutionSize().width .. 'x' .. "
+        "view:getDesignResolutionSize().height .. ' ' .. view:getVisibleSize().width .. 'x' .. "
+        "view:getVisibleSize().height .. ' ' .. view:getViewPortRect().size.width");
+  };
+  const std::string exact = fitted("kResolutionExactFit");
+  const std::string showAll = fitted("kResolutionShowAll");
+  const std::string fixedHeight = fitted("kResolutionFixedHeight");
+  ASSERT_EQ(exact, "2 4 24x8 24x8 48");
+  ASSERT_NE(showAll, exact);
+  ASSERT_NE(fixedHeight, exact);
+  struct PolicyCase {
+    const char* given;
+    int stored;
+    const std::string* like;
+  };
+  for (auto [given, stored, like] : {PolicyCase{"2", 2, &showAll},
+                                     {"9", 9, &exact},
+                                     {"-4", -4, &exact},
+                                     {"kResolutionUnKnown", 5, &exact},
+                                     {"3.9", 3, &fixedHeight},
+                                     {"-0.5", 0, &exact}}) {
+    EXPECT_EQ(errorOf(std::string("view:setDesignResolutionSize(24, 8, ") + given + ")"), "<no error>") << given;
+    EXPECT_EQ(int(gl_->glView()->getResolutionPolicy()), stored) << given;
+    EXPECT_EQ(fitted(given), *like) << given;
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

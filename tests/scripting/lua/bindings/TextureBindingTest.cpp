@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
@@ -87,6 +89,42 @@ TEST_F(TextureBindings, DefaultFormatAppliesToLaterTextures) {
   run("CCTexture2D:PVRImagesHavePremultipliedAlpha(false)");
   EXPECT_EQ(errorOf("CCTexture2D:PVRImagesHavePremultipliedAlpha()"),
             positioned(argumentError("PVRImagesHavePremultipliedAlpha", 2, "[no object]", "boolean")));
+}
+
+// The default format is stored as whatever integer it is given and read back;
+// images then load in it when it is one they convert to, and as RGBA8888
+// otherwise, drawing as they do under RGBA8888.
+TEST_F(TextureBindings, AnyDefaultFormatNumberIsStoredAndUnknownOnesLoadAsRGBA8888) {
+  run("scene = CCScene:create() CCDirector:sharedDirector():runWithScene(scene)");
+  // The format a fresh texture of the file loads in, and the pixel its
+  // sprite draws at the view's centre.
+  auto loaded = [&]() {
+    run("cache:removeAllTextures() t = cache:addImage(file) scene:removeAllChildren() "
+        "s = CCSprite:createWithTexture(t) s:setPosition(16, 16) scene:addChild(s)");
+    RunLoop::main().runFrames(1);
+    return std::make_pair(eval("t:stringForFormat() .. ' ' .. t:getPixelFormat() .. ' ' .. t:bitsPerPixelForFormat()"),
+                          gl_->pixel(16, 16));
+  };
+  const auto rgba8888 = loaded();
+  ASSERT_EQ(rgba8888.first, "RGBA8888 0 32");
+  struct FormatCase {
+    const char* given;
+    const char* stored;
+    const char* loadsAs;
+  };
+  for (auto [given, stored, loadsAs] : {FormatCase{"6", "6", "RGBA4444 6 16"},
+                                        {"42", "42", "RGBA8888 0 32"},
+                                        {"-7", "-7", "RGBA8888 0 32"},
+                                        {"12.9", "12", "RGBA8888 0 32"},
+                                        {"kCCTexture2DPixelFormat_PVRTC4", "8", "RGBA8888 0 32"},
+                                        {"2147483648", "2147483647", "RGBA8888 0 32"}}) {
+    EXPECT_EQ(errorOf(std::string("CCTexture2D:setDefaultAlphaPixelFormat(") + given + ")"), "<no error>") << given;
+    EXPECT_EQ(eval("CCTexture2D:defaultAlphaPixelFormat()"), stored) << given;
+    const auto [format, pixel] = loaded();
+    EXPECT_EQ(format, loadsAs) << given;
+    EXPECT_TRUE(HeadlessGL::near(pixel, rgba8888.second, 16)) << given;
+    EXPECT_EQ(eval("CCTexture2D:defaultAlphaPixelFormat()"), stored) << "loading keeps the setting: " << given;
+  }
 }
 
 TEST_F(TextureBindings, AsyncLoadOfACachedPathCallsBackBeforeItReturns) {

@@ -1,7 +1,11 @@
 // Scene transitions from Lua, over a headless view with the director.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/transitions/CCTransition.h"
@@ -105,7 +109,11 @@ TEST_F(TransitionBinding, OrientedFormsTakeTheEnginesDefaultsAndTruncate) {
                               {"CCTransitionZoomFlipX:create(0.5, incoming, kCCTransitionOrientationLeftOver)", 0},
                               {"CCTransitionZoomFlipY:create(0.5, incoming)", 0},
                               {"CCTransitionZoomFlipAngular:create(0.5, incoming)", 1},
-                              {"CCTransitionSceneOriented:create(0.5, incoming, -0.5)", 0}}) {
+                              {"CCTransitionSceneOriented:create(0.5, incoming, -0.5)", 0},
+                              {"CCTransitionSceneOriented:create(0.5, incoming, -3)", -3},
+                              {"CCTransitionFlipX:create(0.5, incoming, 5)", 5},
+                              {"CCTransitionZoomFlipY:create(0.5, incoming, 7.9)", 7},
+                              {"CCTransitionFlipAngular:create(0.5, incoming, 1e10)", 2147483647}}) {
     run(std::string("made = ") + create);
     auto* transition = global<CCTransitionSceneOriented>("made");
     ASSERT_NE(transition, nullptr) << create;
@@ -113,9 +121,54 @@ TEST_F(TransitionBinding, OrientedFormsTakeTheEnginesDefaultsAndTruncate) {
   }
   EXPECT_EQ(errorOf("CCTransitionSceneOriented:create(1, incoming)"),
             positioned(argumentError("create", 4, "[no object]", "number")));
-  EXPECT_EQ(errorOf("CCTransitionFlipX:create(1, incoming, 5)"), "test:1: 5 is not a value of CCTransitionOrientation");
   EXPECT_EQ(errorOf("CCTransitionFlipX:create(1, incoming, 1, 2)"),
             positioned(argumentError("create", 5, "number", "[no object]")));
+}
+
+// Each flip turns one way for the orientation it tests for (right over for
+// the X and angular flips, up over for the Y flips) and the other way for
+// every other number, known or not.
+TEST_F(TransitionBinding, FlipsTurnTheOtherWayForAnyOrientationTheyDoNotTestFor) {
+  run("director = CCDirector:sharedDirector() director:runWithScene(CCScene:create())");
+  RunLoop::main().runFrames(1);
+  // The outgoing scene's camera eye a few frames into the flip.
+  auto eye = [&](const std::string& create) {
+    run("out = CCScene:create() director:replaceScene(out)");
+    RunLoop::main().runFrames(2);
+    run("coming = CCScene:create() director:replaceScene(" + create + ")");
+    RunLoop::main().runFrames(6);
+    std::array<double, 3> where{};
+    for (int i = 0; i < 3; ++i)
+      where[size_t(i)] = number("(select(" + std::to_string(i + 1) + ", out:getCamera():getEyeXYZ(0, 0, 0)))");
+    RunLoop::main().runFrames(30);  // to its end
+    return where;
+  };
+  // Equal up to the float noise of the frame's time; the two ways differ in sign.
+  auto same = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    for (size_t i = 0; i < 3; ++i)
+      if (std::fabs(a[i] - b[i]) > 1e-3 * std::max(std::fabs(a[i]), std::fabs(b[i])) + 1e-20) return false;
+    return true;
+  };
+  struct Case {
+    const char* given;
+    bool holds;
+  };
+  for (auto [name, tested] : {std::pair<const char*, const char*>{"CCTransitionFlipX", "1"},
+                              {"CCTransitionZoomFlipX", "1"},
+                              {"CCTransitionFlipAngular", "1"},
+                              {"CCTransitionZoomFlipAngular", "1"},
+                              {"CCTransitionFlipY", "0"},
+                              {"CCTransitionZoomFlipY", "0"}}) {
+    auto create = [&](const std::string& orientation) {
+      return std::string(name) + ":create(0.5, coming, " + orientation + ")";
+    };
+    const std::array<double, 3> whenTested = eye(create(tested));
+    const std::array<double, 3> otherwise = eye(create(std::string(tested) == "1" ? "0" : "1"));
+    ASSERT_FALSE(same(whenTested, otherwise)) << name;
+    for (auto [given, holds] :
+         {Case{"5", false}, {"-2", false}, {"2147483648", false}, {tested == std::string("1") ? "1.5" : "-0.5", true}})
+      EXPECT_TRUE(same(eye(create(given)), holds ? whenTested : otherwise)) << name << " " << given;
+  }
 }
 
 TEST_F(TransitionBinding, FadeColourAndPageTurnFlag) {

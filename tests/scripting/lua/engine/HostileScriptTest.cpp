@@ -116,23 +116,33 @@ TEST_F(HostileScript, ColoursOfANodeKeepTheNodeAlive) {
   run("pcall(function() c.r = 9 end) c = nil d = nil collectgarbage('collect')");
 }
 
-// Numbers that are no value of an enumeration are refused, never stored.
-TEST_F(HostileScript, EnumerationArgumentsTakeOnlyTheirValues) {
-  run("d = CCDirector:sharedDirector() before = d:getProjection()");
-  EXPECT_NE(
-      eval("select(2, pcall(function() d:setProjection(12) end))").find("12 is not a value of ccDirectorProjection"),
-      std::string::npos);
-  EXPECT_EQ(eval("d:getProjection() == before"), "true");
-  run("d:setGLDefaultValues()");
-  run("f = ccFontDefinition() f.m_alignment = 2");
-  EXPECT_EQ(eval("f.m_alignment"), "2");
-  run("f.m_vertAlignment = 1.5");  // converted as for an int
-  EXPECT_EQ(eval("f.m_vertAlignment"), "1");
-  for (const char* bad : {"-5", "3", "-1", "1e300", "-1/0"}) {
-    EXPECT_EQ(eval(std::string("pcall(function() f.m_alignment = ") + bad + " end)"), "false") << bad;
-    EXPECT_EQ(eval(std::string("pcall(function() f.m_vertAlignment = ") + bad + " end)"), "false") << bad;
+// A number that is no value of an enumeration is neither refused nor made
+// into a value the engine cannot hold: it is stored as the int it truncates
+// and clamps to, and the director goes on drawing with it.
+TEST_F(HostileScript, EnumerationArgumentsTakeAnyNumberAsAnInt) {
+  run("d = CCDirector:sharedDirector() before = d:getProjection() f = ccFontDefinition()");
+  struct Case {
+    const char* given;
+    const char* stored;
+  };
+  for (auto [given, stored] : {Case{"2", "2"},
+                               {"12", "12"},
+                               {"-5", "-5"},
+                               {"1.5", "1"},
+                               {"-2.9", "-2"},
+                               {"1e300", "2147483647"},
+                               {"-1/0", "-2147483648"},
+                               {"0/0", "0"}}) {
+    const std::string value = given;
+    EXPECT_EQ(eval("pcall(function() d:setProjection(" + value + ") end)"), "true") << given;
+    EXPECT_EQ(eval("d:getProjection()"), stored) << given;
+    run("d:setGLDefaultValues()");
+    frames(1);
+    EXPECT_EQ(eval("pcall(function() f.m_alignment = " + value + " f.m_vertAlignment = " + value + " end)"), "true")
+        << given;
+    EXPECT_EQ(eval("f.m_alignment .. ' ' .. f.m_vertAlignment"), std::string(stored) + " " + stored) << given;
   }
-  EXPECT_EQ(eval("f.m_alignment"), "2");
+  run("d:setProjection(before)");
 }
 
 }  // namespace
