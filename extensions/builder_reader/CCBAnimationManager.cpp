@@ -16,6 +16,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccCheckedElements.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCComponent.h"
 #include "cocos2dx/node/CCNode.h"
@@ -69,14 +70,6 @@ bool pairOf(CCObject* value, const char* name, float* x, float* y) {
 float sanitizedDuration(float duration) { return std::isfinite(duration) && duration > 0 ? duration : 0.0f; }
 
 bool isRotation(const std::string& name) { return name == "rotation" || name == "rotationX" || name == "rotationY"; }
-
-// An element of the sequence list, or null: scripts can put any object there.
-CCBSequence* sequenceIn(CCObject* object) {
-  auto* sequence = dynamic_cast<CCBSequence*>(object);
-  if (sequence == nullptr)
-    CCLog("CCBAnimationManager: the sequence list holds an object that is not a sequence; skipped");
-  return sequence;
-}
 
 }  // namespace
 
@@ -146,18 +139,17 @@ void CCBAnimationManager::setSequences(CCArray* sequences) {
 
 int CCBAnimationManager::getSequenceId(const char* sequenceName) const {
   if (sequenceName == nullptr) return -1;
-  CCObject* object = nullptr;
-  CCARRAY_FOREACH(m_pSequences, object) {
-    CCBSequence* sequence = sequenceIn(object);
+  // Scripts can put any object in the sequence list.
+  for (unsigned int i = 0; i < m_pSequences->count(); ++i) {
+    auto* sequence = ccElementOfKind<CCBSequence>(m_pSequences, i, "CCBAnimationManager::getSequenceId", "a sequence");
     if (sequence != nullptr && std::string(sequence->getName()) == sequenceName) return sequence->getSequenceId();
   }
   return -1;
 }
 
 CCBSequence* CCBAnimationManager::getSequence(int sequenceId) const {
-  CCObject* object = nullptr;
-  CCARRAY_FOREACH(m_pSequences, object) {
-    CCBSequence* sequence = sequenceIn(object);
+  for (unsigned int i = 0; i < m_pSequences->count(); ++i) {
+    auto* sequence = ccElementOfKind<CCBSequence>(m_pSequences, i, "CCBAnimationManager::getSequence", "a sequence");
     if (sequence != nullptr && sequence->getSequenceId() == sequenceId) return sequence;
   }
   return nullptr;
@@ -362,23 +354,18 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
     auto* node = reinterpret_cast<CCNode*>(element->getIntKey());
     node->stopAllActions();
     // Timelines a script gave addNode may hold anything.
-    auto* sequences = dynamic_cast<CCDictionary*>(element->getObject());
-    CCObject* forSequence = sequences != nullptr ? sequences->objectForKey(sequenceId) : nullptr;
-    auto* properties = dynamic_cast<CCDictionary*>(forSequence);
-    if (forSequence != nullptr && properties == nullptr)
-      CCLog("CCBAnimationManager: the timelines of a node for sequence %d are not a dictionary; skipped", sequenceId);
+    const char* reader = "CCBAnimationManager::runAnimationsForSequenceIdTweenDuration";
+    auto* sequences = ccObjectOfKind<CCDictionary>(m_pNodeSequences, element->getIntKey(), reader,
+                                                   "a dictionary of timelines by sequence");
+    auto* properties = ccObjectOfKind<CCDictionary>(sequences, static_cast<intptr_t>(sequenceId), reader,
+                                                    "a dictionary of timelines by property");
     std::set<std::string> animated;
-    CCDictionaryElement* propertyElement = nullptr;
-    CCDICT_FOREACH(properties, propertyElement) {
-      auto* property = dynamic_cast<CCBSequenceProperty*>(propertyElement->getObject());
-      if (property == nullptr) {
-        CCLog("CCBAnimationManager: '%s' of a node is not a timeline; skipped", propertyElement->getStrKey());
-        continue;
-      }
-      animated.insert(propertyElement->getStrKey());
-      setFirstFrame(node, property, tweenDuration);
-      runKeyframes(node, property, tweenDuration);
-    }
+    ccForEachOfKind<CCBSequenceProperty>(properties, reader, "a timeline",
+                                         [&](CCBSequenceProperty* property, const CCDictionaryElement* entry) {
+                                           animated.insert(entry->getStrKey());
+                                           setFirstFrame(node, property, tweenDuration);
+                                           runKeyframes(node, property, tweenDuration);
+                                         });
     // Properties animated only by other sequences go back to their base values.
     auto* baseValues = static_cast<CCDictionary*>(m_pBaseValues->objectForKey(element->getIntKey()));
     CCDictionaryElement* baseElement = nullptr;
