@@ -225,8 +225,18 @@ bool CCTMXMapInfo::initWithXML(const char* tmxString, const char* resourcePath) 
   return parseXMLString(tmxString);
 }
 
+bool CCTMXMapInfo::readyToParse() const {
+  if (m_pTilesets != nullptr && m_pLayers != nullptr && m_pObjectGroups != nullptr && m_pProperties != nullptr &&
+      m_pTileProperties != nullptr)
+    return true;
+  CCLog(
+      "CCTMXMapInfo: a map info without its tilesets, layers, object groups and property dictionaries (not "
+      "initialised, or one set to nil) parses nothing");
+  return false;
+}
+
 bool CCTMXMapInfo::parseXMLFile(const char* xmlFilename) {
-  if (xmlFilename == nullptr) return false;
+  if (xmlFilename == nullptr || !readyToParse()) return false;
   CCXmlSaxParser parser;
   if (!parser.init("UTF-8")) return false;
   parser.setDelegator(this);
@@ -234,7 +244,7 @@ bool CCTMXMapInfo::parseXMLFile(const char* xmlFilename) {
 }
 
 bool CCTMXMapInfo::parseXMLString(const char* xmlString) {
-  if (xmlString == nullptr || xmlString[0] == '\0') return false;
+  if (xmlString == nullptr || xmlString[0] == '\0' || !readyToParse()) return false;
   const size_t length = std::strlen(xmlString);
   if (length > std::numeric_limits<unsigned int>::max()) {
     CCLog("CCTMXMapInfo: a TMX text of %zu bytes is too long", length);

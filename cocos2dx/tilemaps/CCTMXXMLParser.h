@@ -192,6 +192,9 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
 
  private:
   void prepare(const char* tmxFile, const char* resourcePath);
+  // The parser fills the containers prepare makes; scripts can skip init or
+  // set one to nil.
+  bool readyToParse() const;
   // The folder paths named by the map start from: the map file's folder, else
   // the resource path; ends with '/' unless empty.
   std::string baseFolder() const;

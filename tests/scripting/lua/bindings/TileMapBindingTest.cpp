@@ -302,5 +302,22 @@ TEST_F(TileMapBinding, ParsingReachesNoStrangerAScriptAddedToTheMapInfo) {
             "vw");
 }
 
+// A map info made with new has no containers to parse into, and a script can
+// set one to nil: the parse refuses, with a log line, instead of writing
+// through null.
+TEST_F(TileMapBinding, AMapInfoWithoutItsContainersParsesNothing) {
+  const char* map =
+      "'<map width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\">"
+      "<tile id=\"0\"><properties><property name=\"a\" value=\"b\"/></properties></tile>"
+      "</tileset></map>'";
+  for (const char* setUp : {"info = CCTMXMapInfo:new() info:autorelease()",
+                            "info = CCTMXMapInfo:formatWithXML('<map/>', dir) info:setTileProperties(nil)"}) {
+    run(setUp);
+    CapturedStdout log;
+    EXPECT_EQ(eval(std::string("tostring(info:parseXMLString(") + map + "))"), "false") << setUp;
+    EXPECT_NE(log.text().find("parses nothing"), std::string::npos) << setUp << "\n" << log.text();
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
