@@ -15,11 +15,27 @@
 namespace cocos2d::testing {
 namespace {
 
+std::string fixtureFolder() {
+  const char* fixtures = std::getenv("VARNOWE_CONTROL_FIXTURES");
+  return std::string(fixtures != nullptr ? fixtures : ".") + "/fixtures/";
+}
+
+// The packed game headless on a 256-point square screen, playing input.
+PlayerOptions headless(const ResourceRoot& root, const std::string& input) {
+  PlayerOptions options;
+  options.resourceRoot = root.path();
+  options.backend = "headless";
+  options.width = 256;
+  options.height = 256;
+  options.scale = 1;
+  options.inputScript = input;
+  return options;
+}
+
 TEST(ValueControlsThroughThePlayer, DraggedSliderAndHeldStepperReportEachValue) {
   RunLoop::main().reset();
   HostSettings::shared().clear();
-  const char* fixtures = std::getenv("VARNOWE_CONTROL_FIXTURES");
-  const std::string folder = std::string(fixtures != nullptr ? fixtures : ".") + "/fixtures/";
+  const std::string folder = fixtureFolder();
   ResourceRoot root;
   ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "local folder = '" + folder + "'\n" + R"(
     local scene = CCScene:create()
@@ -49,16 +65,8 @@ TEST(ValueControlsThroughThePlayer, DraggedSliderAndHeldStepperReportEachValue) 
                                            "8 ended 0 178 56\n"
                                            "20 began 0 170 176\n"
                                            "80 ended 0 170 176\n");
-
   RecordingDelegate application;
-  PlayerOptions options;
-  options.resourceRoot = root.path();
-  options.backend = "headless";
-  options.width = 256;
-  options.height = 256;
-  options.scale = 1;
-  options.inputScript = input;
-  Player player(options);
+  Player player(headless(root, input));
   ASSERT_TRUE(player.start());
   player.runFrames(90);
   EXPECT_EQ(luaValue("seen"), "s50 s100 s150 s150 t1 t2 t3 ");
@@ -72,8 +80,7 @@ TEST(ValueControlsThroughThePlayer, DraggedSliderAndHeldStepperReportEachValue) 
 TEST(ValueControlsThroughThePlayer, ACancelledTouchOnASwitchActsAsAnEndedOne) {
   RunLoop::main().reset();
   HostSettings::shared().clear();
-  const char* fixtures = std::getenv("VARNOWE_CONTROL_FIXTURES");
-  const std::string folder = std::string(fixtures != nullptr ? fixtures : ".") + "/fixtures/";
+  const std::string folder = fixtureFolder();
   ResourceRoot root;
   ASSERT_TRUE(root.pack("game.zip", {{"main.lua", "local folder = '" + folder + "'\n" + R"(
     local scene = CCScene:create()
@@ -95,16 +102,8 @@ TEST(ValueControlsThroughThePlayer, ACancelledTouchOnASwitchActsAsAnEndedOne) {
                                            "30 began 0 110 128\n"
                                            "31 moved 0 150 128\n"
                                            "32 cancelled 0 150 128\n");
-
   RecordingDelegate application;
-  PlayerOptions options;
-  options.resourceRoot = root.path();
-  options.backend = "headless";
-  options.width = 256;
-  options.height = 256;
-  options.scale = 1;
-  options.inputScript = input;
-  Player player(options);
+  Player player(headless(root, input));
   ASSERT_TRUE(player.start());
   player.runFrames(60);
   EXPECT_EQ(luaValue("seen"), "false true ");
