@@ -34,12 +34,6 @@ int luaRaiseException(lua_State* L, const LuaExceptionText& exception) {
   return lua_error(L);
 }
 
-void luaRaiseEnumError(lua_State* L, lua_Number number, const char* enumeration) {
-  luaL_error(L, "%f is not a value of %s", static_cast<double>(number), enumeration);
-  for (;;) {
-  }  // luaL_error does not return
-}
-
 namespace {
 
 [[noreturn]] void raiseDeletedValue(lua_State* L, int index) {

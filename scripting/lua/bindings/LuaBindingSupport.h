@@ -14,7 +14,6 @@
 #include <tolua++.h>
 
 #include "cocos2dx/base/CCObject.h"
-#include "scripting/lua/bindings/LuaEnumRanges.h"
 #include "scripting/lua/tolua/tolua_additions.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 
@@ -57,19 +56,14 @@ std::remove_cv_t<T> luaNumberTo(lua_Number number) {
   }
 }
 
-// Raises "<number> is not a value of <enumeration>" (through the argument's
-// error, with the caller's position).
-[[noreturn]] void luaRaiseEnumError(lua_State* L, lua_Number number, const char* enumeration);
-
 // A Lua number as an enumeration argument or field: converted as for an int
-// (truncated, NaN as 0), and refused with an error when that is none of the
-// enumeration's values; no invalid enumeration value is ever made.
+// (truncated, NaN as 0) and passed on. A bound enumeration is fixed to int, so
+// every int is one of its values: the engine stores a number it does not know
+// and acts on it as on its documented default.
 template <typename E>
-E luaEnumArgument(lua_State* L, lua_Number number) {
-  using Range = LuaEnumRange<E>;
-  const int value = luaNumberTo<int>(number);
-  if (value < Range::kFirst || value > Range::kLast) luaRaiseEnumError(L, number, Range::kName);
-  return static_cast<E>(value);
+E luaEnumArgument(lua_Number number) {
+  static_assert(std::is_same_v<std::underlying_type_t<E>, int>, "a bound enumeration is fixed to int");
+  return static_cast<E>(luaNumberTo<int>(number));
 }
 
 // Pushes an engine object (a CCObject or a class derived from it) through the
