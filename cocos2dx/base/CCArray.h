@@ -64,18 +64,14 @@ class CCArray : public CCObject {
   // An array its owner reads back as elements of one kind (a node's children,
   // a timeline's frames): scripts, which could put any object there or take
   // one out behind the owner's back, may read it but not change it. Engine
-  // code is not bound by it. `holding` says, for the line a refused script
-  // change logs, what the array holds and which calls change it (a string
-  // that outlives the array); null says a node's children. Copies are free.
-  void setReadOnlyForScripts(bool readOnly, const char* holding = nullptr) {
-    m_bReadOnlyForScripts = readOnly;
-    m_pReadOnlyHolding = holding;
-  }
-  bool isReadOnlyForScripts() const { return m_bReadOnlyForScripts; }
+  // code is not bound by it. `holding` (a string that outlives the array)
+  // says, for the line a refused script change logs, what the array holds and
+  // which calls change it; null lets scripts change it. Copies are free.
+  void setReadOnlyForScripts(const char* holding) { m_pReadOnlyHolding = holding; }
+  bool isReadOnlyForScripts() const { return m_pReadOnlyHolding != nullptr; }
   const char* readOnlyHolding() const { return m_pReadOnlyHolding; }
 
  private:
-  bool m_bReadOnlyForScripts = false;
   const char* m_pReadOnlyHolding = nullptr;
 };
 

@@ -94,14 +94,11 @@ class CCDictionary : public CCObject {
 
   // A dictionary its owner reads back as objects of one kind (an armature's
   // bones): scripts may read it but not change it; engine code is not bound
-  // by it. `holding` says, for the line a refused script change logs, what
-  // it holds and which calls change it (a string that outlives the
-  // dictionary). Copies are free.
-  void setReadOnlyForScripts(bool readOnly, const char* holding) {
-    m_bReadOnlyForScripts = readOnly;
-    m_pReadOnlyHolding = holding;
-  }
-  bool isReadOnlyForScripts() const { return m_bReadOnlyForScripts; }
+  // by it. `holding` (a string that outlives the dictionary) says, for the
+  // line a refused script change logs, what it holds and which calls change
+  // it; null lets scripts change it. Copies are free.
+  void setReadOnlyForScripts(const char* holding) { m_pReadOnlyHolding = holding; }
+  bool isReadOnlyForScripts() const { return m_pReadOnlyHolding != nullptr; }
   const char* readOnlyHolding() const { return m_pReadOnlyHolding; }
 
  private:
@@ -119,7 +116,6 @@ class CCDictionary : public CCObject {
   // Null while the dictionary is empty.
   CCDictionaryElement* m_pElements;
   KeyType m_eKeyType;
-  bool m_bReadOnlyForScripts = false;
   const char* m_pReadOnlyHolding = nullptr;
 };
 

@@ -373,7 +373,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag) {
   if (m_pChildren == nullptr) {
     m_pChildren = new CCArray();
     m_pChildren->initWithCapacity(4);
-    m_pChildren->setReadOnlyForScripts(true);
+    m_pChildren->setReadOnlyForScripts(kChildrenForScripts);
   }
   m_bReorderChildDirty = true;
   m_pChildren->addObject(child);

@@ -106,6 +106,9 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // The most levels a tree may have, root included: every walk over the tree
   // recurses once per level and must fit the stack.
   static constexpr unsigned int kMaxTreeDepth = 1024;
+  // What a children array tells a script that tries to change it.
+  static constexpr const char* kChildrenForScripts =
+      "a node's children, which change only through the node (addChild, removeChild, reorderChild)";
 
   // A null child, a child that already has a parent, the node itself, one of
   // its ancestors, or a child whose subtree would take the tree past

@@ -74,7 +74,7 @@ bool CCParticleBatchNode::initWithTexture(CCTexture2D* texture, unsigned int cap
   CC_SAFE_RELEASE(m_pChildren);
   m_pChildren = new CCArray();
   m_pChildren->initWithCapacity(capacity);
-  m_pChildren->setReadOnlyForScripts(true);
+  m_pChildren->setReadOnlyForScripts(kChildrenForScripts);
   m_tBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
   setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
   return true;

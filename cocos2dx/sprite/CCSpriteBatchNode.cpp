@@ -86,7 +86,7 @@ bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, unsigned int capac
   CC_SAFE_RELEASE(m_pChildren);
   m_pChildren = new CCArray();
   m_pChildren->initWithCapacity(capacity);
-  m_pChildren->setReadOnlyForScripts(true);
+  m_pChildren->setReadOnlyForScripts(kChildrenForScripts);
   CC_SAFE_RELEASE(m_pobDescendants);
   m_pobDescendants = new CCArray();
   m_pobDescendants->initWithCapacity(capacity);

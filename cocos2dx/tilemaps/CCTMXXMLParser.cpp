@@ -190,7 +190,7 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   // Tiles and images read the last tileset back as a tileset, also after a
   // tileset file that failed added none.
   CCArray* tilesets = CCArray::create();
-  tilesets->setReadOnlyForScripts(true, "a map info's tilesets, which change only as it parses a map");
+  tilesets->setReadOnlyForScripts("a map info's tilesets, which change only as it parses a map");
   setTilesets(tilesets);
   setLayers(CCArray::create());
   if (tmxFile != nullptr) m_sTMXFileName = CCFileUtils::sharedFileUtils()->fullPathForFilename(tmxFile);

@@ -131,7 +131,7 @@ bool CCArmature::init(const char* name) {
   CC_SAFE_RELEASE(m_pBoneDic);
   m_pBoneDic = new CCDictionary();
   m_pBoneDic->setReadOnlyForScripts(
-      true, "an armature's bones, which change only through the armature (addBone, removeBone)");
+      "an armature's bones, which change only through the armature (addBone, removeBone)");
   CC_SAFE_RELEASE(m_pTopBoneList);
   m_pTopBoneList = new CCArray();
   m_pTopBoneList->init();

@@ -320,7 +320,7 @@ void CCBone::addChildBone(CCBone* child) {
   if (m_pChildren == nullptr) {
     m_pChildren = CCArray::createWithCapacity(4);
     m_pChildren->retain();
-    m_pChildren->setReadOnlyForScripts(true);
+    m_pChildren->setReadOnlyForScripts(kChildrenForScripts);
   }
   m_pChildren->addObject(child);
   child->m_pParentBone = this;

@@ -97,7 +97,7 @@ bool CCPhysicsWorld::init() {
   m_space = chipmunk::newSpace(this);
   m_stepInterval = static_cast<float>(directorAnimationInterval());
   m_bodies = retainedArray();
-  m_bodies->setReadOnlyForScripts(true, "a world's bodies, which change only through the world (addBody, removeBody)");
+  m_bodies->setReadOnlyForScripts("a world's bodies, which change only through the world (addBody, removeBody)");
   m_removedBodies = retainedArray();
   m_addedBodies = retainedArray();
   m_pendingShapes = retainedArray();

@@ -55,7 +55,7 @@ void CCDisplayManager::initDisplayList(CCBoneData* boneData) {
   m_pDecoDisplayList = new CCArray();
   m_pDecoDisplayList->init();
   m_pDecoDisplayList->setReadOnlyForScripts(
-      true, "a bone's displays, which change only through its display manager (addDisplay, removeDisplay)");
+      "a bone's displays, which change only through its display manager (addDisplay, removeDisplay)");
   if (boneData == nullptr || m_pBone == nullptr) return;
   CCObject* object = nullptr;
   CCARRAY_FOREACH(&boneData->displayDataList, object) {

@@ -26,7 +26,7 @@ Widget::Widget() {
   m_pWidgetChildren->init();
   // getChildren hands this list out for the node's: walks over the tree read it as nodes.
   m_pWidgetChildren->setReadOnlyForScripts(
-      true, "a widget's children, which change only through the widget (addChild, removeChild)");
+      "a widget's children, which change only through the widget (addChild, removeChild)");
   m_pLayoutParameterDictionary = new CCDictionary();
   m_pNodes = new CCArray();
   m_pNodes->init();

@@ -57,7 +57,7 @@ bool Timeline::init() {
   m_frames->retain();
   // Every read takes the frames as frames, and each frame knows its timeline.
   m_frames->setReadOnlyForScripts(
-      true, "a timeline's frames, which change only through the timeline (addFrame, insertFrame, removeFrame)");
+      "a timeline's frames, which change only through the timeline (addFrame, insertFrame, removeFrame)");
   return true;
 }
 

@@ -22,19 +22,13 @@ bool objectGiven(const CCObject* object, const char* function) {
 
 bool changeable(const CCArray* self, const char* function) {
   if (!self->isReadOnlyForScripts()) return true;
-  const char* holding = self->readOnlyHolding();
-  CCLog("CCArray:%s: the array holds %s", function,
-        holding != nullptr ? holding
-                           : "a node's children, which change only through the node "
-                             "(addChild, removeChild, reorderChild)");
+  CCLog("CCArray:%s: the array holds %s", function, self->readOnlyHolding());
   return false;
 }
 
 bool changeable(const CCDictionary* self, const char* function) {
   if (!self->isReadOnlyForScripts()) return true;
-  const char* holding = self->readOnlyHolding();
-  CCLog("CCDictionary:%s: the dictionary holds %s", function,
-        holding != nullptr ? holding : "objects of its owner, which change only through the owner");
+  CCLog("CCDictionary:%s: the dictionary holds %s", function, self->readOnlyHolding());
   return false;
 }
 
