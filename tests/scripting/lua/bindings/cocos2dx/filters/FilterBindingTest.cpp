@@ -36,6 +36,16 @@ class FilterBinding : public TexturedBindingTest {
     return dynamic_cast<T*>(object);
   }
 
+  // Saves 8 x 8 RGBA pixels as a PNG in the scratch folder; answers its path.
+  std::string saved(const char* name, const std::vector<unsigned char>& rgba) {
+    CCImage* picture = new CCImage();
+    EXPECT_TRUE(picture->initWithRawData(const_cast<unsigned char*>(rgba.data()), int(rgba.size()), 8, 8, 8, true));
+    const std::string path = folder_.path(name);
+    EXPECT_TRUE(picture->saveToFile(path.c_str(), false));
+    picture->release();
+    return path;
+  }
+
   // An 8 x 8 mask, opaque white on one half and clear on the other; answers
   // its path.
   std::string halfMask(const char* name, bool keepLeft) {
@@ -43,12 +53,7 @@ class FilterBinding : public TexturedBindingTest {
     for (size_t i = 0; i < rgba.size(); i += 4) {
       if ((i / 4 % 8 < 4) == keepLeft) std::fill_n(rgba.begin() + ptrdiff_t(i), 4, 255);
     }
-    CCImage* picture = new CCImage();
-    EXPECT_TRUE(picture->initWithRawData(rgba.data(), int(rgba.size()), 8, 8, 8, true));
-    const std::string path = folder_.path(name);
-    EXPECT_TRUE(picture->saveToFile(path.c_str(), false));
-    picture->release();
-    return path;
+    return saved(name, rgba);
   }
 
   // An 8 x 8 image of one opaque colour; answers its path.
@@ -59,12 +64,7 @@ class FilterBinding : public TexturedBindingTest {
       rgba[i + 1] = g;
       rgba[i + 2] = b;
     }
-    CCImage* picture = new CCImage();
-    EXPECT_TRUE(picture->initWithRawData(rgba.data(), int(rgba.size()), 8, 8, 8, true));
-    const std::string path = folder_.path(name);
-    EXPECT_TRUE(picture->saveToFile(path.c_str(), false));
-    picture->release();
-    return path;
+    return saved(name, rgba);
   }
 };
 
