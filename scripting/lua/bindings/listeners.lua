@@ -14,6 +14,9 @@
 -- optional = true when it may be missing or nil; values = the only values it
 -- takes; fields = the keys of a table; entries = the fields of every value of
 -- a table keyed by anything else.
+-- answers = {yes = ..., no = ...}: for a kind whose answer takes or declines,
+-- answers written as Lua source ("" for none) that the text lists and the test
+-- has the engine's dispatch read, each to the side it is listed on.
 
 local touchPoint = {
   {name = "x", type = "number", text = "where the finger is, in points from the view's lower left corner"},
@@ -33,6 +36,22 @@ local oneTouch = fields({
   {name = "name", type = "string", values = {"began", "moved", "ended", "cancelled"}},
   {name = "mode", type = "number", values = {1}, text = "the value of `kCCTouchesOneByOne`"},
 }, touchPoint[1], touchPoint[2], touchPoint[3], touchPoint[4])
+
+-- Where the engine reads an answer as a yes or a no: true, or a number (also
+-- as text that reads as one) whose whole part is not 0, is a yes; anything
+-- else is a no.
+local yesOrNo = {
+  yes = {"true", "1", "-1", "2.5", "\"1\""},
+  no = {"nil", "false", "0", "0.5", "\"yes\"", "{}", ""},
+}
+local yesText = "`true`, or a number whose whole part is not 0 (or text that reads as one),"
+
+-- "(`a`, `b`, no answer)"
+local function examples(answers)
+  local texts = {}
+  for _, answer in ipairs(answers) do texts[#texts + 1] = answer == "" and "no answer" or "`" .. answer .. "`" end
+  return "(" .. table.concat(texts, ", ") .. ")"
+end
 
 local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTableCellTouched)"
 
@@ -84,10 +103,11 @@ return {
       {name = "event", type = "table",
        fields = fields(oneTouch, {name = "phase", type = "string", values = {"targeting"}})},
     },
-    returns = "Only the answer to \"began\" counts: `true` takes the touch, and its \"moved\", \"ended\" or " ..
-              "\"cancelled\" come to the listener; anything else (`nil`, `false`, no answer) lets it go, the " ..
-              "listener hears nothing more of that touch, and the node takes it only if all its listeners " ..
-              "answered `true`.",
+    returns = "Only the answer to \"began\" counts: " .. yesText .. " takes the touch " .. examples(yesOrNo.yes) ..
+              ", and its \"moved\", \"ended\" or \"cancelled\" come to the listener; anything else lets it go " ..
+              examples(yesOrNo.no) .. ", and the listener hears nothing more of that touch. The node takes the " ..
+              "touch only if all its listeners took it.",
+    answers = yesOrNo,
   },
   {
     key = "capture",
@@ -104,8 +124,10 @@ return {
       {name = "event", type = "table",
        fields = fields(oneTouch, {name = "phase", type = "string", values = {"capturing"}})},
     },
-    returns = "For \"began\" and \"moved\" of a one-by-one touch: `true` lets the touch go on to the node; " ..
-              "anything else stops it there. Ignored for the other events and for touches all at once.",
+    returns = "For \"began\" and \"moved\" of a one-by-one touch: " .. yesText .. " lets the touch go on to " ..
+              "the node " .. examples(yesOrNo.yes) .. "; anything else stops it there " .. examples(yesOrNo.no) ..
+              ". Ignored for the other events and for touches all at once.",
+    answers = yesOrNo,
   },
   {
     key = "touches",
@@ -211,8 +233,9 @@ return {
     register = {"CCNotificationCenter:sharedNotificationCenter():registerScriptObserver(target, listener, name)"},
     functions = {"CCNotificationCenter.registerScriptObserver", "CCNotificationCenter.unregisterScriptObserver",
                  "CCNotificationCenter.postNotification"},
-    text = "Called when `postNotification(name[, object])` posts the name: the listener of the first observer " ..
-           "registered under the name, once for every observer of the name.",
+    text = "Called when `postNotification(name[, object])` posts the name: each observer of the name runs its " ..
+           "own listener, once per posting, in the order the observers were registered. A target observes a " ..
+           "name once: registering it again under that name keeps its first listener.",
     arguments = {
       {name = "name", type = "string", text = "the notification's name"},
       {name = "object", type = "CCObject", optional = true, text = "the object posted with it, or nil"},
@@ -433,9 +456,11 @@ return {
       {name = "phase", type = "string", values = {"begin", "preSolve", "postSolve", "separate"}},
       {name = "event", type = "CCPhysicsCollisionEvent", text = "the bodies, contact points and normal"},
     },
-    returns = "From \"begin\": `true` lets the two collide; anything else makes them pass through each other " ..
-              "until they part. From \"preSolve\": `true` keeps this step's contact; anything else ignores it. " ..
-              "Ignored for \"postSolve\" and \"separate\".",
+    returns = "From \"begin\": " .. yesText .. " lets the two collide " .. examples(yesOrNo.yes) .. "; anything " ..
+              "else makes them pass through each other until they part " .. examples(yesOrNo.no) .. ". From " ..
+              "\"preSolve\", the same answers: a yes keeps this step's contact, anything else ignores it. Ignored " ..
+              "for \"postSolve\" and \"separate\".",
+    answers = yesOrNo,
   },
   {
     key = "assets",

@@ -347,6 +347,27 @@ function missingNames()
 end
 )";
 
+// drop(listener): a type-1 ball falls from y = 20 onto a type-2 floor whose
+// top is at y = 5 while the listener hears their collisions; one second of
+// steps later, "held" when the floor held the ball, "passed" when it fell
+// through.
+const char* const kDrop = R"(
+function drop(listener)
+  local world = CCPhysicsWorld:create(0, -100)
+  local floor = world:createBoxBody(0, 200, 10)
+  floor:setCollisionType(2)
+  local ball = world:createCircleBody(1, 5)
+  ball:setPosition(0, 20)
+  ball:setCollisionType(1)
+  world:addCollisionScriptListener(listener, 1, 2)
+  for i = 1, 60 do world:step(1 / 60) end
+  local y = ball:getPositionY()
+  world:removeAllCollisionListeners()
+  world:removeAllBodies()
+  return y > 5 and 'held' or y < 0 and 'passed' or 'at ' .. y
+end
+)";
+
 class LuaApiListeners : public BindingTest {
  protected:
   void SetUp() override {
@@ -362,6 +383,46 @@ class LuaApiListeners : public BindingTest {
   void give(const char* name, CCObject* object, const char* type) {
     luaPushEngineObject(L, object, type);
     lua_setglobal(L, name);
+  }
+
+  // How the engine's dispatch read the answer the Lua global `answer` gives,
+  // for a kind whose listeners.lua lists answers: "yes", "no", or what it did
+  // that is neither.
+  std::string dispatchedAnswer(const std::string& key) {
+    if (key == "physics") {
+      // The answer to "begin", then to every "preSolve": both decide alike.
+      const std::string begin = eval(
+          "drop(function(phase) if phase == 'begin' then return answer() end "
+          "return true end)");
+      const std::string preSolve = eval(
+          "drop(function(phase) if phase == 'preSolve' then return answer() end "
+          "return true end)");
+      if (begin != preSolve) return "begin: " + begin + ", preSolve: " + preSolve;
+      return begin == "held" ? "yes" : begin == "passed" ? "no" : begin;
+    }
+    CCNode* node = CCNode::create();
+    give("answering", node, "CCNode");
+    CCTouch* touch = new CCTouch();
+    touch->setTouchInfo(1, 10.0f, 20.0f);
+    std::string result = "no dispatch for " + key;
+    if (key == "touch") {
+      run("calls = 0 answering:addNodeEventListener(NODE_TOUCH_EVENT, "
+          "function() calls = calls + 1 return answer() end)");
+      const bool took = node->ccTouchBegan(touch, nullptr);
+      node->ccTouchMoved(touch, nullptr);
+      // A touch taken goes on to the listener; one let go does not.
+      const std::string calls = eval("calls");
+      result =
+          calls == (took ? "2" : "1") ? (took ? "yes" : "no") : "took " + std::to_string(took) + ", calls " + calls;
+    } else if (key == "capture") {
+      run("answering:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, function() return answer() end)");
+      const bool began = node->ccTouchCaptureBegan(touch, node);
+      const bool moved = node->ccTouchCaptureMoved(touch, node);
+      result = began != moved ? "began and moved differ" : began ? "yes" : "no";
+    }
+    touch->release();
+    run("answering = nil");
+    return result;
   }
 };
 
@@ -439,9 +500,11 @@ TEST_F(LuaApiListeners, ReceiveWhatTheReferenceLists) {
   callN->execute();
   run("local center = CCNotificationCenter:sharedNotificationCenter()\n"
       "center:registerScriptObserver(node, record('notification'), 'game.over')\n"
+      "center:registerScriptObserver(layer, record('notification'), 'game.over')\n"
       "center:postNotification('game.over')\n"
       "center:postNotification('game.over', layer)\n"
-      "center:unregisterScriptObserver(node, 'game.over')");
+      "center:unregisterScriptObserver(node, 'game.over')\n"
+      "center:unregisterScriptObserver(layer, 'game.over')");
 
   // Controls, scroll and table views.
   run("button = CCControlButton:create()\n"
@@ -493,21 +556,23 @@ TEST_F(LuaApiListeners, ReceiveWhatTheReferenceLists) {
   run("__onParseConfig = record('config', true)");
   EXPECT_TRUE(engine->parseConfigText(1, "{}"));
   run("__onParseConfig = nil");
+  run(kDrop);
+  run("drop(record('physics', true))");
 
   const std::set<std::string> dispatched = {"node",         "frame",   "touch",         "capture",   "touches",
                                             "menu",         "keypad",  "accelerometer", "schedule",  "callfunc",
                                             "notification", "control", "scrollview",    "tableview", "tablesource",
-                                            "websocket",    "alert",   "config"};
+                                            "websocket",    "alert",   "config",        "physics"};
   for (const std::string& key : dispatched) EXPECT_EQ(eval("conforms('" + key + "')"), "") << key;
-  EXPECT_EQ(eval("#received.node .. ' ' .. #received.schedule"), "5 2");
+  EXPECT_EQ(eval("#received.node .. ' ' .. #received.schedule .. ' ' .. #received.notification"), "5 2 4");
   EXPECT_EQ(eval("received.alert[1][1].buttonIndex"), "2") << "the added button, after the cancel button";
 
   // Kinds whose events need a server, files or a running world are checked by
   // their names alone; a kind added to listeners.lua is placed in one list or
   // the other.
   const std::set<std::string> namedOnly = {
-      "editbox", "widget", "armature-movement", "armature-frame", "armature-load",   "timeline", "http",
-      "physics", "assets", "texture",           "dragonbones",    "dragonbones-load"};
+      "editbox", "widget", "armature-movement", "armature-frame", "armature-load",   "timeline",
+      "http",    "assets", "texture",           "dragonbones",    "dragonbones-load"};
   std::istringstream keys(
       eval("(function() local keys = {} for _, kind in ipairs(listenerKinds) do "
            "keys[#keys + 1] = kind.key end return table.concat(keys, ' ') end)()"));
@@ -515,6 +580,60 @@ TEST_F(LuaApiListeners, ReceiveWhatTheReferenceLists) {
     EXPECT_TRUE(dispatched.count(key) + namedOnly.count(key) == 1) << key << " is checked in neither way";
 
   scheduler->release();
+  CCNotificationCenter::purgeNotificationCenter();
+}
+
+// Every answer a kind lists as a yes is taken as one by the engine's dispatch,
+// and every answer it lists as a no is not: the reference's text on answers is
+// made from those lists.
+TEST_F(LuaApiListeners, AnswerAsTheReferenceSays) {
+  run(kDrop);
+  std::istringstream keys(
+      eval("(function() local keys = {} for _, kind in ipairs(listenerKinds) do "
+           "if kind.answers then keys[#keys + 1] = kind.key end end return table.concat(keys, ' ') end)()"));
+  std::set<std::string> answering;
+  for (std::string key; keys >> key;) answering.insert(key);
+  EXPECT_EQ(answering, (std::set<std::string>{"touch", "capture", "physics"}))
+      << "a kind that lists answers gets its dispatch here";
+  for (const std::string& key : answering) {
+    for (const char* side : {"yes", "no"}) {
+      const int count = std::stoi(eval("#kinds['" + key + "'].answers." + side));
+      ASSERT_GT(count, 0) << key << " " << side;
+      for (int i = 1; i <= count; ++i) {
+        const std::string source = eval("kinds['" + key + "'].answers." + side + "[" + std::to_string(i) + "]");
+        lua_pushstring(L, source.c_str());
+        lua_setglobal(L, "answerSource");
+        run("answer = assert(loadstring('return function() return ' .. answerSource .. ' end'))()");
+        EXPECT_EQ(dispatchedAnswer(key), side) << key << " answering `" << source << "`";
+      }
+    }
+  }
+}
+
+// Each observer of a name runs its own listener, once per posting, in the
+// order the observers were registered; a target registered again under the
+// same name keeps its first listener.
+TEST_F(LuaApiListeners, NotificationObserversRunTheirOwnListeners) {
+  CCNode* first = CCNode::create();
+  CCNode* second = CCNode::create();
+  CCNode* other = CCNode::create();
+  give("first", first, "CCNode");
+  give("second", second, "CCNode");
+  give("other", other, "CCNode");
+  run("heard = ''\n"
+      "local function hear(mark) return function(name) heard = heard .. mark .. name .. ' ' end end\n"
+      "center = CCNotificationCenter:sharedNotificationCenter()\n"
+      "center:registerScriptObserver(first, hear('1:'), 'game.over')\n"
+      "center:registerScriptObserver(second, hear('2:'), 'game.over')\n"
+      "center:registerScriptObserver(other, hear('3:'), 'game.won')\n"
+      "center:registerScriptObserver(first, hear('again:'), 'game.over')\n"
+      "center:postNotification('game.over')\n"
+      "center:postNotification('game.over', first)");
+  EXPECT_EQ(eval("heard"), "1:game.over 2:game.over 1:game.over 2:game.over ");
+  run("heard = '' center:unregisterScriptObserver(first, 'game.over') center:postNotification('game.over')");
+  EXPECT_EQ(eval("heard"), "2:game.over ");
+  run("heard = '' center:postNotification('game.won')");
+  EXPECT_EQ(eval("heard"), "3:game.won ");
   CCNotificationCenter::purgeNotificationCenter();
 }
 
