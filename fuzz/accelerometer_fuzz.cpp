@@ -9,7 +9,6 @@
 using namespace cocos2d;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size >= AccelerometerSimulation::kMaxDatagramBytes) return 0;
   // Datagrams are not terminated: the copy is exactly as long as the input.
   const std::vector<char> text(data, data + size);
   CCAcceleration sample;

@@ -297,13 +297,13 @@ void CDSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool nonIn
 
 void CDSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool enabled) {
   if (sourceGroupId < 0 || sourceGroupId >= sourceGroupTotal()) return;
-  sourceGroups_[static_cast<std::size_t>(sourceGroupId)].silenced = !enabled;
-  if (!enabled) stopSourceGroup(sourceGroupId);
+  sourceGroups_[static_cast<std::size_t>(sourceGroupId)].silenced = enabled;
+  if (enabled) stopSourceGroup(sourceGroupId);
 }
 
 bool CDSoundEngine::sourceGroupEnabled(int sourceGroupId) const {
   if (sourceGroupId < 0 || sourceGroupId >= sourceGroupTotal()) return false;
-  return !sourceGroups_[static_cast<std::size_t>(sourceGroupId)].silenced;
+  return sourceGroups_[static_cast<std::size_t>(sourceGroupId)].silenced;
 }
 
 float CDSoundEngine::masterGain() const {

@@ -59,8 +59,11 @@ class CDSoundEngine : public CDAudioInterruptProtocol, public std::enable_shared
   void defineSourceGroups(const int* counts, int total);
   void defineSourceGroups(const std::vector<int>& counts);
   void setSourceGroupNonInterruptible(int sourceGroupId, bool nonInterruptible);
-  // False silences the group (its sources stop, plays are refused); true lets it play.
+  // The flag is the group's silencing, whatever the name says: true silences
+  // the group (its sources stop, plays are refused), false lets it play.
+  // Games written for this engine rely on that polarity.
   void setSourceGroupEnabled(int sourceGroupId, bool enabled);
+  // Whether the group is silenced.
   bool sourceGroupEnabled(int sourceGroupId) const;
 
   // The effects volume: the listener gain.

@@ -117,9 +117,11 @@ void CCTextFieldTTF::setString(const char* text) {
     CCLabelTTF::setString(m_inputText.c_str());
     return;
   }
+  // One bullet per byte, not per character: games laid out for the mask's
+  // width count on it.
   std::string mask;
-  mask.reserve(std::size_t(m_nCharCount) * 3);
-  for (int i = 0; i < m_nCharCount; ++i) mask += kBullet;
+  mask.reserve(m_inputText.size() * 3);
+  for (std::size_t i = 0; i < m_inputText.size(); ++i) mask += kBullet;
   CCLabelTTF::setString(mask.c_str());
 }
 

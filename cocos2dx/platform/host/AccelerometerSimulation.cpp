@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -33,21 +34,17 @@ SharedSimulation& shared() {
   return holder;
 }
 
-bool parseNumber(const char* begin, const char* end, double* out) {
-  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
-  while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n')) --end;
-  if (begin == end) return false;
+// Reads as the C conversion does: the longest numeric prefix, after any
+// leading blanks; text with none reads as 0. So does a value that is not
+// finite, so no delegate ever computes with NaN or infinity.
+double readNumber(const char* begin, const char* end) {
   // The field is copied so strtod cannot read past it.
-  char buffer[AccelerometerSimulation::kMaxDatagramBytes];
-  std::size_t length = static_cast<std::size_t>(end - begin);
-  if (length >= sizeof(buffer)) return false;
+  char buffer[AccelerometerSimulation::kMaxDatagramBytes + 1];
+  std::size_t length = std::min(static_cast<std::size_t>(end - begin), AccelerometerSimulation::kMaxDatagramBytes);
   std::memcpy(buffer, begin, length);
   buffer[length] = '\0';
-  char* stop = nullptr;
-  double value = std::strtod(buffer, &stop);
-  if (stop != buffer + length || !std::isfinite(value)) return false;
-  *out = value;
-  return true;
+  double value = std::strtod(buffer, nullptr);
+  return std::isfinite(value) ? value : 0.0;
 }
 
 }  // namespace
@@ -150,21 +147,20 @@ void AccelerometerSimulation::receiverLoop() {
       ::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size);
     }
     if ((watched[0].revents & POLLIN) == 0) continue;
-    // MSG_TRUNC answers the datagram's real length, so a long one is seen
-    // as such rather than silently cut.
-    ssize_t length = ::recv(socket_, buffer, sizeof(buffer), MSG_TRUNC | MSG_DONTWAIT);
+    // A longer datagram is cut to the buffer; the rest of it is discarded.
+    ssize_t length = ::recv(socket_, buffer, sizeof(buffer), MSG_DONTWAIT);
     if (length < 1) continue;
-    if (static_cast<std::size_t>(length) >= kMaxDatagramBytes) {
-      droppedOversized_.fetch_add(1);
-      continue;
-    }
-    std::lock_guard<std::mutex> guard(lock_);
-    if (pending_.size() >= kMaxPending) {
-      droppedOverflow_.fetch_add(1);
-      continue;
-    }
-    pending_.emplace_back(buffer, static_cast<std::size_t>(length));
+    queueDatagram(buffer, static_cast<std::size_t>(length));
   }
+}
+
+void AccelerometerSimulation::queueDatagram(const char* text, std::size_t length) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (pending_.size() >= kMaxPending) {
+    droppedOverflow_.fetch_add(1);
+    return;
+  }
+  pending_.emplace_back(text, std::min(length, kMaxDatagramBytes));
 }
 
 void AccelerometerSimulation::setDelegate(AccelerometerSimulationDelegate* delegate) {
@@ -178,9 +174,6 @@ void AccelerometerSimulation::beforeRefresh(std::uint64_t refreshIndex) {
 }
 
 void AccelerometerSimulation::drainPending() {
-  if (unsigned oversized = droppedOversized_.exchange(0)) {
-    CCLog("accelerometer: dropped %u datagram(s) of %zu bytes or more", oversized, kMaxDatagramBytes);
-  }
   if (unsigned overflow = droppedOverflow_.exchange(0)) {
     CCLog("accelerometer: dropped %u sample(s) that arrived while %zu were waiting", overflow, kMaxPending);
   }
@@ -215,14 +208,14 @@ void AccelerometerSimulation::drainPending() {
 }
 
 bool AccelerometerSimulation::parseDatagram(const char* text, std::size_t length, CCAcceleration* sample) {
-  if (text == nullptr || sample == nullptr || length >= kMaxDatagramBytes) return false;
-  const char* end = text + length;
+  if (text == nullptr || sample == nullptr) return false;
+  const char* end = text + std::min(length, kMaxDatagramBytes);
   const char* fieldStart = text;
   double values[4] = {0, 0, 0, 0};
   int field = 0;
   for (const char* cursor = text;; ++cursor) {
     if (cursor == end || *cursor == ',' || *cursor == '\0') {
-      if (field >= 1 && field <= 4 && !parseNumber(fieldStart, cursor, &values[field - 1])) return false;
+      if (field >= 1 && field <= 4) values[field - 1] = readNumber(fieldStart, cursor);
       ++field;
       if (cursor == end || *cursor == '\0' || field > 4) break;
       fieldStart = cursor + 1;

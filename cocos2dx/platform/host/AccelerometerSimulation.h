@@ -30,9 +30,10 @@ class AccelerometerSimulationDelegate {
 // or 0.0.0.0 for every local address) and "accelerometer.port" (default 10552).
 class AccelerometerSimulation : public RunLoopSource {
  public:
-  // Datagrams of this size or more are dropped, never cut.
+  // Longer datagrams are cut to this many bytes and read.
   static constexpr std::size_t kMaxDatagramBytes = 1024;
-  // Samples waiting for the main thread beyond this many are dropped.
+  // A datagram arriving while this many wait for the main thread is dropped,
+  // so a flood cannot grow memory without bound.
   static constexpr std::size_t kMaxPending = 256;
   // Malformed datagrams logged one by one; past these, a count at most once a second.
   static constexpr unsigned kMalformedLoggedEach = 5;
@@ -55,12 +56,16 @@ class AccelerometerSimulation : public RunLoopSource {
   // The port the socket is bound to (useful when the setting asked for 0).
   int boundPort() const { return boundPort_; }
 
+  // Queues one datagram's text for the main thread (the receiver thread's
+  // hand-off; safe from any thread).
+  void queueDatagram(const char* text, std::size_t length);
   // Hands every queued sample to the delegate on the calling (main) thread.
   void drainPending();
   void beforeRefresh(std::uint64_t refreshIndex) override;
 
-  // Reads one datagram's text; false for fewer than five fields or a field
-  // 1 to 4 that is not a finite number.
+  // Reads one datagram's first kMaxDatagramBytes bytes, up to a NUL; false
+  // for fewer than five fields. A field 1 to 4 reads as its numeric prefix,
+  // 0 when it has none or it is not finite.
   static bool parseDatagram(const char* text, std::size_t length, CCAcceleration* sample);
 
  private:
@@ -77,7 +82,6 @@ class AccelerometerSimulation : public RunLoopSource {
   std::thread thread_;
   std::mutex lock_;
   std::deque<std::string> pending_;
-  std::atomic<unsigned> droppedOversized_{0};
   std::atomic<unsigned> droppedOverflow_{0};
   // Main thread only.
   unsigned malformedLogged_ = 0;

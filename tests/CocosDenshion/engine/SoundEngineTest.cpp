@@ -97,18 +97,27 @@ TEST_F(SoundEngineTest, GroupsRotateWithinTheirOwnSources) {
   EXPECT_EQ(engine_->playSound(0, -1, 1.0f, 0.0f, 1.0f, false), CD_NO_FREE_SOURCE);
 }
 
-TEST_F(SoundEngineTest, DisabledGroupStopsAndRefusesUntilEnabled) {
+// The flag silences: true stops the group and refuses plays in it, false
+// lets it play again; the other group is untouched.
+TEST_F(SoundEngineTest, EnabledFlagSilencesTheGroupAndClearingItLetsItPlay) {
   engine_->defineSourceGroups(std::vector<int>{16, 16});
+  EXPECT_FALSE(engine_->sourceGroupEnabled(0)) << "a new group is not silenced";
   unsigned int inFirst = engine_->playSound(0, 0, 1.0f, 0.0f, 1.0f, false);
   unsigned int inSecond = engine_->playSound(0, 1, 1.0f, 0.0f, 1.0f, false);
-  engine_->setSourceGroupEnabled(0, false);
-  EXPECT_FALSE(engine_->sourceGroupEnabled(0));
+  engine_->setSourceGroupEnabled(0, true);
+  EXPECT_TRUE(engine_->sourceGroupEnabled(0));
+  EXPECT_FALSE(engine_->sourceGroupEnabled(1));
   EXPECT_FALSE(playing(inFirst));
   EXPECT_TRUE(playing(inSecond));
   EXPECT_EQ(engine_->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), CD_NOT_PLAYED);
-  engine_->setSourceGroupEnabled(0, true);
-  EXPECT_TRUE(engine_->sourceGroupEnabled(0));
-  EXPECT_NE(engine_->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), CD_NOT_PLAYED);
+  EXPECT_NE(engine_->playSound(0, 1, 1.0f, 0.0f, 1.0f, false), CD_NOT_PLAYED);
+  engine_->setSourceGroupEnabled(0, false);
+  EXPECT_FALSE(engine_->sourceGroupEnabled(0));
+  unsigned int again = engine_->playSound(0, 0, 1.0f, 0.0f, 1.0f, false);
+  EXPECT_NE(again, CD_NOT_PLAYED);
+  EXPECT_TRUE(playing(again));
+  engine_->setSourceGroupEnabled(0, false);
+  EXPECT_TRUE(playing(again)) << "clearing the flag stops nothing";
 }
 
 TEST_F(SoundEngineTest, RefusalsAnswerNotPlayed) {

@@ -78,58 +78,47 @@ class Accelerometer : public ::testing::Test {
   CCAccelerometer accelerometer_;
 };
 
-TEST(AccelerometerDatagram, FieldsAreReadOrTheDatagramIsRefused) {
+// A field reads as the C conversion reads it: its numeric prefix, or 0 when it
+// has none (or is not finite). Only a datagram of fewer than five fields is refused.
+TEST(AccelerometerDatagram, FieldsReadAsTheirNumericPrefixAndShortDatagramsAreRefused) {
   struct Case {
-    const char* text;
+    std::string text;
     bool ok;
     double timestamp, x, y, z;
   };
+  const std::size_t max = AccelerometerSimulation::kMaxDatagramBytes;
+  // The z field's digits run across the cut: only those before it count.
+  std::string acrossTheCut = "a,5,1,1,";
+  acrossTheCut += std::string(max - 1 - acrossTheCut.size(), '0') + "2" + "5555";
   const Case cases[] = {
       {"a,12.5,0.1,-0.2,-0.98", true, 12.5, 0.1, -0.2, -0.98},
       {",1,2,3,4", true, 1, 2, 3, 4},
       {"a, 1 ,2e-1, 3,4\n", true, 1, 0.2, 3, 4},
       {"a,1,2,3,4,extra,fields", true, 1, 2, 3, 4},
+      {"a,abc,0.1,x,-0.98", true, 0, 0.1, 0, -0.98},
+      {"a,1.5abc,2,3,4", true, 1.5, 2, 3, 4},
+      {"a,1,2,,4", true, 1, 2, 0, 4},
+      {"a,1,2,3,", true, 1, 2, 3, 0},
+      {"a,nan,inf,-infinity,1e999", true, 0, 0, 0, 0},
+      {acrossTheCut, true, 5, 1, 1, 2},
+      {"a,1,2,3,4" + std::string(max, ' '), true, 1, 2, 3, 4},
       {"a,1,2,3", false, 0, 0, 0, 0},
-      {"a,1,2,3,", false, 0, 0, 0, 0},
+      {"a,1,2,3" + std::string(max, ' ') + ",4", false, 0, 0, 0, 0},
+      {"a", false, 0, 0, 0, 0},
       {"", false, 0, 0, 0, 0},
-      {"a,1,x,3,4", false, 0, 0, 0, 0},
-      {"a,1,2abc,3,4", false, 0, 0, 0, 0},
-      {"a,nan,2,3,4", false, 0, 0, 0, 0},
-      {"a,1,inf,3,4", false, 0, 0, 0, 0},
-      {"a,1,2,,4", false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
+    const std::string shortText = c.text.substr(0, 40);
     CCAcceleration sample;
-    ASSERT_EQ(AccelerometerSimulation::parseDatagram(c.text, std::strlen(c.text), &sample), c.ok) << c.text;
+    ASSERT_EQ(AccelerometerSimulation::parseDatagram(c.text.data(), c.text.size(), &sample), c.ok) << shortText;
     if (!c.ok) continue;
-    EXPECT_DOUBLE_EQ(sample.timestamp, c.timestamp) << c.text;
-    EXPECT_DOUBLE_EQ(sample.x, c.x) << c.text;
-    EXPECT_DOUBLE_EQ(sample.y, c.y) << c.text;
-    EXPECT_DOUBLE_EQ(sample.z, c.z) << c.text;
+    EXPECT_DOUBLE_EQ(sample.timestamp, c.timestamp) << shortText;
+    EXPECT_DOUBLE_EQ(sample.x, c.x) << shortText;
+    EXPECT_DOUBLE_EQ(sample.y, c.y) << shortText;
+    EXPECT_DOUBLE_EQ(sample.z, c.z) << shortText;
   }
-  std::string huge = "a,1,2,3,4" + std::string(AccelerometerSimulation::kMaxDatagramBytes, ' ');
   CCAcceleration sample;
-  EXPECT_FALSE(AccelerometerSimulation::parseDatagram(huge.data(), huge.size(), &sample));
   EXPECT_FALSE(AccelerometerSimulation::parseDatagram(nullptr, 0, &sample));
-}
-
-TEST(AccelerometerDatagram, SeededRandomDatagramsAreReadOrRefusedWithinTheirBytes) {
-  std::mt19937 random(20261213);
-  const std::string alphabet = "0123456789.,-+eE aXn\n\t";
-  for (int round = 0; round < 5000; ++round) {
-    std::size_t length = random() % 64;
-    if (round % 100 == 0) length = AccelerometerSimulation::kMaxDatagramBytes - 1 - random() % 4;
-    // Exactly sized, so the sanitizer sees any read past the datagram.
-    std::vector<char> bytes(length);
-    for (char& byte : bytes) {
-      byte = (random() % 4 == 0) ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
-    }
-    CCAcceleration sample;
-    if (AccelerometerSimulation::parseDatagram(bytes.data(), bytes.size(), &sample)) {
-      EXPECT_TRUE(std::isfinite(sample.x) && std::isfinite(sample.y) && std::isfinite(sample.z) &&
-                  std::isfinite(sample.timestamp));
-    }
-  }
 }
 
 TEST(AccelerometerOrientation, SamplesTurnWithTheInterface) {
@@ -171,25 +160,51 @@ TEST_F(Accelerometer, DatagramsArriveOnTheMainThreadInOrderAndTurned) {
   for (std::thread::id id : receiver.threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
-TEST_F(Accelerometer, MalformedAndOversizedDatagramsAreDropped) {
+TEST_F(Accelerometer, LongDatagramsAreCutAndReadAndShortOnesDropped) {
   Receiver receiver;
   accelerometer_.setDelegate(&receiver);
   ASSERT_TRUE(AccelerometerSimulation::getAccelerometer()->isListening());
   CapturedStdout out;
-  std::string oversized = "a,1,1,1,1" + std::string(AccelerometerSimulation::kMaxDatagramBytes, ' ');
+  const std::size_t max = AccelerometerSimulation::kMaxDatagramBytes;
+  std::string oversized = "a,1,0,0,";
+  oversized += std::string(max - 1 - oversized.size(), '0') + "2" + std::string(max, '5');
   ASSERT_TRUE(sendDatagram(port(), oversized));
   ASSERT_TRUE(sendDatagram(port(), "a,2,1,1"));
   ASSERT_TRUE(sendDatagram(port(), "a,3,one,1,1"));
-  std::string longest = "a,4,1,1,1" + std::string(AccelerometerSimulation::kMaxDatagramBytes - 10, ' ');
-  ASSERT_EQ(longest.size(), AccelerometerSimulation::kMaxDatagramBytes - 1);
-  ASSERT_TRUE(sendDatagram(port(), longest));
-  ASSERT_TRUE(runFramesUntil(receiver, 1));
+  ASSERT_TRUE(runFramesUntil(receiver, 2));
   RunLoop::main().runFrames(2);
-  ASSERT_EQ(receiver.samples.size(), 1u) << "only the well-formed datagram of 1023 bytes arrives";
-  EXPECT_DOUBLE_EQ(receiver.samples[0].timestamp, 4);
+  ASSERT_EQ(receiver.samples.size(), 2u) << "the datagram of four fields is dropped";
+  EXPECT_DOUBLE_EQ(receiver.samples[0].timestamp, 1);
+  EXPECT_DOUBLE_EQ(receiver.samples[0].z, 2) << "read up to its 1024th byte";
+  EXPECT_DOUBLE_EQ(receiver.samples[1].timestamp, 3);
+  EXPECT_DOUBLE_EQ(receiver.samples[1].x, 0) << "a field that is not a number reads as 0";
+  EXPECT_DOUBLE_EQ(receiver.samples[1].y, 1);
   const std::string log = out.text();
-  EXPECT_NE(log.find("dropped 1 datagram(s) of 1024 bytes or more"), std::string::npos) << log;
   EXPECT_NE(log.find("malformed datagram dropped"), std::string::npos) << log;
+}
+
+// Samples wait for the main thread in a bounded queue: past the bound the
+// newest are dropped, the waiting ones keep their order, and a line counts them.
+TEST_F(Accelerometer, ASampleArrivingWhileTheQueueIsFullIsDropped) {
+  Receiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  AccelerometerSimulation* source = AccelerometerSimulation::getAccelerometer();
+  const std::size_t bound = AccelerometerSimulation::kMaxPending;
+  CapturedStdout out;
+  for (std::size_t i = 0; i < bound + 44; ++i) {
+    const std::string text = "a," + std::to_string(i) + ",0,0,0";
+    source->queueDatagram(text.data(), text.size());
+  }
+  RunLoop::main().runFrames(1);
+  ASSERT_EQ(receiver.samples.size(), bound);
+  for (std::size_t i = 0; i < bound; ++i) ASSERT_DOUBLE_EQ(receiver.samples[i].timestamp, double(i));
+  EXPECT_NE(out.text().find("dropped 44 sample(s) that arrived while 256 were waiting"), std::string::npos)
+      << out.text();
+  const std::string next = "a,1000,0,0,0";
+  source->queueDatagram(next.data(), next.size());
+  RunLoop::main().runFrames(1);
+  ASSERT_EQ(receiver.samples.size(), bound + 1) << "the drained queue takes samples again";
+  EXPECT_DOUBLE_EQ(receiver.samples.back().timestamp, 1000);
 }
 
 // A flood of malformed datagrams logs a few lines, then a count at most once

@@ -130,16 +130,37 @@ TEST_F(TextFieldTTFTest, DelegateVetoesLineFeedInsertAndDelete) {
   EXPECT_TRUE(f->detachWithIME());
 }
 
-TEST_F(TextFieldTTFTest, SecureEntryShowsOneBulletPerCharacter) {
+TEST_F(TextFieldTTFTest, SecureEntryShowsOneBulletPerByte) {
+  auto bullets = [](int n) {
+    std::string mask;
+    for (int i = 0; i < n; ++i) mask += kBullet;
+    return mask;
+  };
   CCTextFieldTTF* f = field();
-  f->setString((std::string("a") + kEAcute).c_str());
-  EXPECT_EQ(shown(f), std::string("a") + kEAcute);
+  ASSERT_TRUE(f->attachWithIME());
   f->setSecureTextEntry(true);
-  EXPECT_EQ(shown(f), std::string(kBullet) + kBullet);
-  EXPECT_EQ(std::string(f->getString()), std::string("a") + kEAcute);
-  EXPECT_EQ(f->getCharCount(), 2);
+  type(kEAcute);
+  EXPECT_EQ(shown(f), bullets(2)) << "one two-byte character, two bullets";
+  EXPECT_EQ(f->getCharCount(), 1);
+  type("a");
+  EXPECT_EQ(shown(f), bullets(3));
+  backspace();
+  backspace();
+  EXPECT_STREQ(f->getString(), "");
+  EXPECT_EQ(shown(f), "name");
+  EXPECT_TRUE(f->detachWithIME());
+
+  // One, two and three bytes: the mask counts six.
+  const std::string mixed = std::string("a") + kEAcute + "\xe2\x82\xac";
   f->setSecureTextEntry(false);
-  EXPECT_EQ(shown(f), std::string("a") + kEAcute);
+  f->setString(mixed.c_str());
+  EXPECT_EQ(shown(f), mixed);
+  f->setSecureTextEntry(true);
+  EXPECT_EQ(shown(f), bullets(6));
+  EXPECT_EQ(f->getString(), mixed);
+  EXPECT_EQ(f->getCharCount(), 3);
+  f->setSecureTextEntry(false);
+  EXPECT_EQ(shown(f), mixed);
   f->setString(nullptr);
   EXPECT_EQ(shown(f), "name");
   EXPECT_EQ(f->getCharCount(), 0);

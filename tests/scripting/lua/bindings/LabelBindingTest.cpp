@@ -262,6 +262,20 @@ TEST_F(LabelBinding, TextFieldFormsAndPlaceholder) {
             positioned(argumentError("textFieldWithPlaceHolder", 3, "string", "const CCSize")));
 }
 
+// The mask is one bullet per byte: a secure field holding one two-byte
+// character is as wide as a label of two bullets, while it counts one character.
+TEST_F(LabelBinding, SecureTextFieldShowsABulletPerByte) {
+  run("field = CCTextFieldTTF:textFieldWithPlaceHolder('name', 'DejaVu Sans', 12) "
+      "field:setSecureTextEntry(true) field:setString('\\195\\169') "
+      "local bullet = '\\226\\128\\162' "
+      "one = CCLabelTTF:create(bullet, 'DejaVu Sans', 12) "
+      "two = CCLabelTTF:create(bullet .. bullet, 'DejaVu Sans', 12)");
+  EXPECT_EQ(eval("field:getCharCount() .. ' ' .. field:getString()"), "1 \xc3\xa9");
+  EXPECT_GT(std::stod(eval("two:getContentSize().width")), std::stod(eval("one:getContentSize().width")));
+  EXPECT_EQ(eval("field:getContentSize().width"), eval("two:getContentSize().width"));
+  EXPECT_EQ(eval("field:getContentSize().height"), eval("two:getContentSize().height"));
+}
+
 // A TrueType label stores whatever alignment number it is given and reads it
 // back. Its picture takes a horizontal number other than left and centre as
 // right; a vertical number other than top, centre and bottom renders no
