@@ -75,23 +75,27 @@ bool isRotation(const std::string& name) { return name == "rotation" || name == 
 
 // A node's component container empties itself as the node dies: this
 // component, added by a manager to a node it names without holding, is how
-// the manager hears of it.
+// the manager hears of it. Scripts can give it another owner or add it to
+// other nodes too, so it keeps the node it was added to and never reads its
+// owner: while it has a manager no container has let it go, so that node
+// still has it and is alive. Any container letting it go cuts the link.
 class CCBNodeLink : public CCComponent {
  public:
-  explicit CCBNodeLink(CCBAnimationManager* manager) : m_pManager(manager) {}
+  CCBNodeLink(CCBAnimationManager* manager, CCNode* node) : m_pManager(manager), m_pNode(node) {}
 
+  CCNode* watchedNode() const { return m_pNode; }
   void forgetManager() { m_pManager = nullptr; }
 
   void onExit() override {
     CCBAnimationManager* manager = m_pManager;
     m_pManager = nullptr;
-    CCNode* node = getOwner();
     // A node in its destructor has no reference left.
-    if (manager != nullptr) manager->linkCut(this, node == nullptr || node->retainCount() == 0);
+    if (manager != nullptr) manager->linkCut(this, m_pNode->retainCount() == 0);
   }
 
  private:
   CCBAnimationManager* m_pManager;
+  CCNode* m_pNode;
 };
 
 CCBAnimationManager::CCBAnimationManager() { init(); }
@@ -191,7 +195,7 @@ void CCBAnimationManager::setOwner(CCObject* owner) {
 
 CCBNodeLink* CCBAnimationManager::linkTo(CCNode* node, const char* role) {
   const std::string name = std::string("CCBAnimationManager ") + std::to_string(objectId) + " " + role;
-  auto* link = new CCBNodeLink(this);
+  auto* link = new CCBNodeLink(this, node);
   link->setName(name.c_str());
   const bool added = node->addComponent(link);
   link->release();
@@ -205,7 +209,7 @@ void CCBAnimationManager::unlink(CCBNodeLink** link) {
   if (going == nullptr) return;
   *link = nullptr;
   going->forgetManager();
-  if (CCNode* node = going->getOwner()) node->removeComponent(going);
+  going->watchedNode()->removeComponent(going);
 }
 
 bool CCBAnimationManager::watch(CCNode* node) {

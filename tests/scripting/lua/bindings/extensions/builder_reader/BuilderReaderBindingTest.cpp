@@ -70,6 +70,16 @@ class BuilderReaderBinding : public BindingTest {
     RunLoop::main().runFrames(count);
   }
 
+  // The name of the component that the manager `m` adds to a node it watches
+  // in that role ("timelines" or "owner").
+  std::string linkName(const char* role) {
+    lua_getglobal(L, "m");
+    auto* manager = static_cast<extension::CCBAnimationManager*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    if (manager == nullptr) return "";
+    return "CCBAnimationManager " + std::to_string(manager->objectId) + " " + role;
+  }
+
   // The first line of the error the code raises.
   std::string startOfError(const std::string& code) {
     const std::string message = errorOf(code);
@@ -286,6 +296,44 @@ TEST_F(BuilderReaderBinding, StrangersAmongTheTimelinesAreSkippedWithALogLine) {
   }
   run("byId:setObject(CCNode:create(), 0) m:runAnimationsForSequenceNamed('pulse') "
       "r2 = nil a = nil b = nil byId = nil byName = nil byNameHolder = nil");
+}
+
+// The component a manager adds to a node it watches: a script that hands it
+// another owner, or adds it to another node too, leaves the manager watching
+// the node it chose, and the manager never reaches the other node.
+TEST_F(BuilderReaderBinding, TheWatchOfAManagerStaysOnTheNodeItChose) {
+  frames(1);
+  struct Case {
+    const char* move;
+    const char* end;  // after the other node went
+    const char* rootAfter;
+  };
+  for (auto [move, end, rootAfter] : {
+           Case{"link:setOwner(other)", "m:setRootNode(nil) root:release()", "true"},
+           {"link:setOwner(other)", "root:release()", "true"},
+           {"other:addComponent(link)", "m:setRootNode(nil) root:release()", "false"},
+           {"other:addComponent(link) other:removeComponent(link)", "root:release()", "false"},
+       }) {
+    run("m = CCBAnimationManager:new() root = CCNode:create() root:retain() m:setRootNode(root) "
+        "other = CCNode:create()");
+    run("link = root:getComponent('" + linkName("timelines") + "')");
+    ASSERT_EQ(eval("tolua.type(link)"), "CCComponent");
+    run(move);
+    frames(1);
+    EXPECT_EQ(eval("tolua.isnull(other) and m:getRootNode() == root"), rootAfter) << move;
+    run(end);
+    EXPECT_EQ(eval("m:getRootNode()"), "nil") << move << "; " << end;
+    run("m:release() m = nil root = nil other = nil link = nil");
+  }
+
+  // The owner a proxy gives the manager is watched the same way.
+  pulseScene();
+  run("owner = CCBProxy:create() r = owner:createCCBReader() n = owner:readCCBFromFile(file, r, true) n:retain() "
+      "m = n:getUserObject() other = CCNode:create() other:retain()");
+  run("owner:getComponent('" + linkName("owner") + "'):setOwner(other) other:release()");
+  frames(2);
+  EXPECT_EQ(eval("tolua.isnull(owner) and tolua.isnull(other)"), "true");
+  run("m:runAnimationsForSequenceNamed('pulse') n:release() n = nil");
 }
 
 }  // namespace
