@@ -71,6 +71,24 @@ float sanitizedDuration(float duration) { return std::isfinite(duration) && dura
 
 bool isRotation(const std::string& name) { return name == "rotation" || name == "rotationX" || name == "rotationY"; }
 
+// Keeps the manager alive through a call that may let go of its last holder
+// and then touches it: stopping the root frees the completion action that
+// retains it, and a replaced or removed entry may be what a script made hold
+// it. A call whose last step is such a release needs none. It releases rather
+// than autoreleases (no pool entry per run of a sequence): the manager may go
+// as the call returns, and its callers (the action stepping the completion, a
+// node's components, the bindings) touch nothing of it after.
+class KeepAlive {
+ public:
+  explicit KeepAlive(CCObject* object) : m_pObject(object) { m_pObject->retain(); }
+  ~KeepAlive() { m_pObject->release(); }
+  KeepAlive(const KeepAlive&) = delete;
+  KeepAlive& operator=(const KeepAlive&) = delete;
+
+ private:
+  CCObject* m_pObject;
+};
+
 }  // namespace
 
 // A node's component container empties itself as the node dies: this
@@ -104,7 +122,8 @@ CCBAnimationManager::~CCBAnimationManager() {
   while (!m_watchedNodes.empty()) unwatch(m_watchedNodes.begin()->first);
   setOwner(nullptr);
   setRunningSequence(nullptr);
-  setDelegate(nullptr);
+  // Not setDelegate: it would retain a manager that is going.
+  if (auto* delegate = dynamic_cast<CCObject*>(m_pDelegate)) delegate->release();
   CC_SAFE_RELEASE(m_pSequences);
   CC_SAFE_RELEASE(m_pNodeSequences);
   CC_SAFE_RELEASE(m_pBaseValues);
@@ -136,6 +155,7 @@ bool CCBAnimationManager::init() {
 
 void CCBAnimationManager::setSequences(CCArray* sequences) {
   if (sequences == nullptr) return;
+  const KeepAlive keep(this);
   sequences->retain();
   m_pSequences->release();
   m_pSequences = sequences;
@@ -229,6 +249,7 @@ void CCBAnimationManager::unwatch(CCNode* node) {
 }
 
 void CCBAnimationManager::linkCut(CCBNodeLink* link, bool nodeDying) {
+  const KeepAlive keep(this);
   for (auto it = m_watchedNodes.begin(); it != m_watchedNodes.end(); ++it) {
     if (it->second != link) continue;
     CCNode* node = it->first;
@@ -288,6 +309,7 @@ CCObject* CCBAnimationManager::getBaseValue(CCNode* node, const char* propertyNa
 
 void CCBAnimationManager::moveAnimationsFromNode(CCNode* fromNode, CCNode* toNode) {
   if (fromNode == nullptr || toNode == nullptr || fromNode == toNode) return;
+  const KeepAlive keep(this);
   bool moved = false;
   for (CCDictionary* table : {m_pBaseValues, m_pNodeSequences}) {
     CCObject* entry = table->objectForKey(keyOf(fromNode));
@@ -327,6 +349,7 @@ void CCBAnimationManager::setCallFuncForLuaCallbackNamed(CCAction* action, const
 }
 
 void CCBAnimationManager::setDelegate(CCBAnimationManagerDelegate* delegate) {
+  const KeepAlive keep(this);
   if (auto* object = dynamic_cast<CCObject*>(delegate)) object->retain();
   if (auto* old = dynamic_cast<CCObject*>(m_pDelegate)) old->release();
   m_pDelegate = delegate;
@@ -344,6 +367,7 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
   CCBSequence* sequence = getSequence(sequenceId);
   if (sequence == nullptr) return;
   tweenDuration = sanitizedDuration(tweenDuration);
+  const KeepAlive keep(this);
   // Stopping actions may let go of a watched node's last holder: its entries must stay put while they are walked.
   std::vector<CCNode*> held;
   for (const auto& watched : m_watchedNodes) {
@@ -388,7 +412,6 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
     if (CCAction* sounds = soundChannelAction(sequence->getSoundChannel())) root->runAction(sounds);
   }
   setRunningSequence(sequence);
-  // Last: the root may hold the only reference to this manager.
   for (CCNode* node : held) node->release();
 }
 

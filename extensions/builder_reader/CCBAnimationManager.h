@@ -40,7 +40,8 @@ class CCBAnimationManagerDelegate {
 // script that empties or replaces the sequence list leaves it intact.
 // Scripts can put any object in the sequence list and in the timelines they
 // give addNode: those are read with checked casts, and a stranger is skipped
-// with a log line.
+// with a log line. A call that can let go of the manager's last holder keeps
+// the manager alive until it returns.
 class CCBAnimationManager : public CCObject {
  public:
   CCBAnimationManager();
