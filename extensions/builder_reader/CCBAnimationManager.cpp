@@ -71,27 +71,49 @@ float sanitizedDuration(float duration) { return std::isfinite(duration) && dura
 
 bool isRotation(const std::string& name) { return name == "rotation" || name == "rotationX" || name == "rotationY"; }
 
+// Keeps the manager alive through a call that may let go of its last holder
+// and then touches it: stopping the root frees the completion action that
+// retains it, and a replaced or removed entry may be what a script made hold
+// it. A call whose last step is such a release needs none. It releases rather
+// than autoreleases (no pool entry per run of a sequence): the manager may go
+// as the call returns, and its callers (the action stepping the completion, a
+// node's components, the bindings) touch nothing of it after.
+class KeepAlive {
+ public:
+  explicit KeepAlive(CCObject* object) : m_pObject(object) { m_pObject->retain(); }
+  ~KeepAlive() { m_pObject->release(); }
+  KeepAlive(const KeepAlive&) = delete;
+  KeepAlive& operator=(const KeepAlive&) = delete;
+
+ private:
+  CCObject* m_pObject;
+};
+
 }  // namespace
 
 // A node's component container empties itself as the node dies: this
 // component, added by a manager to a node it names without holding, is how
-// the manager hears of it.
+// the manager hears of it. Scripts can give it another owner or add it to
+// other nodes too, so it keeps the node it was added to and never reads its
+// owner: while it has a manager no container has let it go, so that node
+// still has it and is alive. Any container letting it go cuts the link.
 class CCBNodeLink : public CCComponent {
  public:
-  explicit CCBNodeLink(CCBAnimationManager* manager) : m_pManager(manager) {}
+  CCBNodeLink(CCBAnimationManager* manager, CCNode* node) : m_pManager(manager), m_pNode(node) {}
 
+  CCNode* watchedNode() const { return m_pNode; }
   void forgetManager() { m_pManager = nullptr; }
 
   void onExit() override {
     CCBAnimationManager* manager = m_pManager;
     m_pManager = nullptr;
-    CCNode* node = getOwner();
     // A node in its destructor has no reference left.
-    if (manager != nullptr) manager->linkCut(this, node == nullptr || node->retainCount() == 0);
+    if (manager != nullptr) manager->linkCut(this, m_pNode->retainCount() == 0);
   }
 
  private:
   CCBAnimationManager* m_pManager;
+  CCNode* m_pNode;
 };
 
 CCBAnimationManager::CCBAnimationManager() { init(); }
@@ -100,7 +122,8 @@ CCBAnimationManager::~CCBAnimationManager() {
   while (!m_watchedNodes.empty()) unwatch(m_watchedNodes.begin()->first);
   setOwner(nullptr);
   setRunningSequence(nullptr);
-  setDelegate(nullptr);
+  // Not setDelegate: it would retain a manager that is going.
+  if (auto* delegate = dynamic_cast<CCObject*>(m_pDelegate)) delegate->release();
   CC_SAFE_RELEASE(m_pSequences);
   CC_SAFE_RELEASE(m_pNodeSequences);
   CC_SAFE_RELEASE(m_pBaseValues);
@@ -132,6 +155,7 @@ bool CCBAnimationManager::init() {
 
 void CCBAnimationManager::setSequences(CCArray* sequences) {
   if (sequences == nullptr) return;
+  const KeepAlive keep(this);
   sequences->retain();
   m_pSequences->release();
   m_pSequences = sequences;
@@ -191,7 +215,7 @@ void CCBAnimationManager::setOwner(CCObject* owner) {
 
 CCBNodeLink* CCBAnimationManager::linkTo(CCNode* node, const char* role) {
   const std::string name = std::string("CCBAnimationManager ") + std::to_string(objectId) + " " + role;
-  auto* link = new CCBNodeLink(this);
+  auto* link = new CCBNodeLink(this, node);
   link->setName(name.c_str());
   const bool added = node->addComponent(link);
   link->release();
@@ -205,7 +229,7 @@ void CCBAnimationManager::unlink(CCBNodeLink** link) {
   if (going == nullptr) return;
   *link = nullptr;
   going->forgetManager();
-  if (CCNode* node = going->getOwner()) node->removeComponent(going);
+  going->watchedNode()->removeComponent(going);
 }
 
 bool CCBAnimationManager::watch(CCNode* node) {
@@ -225,6 +249,7 @@ void CCBAnimationManager::unwatch(CCNode* node) {
 }
 
 void CCBAnimationManager::linkCut(CCBNodeLink* link, bool nodeDying) {
+  const KeepAlive keep(this);
   for (auto it = m_watchedNodes.begin(); it != m_watchedNodes.end(); ++it) {
     if (it->second != link) continue;
     CCNode* node = it->first;
@@ -284,6 +309,7 @@ CCObject* CCBAnimationManager::getBaseValue(CCNode* node, const char* propertyNa
 
 void CCBAnimationManager::moveAnimationsFromNode(CCNode* fromNode, CCNode* toNode) {
   if (fromNode == nullptr || toNode == nullptr || fromNode == toNode) return;
+  const KeepAlive keep(this);
   bool moved = false;
   for (CCDictionary* table : {m_pBaseValues, m_pNodeSequences}) {
     CCObject* entry = table->objectForKey(keyOf(fromNode));
@@ -323,6 +349,7 @@ void CCBAnimationManager::setCallFuncForLuaCallbackNamed(CCAction* action, const
 }
 
 void CCBAnimationManager::setDelegate(CCBAnimationManagerDelegate* delegate) {
+  const KeepAlive keep(this);
   if (auto* object = dynamic_cast<CCObject*>(delegate)) object->retain();
   if (auto* old = dynamic_cast<CCObject*>(m_pDelegate)) old->release();
   m_pDelegate = delegate;
@@ -340,6 +367,7 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
   CCBSequence* sequence = getSequence(sequenceId);
   if (sequence == nullptr) return;
   tweenDuration = sanitizedDuration(tweenDuration);
+  const KeepAlive keep(this);
   // Stopping actions may let go of a watched node's last holder: its entries must stay put while they are walked.
   std::vector<CCNode*> held;
   for (const auto& watched : m_watchedNodes) {
@@ -384,7 +412,6 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
     if (CCAction* sounds = soundChannelAction(sequence->getSoundChannel())) root->runAction(sounds);
   }
   setRunningSequence(sequence);
-  // Last: the root may hold the only reference to this manager.
   for (CCNode* node : held) node->release();
 }
 

@@ -34,12 +34,14 @@ class CCBAnimationManagerDelegate {
 // leaves a dangling entry, except the root and former roots: the root keeps
 // the manager as its user object, so those are watched instead, through a
 // component the manager adds to each. When such a node goes (or a script
-// removes that component) the manager forgets it with its timelines and base
-// values. An owner that is a node is watched the same way; any other owner is
-// retained. The running sequence is retained, so a script that empties or
-// replaces the sequence list leaves it intact. Scripts can put any object in
-// the sequence list and in the timelines they give addNode: those are read
-// with checked casts, and a stranger is skipped with a log line.
+// removes that component from any node) the manager forgets it with its
+// timelines and base values. An owner that is a node is watched the same
+// way; any other owner is retained. The running sequence is retained, so a
+// script that empties or replaces the sequence list leaves it intact.
+// Scripts can put any object in the sequence list and in the timelines they
+// give addNode: those are read with checked casts, and a stranger is skipped
+// with a log line. A call that can let go of the manager's last holder keeps
+// the manager alive until it returns.
 class CCBAnimationManager : public CCObject {
  public:
   CCBAnimationManager();

@@ -179,6 +179,32 @@ TEST_F(Timeline, KeyframeValuesOfTheWrongKindAreSkippedWithALogLine) {
   EXPECT_EQ(cocos2d::testing::text(sprite->getPosition()), cocos2d::testing::text(1, 2));
 }
 
+// A delegate that holds the manager it listens to, as a game's scene object may.
+class HoldingDelegate : public CCObject, public CCBAnimationManagerDelegate {
+ public:
+  explicit HoldingDelegate(CCBAnimationManager* manager) : manager_(manager) { manager_->retain(); }
+  ~HoldingDelegate() override { manager_->release(); }
+  void animationSequenceCompleted(const char*) override {}
+
+ private:
+  CCBAnimationManager* manager_;
+};
+
+TEST_F(Timeline, ADelegateThatHeldTheManagerLastMayBeReplaced) {
+  for (bool withNew : {false, true}) {
+    auto* manager = new CCBAnimationManager();
+    auto* holder = new HoldingDelegate(manager);
+    manager->setDelegate(holder);
+    holder->release();
+    manager->release();
+    ASSERT_EQ(manager->retainCount(), 1u) << "held by its delegate alone";
+    auto* next = new Journal();
+    manager->setDelegate(withNew ? next : nullptr);
+    EXPECT_EQ(next->retainCount(), 1u) << "the manager went, letting its new delegate go";
+    next->release();
+  }
+}
+
 // Sound keyframes, mixed through a loopback device.
 class SoundKeyframe : public CocosDenshion::testing::LoopbackTest {
  protected:

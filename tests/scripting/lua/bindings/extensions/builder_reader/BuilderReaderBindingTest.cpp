@@ -70,6 +70,23 @@ class BuilderReaderBinding : public BindingTest {
     RunLoop::main().runFrames(count);
   }
 
+  // Reads `file` through a new proxy `p` and its reader `r` as the root `n`
+  // in the running `stage`, with its manager `m`.
+  void readThroughProxy() {
+    run("p = CCBProxy:create() r = p:createCCBReader() n = p:readCCBFromFile(file, r, true) stage:addChild(n) "
+        "m = n:getUserObject()");
+  }
+
+  // The name of the component that the manager `m` adds to a node it watches
+  // in that role ("timelines" or "owner").
+  std::string linkName(const char* role) {
+    lua_getglobal(L, "m");
+    auto* manager = static_cast<extension::CCBAnimationManager*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    if (manager == nullptr) return "";
+    return "CCBAnimationManager " + std::to_string(manager->objectId) + " " + role;
+  }
+
   // The first line of the error the code raises.
   std::string startOfError(const std::string& code) {
     const std::string message = errorOf(code);
@@ -286,6 +303,107 @@ TEST_F(BuilderReaderBinding, StrangersAmongTheTimelinesAreSkippedWithALogLine) {
   }
   run("byId:setObject(CCNode:create(), 0) m:runAnimationsForSequenceNamed('pulse') "
       "r2 = nil a = nil b = nil byId = nil byName = nil byNameHolder = nil");
+}
+
+// The reader of a proxy goes with the pool, so a running scene's manager is
+// held by its root and by the completion of its sequence. Each script drops
+// those and calls the manager in a way that lets go of its last holder: the
+// manager lives to the end of the call and goes when nothing holds it.
+TEST_F(BuilderReaderBinding, AManagerLivesThroughItsOwnCallThatLetsGoOfItsLastHolder) {
+  pulseScene();
+  frames(1);
+  struct Case {
+    std::string prepare;  // before the pool drains
+    std::string act;
+    bool alive;  // right after the act
+  };
+  const std::string drop = "n:setUserObject(nil) ";
+  // The completion goes with the root's actions: then only what the script gave the manager holds it.
+  const std::string onlyItsOwn = drop + "n:stopAllActions() ";
+  for (const auto& [prepare, act, alive] : std::vector<Case>{
+           {"", drop + "m:runAnimationsForSequenceIdTweenDuration(0, 0)", true},
+           {"", drop + "m:runAnimationsForSequenceNamedTweenDuration('pulse', 0.25)", true},
+           {"a = CCNode:create() m:addNode(a, CCDictionary:create()) a:setUserObject(m)",
+            onlyItsOwn + "m:setRootNode(a)", false},
+           {"d = CCDictionary:create() d:setObject(m, 7) x = CCNode:create() m:addNode(x, d)",
+            onlyItsOwn + "m:addNode(x, CCDictionary:create())", false},
+           {"m:getSequences():addObject(m)", onlyItsOwn + "m:setSequences(CCArray:create())", false},
+           {"d = CCDictionary:create() d:setObject(m, 7) x = CCNode:create() y = CCNode:create() m:addNode(y, d) "
+            "m:addNode(x, CCDictionary:create())",
+            onlyItsOwn + "m:moveAnimationsFromNode(x, y)", false},
+           {"d = CCDictionary:create() d:setObject(m, 7) m:addNode(n, d)", onlyItsOwn + "n:removeComponent(link)",
+            false},
+       }) {
+    readThroughProxy();
+    run("m:runAnimationsForSequenceNamed('pulse') " + prepare);
+    frames(2);
+    ASSERT_EQ(eval("tolua.isnull(r) and not tolua.isnull(m)"), "true") << "the reader is gone";
+    run("link = '" + linkName("timelines") + "'");
+    run(act);
+    EXPECT_EQ(eval("not tolua.isnull(m)"), alive ? "true" : "false") << act;
+    if (alive) {
+      EXPECT_EQ(eval("m:getRunningSequenceName()"), "pulse") << act;
+    }
+    frames(60);
+    EXPECT_EQ(eval("tolua.isnull(m)"), "true") << act << ": the manager goes once its sequence ends";
+    run("n:removeFromParentAndCleanup(true) n = nil m = nil a = nil d = nil x = nil y = nil");
+  }
+}
+
+// A keyframe callback of a script-controlled document that takes the manager
+// off its root and restarts the sequence, which chains to itself.
+TEST_F(BuilderReaderBinding, AKeyframeCallbackMayTakeTheManagerOffItsRootAndRestartTheChain) {
+  Writer writer;
+  writer.scriptControlled = true;
+  writer.sequence(0.5f, "loop", 0, 0, {{0.25f, "again", 1}});
+  scene(writer, Node("CCNode"));
+  frames(1);
+  readThroughProxy();
+  run("calls = 0 m:setCallFuncForLuaCallbackNamed(CCCallFunc:create(function() calls = calls + 1 "
+      "  if calls == 1 then n:setUserObject(nil) m:runAnimationsForSequenceNamed('loop') end end), '1:again') "
+      "m:runAnimationsForSequenceNamed('loop')");
+  frames(120);
+  EXPECT_EQ(eval("calls >= 4 and m:getLastCompletedSequenceName() .. ' ' .. m:getRunningSequenceName()"), "loop loop");
+  run("n:removeFromParentAndCleanup(true)");
+  EXPECT_EQ(eval("tolua.isnull(m)"), "true") << "the chain held the manager alone";
+}
+
+// The component a manager adds to a node it watches: a script that hands it
+// another owner, or adds it to another node too, leaves the manager watching
+// the node it chose, and the manager never reaches the other node.
+TEST_F(BuilderReaderBinding, TheWatchOfAManagerStaysOnTheNodeItChose) {
+  frames(1);
+  struct Case {
+    const char* move;
+    const char* end;  // after the other node went
+    const char* rootAfter;
+  };
+  for (auto [move, end, rootAfter] : {
+           Case{"link:setOwner(other)", "m:setRootNode(nil) root:release()", "true"},
+           {"link:setOwner(other)", "root:release()", "true"},
+           {"other:addComponent(link)", "m:setRootNode(nil) root:release()", "false"},
+           {"other:addComponent(link) other:removeComponent(link)", "root:release()", "false"},
+       }) {
+    run("m = CCBAnimationManager:new() root = CCNode:create() root:retain() m:setRootNode(root) "
+        "other = CCNode:create()");
+    run("link = root:getComponent('" + linkName("timelines") + "')");
+    ASSERT_EQ(eval("tolua.type(link)"), "CCComponent");
+    run(move);
+    frames(1);
+    EXPECT_EQ(eval("tolua.isnull(other) and m:getRootNode() == root"), rootAfter) << move;
+    run(end);
+    EXPECT_EQ(eval("m:getRootNode()"), "nil") << move << "; " << end;
+    run("m:release() m = nil root = nil other = nil link = nil");
+  }
+
+  // The owner a proxy gives the manager is watched the same way.
+  pulseScene();
+  run("owner = CCBProxy:create() r = owner:createCCBReader() n = owner:readCCBFromFile(file, r, true) n:retain() "
+      "m = n:getUserObject() other = CCNode:create() other:retain()");
+  run("owner:getComponent('" + linkName("owner") + "'):setOwner(other) other:release()");
+  frames(2);
+  EXPECT_EQ(eval("tolua.isnull(owner) and tolua.isnull(other)"), "true");
+  run("m:runAnimationsForSequenceNamed('pulse') n:release() n = nil");
 }
 
 }  // namespace
