@@ -281,8 +281,9 @@ bool CCFilteredSpriteWithMulti::refreshFilters() {
     stage->setFilter(filter);
     stage->setAnchorPoint(CCPointZero);
 
-    // Cleared, so that transparent parts of a stage do not show the one before.
-    target->beginWithClear(0, 0, 0, 0);
+    // Never cleared: the new target starts transparent, and where a later
+    // stage is transparent the earlier stages show through.
+    target->begin();
     stage->visit();
     target->endToLua();
     stageOutput = autoreleasedTextureOf(target);

@@ -60,8 +60,9 @@ class CCFilteredSpriteWithOne : public CCFilteredSprite {
 };
 
 // Bakes a chain of filters into one texture when the chain is set: its
-// source image goes through each filter in turn by way of a render texture.
-// It shows nothing until setFilters or clearFilter.
+// source image goes through each filter in turn by way of one render
+// texture, never cleared between stages. It shows nothing until setFilters
+// or clearFilter.
 class CCFilteredSpriteWithMulti : public CCFilteredSprite {
  public:
   static CCFilteredSpriteWithMulti* create();
