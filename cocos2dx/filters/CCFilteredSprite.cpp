@@ -159,7 +159,12 @@ void CCFilteredSpriteWithOne::clearFilter() {
 
 void CCFilteredSpriteWithOne::applyFilter() {
   if (m_pFilters == nullptr || m_pFilters->count() != 1) return;
-  if (CCFilter* filter = getFilter(0)) filter->onDraw();
+  CCFilter* filter = getFilter(0);
+  // The uniforms reach the program in use but are cached as the filter's
+  // program's: sent while another program draws (the filter got its program
+  // after it was attached), that cache would hold values its program never
+  // received.
+  if (filter != nullptr && filter->getProgram() == m_pShaderProgram) filter->onDraw();
 }
 
 bool CCFilteredSpriteWithOne::refreshFilters() {

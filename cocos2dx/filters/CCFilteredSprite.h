@@ -33,7 +33,8 @@ class CCFilteredSprite : public CCSprite {
 };
 
 // Draws its texture through one filter's program every frame; the filter
-// uploads its uniforms at each draw, so parameter changes show at once.
+// uploads its uniforms at each draw through its program, so parameter
+// changes show at once.
 class CCFilteredSpriteWithOne : public CCFilteredSprite {
  public:
   static CCFilteredSpriteWithOne* create();
