@@ -1,7 +1,6 @@
 #include "cocos2dx/clipping/CCClippingNode.h"
 
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -16,16 +15,11 @@ namespace cocos2d {
 
 namespace {
 
-// The programs of a node and its descendants, depth first, each retained
-// while it is away.
-void swapInProgram(CCNode* node, CCGLProgram* program, std::vector<std::pair<CCNode*, CCGLProgram*>>* saved) {
-  CCGLProgram* own = node->getShaderProgram();
-  if (own != nullptr) own->retain();
-  saved->emplace_back(node, own);
+void assignProgram(CCNode* node, CCGLProgram* program) {
   node->setShaderProgram(program);
   if (CCArray* children = node->getChildren()) {
     for (unsigned int i = 0; i < children->count(); ++i) {
-      if (CCNode* child = dynamic_cast<CCNode*>(children->objectAtIndex(i))) swapInProgram(child, program, saved);
+      if (CCNode* child = dynamic_cast<CCNode*>(children->objectAtIndex(i))) assignProgram(child, program);
     }
   }
 }
@@ -49,14 +43,6 @@ bool reaches(CCNode* from, const CCNode* target) {
     }
   }
   return false;
-}
-
-void restorePrograms(std::vector<std::pair<CCNode*, CCGLProgram*>>* saved) {
-  for (auto& [node, program] : *saved) {
-    node->setShaderProgram(program);
-    if (program != nullptr) program->release();
-  }
-  saved->clear();
 }
 
 }  // namespace
@@ -146,14 +132,14 @@ void CCClippingNode::visit() {
     return;
   }
 
-  std::vector<std::pair<CCNode*, CCGLProgram*>> stencilPrograms;
   if (m_fAlphaThreshold < 1.0f) {
     CCGLProgram* alphaTest = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColorAlphaTest);
     if (alphaTest != nullptr) {
       const GLint location = alphaTest->getUniformLocation(kCCUniformAlphaTestValue);
       alphaTest->use();
       alphaTest->setUniformFloat(location, m_fAlphaThreshold);
-      swapInProgram(m_pStencil, alphaTest, &stencilPrograms);
+      // Kept afterwards: the stencil draws through it wherever else it is shown.
+      assignProgram(m_pStencil, alphaTest);
     }
   }
 
@@ -163,7 +149,6 @@ void CCClippingNode::visit() {
   m_pStencil->visit();
   m_bInStencil = false;
   ccMatrixStackPop();
-  restorePrograms(&stencilPrograms);
 
   layer.clipContent();
   CCNode::visit();

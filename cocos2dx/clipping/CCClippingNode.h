@@ -27,8 +27,8 @@ class CCClippingNode : public CCNode {
   // descendants or stencils is refused (logged).
   void setStencil(CCNode* stencil);
   // Below 1, stencil fragments whose texture alpha is at most the threshold
-  // leave the stencil untouched (the stencil draws through the alpha-test
-  // program for that visit only).
+  // leave the stencil untouched: a visit gives the stencil and every
+  // descendant the alpha-test program, which they keep.
   float getAlphaThreshold() const { return m_fAlphaThreshold; }
   void setAlphaThreshold(float threshold) { m_fAlphaThreshold = threshold; }
   bool isInverted() const { return m_bInverted; }

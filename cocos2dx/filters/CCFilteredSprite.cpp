@@ -159,7 +159,12 @@ void CCFilteredSpriteWithOne::clearFilter() {
 
 void CCFilteredSpriteWithOne::applyFilter() {
   if (m_pFilters == nullptr || m_pFilters->count() != 1) return;
-  if (CCFilter* filter = getFilter(0)) filter->onDraw();
+  CCFilter* filter = getFilter(0);
+  // The uniforms reach the program in use but are cached as the filter's
+  // program's: sent while another program draws (the filter got its program
+  // after it was attached), that cache would hold values its program never
+  // received.
+  if (filter != nullptr && filter->getProgram() == m_pShaderProgram) filter->onDraw();
 }
 
 bool CCFilteredSpriteWithOne::refreshFilters() {
@@ -281,8 +286,9 @@ bool CCFilteredSpriteWithMulti::refreshFilters() {
     stage->setFilter(filter);
     stage->setAnchorPoint(CCPointZero);
 
-    // Cleared, so that transparent parts of a stage do not show the one before.
-    target->beginWithClear(0, 0, 0, 0);
+    // Never cleared: the new target starts transparent, and where a later
+    // stage is transparent the earlier stages show through.
+    target->begin();
     stage->visit();
     target->endToLua();
     stageOutput = autoreleasedTextureOf(target);

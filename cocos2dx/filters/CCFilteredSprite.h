@@ -33,7 +33,8 @@ class CCFilteredSprite : public CCSprite {
 };
 
 // Draws its texture through one filter's program every frame; the filter
-// uploads its uniforms at each draw, so parameter changes show at once.
+// uploads its uniforms at each draw through its program, so parameter
+// changes show at once.
 class CCFilteredSpriteWithOne : public CCFilteredSprite {
  public:
   static CCFilteredSpriteWithOne* create();
@@ -60,8 +61,9 @@ class CCFilteredSpriteWithOne : public CCFilteredSprite {
 };
 
 // Bakes a chain of filters into one texture when the chain is set: its
-// source image goes through each filter in turn by way of a render texture.
-// It shows nothing until setFilters or clearFilter.
+// source image goes through each filter in turn by way of one render
+// texture, never cleared between stages. It shows nothing until setFilters
+// or clearFilter.
 class CCFilteredSpriteWithMulti : public CCFilteredSprite {
  public:
   static CCFilteredSpriteWithMulti* create();

@@ -4,6 +4,7 @@
 #include "cocos2dx/draw/DrawFixture.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/render/CCGLProgram.h"
+#include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "support/CapturedStdout.h"
@@ -97,7 +98,7 @@ TEST_F(Clipping, NestedLevelsIntersect) {
   EXPECT_TRUE(regionIs(20, 0, 12, kSize, kClear));
 }
 
-TEST_F(Clipping, AlphaThresholdIgnoresTransparentStencilPixelsForThatVisitOnly) {
+TEST_F(Clipping, AlphaThresholdIgnoresTransparentStencilPixelsAndSwitchesTheStencilForGood) {
   // A 2 × 1 texture: transparent left, opaque right, stretched over the view.
   const GLubyte pixels[8] = {255, 255, 255, 0, 255, 255, 255, 255};
   CCTexture2D* texture = new CCTexture2D();
@@ -109,23 +110,34 @@ TEST_F(Clipping, AlphaThresholdIgnoresTransparentStencilPixelsForThatVisitOnly) 
   stencil->setScaleX(16);
   stencil->setScaleY(32);
   CCSprite* stencilChild = CCSprite::createWithTexture(stencil->getTexture());
-  stencilChild->setVisible(false);  // its program is swapped all the same
+  stencilChild->setVisible(false);  // its program is switched all the same
+  CCSprite* grandchild = CCSprite::createWithTexture(stencil->getTexture());
+  stencilChild->addChild(grandchild);
   stencil->addChild(stencilChild);
   CCGLProgram* own = stencil->getShaderProgram();
-  CCGLProgram* childOwn = stencilChild->getShaderProgram();
 
   CCClippingNode* clip = clipGreen(stencil);
   EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 1.0f);
   draw(clip);
   EXPECT_TRUE(regionIs(0, 0, kSize, kSize, kGreen)) << "at 1 every stencil fragment counts";
+  EXPECT_EQ(stencil->getShaderProgram(), own) << "at 1 the stencil keeps its own program";
 
   clip->setAlphaThreshold(0.5f);
   draw(clip);
   EXPECT_TRUE(regionIs(0, 0, 16, kSize, kClear));
   EXPECT_TRUE(regionIs(16, 0, 16, kSize, kGreen));
-  EXPECT_EQ(stencil->getShaderProgram(), own) << "the stencil gets its own program back";
-  EXPECT_EQ(stencilChild->getShaderProgram(), childOwn);
   expectStencilStateLeftAlone();
+  CCGLProgram* alphaTest = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColorAlphaTest);
+  ASSERT_NE(alphaTest, own);
+  for (CCNode* node :
+       {static_cast<CCNode*>(stencil), static_cast<CCNode*>(stencilChild), static_cast<CCNode*>(grandchild)})
+    EXPECT_EQ(node->getShaderProgram(), alphaTest) << "the stencil and every descendant keep the alpha-test program";
+
+  // Back at 1 the stencil still draws through the alpha test it was given.
+  clip->setAlphaThreshold(1.0f);
+  draw(clip);
+  EXPECT_TRUE(regionIs(0, 0, 16, kSize, kClear));
+  EXPECT_TRUE(regionIs(16, 0, 16, kSize, kGreen));
 }
 
 TEST_F(Clipping, StencilFollowsTheClippingNodesTransform) {

@@ -258,19 +258,6 @@ TEST_F(FilteredSprites, MultiFilterChainBakesIntoOneTexture) {
   EXPECT_TRUE(rgbAt(16, 16, 0, 0, 255)) << "an empty chain shows nothing";
 }
 
-// The second stage makes everything transparent; a target that kept the
-// first stage's pixels would show them through.
-TEST_F(FilteredSprites, MultiFilterStagesStartFromAClearTarget) {
-  CCFilteredSpriteWithMulti* sprite =
-      placed(CCFilteredSpriteWithMulti::createWithTexture(solid(8, 8, {250, 0, 0, 153})));
-  CCArray* chain = CCArray::create();
-  chain->addObject(CCRGBFilter::create(1, 1, 1));
-  chain->addObject(CCHazeFilter::create(0.5f, 0));
-  sprite->setFilters(chain);
-  drawOver(sprite, kOpaqueBlue);
-  EXPECT_TRUE(rgbAt(16, 16, 0, 0, 255));
-}
-
 TEST_F(FilteredSprites, MultiFilterTakesTheSourceRectangle) {
   CCTexture2D* source = redAndTeal(16, 8);
   CCFilteredSpriteWithMulti* sprite = placed(CCFilteredSpriteWithMulti::createWithTexture(source, CCRect(8, 0, 8, 8)));
@@ -403,6 +390,51 @@ TEST_F(FilteredSprites, MaskFilterTakesAFrameFromCreateAndAFileWithTheFlagSet) {
     EXPECT_TRUE(rgbAt(13, 16, left[0], left[1], left[2])) << c.how;
     EXPECT_TRUE(rgbAt(18, 16, right[0], right[1], right[2])) << c.how;
   }
+}
+
+// The render target is never cleared between stages: where the last stage
+// leaves it transparent, the stages before it show.
+TEST_F(FilteredSprites, MultiFilterLaterStagesShowEarlierOnesWhereTransparent) {
+  CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(halfMaskFrame(true), "keep-left");
+  struct Case {
+    const char* name;
+    CCTexture2D* source;
+    std::function<CCFilter*()> first, last;
+  };
+  const Case cases[] = {
+      {"haze clears all", solid(8, 8, {250, 0, 0, 153}), [] { return CCRGBFilter::create(1, 1, 1); },
+       [] { return CCHazeFilter::create(0.5f, 0); }},
+      {"mask clears the right half", redAndTeal(8, 8), [] { return CCHueFilter::create(180); },
+       [] { return CCMaskFilter::create(CCString::create("keep-left")); }},
+  };
+  for (const Case& c : cases) {
+    CCFilteredSpriteWithMulti* sprite = placed(CCFilteredSpriteWithMulti::createWithTexture(c.source));
+    sprite->setFilters(CCArray::createWithObject(c.first()));
+    drawOver(sprite, kOpaqueBlue);
+    const std::vector<std::uint8_t> firstStageOnly = screen();
+    EXPECT_FALSE(rgbAt(18, 16, 0, 0, 255)) << c.name;
+
+    CCArray* chain = CCArray::create();
+    chain->addObject(c.first());
+    chain->addObject(c.last());
+    sprite->setFilters(chain);
+    drawOver(sprite, kOpaqueBlue);
+    EXPECT_EQ(differences(screen(), firstStageOnly, 2), 0) << c.name;
+  }
+  // The left half is the mask stage's, the right the hue stage's left behind.
+  const Pixel red = hueRotated(kRedPixel, 180), teal = hueRotated(kTeal, 180);
+  EXPECT_TRUE(rgbAt(13, 16, red[0], red[1], red[2]));
+  EXPECT_TRUE(rgbAt(18, 16, teal[0], teal[1], teal[2]));
+
+  // The first stage draws into a target that starts transparent.
+  CCFilteredSpriteWithMulti* halfClear =
+      placed(CCFilteredSpriteWithMulti::createWithTexture(texture(8, 8, [](int x, int) {
+        return x < 4 ? kRedPixel : Pixel{0, 0, 0, 0};
+      })));
+  halfClear->setFilters(CCArray::createWithObject(CCRGBFilter::create(1, 1, 1)));
+  drawOver(halfClear, kOpaqueBlue);
+  EXPECT_TRUE(rgbAt(13, 16, 255, 0, 0));
+  EXPECT_TRUE(rgbAt(18, 16, 0, 0, 255));
 }
 
 TEST_F(FilteredSprites, RotatedFrameComesOutUpright) {

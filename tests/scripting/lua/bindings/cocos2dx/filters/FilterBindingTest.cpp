@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,50 @@ TEST_F(FilterBinding, AHueFilteredSpriteFromLuaDrawsTurnedColours) {
   EXPECT_TRUE(HeadlessGL::near(gl_->pixel(16, 16), {255, 0, 0, 255}, 2));
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   run("h:release()");
+}
+
+// The hue filter `f` gets its program only after it was attached, so `s`
+// first draws through its own program; once attached again it must show the
+// value set last, not the one `a` left in the shared program.
+TEST_F(FilterBinding, AFilterThatGotItsProgramLateDrawsTheValueSetLast) {
+  const std::string red = image("red.png", 255, 0, 0);
+  run("a = CCFilteredSpriteWithOne:create('" + red +
+      "') a:setFilter(CCHueFilter:create(120)) a:setPosition(CCPoint(8, 16)) a:retain() "
+      "s = CCFilteredSpriteWithOne:create('" +
+      red +
+      "') s:setPosition(CCPoint(24, 16)) s:retain() "
+      "f = CCHueFilter:create() s:setFilter(f) f:setParameter(90)");
+  auto* a = global<CCNode>("a");
+  auto* s = global<CCNode>("s");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(s, nullptr);
+  auto frame = [&](std::initializer_list<CCNode*> sprites) {
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_->view()->renderer()->defaultFrameBuffer());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (CCNode* sprite : sprites) sprite->visit();
+  };
+  const HeadlessGL::Pixel at120 = hueTurned(255, 0, 0, 120), at90 = hueTurned(255, 0, 0, 90);
+
+  frame({a});
+  EXPECT_TRUE(HeadlessGL::near(gl_->pixel(8, 16), at120, 3));
+  frame({s});
+  EXPECT_TRUE(HeadlessGL::near(gl_->pixel(24, 16), {255, 0, 0, 255}, 2)) << "drawn through its own program";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+  run("s:setFilter(f)");
+  frame({s});
+  EXPECT_TRUE(HeadlessGL::near(gl_->pixel(24, 16), at90, 3))
+      << int(gl_->pixel(24, 16)[0]) << " " << int(gl_->pixel(24, 16)[1]) << " " << int(gl_->pixel(24, 16)[2]);
+
+  // Sharing the program, each draws its own value, in either order.
+  for (auto order : {std::initializer_list<CCNode*>{a, s}, {s, a}}) {
+    frame(order);
+    EXPECT_TRUE(HeadlessGL::near(gl_->pixel(8, 16), at120, 3));
+    EXPECT_TRUE(HeadlessGL::near(gl_->pixel(24, 16), at90, 3));
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  run("a:release() s:release()");
 }
 
 }  // namespace
