@@ -2,11 +2,13 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "extensions/studio/gui/Layout.h"
 #include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/gui/RetainedSnapshot.h"
+#include "extensions/studio/gui/TouchGroup.h"
 
 namespace cocos2d::ui {
 
@@ -171,6 +173,7 @@ void Widget::sortAllChildren() {
 
 void Widget::onEnter() {
   updateSizeAndPosition();
+  warnIfTouchesUnheard();
   CCNode::onEnter();
 }
 
@@ -197,7 +200,25 @@ void Widget::setOpacity(GLubyte opacity) {
   applyOpacityToRenderers();
 }
 
-void Widget::setTouchEnabled(bool enabled) { m_bTouchEnabledFlag = enabled; }
+void Widget::setTouchEnabled(bool enabled) {
+  m_bTouchEnabledFlag = enabled;
+  if (m_bRunning) warnIfTouchesUnheard();
+}
+
+// A touch group offers touches to its root widget and, through widget
+// children, to the widgets below it: nothing else does.
+void Widget::warnIfTouchesUnheard() {
+  if (!m_bTouchEnabledFlag) return;
+  Widget* top = this;
+  while (Widget* parent = top->getParentWidget()) top = parent;
+  auto* group = dynamic_cast<TouchGroup*>(top->getParent());
+  if ((group != nullptr && group->getRootWidget() == top) || top->m_bUnheardTouchesLogged) return;
+  top->m_bUnheardTouchesLogged = true;
+  CCLog(
+      "Widget \"%s\" (%s) is touch enabled but will hear no touches: widgets hear touches only under a TouchGroup, "
+      "added to it with addWidget (TouchGroup:create(), then group:addWidget(root)); said once per widget tree",
+      m_strName.c_str(), getDescription().c_str());
+}
 
 bool Widget::isTouchEnabled() const { return m_bTouchEnabledFlag; }
 

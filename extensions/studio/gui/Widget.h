@@ -78,7 +78,9 @@ class Widget : public CCNode {
   const ccColor3B& getColor() const override;
   GLubyte getOpacity() const override;
   void setOpacity(GLubyte opacity) override;
-  // Only the widget's flag: it never registers for touches.
+  // Only the widget's flag: it never registers for touches. A widget that is
+  // touch enabled while on the stage outside a TouchGroup's widgets logs that
+  // it hears no touches, once per widget tree.
   void setTouchEnabled(bool enabled) override;
   bool isTouchEnabled() const override;
 
@@ -259,6 +261,12 @@ class Widget : public CCNode {
   bool m_bFlipY = false;
   CCDictionary* m_pListenerTable = nullptr;
   bool m_bRenderersPrepared = false;
+
+ private:
+  void warnIfTouchesUnheard();
+
+  // Set on the top widget of a tree once one of its widgets said it hears no touches.
+  bool m_bUnheardTouchesLogged = false;
 };
 
 }  // namespace cocos2d::ui

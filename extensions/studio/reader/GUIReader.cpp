@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
@@ -43,6 +44,13 @@ const CsbNode* childNamed(const CsbDocument& document, const CsbNode* node, cons
     if (std::strcmp(child->getName(document), name) == 0) return child;
   }
   return nullptr;
+}
+
+// Why a file gave no bytes: where its name was looked for, or that it is empty.
+std::string whyNotRead(const char* fileName, const std::string& fullPath, bool opened) {
+  if (opened) return " (\"" + fullPath + "\" is empty)";
+  const std::string places = CCFileUtils::sharedFileUtils()->describeLookup(fileName);
+  return places.empty() ? " (\"" + fullPath + "\" cannot be read)" : places;
 }
 
 void attachChild(Widget* parent, Widget* child) {
@@ -132,7 +140,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "r", &size));
   if (bytes == nullptr || size == 0 || bytes[0] == 0) {
-    CCLog("read json file[%s] error!", fileName);
+    CCLog("read json file[%s] error!%s", fileName, whyNotRead(fileName, fullPath, bytes != nullptr).c_str());
     return nullptr;
   }
   rapidjson::Document document;
@@ -160,7 +168,10 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
   m_filePath = directoryOf(fullPath);
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "rb", &size));
-  if (bytes == nullptr || size == 0) return nullptr;
+  if (bytes == nullptr || size == 0) {
+    CCLog("Interface file \"%s\" is not read%s", fileName, whyNotRead(fileName, fullPath, bytes != nullptr).c_str());
+    return nullptr;
+  }
   CsbDocument document;
   if (!document.load(bytes.get(), size)) return nullptr;
   const CsbNode* root = document.getRoot();
@@ -226,21 +237,59 @@ Widget* WidgetPropertiesReader::buildJsonTree(const rapidjson::Value& document, 
                                               const char* fileName) {
   JsonReadHelper* json = JsonReadHelper::shared();
   m_filePath = directory != nullptr ? directory : "";
+  m_fileName = fileName != nullptr ? fileName : "";
   const int textures = json->getArraySize(document, "textures", 0);
   for (int i = 0; i < textures; ++i) loadTextures(json->getStringAt(document, "textures", i, nullptr));
 
   const float width = json->getFloat(document, "designWidth", 0);
   const float height = json->getFloat(document, "designHeight", 0);
-  if (width <= 0 || height <= 0) {
-    CCLog("Read design size error!");
-    GUIReader::shareReader()->storeFileDesignSize(fileName, CCDirector::sharedDirector()->getWinSize());
-  } else {
-    GUIReader::shareReader()->storeFileDesignSize(fileName, CCSize(width, height));
-  }
+  GUIReader::shareReader()->storeFileDesignSize(fileName, designSizeOf(width, height));
   Widget* root = widgetFromJsonNode(json->getMember(document, "widgetTree"));
   if (root != nullptr && root->getContentSize().equals(CCSizeZero)) root->setSize(CCSize(width, height));
   ActionManager::shareManager()->initWithDictionary(fileName, json->getMember(document, "animation"), root);
   return root;
+}
+
+CCSize WidgetPropertiesReader::designSizeOf(float width, float height) const {
+  if (width > 0 && height > 0) return CCSize(width, height);
+  const CCSize window = CCDirector::sharedDirector()->getWinSize();
+  CCLog(
+      "Read design size error! %s: its design size is \"designWidth\" by \"designHeight\", numbers above 0 at "
+      "the top level of the file (read: %g by %g); the window size, %g by %g, stands in",
+      logPrefix().c_str(), width, height, window.width, window.height);
+  return window;
+}
+
+std::string WidgetPropertiesReader::logPrefix() const {
+  return m_fileName.empty() ? "Interface widget node" : "Interface file \"" + m_fileName + "\"";
+}
+
+void WidgetPropertiesReader::reportLeftOut(const char* className, int childCount) const {
+  const std::string children = childCount == 0   ? ""
+                               : childCount == 1 ? " with its child widget"
+                                                 : " with its " + std::to_string(childCount) + " child widgets";
+  if (className == nullptr) {
+    CCLog("%s: a widget node without \"classname\" is left out%s", logPrefix().c_str(), children.c_str());
+  } else {
+    CCLog("%s: no widget class is named \"%s\"; the widget is left out%s", logPrefix().c_str(), className,
+          children.c_str());
+  }
+}
+
+void WidgetPropertiesReader::reportKeysBesideClassName(const rapidjson::Value& node, const char* className) const {
+  if (m_fileName.empty() || !node.IsObject()) return;
+  std::string keys;
+  for (auto member = node.MemberBegin(); member != node.MemberEnd(); ++member) {
+    if (member->value.IsNull() || !member->name.IsString()) continue;
+    const char* key = member->name.GetString();
+    if (!WidgetReader::isCommonJsonKey(key)) continue;
+    keys += (keys.empty() ? "\"" : ", \"") + std::string(key) + "\"";
+  }
+  if (keys.empty()) return;
+  CCLog(
+      "%s: %s beside \"classname\" \"%s\" is not read: a widget's options are read only inside its "
+      "\"options\"",
+      logPrefix().c_str(), keys.c_str(), className);
 }
 
 Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node) { return jsonWidget(node, 0); }
@@ -252,9 +301,12 @@ Widget* WidgetPropertiesReader0300::jsonWidget(const rapidjson::Value& node, int
   }
   JsonReadHelper* json = JsonReadHelper::shared();
   const char* className = json->getString(node, "classname", nullptr);
-  if (className == nullptr) return nullptr;
-  Widget* widget = ObjectFactory::shared()->createWidgetByName(className);
-  if (widget == nullptr) return nullptr;
+  Widget* widget = className != nullptr ? ObjectFactory::shared()->createWidgetByName(className) : nullptr;
+  if (widget == nullptr) {
+    reportLeftOut(className, json->getArraySize(node, "children", 0));
+    return nullptr;
+  }
+  reportKeysBesideClassName(node, className);
   const rapidjson::Value& options = json->getMember(node, "options");
   applyOptions(
       className, widget, [&](WidgetReaderProtocol* reader) { applyReaderJson(reader, widget, options); },
@@ -299,6 +351,7 @@ void WidgetPropertiesReader0300::applyCustomProperties(const std::string& classN
 Widget* WidgetPropertiesReader0300::buildFromBinary(const CsbDocument& document, const CsbNode* root,
                                                     const char* fileName) {
   m_filePath = GUIReader::shareReader()->getFilePath();
+  m_fileName = fileName != nullptr ? fileName : "";
   float width = 0;
   float height = 0;
   Widget* rootWidget = nullptr;
@@ -312,9 +365,7 @@ Widget* WidgetPropertiesReader0300::buildFromBinary(const CsbDocument& document,
     } else if (std::strcmp(key, "designHeight") == 0) {
       height = csbTextToFloat(child->getValue(document));
     } else if (std::strcmp(key, "widgetTree") == 0) {
-      const CCSize design =
-          width <= 0 || height <= 0 ? CCDirector::sharedDirector()->getWinSize() : CCSize(width, height);
-      GUIReader::shareReader()->storeFileDesignSize(fileName, design);
+      GUIReader::shareReader()->storeFileDesignSize(fileName, designSizeOf(width, height));
       if (child->getType(document) != CSB_OBJECT) continue;
       rootWidget = binaryWidget(document, child, 0);
       // Only a layout takes the design size: other widgets size from their renderers.
@@ -355,7 +406,11 @@ Widget* WidgetPropertiesReader0300::binaryWidget(const CsbDocument& document, co
       children = child;
     }
   }
-  if (widget == nullptr) return nullptr;
+  if (widget == nullptr) {
+    const bool listed = children != nullptr && children->getType(document) == CSB_ARRAY;
+    reportLeftOut(className.empty() ? nullptr : className.c_str(), listed ? children->getChildCount() : 0);
+    return nullptr;
+  }
   const CsbNode* custom = childNamed(document, options, "customProperty");
   applyOptions(
       className, widget, [&](WidgetReaderProtocol* reader) { applyReaderBinary(reader, widget, document, options); },

@@ -93,8 +93,22 @@ class WidgetPropertiesReader : public cocos2d::CCObject {
   // Sprite sheets, design size, the widget tree and the actions of a JSON file.
   cocos2d::ui::Widget* buildJsonTree(const rapidjson::Value& document, const char* directory, const char* fileName);
   void loadTextures(const char* entry);
+  // The design size the file gives, or the window size with a log line
+  // naming the file and the keys it needs.
+  cocos2d::CCSize designSizeOf(float width, float height) const;
+  // The log line of a widget node that makes no widget (no class name, or
+  // one no widget is registered under): it is left out with its children.
+  void reportLeftOut(const char* className, int childCount) const;
+  // The log line of common option keys written in a widget node beside
+  // "classname" instead of inside "options"; only while reading a file,
+  // since node-timeline widget nodes hold such keys on purpose.
+  void reportKeysBesideClassName(const rapidjson::Value& node, const char* className) const;
+  // What log lines begin with: the file as the caller named it, when there is one.
+  virtual std::string logPrefix() const;
 
   std::string m_filePath;
+  // Empty when a node is read outside an interface file.
+  std::string m_fileName;
 };
 
 // Files of version 250 and above: widgets by class name through the object

@@ -119,6 +119,11 @@ Widget* WidgetPropertiesReader0250::buildFromJson(const rapidjson::Value& docume
   return buildJsonTree(document, directory, fileName);
 }
 
+std::string WidgetPropertiesReader0250::logPrefix() const {
+  return WidgetPropertiesReader::logPrefix() +
+         " (read in the older layout, as it has no \"version\" of \"0.2.5.0\" or above)";
+}
+
 Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::Value& node) { return jsonWidget(node, 0); }
 
 Widget* WidgetPropertiesReader0250::jsonWidget(const rapidjson::Value& node, int depth) {
@@ -127,14 +132,16 @@ Widget* WidgetPropertiesReader0250::jsonWidget(const rapidjson::Value& node, int
     return nullptr;
   }
   const char* className = json()->getString(node, "classname", nullptr);
-  if (className == nullptr) return nullptr;
   const LegacyClass* found = nullptr;
   for (const LegacyClass& entry : kClasses) {
-    if (std::strcmp(entry.name, className) == 0) found = &entry;
+    if (className != nullptr && std::strcmp(entry.name, className) == 0) found = &entry;
   }
-  if (found == nullptr) return nullptr;
-  Widget* widget = found->create();
-  if (widget == nullptr) return nullptr;
+  Widget* widget = found != nullptr ? found->create() : nullptr;
+  if (widget == nullptr) {
+    reportLeftOut(className, json()->getArraySize(node, "children", 0));
+    return nullptr;
+  }
+  reportKeysBesideClassName(node, className);
   (this->*found->apply)(widget, json()->getMember(node, "options"));
 
   const rapidjson::Value& children = json()->getMember(node, "children");

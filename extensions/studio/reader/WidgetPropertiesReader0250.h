@@ -37,6 +37,9 @@ class WidgetPropertiesReader0250 : public WidgetPropertiesReader {
   virtual void applyLayoutOptions(cocos2d::ui::Widget* widget, const rapidjson::Value& options);
   virtual void applyScrollViewOptions(cocos2d::ui::Widget* widget, const rapidjson::Value& options);
 
+ protected:
+  std::string logPrefix() const override;
+
  private:
   cocos2d::ui::Widget* jsonWidget(const rapidjson::Value& node, int depth);
 };

@@ -292,6 +292,43 @@ void WidgetReader::endBinaryBasics(Widget* widget) {
   widget->setPosition(m_position);
 }
 
+bool WidgetReader::isCommonJsonKey(const char* key) {
+  static const char* const kKeys[] = {"ignoreSize",
+                                      "sizeType",
+                                      "positionType",
+                                      "sizePercentX",
+                                      "sizePercentY",
+                                      "positionPercentX",
+                                      "positionPercentY",
+                                      "width",
+                                      "height",
+                                      "tag",
+                                      "actiontag",
+                                      "actionTag",
+                                      "touchAble",
+                                      "name",
+                                      "x",
+                                      "y",
+                                      "scaleX",
+                                      "scaleY",
+                                      "rotation",
+                                      "visible",
+                                      "ZOrder",
+                                      "layoutParameter",
+                                      "opacity",
+                                      "colorR",
+                                      "colorG",
+                                      "colorB",
+                                      "anchorPointX",
+                                      "anchorPointY",
+                                      "flipX",
+                                      "flipY"};
+  for (const char* known : kKeys) {
+    if (key != nullptr && is(key, known)) return true;
+  }
+  return false;
+}
+
 ResourceReference WidgetReader::jsonResource(const rapidjson::Value& resource) {
   JsonReadHelper* json = JsonReadHelper::shared();
   ResourceReference reference;

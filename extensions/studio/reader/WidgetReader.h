@@ -66,6 +66,10 @@ class WidgetReader : public cocos2d::CCObject, public WidgetReaderProtocol {
   static std::string binaryResourcePath(const CsbDocument& document, const CsbNode* resource, int type);
   static int binaryResourceType(const CsbDocument& document, const CsbNode* resource);
 
+  // Whether the key is one that readJsonOptions or readJsonColorOptions reads
+  // from every widget's options.
+  static bool isCommonJsonKey(const char* key);
+
   static int textToInt(const char* text);
   static float textToFloat(const char* text);
   // True only when textToInt gives 1.

@@ -305,5 +305,85 @@ TEST_F(InterfaceReader, BinaryFilesThatAreNotRead) {
   EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile("ui/missing.csb"), nullptr);
 }
 
+// Each fault that would leave a widget or a size out quietly logs one line that
+// names the file and the cause; the rest of the file is read.
+TEST_F(InterfaceReader, QuietFaultsLogTheFileAndTheirCause) {
+  using namespace csbtest;
+  using cocos2d::testing::bytesOf;
+  const std::string top = R"({"version": "1.0.0.0", "designWidth": 64, "designHeight": 48, "widgetTree": )";
+  const std::string full = std::filesystem::path(folder.path("ui/empty.json")).lexically_normal().string();
+  struct Case {
+    const char* file;
+    std::vector<unsigned char> bytes;  // none: the file is not written
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"ui/class.json",
+       bytesOf(top + R"({"classname": "Panel", "children": [
+           {"classname": "Buton", "options": {"name": "b"}, "children": [{"classname": "Label"}, {"classname": "Label"}]},
+           {"classname": "ProbeWidget", "options": {"name": "kept"}},
+           {"options": {}, "children": [{"classname": "Label"}]}]}})"),
+       {R"(Interface file "ui/class.json": no widget class is named "Buton"; the widget is left out with its 2 child widgets)",
+        R"(Interface file "ui/class.json": a widget node without "classname" is left out with its child widget)"}},
+      {"ui/beside.json",
+       bytesOf(top + R"({"classname": "Panel", "children": [{"classname": "ProbeWidget", "name": "beside", "x": 5,
+           "width": null, "texture": "a.png", "options": {"name": "kept"}}]}})"),
+       {R"(Interface file "ui/beside.json": "name", "x" beside "classname" "ProbeWidget" is not read: a widget's options are read only inside its "options")"}},
+      {"ui/size.json",
+       bytesOf(
+           R"({"version": "1.0.0.0", "designHeight": 30, "designSize": [64, 30], "widgetTree": {"classname": "Panel"}})"),
+       {R"(Read design size error! Interface file "ui/size.json": its design size is "designWidth" by "designHeight", numbers above 0 at the top level of the file (read: 0 by 30); the window size, 64 by 48, stands in)"}},
+      {"ui/old.json",
+       bytesOf(R"({"designWidth": 64, "designHeight": 48, "widgetTree": {"classname": "Panel", "children": [
+           {"classname": "ListView"}, {"classname": "Button", "x": 3, "options": {"name": "kept"}}]}})"),
+       {R"(Interface file "ui/old.json" (read in the older layout, as it has no "version" of "0.2.5.0" or above): no widget class is named "ListView"; the widget is left out)",
+        R"(Interface file "ui/old.json" (read in the older layout, as it has no "version" of "0.2.5.0" or above): "x" beside "classname" "Button" is not read)"}},
+      {"ui/empty.json", {}, {"read json file[ui/empty.json] error! (\"" + full + "\" is empty)"}},
+      {"ui/missing.json",
+       {},
+       {"read json file[ui/missing.json] error! (looked for in \"", "\" and the current folder \""}},
+      {"ui/class.csb",
+       write(element({text("version", "1.0.0.0"), key("designWidth", 'T', "64"), key("designHeight", 'T', "48"),
+                      object("widgetTree", {text("classname", "Panel"), object("options", {}),
+                                            array("children", {widgetNode("Buton", {}, {widgetNode("ProbeWidget", {})}),
+                                                               widgetNode("ProbeWidget", {text("name", "kept")})})})}))
+           .bytes,
+       {R"(Interface file "ui/class.csb": no widget class is named "Buton"; the widget is left out with its child widget)"}},
+      {"ui/late.csb",
+       write(element({text("version", "1.0.0.0"), object("widgetTree", {text("classname", "Panel")}),
+                      key("designWidth", 'T', "64"), key("designHeight", 'T', "48")}))
+           .bytes,
+       {R"(Read design size error! Interface file "ui/late.csb": its design size is "designWidth" by "designHeight")"}},
+      {"ui/missing.csb", {}, {"Interface file \"ui/missing.csb\" is not read (looked for in \""}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.file;
+    if (!c.bytes.empty() || name == "ui/empty.json") put(name, c.bytes);
+    CapturedStdout log;
+    GUIReader* reader = GUIReader::shareReader();
+    ui::Widget* root = std::filesystem::path(name).extension() == ".csb" ? reader->widgetFromBinaryFile(c.file)
+                                                                         : reader->widgetFromJsonFile(c.file);
+    const std::string text = log.text();
+    for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+    if (root != nullptr && root->getChildrenCount() > 0) {
+      EXPECT_EQ(root->getChildrenCount(), 1u) << name;
+      EXPECT_NE(root->getChildByName("kept"), nullptr) << name << ": the rest of the file is read";
+    }
+  }
+}
+
+// A file without faults reads without a line, and keys a file reader does not
+// know beside "classname" go unremarked.
+TEST_F(InterfaceReader, AFileWithoutFaultsReadsQuietly) {
+  put("ui/good.json", R"({"version": "1.0.0.0", "designWidth": 64, "designHeight": 48, "widgetTree":
+      {"classname": "Panel", "name": null, "options": {"name": "root"}, "children": [
+        {"classname": "ProbeWidget", "dataScale": 1, "options": {"name": "probe", "x": 5}}]}})");
+  CapturedStdout log;
+  ui::Widget* root = GUIReader::shareReader()->widgetFromJsonFile("ui/good.json");
+  EXPECT_EQ(log.text(), "");
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(root->getChildByName("probe"), nullptr);
+}
+
 }  // namespace
 }  // namespace cocostudio

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "cocos2dx/base/CCArray.h"
@@ -11,6 +12,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "extensions/studio/gui/Layout.h"
 #include "extensions/studio/gui/TouchGroup.h"
+#include "support/CapturedStdout.h"
 #include "support/EngineTest.h"
 
 namespace cocos2d::testing {
@@ -221,6 +223,79 @@ TEST_F(TouchGroupTaps, LookUpsByTagAndName) {
   EXPECT_EQ(group_->getWidgetByName("twin"), second);
   group_->clear();
   EXPECT_EQ(group_->getRootWidget()->getChildrenCount(), 0u);
+}
+
+// A touch-enabled widget that comes on the stage where no touch group offers it
+// touches says so once for its tree; widgets a group reaches, and widgets that
+// take no touches, say nothing.
+TEST_F(TouchGroupTaps, AWidgetNoTouchGroupReachesSaysItHearsNothingOncePerTree) {
+  const std::string unheard = "will hear no touches: widgets hear touches only under a TouchGroup";
+  struct Case {
+    const char* what;
+    std::function<void()> build;
+    int lines;
+  };
+  const Case cases[] = {
+      {"straight into the scene", [this] { scene_->addChild(button("lost", 16, 16)); }, 1},
+      {"into the group with addWidget", [this] { group_->addWidget(button("heard", 16, 16)); }, 0},
+      {"into a layout, then the layout into the group",
+       [this] {
+         Layout* layout = Layout::create();
+         layout->addChild(button("heard", 16, 16));
+         group_->addWidget(layout);
+       },
+       0},
+      {"into a group off the stage, then the group into the scene",
+       [this] {
+         TouchGroup* group = TouchGroup::create();
+         group->addWidget(button("heard", 16, 16));
+         scene_->addChild(group);
+       },
+       0},
+      {"not touch enabled, into the scene",
+       [this] {
+         Widget* widget = button("quiet", 16, 16);
+         widget->setTouchEnabled(false);
+         scene_->addChild(widget);
+       },
+       0},
+      {"into the group's layer with addChild", [this] { group_->addChild(button("lost", 16, 16)); }, 1},
+      {"a tree of two into the scene, then taken out and put back",
+       [this] {
+         Layout* layout = Layout::create();
+         layout->addChild(button("lost", 16, 16));
+         layout->addChild(button("lost too", 48, 16));
+         scene_->addChild(layout);
+         layout->retain();
+         layout->removeFromParent();
+         scene_->addChild(layout);
+         layout->release();
+       },
+       1},
+      {"two trees into the scene",
+       [this] {
+         scene_->addChild(button("lost", 16, 16));
+         scene_->addChild(button("lost too", 48, 16));
+       },
+       2},
+      {"into the scene, then touch enabled",
+       [this] {
+         Widget* widget = button("lost", 16, 16);
+         widget->setTouchEnabled(false);
+         scene_->addChild(widget);
+         widget->setTouchEnabled(true);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    CapturedStdout log;
+    c.build();
+    const std::string text = log.text();
+    int lines = 0;
+    for (size_t at = text.find(unheard); at != std::string::npos; at = text.find(unheard, at + 1)) ++lines;
+    EXPECT_EQ(lines, c.lines) << c.what << ":\n" << text;
+    if (c.lines > 0) EXPECT_NE(text.find("Widget \"lost\" (Widget) is touch enabled"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

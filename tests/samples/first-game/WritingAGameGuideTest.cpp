@@ -2,50 +2,16 @@
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FirstGameTestSupport.h"
+#include "GuideBlocks.h"
 
 namespace cocos2d::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const std::string& path) {
-  const Bytes bytes = readBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-struct Block {
-  std::string info;     // the word after the opening fence
-  std::string text;     // the lines between the fences
-  std::string section;  // the "## " heading it is under
-  int line = 0;
-};
-
-std::vector<Block> fencedBlocks(const std::string& markdown) {
-  std::vector<Block> blocks;
-  std::istringstream lines(markdown);
-  std::string line, section;
-  Block* open = nullptr;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    if (open == nullptr && line.rfind("## ", 0) == 0) section = line.substr(3);
-    if (line.rfind("```", 0) == 0) {
-      if (open == nullptr) {
-        blocks.push_back(Block{line.substr(3), "", section, number});
-        open = &blocks.back();
-      } else {
-        open = nullptr;
-      }
-    } else if (open != nullptr) {
-      open->text += line + "\n";
-    }
-  }
-  EXPECT_EQ(open, nullptr) << "a fence is not closed";
-  return blocks;
-}
 
 // The guide's Lua, settings and input examples are the sample's own files, word
 // for word: a change to the game shows in the guide or fails here.
@@ -121,16 +87,6 @@ TEST(WritingAGameGuide, ItsPiecesPutTogetherMakeTheGame) {
                 "--headless --root '" + packedRoot() + "'" + options + "'" + scratch.path("packed.png") + "'", scratch);
   EXPECT_EQ(packed.status, 0) << packed.log;
   EXPECT_EQ(readBytes(scratch.path("guide.png")), readBytes(scratch.path("packed.png")));
-}
-
-// The log without the prefix of its lines and the times print puts in front
-// of what it prints, as the guide shows it.
-std::string asTheGuideShowsIt(const std::string& log) {
-  static const std::regex prefix(R"(^[A-Za-z0-9]+: (\[[0-9]+\.[0-9]+\] )?)");
-  std::istringstream lines(log);
-  std::string shown;
-  for (std::string line; std::getline(lines, line);) shown += std::regex_replace(line, prefix, "") + "\n";
-  return shown;
 }
 
 // The guide's error is what the player prints when the touch handler names a

@@ -134,7 +134,9 @@ TEST_F(NodeFiles, ANodeWithoutVisibleIsHidden) {
 TEST_F(NodeFiles, AWidgetUnderANodeSitsInItsOwnTouchGroupAndAtTheRootStandsBare) {
   put("w.json", nodeFile(R"({"classname": "Panel", "ZOrder": 3, "visible": true, "actionTag": 5,
       "options": {"width": 10, "height": 10}, "children": [{"classname": "Button", "options": {}}]})"));
+  CapturedStdout log;
   CCNode* root = load("w.json");
+  EXPECT_EQ(log.text().find("beside \"classname\""), std::string::npos) << "node keys stand beside the class name";
   ASSERT_NE(root, nullptr);
   auto* group = dynamic_cast<ui::TouchGroup*>(childAt(root, 0));
   ASSERT_NE(group, nullptr);

@@ -1,0 +1,67 @@
+#pragma once
+
+// The fenced blocks of the guide's pages, which the tests run or compare with
+// what the engine does, so that the pages cannot drift from it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+
+inline std::string readText(const std::string& path) {
+  const Bytes bytes = readBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Block {
+  std::string info;     // the word after the opening fence
+  std::string text;     // the lines between the fences
+  std::string section;  // the "## " heading it is under
+  int line = 0;
+};
+
+// The blocks of a Markdown text; an indented fence (in a list item) counts,
+// its indent taken off the block's lines.
+inline std::vector<Block> fencedBlocks(const std::string& markdown) {
+  std::vector<Block> blocks;
+  std::istringstream lines(markdown);
+  std::string line, section;
+  Block* open = nullptr;
+  size_t indent = 0;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (open == nullptr && line.rfind("## ", 0) == 0) section = line.substr(3);
+    const size_t start = line.find_first_not_of(' ');
+    if (start != std::string::npos && line.compare(start, 3, "```") == 0) {
+      if (open == nullptr) {
+        blocks.push_back(Block{line.substr(start + 3), "", section, number});
+        open = &blocks.back();
+        indent = start;
+      } else {
+        open = nullptr;
+      }
+    } else if (open != nullptr) {
+      open->text += line.substr(std::min({indent, line.size(), line.find_first_not_of(' ')})) + "\n";
+    }
+  }
+  EXPECT_EQ(open, nullptr) << "a fence is not closed";
+  return blocks;
+}
+
+// The log without the prefix of its lines and the times print puts in front
+// of what it prints, as the guide shows it.
+inline std::string asTheGuideShowsIt(const std::string& log) {
+  static const std::regex prefix(R"(^[A-Za-z0-9]+: (\[[0-9]+\.[0-9]+\] )?)");
+  std::istringstream lines(log);
+  std::string shown;
+  for (std::string line; std::getline(lines, line);) shown += std::regex_replace(line, prefix, "") + "\n";
+  return shown;
+}
+
+}  // namespace cocos2d::testing

@@ -1,0 +1,242 @@
+// The interface-files page as an author follows it: its file and main.lua run
+// by the player draw and take a tap as the page says, its defaults draw what it
+// says they draw, and its mistakes print the lines it shows.
+
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FirstGameTestSupport.h"
+#include "GuideBlocks.h"
+#include "extensions/studio/WidgetImages.h"
+
+namespace cocos2d::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The button image the page asks for: any PNG, here of one colour, large
+// enough that its sides show beside the title.
+constexpr Colour kButton{220, 120, 40};
+constexpr int kButtonWidth = 200;
+constexpr int kButtonHeight = 60;
+
+struct Example {
+  std::string file;  // the JSON block that holds a widget tree
+  std::string main;  // the Lua block that reads it
+};
+
+Example pageExample() {
+  Example example;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE")))) {
+    if (block.info == "json" && block.text.find("\"widgetTree\"") != std::string::npos) example.file = block.text;
+    if (block.info == "lua" && block.text.find("widgetFromJsonFile") != std::string::npos) example.main = block.text;
+  }
+  EXPECT_FALSE(example.file.empty()) << "the page shows no interface file";
+  EXPECT_FALSE(example.main.empty()) << "the page shows no main.lua";
+  return example;
+}
+
+// The console lines the page shows in a section.
+std::vector<std::string> consoleLinesOf(const std::string& section) {
+  std::vector<std::string> lines;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE")))) {
+    if (block.info != "console" || block.section != section) continue;
+    std::istringstream text(block.text);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+  }
+  EXPECT_FALSE(lines.empty()) << "no console block under " << section;
+  return lines;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the page's example no longer holds " << from;
+    return text;
+  }
+  return text.replace(at, from.size(), to);
+}
+
+// The example file with a change made to its parsed tree.
+template <typename Change>
+std::string changedFile(const std::string& file, Change change) {
+  rapidjson::Document document;
+  document.Parse(file.c_str());
+  EXPECT_FALSE(document.HasParseError()) << file;
+  if (document.HasParseError()) return file;
+  change(document);
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  return buffer.GetString();
+}
+
+rapidjson::Value& widgetNamed(rapidjson::Document& document, const char* name) {
+  rapidjson::Value& root = document["widgetTree"];
+  if (root["options"]["name"] == name) return root;
+  for (auto& child : root["children"].GetArray())
+    if (child["options"]["name"] == name) return child;
+  ADD_FAILURE() << "the page's example has no widget named " << name;
+  return root;
+}
+
+// A game folder as the page lays it out, run by the player from its scripts
+// folder with the game's folder as the root.
+class PageGame {
+ public:
+  PageGame(const std::string& file, const std::string& main) {
+    fs::create_directories(scratch_.path("game/scripts"));
+    fs::create_directories(scratch_.path("game/res/ui"));
+    scratch_.write("game/scripts/main.lua", bytesOf(main));
+    scratch_.write("game/res/ui/menu.json", bytesOf(file));
+    writeSolidImage(scratch_, "game/res/ui/button.png", kButtonWidth, kButtonHeight, kButton.r, kButton.g, kButton.b);
+    scratch_.write("settings.conf", bytesOf("audio.device = null\n"));
+  }
+
+  // The frames given with the touches given (view pixels from the top left);
+  // the screenshot of the last frame is read with screenshot().
+  PlayerRun run(int frames, const std::string& touches = "") {
+    scratch_.write("input.txt", bytesOf(touches));
+    run_ = runPlayer(scratch_.path("game/scripts"),
+                     "--headless --root .. --settings '" + scratch_.path("settings.conf") + "' --input '" +
+                         scratch_.path("input.txt") + "' --frames " + std::to_string(frames) + " --screenshot '" +
+                         scratch_.path("shot.png") + "'",
+                     scratch_);
+    return run_;
+  }
+
+  CCImage* screenshot() {
+    auto* image = new CCImage();
+    image->autorelease();
+    if (!image->initWithImageFile(scratch_.path("shot.png").c_str())) {
+      ADD_FAILURE() << "no screenshot\n" << run_.log;
+      return nullptr;
+    }
+    return image;
+  }
+
+  // The log as the page shows it: without line prefixes, the game's folder as "/home/me/game".
+  std::string shownLog() const {
+    std::string log = asTheGuideShowsIt(run_.log);
+    const std::string game = fs::weakly_canonical(scratch_.path("game")).string();
+    for (size_t at = log.find(game); at != std::string::npos; at = log.find(game, at))
+      log.replace(at, game.size(), "/home/me/game");
+    return log;
+  }
+
+ private:
+  ScratchFolder scratch_;
+  PlayerRun run_;
+};
+
+void expectLines(const std::vector<std::string>& lines, const std::string& log) {
+  for (const std::string& line : lines) EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\nin:\n" << log;
+}
+
+// The screen is 320 x 568 points at 2 pixels a point: the button's centre,
+// (160, 284) in the file, is at view pixel (320, 568), the label's (160, 380)
+// at (320, 376).
+TEST(InterfaceFilesPage, ExampleDrawsThePanelButtonAndLabelAndATapReachesTheButton) {
+  const Example example = pageExample();
+  PageGame game(example.file, example.main);
+  const PlayerRun run = game.run(12, "4 began 1 320 568\n8 ended 1 320 568\n");
+  EXPECT_EQ(run.status, 0) << run.log;
+  // The text renderers' own first font, before the file's, may be missing: the file's fonts may not.
+  for (const char* trouble :
+       {"LUA ERROR", "Interface file", "design size", "cannot read", "\"DejaVu Sans\" is not installed",
+        "will hear no touches", "leaves the resource folders"})
+    EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
+  EXPECT_NE(run.log.find("start tapped"), std::string::npos) << run.log;
+
+  CCImage* shot = game.screenshot();
+  ASSERT_NE(shot, nullptr);
+  ASSERT_EQ(shot->getWidth(), 640);
+  ASSERT_EQ(shot->getHeight(), 1136);
+  for (auto [x, y] : {std::pair{10, 10}, {630, 1126}, {320, 900}, {40, 568}})
+    expectNear(colourAt(shot, x, y), {30, 40, 80}, "the panel at " + std::to_string(x) + "," + std::to_string(y));
+  for (auto [x, y] : {std::pair{320 - kButtonWidth + 20, 568}, {320 + kButtonWidth - 20, 568}, {320, 568 - 50}})
+    expectNear(colourAt(shot, x, y), kButton, "the button at " + std::to_string(x) + "," + std::to_string(y));
+  int text = 0;
+  for (int y = 346; y < 406; ++y)
+    for (int x = 200; x < 440; ++x) {
+      const Colour c = colourAt(shot, x, y);
+      text += c.r > 200 && c.g > 200 && c.b > 200;
+    }
+  EXPECT_GT(text, 100) << "the label's white text";
+}
+
+// Without its colour keys the panel draws its default solid colour at opacity
+// 100 over the black screen.
+TEST(InterfaceFilesPage, APanelWithoutColourKeysVeilsTheScreenAsThePageSays) {
+  const Example example = pageExample();
+  PageGame game(
+      changedFile(example.file,
+                  [](rapidjson::Document& document) {
+                    rapidjson::Value& options = widgetNamed(document, "root")["options"];
+                    for (const char* key : {"colorType", "bgColorR", "bgColorG", "bgColorB", "bgColorOpacity"})
+                      EXPECT_TRUE(options.RemoveMember(key)) << key;
+                  }),
+      example.main);
+  EXPECT_EQ(game.run(3).status, 0);
+  CCImage* shot = game.screenshot();
+  ASSERT_NE(shot, nullptr);
+  expectNear(colourAt(shot, 10, 10), {59, 78, 100}, "the default panel over black");
+}
+
+TEST(InterfaceFilesPage, MistakesInTheFilePrintThePagesLines) {
+  const Example example = pageExample();
+  PageGame game(changedFile(example.file,
+                            [](rapidjson::Document& document) {
+                              auto& allocator = document.GetAllocator();
+                              widgetNamed(document, "start")["classname"] = "Buton";
+                              rapidjson::Value& label = widgetNamed(document, "status");
+                              for (const char* key : {"x", "y"}) {
+                                rapidjson::Value value(label["options"][key], allocator);
+                                label["options"].RemoveMember(key);
+                                label.AddMember(rapidjson::StringRef(key), value, allocator);
+                              }
+                              EXPECT_TRUE(document.RemoveMember("designWidth"));
+                            }),
+                example.main);
+  game.run(3);
+  expectLines(consoleLinesOf("When the reader cannot follow the file"), game.shownLog());
+}
+
+TEST(InterfaceFilesPage, MistakesInTheLuaPrintThePagesLines) {
+  const Example example = pageExample();
+  {
+    PageGame game(example.file, replaced(example.main, "group:addWidget(root)", "scene:addChild(root)"));
+    game.run(12, "4 began 1 320 568\n8 ended 1 320 568\n");
+    expectLines(consoleLinesOf("Touches and the TouchGroup"), game.shownLog());
+    EXPECT_EQ(game.shownLog().find("start tapped"), std::string::npos) << "a widget outside a group hears nothing";
+  }
+  {
+    PageGame game(example.file, replaced(example.main, "\"res/ui/menu.json\"", "\"res/ui/menu.jsn\""));
+    game.run(3);
+    expectLines(consoleLinesOf("Where names are looked for"), game.shownLog());
+  }
+}
+
+// Every JSON block of the page is JSON.
+TEST(InterfaceFilesPage, EveryJsonBlockParses) {
+  int blocks = 0;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE")))) {
+    if (block.info != "json") continue;
+    rapidjson::Document document;
+    document.Parse(block.text.c_str());
+    EXPECT_FALSE(document.HasParseError()) << "line " << block.line << ":\n" << block.text;
+    ++blocks;
+  }
+  EXPECT_GE(blocks, 2);
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
