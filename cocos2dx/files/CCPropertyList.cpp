@@ -344,7 +344,7 @@ CCObject* createObject(plist_t node, int depth) {
 // What a write may take: no more than a read takes back. A container held
 // in several places is written out in each, so the counts follow every place.
 struct WriteBudget {
-  unsigned long values = 0;
+  unsigned long values = 1;  // the reader counts the <plist> element too
   unsigned long bytes = 0;
   bool tooDeep = false;
   bool tooLarge = false;
