@@ -341,29 +341,53 @@ CCObject* createObject(plist_t node, int depth) {
   }
 }
 
+// What a write may take: no more than a read takes back. A container held
+// in several places is written out in each, so the counts follow every place.
+struct WriteBudget {
+  unsigned long values = 1;  // the reader counts the <plist> element too
+  unsigned long bytes = 0;
+  bool tooDeep = false;
+  bool tooLarge = false;
+
+  bool take(size_t textBytes) {
+    if (tooLarge || ++values > CCPropertyList::kMaxNodes || textBytes > CCPropertyList::kMaxDataSize - bytes) {
+      tooLarge = true;
+      return false;
+    }
+    bytes += static_cast<unsigned long>(textBytes);
+    return true;
+  }
+};
+
 // Objects the property-list form cannot hold are left out.
-plist_t nodeFromObject(CCObject* object, int depth, bool* tooDeep) {
-  if (object == nullptr) return nullptr;
+plist_t nodeFromObject(CCObject* object, int depth, WriteBudget* budget) {
+  if (object == nullptr || budget->tooDeep || budget->tooLarge) return nullptr;
   if (depth > CCPropertyList::kMaxDepth) {
-    *tooDeep = true;
+    budget->tooDeep = true;
     return nullptr;
   }
-  if (auto* string = dynamic_cast<CCString*>(object)) return plist_new_string(string->getCString());
+  if (auto* string = dynamic_cast<CCString*>(object)) {
+    if (!budget->take(string->length())) return nullptr;
+    return plist_new_string(string->getCString());
+  }
   if (auto* dict = dynamic_cast<CCDictionary*>(object)) {
+    if (!budget->take(0)) return nullptr;
     plist_t node = plist_new_dict();
     CCDictionaryElement* element = nullptr;
     CCDICT_FOREACH(dict, element) {
-      plist_t child = nodeFromObject(element->getObject(), depth + 1, tooDeep);
+      if (!budget->take(std::strlen(element->getStrKey()))) break;
+      plist_t child = nodeFromObject(element->getObject(), depth + 1, budget);
       if (child != nullptr) plist_dict_set_item(node, element->getStrKey(), child);
     }
     return node;
   }
   if (auto* array = dynamic_cast<CCArray*>(object)) {
+    if (!budget->take(0)) return nullptr;
     plist_t node = plist_new_array();
     for (unsigned int i = 0; i < array->count(); ++i) {
       CCObject* item = array->objectAtIndex(i);
       if (item == nullptr) break;
-      plist_t child = nodeFromObject(item, depth + 1, tooDeep);
+      plist_t child = nodeFromObject(item, depth + 1, budget);
       if (child != nullptr) plist_array_append_item(node, child);
     }
     return node;
@@ -407,17 +431,25 @@ CCArray* CCPropertyList::createArrayFromData(const unsigned char* data, unsigned
 }
 
 bool CCPropertyList::xmlFromDictionary(CCDictionary* dict, std::string* xml) {
-  bool tooDeep = false;
-  plist_t root = dict != nullptr ? nodeFromObject(dict, 0, &tooDeep) : plist_new_dict();
-  if (tooDeep) {
+  WriteBudget budget;
+  plist_t root = dict != nullptr ? nodeFromObject(dict, 0, &budget) : plist_new_dict();
+  if (budget.tooDeep) {
     plist_free(root);
     CCLog("a dictionary nesting deeper than %d levels cannot be written as a property list", kMaxDepth);
     return false;
   }
   char* text = nullptr;
   uint32_t length = 0;
-  plist_to_xml(root, &text, &length);
+  if (!budget.tooLarge) plist_to_xml(root, &text, &length);
   plist_free(root);
+  if (budget.tooLarge || (text != nullptr && length > kMaxDataSize)) {
+    if (text != nullptr) plist_to_xml_free(text);
+    CCLog(
+        "a dictionary writing more than %lu values or %lu bytes (a container held in several places counts in "
+        "each) cannot be written as a property list",
+        kMaxNodes, kMaxDataSize);
+    return false;
+  }
   if (text == nullptr) return false;
   xml->assign(text, length);
   plist_to_xml_free(text);

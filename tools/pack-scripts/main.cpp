@@ -90,8 +90,25 @@ bool collectScripts(const fs::path& folder, std::vector<Script>* scripts) {
     if (!module.empty()) scripts->push_back({module, walk->path()});
   }
   // A stable order makes the same folder give the same archive.
-  std::sort(scripts->begin(), scripts->end(), [](const Script& a, const Script& b) { return a.module < b.module; });
+  std::sort(scripts->begin(), scripts->end(), [](const Script& a, const Script& b) {
+    return a.module != b.module ? a.module < b.module : a.path < b.path;
+  });
   return true;
+}
+
+// "sub/m.lua" and "sub.m.lua" are both module "sub.m": the player would run
+// one of them and never the other, so the folder is refused.
+bool modulesAreDistinct(const std::vector<Script>& scripts) {
+  bool distinct = true;
+  for (size_t i = 1; i < scripts.size(); ++i) {
+    if (scripts[i].module != scripts[i - 1].module) continue;
+    size_t first = i - 1;
+    while (first > 0 && scripts[first - 1].module == scripts[i].module) --first;
+    std::fprintf(stderr, "pack-scripts: \"%s\" and \"%s\" are both module \"%s\"; rename one of them\n",
+                 scripts[first].path.c_str(), scripts[i].path.c_str(), scripts[i].module.c_str());
+    distinct = false;
+  }
+  return distinct;
 }
 
 // Compiles without running, so a syntax error stops the build, not the game.
@@ -208,7 +225,7 @@ int main(int argc, char** argv) {
   const fs::path folder = positional[0];
   const fs::path output = positional[1];
   std::vector<Script> scripts;
-  if (!collectScripts(folder, &scripts)) return 1;
+  if (!collectScripts(folder, &scripts) || !modulesAreDistinct(scripts)) return 1;
   if (scripts.empty()) {
     std::fprintf(stderr, "pack-scripts: no .lua files under \"%s\"\n", folder.c_str());
     return 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "extensions/studio/gui/RendererImage.h"
 #include "extensions/studio/reader/ObjectFactory.h"
@@ -144,7 +145,7 @@ void Label::copyOwnProperties(Widget* model) {
   if (label == nullptr) return;
   CCLabelTTF* from = label->m_pLabelRenderer;
   setFontName(label->m_strFontName);
-  m_nFontSize = static_cast<int>(from->getFontSize());
+  m_nFontSize = ccTruncatedInt(from->getFontSize());
   m_pLabelRenderer->setFontSize(static_cast<float>(m_nFontSize));
   fitLabelRenderer();
   m_pLabelRenderer->setString(from->getString());

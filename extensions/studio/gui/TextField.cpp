@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "extensions/studio/gui/Label.h"
 #include "extensions/studio/gui/RendererImage.h"
 #include "extensions/studio/reader/ObjectFactory.h"
@@ -205,7 +206,8 @@ void TextField::setFontSize(int size) {
 
 int TextField::getFontSize() {
   if (!hasLabel("getFontSize")) return 0;
-  return static_cast<int>(m_pTextFieldRenderer->getFontSize());
+  // int's largest size is stored as 2^31, one past it.
+  return ccTruncatedInt(m_pTextFieldRenderer->getFontSize());
 }
 
 void TextField::setFontName(const std::string& name) {
@@ -426,7 +428,7 @@ void TextField::copyOwnProperties(Widget* model) {
   UICCTextField* from = field->m_pTextFieldRenderer;
   setText(from->getString());
   setPlaceHolder(from->getPlaceHolder());
-  setFontSize(static_cast<int>(from->getFontSize()));
+  setFontSize(ccTruncatedInt(from->getFontSize()));
   setFontName(from->getFontName());
   setMaxLengthEnabled(from->isMaxLengthEnabled());
   setMaxLength(from->getMaxLength());

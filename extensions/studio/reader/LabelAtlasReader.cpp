@@ -1,8 +1,8 @@
 #include "extensions/studio/reader/LabelAtlasReader.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/gui/LabelAtlas.h"
@@ -22,13 +22,6 @@ LabelAtlasReader* s_sharedReader = nullptr;
 CCObject* createLabelAtlasReaderObject() { return LabelAtlasReader::shared(); }
 
 ObjectFactory::TypeEntry s_labelAtlasReaderEntry("LabelAtlasReader", &createLabelAtlasReaderObject);
-
-// Toward zero, and inside the int range whatever the file says.
-int cellSize(float value) {
-  if (!(value > -2147483648.0f)) return value > 0 ? 2147483647 : -2147483647 - 1;
-  if (value >= 2147483648.0f) return 2147483647;
-  return static_cast<int>(std::trunc(value));
-}
 
 }  // namespace
 
@@ -82,7 +75,8 @@ void LabelAtlasReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& 
       itemHeight = textToFloat(value);
     }
   }
-  if (type == 0) label->setProperty(stringValue, file, cellSize(itemWidth), cellSize(itemHeight), startCharMap);
+  if (type == 0)
+    label->setProperty(stringValue, file, ccTruncatedInt(itemWidth), ccTruncatedInt(itemHeight), startCharMap);
   endBinaryBasics(widget);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/gui/ListView.h"
@@ -26,8 +27,9 @@ bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0;
 
 // A JSON number cut to an integer; one no integer holds reads as 0.
 int truncated(float value) {
-  if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
-  return static_cast<int>(value);
+  bool outside = false;
+  const int number = ccTruncatedInt(value, &outside);
+  return outside ? 0 : number;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "extensions/studio/reader/WidgetPropertiesReader0250.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -76,13 +76,6 @@ ccColor3B colorOf(const rapidjson::Value& options, const char* r, const char* g,
 CCRect insetsOf(const rapidjson::Value& options) {
   return CCRect(json()->getFloat(options, "capInsetsX", 0), json()->getFloat(options, "capInsetsY", 0),
                 json()->getFloat(options, "capInsetsWidth", 0), json()->getFloat(options, "capInsetsHeight", 0));
-}
-
-// Toward zero, and inside the int range whatever the file says.
-int truncated(double value) {
-  if (!(value > -2147483648.0)) return value > 0 ? 2147483647 : -2147483647 - 1;
-  if (value >= 2147483647.0) return 2147483647;
-  return static_cast<int>(std::trunc(value));
 }
 
 // An image option of the older layout: a sprite-frame name as stored, or a
@@ -285,8 +278,9 @@ void WidgetPropertiesReader0250::applyLabelAtlasOptions(Widget* widget, const ra
     const double scale = CCDirector::sharedDirector()->getContentScaleFactor();
     JsonReadHelper* reader = json();
     label->setProperty(textOf(options, "stringValue"), m_filePath + charMapFile,
-                       truncated(reader->getInt(options, "itemWidth", 0) / scale),
-                       truncated(reader->getInt(options, "itemHeight", 0) / scale), textOf(options, "startCharMap"));
+                       ccTruncatedInt(reader->getInt(options, "itemWidth", 0) / scale),
+                       ccTruncatedInt(reader->getInt(options, "itemHeight", 0) / scale),
+                       textOf(options, "startCharMap"));
   }
   applyColorOptions(widget, options);
 }
@@ -387,7 +381,7 @@ void WidgetPropertiesReader0250::applyScrollViewOptions(Widget* widget, const ra
     JsonReadHelper* reader = json();
     view->setInnerContainerSize(
         CCSize(reader->getFloat(options, "innerWidth", 0), reader->getFloat(options, "innerHeight", 0)));
-    view->setDirection(static_cast<ui::SCROLLVIEW_DIR>(truncated(reader->getFloat(options, "direction", 0))));
+    view->setDirection(static_cast<ui::SCROLLVIEW_DIR>(ccTruncatedInt(reader->getFloat(options, "direction", 0))));
     view->setBounceEnabled(reader->getBool(options, "bounceEnable", false));
   }
   applyColorOptions(widget, options);

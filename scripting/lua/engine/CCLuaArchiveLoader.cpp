@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -41,6 +42,14 @@ int loadChunkFromBuffer(lua_State* L, const char* chunk, int chunkSize, const ch
 }
 
 namespace {
+
+// A name as messages show it: a NUL byte, which no file name holds and C
+// strings end at, written as \0.
+std::string shownName(const std::string& name) {
+  std::string shown;
+  for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown;
+}
 
 int appendDump(lua_State*, const void* bytes, size_t size, void* out) {
   try {
@@ -247,8 +256,15 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  const std::string path = lua_tostring(L, argc);
+  size_t length = 0;
+  const char* text = lua_tolstring(L, argc, &length);
+  const std::string path(text, length);
   lua_settop(L, 0);
+  if (path.find('\0') != std::string::npos) {
+    CCLog("CCLuaLoadChunksFromZIP: \"%s\" holds a NUL byte, which no file name does", shownName(path).c_str());
+    lua_pushboolean(L, 0);
+    return 1;
+  }
 
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str());
   CCLuaStack* stack = CCLuaStack::stackForState(L);
@@ -288,10 +304,119 @@ int pushNotFound(lua_State* L, const std::string& module, const std::string& fil
   if (CCLuaStack* stack = CCLuaStack::stackForState(L))
     for (const CCLuaLoadedArchive& archive : stack->loadedArchives())
       if (archive.modules.count(module) == 0)
-        lines += "\n\tno module '" + module + "' in archive '" + archive.path + "'";
+        lines += "\n\tno module '" + shownName(module) + "' in archive '" + archive.path + "'";
   lines += fileLines;
   if (lines.empty()) return 0;
   lua_pushlstring(L, lines.data(), lines.size());
+  return 1;
+}
+
+// package[field] when it is a string (or a number), else empty.
+std::string packageText(lua_State* L, const char* field) {
+  std::string text;
+  lua_getglobal(L, "package");
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, field);
+    size_t length = 0;
+    if (lua_isstring(L, -1)) {
+      const char* value = lua_tolstring(L, -1, &length);
+      text.assign(value, length);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return text;
+}
+
+// The lines Lua's own file searchers give for a path list (package.path or
+// package.cpath): each template, '?' replaced by the name with its dots made
+// slashes.
+std::string templateLines(const std::string& templates, std::string name) {
+  std::replace(name.begin(), name.end(), '.', '/');
+  std::string lines;
+  size_t begin = 0;
+  while (begin < templates.size()) {
+    size_t end = templates.find(';', begin);
+    if (end == std::string::npos) end = templates.size();
+    std::string entry = templates.substr(begin, end - begin);
+    begin = end + 1;
+    if (entry.empty()) continue;
+    for (size_t mark = entry.find('?'); mark != std::string::npos; mark = entry.find('?', mark + name.size()))
+      entry.replace(mark, 1, name);
+    lines += "\n\tno file '" + entry + "'";
+  }
+  return lines;
+}
+
+// require's answer to a name (at index 1, the only value on the stack) that
+// holds a NUL byte: not found, with the places any missing module lists.
+int nulNameNotFound(lua_State* L) {
+  luaL_where(L, 1);
+  lua_pushcfunction(L, scriptModuleLoader);
+  lua_pushvalue(L, 1);
+  lua_call(L, 1, 1);
+  {
+    // Destroyed before lua_error, which does not return.
+    size_t length = 0;
+    const char* name = lua_tolstring(L, 1, &length);
+    const std::string shown = shownName(std::string(name, length));
+    std::string message = "module '" + shown + "' not found:\n\tno field package.preload['" + shown + "']";
+    if (lua_isstring(L, -1)) message += lua_tostring(L, -1);
+    const std::string cpath = packageText(L, "cpath");
+    message += templateLines(packageText(L, "path"), shown) + templateLines(cpath, shown);
+    const size_t dot = shown.find('.');
+    if (dot != std::string::npos) message += templateLines(cpath, shown.substr(0, dot));
+    lua_pop(L, 1);
+    lua_pushlstring(L, message.data(), message.size());
+  }
+  lua_concat(L, 2);
+  return lua_error(L);
+}
+
+// What package.loaded holds for a module while it loads.
+const char kLoading = 0;
+
+// Lua 5.1's require, step for step, but with the name read as a Lua string:
+// Lua's own reads it as a C string, so "main\0x" would find main, loaded or
+// not. In C, as Lua's is, so its errors name the line that called it.
+// Upvalue 1: the package table.
+int requireModule(lua_State* L) {
+  size_t length = 0;
+  const char* name = luaL_checklstring(L, 1, &length);
+  lua_settop(L, 1);
+  if (std::memchr(name, '\0', length) != nullptr) return nulNameNotFound(L);
+  void* const loading = const_cast<char*>(&kLoading);
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, 2, name);
+  if (lua_toboolean(L, -1)) {
+    if (lua_touserdata(L, -1) == loading) luaL_error(L, "loop or previous error loading module '%s'", name);
+    return 1;
+  }
+  lua_getfield(L, lua_upvalueindex(1), "loaders");
+  if (!lua_istable(L, -1)) luaL_error(L, "'package.loaders' must be a table");
+  lua_pushliteral(L, "");
+  for (int i = 1;; ++i) {
+    lua_rawgeti(L, -2, i);
+    if (lua_isnil(L, -1)) luaL_error(L, "module '%s' not found:%s", name, lua_tostring(L, -2));
+    lua_pushstring(L, name);
+    lua_call(L, 1, 1);
+    if (lua_isfunction(L, -1)) break;
+    if (lua_isstring(L, -1))
+      lua_concat(L, 2);
+    else
+      lua_pop(L, 1);
+  }
+  lua_pushlightuserdata(L, loading);
+  lua_setfield(L, 2, name);
+  lua_pushstring(L, name);
+  lua_call(L, 1, 1);
+  if (!lua_isnil(L, -1)) lua_setfield(L, 2, name);
+  lua_getfield(L, 2, name);
+  if (lua_touserdata(L, -1) == loading) {
+    lua_pushboolean(L, 1);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, 2, name);
+  }
   return 1;
 }
 
@@ -299,15 +424,21 @@ int pushNotFound(lua_State* L, const std::string& module, const std::string& fil
 
 int scriptModuleLoader(lua_State* L) {
   if (lua_type(L, 1) != LUA_TSTRING) return 0;
-  const std::string module = lua_tostring(L, 1);
-  std::string name = module;
+  size_t length = 0;
+  const char* text = lua_tolstring(L, 1, &length);
+  const std::string module(text, length);
+  // No file name holds a NUL byte: such a name is only listed, never looked up.
+  const bool holdsNul = module.find('\0') != std::string::npos;
+  std::string name = shownName(module);
 
   lua_getglobal(L, "DEBUG_DISABLE_QUICK_LUA_LOADER");
   const bool standardOnly = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
   if (standardOnly) {
-    if (luaL_loadfile(L, name.c_str()) == 0) return 1;
-    lua_pop(L, 1);
+    if (!holdsNul) {
+      if (luaL_loadfile(L, name.c_str()) == 0) return 1;
+      lua_pop(L, 1);
+    }
     return pushNotFound(L, module, "");
   }
 
@@ -318,15 +449,7 @@ int scriptModuleLoader(lua_State* L) {
     if (c == '.') c = '/';
   name += suffix;
 
-  lua_getglobal(L, "package");
-  std::string searchPath;
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "path");
-    if (lua_isstring(L, -1)) searchPath = lua_tostring(L, -1);
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-
+  const std::string searchPath = packageText(L, "path");
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   std::vector<std::string> placesTold;
   std::string fileLines;
@@ -340,8 +463,8 @@ int scriptModuleLoader(lua_State* L) {
     if (entry.compare(0, 2, "./") == 0) entry.erase(0, 2);
     const size_t mark = entry.find("?.lua");
     const std::string candidate = (mark == std::string::npos ? entry : entry.substr(0, mark)) + name;
-    const std::string fullPath = files->fullPathForFilename(candidate.c_str());
-    if (!files->isFileExist(fullPath)) {
+    const std::string fullPath = holdsNul ? std::string() : files->fullPathForFilename(candidate.c_str());
+    if (holdsNul || !files->isFileExist(fullPath)) {
       // Absolute candidates are Lua's own places, which its searcher names next.
       for (const std::string& place : files->placesLookedFor(candidate)) {
         if (std::find(placesTold.begin(), placesTold.end(), place) != placesTold.end()) continue;
@@ -359,6 +482,19 @@ int scriptModuleLoader(lua_State* L) {
     return 1;
   }
   return pushNotFound(L, module, fileLines);
+}
+
+void installScriptModuleLoader(lua_State* L) {
+  CCLuaStack* stack = CCLuaStack::stackForState(L);
+  if (stack == nullptr) return;
+  stack->addLoader(scriptModuleLoader);
+  lua_getglobal(L, "package");
+  if (lua_istable(L, -1)) {
+    lua_pushcclosure(L, requireModule, 1);
+    lua_setglobal(L, "require");
+  } else {
+    lua_pop(L, 1);
+  }
 }
 
 }  // namespace cocos2d

@@ -66,4 +66,10 @@ class CCLuaArchivePreparation {
 // only tries the name as a file path.
 int scriptModuleLoader(lua_State* L);
 
+// Adds scriptModuleLoader at package.loaders[2], and puts in place of Lua's
+// require one that reads module names whole (Lua's would cut a name at a NUL
+// byte): a name holding a NUL is not found, with the places a missing module
+// lists.
+void installScriptModuleLoader(lua_State* L);
+
 }  // namespace cocos2d

@@ -60,7 +60,7 @@ void openLuaEnvironment(lua_State* L, lua_CFunction print, const std::function<v
   registerPreloadedLuaModules(L);
   done("registerPreloadedLuaModules");
 
-  if (CCLuaStack* stack = CCLuaStack::stackForState(L)) stack->addLoader(scriptModuleLoader);
+  installScriptModuleLoader(L);
   done("addLoader");
 }
 

@@ -156,5 +156,30 @@ TEST(ScriptSources, AModuleNotFoundListsThePlacesTheEngineLooked) {
       << log;
 }
 
+// Lua reads module names as C strings: "util\0x" would run util, and
+// "main\0x" would find main itself. Such a name is not found, with the
+// places a missing module lists.
+TEST(ScriptSources, AModuleNameHoldingANulByteIsFoundNowhere) {
+  GameFolder game;
+  game.write("scripts/main.lua", "print(select(2, pcall(require, 'main\\0x')))\nrequire 'util\\0x'\n");
+  game.write("scripts/util.lua", "print('util ran')\nreturn {}\n");
+  game.pack("scripts", "game.zip");
+  const std::string log = game.run(game.root(), "");
+  EXPECT_NE(log.find("module 'util\\0x' not found:\n"
+                     "\tno field package.preload['util\\0x']\n"
+                     "\tno module 'util\\0x' in archive '" +
+                     game.root() +
+                     "/res/game.zip'\n"
+                     "\tno file '" +
+                     game.root() +
+                     "/util\\0x.lua'\n"
+                     "\tno file './util\\0x.lua'\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("util ran"), std::string::npos) << log;
+  EXPECT_NE(log.find("module 'main\\0x' not found:\n\tno field package.preload['main\\0x']\n"), std::string::npos)
+      << log;
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

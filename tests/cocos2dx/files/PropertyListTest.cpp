@@ -13,6 +13,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCPropertyList.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -159,6 +160,49 @@ TEST_F(PropertyList, FailedWriteReportsFalseAndKeepsTheOldFile) {
     ++entries;
   }
   EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+// A dictionary held at `levels` levels, each holding the one below under two
+// keys: 2^levels leaves written out, from a few objects.
+CCDictionary* sharedAtEveryLevel(int levels, CCString* leaf) {
+  CCDictionary* dict = CCDictionary::create();
+  dict->setObject(leaf, std::string("v"));
+  for (int i = 0; i < levels; ++i) {
+    CCDictionary* up = CCDictionary::create();
+    up->setObject(dict, std::string("a"));
+    up->setObject(dict, std::string("b"));
+    dict = up;
+  }
+  return dict;
+}
+
+// A write takes no more than a read takes back: shared containers count in
+// every place they are held, and past the reader's counts of values or bytes
+// nothing is written.
+TEST_F(PropertyList, WritesStopAtWhatAReadTakesBack) {
+  ScratchFolder folder;
+  const std::string path = folder.path("keep.plist");
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  ASSERT_TRUE(files->writeToFile(sharedAtEveryLevel(2, CCString::create("x")), path));
+  EXPECT_EQ(dumpAndRelease(files->createCCDictionaryWithContentsOfFile(path)),
+            "{a={a={v=\"x\";};b={v=\"x\";};};b={a={v=\"x\";};b={v=\"x\";};};}");
+  const Bytes before = readBytes(path);
+
+  CCDictionary* wide = CCDictionary::create();
+  CCString* megabyte = CCString::create(std::string(1024 * 1024, 'm'));
+  for (unsigned long i = 0; i <= CCPropertyList::kMaxDataSize / (1024 * 1024); ++i)
+    wide->setObject(megabyte, std::to_string(i));
+  for (CCDictionary* tooMuch : {sharedAtEveryLevel(30, CCString::create("x")), wide}) {
+    CapturedStdout log;
+    EXPECT_FALSE(files->writeToFile(tooMuch, path));
+    EXPECT_NE(log.text().find("a dictionary writing more than 1000000 values or 67108864 bytes (a container held in "
+                              "several places counts in each) cannot be written as a property list"),
+              std::string::npos)
+        << log.text();
+  }
+  EXPECT_EQ(readBytes(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path("")), {}), 1)
+      << "no temporary file is left behind";
 }
 
 TEST_F(PropertyList, ArrayReaderTakesArrayRootsAndAnswersEmptyOtherwise) {

@@ -75,5 +75,34 @@ TEST(PackScripts, WarnsWhenTheMainModuleSitsOneFolderDown) {
   }
 }
 
+// Two files of one module name would leave one of them out of the game:
+// the folder is refused, each clash named, and an archive already there is
+// left as it was.
+TEST(PackScripts, RefusesTwoFilesOfOneModuleName) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"game/sub/m.lua", "game/sub.m.lua", "game/main.lua"},
+       "pack-scripts: \"game/sub/m.lua\" and \"game/sub.m.lua\" are both module \"sub.m\"; rename one of them\n"},
+      {{"game/a/b/c.lua", "game/a.b/c.lua", "game/a/b.c.lua", "game/a/c.lua"},
+       "pack-scripts: \"game/a/b/c.lua\" and \"game/a/b.c.lua\" are both module \"a.b.c\"; rename one of them\n"
+       "pack-scripts: \"game/a/b/c.lua\" and \"game/a.b/c.lua\" are both module \"a.b.c\"; rename one of them\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    for (const std::string& file : c.files) {
+      fs::create_directories(fs::path(scratch.path(file)).parent_path());
+      scratch.write(file, bytesOf("return '" + file + "'\n"));
+    }
+    scratch.write("game.zip", bytesOf("the archive of an earlier pack"));
+    const PackRun run = pack(scratch, "game");
+    EXPECT_EQ(run.status, 1) << c.files[0];
+    EXPECT_EQ(run.errors, c.errors) << c.files[0];
+    EXPECT_EQ(readBytes(scratch.path("game.zip")), bytesOf("the archive of an earlier pack")) << c.files[0];
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

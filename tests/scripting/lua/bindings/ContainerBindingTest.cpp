@@ -110,6 +110,24 @@ TEST_F(ContainerBindings, DictionaryWritesStayInTheWritableFolder) {
   HostSettings::shared().clear();
 }
 
+// Thirty levels, each holding the one below under two keys: a billion
+// values to write from a few objects. The write is refused and the old file kept.
+TEST_F(ContainerBindings, ADictionarySharedAtEveryLevelIsNotWritten) {
+  ScratchFolder folder;
+  HostSettings::shared().set("path.writable", folder.path(""));
+  run("d = CCDictionary:create() d:setObject(CCString:create('old'), 'v')");
+  EXPECT_EQ(eval("d:writeToFile('deep.plist')"), "true");
+  const std::string before =
+      eval("CCDictionary:createWithContentsOfFile('" + folder.path("deep.plist") + "'):objectForKey('v'):getCString()");
+  run("for i = 1, 30 do local up = CCDictionary:create() up:setObject(d, 'a') up:setObject(d, 'b') d = up end");
+  EXPECT_EQ(eval("d:writeToFile('deep.plist')"), "false");
+  EXPECT_EQ(
+      eval("CCDictionary:createWithContentsOfFile('" + folder.path("deep.plist") + "'):objectForKey('v'):getCString()"),
+      before);
+  EXPECT_EQ(before, "old");
+  HostSettings::shared().clear();
+}
+
 TEST_F(ContainerBindings, SetsAndTheirCopies) {
   run("s = CCSet:create() x = CCString:create('x') s:addObject(x) c = s:copy()");
   for (auto [expression, want] : {

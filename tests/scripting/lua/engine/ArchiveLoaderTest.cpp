@@ -371,6 +371,49 @@ TEST_F(ModuleLoader, ALoadErrorReachesRequireAsTheSearcherMessage) {
   EXPECT_NE(message.find("Broken.lua"), std::string::npos) << message;
 }
 
+// Lua reads module names as C strings, which end at a NUL byte: "main\0x"
+// would be main. A name holding one is found nowhere, whether the module it
+// starts with is in an archive, a plain file or already loaded, and the
+// message lists the places as for any missing module.
+TEST_F(ModuleLoader, ANameHoldingANulByteIsNotFound) {
+  const std::string archive =
+      folder.write("game.zip", testing::buildZip({{"main", bytesOf("ranMain = true return 'main'"), 0}}));
+  EXPECT_EQ(eval("CCLuaLoadChunksFromZIP('" + archive + "')"), "true");
+  folder.write("ui/Button.lua", bytesOf("ranButton = true return 'button'"));
+  run("package.path = '?.lua;/lua/?.lua' package.cpath = '/c/?.so'");
+  const std::string current = CCFileUtils::currentFolder();
+  auto notFound = [&](const std::string& shown, const std::string& file) {
+    return "module '" + shown + "' not found:\n\tno field package.preload['" + shown + "']\n\tno module '" + shown +
+           "' in archive '" + archive + "'\n\tno file '" + folder.path(file) + "'\n\tno file '" + current + "/" + file +
+           "'\n\tno file '" + file + "'\n\tno file '/lua/" + file + "'\n\tno file '/c/" +
+           file.substr(0, file.size() - 4) + ".so'";
+  };
+  const std::string mainMessage = notFound("main\\0x", "main\\0x.lua");
+  const std::string buttonMessage = notFound("ui.Button\\0x", "ui/Button\\0x.lua") + "\n\tno file '/c/ui.so'";
+  EXPECT_EQ(eval("select(2, pcall(require, 'main\\0x'))"), mainMessage);
+  EXPECT_EQ(eval("select(2, pcall(require, 'ui.Button\\0x'))"), buttonMessage);
+  EXPECT_EQ(eval("tostring(ranMain) .. ' ' .. tostring(ranButton)"), "nil nil");
+
+  EXPECT_EQ(eval("require('main') .. ' ' .. require('ui.Button')"), "main button");
+  EXPECT_EQ(eval("select(2, pcall(require, 'main\\0x'))"), mainMessage) << "main is loaded; main\\0x is not";
+  EXPECT_EQ(find("ui.Button\\0x"), "\n\tno module 'ui.Button\\0x' in archive '" + archive + "'\n\tno file '" +
+                                       folder.path("ui/Button\\0x.lua") + "'\n\tno file '" + current +
+                                       "/ui/Button\\0x.lua'")
+      << "the engine's searcher asked directly";
+  run("DEBUG_DISABLE_QUICK_LUA_LOADER = true");
+  EXPECT_EQ(find(folder.path("ui/Button.lua") + "\\0x"),
+            "\n\tno module '" + folder.path("ui/Button.lua") + "\\0x' in archive '" + archive + "'");
+  run("DEBUG_DISABLE_QUICK_LUA_LOADER = false");
+
+  CapturedStdout log;
+  EXPECT_EQ(eval("CCLuaLoadChunksFromZIP('" + archive + "\\0x')"), "false");
+  EXPECT_NE(
+      log.text().find("CCLuaLoadChunksFromZIP: \"" + archive + "\\0x\" holds a NUL byte, which no file name does"),
+      std::string::npos)
+      << log.text();
+  EXPECT_EQ(eval("select('#', require('main'))"), "1") << "other names reach Lua's own require";
+}
+
 TEST_F(ModuleLoader, TheDebugFlagDefersToPlainFilePaths) {
   run("package.path = '?.lua'");
   folder.write("ui/Button.lua", bytesOf("return 'button'"));

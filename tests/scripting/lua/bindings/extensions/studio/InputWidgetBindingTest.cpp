@@ -66,6 +66,26 @@ TEST_F(InputWidgetBinding, TextFieldTexts) {
   EXPECT_EQ(eval("t:getDescription() .. ' ' .. tolua.type(t:getVirtualRenderer())"), "TextField CCNode");
 }
 
+// Text sizes at the ends of int's range read back and clone whole; a label's
+// own float size past the range clones as the nearest int.
+TEST_F(InputWidgetBinding, FontSizesAtTheEndsOfIntReadBackAndClone) {
+  for (const char* widget : {"TextField", "Label"}) {
+    for (const char* size : {"2147483647", "-2147483648", "0", "20"}) {
+      run(std::string("w = ") + widget + ":create() w:setFontSize(" + size + ")");
+      EXPECT_EQ(eval("w:getFontSize() .. ',' .. w:clone():getFontSize()"), std::string(size) + "," + size)
+          << widget << " " << size;
+    }
+  }
+  struct Case {
+    const char* size;
+    const char* cloned;
+  };
+  for (const auto& [size, cloned] : {Case{"1e30", "2147483647"}, {"-1e30", "-2147483648"}, {"12.9", "12"}}) {
+    run(std::string("l = Label:create() l:getVirtualRenderer():setFontSize(") + size + ")");
+    EXPECT_EQ(eval("l:clone():getFontSize()"), cloned) << size;
+  }
+}
+
 TEST_F(InputWidgetBinding, ATextFieldWithoutItsLabelDoesNothing) {
   run("t = TextField:new()");
   EXPECT_EQ(eval("t:getVirtualRenderer()"), "nil");

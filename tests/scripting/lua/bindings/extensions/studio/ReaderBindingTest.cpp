@@ -58,6 +58,27 @@ TEST_F(ReaderBinding, InterfaceFilesAndTheirDesignSizes) {
             positioned(argumentError("getVersionInteger", 3, "number", "[no object]")));
 }
 
+// Text widgets of an interface file whose font sizes are int's largest, made
+// the item models of a list view: each default item is a clone of one.
+TEST_F(ReaderBinding, ListItemsClonedFromTextsOfTheLargestFontSize) {
+  put("ui/list.json", R"({"version": "1.0.0.0", "designWidth": 40, "designHeight": 30,
+    "widgetTree": {"classname": "Panel", "options": {"name": "root", "width": 40, "height": 30}, "children": [
+      {"classname": "ListView", "options": {"name": "list", "width": 40, "height": 30, "direction": 1}, "children": [
+        {"classname": "Label", "options": {"name": "label", "text": "a", "fontSize": 2147483647}},
+        {"classname": "TextField", "options": {"name": "field", "text": "b", "fontSize": 2147483647}}]}]}})");
+  run("w = GUIReader:shareReader():widgetFromJsonFile('ui/list.json') list = w:getChildByName('list') "
+      "for _, name in ipairs({'label', 'field'}) do "
+      "  list:setItemModel(list:getChildByName(name)) list:pushBackDefaultItem() end");
+  EXPECT_EQ(eval("list:getItems():count()"), "4");
+  for (const auto& [expression, value] :
+       {Case{"list:getItem(0):getFontSize()", "2147483647"},
+        {"list:getItem(1):getFontSize()", "2147483647"},
+        {"list:getItem(2):getDescription() .. ' ' .. list:getItem(2):getFontSize()", "Label 2147483647"},
+        {"list:getItem(3):getDescription() .. ' ' .. list:getItem(3):getFontSize()", "TextField 2147483647"}}) {
+    EXPECT_EQ(eval(expression), value) << expression;
+  }
+}
+
 TEST_F(ReaderBinding, SceneFilesAndTheSceneReader) {
   put("scene.json", kScene);
   run("r = SceneReader:sharedSceneReader() root = r:createNodeWithSceneFile('scene.json')");
