@@ -1,7 +1,7 @@
 #include "extensions/builder_reader/CCBRelativePositioning.h"
 
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/node/CCNode.h"
-#include "extensions/builder_reader/SaturatingTruncate.h"
 
 namespace cocos2d::extension {
 
@@ -28,8 +28,8 @@ CCPoint resolvePosition(const CCPoint& point, int positionType, const CCSize& co
     case 3:
       return CCPoint(width - x, y);
     case 4:
-      return CCPoint(static_cast<float>(saturatingTruncate(width * x / 100.0f)),
-                     static_cast<float>(saturatingTruncate(height * y / 100.0f)));
+      return CCPoint(static_cast<float>(ccTruncatedInt(width * x / 100.0f)),
+                     static_cast<float>(ccTruncatedInt(height * y / 100.0f)));
     case 5:
       return CCPoint(x * resolutionScale, y * resolutionScale);
     default:

@@ -1,6 +1,6 @@
 #include "extensions/builder_reader/CCBValue.h"
 
-#include "extensions/builder_reader/SaturatingTruncate.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 
 namespace cocos2d::extension {
 
@@ -44,9 +44,7 @@ CCBValue* CCBValue::create(const char* value) {
   return made(boxed);
 }
 
-int CCBValue::getIntValue() const {
-  return m_nType == kFloatValue ? saturatingTruncate(m_value.fValue) : m_value.nValue;
-}
+int CCBValue::getIntValue() const { return m_nType == kFloatValue ? ccTruncatedInt(m_value.fValue) : m_value.nValue; }
 
 float CCBValue::getFloatValue() const {
   return m_nType == kFloatValue ? m_value.fValue : static_cast<float>(m_value.nValue);

@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCAnimationCache.h"
@@ -16,7 +17,6 @@
 #include "extensions/builder_reader/CCBReader.h"
 #include "extensions/builder_reader/CCBRelativePositioning.h"
 #include "extensions/builder_reader/CCBValue.h"
-#include "extensions/builder_reader/SaturatingTruncate.h"
 
 namespace cocos2d::extension {
 
@@ -27,7 +27,7 @@ std::string lastPathComponent(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-float percentOf(float whole, float percent) { return static_cast<float>(saturatingTruncate(whole * percent / 100.0f)); }
+float percentOf(float whole, float percent) { return static_cast<float>(ccTruncatedInt(whole * percent / 100.0f)); }
 
 bool namesContain(CCArray* names, const char* name) {
   CCObject* object = nullptr;
