@@ -68,7 +68,15 @@ local function parse(path, by_hand)
     for _, package in ipairs(packages) do each_class(package.tree, function(class) sizes[class] = class.n end) end
   end
   local ok, parsed = pcall(Package, "reference", path)
-  if not ok then fail(path .. ": " .. tostring(parsed)) end
+  if not ok then
+    -- The rules' messages ("#...") name the file themselves.
+    local message = tostring(parsed)
+    fail(message:sub(1, 1) == "#" and message:sub(2) or (path .. ": " .. message))
+  end
+  local dangling = take_pending_note()
+  if dangling then
+    fail(path .. ": the note \"" .. dangling .. "\" ends the file; a note stands right before a class or a function")
+  end
   packages[#packages + 1] = {path = relative(path), tree = parsed, declarations = binding_declarations,
                              by_hand = by_hand}
   for class, size in pairs(sizes) do
@@ -239,6 +247,8 @@ local function function_rows(functions, class_name)
       if note then notes[#notes + 1] = note end
       local links = listener_links[class_name ~= "" and (class_name .. "." .. func.lname) or func.lname]
       if links then notes[#notes + 1] = "listeners: " .. table.concat(links, ", ") end
+      -- A "|" would end the table's cell.
+      if func.note then notes[#notes + 1] = (func.note:gsub("|", "\\|")) end
       add(func.lname, func, #notes > 0 and table.concat(notes, ", ") or nil)
     end
   end
@@ -307,6 +317,10 @@ local function write_class(entry, package)
   for _, other in ipairs(held.bases) do extra[#extra + 1] = lua_type(other) end
   line("Lua base: ", base, #extra > 0 and (" (also " .. table.concat(extra, ", ") .. ")") or "", " · ",
        code(package.path), package.by_hand and " (written by hand in C++)" or "")
+  if class.note then
+    line("")
+    line(class.note)
+  end
   -- A function written by hand takes the place of the package's of its name.
   local replaced = {}
   for _, func in ipairs(held.functions) do
@@ -363,6 +377,7 @@ for _, package in ipairs(packages) do package.classes = package_classes(package.
 
 -- Anchors first, in heading order: types link to classes of any package.
 take_anchor("Lua API reference")
+local errors_anchor = take_anchor("Argument errors")
 take_anchor("Contents")
 local listeners_anchor = take_anchor("Listeners")
 for _, kind in ipairs(listener_kinds) do
@@ -412,6 +427,32 @@ line("- Several results are returned as several Lua values, `local x, y = node:g
 line("- Fields are read and written as `point.x`; constants are globals, or fields of their class table. A")
 line("  constant's value is the one a running Lua state gives it.")
 line("- A function that attaches a listener links to its kind in [Listeners](#" .. listeners_anchor .. ").")
+line("- A call with arguments the function does not take raises an error that counts them from the object:")
+line("  see [Argument errors](#" .. errors_anchor .. ").")
+line("")
+line("## Argument errors")
+line("")
+line("A function given arguments it does not take raises a Lua error of two lines: the function's name, then")
+line("the first argument it refused, what was given and what it wanted. The arguments are counted as the")
+line("function receives them, and a function called with a colon receives its object first, as argument #1:")
+line("the first argument between the parentheses is #2. In a `main.lua` that begins")
+line("")
+line("```lua")
+line("local node = CCNode:create()")
+line("node:setTag(\"seven\")")
+line("```")
+line("")
+line("the second line stops with")
+line("")
+line("```text")
+line("main.lua:2: error in function 'setTag'.")
+line("     argument #2 is 'string'; 'number' expected.")
+line("```")
+line("")
+line("A function on the class counts the class table the same way: `CCSprite:create(name)` receives")
+line("`CCSprite` as #1 and the name as #2. A package's own functions count from their first argument:")
+line("`ccp(\"a\", 1)` refuses argument #1. `'[no object]'` given is an argument left out, `'[no object]'`")
+line("expected one too many; a function of several rows reports what its first row refused.")
 line("")
 line("## Contents")
 line("")

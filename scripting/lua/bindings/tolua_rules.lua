@@ -23,7 +23,10 @@
 --    name; one with "= value" registers the value: an engine expression where
 --    the Lua name differs, a number where the engine declares none;
 --  * a parameter marked "tolua_notnil" refuses nil (the check of a value
---    type: "value" expected) where its type alone would let it pass.
+--    type: "value" expected) where its type alone would let it pass;
+--  * lines starting "///" are a note for the readers of the Lua API reference
+--    on the class or function declared right after them (the note field of
+--    its node); the bindings ignore them.
 
 binding_declarations = {}
 
@@ -35,7 +38,46 @@ end
 
 local struct_tags = {}
 
-function parser_hook(s)
+-- The texts of the "///" lines, each replaced by a token that the
+-- preprocessor leaves alone, so that the parser meets it where it stood.
+local note_lines = {}
+-- The note read last, until the declaration after it takes it.
+local pending_note = nil
+
+function preprocess_hook(package)
+  package.code = string.gsub(package.code, "\n[ \t]*///[ \t]?([^\n]*)", function(text)
+    note_lines[#note_lines + 1] = text
+    return "\n_reference_note_" .. #note_lines .. "_;"
+  end)
+end
+
+local function note_error(text, where)
+  error("#" .. flags.f .. ": the note \"" .. text .. "\" " .. where .. "; a note stands right before a class " ..
+        "or a function", 0)
+end
+
+-- For tolua_reference.lua, after a package is parsed: nil, or the text of a
+-- note that no declaration followed.
+function take_pending_note()
+  local text = pending_note
+  pending_note = nil
+  return text
+end
+
+local plain_append = classContainer.append
+function classContainer:append(t)
+  if pending_note then
+    local mt = getmetatable(t)
+    if mt ~= classFunction and mt ~= classOperator then note_error(pending_note, "stands before no function") end
+    t.note = pending_note
+    pending_note = nil
+  end
+  return plain_append(self, t)
+end
+
+-- The declarations of types the language adds: the rest of s after the one
+-- at its start, or nil.
+local function type_declaration(s)
   local b, e, name = string.find(s, "^%s*class%s+([_%w]+)%s*;")
   if not b then b, e, name = string.find(s, "^%s*struct%s+([_%w]+)%s*;") end
   if b then
@@ -58,13 +100,28 @@ function parser_hook(s)
   return nil
 end
 
+function parser_hook(s)
+  local b, e, number = string.find(s, "^%s*_reference_note_(%d+)_;")
+  if b then
+    local text = note_lines[tonumber(number)]
+    pending_note = pending_note and (pending_note .. " " .. text) or text
+    return string.sub(s, e + 1)
+  end
+  local rest = type_declaration(s)
+  if rest and pending_note then note_error(pending_note, "stands before a type, not a class or a function") end
+  return rest
+end
+
 local plain_Class = Class
 function Class(n, p, b)
-  if classContainer.curr.classtype == "package" then
-    local name = string.gsub(n, "@.*$", "")
-    declare("class", name, struct_tags[name] or name, p and p[1])
-  end
-  return plain_Class(n, p, b)
+  local name = string.gsub(n, "@.*$", "")
+  if classContainer.curr.classtype == "package" then declare("class", name, struct_tags[name] or name, p and p[1]) end
+  -- A class declared again is not appended: its note is given here.
+  local note = take_pending_note()
+  plain_Class(n, p, b)
+  if pending_note then note_error(pending_note, "ends the class " .. name) end
+  local class = _global_classes[getnamespace(classContainer.curr) .. name]
+  if note and class then class.note = class.note and (class.note .. " " .. note) or note end
 end
 
 local function trim(s)

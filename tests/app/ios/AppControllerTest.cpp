@@ -14,6 +14,7 @@
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
+#include "cocos2dx/support/CCUserDefault.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 #include "support/CapturedStdout.h"
@@ -169,6 +170,20 @@ TEST_F(AppControllerTest, DailyResetHappensOnlyOnceAFullDayHasPassedSinceTheStor
   defaults.open(folder.path("defaults.plist"));
   EXPECT_EQ(defaults.number("lastTimeCc0"), kStart + 86400);
   EXPECT_EQ(defaults.number("playMoviesNumber"), 0);
+}
+
+// The writable folder holds two property lists: the store scripts reach
+// through CCUserDefault and the player's own, with its daily counters.
+TEST_F(AppControllerTest, ThePlayersDefaultsLieBesideTheScriptsStore) {
+  start();
+  EXPECT_EQ(UserDefaults::standard().path(), root.file("data") + "/UserDefaults.plist");
+  EXPECT_TRUE(UserDefaults::standard().has("lastTimeCc0"));
+  EXPECT_EQ(CCUserDefault::sharedUserDefault()->getStoreFilePath(), root.file("data") + "/UserDefault.plist");
+  lua("CCUserDefault:sharedUserDefault():setIntegerForKey('level', 3)");
+  EXPECT_FALSE(UserDefaults::standard().has("level"));
+  EXPECT_EQ(eval("CCUserDefault:sharedUserDefault():getDoubleForKey('lastTimeCc0')"), "0");
+  // Written now, while the folder is there.
+  CCUserDefault::purgeSharedUserDefault();
 }
 
 TEST_F(AppControllerTest, ConfigParametersAnswerEmptyAtOnceBeforeTheyArriveThenTheirValues) {

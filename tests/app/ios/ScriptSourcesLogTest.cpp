@@ -6,20 +6,12 @@
 #include <string>
 
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 
 namespace cocos2d::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) {
-    ADD_FAILURE() << name << " is not set: run through ctest";
-    return "";
-  }
-  return value;
-}
 
 // A game's folder in a scratch folder, with an empty folder beside it to run
 // the player from; scripts are packed by the real tool and run by the real

@@ -41,6 +41,32 @@ TEST_F(PhysicsWorldTest, FramesOfAnyLengthAdvanceByTheIntervalAtCreation) {
   world->onExit();
 }
 
+// start() schedules the world, but the scheduler runs it only while the world
+// is on the stage; leaving the stage stops it until start() comes again.
+TEST_F(PhysicsWorldTest, StartedWorldStepsOnlyWhileOnTheStage) {
+  world->setGravity(0, 0);
+  CCPhysicsBody* body = ball(0, 0);
+  body->setVelocity(60, 0);
+  float x = 0;
+  auto movesInAFrame = [&] {
+    scheduler->update(kFrame);
+    const bool moved = body->getPositionX() != x;
+    x = body->getPositionX();
+    return moved;
+  };
+  world->start();
+  EXPECT_FALSE(movesInAFrame()) << "started off the stage";
+  world->onEnter();
+  EXPECT_TRUE(movesInAFrame()) << "on the stage";
+  world->onExit();
+  EXPECT_FALSE(movesInAFrame()) << "off the stage again";
+  world->onEnter();
+  EXPECT_FALSE(movesInAFrame()) << "back on the stage, not started again";
+  world->start();
+  EXPECT_TRUE(movesInAFrame()) << "started again";
+  world->onExit();
+}
+
 TEST_F(PhysicsWorldTest, BallFallsOntoTheFloorAndItsNodeFollows) {
   floor();
   CCPhysicsBody* body = ball(0, 50);

@@ -9,18 +9,9 @@
 
 #include "cocos2dx/platform/CCImage.h"
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 
 namespace cocos2d::testing {
-
-// An environment variable the test's CTest entry sets; "" (with a failure) when unset.
-inline std::string fromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) {
-    ADD_FAILURE() << name << " is not set: run through ctest";
-    return "";
-  }
-  return value;
-}
 
 inline std::string packedRoot() { return fromEnvironment("VARNOWE_FIRST_GAME_ROOT"); }
 inline std::string sampleSource() { return fromEnvironment("VARNOWE_FIRST_GAME_SOURCE"); }

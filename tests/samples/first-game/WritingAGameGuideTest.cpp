@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace cocos2d::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Sections whose example is a game of its own, which a test below runs.
+const std::set<std::string> kGamesOfTheirOwn = {"Physics"};
 
 // The guide's Lua, settings and input examples are the sample's own files, word
 // for word: a change to the game shows in the guide or fails here.
@@ -26,6 +30,7 @@ TEST(WritingAGameGuide, EveryExampleIsInTheSampleGame) {
 
   int checked = 0;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE")))) {
+    if (kGamesOfTheirOwn.count(block.section) > 0) continue;
     if (block.info == "lua") {
       bool found = false;
       for (const std::string& script : scripts) found = found || script.find(block.text) != std::string::npos;
@@ -118,6 +123,46 @@ TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
     ++shown;
   }
   EXPECT_EQ(shown, 1) << "the guide shows the error once";
+}
+
+// The physics example, run as the main.lua of an empty folder: the ball comes
+// to rest on the floor and the listener prints "begin" once.
+TEST(WritingAGameGuide, ThePhysicsExampleRestsTheBallOnTheFloor) {
+  std::vector<std::string> lua;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE"))))
+    if (block.section == "Physics" && block.info == "lua") lua.push_back(block.text);
+  ASSERT_EQ(lua.size(), 1u) << "the physics section shows one game";
+
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua", bytesOf(lua[0]));
+  const std::string shot = scratch.path("shot.png");
+  const PlayerRun run = runPlayer(
+      scratch.path("game"),
+      "--headless --root . --settings '" + sampleSource() + "/settings.conf' --frames 120 --screenshot '" + shot + "'",
+      scratch);
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_EQ(run.log.find("LUA ERROR"), std::string::npos) << run.log;
+  int begins = 0;
+  std::istringstream lines(asTheGuideShowsIt(run.log));
+  for (std::string line; std::getline(lines, line);) begins += line == "begin" ? 1 : 0;
+  EXPECT_EQ(begins, 1) << run.log;
+
+  // The 320 x 568 points at 2 pixels a point, rows from the top. The floor's
+  // top is at y = 110 points, so the ball of radius 16 rests with its centre
+  // at y = 126: pixel row 1136 - 2 * 126.
+  CCImage* image = new CCImage();
+  ASSERT_TRUE(image->initWithImageFile(shot.c_str())) << run.log;
+  ASSERT_EQ(image->getWidth(), 640);
+  ASSERT_EQ(image->getHeight(), 1136);
+  const Colour ball{255, 204, 51};
+  expectNear(colourAt(image, 320, 1136 - 2 * 126), ball, "the ball's centre, resting on the floor");
+  expectNear(colourAt(image, 320, 1136 - 2 * 126 + 28), ball, "the ball just above the floor");
+  for (int y : {1136 - 2 * 400, 1136 - 2 * 60}) {
+    const Colour c = colourAt(image, 320, y);
+    EXPECT_FALSE(c.r > 200 && c.g > 150 && c.b < 100) << "the ball at pixel row " << y;
+  }
+  image->release();
 }
 
 }  // namespace

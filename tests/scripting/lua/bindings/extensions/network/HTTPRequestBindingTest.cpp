@@ -1,8 +1,10 @@
 // CCHTTPRequest through Lua against a loopback peer; the scheduler runs frames
 // of a virtual clock while the workers talk to the peer.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
@@ -98,6 +100,18 @@ TEST_F(HTTPRequestBinding, PostFieldsGoInNameOrderEscaped) {
                      "req:addPOSTValue('b', 'two words') req:addPOSTValue('a', '1&2') req:start()",
                      "/echo"));
   EXPECT_EQ(eval("body"), "a=1%262&b=two%20words&");
+  // The reference's note on addPOSTValue gives this very example.
+  const char* reference = std::getenv("VARNOWE_LUA_API_DOC");
+  ASSERT_NE(reference, nullptr) << "VARNOWE_LUA_API_DOC is not set: run through ctest";
+  const Bytes bytes = readBytes(reference);
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  std::string row;
+  while (std::getline(lines, row) && row.rfind("| `addPOSTValue` |", 0) != 0) {
+  }
+  EXPECT_NE(row.find("`addPOSTValue(\"b\", \"two words\")` then `addPOSTValue(\"a\", \"1&2\")` send "
+                     "`a=1%262&b=two%20words&`"),
+            std::string::npos)
+      << row;
 }
 
 TEST_F(HTTPRequestBinding, RawBodyReplacesFieldsAndFieldsReplaceRawBody) {

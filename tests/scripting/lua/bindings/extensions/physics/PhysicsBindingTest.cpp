@@ -132,6 +132,68 @@ TEST_F(PhysicsBinding, TheBodyListChangesOnlyThroughTheWorld) {
   EXPECT_EQ(eval("bodies:count() .. ' ' .. tostring(w:getBodyByTag(3))"), "0 nil");
 }
 
+// A body collides only once it is in the world: the world's create functions
+// put theirs there, a body made on the class waits for addBody, and the
+// world's own static body needs none. A ball dropped from y = 20 onto a floor
+// whose top is at y = 5, one second of steps later.
+TEST_F(PhysicsBinding, OnlyAFloorInTheWorldHoldsTheBall) {
+  struct Case {
+    const char* floor;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"floor = world:createBoxBody(0, 200, 10)", true},
+      {"floor = CCPhysicsBody:createStaticBody(world) floor:addBoxShape(200, 10)", false},
+      {"floor = CCPhysicsBody:createStaticBody(world) floor:addBoxShape(200, 10) world:addBody(floor)", true},
+      {"floor = CCPhysicsBody:defaultStaticBody(world) floor:addSegmentShape(ccp(-100, 5), ccp(100, 5), 0)", true},
+  };
+  for (const Case& c : cases) {
+    run(std::string("local world = CCPhysicsWorld:create(0, -100) ") + c.floor +
+        " local ball = world:createCircleBody(1, 5) ball:setPosition(0, 20) "
+        "for i = 1, 60 do world:step(1 / 60) end "
+        "y = ball:getPositionY() listed = world:getAllBodies():count()");
+    EXPECT_EQ(eval("y > 5"), c.holds ? "true" : "false") << c.floor << ": y = " << eval("y");
+  }
+  EXPECT_EQ(eval("listed"), "1") << "the world's own static body is not listed";
+  endFrame();
+}
+
+// A collision type lives on shapes: a body's setCollisionType sets the shapes
+// it has then, a shape's its own; the one set last holds. The listener hears
+// the ball only when its shape ends up with type 1.
+TEST_F(PhysicsBinding, ACollisionTypeIsOnTheShapesABodyHasThen) {
+  struct Case {
+    const char* what;
+    const char* ball;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"the body's, after its shape", "ball = world:createCircleBody(1, 5) ball:setCollisionType(1)", true},
+      {"the body's, before its shape",
+       "ball = CCPhysicsBody:create(world, 1, 100) ball:setCollisionType(1) ball:addCircleShape(5) "
+       "world:addBody(ball)",
+       false},
+      {"the shape's, after the body's",
+       "ball = CCPhysicsBody:create(world, 1, 100) local shape = ball:addCircleShape(5) ball:setCollisionType(3) "
+       "shape:setCollisionType(1) world:addBody(ball)",
+       true},
+      {"the body's, after the shape's",
+       "ball = CCPhysicsBody:create(world, 1, 100) local shape = ball:addCircleShape(5) shape:setCollisionType(1) "
+       "ball:setCollisionType(3) world:addBody(ball)",
+       false},
+  };
+  for (const Case& c : cases) {
+    run(std::string("local world = CCPhysicsWorld:create(0, -100) "
+                    "world:createBoxBody(0, 200, 10):setCollisionType(2) heard = 0 "
+                    "world:addCollisionScriptListener(function(phase) "
+                    "  if phase == 'begin' then heard = heard + 1 end return true end, 1, 2) ") +
+        c.ball + " ball:setPosition(0, 20) for i = 1, 60 do world:step(1 / 60) end");
+    EXPECT_EQ(eval("heard"), c.heard ? "1" : "0") << c.what;
+    EXPECT_EQ(eval("ball:getPositionY() > 5"), "true") << c.what << ": every type collides by default";
+  }
+  endFrame();
+}
+
 TEST_F(PhysicsBinding, JointsAreTypedAndDieCleanly) {
   EXPECT_EQ(eval("PIN_JOINT"), "1");
   EXPECT_EQ(eval("SIMPLE_MOTOR"), "10");

@@ -1,0 +1,131 @@
+// The notes of the Lua API reference: "///" lines of a package drafted where a
+// reader looks for them, and the reference's example of an argument error
+// against the error a script gets.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace cocos2d::testing {
+namespace {
+
+std::string textOf(const std::string& path) {
+  const Bytes bytes = readBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Draft {
+  int status = -1;
+  std::string text;  // the drafted reference
+  std::string log;   // what the generator printed
+};
+
+// The reference the build's generator drafts from one package.
+Draft draftOf(const std::string& package) {
+  ScratchFolder scratch;
+  scratch.write("notes.pkg", bytesOf(package));
+  scratch.write("packages.txt", bytesOf(scratch.path("notes.pkg") + "\n"));
+  scratch.write("by_hand.api", bytesOf(""));
+  scratch.write("listeners.lua", bytesOf("return {}\n"));
+  const std::string bindings = fromEnvironment("VARNOWE_LUA_BINDINGS_SOURCE");
+  const std::string root = std::filesystem::path(scratch.path("notes.pkg")).parent_path().string();
+  const std::string command = "'" + fromEnvironment("VARNOWE_TOLUA_GENERATOR") + "' -n reference -L '" + bindings +
+                              "/tolua_reference.lua' -E packages='" + scratch.path("packages.txt") + "' -E by_hand='" +
+                              scratch.path("by_hand.api") + "' -E listeners='" + scratch.path("listeners.lua") +
+                              "' -E rules='" + bindings + "/tolua_rules.lua' -E root='" + root + "' -E output='" +
+                              scratch.path("draft.md") + "' >'" + scratch.path("log.txt") + "' 2>&1";
+  Draft draft;
+  const int status = std::system(command.c_str());
+  draft.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  draft.text = textOf(scratch.path("draft.md"));
+  draft.log = textOf(scratch.path("log.txt"));
+  return draft;
+}
+
+// A class's note is a paragraph under its heading, a function's the last
+// words of its row; lines of a note run on, and a "|" is kept from ending
+// the row's cell.
+TEST(LuaApiReferenceNotes, StandUnderTheirClassAndInTheirFunctionsRow) {
+  const Draft draft = draftOf(
+      "/// A box of\n"
+      "/// things.\n"
+      "class Box {\n"
+      "  static Box* create();\n"
+      "  /// opens a | b\n"
+      "  void open(int how);\n"
+      "  void close();\n"
+      "};\n");
+  ASSERT_EQ(draft.status, 0) << draft.log;
+  EXPECT_NE(draft.text.find("### Box\n\nLua base: none · `notes.pkg`\n\nA box of things.\n\n| function |"),
+            std::string::npos)
+      << draft.text;
+  EXPECT_NE(draft.text.find("| `create` | () | [Box](#box) | on the class |\n"), std::string::npos) << draft.text;
+  EXPECT_NE(draft.text.find("| `open` | (number how) |  | opens a \\| b |\n"), std::string::npos) << draft.text;
+  EXPECT_NE(draft.text.find("| `close` | () |  |  |\n"), std::string::npos) << draft.text;
+}
+
+// A note that would land on something else, or nowhere, stops the draft with
+// a line naming the note.
+TEST(LuaApiReferenceNotes, ANoteBeforeNoClassOrFunctionStopsTheDraft) {
+  struct Case {
+    const char* what;
+    const char* package;
+  };
+  const Case cases[] = {
+      {"before a field", "class Box {\n  /// lost\n  int size;\n};\n"},
+      {"at the end of a class", "class Box {\n  void open();\n  /// lost\n};\n"},
+      {"at the end of the file", "class Box {\n  void open();\n};\n/// lost\n"},
+      {"before a type without functions", "/// lost\nclass Lid;\nclass Box {\n  void open();\n};\n"},
+  };
+  for (const Case& c : cases) {
+    const Draft draft = draftOf(c.package);
+    EXPECT_EQ(draft.status, 1) << c.what << "\n" << draft.text;
+    EXPECT_NE(draft.log.find("the note \"lost\""), std::string::npos) << c.what << "\n" << draft.log;
+  }
+}
+
+// The fenced blocks of the reference's section of that heading, in order.
+std::vector<std::string> blocksOfSection(const std::string& markdown, const std::string& heading) {
+  std::vector<std::string> blocks;
+  std::istringstream lines(markdown);
+  bool inSection = false, inBlock = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!inBlock && line.rfind("## ", 0) == 0) inSection = line == heading;
+    if (!inSection) continue;
+    if (line.rfind("```", 0) == 0) {
+      if (!inBlock) blocks.emplace_back();
+      inBlock = !inBlock;
+    } else if (inBlock) {
+      blocks.back() += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+using LuaApiReferenceExample = BindingTest;
+
+// The example counts the object as argument #1: the error it shows is the one
+// its code raises, byte for byte.
+TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
+  const std::vector<std::string> blocks =
+      blocksOfSection(textOf(fromEnvironment("VARNOWE_LUA_API_DOC")), "## Argument errors");
+  ASSERT_EQ(blocks.size(), 2u) << "the section shows a call and its error";
+  const std::string& code = blocks[0];
+  std::string message = "<no error>";
+  if (luaL_loadbuffer(L, code.data(), code.size(), "=main.lua") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+    message = lua_tostring(L, -1);
+  lua_settop(L, 0);
+  EXPECT_EQ(message, blocks[1]);
+  EXPECT_NE(message.find("argument #2"), std::string::npos) << "the first argument after the object is #2";
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
