@@ -118,10 +118,11 @@ function Class(n, p, b)
   if classContainer.curr.classtype == "package" then declare("class", name, struct_tags[name] or name, p and p[1]) end
   -- A class declared again is not appended: its note is given here.
   local note = take_pending_note()
-  plain_Class(n, p, b)
+  local result = plain_Class(n, p, b)
   if pending_note then note_error(pending_note, "ends the class " .. name) end
   local class = _global_classes[getnamespace(classContainer.curr) .. name]
   if note and class then class.note = class.note and (class.note .. " " .. note) or note end
+  return result
 end
 
 local function trim(s)
