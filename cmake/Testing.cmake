@@ -32,9 +32,14 @@ if(VARNOWE_TESTS AND VARNOWE_PCH)
   set_target_properties(varnowe_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${VARNOWE_TEST_LAUNCHER}")
 endif()
 
+# A virtual X display of its own for a test. Without -noreset the server
+# resets when its last client leaves, and drops a connection that arrives
+# during the reset: the next window a test opens then dies of SIGPIPE.
+set(VARNOWE_VIRTUAL_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+
 # One CTest entry per test binary.
 #   varnowe_add_test(NAME test_x SOURCES a.cpp b.cpp LIBS cocos2dx [ENV "K=V" ...] [WRAPPER cmd args...])
-# WRAPPER runs the binary through a command, e.g. xvfb-run -a for a virtual display.
+# WRAPPER runs the binary through a command, e.g. ${VARNOWE_VIRTUAL_DISPLAY}.
 function(varnowe_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV;WRAPPER" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
