@@ -58,7 +58,8 @@ if [[ $headless -eq 1 ]]; then
   peer_runner=(xvfb-run -a -s "-screen 0 ${size}x24")
 elif [[ -z ${DISPLAY:-} ]]; then
   install_missing love xvfb xauth
-  exec xvfb-run -a -s "-screen 0 ${size}x24" "$0" "${arguments[@]}"
+  # -noreset: a server resetting as one run's window closes drops the next run's connection.
+  exec xvfb-run -a -s "-screen 0 ${size}x24 -noreset" "$0" "${arguments[@]}"
 else
   install_missing love
 fi
