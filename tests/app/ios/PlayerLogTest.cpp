@@ -23,8 +23,7 @@ std::string playerOutput(const std::string& settings) {
   const std::string command = "env -u ALSOFT_LOGLEVEL '" + std::string(player) + "' --headless --frames 2 --root '" +
                               folder.path("") + "' --settings '" + settingsFile + "' >'" + output + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  const Bytes bytes = readBytes(output);
-  return std::string(bytes.begin(), bytes.end());
+  return readText(output);
 }
 
 bool hasLineStartingWith(const std::string& text, const std::string& start) {

@@ -42,8 +42,7 @@ class GameFolder {
     const std::string command = "cd '" + from + "' && '" + fromEnvironment("VARNOWE_PLAYER") +
                                 "' --headless --frames 2 " + arguments + " >'" + log + "' 2>&1";
     std::system(command.c_str());
-    const Bytes bytes = readBytes(log);
-    return std::string(bytes.begin(), bytes.end());
+    return readText(log);
   }
 
  private:

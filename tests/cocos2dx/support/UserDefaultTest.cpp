@@ -40,6 +40,7 @@ namespace {
 using testing::Bytes;
 using testing::bytesOf;
 using testing::readBytes;
+using testing::readText;
 
 // Each test gets its own writable and caches folders and a fresh store.
 class UserDefault : public ::testing::Test {
@@ -73,10 +74,7 @@ class UserDefault : public ::testing::Test {
     std::filesystem::create_directories(folder.path("caches"));
     folder.write("caches/UserDefault.xml", bytesOf(text));
   }
-  std::string xmlText() const {
-    Bytes bytes = readBytes(xmlPath());
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string xmlText() const { return readText(xmlPath()); }
   static bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
   testing::ScratchFolder folder;

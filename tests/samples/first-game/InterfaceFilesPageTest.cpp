@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "FirstGameTestSupport.h"
-#include "GuideBlocks.h"
 #include "extensions/studio/WidgetImages.h"
+#include "support/GuideBlocks.h"
 
 namespace cocos2d::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FirstGameTestSupport.h"
-#include "GuideBlocks.h"
+#include "support/GuideBlocks.h"
 
 namespace cocos2d::testing {
 namespace {

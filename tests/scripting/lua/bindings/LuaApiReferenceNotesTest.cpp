@@ -6,21 +6,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/support/GuideBlocks.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace cocos2d::testing {
 namespace {
-
-std::string textOf(const std::string& path) {
-  const Bytes bytes = readBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 struct Draft {
   int status = -1;
@@ -45,8 +40,8 @@ Draft draftOf(const std::string& package) {
   Draft draft;
   const int status = std::system(command.c_str());
   draft.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  draft.text = textOf(scratch.path("draft.md"));
-  draft.log = textOf(scratch.path("log.txt"));
+  draft.text = readText(scratch.path("draft.md"));
+  draft.log = readText(scratch.path("log.txt"));
   return draft;
 }
 
@@ -92,31 +87,14 @@ TEST(LuaApiReferenceNotes, ANoteBeforeNoClassOrFunctionStopsTheDraft) {
   }
 }
 
-// The fenced blocks of the reference's section of that heading, in order.
-std::vector<std::string> blocksOfSection(const std::string& markdown, const std::string& heading) {
-  std::vector<std::string> blocks;
-  std::istringstream lines(markdown);
-  bool inSection = false, inBlock = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (!inBlock && line.rfind("## ", 0) == 0) inSection = line == heading;
-    if (!inSection) continue;
-    if (line.rfind("```", 0) == 0) {
-      if (!inBlock) blocks.emplace_back();
-      inBlock = !inBlock;
-    } else if (inBlock) {
-      blocks.back() += line + "\n";
-    }
-  }
-  return blocks;
-}
-
 using LuaApiReferenceExample = BindingTest;
 
 // The example counts the object as argument #1: the error it shows is the one
 // its code raises, byte for byte.
 TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
-  const std::vector<std::string> blocks =
-      blocksOfSection(textOf(fromEnvironment("VARNOWE_LUA_API_DOC")), "## Argument errors");
+  std::vector<std::string> blocks;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
+    if (block.section == "Argument errors") blocks.push_back(block.text);
   ASSERT_EQ(blocks.size(), 2u) << "the section shows a call and its error";
   const std::string& code = blocks[0];
   std::string message = "<no error>";

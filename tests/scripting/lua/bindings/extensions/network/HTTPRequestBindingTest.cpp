@@ -13,6 +13,7 @@
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "tests/support/CapturedStdout.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -101,10 +102,9 @@ TEST_F(HTTPRequestBinding, PostFieldsGoInNameOrderEscaped) {
                      "/echo"));
   EXPECT_EQ(eval("body"), "a=1%262&b=two%20words&");
   // The reference's note on addPOSTValue gives this very example.
-  const char* reference = std::getenv("VARNOWE_LUA_API_DOC");
-  ASSERT_NE(reference, nullptr) << "VARNOWE_LUA_API_DOC is not set: run through ctest";
-  const Bytes bytes = readBytes(reference);
-  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  const std::string reference = fromEnvironment("VARNOWE_LUA_API_DOC");
+  ASSERT_FALSE(reference.empty());
+  std::istringstream lines(readText(reference));
   std::string row;
   while (std::getline(lines, row) && row.rfind("| `addPOSTValue` |", 0) != 0) {
   }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The fenced blocks of the guide's pages, which the tests run or compare with
-// what the engine does, so that the pages cannot drift from it.
+// The fenced blocks of the documentation's pages, which the tests run or
+// compare with what the engine does, so that the pages cannot drift from it.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,6 @@
 #include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
-
-inline std::string readText(const std::string& path) {
-  const Bytes bytes = readBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 struct Block {
   std::string info;     // the word after the opening fence
