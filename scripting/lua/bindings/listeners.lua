@@ -39,10 +39,10 @@ local oneTouch = fields({
 
 -- Where the engine reads an answer as a yes or a no: true, or a number (also
 -- as text that reads as one) whose whole part is not 0, is a yes; anything
--- else is a no.
+-- else, not a number (0/0) among it, is a no.
 local yesOrNo = {
   yes = {"true", "1", "-1", "2.5", "\"1\""},
-  no = {"nil", "false", "0", "0.5", "\"yes\"", "{}", ""},
+  no = {"nil", "false", "0", "0.5", "0/0", "\"yes\"", "{}", ""},
 }
 local yesText = "`true`, or a number whose whole part is not 0 (or text that reads as one),"
 
@@ -96,9 +96,10 @@ return {
     constants = {"NODE_TOUCH_EVENT", "kCCTouchesOneByOne"},
     text = "The default touch mode (`kCCTouchesOneByOne`): each finger is its own touch. A touch that begins " ..
            "inside the box of a running, visible, touch-enabled node reaches the nodes it is inside, the one " ..
-           "drawn on top first; a node that takes it and swallows touches (`setTouchSwallowEnabled`, on by " ..
-           "default) keeps it from the nodes below. Every listener of the node gets the same table, the last " ..
-           "added first.",
+           "drawn on top first. The first of them that swallows touches (`setTouchSwallowEnabled`, on by " ..
+           "default) keeps it from the nodes below, whether its listener took the touch or not, unless a " ..
+           "capture listener declined the touch for it (see Touch capture): then the search goes on below. " ..
+           "Every listener of the node gets the same table, the last added first.",
     arguments = {
       {name = "event", type = "table",
        fields = fields(oneTouch, {name = "phase", type = "string", values = {"targeting"}})},
@@ -124,9 +125,12 @@ return {
       {name = "event", type = "table",
        fields = fields(oneTouch, {name = "phase", type = "string", values = {"capturing"}})},
     },
-    returns = "For \"began\" and \"moved\" of a one-by-one touch: " .. yesText .. " lets the touch go on to " ..
-              "the node " .. examples(yesOrNo.yes) .. "; anything else stops it there " .. examples(yesOrNo.no) ..
-              ". Ignored for the other events and for touches all at once.",
+    returns = "Only the answer to \"began\" of a one-by-one touch counts: " .. yesText .. " lets the touch go " ..
+              "on, to the next capture listener inward and then to the node " .. examples(yesOrNo.yes) .. "; " ..
+              "anything else keeps it from the node " .. examples(yesOrNo.no) .. ": the capture listeners further " ..
+              "in and the node hear nothing of that touch, and the search goes on with the nodes below, even " ..
+              "when the node swallows touches. The answers to \"moved\", \"ended\" and \"cancelled\" are not " ..
+              "looked at: the touch goes on to the node whatever they are. Ignored for touches all at once.",
     answers = yesOrNo,
   },
   {

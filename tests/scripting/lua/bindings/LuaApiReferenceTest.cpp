@@ -4,8 +4,10 @@
 
 #include <cctype>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "cocos2dx/input/CCAccelerometerDelegate.h"
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "extensions/controls/CCScrollView.h"
@@ -25,6 +28,7 @@
 #include "scripting/lua/bindings/LuaApiValues.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/delegates/LuaWebSocketHandlers.h"
+#include "support/HeadlessGL.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -368,15 +372,76 @@ function drop(listener)
 end
 )";
 
+// A scene entered by hand over a 64 x 64 view, given to the scripts as
+// `stage`, and one finger sent through the scene's own dispatch, the one the
+// view's touches take: at (10, 20) from the view's top left, inside every
+// node whose box covers the view (`cover(node)` in the scripts).
+class TouchStage {
+ public:
+  explicit TouchStage(lua_State* L) : L_(L), scene_(CCScene::create()), touch_(new CCTouch()) {
+    scene_->retain();
+    scene_->onEnter();
+    scene_->onEnterTransitionDidFinish();
+    luaPushEngineObject(L, scene_, "CCScene");
+    lua_setglobal(L, "stage");
+    luaL_dostring(L, "function cover(node) node:setContentSize(CCSize(64, 64)) return node end");
+    touch_->setTouchInfo(1, 10.0f, 20.0f);
+  }
+  ~TouchStage() {
+    scene_->onExitTransitionDidStart();
+    scene_->onExit();
+    scene_->cleanup();
+    scene_->release();
+    touch_->release();
+    luaL_dostring(L_, "stage = nil cover = nil");
+  }
+  TouchStage(const TouchStage&) = delete;
+  TouchStage& operator=(const TouchStage&) = delete;
+
+  // The phases in order, each a name of the touch listener's event.
+  void send(std::initializer_list<const char*> phases) {
+    CCSet* touches = CCSet::create();
+    touches->addObject(touch_);
+    for (const std::string phase : phases) {
+      if (phase == "began") {
+        // Candidates are tried in the order the last frame drew them.
+        scene_->visit();
+        scene_->ccTouchesBegan(touches, nullptr);
+      } else if (phase == "moved") {
+        scene_->ccTouchesMoved(touches, nullptr);
+      } else if (phase == "ended") {
+        scene_->ccTouchesEnded(touches, nullptr);
+      } else if (phase == "cancelled") {
+        scene_->ccTouchesCancelled(touches, nullptr);
+      } else {
+        ADD_FAILURE() << "no touch phase " << phase;
+      }
+    }
+  }
+
+ private:
+  lua_State* L_;
+  CCScene* scene_;
+  CCTouch* touch_;
+};
+
 class LuaApiListeners : public BindingTest {
  protected:
   void SetUp() override {
+    gl_ = std::make_unique<HeadlessGL>(64, 64, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    gl_->glView()->setDesignResolutionSize(64, 64, kResolutionExactFit);
     BindingTest::SetUp();
     const char* path = std::getenv("VARNOWE_LUA_LISTENERS");
     ASSERT_NE(path, nullptr) << "VARNOWE_LUA_LISTENERS is not set: run through ctest";
     ASSERT_EQ(luaL_dofile(L, path), 0) << lua_tostring(L, -1);
     lua_setglobal(L, "listenerKinds");
     run(kListenerCheck);
+  }
+
+  void TearDown() override {
+    BindingTest::TearDown();
+    gl_.reset();
   }
 
   // Hands a C++ object to the scripts as a global.
@@ -400,30 +465,40 @@ class LuaApiListeners : public BindingTest {
       if (begin != preSolve) return "begin: " + begin + ", preSolve: " + preSolve;
       return begin == "held" ? "yes" : begin == "passed" ? "no" : begin;
     }
-    CCNode* node = CCNode::create();
-    give("answering", node, "CCNode");
-    CCTouch* touch = new CCTouch();
-    touch->setTouchInfo(1, 10.0f, 20.0f);
+    TouchStage stage(L);
     std::string result = "no dispatch for " + key;
     if (key == "touch") {
-      run("calls = 0 answering:addNodeEventListener(NODE_TOUCH_EVENT, "
-          "function() calls = calls + 1 return answer() end)");
-      const bool took = node->ccTouchBegan(touch, nullptr);
-      node->ccTouchMoved(touch, nullptr);
       // A touch taken goes on to the listener; one let go does not.
-      const std::string calls = eval("calls");
-      result =
-          calls == (took ? "2" : "1") ? (took ? "yes" : "no") : "took " + std::to_string(took) + ", calls " + calls;
+      run("heard = '' node = cover(CCNode:create()) stage:addChild(node) node:setTouchEnabled(true)\n"
+          "node:addNodeEventListener(NODE_TOUCH_EVENT, function(e) heard = heard .. e.name .. ' ' "
+          "return answer() end)");
+      stage.send({"began", "moved", "ended"});
+      const std::string heard = eval("heard");
+      result = heard == "began moved ended " ? "yes" : heard == "began " ? "no" : "heard " + heard;
     } else if (key == "capture") {
-      run("answering:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, function() return answer() end)");
-      const bool began = node->ccTouchCaptureBegan(touch, node);
-      const bool moved = node->ccTouchCaptureMoved(touch, node);
-      result = began != moved ? "began and moved differ" : began ? "yes" : "no";
+      // The parent's capture listener answers each "began" with the answer and
+      // every later event with a no, which nobody looks at: the touch goes on
+      // to the node's own capture listener and the node, or reaches neither.
+      run("heard = '' parent = cover(CCNode:create()) stage:addChild(parent)\n"
+          "node = cover(CCNode:create()) parent:addChild(node) node:setTouchEnabled(true)\n"
+          "parent:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, function(e) "
+          "if e.name == 'began' then return answer() end return false end)\n"
+          "node:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, function(e) heard = heard .. '(' .. e.name .. ') ' "
+          "return true end)\n"
+          "node:addNodeEventListener(NODE_TOUCH_EVENT, function(e) heard = heard .. e.name .. ' ' return true end)");
+      stage.send({"began", "moved", "ended", "began", "cancelled"});
+      const std::string heard = eval("heard");
+      result = heard == "(began) began (moved) moved (ended) ended "
+                        "(began) began (cancelled) cancelled "
+                   ? "yes"
+               : heard.empty() ? "no"
+                               : "heard " + heard;
     }
-    touch->release();
-    run("answering = nil");
+    run("node = nil parent = nil");
     return result;
   }
+
+  std::unique_ptr<HeadlessGL> gl_;
 };
 
 // A kind names only functions and constants scripts have: what the reference
@@ -607,6 +682,38 @@ TEST_F(LuaApiListeners, AnswerAsTheReferenceSays) {
         EXPECT_EQ(dispatchedAnswer(key), side) << key << " answering `" << source << "`";
       }
     }
+  }
+}
+
+// Two nodes under the finger: the one drawn on top ends the search when it
+// swallows touches, whatever its listener answers to "began", unless its
+// capture listener declined the touch; the one below hears the touch
+// otherwise.
+TEST_F(LuaApiListeners, ASwallowingNodeEndsTheSearchUnlessItsCaptureDeclined) {
+  struct Case {
+    bool swallows;
+    const char* touchAnswer;
+    const char* captureAnswer;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {true, "true", "true", "top "},     {true, "false", "true", "top "},       {true, "true", "false", "below "},
+      {true, "false", "false", "below "}, {false, "true", "true", "top below "}, {false, "false", "true", "top below "},
+  };
+  for (const Case& c : cases) {
+    TouchStage stage(L);
+    run(std::string("heard = ''\n"
+                    "local function listen(node, name, answer) node:setTouchEnabled(true) "
+                    "node:addNodeEventListener(NODE_TOUCH_EVENT, function(e) "
+                    "if e.name == 'began' then heard = heard .. name .. ' ' end return answer end) end\n"
+                    "below = cover(CCNode:create()) stage:addChild(below) listen(below, 'below', true)\n"
+                    "top = cover(CCNode:create()) stage:addChild(top) listen(top, 'top', ") +
+        c.touchAnswer + ")\ntop:setTouchSwallowEnabled(" + (c.swallows ? "true" : "false") +
+        ")\ntop:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, function() return " + c.captureAnswer + " end)");
+    stage.send({"began", "ended"});
+    EXPECT_EQ(eval("heard"), c.heard) << "swallows " << c.swallows << ", touch answers " << c.touchAnswer
+                                      << ", capture answers " << c.captureAnswer;
+    run("below = nil top = nil");
   }
 }
 
