@@ -76,6 +76,19 @@ class HTTPRequestBinding : public BindingTest {
     });
   }
 
+  // The row of a CCHTTPRequest function in the Lua API reference.
+  static std::string referenceRow(const std::string& function) {
+    const std::string reference = fromEnvironment("VARNOWE_LUA_API_DOC");
+    EXPECT_FALSE(reference.empty());
+    std::istringstream lines(readText(reference));
+    std::string row;
+    while (std::getline(lines, row) && row != "### CCHTTPRequest") {
+    }
+    while (std::getline(lines, row) && row.rfind("| `" + function + "` |", 0) != 0) {
+    }
+    return row;
+  }
+
   ScratchFolder folder_;
   SchedulerContext context_;
   DirectorContext* previous_ = nullptr;
@@ -102,12 +115,7 @@ TEST_F(HTTPRequestBinding, PostFieldsGoInNameOrderEscaped) {
                      "/echo"));
   EXPECT_EQ(eval("body"), "a=1%262&b=two%20words&");
   // The reference's note on addPOSTValue gives this very example.
-  const std::string reference = fromEnvironment("VARNOWE_LUA_API_DOC");
-  ASSERT_FALSE(reference.empty());
-  std::istringstream lines(readText(reference));
-  std::string row;
-  while (std::getline(lines, row) && row.rfind("| `addPOSTValue` |", 0) != 0) {
-  }
+  const std::string row = referenceRow("addPOSTValue");
   EXPECT_NE(row.find("`addPOSTValue(\"b\", \"two words\")` then `addPOSTValue(\"a\", \"1&2\")` send "
                      "`a=1%262&b=two%20words&`"),
             std::string::npos)
@@ -224,6 +232,31 @@ TEST_F(HTTPRequestBinding, NetworkCreatesAndStartsAGet) {
   EXPECT_EQ(number("status"), 404);
   // Both halves of CCNetwork live in the one class.
   EXPECT_EQ(eval("type(CCNetwork.getInternetConnectionStatus)"), "function");
+}
+
+// start answers a boolean, as the reference lists it: true when the transfer
+// starts, false for a request started before or while no director runs.
+TEST_F(HTTPRequestBinding, StartAnswersWhetherTheTransferStarted) {
+  {
+    CapturedStdout log;
+    ASSERT_TRUE(startAndFinish(
+        "req = CCHTTPRequest:createWithUrl(listener, URL) started = req:start() again = req:start()", "/missing"));
+    EXPECT_NE(log.text().find("a request serves one transfer"), std::string::npos);
+  }
+  EXPECT_EQ(eval("type(started) .. ' ' .. tostring(started) .. ' ' .. type(again) .. ' ' .. tostring(again)"),
+            "boolean true boolean false");
+  DirectorContext::install(nullptr);
+  {
+    CapturedStdout log;
+    EXPECT_EQ(eval("CCHTTPRequest:createWithUrl(listener, URL):start()"), "false");
+    EXPECT_NE(log.text().find("no scheduler runs"), std::string::npos);
+  }
+  DirectorContext::install(&context_);
+  const std::string row = referenceRow("start");
+  EXPECT_EQ(row.rfind("| `start` | () | boolean |", 0), 0u) << row;
+  EXPECT_NE(row.find("`true` once the transfer has started; `false`, with a log line, for a request started before"),
+            std::string::npos)
+      << row;
 }
 
 TEST_F(HTTPRequestBinding, ArgumentErrors) {
