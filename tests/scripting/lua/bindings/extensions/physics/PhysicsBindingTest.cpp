@@ -117,6 +117,55 @@ TEST_F(PhysicsBinding, RemovedBodiesUnbindTheirNodeUnlessAsked) {
   EXPECT_EQ(eval("c:getNode() == m"), "true");
 }
 
+// A removed body leaves the list at once and its node, left in its parent,
+// stops following it; the body still moves in the next step, after which the
+// world lets go of it: gone unless kept, and a body kept and added again moves
+// its node again only if it was not unbound.
+TEST_F(PhysicsBinding, ARemovedBodyLeavesAtTheNextStepAndItsNodeStays) {
+  struct Case {
+    const char* removal;
+    bool unbinds;
+  };
+  const Case cases[] = {
+      {"w:removeBody(b)", true},           {"w:removeBody(b, true)", true},        {"w:removeBody(b, false)", false},
+      {"w:removeBodyByTag(7)", true},      {"w:removeBodyByTag(7, false)", false}, {"w:removeAllBodies()", true},
+      {"w:removeAllBodies(false)", false},
+  };
+  for (const Case& c : cases) {
+    for (const bool kept : {false, true}) {
+      const std::string what = std::string(c.removal) + (kept ? ", kept" : "");
+      run("parent = CCNode:create() parent:retain() n = CCNode:create() parent:addChild(n)\n"
+          "b = w:createCircleBody(1, 5) b:setTag(7) b:bind(n) b:setPosition(0, 100) w:step(1 / 60)\n"
+          "if " +
+          std::string(kept ? "true" : "false") + " then b:retain() end\n" + c.removal +
+          "\ny, nodeY = b:getPositionY(), n:getPositionY()");
+      EXPECT_EQ(eval("w:getAllBodies():count() .. ' ' .. tostring(n:getParent() == parent) .. ' ' .. "
+                     "tostring(b:getNode() == n)"),
+                std::string("0 true ") + (c.unbinds ? "false" : "true"))
+          << what;
+      run("w:step(1 / 60)");
+      EXPECT_EQ(eval("b:getPositionY() < y"), "true") << what << ": the body moves in the next step";
+      EXPECT_EQ(eval("n:getPositionY() == nodeY"), "true") << what << ": the node stays";
+      endFrame();
+      if (!kept) {
+        EXPECT_EQ(errorOf("b:getPositionY()"), positioned("invalid 'self' in function 'getPositionY'")) << what;
+      } else {
+        run("w:addBody(b) b:release() w:step(1 / 60)");
+        EXPECT_EQ(eval("n:getPositionY() == b:getPositionY()"), c.unbinds ? "false" : "true") << what;
+        run("w:removeAllBodies() w:step(1 / 60)");
+      }
+      run("parent:release() parent, n, b = nil, nil, nil");
+      endFrame();
+    }
+  }
+  // Of two bodies with the tag, the first added goes.
+  run("first = w:createCircleBody(1, 5) first:setTag(7) second = w:createCircleBody(1, 5) second:setTag(7)\n"
+      "w:removeBodyByTag(7)");
+  EXPECT_EQ(eval("w:getAllBodies():count() .. ' ' .. tostring(w:getBodyByTag(7) == second)"), "1 true");
+  run("w:removeAllBodies() w:step(1 / 60) first, second = nil, nil");
+  endFrame();
+}
+
 // The world reads its body list back as bodies: the array getAllBodies hands
 // out refuses a script's changes, which go through addBody and removeBody.
 TEST_F(PhysicsBinding, TheBodyListChangesOnlyThroughTheWorld) {
