@@ -3,7 +3,12 @@
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_structs.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace cocos2d::chipmunk {
@@ -124,6 +129,27 @@ bool isAnchored(cpConstraint* c) {
          cpConstraintIsDampedSpring(c);
 }
 
+// Debian builds chipmunk with its debug checks, and it prints two lines of its
+// own on standard output as the process makes its first space; they tell a
+// game nothing, so that space is made with standard output sent nowhere.
+// The stream stays locked meanwhile: other threads' log lines wait rather
+// than being lost.
+cpSpace* firstSpaceQuietly() {
+  std::FILE* out = stdout;
+  flockfile(out);
+  std::fflush(out);
+  const int saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const bool quiet = saved >= 0 && nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0;
+  cpSpace* space = cpSpaceNew();
+  std::fflush(out);
+  if (quiet) dup2(saved, STDOUT_FILENO);
+  if (nowhere >= 0) close(nowhere);
+  if (saved >= 0) close(saved);
+  funlockfile(out);
+  return space;
+}
+
 }  // namespace
 
 bool finite(double value) { return std::isfinite(value); }
@@ -132,7 +158,10 @@ bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 // Space
 
 cpSpace* newSpace(void* userData) {
-  cpSpace* space = cpSpaceNew();
+  static std::once_flag first;
+  cpSpace* space = nullptr;
+  std::call_once(first, [&space] { space = firstSpaceQuietly(); });
+  if (space == nullptr) space = cpSpaceNew();
   cpSpaceSetSleepTimeThreshold(space, kSleepTimeThreshold);
   cpSpaceSetUserData(space, userData);
   return space;

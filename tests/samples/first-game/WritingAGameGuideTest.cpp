@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,17 @@ TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
   EXPECT_EQ(shown, 1) << "the guide shows the error once";
 }
 
+// The guide's blocks of a section with the given word after the fence.
+std::vector<std::string> guideBlocks(const std::string& section, const std::string& info) {
+  std::vector<std::string> texts;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE"))))
+    if (block.section == section && block.info == info) texts.push_back(block.text);
+  return texts;
+}
+
 // The physics example, run as the main.lua of an empty folder: the ball comes
-// to rest on the floor and the listener prints "begin" once.
+// to rest on the floor and the listener prints "begin" once. The physics
+// library's own lines stay out of the log.
 TEST(WritingAGameGuide, ThePhysicsExampleRestsTheBallOnTheFloor) {
   std::vector<std::string> lua;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE"))))
@@ -143,6 +153,7 @@ TEST(WritingAGameGuide, ThePhysicsExampleRestsTheBallOnTheFloor) {
       scratch);
   ASSERT_EQ(run.status, 0) << run.log;
   EXPECT_EQ(run.log.find("LUA ERROR"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Chipmunk"), std::string::npos) << run.log;
   int begins = 0;
   std::istringstream lines(asTheGuideShowsIt(run.log));
   for (std::string line; std::getline(lines, line);) begins += line == "begin" ? 1 : 0;
@@ -163,6 +174,33 @@ TEST(WritingAGameGuide, ThePhysicsExampleRestsTheBallOnTheFloor) {
     EXPECT_FALSE(c.r > 200 && c.g > 150 && c.b < 100) << "the ball at pixel row " << y;
   }
   image->release();
+}
+
+// The log of the guide's headless run of the packed sample is the one its
+// "What the log shows" lists, line for line: the game's folder there is
+// "/home/me/first-game", and the renderer's address changes from run to run.
+TEST(WritingAGameGuide, TheLogOfARunIsTheOneItShows) {
+  const std::vector<std::string> commands = guideBlocks("Screenshots and input scripts", "sh");
+  ASSERT_EQ(commands.size(), 1u);
+  const std::string command = commands[0].substr(0, commands[0].find('\n'));
+  ASSERT_EQ(command.rfind("varnowe ", 0), 0u) << command;
+  const std::vector<std::string> shown = guideBlocks("What the log shows", "console");
+  ASSERT_EQ(shown.size(), 1u);
+
+  ScratchFolder scratch;
+  const fs::path game = scratch.path("first-game");
+  fs::create_directories(game);
+  fs::copy(packedRoot() + "/res", game / "res", fs::copy_options::recursive);
+  for (const char* file : {"settings.conf", "input.txt"}) fs::copy(sampleSource() + "/" + file, game / file);
+  const PlayerRun run = runPlayer(game.string(), "--headless " + command.substr(8), scratch);
+  ASSERT_EQ(run.status, 0) << run.log;
+
+  const std::regex address("0x[0-9a-f]+");
+  std::string log = asTheGuideShowsIt(run.log);
+  const std::string folder = fs::weakly_canonical(game).string();
+  for (size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
+    log.replace(at, folder.size(), "/home/me/first-game");
+  EXPECT_EQ(std::regex_replace(log, address, "0x"), std::regex_replace(shown[0], address, "0x"));
 }
 
 }  // namespace
