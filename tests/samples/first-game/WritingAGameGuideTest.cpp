@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -134,23 +135,36 @@ std::vector<std::string> guideBlocks(const std::string& section, const std::stri
   return texts;
 }
 
+// The physics section's game, and the platform it shows added to the game
+// before `world:start()`.
+struct PhysicsGame {
+  std::string game, platform;
+};
+
+PhysicsGame physicsGame() {
+  const std::vector<std::string> lua = guideBlocks("Physics", "lua");
+  EXPECT_EQ(lua.size(), 2u) << "the physics section shows a game and a platform added to it";
+  if (lua.size() != 2) return {};
+  return {lua[0], lua[1]};
+}
+
+// Runs a main.lua in an empty folder with the sample's settings.
+PlayerRun runPhysicsGame(const std::string& main, int frames, const ScratchFolder& scratch) {
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua", bytesOf(main));
+  return runPlayer(scratch.path("game"),
+                   "--headless --root . --settings '" + sampleSource() + "/settings.conf' --frames " +
+                       std::to_string(frames) + " --screenshot '" + scratch.path("shot.png") + "'",
+                   scratch);
+}
+
 // The physics example, run as the main.lua of an empty folder: the ball comes
 // to rest on the floor and the listener prints "begin" once. The physics
 // library's own lines stay out of the log.
 TEST(WritingAGameGuide, ThePhysicsExampleRestsTheBallOnTheFloor) {
-  std::vector<std::string> lua;
-  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE"))))
-    if (block.section == "Physics" && block.info == "lua") lua.push_back(block.text);
-  ASSERT_EQ(lua.size(), 1u) << "the physics section shows one game";
-
   ScratchFolder scratch;
-  fs::create_directories(scratch.path("game"));
-  scratch.write("game/main.lua", bytesOf(lua[0]));
+  const PlayerRun run = runPhysicsGame(physicsGame().game, 120, scratch);
   const std::string shot = scratch.path("shot.png");
-  const PlayerRun run = runPlayer(
-      scratch.path("game"),
-      "--headless --root . --settings '" + sampleSource() + "/settings.conf' --frames 120 --screenshot '" + shot + "'",
-      scratch);
   ASSERT_EQ(run.status, 0) << run.log;
   EXPECT_EQ(run.log.find("LUA ERROR"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Chipmunk"), std::string::npos) << run.log;
@@ -174,6 +188,50 @@ TEST(WritingAGameGuide, ThePhysicsExampleRestsTheBallOnTheFloor) {
     EXPECT_FALSE(c.r > 200 && c.g > 150 && c.b < 100) << "the ball at pixel row " << y;
   }
   image->release();
+}
+
+// The platform added to the physics example holds its height and carries the
+// crate that fell on it at its own speed, both ways.
+TEST(WritingAGameGuide, ThePhysicsPlatformCarriesTheCrate) {
+  const PhysicsGame physics = physicsGame();
+  std::string main = physics.game;
+  const size_t start = main.find("world:start()");
+  ASSERT_NE(start, std::string::npos);
+  main.insert(start, physics.platform + "\n");
+  main +=
+      "local frames = 0\n"
+      "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+      "  frames = frames + 1\n"
+      "  if frames == 45 or frames == 150 then\n"
+      "    print(string.format('platform %f %f crate %f %f', platform:getPositionY(), (platform:getVelocity()),\n"
+      "      crate:getPositionY() - platform:getPositionY(), (crate:getVelocity())))\n"
+      "  end\n"
+      "end, 0, false)\n";
+  ScratchFolder scratch;
+  const PlayerRun run = runPhysicsGame(main, 160, scratch);
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_EQ(run.log.find("LUA ERROR"), std::string::npos) << run.log;
+  struct Probe {
+    double platformY, platformSpeed, crateAbove, crateSpeed;
+  };
+  std::vector<Probe> probes;
+  std::istringstream lines(asTheGuideShowsIt(run.log));
+  for (std::string line; std::getline(lines, line);) {
+    Probe p;
+    if (std::sscanf(line.c_str(), "platform %lf %lf crate %lf %lf", &p.platformY, &p.platformSpeed, &p.crateAbove,
+                    &p.crateSpeed) == 4)
+      probes.push_back(p);
+  }
+  ASSERT_EQ(probes.size(), 2u) << run.log;
+  // Right at frame 45, left at frame 150; the crate, 24 high, rests on the
+  // platform, 10 high, 17 above its centre.
+  for (size_t i = 0; i < probes.size(); ++i) {
+    const double speed = i == 0 ? 80 : -80;
+    EXPECT_NEAR(probes[i].platformY, 480, 0.5) << i;
+    EXPECT_NEAR(probes[i].platformSpeed, speed, 0.01) << i;
+    EXPECT_NEAR(probes[i].crateAbove, 17, 0.5) << i;
+    EXPECT_NEAR(probes[i].crateSpeed, speed, 0.5) << i;
+  }
 }
 
 // The log of the guide's headless run of the packed sample is the one its

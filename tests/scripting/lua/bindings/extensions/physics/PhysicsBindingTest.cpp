@@ -207,6 +207,72 @@ TEST_F(PhysicsBinding, OnlyAFloorInTheWorldHoldsTheBall) {
   endFrame();
 }
 
+// A body moved by hand, in three scenes of its own world: a crate resting on
+// it as it moves right at 60 points a second ("carried" or "left"), a ball on
+// the ground in its way as it moves right at 120 ("pushed" or "passed"), and a
+// ball dropped onto it after it was put somewhere else ("lands" or "falls").
+// A static body is moved with setPosition; a dynamic one by its velocity,
+// held up against gravity by a force, both set before every step.
+const char* const kByHand = R"(
+local function world(mass, x, y, width, height)
+  local w = CCPhysicsWorld:create(0, -600)
+  local ground = w:createBoxBody(0, 1000, 20)
+  local mover = w:createBoxBody(mass, width, height)
+  mover:setPosition(x, y)
+  mover:setFriction(1)
+  local function step(speed)
+    if mass == 0 then
+      mover:setPosition(mover:getPositionX() + speed / 60, y)
+    else
+      mover:setVelocity(speed, 0)
+      mover:setAngleVelocity(0)
+      mover:setForce(0, 600 * mover:getMass())
+    end
+    w:step(1 / 60)
+  end
+  return w, mover, step
+end
+
+function byHand(mass)
+  local w, platform, step = world(mass, 0, 100, 100, 10)
+  local crate = w:createBoxBody(1, 10, 10)
+  crate:setPosition(0, 110)
+  crate:setFriction(1)
+  for i = 1, 30 do step(0) end
+  for i = 1, 45 do step(60) end
+  local carried = crate:getPositionX() > 40 and 'carried' or crate:getPositionX() < 5 and 'left' or 'slid'
+
+  local w, wall, step = world(mass, -40, 30, 10, 40)
+  local ball = w:createCircleBody(1, 10)
+  ball:setPosition(0, 20)
+  for i = 1, 30 do step(0) end
+  for i = 1, 30 do step(120) end
+  local pushed = ball:getPositionX() > wall:getPositionX() and 'pushed' or 'passed'
+
+  local w, floor, step = world(mass, 0, 100, 100, 10)
+  floor:setPosition(200, 100)
+  local dropped = w:createCircleBody(1, 5)
+  dropped:setPosition(200, 150)
+  for i = 1, 60 do step(0) end
+  local lands = dropped:getPositionY() > 100 and 'lands' or 'falls'
+  return carried .. ' ' .. pushed .. ' ' .. lands
+end
+)";
+
+// A static body moved by hand collides where it is put but pushes nothing; a
+// heavy dynamic one moved by its velocity carries and pushes.
+TEST_F(PhysicsBinding, OnlyADynamicBodyMovedByHandCarriesAndPushes) {
+  run(kByHand);
+  EXPECT_EQ(eval("byHand(0)"), "left passed lands");
+  EXPECT_EQ(eval("byHand(1000)"), "carried pushed lands");
+  // Why the force and the friction are set: a step uses a body's force up,
+  // and shapes have no friction of their own.
+  run("local w = CCPhysicsWorld:create(0, -600) local b = w:createBoxBody(1, 10, 10)\n"
+      "friction = b:getFriction() b:setForce(0, 600) w:step(1 / 60) force = table.concat({b:getForce()}, ',')");
+  EXPECT_EQ(eval("friction .. ' ' .. force"), "0 0,0");
+  endFrame();
+}
+
 // A collision type lives on shapes: a body's setCollisionType sets the shapes
 // it has then, a shape's its own; the one set last holds. The listener hears
 // the ball only when its shape ends up with type 1.
