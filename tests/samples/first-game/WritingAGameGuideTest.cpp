@@ -261,5 +261,37 @@ TEST(WritingAGameGuide, TheLogOfARunIsTheOneItShows) {
   EXPECT_EQ(std::regex_replace(log, address, "0x"), std::regex_replace(shown[0], address, "0x"));
 }
 
+// What a script stores in CCUserDefault is on disk after flush and after the
+// player ends, however the game ends; a player killed before either has
+// written nothing.
+TEST(WritingAGameGuide, UserDefaultsAreWrittenByFlushAndWhenThePlayerEnds) {
+  struct Case {
+    const char* what;
+    const char* then;  // Lua after the value is stored
+    bool written;
+  };
+  const Case cases[] = {
+      {"the frames run out", "", true},
+      {"the game ends the director",
+       "local n = 0 CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() n = n + 1 "
+       "if n == 2 then CCDirector:sharedDirector():endToLua() end end, 0, false)",
+       true},
+      {"killed", "os.execute('kill -TERM $PPID')", false},
+      {"flushed, then killed", "CCUserDefault:sharedUserDefault():flush() os.execute('kill -TERM $PPID')", true},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    fs::create_directories(scratch.path("game"));
+    scratch.write("game/main.lua", bytesOf("CCUserDefault:sharedUserDefault():setIntegerForKey('best', 42)\n" +
+                                           std::string(c.then) + "\n"));
+    scratch.write("settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n"));
+    runPlayer(scratch.path("game"), "--headless --root . --frames 5 --settings '" + scratch.path("settings.conf") + "'",
+              scratch);
+    const std::string store = scratch.path("data/UserDefault.plist");
+    const bool written = fs::exists(store) && readText(store).find("<key>best</key>") != std::string::npos;
+    EXPECT_EQ(written, c.written) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
