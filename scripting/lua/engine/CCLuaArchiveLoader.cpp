@@ -481,7 +481,13 @@ int scriptModuleLoader(lua_State* L) {
     unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
     const ByteBuffer bytes(raw, size);
     if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) return 0;
-    loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str());
+    if (loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str()) != 0) {
+      // A line of its own among the searchers' lines, worded as Lua's file
+      // searcher words it: the module was found, and why it does not load.
+      lua_pushfstring(L, "\n\terror loading module '%s' from file '%s':\n\t\t%s", lua_tostring(L, 1), fullPath.c_str(),
+                      lua_tostring(L, -1));
+      lua_remove(L, -2);
+    }
     return 1;
   }
   return pushNotFound(L, module, fileLines);

@@ -380,11 +380,24 @@ TEST_F(ModuleLoader, SignedModuleFilesAreDeciphered) {
   EXPECT_EQ(find("ui.Secret"), "deciphered");
 }
 
+// The line names the module and the file and says it does not load, as Lua's
+// own file searcher says it, with the compiler's message on a line below.
 TEST_F(ModuleLoader, ALoadErrorReachesRequireAsTheSearcherMessage) {
   run("package.path = '?.lua'");
   folder.write("ui/Broken.lua", bytesOf("return = 1"));
   const std::string message = eval("select(2, pcall(require, 'ui.Broken'))");
   EXPECT_NE(message.find("Broken.lua"), std::string::npos) << message;
+  const std::string file = folder.path("ui/Broken.lua");
+  EXPECT_EQ(
+      message.rfind("module 'ui.Broken' not found:\n\tno field package.preload['ui.Broken']\n\terror loading module "
+                    "'ui.Broken' from file '" +
+                        file + "':\n\t\t[string \"" + file + "\"]:1: unexpected symbol near '='\n\tno file '",
+                    0),
+      0u)
+      << message;
+  EXPECT_EQ(find("ui.Broken"), "\n\terror loading module 'ui.Broken' from file '" + file + "':\n\t\t[string \"" + file +
+                                   "\"]:1: unexpected symbol near '='")
+      << "the engine's searcher asked directly";
 }
 
 // Lua reads module names as C strings, which end at a NUL byte: "main\0x"
