@@ -94,6 +94,19 @@ TEST(WritingAGameGuide, ItsPiecesPutTogetherMakeTheGame) {
   EXPECT_EQ(readBytes(scratch.path("guide.png")), readBytes(scratch.path("packed.png")));
 }
 
+// The sample copied into the scratch folder as first-game, with one text of
+// its title scene written wrongly.
+fs::path sampleWithMistake(const ScratchFolder& scratch, const std::string& right, const std::string& wrong) {
+  const fs::path game = scratch.path("first-game");
+  fs::copy(sampleSource(), game, fs::copy_options::recursive);
+  std::string title = readText((game / "scripts/scenes/title.lua").string());
+  const size_t at = title.find(right);
+  EXPECT_NE(at, std::string::npos) << "the title scene holds no " << right;
+  if (at != std::string::npos) title.replace(at, right.size(), wrong);
+  scratch.write("first-game/scripts/scenes/title.lua", bytesOf(title));
+  return game;
+}
+
 // What the guide's examples of a module that does not compile hold.
 const char kModuleError[] = "error loading module";
 
@@ -102,14 +115,7 @@ const char kModuleError[] = "error loading module";
 // scripts, prints the guide's lines.
 TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
   ScratchFolder scratch;
-  const fs::path game = scratch.path("first-game");
-  fs::copy(sampleSource(), game, fs::copy_options::recursive);
-  const std::string titlePath = (game / "scripts/scenes/title.lua").string();
-  std::string title = readText(titlePath);
-  const std::string right = "game.tapsLabel:setString", wrong = "game.tapsLable:setString";
-  ASSERT_NE(title.find(right), std::string::npos);
-  title.replace(title.find(right), right.size(), wrong);
-  scratch.write("first-game/scripts/scenes/title.lua", bytesOf(title));
+  const fs::path game = sampleWithMistake(scratch, "game.tapsLabel:setString", "game.tapsLable:setString");
 
   const PlayerRun run =
       runPlayer((game / "scripts").string(),
@@ -138,14 +144,7 @@ TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
 TEST(WritingAGameGuide, TheModuleErrorsItShowsAreTheOnesThePlayerPrints) {
   ScratchFolder scratch("v");
   ASSERT_LE(scratch.path("").size(), std::string("/home/me/").size() + 6) << scratch.path("");
-  const fs::path game = scratch.path("first-game");
-  fs::copy(sampleSource(), game, fs::copy_options::recursive);
-  const std::string titlePath = (game / "scripts/scenes/title.lua").string();
-  std::string title = readText(titlePath);
-  const std::string right = "local SKY = ccc3(", wrong = "local SKY = = ccc3(";
-  ASSERT_NE(title.find(right), std::string::npos);
-  title.replace(title.find(right), right.size(), wrong);
-  scratch.write("first-game/scripts/scenes/title.lua", bytesOf(title));
+  const fs::path game = sampleWithMistake(scratch, "local SKY = ccc3(", "local SKY = = ccc3(");
 
   const PlayerRun fromScripts =
       runPlayer((game / "scripts").string(), "--headless --root .. --settings ../settings.conf --frames 5", scratch);
