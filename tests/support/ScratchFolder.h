@@ -17,10 +17,11 @@ using Bytes = std::vector<unsigned char>;
 inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // A folder under the system temporary folder, removed with everything in it.
+// Its name is the prefix and six random characters.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnowe-test-XXXXXX").string();
+  explicit ScratchFolder(const std::string& prefix = "varnowe-test-") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     EXPECT_NE(mkdtemp(buffer.data()), nullptr);

@@ -214,7 +214,10 @@ std::set<std::string> storeChunks(lua_State* L, int preloadIndex, std::vector<CC
   for (CCLuaPendingChunk& chunk : chunks) {
     if (chunk.ok) {
       if (luaL_loadbuffer(L, chunk.compiled.data(), chunk.compiled.size(), chunk.name.c_str()) == 0) {
-        lua_setfield(L, preloadIndex, chunk.name.c_str());
+        // Raw: a metamethod of preload could raise past the chunks held here.
+        lua_pushlstring(L, chunk.name.data(), chunk.name.size());
+        lua_insert(L, -2);
+        lua_rawset(L, preloadIndex);
         stored.insert(chunk.name);
         continue;
       }
@@ -279,9 +282,9 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
 
   bool loaded = false;
   if (archive.readable) {
-    lua_getglobal(L, "package");
+    pushRawGlobal(L, "package");
     if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, "preload");
+      pushRawField(L, -1, "preload");
       if (lua_istable(L, -1)) {
         std::set<std::string> stored = storeChunks(L, lua_gettop(L), archive.chunks, fullPath);
         if (stack != nullptr) stack->recordLoadedArchive(fullPath, std::move(stored));
@@ -314,9 +317,9 @@ int pushNotFound(lua_State* L, const std::string& module, const std::string& fil
 // package[field] when it is a string (or a number), else empty.
 std::string packageText(lua_State* L, const char* field) {
   std::string text;
-  lua_getglobal(L, "package");
+  pushRawGlobal(L, "package");
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, field);
+    pushRawField(L, -1, field);
     size_t length = 0;
     if (lua_isstring(L, -1)) {
       const char* value = lua_tolstring(L, -1, &length);
@@ -431,7 +434,7 @@ int scriptModuleLoader(lua_State* L) {
   const bool holdsNul = module.find('\0') != std::string::npos;
   std::string name = shownName(module);
 
-  lua_getglobal(L, "DEBUG_DISABLE_QUICK_LUA_LOADER");
+  pushRawGlobal(L, "DEBUG_DISABLE_QUICK_LUA_LOADER");
   const bool standardOnly = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
   if (standardOnly) {
@@ -478,7 +481,13 @@ int scriptModuleLoader(lua_State* L) {
     unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
     const ByteBuffer bytes(raw, size);
     if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) return 0;
-    loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str());
+    if (loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str()) != 0) {
+      // A line of its own among the searchers' lines, worded as Lua's file
+      // searcher words it: the module was found, and why it does not load.
+      lua_pushfstring(L, "\n\terror loading module '%s' from file '%s':\n\t\t%s", lua_tostring(L, 1), fullPath.c_str(),
+                      lua_tostring(L, -1));
+      lua_remove(L, -2);
+    }
     return 1;
   }
   return pushNotFound(L, module, fileLines);

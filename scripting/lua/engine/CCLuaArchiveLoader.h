@@ -62,8 +62,10 @@ class CCLuaArchivePreparation {
 };
 
 // package.loaders[2]: finds module a.b as a/b.lua along package.path through
-// the file utilities. With the global DEBUG_DISABLE_QUICK_LUA_LOADER set it
-// only tries the name as a file path.
+// the file utilities. A file found that does not compile answers the line
+// "\n\terror loading module 'a.b' from file '<path>':\n\t\t<the compiler's
+// message>". With the global DEBUG_DISABLE_QUICK_LUA_LOADER set it only tries
+// the name as a file path.
 int scriptModuleLoader(lua_State* L);
 
 // Adds scriptModuleLoader at package.loaders[2], and puts in place of Lua's

@@ -410,7 +410,7 @@ bool CCLuaEngine::reportAssert(const char* message) {
 
 bool CCLuaEngine::parseConfigText(int configType, const char* text) {
   lua_State* L = m_stack->getLuaState();
-  lua_getglobal(L, "__onParseConfig");
+  pushRawGlobal(L, "__onParseConfig");
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     return false;

@@ -65,7 +65,7 @@ int numberToInt(lua_Number n) {
 // Pushes the scripts' message handler below the value at position `below`
 // (absolute). Returns its absolute index, or 0 when the scripts define none.
 int insertTraceback(lua_State* L, int below) {
-  lua_getglobal(L, kTraceback);
+  pushRawGlobal(L, kTraceback);
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     return 0;
@@ -147,6 +147,14 @@ std::string quoteLua(const char* text) {
 }
 
 }  // namespace
+
+void pushRawGlobal(lua_State* L, const char* name) { pushRawField(L, LUA_GLOBALSINDEX, name); }
+
+void pushRawField(lua_State* L, int index, const char* name) {
+  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+  lua_pushstring(L, name);
+  lua_rawget(L, index);
+}
 
 CCLuaStack* CCLuaStack::create() {
   auto* stack = new CCLuaStack();

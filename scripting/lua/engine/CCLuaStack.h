@@ -166,4 +166,11 @@ class CCLuaStack : public CCObject {
 // message is on the stack.
 int loadChunkFromBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
 
+// Pushes the global of that name, read raw. The engine reads the globals and
+// package fields it looks up for itself this way: a metamethod of _G could
+// raise, and the error would jump past the C++ objects alive below the read.
+void pushRawGlobal(lua_State* L, const char* name);
+// Pushes table[name] of the table at index, read raw.
+void pushRawField(lua_State* L, int index, const char* name);
+
 }  // namespace cocos2d

@@ -96,19 +96,28 @@ TEST(WritingAGameGuide, ItsPiecesPutTogetherMakeTheGame) {
   EXPECT_EQ(readBytes(scratch.path("guide.png")), readBytes(scratch.path("packed.png")));
 }
 
+// The sample copied into the scratch folder as first-game, with one text of
+// its title scene written wrongly.
+fs::path sampleWithMistake(const ScratchFolder& scratch, const std::string& right, const std::string& wrong) {
+  const fs::path game = scratch.path("first-game");
+  fs::copy(sampleSource(), game, fs::copy_options::recursive);
+  std::string title = readText((game / "scripts/scenes/title.lua").string());
+  const size_t at = title.find(right);
+  EXPECT_NE(at, std::string::npos) << "the title scene holds no " << right;
+  if (at != std::string::npos) title.replace(at, right.size(), wrong);
+  scratch.write("first-game/scripts/scenes/title.lua", bytesOf(title));
+  return game;
+}
+
+// What the guide's examples of a module that does not compile hold.
+const char kModuleError[] = "error loading module";
+
 // The guide's error is what the player prints when the touch handler names a
 // label that is not there: the sample with that one mistake, run from its plain
 // scripts, prints the guide's lines.
 TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
   ScratchFolder scratch;
-  const fs::path game = scratch.path("first-game");
-  fs::copy(sampleSource(), game, fs::copy_options::recursive);
-  const std::string titlePath = (game / "scripts/scenes/title.lua").string();
-  std::string title = readText(titlePath);
-  const std::string right = "game.tapsLabel:setString", wrong = "game.tapsLable:setString";
-  ASSERT_NE(title.find(right), std::string::npos);
-  title.replace(title.find(right), right.size(), wrong);
-  scratch.write("first-game/scripts/scenes/title.lua", bytesOf(title));
+  const fs::path game = sampleWithMistake(scratch, "game.tapsLabel:setString", "game.tapsLable:setString");
 
   const PlayerRun run =
       runPlayer((game / "scripts").string(),
@@ -118,6 +127,7 @@ TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
   int shown = 0;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE")))) {
     if (block.info != "console" || block.section != "What an error looks like") continue;
+    if (block.text.find(kModuleError) != std::string::npos) continue;
     EXPECT_NE(asTheGuideShowsIt(run.log).find(block.text), std::string::npos)
         << "the guide shows, at line " << block.line << ":\n"
         << block.text << "the player printed:\n"
@@ -125,6 +135,43 @@ TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
     ++shown;
   }
   EXPECT_EQ(shown, 1) << "the guide shows the error once";
+}
+
+// The guide's errors of a module that does not compile are what the player
+// prints for the sample with a stray "=" in its title scene: run from the
+// scripts' folder, and run from the folder above the game with the scripts'
+// folder as the root, the guide's /home/me standing for that folder. Lua cuts
+// a chunk name past 43 characters short where it gives a position: the
+// folder's path is kept as short as the guide's, so the names come out whole.
+TEST(WritingAGameGuide, TheModuleErrorsItShowsAreTheOnesThePlayerPrints) {
+  ScratchFolder scratch("v");
+  ASSERT_LE(scratch.path("").size(), std::string("/home/me/").size() + 6) << scratch.path("");
+  const fs::path game = sampleWithMistake(scratch, "local SKY = ccc3(", "local SKY = = ccc3(");
+
+  const PlayerRun fromScripts =
+      runPlayer((game / "scripts").string(), "--headless --root .. --settings ../settings.conf --frames 5", scratch);
+  EXPECT_EQ(fromScripts.status, 1) << fromScripts.log;
+  const PlayerRun fromAbove = runPlayer(
+      scratch.path(""), "--headless --root first-game/scripts --settings first-game/settings.conf --frames 5", scratch);
+  EXPECT_EQ(fromAbove.status, 1) << fromAbove.log;
+  const std::string scriptsShown = asTheGuideShowsIt(fromScripts.log);
+  std::string aboveShown = asTheGuideShowsIt(fromAbove.log);
+  const std::string above = scratch.path("");
+  for (size_t at = aboveShown.find(above); at != std::string::npos; at = aboveShown.find(above, at))
+    aboveShown.replace(at, above.size(), "/home/me/");
+
+  int shown = 0;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE")))) {
+    if (block.info != "console" || block.section != "What an error looks like") continue;
+    if (block.text.find(kModuleError) == std::string::npos) continue;
+    const bool inRoot = block.text.find("not found") != std::string::npos;
+    const std::string& printed = inRoot ? aboveShown : scriptsShown;
+    EXPECT_NE(printed.find(block.text), std::string::npos) << "the guide shows, at line " << block.line << ":\n"
+                                                           << block.text << "the player printed:\n"
+                                                           << printed;
+    ++shown;
+  }
+  EXPECT_EQ(shown, 2) << "the guide shows the error as each searcher gives it";
 }
 
 // The guide's blocks of a section with the given word after the fence.

@@ -10,6 +10,7 @@
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "support/CapturedStdout.h"
+#include "support/LiveHeap.h"
 #include "tests/cocos2dx/files/CompressionTestSupport.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 
@@ -131,6 +132,21 @@ TEST_F(Archives, EachLoadedArchiveIsRecordedWithTheModulesItStored) {
       << message;
   run("DEBUG_DISABLE_QUICK_LUA_LOADER = true");
   EXPECT_EQ(eval("package.loaders[2]('util')"), "\n\tno module 'util' in archive '" + game + "'");
+}
+
+// The loader reads package and preload raw and stores its chunks raw: no
+// metamethod of a script's runs while it holds the archive's chunks, so none
+// can raise past them.
+TEST_F(Archives, MetamethodsOfPreloadAndTheGlobalsNeverRunInTheLoader) {
+  const std::string path = folder.write("game.zip", testing::buildZip({{"m", bytesOf("return 'm'"), 0}}));
+  run("setmetatable(package.preload, {__newindex = function() error('preload is read-only') end})");
+  EXPECT_EQ(loadFromScript(path), "true");
+  EXPECT_EQ(eval("require('m')"), "m");
+
+  run("setmetatable(package.preload, nil) savedPackage = package package = nil "
+      "setmetatable(_G, {__index = function(_, key) error('undeclared ' .. key, 2) end})");
+  EXPECT_EQ(loadFromScript(path), "false") << "without the package table there is no preload to fill";
+  run("setmetatable(_G, nil) package = savedPackage");
 }
 
 TEST_F(Archives, TheLastArgumentIsThePath) {
@@ -364,11 +380,24 @@ TEST_F(ModuleLoader, SignedModuleFilesAreDeciphered) {
   EXPECT_EQ(find("ui.Secret"), "deciphered");
 }
 
+// The line names the module and the file and says it does not load, as Lua's
+// own file searcher says it, with the compiler's message on a line below.
 TEST_F(ModuleLoader, ALoadErrorReachesRequireAsTheSearcherMessage) {
   run("package.path = '?.lua'");
   folder.write("ui/Broken.lua", bytesOf("return = 1"));
   const std::string message = eval("select(2, pcall(require, 'ui.Broken'))");
   EXPECT_NE(message.find("Broken.lua"), std::string::npos) << message;
+  const std::string file = folder.path("ui/Broken.lua");
+  EXPECT_EQ(
+      message.rfind("module 'ui.Broken' not found:\n\tno field package.preload['ui.Broken']\n\terror loading module "
+                    "'ui.Broken' from file '" +
+                        file + "':\n\t\t[string \"" + file + "\"]:1: unexpected symbol near '='\n\tno file '",
+                    0),
+      0u)
+      << message;
+  EXPECT_EQ(find("ui.Broken"), "\n\terror loading module 'ui.Broken' from file '" + file + "':\n\t\t[string \"" + file +
+                                   "\"]:1: unexpected symbol near '='")
+      << "the engine's searcher asked directly";
 }
 
 // Lua reads module names as C strings, which end at a NUL byte: "main\0x"
@@ -412,6 +441,41 @@ TEST_F(ModuleLoader, ANameHoldingANulByteIsNotFound) {
       std::string::npos)
       << log.text();
   EXPECT_EQ(eval("select('#', require('main'))"), "1") << "other names reach Lua's own require";
+}
+
+// The searcher reads the globals and package's fields raw: a metamethod that
+// raises, on _G (strict globals) or on package, never runs while the searcher
+// holds the module name in C++ strings, which the raise would skip and leak
+// on every require. Each row: what the script sets up and takes down, and
+// what it appends to the long name it requires.
+TEST_F(ModuleLoader, MetamethodsOfTheGlobalsAndOfPackageNeverRunInTheSearcher) {
+  struct Case {
+    std::string setUp;
+    const char* tearDown;
+    const char* suffix;  // Lua text, which the message shows as it is written
+  };
+  const std::string raising = "{__index = function(_, key) error('undeclared ' .. tostring(key), 2) end}";
+  const Case cases[] = {
+      {"setmetatable(_G, " + raising + ")", "setmetatable(_G, nil)", ""},
+      // A name holding a NUL byte is answered with package.path and package.cpath.
+      {"package.cpath = nil setmetatable(package, " + raising + ")", "setmetatable(package, nil)", "\\0x"},
+  };
+  const std::string longName(100000, 'n');
+  run("package.path = '?.lua' longName = string.rep('n', 100000)");
+  for (const Case& c : cases) {
+    run(c.setUp);
+    const std::string required = "longName .. '" + std::string(c.suffix) + "'";
+    const std::string message = eval("select(2, pcall(require, " + required + "))");
+    EXPECT_EQ(message.rfind("module '" + longName + c.suffix + "' not found:", 0), 0u) << c.setUp << "\n"
+                                                                                       << message.substr(0, 300);
+
+    run("collectgarbage('collect')");
+    const long long before = static_cast<long long>(liveHeapBytes());
+    run("for i = 1, 100 do pcall(require, " + required + ") end collectgarbage('collect')");
+    const long long grown = static_cast<long long>(liveHeapBytes()) - before;
+    EXPECT_LT(grown, 4ll << 20) << c.setUp << ": 100 requires of a 100 KB name";
+    run(c.tearDown);
+  }
 }
 
 TEST_F(ModuleLoader, TheDebugFlagDefersToPlainFilePaths) {

@@ -257,6 +257,45 @@ TEST_F(LuaEvents, ConfigTextGoesToTheScriptsParser) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// Script-callable functions that reach the engine's calls into Lua, as bound
+// calls do (adding a node to the running scene sends it "enter"; reading a
+// scene file hands its triggers to the config parser).
+int dispatchNodeEnter(lua_State* L) {
+  auto* node = static_cast<CCScriptEventDispatcher*>(lua_touserdata(L, lua_upvalueindex(1)));
+  CCLuaEngine::existingEngine()->executeNodeEvent(node, kCCNodeOnEnter);
+  return 0;
+}
+
+int parseConfig(lua_State* L) {
+  lua_pushboolean(L, CCLuaEngine::existingEngine()->parseConfigText(1, "{}"));
+  return 1;
+}
+
+// The engine reads the globals the scripts define for it raw. Under a
+// strict-globals metatable that raises for any name never set, a call into
+// Lua reached from a script still runs, and the native code below it ends as
+// it should: the dispatch lets go of the listener list it retained.
+TEST_F(LuaEvents, StrictGlobalsNeverRaiseFromTheEnginesOwnLookUps) {
+  listen(NODE_EVENT, "enter");
+  lua_pushlightuserdata(L, node);
+  lua_pushcclosure(L, dispatchNodeEnter, 1);
+  lua_setglobal(L, "dispatchNodeEnter");
+  lua_register(L, "parseConfig", parseConfig);
+  run("function outcome(f) local ok, answer = pcall(f) return tostring(ok) .. ' ' .. tostring(answer) end");
+  run("setmetatable(_G, {__index = function(_, key) error('undeclared ' .. key, 2) end})");
+
+  CCArray* listeners = node->getAllScriptEventListeners();
+  const unsigned int held = listeners->retainCount();
+  EXPECT_EQ(eval("outcome(dispatchNodeEnter)"), "true nil");
+  EXPECT_EQ(calls(), "enter");
+  EXPECT_EQ(listeners->retainCount(), held);
+
+  EXPECT_EQ(eval("outcome(parseConfig)"), "true false");
+  run("rawset(_G, '__onParseConfig', function() return true end)");
+  EXPECT_EQ(eval("outcome(parseConfig)"), "true true");
+  run("setmetatable(_G, nil)");
+}
+
 TEST_F(LuaEvents, TableViewEventsCallTheHandlerTheViewHolds) {
   auto* table = new extension::CCTableView();
   table->autorelease();
