@@ -305,6 +305,59 @@ TEST_F(InterfaceReader, BinaryFilesThatAreNotRead) {
   EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile("ui/missing.csb"), nullptr);
 }
 
+// A file the older layout reads, whose current-layout keys then go unread,
+// says so once with how its version reads; a binary file of such a version,
+// which nothing reads, says so on every read.
+TEST_F(InterfaceReader, AFileOfAnOlderVersionSaysHowItsVersionReads) {
+  using namespace csbtest;
+  const std::string tree = R"("designWidth": 64, "designHeight": 48, "widgetTree": {"classname": "Panel"})";
+  const char* const current = R"("version": "0.2.5.0" or later (such as "1.0.0.0"))";
+  struct Case {
+    const char* file;
+    std::string text;     // JSON; empty: the binary file below
+    std::string version;  // what the line says of it
+  };
+  const Case cases[] = {
+      {"ui/none.json", "{" + tree + "}", R"(it has no "version")"},
+      {"ui/short.json", R"({"version": "1.0", )" + tree + "}",
+       R"(its "version" "1.0" reads as 0 (a text shorter than 7 characters reads as 0), below 250)"},
+      {"ui/below.json", R"({"version": "0.2.4.0", )" + tree + "}",
+       R"(its "version" "0.2.4.0" reads as 240, below 250)"},
+      {"ui/number.json", R"({"version": 1.0, )" + tree + "}", R"(its "version" is not text)"},
+  };
+  for (const Case& c : cases) {
+    put(c.file, c.text);
+    const std::string line =
+        "Cocos2d: Interface file \"" + std::string(c.file) +
+        "\" is read in the older layout, which knows fewer classes and reads other keys: " + c.version + "; " +
+        current + " reads the current layout (said once per file)\n";
+    CapturedStdout log;
+    for (int read = 0; read < 2; ++read) EXPECT_NE(GUIReader::shareReader()->widgetFromJsonFile(c.file), nullptr);
+    EXPECT_EQ(log.text(), line) << "once, however often the file is read";
+  }
+
+  struct Binary {
+    const char* file;
+    std::vector<unsigned char> bytes;
+    const char* version;
+  };
+  const Binary binaries[] = {
+      {"ui/short.csb",
+       write(element({text("version", "1.0"), object("widgetTree", {text("classname", "Panel")})})).bytes,
+       R"(its "version" "1.0" reads as 0 (a text shorter than 7 characters reads as 0), below 250)"},
+      {"ui/none.csb", write(element({object("widgetTree", {text("classname", "Panel")})})).bytes,
+       R"(it has no "version")"},
+  };
+  for (const Binary& b : binaries) {
+    put(b.file, b.bytes);
+    const std::string line = "Cocos2d: Interface file \"" + std::string(b.file) + "\" is not read: " + b.version +
+                             ", and binary files are read only in the current layout; " + current + " reads it\n";
+    CapturedStdout log;
+    for (int read = 0; read < 2; ++read) EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile(b.file), nullptr);
+    EXPECT_EQ(log.text(), line + line);
+  }
+}
+
 // Each fault that would leave a widget or a size out quietly logs one line that
 // names the file and the cause; the rest of the file is read.
 TEST_F(InterfaceReader, QuietFaultsLogTheFileAndTheirCause) {

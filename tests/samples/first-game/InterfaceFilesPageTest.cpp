@@ -210,6 +210,14 @@ TEST(InterfaceFilesPage, MistakesInTheFilePrintThePagesLines) {
   expectLines(consoleLinesOf("When the reader cannot follow the file"), game.shownLog());
 }
 
+TEST(InterfaceFilesPage, AnOlderVersionPrintsThePagesLine) {
+  const Example example = pageExample();
+  PageGame game(changedFile(example.file, [](rapidjson::Document& document) { document["version"].SetString("1.0"); }),
+                example.main);
+  EXPECT_EQ(game.run(3).status, 0);
+  expectLines(consoleLinesOf("Files of an older version"), game.shownLog());
+}
+
 TEST(InterfaceFilesPage, MistakesInTheLuaPrintThePagesLines) {
   const Example example = pageExample();
   {
