@@ -152,10 +152,8 @@ TEST(InterfaceFilesPage, ExampleDrawsThePanelButtonAndLabelAndATapReachesTheButt
   PageGame game(example.file, example.main);
   const PlayerRun run = game.run(12, "4 began 1 320 568\n8 ended 1 320 568\n");
   EXPECT_EQ(run.status, 0) << run.log;
-  // The text renderers' own first font, before the file's, may be missing: the file's fonts may not.
-  for (const char* trouble :
-       {"LUA ERROR", "Interface file", "design size", "cannot read", "\"DejaVu Sans\" is not installed",
-        "will hear no touches", "leaves the resource folders"})
+  for (const char* trouble : {"LUA ERROR", "Interface file", "design size", "cannot read", "is not installed",
+                              "will hear no touches", "leaves the resource folders"})
     EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
   EXPECT_NE(run.log.find("start tapped"), std::string::npos) << run.log;
 
