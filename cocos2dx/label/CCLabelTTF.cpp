@@ -1,6 +1,7 @@
 #include "cocos2dx/label/CCLabelTTF.h"
 
 #include "cocos2dx/base/ccTruncatedInt.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
@@ -45,11 +46,19 @@ CCLabelTTF* CCLabelTTF::create(const char* string, const char* fontName, float f
   });
 }
 
+CCLabelTTF* CCLabelTTF::createWithDefaultFont(const char* string, const char* fontName, float fontSize) {
+  const DefaultFontScope defaults;
+  return create(string, fontName, fontSize);
+}
+
 CCLabelTTF* CCLabelTTF::createWithFontDefinition(const char* string, ccFontDefinition& textDefinition) {
   return createWith([&](CCLabelTTF* label) { return label->initWithStringAndTextDefinition(string, textDefinition); });
 }
 
-bool CCLabelTTF::init() { return initWithString("", "Helvetica", 12); }
+bool CCLabelTTF::init() {
+  const DefaultFontScope defaults;
+  return initWithString("", "Helvetica", 12);
+}
 
 bool CCLabelTTF::initWithString(const char* string, const char* fontName, float fontSize) {
   return initWithString(string, fontName, fontSize, CCSizeZero, kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop);
@@ -68,6 +77,7 @@ bool CCLabelTTF::initWithString(const char* string, const char* fontName, float 
   m_hAlignment = hAlignment;
   m_vAlignment = vAlignment;
   m_pFontName = fontName != nullptr ? fontName : "";
+  m_fontNameIsDefault = DefaultFontScope::active();
   m_fFontSize = fontSize;
   setString(string);
   return true;
@@ -118,6 +128,7 @@ void CCLabelTTF::setFontSize(float fontSize) {
 
 void CCLabelTTF::setFontName(const char* fontName) {
   const char* name = fontName != nullptr ? fontName : "";
+  m_fontNameIsDefault = DefaultFontScope::active();
   if (m_pFontName == name) return;
   m_pFontName = name;
   renderIfText();
@@ -188,6 +199,7 @@ ccFontDefinition* CCLabelTTF::getTextDefinition() { return new ccFontDefinition(
 bool CCLabelTTF::updateTexture() {
   auto* texture = new CCTexture2D();
   ccFontDefinition definition = prepareTextDefinition(true);
+  const DefaultFontScope fontChoice(m_fontNameIsDefault);
   // A failed rendering leaves the texture empty: the label then shows nothing
   // and has no size, as documented.
   texture->initWithString(m_string.c_str(), &definition);
@@ -204,6 +216,7 @@ void CCLabelTTF::updateWithTextDefinition(ccFontDefinition& textDefinition, bool
   m_hAlignment = textDefinition.m_alignment;
   m_vAlignment = textDefinition.m_vertAlignment;
   m_pFontName = textDefinition.m_fontName;
+  m_fontNameIsDefault = DefaultFontScope::active();
   m_fFontSize = float(textDefinition.m_fontSize);
   if (textDefinition.m_shadow.m_shadowEnabled)
     enableShadow(textDefinition.m_shadow.m_shadowOffset, textDefinition.m_shadow.m_shadowOpacity,

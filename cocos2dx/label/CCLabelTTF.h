@@ -22,6 +22,9 @@ class CCLabelTTF : public CCSprite, public CCLabelProtocol {
   static CCLabelTTF* create(const char* string, const char* fontName, float fontSize, const CCSize& dimensions,
                             CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment);
   static CCLabelTTF* createWithFontDefinition(const char* string, ccFontDefinition& textDefinition);
+  // As the three-argument create, in a font the engine chose where the game
+  // named none (see isFontNameDefault).
+  static CCLabelTTF* createWithDefaultFont(const char* string, const char* fontName, float fontSize);
 
   CCLabelTTF() = default;
   ~CCLabelTTF() override = default;
@@ -52,6 +55,9 @@ class CCLabelTTF : public CCSprite, public CCLabelProtocol {
   void setFontSize(float fontSize);
   const char* getFontName() const { return m_pFontName.c_str(); }
   void setFontName(const char* fontName);
+  // Whether the font name was given inside a DefaultFontScope (init's is):
+  // the engine chose it, and a stand-in for it is not logged.
+  bool isFontNameDefault() const { return m_fontNameIsDefault; }
 
   // Callers changing several effects pass updateTexture false to all but the last.
   void enableShadow(const CCSize& shadowOffset, float shadowOpacity, float shadowBlur, bool updateTexture = true);
@@ -78,6 +84,7 @@ class CCLabelTTF : public CCSprite, public CCLabelProtocol {
   CCTextAlignment m_hAlignment = kCCTextAlignmentCenter;
   CCVerticalTextAlignment m_vAlignment = kCCVerticalTextAlignmentTop;
   std::string m_pFontName;
+  bool m_fontNameIsDefault = false;
   float m_fFontSize = 0.0f;
   std::string m_string;
 

@@ -111,6 +111,8 @@ class CCMenuItemFont : public CCMenuItemLabel {
 
   unsigned int m_uFontSize = 0;
   std::string m_strFontName;
+  // Still the process-wide name no script has set.
+  bool m_fontNameIsDefault = false;
 };
 
 // An item of up to three images (normal, selected, disabled), children with

@@ -3,6 +3,7 @@
 #include "cocos2dx/label/CCLabelAtlas.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/menu/CCMenuItem.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 
 namespace cocos2d {
 
@@ -16,6 +17,16 @@ unsigned int& globalFontSize() {
 std::string& globalFontName() {
   static std::string name = "Marker Felt";
   return name;
+}
+
+bool& globalFontNameIsDefault() {
+  static bool isDefault = true;
+  return isDefault;
+}
+
+CCLabelTTF* itemLabel(const char* text, const std::string& fontName, unsigned int fontSize, bool isDefault) {
+  const DefaultFontScope fontChoice(isDefault);
+  return CCLabelTTF::create(text, fontName.c_str(), static_cast<float>(fontSize));
 }
 
 }  // namespace
@@ -49,7 +60,10 @@ void CCMenuItemFont::setFontSize(unsigned int size) { globalFontSize() = size; }
 
 unsigned int CCMenuItemFont::fontSize() { return globalFontSize(); }
 
-void CCMenuItemFont::setFontName(const char* name) { globalFontName() = name != nullptr ? name : ""; }
+void CCMenuItemFont::setFontName(const char* name) {
+  globalFontName() = name != nullptr ? name : "";
+  globalFontNameIsDefault() = false;
+}
 
 const char* CCMenuItemFont::fontName() { return globalFontName().c_str(); }
 
@@ -62,10 +76,10 @@ CCMenuItemFont* CCMenuItemFont::create(const char* value) {
 
 bool CCMenuItemFont::initWithString(const char* value, CCObject* target, SEL_MenuHandler selector) {
   m_strFontName = globalFontName();
+  m_fontNameIsDefault = globalFontNameIsDefault();
   m_uFontSize = globalFontSize();
-  CCLabelTTF* label =
-      CCLabelTTF::create(value != nullptr ? value : "", m_strFontName.c_str(), static_cast<float>(m_uFontSize));
-  return initWithLabel(label, target, selector);
+  return initWithLabel(itemLabel(value != nullptr ? value : "", m_strFontName, m_uFontSize, m_fontNameIsDefault),
+                       target, selector);
 }
 
 void CCMenuItemFont::setFontSizeObj(unsigned int size) {
@@ -75,13 +89,14 @@ void CCMenuItemFont::setFontSizeObj(unsigned int size) {
 
 void CCMenuItemFont::setFontNameObj(const char* name) {
   m_strFontName = name != nullptr ? name : "";
+  m_fontNameIsDefault = false;
   recreateLabel();
 }
 
 void CCMenuItemFont::recreateLabel() {
   CCLabelProtocol* text = dynamic_cast<CCLabelProtocol*>(m_pLabel);
-  CCLabelTTF* label = CCLabelTTF::create(text != nullptr ? text->getString() : "", m_strFontName.c_str(),
-                                         static_cast<float>(m_uFontSize));
+  CCLabelTTF* label =
+      itemLabel(text != nullptr ? text->getString() : "", m_strFontName, m_uFontSize, m_fontNameIsDefault);
   if (label == nullptr) return;
   // A disabled item keeps showing its disabled colour in the new font.
   if (!m_bEnabled) label->setColor(m_tDisabledColor);

@@ -72,7 +72,8 @@ CCControlButton* CCControlButton::create(CCScale9Sprite* sprite) {
 }
 
 bool CCControlButton::init() {
-  return initWithLabelAndBackgroundSprite(CCLabelTTF::create("", "Helvetica", 12), CCScale9Sprite::create());
+  return initWithLabelAndBackgroundSprite(CCLabelTTF::createWithDefaultFont("", "Helvetica", 12),
+                                          CCScale9Sprite::create());
 }
 
 bool CCControlButton::initWithTitleAndFontNameAndFontSize(std::string title, const char* fontName, float fontSize) {
@@ -81,7 +82,7 @@ bool CCControlButton::initWithTitleAndFontNameAndFontSize(std::string title, con
 }
 
 bool CCControlButton::initWithBackgroundSprite(CCScale9Sprite* sprite) {
-  return initWithLabelAndBackgroundSprite(CCLabelTTF::create("", "Arial", 30), sprite);
+  return initWithLabelAndBackgroundSprite(CCLabelTTF::createWithDefaultFont("", "Arial", 30), sprite);
 }
 
 bool CCControlButton::initWithLabelAndBackgroundSprite(CCNode* label, CCScale9Sprite* backgroundSprite) {

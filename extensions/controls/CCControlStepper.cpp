@@ -72,7 +72,7 @@ bool CCControlStepper::initWithMinusAndPlusSprites(CCSprite* minusSprite, CCSpri
   const CCSize minusSize = minusSprite->getContentSize();
   minusSprite->setPosition(CCPoint(minusSize.width / 2, minusSize.height / 2));
   addChild(minusSprite);
-  setMinusLabel(CCLabelTTF::create("-", kLabelFont, kLabelSize));
+  setMinusLabel(CCLabelTTF::createWithDefaultFont("-", kLabelFont, kLabelSize));
   if (m_minusLabel != nullptr) {
     m_minusLabel->setColor(kLabelDisabled);
     m_minusLabel->setPosition(CCPoint(minusSize.width / 2, minusSize.height / 2));
@@ -83,7 +83,7 @@ bool CCControlStepper::initWithMinusAndPlusSprites(CCSprite* minusSprite, CCSpri
   const CCSize plusSize = plusSprite->getContentSize();
   plusSprite->setPosition(CCPoint(minusSize.width + plusSize.width / 2, minusSize.height / 2));
   addChild(plusSprite);
-  setPlusLabel(CCLabelTTF::create("+", kLabelFont, kLabelSize));
+  setPlusLabel(CCLabelTTF::createWithDefaultFont("+", kLabelFont, kLabelSize));
   if (m_plusLabel != nullptr) {
     m_plusLabel->setColor(kLabelEnabled);
     m_plusLabel->setPosition(CCPoint(plusSize.width / 2, plusSize.height / 2));

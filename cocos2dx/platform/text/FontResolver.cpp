@@ -19,7 +19,23 @@ namespace {
 const char kDejaVuSansPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::mutex resolverMutex;
-std::map<std::string, ResolvedFont> resolvedByName;
+
+struct ResolvedName {
+  ResolvedFont font;
+  std::string standIn;  // the line of a name another font stands in for; empty when none does
+  bool told = false;
+};
+std::map<std::string, ResolvedName> resolvedByName;
+
+thread_local bool resolvingDefaults = false;
+
+// A default font the engine chose goes unmentioned: the game never wrote its name.
+void tellOnce(ResolvedName* name) {
+  if (name->standIn.empty() || name->told || resolvingDefaults) return;
+  CCLog("%s", name->standIn.c_str());
+  name->told = true;
+}
+
 // An empty path: no installed font has the character.
 std::map<char32_t, std::string> fallbackByCharacter;
 constexpr size_t kMaxCachedFallbacks = 4096;
@@ -162,7 +178,8 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
   std::lock_guard<std::mutex> lock(resolverMutex);
   auto cached = resolvedByName.find(fontName);
   if (cached != resolvedByName.end()) {
-    *out = cached->second;
+    tellOnce(&cached->second);
+    *out = cached->second.font;
     return true;
   }
   ResolvedFont resolved;
@@ -190,11 +207,19 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
     CCLog("no font for \"%s\" and no system font", fontName.c_str());
     return false;
   }
-  if (!missing.empty()) CCLog("%s; using \"%s\" (%s) instead", missing.c_str(), used.c_str(), resolved.path.c_str());
-  resolvedByName[fontName] = resolved;
+  ResolvedName& name = resolvedByName[fontName];
+  name.font = resolved;
+  if (!missing.empty()) name.standIn = missing + "; using \"" + used + "\" (" + resolved.path + ") instead";
+  tellOnce(&name);
   *out = resolved;
   return true;
 }
+
+DefaultFontScope::DefaultFontScope(bool isDefault) : outer_(resolvingDefaults) { resolvingDefaults = isDefault; }
+
+DefaultFontScope::~DefaultFontScope() { resolvingDefaults = outer_; }
+
+bool DefaultFontScope::active() { return resolvingDefaults; }
 
 bool resolveFallbackFont(char32_t character, ResolvedFont* out) {
   std::lock_guard<std::mutex> lock(resolverMutex);

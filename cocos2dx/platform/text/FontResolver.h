@@ -24,7 +24,27 @@ struct ResolvedFont {
 std::string fontFamilyForName(const std::string& fontName);
 
 // False only when not even the system font exists. Results are cached by name.
+// A name resolved to another font is logged once, with the font used, unless
+// it is a default (DefaultFontScope): then it is logged, once, only when the
+// game itself names it.
 bool resolveFont(const std::string& fontName, ResolvedFont* out);
+
+// While one lives on the calling thread, the font names given and resolved are
+// defaults the engine chose where the game named none: a label keeps the mark
+// with its name, and a default that is not installed is replaced quietly. The
+// innermost scope decides, so a label can say whether its own name is one.
+class DefaultFontScope {
+ public:
+  explicit DefaultFontScope(bool isDefault = true);
+  ~DefaultFontScope();
+  DefaultFontScope(const DefaultFontScope&) = delete;
+  DefaultFontScope& operator=(const DefaultFontScope&) = delete;
+
+  static bool active();
+
+ private:
+  bool outer_;
+};
 
 // A font that has the character, for one the requested font lacks: the first
 // of fontconfig's sorted fonts whose character set holds it. False when no

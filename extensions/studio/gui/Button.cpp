@@ -2,6 +2,7 @@
 
 #include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/controls/CCScale9Sprite.h"
 #include "extensions/studio/gui/RendererImage.h"
@@ -374,7 +375,10 @@ void Button::copyOwnProperties(Widget* model) {
   setCapInsetsPressedRenderer(button->m_capInsetsPressed);
   setCapInsetsDisabledRenderer(button->m_capInsetsDisabled);
   setTitleText(button->getTitleText());
-  setTitleFontName(button->getTitleFontName());
+  {
+    const DefaultFontScope fontChoice(button->m_pTitleRenderer->isFontNameDefault());
+    setTitleFontName(button->getTitleFontName());
+  }
   setTitleFontSize(button->getTitleFontSize());
   setTitleColor(button->m_titleColor);
   setPressedActionEnabled(button->m_bPressedActionEnabled);

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "extensions/studio/gui/RendererImage.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
@@ -144,7 +145,10 @@ void Label::copyOwnProperties(Widget* model) {
   auto* label = dynamic_cast<Label*>(model);
   if (label == nullptr) return;
   CCLabelTTF* from = label->m_pLabelRenderer;
-  setFontName(label->m_strFontName);
+  {
+    const DefaultFontScope fontChoice(from->isFontNameDefault());
+    setFontName(label->m_strFontName);
+  }
   m_nFontSize = ccTruncatedInt(from->getFontSize());
   m_pLabelRenderer->setFontSize(static_cast<float>(m_nFontSize));
   fitLabelRenderer();

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "extensions/studio/gui/Label.h"
 #include "extensions/studio/gui/RendererImage.h"
 #include "extensions/studio/reader/ObjectFactory.h"
@@ -157,7 +158,10 @@ bool TextField::hasLabel(const char* operation) const {
 }
 
 void TextField::createRenderers() {
-  m_pTextFieldRenderer = UICCTextField::create("input words here", "Thonburi", 20);
+  {
+    const DefaultFontScope defaults;
+    m_pTextFieldRenderer = UICCTextField::create("input words here", "Thonburi", 20);
+  }
   addRenderer(m_pTextFieldRenderer, -1, -1);
 }
 
@@ -429,7 +433,10 @@ void TextField::copyOwnProperties(Widget* model) {
   setText(from->getString());
   setPlaceHolder(from->getPlaceHolder());
   setFontSize(ccTruncatedInt(from->getFontSize()));
-  setFontName(from->getFontName());
+  {
+    const DefaultFontScope fontChoice(from->isFontNameDefault());
+    setFontName(from->getFontName());
+  }
   setMaxLengthEnabled(from->isMaxLengthEnabled());
   setMaxLength(from->getMaxLength());
   setPasswordEnabled(from->isPasswordEnabled());

@@ -21,8 +21,6 @@ CCObject* createButtonReaderObject() { return ButtonReader::shared(); }
 
 ObjectFactory::TypeEntry s_buttonReaderEntry("ButtonReader", &createButtonReaderObject);
 
-const char* const kDefaultFontName = "微软雅黑";
-
 GLubyte lowByte(int value) { return static_cast<GLubyte>(value & 0xFF); }
 
 ui::TextureResType textureType(int type) { return static_cast<ui::TextureResType>(type); }
@@ -65,8 +63,7 @@ void ButtonReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& o
                                lowByte(json->getInt(options, "textColorG", 255)),
                                lowByte(json->getInt(options, "textColorB", 255))));
     button->setTitleFontSize(json->getFloat(options, "fontSize", 14));
-    const char* fontName = json->getString(options, "fontName", kDefaultFontName);
-    button->setTitleFontName(leavesResources("", fontName) ? kDefaultFontName : fontName);
+    applyJsonFontName(options, false, [button](const std::string& name) { button->setTitleFontName(name.c_str()); });
   }
   WidgetReader::readJsonColorOptions(widget, options);
 }

@@ -53,6 +53,17 @@ std::string whyNotRead(const char* fileName, const std::string& fullPath, bool o
   return places.empty() ? " (\"" + fullPath + "\" cannot be read)" : places;
 }
 
+// How a "version" falls short of the current layout; null: there is none.
+std::string versionShortfall(const char* version) {
+  if (version == nullptr) return "it has no \"version\"";
+  std::string text = "its \"version\" \"" + std::string(version) + "\" reads as " +
+                     std::to_string(GUIReader::getVersionInteger(version));
+  if (std::strlen(version) < 7) text += " (a text shorter than 7 characters reads as 0)";
+  return text + ", below 250";
+}
+
+const char kCurrentLayoutVersion[] = "\"version\": \"0.2.5.0\" or later (such as \"1.0.0.0\")";
+
 void attachChild(Widget* parent, Widget* child) {
   if (auto* pages = dynamic_cast<ui::PageView*>(parent)) {
     pages->addPage(child);
@@ -154,6 +165,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
   if (version != nullptr && getVersionInteger(version) > 249) {
     reader = new WidgetPropertiesReader0300();
   } else {
+    reportOlderLayout(fileName, document, version);
     reader = new WidgetPropertiesReader0250();
   }
   Widget* root = reader->buildFromJson(document, m_filePath.c_str(), fileName);
@@ -179,11 +191,24 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
   if (type != CSB_OBJECT && type != CSB_ARRAY) return nullptr;
   const CsbNode* versionNode = childNamed(document, root, "version");
   const char* version = versionNode != nullptr ? versionNode->getValue(document) : "";
-  if (getVersionInteger(version) <= 249) return nullptr;
+  if (getVersionInteger(version) <= 249) {
+    CCLog("Interface file \"%s\" is not read: %s, and binary files are read only in the current layout; %s reads it",
+          fileName, versionShortfall(versionNode != nullptr ? version : nullptr).c_str(), kCurrentLayoutVersion);
+    return nullptr;
+  }
   auto* reader = new WidgetPropertiesReader0300();
   Widget* widget = reader->buildFromBinary(document, root, fileName);
   reader->release();
   return widget;
+}
+
+void GUIReader::reportOlderLayout(const char* fileName, const rapidjson::Value& document, const char* version) {
+  if (!m_olderLayoutFilesReported.insert(fileName).second) return;
+  const bool other = version == nullptr && JsonReadHelper::shared()->hasMember(document, "version");
+  CCLog(
+      "Interface file \"%s\" is read in the older layout, which knows fewer classes and reads other keys: %s; %s "
+      "reads the current layout (said once per file)",
+      fileName, other ? "its \"version\" is not text" : versionShortfall(version).c_str(), kCurrentLayoutVersion);
 }
 
 std::string WidgetPropertiesReader::guiClassName(const std::string& className) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -59,8 +60,13 @@ class GUIReader : public cocos2d::CCObject {
   bool applyCustomCallback(const std::string& className, cocos2d::ui::Widget* widget, const rapidjson::Value& value);
 
  private:
+  // The line of a JSON file read in the older layout, once per file name:
+  // nothing else tells an author why the current layout's keys went unread.
+  void reportOlderLayout(const char* fileName, const rapidjson::Value& document, const char* version);
+
   std::string m_filePath;
   cocos2d::CCDictionary* m_designSizes = nullptr;
+  std::set<std::string> m_olderLayoutFilesReported;
   std::map<std::string, SEL_ParseEvent> m_customCallbacks;
   std::map<std::string, cocos2d::CCObject*> m_customTargets;
 };

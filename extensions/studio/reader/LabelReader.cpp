@@ -1,6 +1,5 @@
 #include "extensions/studio/reader/LabelReader.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -24,17 +23,6 @@ CCObject* createLabelReaderObject() { return LabelReader::shared(); }
 
 ObjectFactory::TypeEntry s_labelReaderEntry("LabelReader", &createLabelReaderObject);
 
-const char* const kDefaultFontName = "微软雅黑";
-
-// From the last '.' to the end, in any letter case.
-bool namesFontFile(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  std::string extension = name.substr(dot);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return extension == ".TTF";
-}
-
 }  // namespace
 
 LabelReader* LabelReader::shared() {
@@ -49,14 +37,7 @@ void LabelReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& op
     label->setTouchScaleChangeEnabled(json->getBool(options, "touchScaleEnable", false));
     label->setText(json->getString(options, "text", "Text Label"));
     label->setFontSize(json->getInt(options, "fontSize", 20));
-    const std::string fontName = json->getString(options, "fontName", kDefaultFontName);
-    if (leavesResources(namesFontFile(fontName) ? GUIReader::shareReader()->getFilePath() : "", fontName.c_str())) {
-      label->setFontName(kDefaultFontName);
-    } else if (namesFontFile(fontName)) {
-      label->setFontName(GUIReader::shareReader()->getFilePath() + fontName);
-    } else {
-      label->setFontName(fontName);
-    }
+    applyJsonFontName(options, true, [label](const std::string& name) { label->setFontName(name); });
     readJsonTextLayout(label, options);
   }
   WidgetReader::readJsonColorOptions(widget, options);

@@ -1,5 +1,7 @@
 #include "extensions/studio/reader/ReaderResources.h"
 
+#include <cctype>
+
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "extensions/editor_files/CsbDocument.h"
@@ -12,6 +14,27 @@ bool leavesResources(const std::string& folder, const char* name) {
   if (name == nullptr || name[0] == '\0' || !cocos2d::ccPathInsideResources(folder, name).empty()) return false;
   cocos2d::CCLog("Interface file: the name '%s' leaves the resource folders; ignored", name);
   return true;
+}
+
+namespace {
+
+// From the last '.' to the end, in any letter case.
+bool namesFontFile(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".TTF";
+}
+
+}  // namespace
+
+JsonFontName jsonFontName(const rapidjson::Value& options, bool fontFiles) {
+  const char* name = JsonReadHelper::shared()->getString(options, "fontName", nullptr);
+  const std::string folder =
+      fontFiles && name != nullptr && namesFontFile(name) ? GUIReader::shareReader()->getFilePath() : "";
+  if (name == nullptr || leavesResources(folder, name)) return JsonFontName{"微软雅黑", true};
+  return JsonFontName{folder + name, false};
 }
 
 bool staysInside(const std::string& folder, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "cocos2dx/base/ccTypes.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/reader/WidgetReader.h"
 
@@ -26,6 +27,24 @@ ResourceReference jsonResourceInside(const rapidjson::Value& options, const char
 // The resource's type and name (WidgetReader::binaryResourcePath); a name that
 // leaves the resources is empty.
 std::string binaryResourceInside(const CsbDocument& document, const CsbNode* resource, int* type);
+
+// The font a text widget's JSON options name, or the readers' default when
+// they name none or one that leaves the resource folders. With fontFiles, a
+// .ttf name is a file of the interface file's folder.
+struct JsonFontName {
+  std::string name;
+  bool isDefault = false;
+};
+JsonFontName jsonFontName(const rapidjson::Value& options, bool fontFiles);
+
+// Gives that font to the widget's setter; the default is the engine's choice,
+// which the game never wrote, so a stand-in for it goes unlogged.
+template <class SetFontName>
+void applyJsonFontName(const rapidjson::Value& options, bool fontFiles, SetFontName setFontName) {
+  const JsonFontName font = jsonFontName(options, fontFiles);
+  const cocos2d::DefaultFontScope fontChoice(font.isDefault);
+  setFontName(font.name);
+}
 
 // Alignment numbers read from a file; false, logged, for a number the
 // enumeration does not have.

@@ -21,8 +21,6 @@ CCObject* createTextFieldReaderObject() { return TextFieldReader::shared(); }
 
 ObjectFactory::TypeEntry s_textFieldReaderEntry("TextFieldReader", &createTextFieldReaderObject);
 
-const char* const kDefaultFontName = "微软雅黑";
-
 }  // namespace
 
 TextFieldReader* TextFieldReader::shared() {
@@ -37,8 +35,7 @@ void TextFieldReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value
     field->setPlaceHolder(json->getString(options, "placeHolder", "inputs words here"));
     field->setText(json->getString(options, "text", "Text Field"));
     field->setFontSize(json->getInt(options, "fontSize", 20));
-    const char* fontName = json->getString(options, "fontName", kDefaultFontName);
-    field->setFontName(leavesResources("", fontName) ? kDefaultFontName : fontName);
+    applyJsonFontName(options, false, [field](const std::string& name) { field->setFontName(name); });
     if (json->hasMember(options, "touchSizeWidth") && json->hasMember(options, "touchSizeHeight")) {
       field->setTouchSize(
           CCSize(json->getFloat(options, "touchSizeWidth", 0), json->getFloat(options, "touchSizeHeight", 0)));

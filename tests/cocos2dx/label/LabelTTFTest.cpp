@@ -8,9 +8,11 @@
 
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "cocos2dx/platform/text/TextRenderer.h"
 #include "cocos2dx/sprite/SpriteFixture.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -274,6 +276,34 @@ TEST_F(LabelTTFTest, BoxAlignmentAndColoursReadBack) {
   ASSERT_FALSE(glyph.empty());
   EXPECT_NEAR(shadow.right - glyph.right, 4, 1);
   EXPECT_NEAR(glyph.bottom - shadow.bottom, 4, 1) << "a negative height offset casts downward";
+}
+
+// An empty label's font is the engine's default until the game names one:
+// its texts are drawn without a font line, however many labels there are,
+// and the game's own name of a missing font, even a default's, gets its line
+// once.
+TEST_F(LabelTTFTest, TheDefaultFontIsQuietAndANamedOneIsNot) {
+  purgeFontResolverCache();
+  CapturedStdout defaults;
+  for (int i = 0; i < 5; ++i) {
+    CCLabelTTF* plain = CCLabelTTF::create();
+    EXPECT_TRUE(plain->isFontNameDefault());
+    plain->setString("plain");
+    CCLabelTTF* chosen = CCLabelTTF::createWithDefaultFont("chosen", "No Default Font", 12);
+    EXPECT_TRUE(chosen->isFontNameDefault());
+    EXPECT_GT(chosen->getContentSize().width, 0.0f);
+  }
+  EXPECT_EQ(defaults.text(), "");
+
+  CapturedStdout log;
+  CCLabelTTF* named = CCLabelTTF::createWithDefaultFont("", "No Default Font", 12);
+  named->setFontName("No Default Font");
+  EXPECT_FALSE(named->isFontNameDefault()) << "the same name, now the game's";
+  named->setString("named");
+  for (int i = 0; i < 3; ++i) CCLabelTTF::create("named", "No Default Font", 12);
+  const std::string text = log.text();
+  EXPECT_EQ(occurrences(text, "font \"No Default Font\" is not installed"), 1) << text;
+  purgeFontResolverCache();
 }
 
 TEST_F(LabelTTFTest, MissingFontFallsBack) {

@@ -7,15 +7,18 @@
 #include "WidgetImages.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "extensions/editor_files/CsbWriter.h"
 #include "extensions/studio/actions/ActionManager.h"
 #include "extensions/studio/actions/ActionObject.h"
 #include "extensions/studio/gui/Button.h"
+#include "extensions/studio/gui/Label.h"
 #include "extensions/studio/gui/Layout.h"
 #include "extensions/studio/reader/GUIReader.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 #include "support/CapturedStdout.h"
 #include "support/EngineTest.h"
+#include "support/LogText.h"
 #include "support/ScratchFolder.h"
 
 namespace cocostudio {
@@ -305,6 +308,59 @@ TEST_F(InterfaceReader, BinaryFilesThatAreNotRead) {
   EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile("ui/missing.csb"), nullptr);
 }
 
+// A file the older layout reads, whose current-layout keys then go unread,
+// says so once with how its version reads; a binary file of such a version,
+// which nothing reads, says so on every read.
+TEST_F(InterfaceReader, AFileOfAnOlderVersionSaysHowItsVersionReads) {
+  using namespace csbtest;
+  const std::string tree = R"("designWidth": 64, "designHeight": 48, "widgetTree": {"classname": "Panel"})";
+  const char* const current = R"("version": "0.2.5.0" or later (such as "1.0.0.0"))";
+  struct Case {
+    const char* file;
+    std::string text;     // JSON; empty: the binary file below
+    std::string version;  // what the line says of it
+  };
+  const Case cases[] = {
+      {"ui/none.json", "{" + tree + "}", R"(it has no "version")"},
+      {"ui/short.json", R"({"version": "1.0", )" + tree + "}",
+       R"(its "version" "1.0" reads as 0 (a text shorter than 7 characters reads as 0), below 250)"},
+      {"ui/below.json", R"({"version": "0.2.4.0", )" + tree + "}",
+       R"(its "version" "0.2.4.0" reads as 240, below 250)"},
+      {"ui/number.json", R"({"version": 1.0, )" + tree + "}", R"(its "version" is not text)"},
+  };
+  for (const Case& c : cases) {
+    put(c.file, c.text);
+    const std::string line =
+        "Cocos2d: Interface file \"" + std::string(c.file) +
+        "\" is read in the older layout, which knows fewer classes and reads other keys: " + c.version + "; " +
+        current + " reads the current layout (said once per file)\n";
+    CapturedStdout log;
+    for (int read = 0; read < 2; ++read) EXPECT_NE(GUIReader::shareReader()->widgetFromJsonFile(c.file), nullptr);
+    EXPECT_EQ(log.text(), line) << "once, however often the file is read";
+  }
+
+  struct Binary {
+    const char* file;
+    std::vector<unsigned char> bytes;
+    const char* version;
+  };
+  const Binary binaries[] = {
+      {"ui/short.csb",
+       write(element({text("version", "1.0"), object("widgetTree", {text("classname", "Panel")})})).bytes,
+       R"(its "version" "1.0" reads as 0 (a text shorter than 7 characters reads as 0), below 250)"},
+      {"ui/none.csb", write(element({object("widgetTree", {text("classname", "Panel")})})).bytes,
+       R"(it has no "version")"},
+  };
+  for (const Binary& b : binaries) {
+    put(b.file, b.bytes);
+    const std::string line = "Cocos2d: Interface file \"" + std::string(b.file) + "\" is not read: " + b.version +
+                             ", and binary files are read only in the current layout; " + current + " reads it\n";
+    CapturedStdout log;
+    for (int read = 0; read < 2; ++read) EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile(b.file), nullptr);
+    EXPECT_EQ(log.text(), line + line);
+  }
+}
+
 // Each fault that would leave a widget or a size out quietly logs one line that
 // names the file and the cause; the rest of the file is read.
 TEST_F(InterfaceReader, QuietFaultsLogTheFileAndTheirCause) {
@@ -383,6 +439,56 @@ TEST_F(InterfaceReader, AFileWithoutFaultsReadsQuietly) {
   EXPECT_EQ(log.text(), "");
   ASSERT_NE(root, nullptr);
   EXPECT_NE(root->getChildByName("probe"), nullptr);
+}
+
+// Text widgets read from a file in an installed font log no font line: not for
+// the renderers' own first font, which they draw in before the file's is set,
+// nor for the readers' default where a file names none. A font the file names
+// that is not installed gets its line, once however many widgets name it.
+TEST_F(InterfaceReader, TextInInstalledFontsLogsNoFontLine) {
+  using namespace csbtest;
+  purgeFontResolverCache();
+  put("ui/text.json", R"({"version": "1.0.0.0", "designWidth": 64, "designHeight": 48, "widgetTree":
+      {"classname": "Panel", "options": {"name": "root"}, "children": [
+        {"classname": "Label", "options": {"name": "label", "text": "Label", "fontName": "DejaVu Sans"}},
+        {"classname": "Button", "options": {"name": "button", "text": "Button", "fontName": "DejaVu Sans"}},
+        {"classname": "TextField", "options": {"name": "field", "text": "Field", "fontName": "DejaVu Sans"}},
+        {"classname": "Label", "options": {"name": "unnamed", "text": "No font"}}]}})");
+  put("ui/text.csb",
+      write(element({text("version", "1.0.0.0"), key("designWidth", 'T', "64"), key("designHeight", 'T', "48"),
+                     object("widgetTree", {text("classname", "Panel"), object("options", {}),
+                                           array("children", {widgetNode("Label",
+                                                                         {
+                                                                             text("name", "label"),
+                                                                             text("text", "Label"),
+                                                                             text("fontName", "DejaVu Sans"),
+                                                                         })})})}))
+          .bytes);
+  {
+    CapturedStdout log;
+    for (int read = 0; read < 3; ++read) {
+      ui::Widget* json = GUIReader::shareReader()->widgetFromJsonFile("ui/text.json");
+      ASSERT_NE(json, nullptr);
+      auto* label = dynamic_cast<ui::Label*>(json->getChildByName("label"));
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->getFontName(), "DejaVu Sans");
+      auto* unnamed = dynamic_cast<ui::Label*>(json->getChildByName("unnamed"));
+      ASSERT_NE(unnamed, nullptr);
+      EXPECT_EQ(unnamed->getFontName(), "微软雅黑") << "the readers' default, as before";
+      ASSERT_NE(GUIReader::shareReader()->widgetFromBinaryFile("ui/text.csb"), nullptr);
+    }
+    EXPECT_EQ(log.text(), "");
+  }
+
+  put("ui/missing.json", R"({"version": "1.0.0.0", "designWidth": 64, "designHeight": 48, "widgetTree":
+      {"classname": "Panel", "options": {"name": "root"}, "children": [
+        {"classname": "Label", "options": {"text": "One", "fontName": "No Such Family 12345"}},
+        {"classname": "Button", "options": {"text": "Two", "fontName": "No Such Family 12345"}}]}})");
+  CapturedStdout log;
+  ASSERT_NE(GUIReader::shareReader()->widgetFromJsonFile("ui/missing.json"), nullptr);
+  const std::string text = log.text();
+  EXPECT_EQ(cocos2d::testing::occurrences(text, "font \"No Such Family 12345\" is not installed; using \""), 1) << text;
+  purgeFontResolverCache();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <rapidjson/writer.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,11 +46,12 @@ Example pageExample() {
   return example;
 }
 
-// The console lines the page shows in a section.
-std::vector<std::string> consoleLinesOf(const std::string& section) {
+// The console lines the page shows in a section, of the blocks that hold a text.
+std::vector<std::string> consoleLinesOf(const std::string& section, const std::string& holding = "") {
   std::vector<std::string> lines;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE")))) {
     if (block.info != "console" || block.section != section) continue;
+    if (block.text.find(holding) == std::string::npos) continue;
     std::istringstream text(block.text);
     for (std::string line; std::getline(text, line);) lines.push_back(line);
   }
@@ -149,10 +152,8 @@ TEST(InterfaceFilesPage, ExampleDrawsThePanelButtonAndLabelAndATapReachesTheButt
   PageGame game(example.file, example.main);
   const PlayerRun run = game.run(12, "4 began 1 320 568\n8 ended 1 320 568\n");
   EXPECT_EQ(run.status, 0) << run.log;
-  // The text renderers' own first font, before the file's, may be missing: the file's fonts may not.
-  for (const char* trouble :
-       {"LUA ERROR", "Interface file", "design size", "cannot read", "\"DejaVu Sans\" is not installed",
-        "will hear no touches", "leaves the resource folders"})
+  for (const char* trouble : {"LUA ERROR", "Interface file", "design size", "cannot read", "is not installed",
+                              "will hear no touches", "leaves the resource folders"})
     EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
   EXPECT_NE(run.log.find("start tapped"), std::string::npos) << run.log;
 
@@ -208,6 +209,18 @@ TEST(InterfaceFilesPage, MistakesInTheFilePrintThePagesLines) {
                 example.main);
   game.run(3);
   expectLines(consoleLinesOf("When the reader cannot follow the file"), game.shownLog());
+
+  PageGame misnamed(replaced(example.file, "\"button.png\"", "\"buton.png\""), example.main);
+  misnamed.run(3);
+  expectLines(consoleLinesOf("Where names are looked for", "cannot read image"), misnamed.shownLog());
+}
+
+TEST(InterfaceFilesPage, AnOlderVersionPrintsThePagesLine) {
+  const Example example = pageExample();
+  PageGame game(changedFile(example.file, [](rapidjson::Document& document) { document["version"].SetString("1.0"); }),
+                example.main);
+  EXPECT_EQ(game.run(3).status, 0);
+  expectLines(consoleLinesOf("Files of an older version"), game.shownLog());
 }
 
 TEST(InterfaceFilesPage, MistakesInTheLuaPrintThePagesLines) {
@@ -221,8 +234,28 @@ TEST(InterfaceFilesPage, MistakesInTheLuaPrintThePagesLines) {
   {
     PageGame game(example.file, replaced(example.main, "\"res/ui/menu.json\"", "\"res/ui/menu.jsn\""));
     game.run(3);
-    expectLines(consoleLinesOf("Where names are looked for"), game.shownLog());
+    expectLines(consoleLinesOf("Where names are looked for", "read json file"), game.shownLog());
   }
+}
+
+// The page's relative alignments are the values of the reference's constants,
+// every one of them.
+TEST(InterfaceFilesPage, RelativeAlignValuesAreTheReferencesConstants) {
+  const std::regex pageRow(R"(^\| (\d+) \| `(RELATIVE_\w+)` \|)");
+  const std::regex referenceRow(R"(^\| `(RELATIVE_\w+)` \| RelativeAlign \| `(\d+)` \|)");
+  std::map<std::string, std::string> page, reference;
+  std::smatch match;
+  std::istringstream pageLines(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE")));
+  for (std::string line; std::getline(pageLines, line);) {
+    if (std::regex_search(line, match, pageRow)) {
+      EXPECT_TRUE(page.emplace(match[2], match[1]).second) << line;
+    }
+  }
+  std::istringstream referenceLines(readText(fromEnvironment("VARNOWE_LUA_API_DOC")));
+  for (std::string line; std::getline(referenceLines, line);)
+    if (std::regex_search(line, match, referenceRow)) reference.emplace(match[1], match[2]);
+  EXPECT_EQ(reference.size(), 22u) << "the reference lists the alignments 0 to 21";
+  EXPECT_EQ(page, reference);
 }
 
 // Every JSON block of the page is JSON.

@@ -154,6 +154,37 @@ TEST(FontResolver, AFontNotFoundIsLoggedWithItsNameAndTheFallback) {
   purgeFontResolverCache();
 }
 
+// A default the engine chose, which the game never wrote, is replaced quietly
+// however often it is resolved; once the game names it, its line comes, once.
+// The innermost scope decides.
+TEST(FontResolver, ADefaultFontIsReplacedQuietlyUntilTheGameNamesIt) {
+  purgeFontResolverCache();
+  struct Step {
+    bool isDefault;
+    bool logged;
+  };
+  for (auto [isDefault, logged] : {Step{true, false}, {true, false}, {false, true}, {false, false}, {true, false}}) {
+    CapturedStdout log;
+    const DefaultFontScope scope(isDefault);
+    ResolvedFont font;
+    ASSERT_TRUE(resolveFont("Dejavu Sanz", &font));
+    EXPECT_FALSE(font.path.empty());
+    EXPECT_EQ(log.text().find("font \"Dejavu Sanz\" is not installed; using \"") != std::string::npos, logged)
+        << (isDefault ? "as a default: " : "named: ") << log.text();
+  }
+  EXPECT_FALSE(DefaultFontScope::active());
+  {
+    const DefaultFontScope outer;
+    {
+      const DefaultFontScope inner(false);
+      EXPECT_FALSE(DefaultFontScope::active());
+    }
+    EXPECT_TRUE(DefaultFontScope::active());
+  }
+  EXPECT_FALSE(DefaultFontScope::active());
+  purgeFontResolverCache();
+}
+
 TEST(TextRender, FillColourIsPremultipliedOverATransparentBackground) {
   CCImage image;
   ASSERT_TRUE(
