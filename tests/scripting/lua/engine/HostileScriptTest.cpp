@@ -116,6 +116,46 @@ TEST_F(HostileScript, ColoursOfANodeKeepTheNodeAlive) {
   run("pcall(function() c.r = 9 end) c = nil d = nil collectgarbage('collect')");
 }
 
+// A size, point or colour a getter hands out reads what its object answers
+// now, also after the object replaced what held the value (a widget's
+// renderer, a timer's sprite) or the value's owner was deleted; read as a
+// field, a method's self or an argument.
+TEST_F(HostileScript, ViewsReadWhatTheirOwnerHoldsNow) {
+  struct Case {
+    const char* setup;
+    const char* read;
+    const char* expected;
+  };
+  const std::string argument =
+      "(function() local n = CCNode:create() n:setContentSize(v) return n:getContentSize().width end)()";
+  for (const auto& [setup, read, expected] : {
+           Case{"w = LabelBMFont:create() v = w:getContentSize() w:setFntFile('missing.fnt')", "v.width", "0"},
+           {"w = LabelBMFont:create() v = w:getContentSize() w:setFntFile('missing.fnt')", argument.c_str(), "0"},
+           {"w = Slider:create() v = w:getContentSize() w:setScale9Enabled(true)", "v.height", "0"},
+           {"w = CCProgressTimer:create(CCSprite:create()) v = w:getColor() "
+            "local s = CCSprite:create() s:setColor(ccc3(4, 5, 6)) w:setSprite(s)",
+            "v.r", "4"},
+           {"local s = ScrollView:create() s:setSize(CCSize(7, 8)) w = s:getInnerContainer() v = w:getLayoutSize()",
+            "v.width", "7"},
+           {"w = Label:create() v = w:getContentSize() w:setText('hello')",
+            "v.width > 0 and v.width == w:getContentSize().width", "true"},
+           {"local b = Button:create() b:setCapInsetsNormalRenderer(CCRect(1, 2, 3, 4)) "
+            "v = b:getCapInsetNormalRenderer().size",
+            "v.height", "4"},
+           {"w = Bone:new() v = w.global w:delete()", "v.x", "invalid 'self' in accessing variable 'x'"},
+           {"w = Bone:new() v = w.global w:delete()", "v:getRotation()", "invalid 'self' in function 'getRotation'"},
+           {"w = Bone:new() v = w.global w:delete()", "DBTransform:new(v)", "deleted value in argument #2"},
+       }) {
+    run(std::string("w, v = nil, nil ") + setup);
+    frames(2);  // the autorelease pool lets go of what was replaced
+    run("collectgarbage('collect')");
+    std::string got = eval(std::string("select(2, pcall(function() return ") + read + " end))");
+    if (got.rfind("[string", 0) == 0) got = got.substr(got.find(": ") + 2);  // the chunk's position
+    EXPECT_EQ(got, expected) << setup << "\nread: " << read;
+    run("w, v = nil, nil collectgarbage('collect')");
+  }
+}
+
 // A number that is no value of an enumeration is neither refused nor made
 // into a value the engine cannot hold: it is stored as the int it truncates
 // and clamps to, and the director goes on drawing with it.
