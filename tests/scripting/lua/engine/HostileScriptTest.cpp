@@ -145,6 +145,7 @@ TEST_F(HostileScript, ViewsReadWhatTheirOwnerHoldsNow) {
            {"w = Bone:new() v = w.global w:delete()", "v.x", "invalid 'self' in accessing variable 'x'"},
            {"w = Bone:new() v = w.global w:delete()", "v:getRotation()", "invalid 'self' in function 'getRotation'"},
            {"w = Bone:new() v = w.global w:delete()", "DBTransform:new(v)", "deleted value in argument #2"},
+           {"w = Bone:new() v = w.global w:delete()", "tolua.isnull(v)", "true"},
        }) {
     run(std::string("w, v = nil, nil ") + setup);
     frames(2);  // the autorelease pool lets go of what was replaced
