@@ -157,6 +157,39 @@ TEST_F(HostileScript, ViewsReadWhatTheirOwnerHoldsNow) {
   }
 }
 
+// A batched sprite draws its batch's texture and keeps none of its own, so a
+// TrueType label there has nowhere to put a new rendering: it keeps what it
+// shows, and draws its text again once out of the batch.
+TEST_F(HostileScript, ALabelInASpriteBatchKeepsItsPictureUntilItLeaves) {
+  run("scene = CCDirector:sharedDirector():getRunningScene() "
+      "b = CCSpriteBatchNode:createWithTexture(CCRenderTexture:create(16, 16):getSprite():getTexture()) "
+      "scene:addChild(b)");
+  for (const char* label :
+       {"CCLabelTTF:create('score', 'Arial', 20)", "CCTextFieldTTF:textFieldWithPlaceHolder('score', 'Arial', 20)"}) {
+    run(std::string("l = ") + label + " l:setString('score') b:addChild(l) " +
+        "texture, width = l:getTexture(), l:getContentSize().width");
+    std::string log;
+    {
+      CapturedStdout captured;
+      run("l:setString('score 1') l:setFontSize(30) l:enableShadow(CCSize(2, 2), 1, 1, true)");
+      log = captured.text();
+    }
+    const std::string line = "a label in a sprite batch draws the batch's texture";
+    EXPECT_NE(log.find(line), std::string::npos) << label;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << label << ": once for each label";
+    frames(2);
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("l:getString() .. ' ' .. l:getFontSize()"), "score 1 30") << label;
+    EXPECT_EQ(eval("rawequal(l:getTexture(), texture) and l:getContentSize().width == width"), "true") << label;
+
+    run("l:retain() b:removeChild(l, true) l:setString('score 12') scene:addChild(l) l:release()");
+    EXPECT_EQ(eval("rawequal(l:getTexture(), texture) or l:getContentSize().width <= width"), "false") << label;
+    frames(1);
+    run("l:removeFromParent() l, texture = nil, nil collectgarbage('collect')");
+  }
+  run("b:removeFromParent() b = nil");
+}
+
 // A number that is no value of an enumeration is neither refused nor made
 // into a value the engine cannot hold: it is stored as the int it truncates
 // and clamps to, and the director goes on drawing with it.
