@@ -1,5 +1,6 @@
 #include "cocos2dx/label/CCLabelTTF.h"
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/platform/text/FontResolver.h"
 #include "cocos2dx/render/CCGLProgram.h"
@@ -197,6 +198,16 @@ void CCLabelTTF::setTextDefinition(ccFontDefinition* theDefinition) {
 ccFontDefinition* CCLabelTTF::getTextDefinition() { return new ccFontDefinition(prepareTextDefinition(false)); }
 
 bool CCLabelTTF::updateTexture() {
+  // A batched sprite draws its batch's texture and keeps none of its own
+  // (setTexture leaves it as it was): a rendering would have no holder.
+  if (getBatchNode() != nullptr) {
+    if (!m_batchedRenderLogged)
+      CCLog(
+          "CCLabelTTF: a label in a sprite batch draws the batch's texture; its text is drawn again once it "
+          "leaves the batch and changes");
+    m_batchedRenderLogged = true;
+    return false;
+  }
   auto* texture = new CCTexture2D();
   ccFontDefinition definition = prepareTextDefinition(true);
   const DefaultFontScope fontChoice(m_fontNameIsDefault);
@@ -204,10 +215,10 @@ bool CCLabelTTF::updateTexture() {
   // and has no size, as documented.
   texture->initWithString(m_string.c_str(), &definition);
   setTexture(texture);
-  texture->release();
   CCRect rect = CCRectZero;
   rect.size = texture->getContentSize();
   setTextureRect(rect);
+  texture->release();
   return true;
 }
 

@@ -71,7 +71,8 @@ class CCLabelTTF : public CCSprite, public CCLabelProtocol {
   // A new definition in points; the caller deletes it.
   ccFontDefinition* getTextDefinition();
 
-  // Renders the text into a new texture; always true.
+  // Renders the text into a new texture; false, rendering nothing, while the
+  // label is in a sprite batch.
   bool updateTexture();
 
  protected:
@@ -98,6 +99,8 @@ class CCLabelTTF : public CCSprite, public CCLabelProtocol {
   float m_strokeSize = 0.0f;
 
   ccColor3B m_textFillColor = ccWHITE;
+
+  bool m_batchedRenderLogged = false;
 };
 
 }  // namespace cocos2d

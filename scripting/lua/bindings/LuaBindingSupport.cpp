@@ -52,7 +52,7 @@ void* luaValueArgument(lua_State* L, int index) {
 
 void luaRequireLiveArgument(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return;
-  if (*static_cast<void**>(lua_touserdata(L, index)) == nullptr) raiseDeletedValue(L, index);
+  if (tolua_uservalue(L, index) == nullptr) raiseDeletedValue(L, index);
 }
 
 namespace {
@@ -100,25 +100,11 @@ void pushViewOwners(lua_State* L) {
 
 }  // namespace
 
-void luaPushView(lua_State* L, void* value, const char* type, int ownerIndex, CCObject* engineOwner) {
-  if (value == nullptr) {
-    lua_pushnil(L);
-    return;
-  }
+void luaPushView(lua_State* L, const char* type, int ownerIndex, CCObject* engineOwner, void* object,
+                 const ToluaViewPath& path) {
   if (ownerIndex < 0 && ownerIndex > LUA_REGISTRYINDEX) ownerIndex = lua_gettop(L) + ownerIndex + 1;
-  luaL_getmetatable(L, type);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    return;
-  }
-  // Not entered in the class's one-userdata-per-address table: the view must
-  // never be taken for the owner, nor the owner for the view.
-  *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
-  lua_insert(L, -2);
-  lua_setmetatable(L, -2);
-  lua_pushvalue(L, LUA_REGISTRYINDEX);
-  lua_setfenv(L, -2);
+  tolua_pushview(L, type, engineOwner != nullptr ? object : nullptr, ownerIndex, path);
+  if (lua_isnil(L, -1)) return;
   const int view = lua_gettop(L);
 
   pushViewOwners(L);
@@ -138,21 +124,7 @@ void luaPushView(lua_State* L, void* value, const char* type, int ownerIndex, CC
   lua_settop(L, view);
 }
 
-bool luaIsView(lua_State* L, int index) {
-  if (!lua_isuserdata(L, index) || lua_islightuserdata(L, index)) return false;
-  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
-  lua_pushstring(L, kViewOwners);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  bool view = false;
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, index);
-    lua_rawget(L, -2);
-    view = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-  return view;
-}
+bool luaIsView(lua_State* L, int index) { return tolua_isview(L, index); }
 
 void luaForgetDeletedValue(lua_State* L, int index) {
   if (!lua_isuserdata(L, index) || lua_islightuserdata(L, index)) return;

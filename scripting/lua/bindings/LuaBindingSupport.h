@@ -16,6 +16,7 @@
 #include "cocos2dx/base/CCObject.h"
 #include "scripting/lua/tolua/tolua_additions.h"
 #include "scripting/lua/tolua/tolua_fix.h"
+#include "scripting/lua/tolua/tolua_views.h"
 
 // A Lua function parameter; the binding hands the engine its handler id.
 typedef int LUA_FUNCTION;
@@ -85,27 +86,56 @@ void luaPushPointer(lua_State* L, T* pointer, const char* type) {
 
 // A value inside another one (a field, or a reference a method returns): a
 // userdata of its own, never the owner's (a first field starts at the owner's
-// address), that reads and writes through to the owner and keeps it alive as
-// long as the view lives: an engine owner is retained, any other owner's
+// address), that reads and writes through to the owner as the owner is at
+// each read (tolua_views.h) and keeps it alive as long as the view lives: an
+// engine owner (object, as the binding's self) is retained, any other owner's
 // userdata (at ownerIndex) is held.
-void luaPushView(lua_State* L, void* value, const char* type, int ownerIndex, CCObject* engineOwner);
+void luaPushView(lua_State* L, const char* type, int ownerIndex, CCObject* engineOwner, void* object,
+                 const ToluaViewPath& path);
 
 // Whether the userdata at index is such a view; delete refuses views.
 bool luaIsView(lua_State* L, int index);
 
-// The push of a field or reference result of the object `owner` (the value at
-// index 1 of the bound call); engine objects are pushed as themselves.
+// A view whose owner is `owner`, the value at index 1 of the bound call.
+template <typename Owner>
+void luaPushOwnedView(lua_State* L, Owner* owner, const ToluaViewPath& path, const char* type) {
+  using PlainOwner = std::remove_cv_t<Owner>;
+  if constexpr (std::is_base_of_v<CCObject, PlainOwner>)
+    luaPushView(L, type, 1, const_cast<PlainOwner*>(owner), const_cast<PlainOwner*>(owner), path);
+  else
+    luaPushView(L, type, 1, nullptr, nullptr, path);
+}
+
+// The push of a field of `owner`; engine objects are pushed as themselves.
 template <typename Owner, typename T>
 void luaPushFieldView(lua_State* L, Owner* owner, T* value, const char* type) {
-  using Plain = std::remove_cv_t<T>;
-  using PlainOwner = std::remove_cv_t<Owner>;
-  void* address = const_cast<void*>(static_cast<const void*>(value));
-  if constexpr (std::is_base_of_v<CCObject, Plain>)
+  if constexpr (std::is_base_of_v<CCObject, std::remove_cv_t<T>>) {
     luaPushPointer(L, value, type);
-  else if constexpr (std::is_base_of_v<CCObject, PlainOwner>)
-    luaPushView(L, address, type, 1, const_cast<PlainOwner*>(owner));
-  else
-    luaPushView(L, address, type, 1, nullptr);
+  } else {
+    ToluaViewPath path;
+    path.offset = reinterpret_cast<const char*>(value) - reinterpret_cast<const char*>(owner);
+    luaPushOwnedView(L, owner, path, type);
+  }
+}
+
+template <typename Owner>
+const void* luaReadThrough(void* owner, void (*getter)()) {
+  return reinterpret_cast<const void* (*)(Owner*)>(getter)(static_cast<Owner*>(owner));
+}
+
+// The push of a reference that a getter of `owner` returns: each read asks the
+// getter again, since its answer may lie outside the owner (in a child the
+// owner replaces, a sprite it swaps). Engine objects are pushed as themselves.
+template <typename Owner, typename T>
+void luaPushResultView(lua_State* L, Owner* owner, T* value, const void* (*getter)(Owner*), const char* type) {
+  if constexpr (std::is_base_of_v<CCObject, std::remove_cv_t<T>>) {
+    luaPushPointer(L, value, type);
+  } else {
+    ToluaViewPath path;
+    path.read = &luaReadThrough<Owner>;
+    path.getter = reinterpret_cast<void (*)()>(getter);
+    luaPushOwnedView(L, owner, path, type);
+  }
 }
 
 // The push of new_local: the userdata owns what it holds. An engine object

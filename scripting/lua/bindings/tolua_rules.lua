@@ -228,8 +228,12 @@ local function customise(code)
   code = code:gsub("(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);",
                    "%1cocos2d::luaCollect(self);")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)", "cocos2d::luaPushPointer(tolua_S,")
-  -- Fields and reference results are views that keep their owner alive.
+  -- Fields and reference results are views that keep their owner alive; a
+  -- getter's reference is asked for again at each read.
   code = code:gsub("cocos2d::luaPushPointer%(tolua_S,&self%->", "cocos2d::luaPushFieldView(tolua_S,self,&self->")
+  code = code:gsub("(tolua_ret = %([^\n]-%)%s*self%->([%w_]+)%(%);\n%s*)cocos2d::luaPushPointer%(tolua_S,&tolua_ret,",
+                   "%1cocos2d::luaPushResultView(tolua_S,self,&tolua_ret,"
+                     .. "+[](decltype(self) self) -> const void* { return &self->%2(); },")
   code = code:gsub("(tolua_ret = %([^\n]-%)%s*self%->[^\n]*\n%s*)cocos2d::luaPushPointer%(tolua_S,&tolua_ret,",
                    "%1cocos2d::luaPushFieldView(tolua_S,self,&tolua_ret,")
   code = code:gsub("(tolua_function%(tolua_S,\"[^\"]*\",)([%w_]+)%);", "%1cocos2d::luaGuarded<%2>);")

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "scripting/lua/tolua/tolua_views.h"
+
 extern "C" {
 void tolua_open_published(lua_State* L);
 int tolua_isusertype_published(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
@@ -177,8 +179,7 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
 int isnull(lua_State* L) {
   bool null = true;
   if (lua_isuserdata(L, 1) && !lua_islightuserdata(L, 1)) {
-    void** box = static_cast<void**>(lua_touserdata(L, 1));
-    null = box == nullptr || *box == nullptr;
+    null = tolua_uservalue(L, 1) == nullptr;
   } else if (lua_islightuserdata(L, 1)) {
     null = lua_touserdata(L, 1) == nullptr;
   } else {
@@ -220,6 +221,12 @@ int setpeer(lua_State* L) {
   return 0;
 }
 
+// Generated code reads an argument that passed its check without asking the
+// runtime again (tolua_tousertype_checked): a view finds its value here.
+void findView(lua_State* L, int index) {
+  if (tolua_isview(L, index)) tolua_uservalue(L, index);
+}
+
 // The published check's answer for a value that is no object, or asks it.
 int askPublished(lua_State* L, int lo, const char* type, int def, tolua_Error* err, int valueType) {
   switch (valueType) {
@@ -258,6 +265,7 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
   }
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA) return askPublished(L, lo, type, def, err, valueType);
+  findView(L, lo);
   const ObjectBox* box = objectBox(L, lo);
   if (box != nullptr && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
   if (box == nullptr && lua_getmetatable(L, lo)) {
@@ -277,6 +285,7 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
 int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA || type == nullptr) return askPublished(L, lo, type, def, err, valueType);
+  findView(L, lo);
   if (lua_getmetatable(L, lo)) {
     const Accepted* known = accepted(L, lua_gettop(L), false);
     const bool hit = known != nullptr && known->has(type);

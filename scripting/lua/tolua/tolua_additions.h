@@ -53,7 +53,8 @@ inline int tolua_isnoobj_inline(lua_State* L, int lo, tolua_Error* err) {
   return 0;
 }
 
-// For an argument that passed its user-type check: a userdata or nil.
+// For an argument that passed its user-type check (where a view found its
+// value again): a userdata or nil.
 inline void* tolua_tousertype_checked(lua_State* L, int lo) {
   void* box = lua_touserdata(L, lo);
   return box == nullptr ? nullptr : *static_cast<void**>(box);

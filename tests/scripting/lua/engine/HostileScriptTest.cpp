@@ -116,6 +116,80 @@ TEST_F(HostileScript, ColoursOfANodeKeepTheNodeAlive) {
   run("pcall(function() c.r = 9 end) c = nil d = nil collectgarbage('collect')");
 }
 
+// A size, point or colour a getter hands out reads what its object answers
+// now, also after the object replaced what held the value (a widget's
+// renderer, a timer's sprite) or the value's owner was deleted; read as a
+// field, a method's self or an argument.
+TEST_F(HostileScript, ViewsReadWhatTheirOwnerHoldsNow) {
+  struct Case {
+    const char* setup;
+    const char* read;
+    const char* expected;
+  };
+  const std::string argument =
+      "(function() local n = CCNode:create() n:setContentSize(v) return n:getContentSize().width end)()";
+  for (const auto& [setup, read, expected] : {
+           Case{"w = LabelBMFont:create() v = w:getContentSize() w:setFntFile('missing.fnt')", "v.width", "0"},
+           {"w = LabelBMFont:create() v = w:getContentSize() w:setFntFile('missing.fnt')", argument.c_str(), "0"},
+           {"w = Slider:create() v = w:getContentSize() w:setScale9Enabled(true)", "v.height", "0"},
+           {"w = CCProgressTimer:create(CCSprite:create()) v = w:getColor() "
+            "local s = CCSprite:create() s:setColor(ccc3(4, 5, 6)) w:setSprite(s)",
+            "v.r", "4"},
+           {"local s = ScrollView:create() s:setSize(CCSize(7, 8)) w = s:getInnerContainer() v = w:getLayoutSize()",
+            "v.width", "7"},
+           {"w = Label:create() v = w:getContentSize() w:setText('hello')",
+            "v.width > 0 and v.width == w:getContentSize().width", "true"},
+           {"local b = Button:create() b:setCapInsetsNormalRenderer(CCRect(1, 2, 3, 4)) "
+            "v = b:getCapInsetNormalRenderer().size",
+            "v.height", "4"},
+           {"w = Bone:new() v = w.global w:delete()", "v.x", "invalid 'self' in accessing variable 'x'"},
+           {"w = Bone:new() v = w.global w:delete()", "v:getRotation()", "invalid 'self' in function 'getRotation'"},
+           {"w = Bone:new() v = w.global w:delete()", "DBTransform:new(v)", "deleted value in argument #2"},
+           {"w = Bone:new() v = w.global w:delete()", "tolua.isnull(v)", "true"},
+       }) {
+    run(std::string("w, v = nil, nil ") + setup);
+    frames(2);  // the autorelease pool lets go of what was replaced
+    run("collectgarbage('collect')");
+    std::string got = eval(std::string("select(2, pcall(function() return ") + read + " end))");
+    if (got.rfind("[string", 0) == 0) got = got.substr(got.find(": ") + 2);  // the chunk's position
+    EXPECT_EQ(got, expected) << setup << "\nread: " << read;
+    run("w, v = nil, nil collectgarbage('collect')");
+  }
+}
+
+// A batched sprite draws its batch's texture and keeps none of its own, so a
+// TrueType label there has nowhere to put a new rendering: it keeps what it
+// shows, and draws its text again once out of the batch.
+TEST_F(HostileScript, ALabelInASpriteBatchKeepsItsPictureUntilItLeaves) {
+  run("scene = CCDirector:sharedDirector():getRunningScene() "
+      "b = CCSpriteBatchNode:createWithTexture(CCRenderTexture:create(16, 16):getSprite():getTexture()) "
+      "scene:addChild(b)");
+  for (const char* label :
+       {"CCLabelTTF:create('score', 'Arial', 20)", "CCTextFieldTTF:textFieldWithPlaceHolder('score', 'Arial', 20)"}) {
+    run(std::string("l = ") + label + " l:setString('score') b:addChild(l) " +
+        "texture, width = l:getTexture(), l:getContentSize().width");
+    std::string log;
+    {
+      CapturedStdout captured;
+      run("l:setString('score 1') l:setFontSize(30) l:enableShadow(CCSize(2, 2), 1, 1, true)");
+      log = captured.text();
+    }
+    const std::string line = "a label in a sprite batch draws the batch's texture";
+    EXPECT_NE(log.find(line), std::string::npos) << label;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << label << ": once for each label";
+    frames(2);
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("l:getString() .. ' ' .. l:getFontSize()"), "score 1 30") << label;
+    EXPECT_EQ(eval("rawequal(l:getTexture(), texture) and l:getContentSize().width == width"), "true") << label;
+
+    run("l:retain() b:removeChild(l, true) l:setString('score 12') scene:addChild(l) l:release()");
+    EXPECT_EQ(eval("rawequal(l:getTexture(), texture) or l:getContentSize().width <= width"), "false") << label;
+    frames(1);
+    run("l:removeFromParent() l, texture = nil, nil collectgarbage('collect')");
+  }
+  run("b:removeFromParent() b = nil");
+}
+
 // A number that is no value of an enumeration is neither refused nor made
 // into a value the engine cannot hold: it is stored as the int it truncates
 // and clamps to, and the director goes on drawing with it.

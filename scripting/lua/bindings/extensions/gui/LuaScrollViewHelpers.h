@@ -89,11 +89,12 @@ inline void ccTouchCancelled(CCScrollView* self, CCTouch* touch, CCEvent* event)
   if (touch != nullptr) view->ccTouchCancelled(touch, event);
 }
 inline void setContentSize(CCScrollView* self, CCSize size) { ready(self, "setContentSize")->setContentSize(size); }
+inline const void* contentSizeOf(CCNode* node) { return &node->getContentSize(); }
 // A live view of the container's size: it keeps the container, not the
 // scroll view, alive, so it stays readable after a new container replaces it.
 inline lua_Object getContentSize(CCScrollView* self, lua_State* L) {
   CCNode* container = ready(self, "getContentSize")->getContainer();
-  luaPushView(L, const_cast<CCSize*>(&container->getContentSize()), "const CCSize", 1, container);
+  luaPushResultView(L, container, &container->getContentSize(), &contentSizeOf, "const CCSize");
   return lua_gettop(L);
 }
 inline void updateInset(CCScrollView* self) { ready(self, "updateInset")->updateInset(); }
