@@ -343,6 +343,8 @@ CCObject* createObject(plist_t node, int depth) {
 
 // What a write may take: no more than a read takes back. A container held
 // in several places is written out in each, so the counts follow every place.
+// Objects left out count too: a list of them held in many places is walked
+// in each place, written or not.
 struct WriteBudget {
   unsigned long values = 1;  // the reader counts the <plist> element too
   unsigned long bytes = 0;
@@ -357,11 +359,13 @@ struct WriteBudget {
     bytes += static_cast<unsigned long>(textBytes);
     return true;
   }
+
+  bool stopped() const { return tooDeep || tooLarge; }
 };
 
 // Objects the property-list form cannot hold are left out.
 plist_t nodeFromObject(CCObject* object, int depth, WriteBudget* budget) {
-  if (object == nullptr || budget->tooDeep || budget->tooLarge) return nullptr;
+  if (object == nullptr || budget->stopped()) return nullptr;
   if (depth > CCPropertyList::kMaxDepth) {
     budget->tooDeep = true;
     return nullptr;
@@ -375,7 +379,7 @@ plist_t nodeFromObject(CCObject* object, int depth, WriteBudget* budget) {
     plist_t node = plist_new_dict();
     CCDictionaryElement* element = nullptr;
     CCDICT_FOREACH(dict, element) {
-      if (!budget->take(std::strlen(element->getStrKey()))) break;
+      if (budget->stopped() || !budget->take(std::strlen(element->getStrKey()))) break;
       plist_t child = nodeFromObject(element->getObject(), depth + 1, budget);
       if (child != nullptr) plist_dict_set_item(node, element->getStrKey(), child);
     }
@@ -386,12 +390,13 @@ plist_t nodeFromObject(CCObject* object, int depth, WriteBudget* budget) {
     plist_t node = plist_new_array();
     for (unsigned int i = 0; i < array->count(); ++i) {
       CCObject* item = array->objectAtIndex(i);
-      if (item == nullptr) break;
+      if (item == nullptr || budget->stopped()) break;
       plist_t child = nodeFromObject(item, depth + 1, budget);
       if (child != nullptr) plist_array_append_item(node, child);
     }
     return node;
   }
+  budget->take(0);
   return nullptr;
 }
 
@@ -445,8 +450,8 @@ bool CCPropertyList::xmlFromDictionary(CCDictionary* dict, std::string* xml) {
   if (budget.tooLarge || (text != nullptr && length > kMaxDataSize)) {
     if (text != nullptr) plist_to_xml_free(text);
     CCLog(
-        "a dictionary writing more than %lu values or %lu bytes (a container held in several places counts in "
-        "each) cannot be written as a property list",
+        "a dictionary holding more than %lu values (those left out too; a container held in several places "
+        "counts in each) or writing more than %lu bytes cannot be written as a property list",
         kMaxNodes, kMaxDataSize);
     return false;
   }

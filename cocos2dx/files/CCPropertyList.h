@@ -34,8 +34,9 @@ class CCPropertyList {
 
   // The XML property list of dict (null writes an empty dictionary); false
   // when dict nests deeper than kMaxDepth (a container holding itself does),
-  // or when the list would not read back: more than kMaxNodes values or
-  // kMaxDataSize bytes, a container held in several places counting in each.
+  // or when the list would not read back: more than kMaxNodes values (those
+  // left out too) or kMaxDataSize bytes, a container held in several places
+  // counting in each.
   static bool xmlFromDictionary(CCDictionary* dict, std::string* xml);
   // Writes the XML form of dict to path through a temporary file renamed over
   // it, so that path holds either the old or the new list, never a torn one.

@@ -44,6 +44,7 @@ bool CCAtlasNode::initWithTexture(CCTexture2D* texture, unsigned int itemWidth, 
     CCLog("CCAtlasNode: items of %u x %u cannot tile a texture", itemWidth, itemHeight);
     return false;
   }
+  if (!computeItemsPerRowAndColumn(texture, itemWidth, itemHeight)) return false;
   m_uItemWidth = itemWidth;
   m_uItemHeight = itemHeight;
   m_tColorUnmodified = ccWHITE;
@@ -60,7 +61,6 @@ bool CCAtlasNode::initWithTexture(CCTexture2D* texture, unsigned int itemWidth, 
 
   updateBlendFunc();
   updateOpacityModifyRGB();
-  computeItemsPerRowAndColumn();
   m_uQuadsToDraw = itemsToRender;
 
   CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture_uColor);
@@ -69,11 +69,28 @@ bool CCAtlasNode::initWithTexture(CCTexture2D* texture, unsigned int itemWidth, 
   return true;
 }
 
-void CCAtlasNode::computeItemsPerRowAndColumn() {
-  CCTexture2D* texture = m_pTextureAtlas->getTexture();
+namespace {
+
+bool itemsAcross(float length, unsigned int item, unsigned int* count) {
+  const float items = length / static_cast<float>(item);
+  if (!(items >= 0.0f && items < 4294967296.0f)) return false;
+  *count = static_cast<unsigned int>(items);
+  return true;
+}
+
+}  // namespace
+
+bool CCAtlasNode::computeItemsPerRowAndColumn(CCTexture2D* texture, unsigned int itemWidth, unsigned int itemHeight) {
   const CCSize size = m_bIgnoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
-  m_uItemsPerColumn = static_cast<unsigned int>(size.height / m_uItemHeight);
-  m_uItemsPerRow = static_cast<unsigned int>(size.width / m_uItemWidth);
+  unsigned int perRow = 0, perColumn = 0;
+  if (!itemsAcross(size.width, itemWidth, &perRow) || !itemsAcross(size.height, itemHeight, &perColumn)) {
+    CCLog("CCAtlasNode: a texture of %g x %g points cannot be cut into items of %u x %u", size.width, size.height,
+          itemWidth, itemHeight);
+    return false;
+  }
+  m_uItemsPerRow = perRow;
+  m_uItemsPerColumn = perColumn;
+  return true;
 }
 
 void CCAtlasNode::setTextureAtlas(CCTextureAtlas* textureAtlas) {

@@ -58,7 +58,9 @@ class CCAtlasNode : public CCNode, public CCTextureProtocol {
   unsigned int getItemHeight() const { return m_uItemHeight; }
 
  protected:
-  void computeItemsPerRowAndColumn();
+  // False, changing nothing, when the texture's size (a content scale near 0
+  // makes it vast) holds no count of items an unsigned int can keep.
+  bool computeItemsPerRowAndColumn(CCTexture2D* texture, unsigned int itemWidth, unsigned int itemHeight);
   void updateBlendFunc();
   void updateOpacityModifyRGB();
 

@@ -371,6 +371,11 @@ void CCDirector::setViewport() {
 }
 
 void CCDirector::setContentScaleFactor(float scaleFactor) {
+  // Sizes in points are sizes in pixels divided by the scale.
+  if (!(scaleFactor > 0)) {
+    CCLog("CCDirector: content scale factor %g ignored: it must be positive", scaleFactor);
+    return;
+  }
   if (scaleFactor == m_fContentScaleFactor) return;
   m_fContentScaleFactor = scaleFactor;
   dropStatsLabel();

@@ -90,6 +90,7 @@ class CCDirector : public CCObject, public TypeInfo {
   ccDirectorProjection getProjection() const { return m_eProjection; }
   void setViewport();
 
+  // A scale that is not positive (NaN included) is refused with a log line.
   void setContentScaleFactor(float scaleFactor);
   float getContentScaleFactor() const { return m_fContentScaleFactor; }
 

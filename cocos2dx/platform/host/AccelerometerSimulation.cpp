@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,8 @@ SharedSimulation& shared() {
 
 // Reads as the C conversion does: the longest numeric prefix, after any
 // leading blanks; text with none reads as 0. So does a value that is not
-// finite, so no delegate ever computes with NaN or infinity.
+// finite or lies past float's range, so no delegate ever computes with NaN or
+// infinity, not even one that narrows the sample to float (the Lua listener).
 double readNumber(const char* begin, const char* end) {
   // The field is copied so strtod cannot read past it.
   char buffer[AccelerometerSimulation::kMaxDatagramBytes + 1];
@@ -44,7 +46,7 @@ double readNumber(const char* begin, const char* end) {
   std::memcpy(buffer, begin, length);
   buffer[length] = '\0';
   double value = std::strtod(buffer, nullptr);
-  return std::isfinite(value) ? value : 0.0;
+  return std::isfinite(value) && std::fabs(value) <= FLT_MAX ? value : 0.0;
 }
 
 }  // namespace

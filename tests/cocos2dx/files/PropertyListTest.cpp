@@ -192,17 +192,33 @@ TEST_F(PropertyList, WritesStopAtWhatAReadTakesBack) {
   CCString* megabyte = CCString::create(std::string(1024 * 1024, 'm'));
   for (unsigned long i = 0; i <= CCPropertyList::kMaxDataSize / (1024 * 1024); ++i)
     wide->setObject(megabyte, std::to_string(i));
-  for (CCDictionary* tooMuch : {sharedAtEveryLevel(30, CCString::create("x")), wide}) {
+  // Objects the list leaves out write nothing, but each is visited in every
+  // place it is held: 10,000 integers held 100,000 times would take 10^9 steps.
+  CCArray* unwritten = CCArray::createWithCapacity(10000);
+  for (int i = 0; i < 10000; ++i) unwritten->addObject(CCInteger::create(i));
+  CCArray* holders = CCArray::createWithCapacity(100000);
+  for (int i = 0; i < 100000; ++i) holders->addObject(unwritten);
+  CCDictionary* leftOut = CCDictionary::create();
+  leftOut->setObject(holders, std::string("holders"));
+  for (CCDictionary* tooMuch : {sharedAtEveryLevel(30, CCString::create("x")), wide, leftOut}) {
     CapturedStdout log;
     EXPECT_FALSE(files->writeToFile(tooMuch, path));
-    EXPECT_NE(log.text().find("a dictionary writing more than 1000000 values or 67108864 bytes (a container held in "
-                              "several places counts in each) cannot be written as a property list"),
+    EXPECT_NE(log.text().find("a dictionary holding more than 1000000 values (those left out too; a container held "
+                              "in several places counts in each) or writing more than 67108864 bytes cannot be "
+                              "written as a property list"),
               std::string::npos)
         << log.text();
   }
   EXPECT_EQ(readBytes(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path("")), {}), 1)
       << "no temporary file is left behind";
+
+  // Under the count, what is left out still writes nothing and the rest writes.
+  while (holders->count() > 99) holders->removeLastObject();
+  ASSERT_TRUE(files->writeToFile(leftOut, path));
+  std::string holdersDump;
+  for (int i = 0; i < 99; ++i) holdersDump += "[],";
+  EXPECT_EQ(dumpAndRelease(files->createCCDictionaryWithContentsOfFile(path)), "{holders=[" + holdersDump + "];}");
 }
 
 TEST_F(PropertyList, ArrayReaderTakesArrayRootsAndAnswersEmptyOtherwise) {

@@ -79,7 +79,7 @@ class Accelerometer : public ::testing::Test {
 };
 
 // A field reads as the C conversion reads it: its numeric prefix, or 0 when it
-// has none (or is not finite). Only a datagram of fewer than five fields is refused.
+// has none (or is not finite, or past float's range). Only a datagram of fewer than five fields is refused.
 TEST(AccelerometerDatagram, FieldsReadAsTheirNumericPrefixAndShortDatagramsAreRefused) {
   struct Case {
     std::string text;
@@ -100,6 +100,8 @@ TEST(AccelerometerDatagram, FieldsReadAsTheirNumericPrefixAndShortDatagramsAreRe
       {"a,1,2,,4", true, 1, 2, 0, 4},
       {"a,1,2,3,", true, 1, 2, 3, 0},
       {"a,nan,inf,-infinity,1e999", true, 0, 0, 0, 0},
+      {"a,1,1e39,-1e300,3.5e38", true, 1, 0, 0, 0},
+      {"a,1e39,3.4e38,-3.4e38,1e-30", true, 0, 3.4e38, -3.4e38, 1e-30},
       {acrossTheCut, true, 5, 1, 1, 2},
       {"a,1,2,3,4" + std::string(max, ' '), true, 1, 2, 3, 4},
       {"a,1,2,3", false, 0, 0, 0, 0},
@@ -158,6 +160,25 @@ TEST_F(Accelerometer, DatagramsArriveOnTheMainThreadInOrderAndTurned) {
   EXPECT_DOUBLE_EQ(receiver.samples[1].timestamp, 13);
   EXPECT_DOUBLE_EQ(receiver.samples[2].timestamp, 14);
   for (std::thread::id id : receiver.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// Listeners may narrow a sample to float: a value past its range would turn
+// into infinity there, so it arrives as 0, as infinity itself does.
+TEST_F(Accelerometer, ValuesFloatCannotHoldArriveAsZero) {
+  Receiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  ASSERT_TRUE(AccelerometerSimulation::getAccelerometer()->isListening());
+  ASSERT_TRUE(sendDatagram(port(), "a,1,1e39,-1e300,3.5e38"));
+  ASSERT_TRUE(sendDatagram(port(), "a,4e38,3.4e38,-3.4e38,0.5"));
+  ASSERT_TRUE(runFramesUntil(receiver, 2));
+  const double want[2][4] = {{1, 0, 0, 0}, {0, 3.4e38, -3.4e38, 0.5}};
+  for (int i = 0; i < 2; ++i) {
+    const CCAcceleration& got = receiver.samples[i];
+    EXPECT_DOUBLE_EQ(got.timestamp, want[i][0]) << i;
+    EXPECT_DOUBLE_EQ(got.x, want[i][1]) << i;
+    EXPECT_DOUBLE_EQ(got.y, want[i][2]) << i;
+    EXPECT_DOUBLE_EQ(got.z, want[i][3]) << i;
+  }
 }
 
 TEST_F(Accelerometer, LongDatagramsAreCutAndReadAndShortOnesDropped) {

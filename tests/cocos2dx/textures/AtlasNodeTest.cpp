@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "TextureFixture.h"
@@ -90,6 +92,27 @@ TEST_F(AtlasNodeTest, ItemsPerRowAndColumnComeFromTheTextureSize) {
   EXPECT_EQ(CCAtlasNode::create("no-such-tiles.png", 4, 4, 1), nullptr);
   node->release();
   texture->release();
+}
+
+// A size in points that holds no count of items (what a content scale of 0, a
+// negative one, NaN or one near 0 gives) is refused, and a node keeps its cells.
+TEST_F(AtlasNodeTest, ATextureSizeNoItemCountFitsIsRefused) {
+  CCTexture2D* fits = new CCTexture2D();
+  fits->initWithData(nullptr, kCCTexture2DPixelFormat_RGBA8888, 64, 64, CCSize(64, 64));
+  auto* node = new CCAtlasNode();
+  ASSERT_TRUE(node->initWithTexture(fits, 8, 16, 1));
+  const float inf = std::numeric_limits<float>::infinity();
+  for (CCSize points : {CCSize(inf, 64), CCSize(64, std::nanf("")), CCSize(-8, 64), CCSize(64, 1e30f)}) {
+    auto* texture = new CCTexture2D();
+    texture->initWithData(nullptr, kCCTexture2DPixelFormat_RGBA8888, 64, 64, points);
+    EXPECT_FALSE(node->initWithTexture(texture, 8, 16, 2)) << points.width << " x " << points.height;
+    EXPECT_EQ(node->getItemsPerRow(), 8u);
+    EXPECT_EQ(node->getItemsPerColumn(), 4u);
+    EXPECT_EQ(node->getTexture(), fits);
+    texture->release();
+  }
+  node->release();
+  fits->release();
 }
 
 TEST_F(AtlasNodeTest, OpacityModifiesTheColourOfPremultipliedTextures) {

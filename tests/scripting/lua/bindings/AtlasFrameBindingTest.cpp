@@ -79,6 +79,21 @@ TEST_F(AtlasFrameBindings, AtlasNodeCreationAndItsColourCopies) {
   EXPECT_EQ(errorOf("CCAtlasNode:new_local(1)"), positioned(argumentError("new", 2, "number", "[no object]")));
 }
 
+// Sizes in points divide by the content scale: the director keeps its scale
+// when given one that is not positive, and an atlas whose texture would then
+// hold more items than a count can keep (a scale near 0) is not made.
+TEST_F(AtlasFrameBindings, ContentScalesThatBreakAtlasesAreRefused) {
+  run("director = CCDirector:sharedDirector() director:setContentScaleFactor(2)");
+  for (const char* scale : {"0", "-1", "0 / 0", "-0.0"}) {
+    run(std::string("director:setContentScaleFactor(") + scale + ")");
+    EXPECT_EQ(eval("director:getContentScaleFactor()"), "2") << scale;
+    EXPECT_EQ(eval("tolua.type(CCLabelAtlas:create('12', image, 4, 4, 48))"), "CCLabelAtlas") << scale;
+  }
+  run("director:setContentScaleFactor(1e-30)");
+  for (const char* atlas : {"CCLabelAtlas:create('12', image, 10, 10, 48)", "CCAtlasNode:create(image, 4, 4, 3)"})
+    EXPECT_EQ(eval(atlas), "nil") << atlas;
+}
+
 TEST_F(AtlasFrameBindings, SpriteFramesInPointsAndPixels) {
   CCDirector::sharedDirector()->setContentScaleFactor(2);
   run("f = CCSpriteFrame:create(image, CCRect(0, 0, 10, 20))");

@@ -425,6 +425,12 @@ TEST_F(ModuleLoader, ANameHoldingANulByteIsNotFound) {
 
   EXPECT_EQ(eval("require('main') .. ' ' .. require('ui.Button')"), "main button");
   EXPECT_EQ(eval("select(2, pcall(require, 'main\\0x'))"), mainMessage) << "main is loaded; main\\0x is not";
+  // Nothing a script stores under the whole name is consulted either.
+  run("package.loaded['main\\0x'] = 'stored' package.preload['main\\0x'] = function() ranPreload = true end "
+      "table.insert(package.loaders, 1, function(name) asked = name return function() return 'own' end end)");
+  EXPECT_EQ(eval("select(2, pcall(require, 'main\\0x'))"), mainMessage);
+  EXPECT_EQ(eval("tostring(ranPreload) .. ' ' .. tostring(asked)"), "nil nil");
+  run("table.remove(package.loaders, 1) package.preload['main\\0x'] = nil package.loaded['main\\0x'] = nil");
   EXPECT_EQ(find("ui.Button\\0x"), "\n\tno module 'ui.Button\\0x' in archive '" + archive + "'\n\tno file '" +
                                        folder.path("ui/Button\\0x.lua") + "'\n\tno file '" + current +
                                        "/ui/Button\\0x.lua'")
