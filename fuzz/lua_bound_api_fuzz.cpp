@@ -36,6 +36,7 @@ extern "C" {
 #include "extensions/builder_reader/CCBReader.h"
 #include "extensions/native/CCNative.h"
 #include "fuzz/FuzzSupport.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "tests/support/HeadlessGL.h"
 
@@ -586,7 +587,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, shared->run);
   lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
-  if (lua_pcall(L, 1, 0, 0) != 0) std::fprintf(stderr, "bound-api fuzz: %s\n", lua_tostring(L, -1));
+  // As the host runs a chunk: nothing a call held when it raised outlives the input.
+  if (luaProtectedCall(L, 1, 0, 0) != 0) std::fprintf(stderr, "bound-api fuzz: %s\n", lua_tostring(L, -1));
   lua_settop(L, top);
   // A fresh scene for the next input, and no actions or node updates left:
   // what this input made goes with them, and the process does not grow input

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/input/CCAccelerometer.h"
@@ -111,6 +112,7 @@ void CCLayer::onEnter() {
 }
 
 void CCLayer::onExit() {
+  const CCKeepAlive keep(this);
   CCAccelerometer* accelerometer = directorAccelerometer();
   CCKeypadDispatcher* keypad = directorKeypadDispatcher();
   if (m_bAccelerometerEnabled && accelerometer != nullptr) accelerometer->setDelegate(nullptr);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/math/ccMatrixStack.h"
@@ -633,6 +634,7 @@ void CCNode::onEnterTransitionDidFinish() {
 }
 
 void CCNode::onExitTransitionDidStart() {
+  const CCKeepAlive keep(this);
   sendNodeEvent(kCCNodeOnExitTransitionDidStart);
   ChildrenSnapshot children(m_pChildren);
   for (CCNode* child : children) {
@@ -641,6 +643,7 @@ void CCNode::onExitTransitionDidStart() {
 }
 
 void CCNode::onExit() {
+  const CCKeepAlive keep(this);
   pauseSchedulerAndActions();
   if (m_bTouchEnabled) unregisterFromScene();
   m_bRunning = false;
@@ -653,6 +656,7 @@ void CCNode::onExit() {
 }
 
 void CCNode::cleanup() {
+  const CCKeepAlive keep(this);
   removeAllActions();
   if (m_pScheduler != nullptr) m_pScheduler->unscheduleAllForTarget(this);
 
@@ -666,6 +670,7 @@ void CCNode::cleanup() {
 
 void CCNode::setScheduler(CCScheduler* scheduler) {
   if (scheduler == m_pScheduler) return;
+  const CCKeepAlive keep(this);
   if (m_pScheduler != nullptr) m_pScheduler->unscheduleAllForTarget(this);
   CC_SAFE_RETAIN(scheduler);
   CC_SAFE_RELEASE(m_pScheduler);

@@ -1,4 +1,5 @@
 // The node's side of the action manager.
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCAction.h"
@@ -9,6 +10,7 @@ namespace cocos2d {
 
 void CCNode::setActionManager(CCActionManager* actionManager) {
   if (actionManager == m_pActionManager) return;
+  const CCKeepAlive keep(this);
   if (m_pActionManager != nullptr) m_pActionManager->removeAllActionsFromTarget(this);
   CC_SAFE_RETAIN(actionManager);
   CC_SAFE_RELEASE(m_pActionManager);

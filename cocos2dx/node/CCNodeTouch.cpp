@@ -1,6 +1,8 @@
 // The node's side of touch dispatch: its flags, its registration with the
 // running scene, and handlers that forward every phase to script listeners.
 #include "cocos2dx/node/CCNode.h"
+
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/node/CCTouchableRegistry.h"
 
 namespace cocos2d {
@@ -45,6 +47,7 @@ void CCNode::setTouchEnabled(bool enabled) {
 
 void CCNode::setTouchMode(int mode) {
   if (mode == m_nTouchMode) return;
+  const CCKeepAlive keep(this);
   m_nTouchMode = mode;
   if (m_bTouchEnabled) {
     // Registering again puts the node at the end of the scene's list.

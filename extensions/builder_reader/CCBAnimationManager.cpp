@@ -14,6 +14,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccCheckedElements.h"
@@ -70,24 +71,6 @@ bool pairOf(CCObject* value, const char* name, float* x, float* y) {
 float sanitizedDuration(float duration) { return std::isfinite(duration) && duration > 0 ? duration : 0.0f; }
 
 bool isRotation(const std::string& name) { return name == "rotation" || name == "rotationX" || name == "rotationY"; }
-
-// Keeps the manager alive through a call that may let go of its last holder
-// and then touches it: stopping the root frees the completion action that
-// retains it, and a replaced or removed entry may be what a script made hold
-// it. A call whose last step is such a release needs none. It releases rather
-// than autoreleases (no pool entry per run of a sequence): the manager may go
-// as the call returns, and its callers (the action stepping the completion, a
-// node's components, the bindings) touch nothing of it after.
-class KeepAlive {
- public:
-  explicit KeepAlive(CCObject* object) : m_pObject(object) { m_pObject->retain(); }
-  ~KeepAlive() { m_pObject->release(); }
-  KeepAlive(const KeepAlive&) = delete;
-  KeepAlive& operator=(const KeepAlive&) = delete;
-
- private:
-  CCObject* m_pObject;
-};
 
 }  // namespace
 
@@ -155,7 +138,6 @@ bool CCBAnimationManager::init() {
 
 void CCBAnimationManager::setSequences(CCArray* sequences) {
   if (sequences == nullptr) return;
-  const KeepAlive keep(this);
   sequences->retain();
   m_pSequences->release();
   m_pSequences = sequences;
@@ -249,7 +231,7 @@ void CCBAnimationManager::unwatch(CCNode* node) {
 }
 
 void CCBAnimationManager::linkCut(CCBNodeLink* link, bool nodeDying) {
-  const KeepAlive keep(this);
+  const CCKeepAlive keep(this);
   for (auto it = m_watchedNodes.begin(); it != m_watchedNodes.end(); ++it) {
     if (it->second != link) continue;
     CCNode* node = it->first;
@@ -309,7 +291,6 @@ CCObject* CCBAnimationManager::getBaseValue(CCNode* node, const char* propertyNa
 
 void CCBAnimationManager::moveAnimationsFromNode(CCNode* fromNode, CCNode* toNode) {
   if (fromNode == nullptr || toNode == nullptr || fromNode == toNode) return;
-  const KeepAlive keep(this);
   bool moved = false;
   for (CCDictionary* table : {m_pBaseValues, m_pNodeSequences}) {
     CCObject* entry = table->objectForKey(keyOf(fromNode));
@@ -349,7 +330,7 @@ void CCBAnimationManager::setCallFuncForLuaCallbackNamed(CCAction* action, const
 }
 
 void CCBAnimationManager::setDelegate(CCBAnimationManagerDelegate* delegate) {
-  const KeepAlive keep(this);
+  const CCKeepAlive keep(this);
   if (auto* object = dynamic_cast<CCObject*>(delegate)) object->retain();
   if (auto* old = dynamic_cast<CCObject*>(m_pDelegate)) old->release();
   m_pDelegate = delegate;
@@ -367,7 +348,7 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
   CCBSequence* sequence = getSequence(sequenceId);
   if (sequence == nullptr) return;
   tweenDuration = sanitizedDuration(tweenDuration);
-  const KeepAlive keep(this);
+  const CCKeepAlive keep(this);
   // Stopping actions may let go of a watched node's last holder: its entries must stay put while they are walked.
   std::vector<CCNode*> held;
   for (const auto& watched : m_watchedNodes) {

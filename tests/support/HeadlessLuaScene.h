@@ -12,6 +12,7 @@
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "support/EngineTest.h"
+#include "support/LuaHostChunk.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -33,13 +34,13 @@ class HeadlessLuaScene : public EngineTest {
   }
 
   void run(const std::string& code) {
-    if (luaL_dostring(L_, code.c_str()) != 0) ADD_FAILURE() << lua_tostring(L_, -1) << "\nin: " << code;
+    if (runAsHost(L_, code) != 0) ADD_FAILURE() << lua_tostring(L_, -1) << "\nin: " << code;
     lua_settop(L_, 0);
   }
 
   std::string eval(const std::string& expression) {
     std::string result = "<error>";
-    if (luaL_dostring(L_, ("return tostring(" + expression + ")").c_str()) == 0)
+    if (runAsHost(L_, "return tostring(" + expression + ")") == 0)
       result = lua_tostring(L_, -1);
     else
       ADD_FAILURE() << lua_tostring(L_, -1);

@@ -42,21 +42,15 @@ bool TouchGroup::init() {
   return true;
 }
 
-// A script may enter and leave a group that only the touch dispatcher holds:
-// leaving the dispatcher must not free the group while it still runs.
 void TouchGroup::onEnter() {
-  retain();
   setTouchMode(kCCTouchesOneByOne);
   setTouchEnabled(true);
   CCLayer::onEnter();
-  release();
 }
 
 void TouchGroup::onExit() {
-  retain();
   setTouchEnabled(false);
   CCLayer::onExit();
-  release();
 }
 
 void TouchGroup::onEnterTransitionDidFinish() { CCLayer::onEnterTransitionDidFinish(); }

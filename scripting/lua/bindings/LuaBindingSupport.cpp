@@ -20,6 +20,15 @@ void luaPushEngineObject(lua_State* L, CCObject* object, const char* type) {
   if (lua_gettop(L) == top) lua_pushnil(L);
 }
 
+std::vector<CCObject*> luaHeldObjects;
+
+int luaProtectedCall(lua_State* L, int arguments, int results, int handler) {
+  const std::size_t depth = luaHeldObjects.size();
+  const int status = lua_pcall(L, arguments, results, handler);
+  luaReleaseHeldObjects(depth);
+  return status;
+}
+
 void LuaExceptionText::copy(const char* what) {
   if (what == nullptr) what = "";
   const std::size_t length = std::min(std::strlen(what), sizeof text - 1);

@@ -6,10 +6,12 @@
 // every generated unit.
 
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <tolua++.h>
 
@@ -187,20 +189,65 @@ struct LuaExceptionText {
 // text, after the position of the Lua caller.
 int luaRaiseException(lua_State* L, const LuaExceptionText& exception);
 
+// The engine objects that bound calls hold while they run, innermost last
+// (main thread, as every bound call). Invariant: a bound call that returns,
+// and a protected call of the host that ends, find above the depth the stack
+// had when they began only the entries of calls made inside them, which have
+// all ended (a Lua error jumps out of a call without letting go of its
+// entry); they let go of those entries.
+extern std::vector<CCObject*> luaHeldObjects;
+
+// Lets go of the entries above depth, innermost first; an object may be
+// freed. Each is taken off before it goes: a destructor may make bound calls.
+inline void luaReleaseHeldObjects(std::size_t depth) {
+  while (luaHeldObjects.size() > depth) {
+    CCObject* object = luaHeldObjects.back();
+    luaHeldObjects.pop_back();
+    object->release();
+  }
+}
+
+// lua_pcall as the host makes it: the entries that bound calls inside left
+// behind when an error jumped out of them are let go when it ends.
+int luaProtectedCall(lua_State* L, int arguments, int results, int handler);
+
+// Holds the object of a bound call until the call returns, so a call that
+// lets go of its object's last holder never runs on in freed memory.
+// Generated methods hold their self once their checks passed, so a wrong
+// argument leaves nothing held; a const method, or one of a class that is no
+// engine class, holds nothing.
+template <typename T>
+void luaHold(T* object) {
+  if constexpr (std::is_base_of_v<CCObject, T> && !std::is_const_v<T>) {
+    luaHeldObjects.push_back(object);
+    object->retain();
+  }
+}
+
 // Every bound function is registered through this wrapper (tolua_rules.lua):
 // an exception must not unwind through the Lua interpreter, which is C, so it
 // becomes a Lua error here and the state stays usable. The error is raised
 // after the handler: a Lua error jumps, and must not leave a handler.
-template <lua_CFunction function>
+// What the call holds is let go as it returns. A hand-written binding holds
+// the live engine object at index 1 from the start; generated code, which
+// knows its self, passes holdsFirstArgument false and holds it with luaHold.
+template <lua_CFunction function, bool holdsFirstArgument = true>
 int luaGuarded(lua_State* L) {
   LuaExceptionText exception;
+  const std::size_t depth = luaHeldObjects.size();
   try {
-    return function(L);
+    if constexpr (holdsFirstArgument) {
+      if (void* object = tolua_toengineobject(L, 1)) luaHold(static_cast<CCObject*>(object));
+    }
+    const int results = function(L);
+    luaReleaseHeldObjects(depth);
+    return results;
   } catch (const std::exception& thrown) {
     exception.copy(thrown.what());
   } catch (...) {
     exception.copy("unknown C++ exception");
   }
+  luaReleaseHeldObjects(depth);
   return luaRaiseException(L, exception);
 }
 

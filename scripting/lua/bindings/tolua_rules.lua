@@ -8,7 +8,8 @@
 --    defined for NaN, out-of-range and negative values (a plain cast is not);
 --  * LUA_FUNCTION parameters are checked as functions and stored as handler ids;
 --  * every registered function runs inside cocos2d::luaGuarded, which turns a
---    C++ exception into a Lua error with its text;
+--    C++ exception into a Lua error with its text; a method of an engine
+--    class holds its object (cocos2d::luaHold) until it returns;
 --  * the output carries no generation date, so identical input builds
 --    identical code.
 -- It also extends the package language; tolua_modules.lua reads what the
@@ -236,10 +237,10 @@ local function customise(code)
                      .. "+[](decltype(self) self) -> const void* { return &self->%2(); },")
   code = code:gsub("(tolua_ret = %([^\n]-%)%s*self%->[^\n]*\n%s*)cocos2d::luaPushPointer%(tolua_S,&tolua_ret,",
                    "%1cocos2d::luaPushFieldView(tolua_S,self,&tolua_ret,")
-  code = code:gsub("(tolua_function%(tolua_S,\"[^\"]*\",)([%w_]+)%);", "%1cocos2d::luaGuarded<%2>);")
+  code = code:gsub("(tolua_function%(tolua_S,\"[^\"]*\",)([%w_]+)%);", "%1cocos2d::luaGuarded<%2,false>);")
   code = code:gsub("(tolua_variable%(tolua_S,\"[^\"]*\",)([%w_]+),([%w_]+)%);", function(head, get, set)
-    if set ~= "NULL" then set = "cocos2d::luaGuarded<" .. set .. ">" end
-    return head .. "cocos2d::luaGuarded<" .. get .. ">," .. set .. ");"
+    if set ~= "NULL" then set = "cocos2d::luaGuarded<" .. set .. ",false>" end
+    return head .. "cocos2d::luaGuarded<" .. get .. ",false>," .. set .. ");"
   end)
   -- A value argument is copied out of its userdata; one that delete emptied
   -- raises an error instead of being read through a null pointer.
@@ -365,10 +366,29 @@ local function live_values_first(header, body)
   return header .. body:sub(1, stop) .. table.concat(checks) .. body:sub(stop + 1)
 end
 
+-- A method holds its object once its checks passed, until it returns (the
+-- wrapper lets go), so a call that lets go of the object's last holder never
+-- runs on in freed memory; a wrong argument leaves nothing held. What cannot
+-- let go holds nothing: fields (plain reads and writes), const methods
+-- (luaHold passes them over), delete, whose last step lets go, and the
+-- readers of the reference count, which a hold would change.
+local unheld = {delete = true, retainCount = true, isSingleReference = true}
+local function hold_self(header, body)
+  local _, stop, name = body:find("\n%s*if %(!self%) tolua_error%(tolua_S,\"invalid 'self' in function '([^']*)'[^\n]*\n#endif\n")
+  if not stop or unheld[name] then return header .. body end
+  while true do
+    local _, live = body:find("^%s*cocos2d::luaRequireLiveArgument%(tolua_S,%d+%);\n", stop + 1)
+    if not live then break end
+    stop = live
+  end
+  return header .. body:sub(1, stop) .. "  cocos2d::luaHold(self);\n" .. body:sub(stop + 1)
+end
+
 function post_output_hook(package)
   local code = customise(table.concat(collected))
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", self_check_first)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", live_values_first)
+  code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", hold_self)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", reorder_checks)
   code = fast_checks(code)
   collected = nil

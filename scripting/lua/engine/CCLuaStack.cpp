@@ -24,6 +24,7 @@ extern "C" {
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "external/extra/crypto/xxtea.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "scripting/lua/environment/LuaEnvironment.h"
 #include "scripting/lua/tolua/tolua_additions.h"
@@ -432,7 +433,7 @@ int CCLuaStack::executeFunction(int numArgs) {
     lua_settop(m_state, functionIndex > 1 ? functionIndex - 1 : 0);
   } else {
     const int traceback = insertTraceback(m_state, functionIndex);
-    if (lua_pcall(m_state, numArgs, 1, traceback) != 0) {
+    if (luaProtectedCall(m_state, numArgs, 1, traceback) != 0) {
       // A message handler of the scripts' own has already seen the error.
       if (traceback == 0) logScriptError(m_state);
       lua_pop(m_state, traceback != 0 ? 2 : 1);
@@ -468,7 +469,7 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
   const int traceback = insertTraceback(m_state, functionIndex);
 
   ++m_callDepth;
-  const int status = lua_pcall(m_state, numArgs, numResults, traceback);
+  const int status = luaProtectedCall(m_state, numArgs, numResults, traceback);
   --m_callDepth;
   if (status != 0) {
     if (traceback == 0) logScriptError(m_state);

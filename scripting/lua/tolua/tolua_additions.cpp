@@ -35,7 +35,10 @@ char kAcceptedKey;
 constexpr int kAcceptedCapacity = 16;
 constexpr size_t kAcceptedNameSize = 48;
 constexpr int kAcceptedIdCapacity = 1024;
-struct Accepted {
+
+}  // namespace
+
+struct tolua_Accepted {
   int count;
   char names[kAcceptedCapacity][kAcceptedNameSize];
   uint64_t ids[kAcceptedIdCapacity / 64];
@@ -58,6 +61,14 @@ struct Accepted {
   }
 };
 
+const char tolua_plain_box_tag = 0;
+const char tolua_engine_box_tag = 0;
+
+namespace {
+
+using Accepted = tolua_Accepted;
+using ObjectBox = tolua_ObjectBox;
+
 Accepted* accepted(lua_State* L, int mtIndex, bool create) {
   lua_pushlightuserdata(L, &kAcceptedKey);
   lua_rawget(L, mtIndex);
@@ -77,29 +88,21 @@ Accepted* accepted(lua_State* L, int mtIndex, bool create) {
   return known;
 }
 
-// The userdata of an object pushed here: the pointer first, as the runtime
-// reads it, then what its class metatable is known to pass as, so a check
-// needs no look-up in the metatable. The tag tells such a box from any other
-// userdata of the same size. Class metatables are named in the registry and
-// never collected, so the pointer stays valid as long as the box.
-const char kObjectBoxTag = 0;
-struct ObjectBox {
-  void* value;
-  Accepted* accepted;
-  const void* tag;
-};
+// Class metatables are named in the registry and never collected, so a
+// box's pointer to what its class passes as stays valid as long as the box.
+bool isBoxTag(const void* tag) { return tag == &tolua_plain_box_tag || tag == &tolua_engine_box_tag; }
 
 const ObjectBox* objectBox(lua_State* L, int index) {
   if (lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
   const auto* box = static_cast<const ObjectBox*>(lua_touserdata(L, index));
-  return box->tag == &kObjectBoxTag ? box : nullptr;
+  return isBoxTag(box->tag) ? box : nullptr;
 }
 
 // Keeps the box of the userdata on the top in step with the class metatable at mtIndex.
 void setBoxClass(lua_State* L, int mtIndex) {
   if (lua_objlen(L, -1) != sizeof(ObjectBox)) return;
   auto* box = static_cast<ObjectBox*>(lua_touserdata(L, -1));
-  if (box->tag == &kObjectBoxTag) box->accepted = accepted(L, mtIndex, true);
+  if (isBoxTag(box->tag)) box->accepted = accepted(L, mtIndex, true);
 }
 
 // Leaves the ubox of the class metatable at mtIndex on the top: its own
@@ -132,7 +135,8 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
     Accepted* classAccepts = accepted(L, mt, true);
-    *static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox))) = {value, classAccepts, &kObjectBoxTag};
+    const char* tag = rooted ? &tolua_engine_box_tag : &tolua_plain_box_tag;
+    *static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox))) = {value, classAccepts, tag};
     lua_pushlightuserdata(L, value);
     lua_pushvalue(L, -2);
     lua_rawset(L, ubox);
@@ -143,6 +147,9 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
     lua_setfenv(L, -2);
     tolua_prefer_fast_lookup(L, mt);
   } else {
+    // Pushed plainly before (a cast, a hand-written push): from now on known as the engine object it is.
+    if (rooted && objectBox(L, -1) != nullptr)
+      static_cast<ObjectBox*>(lua_touserdata(L, -1))->tag = &tolua_engine_box_tag;
     bool alreadyThatClass = false;
     lua_pushstring(L, "tolua_super");
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -261,7 +268,7 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
   // never has the box's.
   if (const void* block = lua_touserdata(L, lo); block != nullptr && lua_objlen(L, lo) == sizeof(ObjectBox)) {
     const auto* box = static_cast<const ObjectBox*>(block);
-    if (box->tag == &kObjectBoxTag && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
+    if (isBoxTag(box->tag) && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
   }
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA) return askPublished(L, lo, type, def, err, valueType);

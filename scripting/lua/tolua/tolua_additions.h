@@ -53,6 +53,30 @@ inline int tolua_isnoobj_inline(lua_State* L, int lo, tolua_Error* err) {
   return 0;
 }
 
+// The block of every userdata the runtime pushes for a pointer: the pointer
+// first, as tolua++ reads it, then what its class metatable is known to pass
+// as, so a check needs no look-up in the metatable, then a tag that tells such
+// a block from any other userdata of its size. Engine objects, the pointers
+// pushed rooted (toluafix_push_ccobject_as), have a tag of their own.
+struct tolua_Accepted;
+struct tolua_ObjectBox {
+  void* value;
+  tolua_Accepted* accepted;
+  const void* tag;
+};
+extern const char tolua_plain_box_tag;
+extern const char tolua_engine_box_tag;
+
+// The engine object (a CCObject) whose userdata is at lo; null for any other
+// value, and for the userdata of an object that died, which holds null.
+inline void* tolua_toengineobject(lua_State* L, int lo) {
+  void* block = lua_touserdata(L, lo);
+  // A light userdata has no length, so its pointer is never read.
+  if (block == nullptr || lua_objlen(L, lo) != sizeof(tolua_ObjectBox)) return nullptr;
+  const auto* box = static_cast<const tolua_ObjectBox*>(block);
+  return box->tag == &tolua_engine_box_tag ? box->value : nullptr;
+}
+
 // For an argument that passed its user-type check (where a view found its
 // value again): a userdata or nil.
 inline void* tolua_tousertype_checked(lua_State* L, int lo) {

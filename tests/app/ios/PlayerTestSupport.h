@@ -13,6 +13,7 @@
 
 #include "app/ios/AppDelegate.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
+#include "support/LuaHostChunk.h"
 #include "support/ScratchFolder.h"
 
 extern "C" {
@@ -32,7 +33,7 @@ inline std::string luaValue(const std::string& expression) {
   if (engine == nullptr) return "<none>";
   lua_State* L = engine->getLuaStack()->getLuaState();
   std::string value = "<error>";
-  if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) == 0) value = lua_tostring(L, -1);
+  if (runAsHost(L, "return tostring(" + expression + ")") == 0) value = lua_tostring(L, -1);
   lua_pop(L, 1);
   return value;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/input/CCAccelerometer.h"
 #include "cocos2dx/input/CCKeypadDispatcher.h"
 #include "cocos2dx/layer/CCLayer.h"
@@ -297,6 +298,28 @@ TEST_F(Layers, KeypadBackAndMenuReachEnabledRunningLayersOnly) {
   EXPECT_TRUE(heard.empty()) << "a layer leaving the stage unregisters";
   EXPECT_EQ(keypad->getDelegateCount(), 0u);
   (void)early;
+}
+
+// A layer that only the keypad dispatcher holds, left by hand: it leaves to
+// the end and goes after.
+TEST_F(Layers, ALayerOnlyTheKeypadHoldsLeavesAndThenGoes) {
+  struct NotedLayer : CCLayer {
+    bool* gone = nullptr;
+    ~NotedLayer() override { *gone = true; }
+  };
+  bool gone = false;
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  auto* layer = new NotedLayer();
+  layer->gone = &gone;
+  layer->init();
+  layer->setKeypadEnabled(true);
+  layer->onEnter();
+  layer->release();
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  ASSERT_FALSE(gone) << "the keypad dispatcher holds it";
+  layer->onExit();
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(director_->getKeypadDispatcher()->getDelegateCount(), 0u);
 }
 
 TEST_F(Layers, KeypadAndAccelerometerReachScriptListeners) {

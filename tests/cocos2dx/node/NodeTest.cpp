@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/node/CCComponent.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "support/CapturedStdout.h"
@@ -437,6 +440,77 @@ TEST_F(NodeLifeCycle, ASiblingRemovedDuringTheParentsExitStillLeavesTheRunningSt
   EXPECT_EQ(b->getParent(), nullptr);
   EXPECT_EQ(nodeEvents(*engine), (std::vector<std::string>{"exit a", "exitTransitionStart b", "exit b"}));
   b->release();
+}
+
+// A node that notes its end.
+class NotedNode : public CCNode {
+ public:
+  explicit NotedNode(bool* gone) : gone_(gone) { init(); }
+  ~NotedNode() override { *gone_ = true; }
+
+ private:
+  bool* gone_;
+};
+
+// A node held only by what one of its entry points lets go of (a targeted
+// action run by the node or by its child, its update, its actions stopped by
+// a handler of an event the entry point sends): the entry point runs to its
+// end on the live node, which goes after.
+TEST_F(NodeLifeCycle, AnEntryPointThatLetsGoOfItsNodesLastHolderEndsBeforeTheNodeGoes) {
+  auto targetedBySelf = [](CCNode* node, CCNode*) {
+    node->runAction(CCTargetedAction::create(node, CCDelayTime::create(5)));
+  };
+  auto targetedByChild = [](CCNode* node, CCNode* child) {
+    child->runAction(CCTargetedAction::create(node, CCDelayTime::create(5)));
+  };
+  auto updated = [](CCNode* node, CCNode*) { node->scheduleUpdate(); };
+  // The node's actions stop when the node, or its child, is told `kind`.
+  auto stoppedOn = [this, targetedBySelf](int kind, bool byChild) {
+    return [this, targetedBySelf, kind, byChild](CCNode* node, CCNode* child) {
+      targetedBySelf(node, child);
+      CCNode* told = byChild ? child : node;
+      listen(told);
+      engine->reply = [node, told, kind](const RecordedScriptCall& call) {
+        if (call.operation == "dispatchNodeEvent" && call.subject == told && call.number == kind)
+          node->stopAllActions();
+        return 0;
+      };
+    };
+  };
+  CCActionManager* otherManager = new CCActionManager();
+  CCScheduler* otherScheduler = new CCScheduler();
+  struct Case {
+    const char* name;
+    std::function<void(CCNode*, CCNode*)> hold;
+    std::function<void(CCNode*)> act;
+  };
+  const Case cases[] = {
+      {"cleanup, targeted by itself", targetedBySelf, [](CCNode* n) { n->cleanup(); }},
+      {"cleanup, targeted by its child", targetedByChild, [](CCNode* n) { n->cleanup(); }},
+      {"cleanup, updated", updated, [](CCNode* n) { n->cleanup(); }},
+      {"another action manager", targetedBySelf, [&](CCNode* n) { n->setActionManager(otherManager); }},
+      {"another scheduler", updated, [&](CCNode* n) { n->setScheduler(otherScheduler); }},
+      {"exit transition, stopped by its own handler", stoppedOn(kCCNodeOnExitTransitionDidStart, false),
+       [](CCNode* n) { n->onExitTransitionDidStart(); }},
+      {"exit, stopped by its child's handler", stoppedOn(kCCNodeOnExit, true), [](CCNode* n) { n->onExit(); }},
+      {"stop all actions", targetedBySelf, [](CCNode* n) { n->stopAllActions(); }},
+  };
+  for (const Case& c : cases) {
+    bool gone = false;
+    auto* node = new NotedNode(&gone);
+    CCNode* child = CCNode::create();
+    node->addChild(child);
+    node->onEnter();
+    c.hold(node, child);
+    node->release();
+    drainPool();
+    ASSERT_FALSE(gone) << c.name;
+    c.act(node);
+    EXPECT_TRUE(gone) << c.name;
+    engine->reply = nullptr;
+  }
+  otherManager->release();
+  otherScheduler->release();
 }
 
 class NodeScheduling : public node_test::NodeFixture {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/menu/CCMenu.h"
 #include "cocos2dx/menu/CCMenuItem.h"
@@ -107,6 +108,22 @@ TEST_F(TouchGroupTaps, GroupIsATargetedHandlerWhileRunningAndNeverTheScenes) {
   EXPECT_EQ(dispatcher->findHandler(group_), nullptr);
   group_->release();
   group_ = nullptr;
+}
+
+// Changing the touch mode registers the group again: a group that only its
+// touch handler holds lives through the change and stays registered.
+TEST_F(TouchGroupTaps, AGroupOnlyItsTouchHandlerHoldsChangesItsTouchMode) {
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  TouchGroup* group = TouchGroup::create();
+  group->onEnter();
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  ASSERT_EQ(group->retainCount(), 1u) << "held by its touch handler alone";
+  group->setTouchMode(kCCTouchesAllAtOnce);
+  EXPECT_EQ(group->getTouchMode(), kCCTouchesAllAtOnce);
+  EXPECT_NE(director_->getTouchDispatcher()->findHandler(group), nullptr);
+  group->retain();
+  group->onExit();
+  group->release();
 }
 
 TEST_F(TouchGroupTaps, ReleaseInsideEndsReleaseOutsideCancels) {

@@ -11,6 +11,7 @@
 #include "cocos2dx/script/CCScriptSupport.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/tolua/tolua_fix.h"
+#include "support/LuaHostChunk.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -30,13 +31,15 @@ class LuaHostTest : public ::testing::Test {
 
   // Objects made in the test die while their engine is still installed.
   void TearDown() override {
+    EXPECT_TRUE(luaHeldObjects.empty())
+        << "bound calls still hold objects: a chunk ran outside the host's protected call";
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
     CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
   }
 
   // Runs Lua text outside the host's own call path; a failure fails the test.
   void run(const std::string& code) {
-    if (luaL_dostring(L, code.c_str()) != 0) {
+    if (runAsHost(L, code) != 0) {
       ADD_FAILURE() << "Lua error: " << lua_tostring(L, -1) << "\nin: " << code;
       lua_pop(L, 1);
     }
@@ -47,7 +50,7 @@ class LuaHostTest : public ::testing::Test {
   std::string eval(const std::string& expression) {
     const int top = lua_gettop(L);
     std::string result = "<error>";
-    if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) == 0) {
+    if (runAsHost(L, "return tostring(" + expression + ")") == 0) {
       result = lua_tostring(L, -1);
     } else {
       ADD_FAILURE() << "Lua error: " << lua_tostring(L, -1) << "\nin: " << expression;
@@ -60,7 +63,7 @@ class LuaHostTest : public ::testing::Test {
   int handler(const std::string& functionExpression) {
     const int top = lua_gettop(L);
     int id = 0;
-    if (luaL_dostring(L, ("return " + functionExpression).c_str()) == 0)
+    if (runAsHost(L, "return " + functionExpression) == 0)
       id = toluafix_store_function(L, -1, 0);
     else
       ADD_FAILURE() << "Lua error: " << lua_tostring(L, -1);

@@ -16,8 +16,7 @@ class BindingTest : public LuaHostTest {
   std::string errorOf(const std::string& code) {
     const int top = lua_gettop(L);
     std::string message = "<no error>";
-    if (luaL_loadbuffer(L, code.data(), code.size(), "=test") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-      message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<non-string error>";
+    if (runAsHost(L, code, "=test") != 0) message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<non-string error>";
     lua_settop(L, top);
     return message;
   }
@@ -26,7 +25,7 @@ class BindingTest : public LuaHostTest {
   double number(const std::string& expression) {
     const int top = lua_gettop(L);
     double value = 0.0 / 0.0;
-    if (luaL_dostring(L, ("return " + expression).c_str()) == 0 && lua_isnumber(L, -1))
+    if (runAsHost(L, "return " + expression) == 0 && lua_isnumber(L, -1))
       value = lua_tonumber(L, -1);
     else
       ADD_FAILURE() << "not a number: " << expression << " -> "

@@ -98,8 +98,7 @@ TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
   ASSERT_EQ(blocks.size(), 2u) << "the section shows a call and its error";
   const std::string& code = blocks[0];
   std::string message = "<no error>";
-  if (luaL_loadbuffer(L, code.data(), code.size(), "=main.lua") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-    message = lua_tostring(L, -1);
+  if (runAsHost(L, code, "=main.lua") != 0) message = lua_tostring(L, -1);
   lua_settop(L, 0);
   EXPECT_EQ(message, blocks[1]);
   EXPECT_NE(message.find("argument #2"), std::string::npos) << "the first argument after the object is #2";

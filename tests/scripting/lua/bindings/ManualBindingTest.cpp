@@ -6,6 +6,7 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/ios/CCApplication.h"
 #include "scripting/lua/bindings/LuaBindingModules.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/bindings/LuaCoreManualBindings.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -124,6 +125,62 @@ TEST_F(ManualRegistration, AddsTheFieldsAndSkipsAClassWithoutMetatable) {
   for (const char* className : {"CCLens3D", "CCRipple3D", "CCTwirl"})
     EXPECT_TRUE(hasField(className, "setPosition")) << className;
   EXPECT_TRUE(hasField("CCApplication", "isIOS64bit"));
+}
+
+// A node that notes its reference count while it is resized or moved.
+class CountingNode : public CCNode {
+ public:
+  using CCNode::setPosition;
+  void setContentSize(const CCSize& size) override {
+    counted = retainCount();
+    CCNode::setContentSize(size);
+  }
+  void setPosition(float x, float y) override {
+    counted = retainCount();
+    CCNode::setPosition(x, y);
+  }
+  unsigned int counted = 0;
+};
+
+// A bound call holds its object while it runs: a hand-written one holds what
+// is at index 1 when that is a live engine object, a generated method its
+// self once its checks passed. Whatever else a call is given as its object,
+// it holds nothing (a wrong hold of a plain value would write past it).
+TEST_F(ManualBinding, ACallHoldsOnlyALiveEngineObjectAndOnlyWhileItRuns) {
+  auto* node = new CountingNode();
+  node->init();
+  luaPushEngineObject(L, node, "CCNode");
+  lua_setglobal(L, "n");
+  for (const char* call : {"n:setContentSize(1, 2)", "n:setPosition(1, 2)"}) {
+    node->counted = 0;
+    run(call);
+    EXPECT_EQ(node->counted, 2u) << call << ": held while it ran";
+    EXPECT_EQ(node->retainCount(), 1u) << call << ": let go as it returned";
+  }
+  EXPECT_EQ(eval("n:retainCount()"), "1") << "the readers of the count hold nothing";
+
+  run("dead = CCNode:create()");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  for (const char* self : {"ccp(1, 2)", "CCNode", "nil", "dead", "{}"}) {
+    EXPECT_NE(errorOf(std::string("CCNode.setAnchorPoint(") + self + ", 1, 2)").find("setAnchorPoint"),
+              std::string::npos)
+        << self;
+  }
+  // Userdata that no push made: a light one, and a full one of a box's size.
+  char plain[8] = {};
+  void* block = lua_newuserdata(L, sizeof(tolua_ObjectBox));
+  *static_cast<tolua_ObjectBox*>(block) = {plain, nullptr, plain};
+  lua_setglobal(L, "foreign");
+  lua_pushlightuserdata(L, plain);
+  lua_setglobal(L, "light");
+  for (const char* self : {"foreign", "light"}) {
+    EXPECT_NE(errorOf(std::string("CCNode.setAnchorPoint(") + self + ", 1, 2)").find("setAnchorPoint"),
+              std::string::npos)
+        << self;
+  }
+  run("n = nil foreign = nil light = nil");
+  node->release();
 }
 
 class TestApplication : public CCApplication {

@@ -219,5 +219,76 @@ TEST_F(HostileScript, EnumerationArgumentsTakeAnyNumberAsAnInt) {
   run("d:setProjection(before)");
 }
 
+// Each script leaves an object that only something its own call lets go of
+// holds (a touch handler, a call-function action, a targeted action on the
+// object or its child): the object lives to the end of the call and goes as
+// the call returns, unless the call takes a holder again.
+TEST_F(HostileScript, AnObjectLivesThroughItsOwnCallThatLetsGoOfItsLastHolder) {
+  struct Case {
+    const char* prepare;
+    const char* act;
+    bool alive;  // after the act
+  };
+  const char* targetedOnChild =
+      "o = CCNode:create() local c = CCNode:create() o:addChild(c) "
+      "c:runAction(CCTargetedAction:create(o, CCDelayTime:create(5)))";
+  const char* targetedOnItself = "o = CCNode:create() o:runAction(CCTargetedAction:create(o, CCDelayTime:create(5)))";
+  for (const auto& [prepare, act, alive] : {
+           Case{"o = TouchGroup:create() o:onEnter()", "o:init()", false},
+           {"o = TouchGroup:create() o:onEnter()", "o:setTouchMode(kCCTouchesAllAtOnce)", true},
+           {"o = TouchGroup:create() o:onEnter()", "o:onExit()", false},
+           {"o = CCScrollView:create() o:setContentOffset(ccp(0, 500), true)", "o:cleanup()", false},
+           {targetedOnChild, "o:cleanup()", false},
+           {targetedOnItself, "o:cleanup()", false},
+           {targetedOnItself, "o:stopAllActions()", false},
+       }) {
+    run(prepare);
+    frames(3);  // the autorelease pool lets go
+    ASSERT_EQ(eval("tolua.isnull(o)"), "false") << prepare;
+    run(act);
+    EXPECT_EQ(eval("tolua.isnull(o)"), alive ? "false" : "true") << prepare << " / " << act;
+    if (alive) {
+      run("o:onExit()");
+      frames(1);  // the handler made for the new mode goes with the pool
+    }
+    EXPECT_EQ(eval("tolua.isnull(o)"), "true") << prepare << " / " << act;
+    run("o = nil");
+  }
+}
+
+// A bound call that raises an error after it took hold of its object (a
+// hand-written one checks its arguments after) lets the object go no later
+// than the host's protected call ends, however the error was caught; a
+// generated one checks before it holds.
+TEST_F(HostileScript, ABoundCallThatRaisesLetsGoOfItsObject) {
+  struct Case {
+    const char* raise;  // sets raised, or lets the error reach the host, which logs it
+    const char* after;  // once the frames ran
+  };
+  for (const auto& [raise, after] : {
+           Case{"n:setAnchorPoint('x')", ""},
+           {"raised = not pcall(n.setContentSize, n, {})", ""},
+           {"for i = 1, 3 do raised = not pcall(function() n:setAnchorPoint(n) end) end", ""},
+           {"raised = not coroutine.resume(coroutine.create(function() n:setContentSize({}) end))", ""},
+           {"raised = not pcall(n.setPosition, n, 'x')", ""},
+           {"CCDirector:sharedDirector():getRunningScene():addChild(n) "
+            "n:runAction(CCCallFunc:create(function() n:setAnchorPoint('x') end))",
+            "n:removeFromParentAndCleanup(true)"},
+       }) {
+    std::string logged;
+    {
+      CapturedStdout log;
+      engine_->runString((std::string("raised = false n = CCNode:create() n:retain() ") + raise).c_str());
+      frames(2);
+      logged = log.text();
+    }
+    EXPECT_TRUE(eval("raised") == "true" || logged.find("error in function") != std::string::npos) << raise;
+    run(after);
+    EXPECT_EQ(eval("n:retainCount()"), "1") << raise << ": held by the script alone";
+    run("n:release()");
+    EXPECT_EQ(eval("tolua.isnull(n)"), "true") << raise;
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

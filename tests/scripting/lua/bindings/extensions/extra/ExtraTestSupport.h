@@ -25,7 +25,7 @@ class ExtraBindingTest : public BindingTest {
   std::string bytes(const std::string& expression) {
     const int top = lua_gettop(L);
     std::string value = "<error>";
-    if (luaL_dostring(L, ("return " + expression).c_str()) == 0) {
+    if (runAsHost(L, "return " + expression) == 0) {
       size_t size = 0;
       const char* text = lua_isnil(L, -1) ? nullptr : lua_tolstring(L, -1, &size);
       value = text != nullptr ? std::string(text, size) : "<nil>";
