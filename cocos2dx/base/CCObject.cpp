@@ -46,19 +46,6 @@ bool CCObject::isEqual(const CCObject* pObject) { return this == pObject; }
 
 void CCObject::acceptVisitor(CCDataVisitor& visitor) { visitor.visitObject(this); }
 
-void CCObject::retain() {
-  CCAssert(referenceCount > 0, "retain on a destroyed object");
-  ++referenceCount;
-}
-
-void CCObject::release() {
-  CCAssert(referenceCount > 0, "release on an object whose reference count is already 0");
-  --referenceCount;
-  if (referenceCount == 0) {
-    delete this;
-  }
-}
-
 CCObject* CCObject::autorelease() {
   CCAutoreleasePoolStack::sharedPoolManager()->addObject(this);
   return this;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cocos2dx/base/ccMacros.h"
+
 namespace cocos2d {
 
 class CCObject;
@@ -44,8 +46,15 @@ class CCObject : public CCCopying {
   virtual void acceptVisitor(CCDataVisitor& visitor);
   virtual void update(float dt) { (void)dt; }
 
-  void retain();
-  void release();
+  // Inline: every bound call and container operation takes and gives references.
+  void retain() {
+    CCAssert(referenceCount > 0, "retain on a destroyed object");
+    ++referenceCount;
+  }
+  void release() {
+    CCAssert(referenceCount > 0, "release on an object whose reference count is already 0");
+    if (--referenceCount == 0) delete this;
+  }
   // Hands one reference to the current autorelease pool; returns this.
   CCObject* autorelease();
   bool isSingleReference() const;
