@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCDataVisitor.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccContainerNesting.h"
 #include "cocos2dx/base/ccMacros.h"
 
 namespace cocos2d {
@@ -253,12 +254,14 @@ void CCArray::reduceMemoryFootprint() { ccObjectArrayShrink(data); }
 
 CCObject* CCArray::copyWithZone(CCCopyZone* pZone) {
   (void)pZone;
+  ContainerCopyScope scope(this, "array");
+  if (scope.refused()) return nullptr;
   CCArray* array = new CCArray();
   ccObjectArrayFree(&array->data);
   array->data = ccObjectArrayNew(data->count);
   for (unsigned int i = 0; i < data->count; ++i) {
     CCObject* element = data->items[i];
-    if (element == nullptr) {
+    if (element == nullptr || !ContainerCopyScope::takeElement()) {
       break;
     }
     // An element that cannot be copied ends the copy: the result keeps the

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCDataVisitor.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccContainerNesting.h"
 
 namespace cocos2d {
 
@@ -148,7 +149,7 @@ void CCDictionary::addElement(CCDictionaryElement* element) {
 
 void CCDictionary::removeElement(CCDictionaryElement* element) {
   HASH_DEL(m_pElements, element);
-  element->m_pObject->release();
+  releaseContainerElement(element->m_pObject);
   delete element;
 }
 
@@ -228,9 +229,11 @@ void CCDictionary::removeAllObjects() {
 
 CCObject* CCDictionary::copyWithZone(CCCopyZone* pZone) {
   (void)pZone;
+  ContainerCopyScope scope(this, "dictionary");
+  if (scope.refused()) return nullptr;
   CCDictionary* copied = new CCDictionary();
   copied->m_eKeyType = m_eKeyType;
-  for (CCDictionaryElement* e = m_pElements; e; e = e->nextElement()) {
+  for (CCDictionaryElement* e = m_pElements; e && ContainerCopyScope::takeElement(); e = e->nextElement()) {
     CCObject* value = e->m_pObject->copy();
     if (!value) {
       // Objects without a copy of their own (boxed values, sets, nodes)

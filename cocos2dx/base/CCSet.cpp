@@ -1,6 +1,7 @@
 #include "cocos2dx/base/CCSet.h"
 
 #include "cocos2dx/base/CCDataVisitor.h"
+#include "cocos2dx/base/ccContainerNesting.h"
 
 namespace cocos2d {
 
@@ -50,7 +51,7 @@ void CCSet::removeAllObjects() {
   members.swap(m_members);
   for (CCObject* member : members) {
     if (member) {
-      member->release();
+      releaseContainerElement(member);
     }
   }
 }

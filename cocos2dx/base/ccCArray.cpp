@@ -8,6 +8,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/base/ccContainerNesting.h"
 #include "cocos2dx/base/ccMacros.h"
 
 namespace cocos2d {
@@ -90,7 +91,7 @@ void ccObjectArrayRemoveAllObjects(ccObjectArray* arr) {
   while (arr->count > 0) {
     CCObject* item = arr->items[--arr->count];
     if (item != nullptr) {
-      item->release();
+      releaseContainerElement(item);
     }
   }
 }

@@ -1,5 +1,8 @@
 #include "cocos2dx/node/CCComponent.h"
 
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/node/CCNode.h"
+
 namespace cocos2d {
 
 CCComponent::CCComponent() = default;
@@ -35,6 +38,15 @@ void CCComponent::setName(const char* name) { m_strName = name != nullptr ? name
 
 CCNode* CCComponent::getOwner() const { return m_pOwner; }
 
-void CCComponent::setOwner(CCNode* owner) { m_pOwner = owner; }
+void CCComponent::setOwner(CCNode* owner) {
+  if (owner != nullptr && owner != m_pOwner && owner->getComponent(m_strName.c_str()) != this) {
+    CCLog(
+        "CCComponent::setOwner: component \"%s\" is not one of that node's components (addComponent makes it one); "
+        "its owner stays as it was",
+        m_strName.c_str());
+    return;
+  }
+  m_pOwner = owner;
+}
 
 }  // namespace cocos2d

@@ -33,10 +33,15 @@ class CCComponent : public CCObject {
   void setName(const char* name);
 
   CCNode* getOwner() const;
-  // Not retained: the owner outlives its attached components' attachment.
+  // Not retained: only the node whose components hold this one tells it when
+  // it goes, so setOwner takes null or that node and refuses any other with a
+  // log line. The container attaches and detaches through attachTo.
   void setOwner(CCNode* owner);
 
  protected:
+  friend class CCComponentContainer;
+  void attachTo(CCNode* owner) { m_pOwner = owner; }
+
   CCNode* m_pOwner = nullptr;
   std::string m_strName;
   bool m_bEnabled = true;

@@ -24,7 +24,7 @@ bool CCComponentContainer::add(CCComponent* component) {
   }
   const std::string name = component->getName();
   if (m_pComponents->objectForKey(name) != nullptr) return false;
-  component->setOwner(m_pOwner);
+  component->attachTo(m_pOwner);
   m_pComponents->setObject(component, name);
   component->onEnter();
   return true;
@@ -36,7 +36,7 @@ bool CCComponentContainer::add(CCComponent* component) {
 void CCComponentContainer::detach(CCComponent* component, bool removeEntry) {
   component->retain();
   component->onExit();
-  component->setOwner(nullptr);
+  component->attachTo(nullptr);
   if (removeEntry) {
     const std::string name = component->getName();
     if (m_pComponents->objectForKey(name) == component) m_pComponents->removeObjectForKey(name);

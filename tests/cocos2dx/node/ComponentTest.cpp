@@ -9,6 +9,8 @@
 #include "cocos2dx/node/CCComponentContainer.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 using namespace cocos2d;
 
@@ -206,6 +208,31 @@ TEST_F(ComponentTest, NodeHandsItsUpdatesToItsComponents) {
   EXPECT_EQ(component->steps, (std::vector<float>{1.0f / 30, 1.0f / 30}));
   EXPECT_TRUE(node->removeComponent("c"));
   EXPECT_EQ(component->getOwner(), nullptr);
+}
+
+// The owner is not held, so a node that does not hold the component could go
+// and leave it pointing at nothing.
+TEST_F(ComponentTest, SetOwnerTakesOnlyTheNodeWhoseComponentsHoldIt) {
+  Recorder* component = Recorder::create("c");
+  ASSERT_TRUE(node->addComponent(component));
+  auto* stranger = new CCNode();
+  std::string text;
+  {
+    CapturedStdout log;
+    component->setOwner(stranger);
+    EXPECT_EQ(component->getOwner(), node);
+    component->setOwner(nullptr);
+    component->setOwner(node);  // it holds the component
+    EXPECT_EQ(component->getOwner(), node);
+    EXPECT_TRUE(node->removeComponent("c"));
+    component->setOwner(stranger);
+    text = log.text();
+  }
+  stranger->release();
+  EXPECT_EQ(component->getOwner(), nullptr);
+  EXPECT_EQ(cocos2d::testing::occurrences(
+                text, "CCComponent::setOwner: component \"c\" is not one of that node's components"),
+            2);
 }
 
 }  // namespace

@@ -75,8 +75,11 @@ TEST_F(NotificationBindings, ComponentsOfANode) {
            {"c:getOwner()", "nil"},
        })
     EXPECT_EQ(eval(expression), want) << expression;
+  // The owner is the node that holds the component; it is not held, so no other is taken.
   run("c:setEnabled(false) c:setOwner(owner)");
-  EXPECT_EQ(eval("tostring(c:isEnabled()) .. ' ' .. tostring(c:getOwner() == owner)"), "false true");
+  EXPECT_EQ(eval("tostring(c:isEnabled()) .. ' ' .. tostring(c:getOwner())"), "false nil");
+  run("owner:addComponent(c) c:setOwner(nil) nobody = c:getOwner() c:setOwner(owner)");
+  EXPECT_EQ(eval("tostring(nobody) .. ' ' .. tostring(c:getOwner() == owner)"), "nil true");
   EXPECT_EQ(errorOf("CCComponent.setEnabled(nil, true)"), "invalid 'self' in function 'setEnabled'");
 }
 

@@ -290,5 +290,31 @@ TEST_F(HostileScript, ABoundCallThatRaisesLetsGoOfItsObject) {
   }
 }
 
+// Found by random bound calls: a container that holds itself copied, a deep
+// chain of containers freed, and a component pointed at a node that goes.
+TEST_F(HostileScript, ContainersNestedWithoutBoundAndComponentOwnersStaySafe) {
+  std::string logged;
+  {
+    CapturedStdout log;
+    run("a = CCArray:create() a:addObject(CCString:create('x')) a:addObject(a) n = CCArray:createWithArray(a):count() "
+        "a:removeObjectAtIndex(1) a = nil "
+        "local top = CCArray:create() local at = top "
+        "for i = 1, 200000 do local next = i % 2 == 0 and CCArray:create() or CCDictionary:create() "
+        "  if tolua.type(at) == 'CCArray' then at:addObject(next) else at:setObject(next, 'k') end at = next end "
+        "copied = CCArray:createWithArray(top) top = nil at = nil "
+        "c = CCComponent:create() c:retain() do local gone = CCNode:create() c:setOwner(gone) end");
+    frames(2);
+    run("copied = nil collectgarbage('collect')");
+    frames(1);
+    logged = log.text();
+  }
+  EXPECT_EQ(eval("n"), "1");
+  EXPECT_EQ(eval("tostring(c:getOwner())"), "nil");
+  run("c:release() c = nil");
+  EXPECT_NE(logged.find("array copy: the array holds itself"), std::string::npos);
+  EXPECT_NE(logged.find("nesting deeper than 256 levels is not copied"), std::string::npos);
+  EXPECT_NE(logged.find("is not one of that node's components"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

@@ -1,0 +1,85 @@
+#include "cocos2dx/base/ccContainerNesting.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCSet.h"
+
+namespace cocos2d {
+
+namespace {
+
+constexpr std::size_t kMaxCopyDepth = 256;
+constexpr std::size_t kMaxCopyElements = 1000000;
+
+thread_local std::vector<const CCObject*> t_copyPath;
+thread_local std::size_t t_copyElements = 0;
+thread_local bool t_copySpent = false;
+
+thread_local bool t_tearingDown = false;
+thread_local std::vector<CCObject*> t_waiting;
+
+bool isContainer(CCObject* object) {
+  return dynamic_cast<CCArray*>(object) != nullptr || dynamic_cast<CCDictionary*>(object) != nullptr ||
+         dynamic_cast<CCSet*>(object) != nullptr;
+}
+
+}  // namespace
+
+ContainerCopyScope::ContainerCopyScope(const CCObject* container, const char* kind) {
+  if (t_copyPath.empty()) {
+    t_copyElements = 0;
+    t_copySpent = false;
+  }
+  if (std::find(t_copyPath.begin(), t_copyPath.end(), container) != t_copyPath.end()) {
+    CCLog("%s copy: the %s holds itself, which is not copied again", kind, kind);
+    m_refused = true;
+  } else if (t_copyPath.size() >= kMaxCopyDepth) {
+    CCLog("%s copy: nesting deeper than %zu levels is not copied", kind, kMaxCopyDepth);
+    m_refused = true;
+  } else if (t_copySpent) {
+    m_refused = true;
+  } else {
+    t_copyPath.push_back(container);
+  }
+}
+
+ContainerCopyScope::~ContainerCopyScope() {
+  if (!m_refused) t_copyPath.pop_back();
+}
+
+bool ContainerCopyScope::takeElement() {
+  if (t_copyElements >= kMaxCopyElements) {
+    if (!t_copySpent) {
+      CCLog("container copy: more than %zu elements in one copy; the rest is not copied", kMaxCopyElements);
+      t_copySpent = true;
+    }
+    return false;
+  }
+  ++t_copyElements;
+  return true;
+}
+
+void releaseContainerElement(CCObject* element) {
+  if (t_tearingDown) {
+    if (element->retainCount() == 1 && isContainer(element)) {
+      t_waiting.push_back(element);
+    } else {
+      element->release();
+    }
+    return;
+  }
+  t_tearingDown = true;
+  element->release();
+  while (!t_waiting.empty()) {
+    CCObject* next = t_waiting.back();
+    t_waiting.pop_back();
+    next->release();
+  }
+  t_tearingDown = false;
+}
+
+}  // namespace cocos2d
