@@ -37,7 +37,10 @@ bool callerKeepsLimit(bool holds, const char* message) {
 
 CCArray::CCArray() : data(ccObjectArrayNew(1)) {}
 
-CCArray::~CCArray() { ccObjectArrayFree(&data); }
+CCArray::~CCArray() {
+  releaseContainerElements(data);
+  ccObjectArrayFree(&data);
+}
 
 CCArray* CCArray::create() {
   CCArray* array = new CCArray();
@@ -203,7 +206,7 @@ void CCArray::removeObjectsInArray(CCArray* otherArray) {
   }
 }
 
-void CCArray::removeAllObjects() { ccObjectArrayRemoveAllObjects(data); }
+void CCArray::removeAllObjects() { releaseContainerElements(data); }
 
 void CCArray::fastRemoveObject(CCObject* object) { ccObjectArrayFastRemoveObject(data, object); }
 

@@ -8,7 +8,6 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCObject.h"
-#include "cocos2dx/base/ccContainerNesting.h"
 #include "cocos2dx/base/ccMacros.h"
 
 namespace cocos2d {
@@ -91,7 +90,7 @@ void ccObjectArrayRemoveAllObjects(ccObjectArray* arr) {
   while (arr->count > 0) {
     CCObject* item = arr->items[--arr->count];
     if (item != nullptr) {
-      releaseContainerElement(item);
+      item->release();
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/base/ccCArray.h"
 
 namespace cocos2d {
 
@@ -80,6 +81,15 @@ void releaseContainerElement(CCObject* element) {
     next->release();
   }
   t_tearingDown = false;
+}
+
+void releaseContainerElements(ccObjectArray* elements) {
+  // Each element leaves the array before its release, so a destructor that
+  // touches this array sees only live elements.
+  while (elements->count > 0) {
+    CCObject* element = elements->items[--elements->count];
+    if (element != nullptr) releaseContainerElement(element);
+  }
 }
 
 }  // namespace cocos2d

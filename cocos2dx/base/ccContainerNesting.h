@@ -3,6 +3,7 @@
 namespace cocos2d {
 
 class CCObject;
+struct ccObjectArray;
 
 // Arrays, dictionaries and sets hold objects of any kind, themselves and each
 // other included, so a script can nest them as deep as it likes or make one
@@ -34,5 +35,7 @@ class ContainerCopyScope {
 // than inside it: a chain of nested containers of any length is freed one
 // link at a time.
 void releaseContainerElement(CCObject* element);
+// Empties an array's record, each element through releaseContainerElement.
+void releaseContainerElements(ccObjectArray* elements);
 
 }  // namespace cocos2d
