@@ -7,8 +7,9 @@ struct ccObjectArray;
 
 // Arrays, dictionaries and sets hold objects of any kind, themselves and each
 // other included, so a script can nest them as deep as it likes or make one
-// hold itself. What walks that nesting goes through here, so its depth never
-// becomes the depth of the stack.
+// hold itself. Copies and teardowns, which walk that nesting, go through
+// here: a copy is bounded, and a teardown never nests one container's inside
+// another's.
 
 // One per container being deep-copied. Refuses a container already being
 // copied further up (it holds itself), nesting past 256 levels, and, once an
