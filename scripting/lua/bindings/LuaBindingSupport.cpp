@@ -133,8 +133,6 @@ void luaPushView(lua_State* L, const char* type, int ownerIndex, CCObject* engin
   lua_settop(L, view);
 }
 
-bool luaIsView(lua_State* L, int index) { return tolua_isview(L, index); }
-
 void luaForgetDeletedValue(lua_State* L, int index) {
   if (!lua_isuserdata(L, index) || lua_islightuserdata(L, index)) return;
   const int top = lua_gettop(L);

@@ -95,9 +95,6 @@ void luaPushPointer(lua_State* L, T* pointer, const char* type) {
 void luaPushView(lua_State* L, const char* type, int ownerIndex, CCObject* engineOwner, void* object,
                  const ToluaViewPath& path);
 
-// Whether the userdata at index is such a view; delete refuses views.
-bool luaIsView(lua_State* L, int index);
-
 // A view whose owner is `owner`, the value at index 1 of the bound call.
 template <typename Owner>
 void luaPushOwnedView(lua_State* L, Owner* owner, const ToluaViewPath& path, const char* type) {

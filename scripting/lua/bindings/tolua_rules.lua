@@ -250,7 +250,7 @@ local function customise(code)
   -- object it gives back the script's reference only, as a collector does.
   -- A view into another value is not its own to delete.
   code = code:gsub("(invalid 'self' in function 'delete'[^\n]*\n#endif\n%s*)Mtolua_delete%(self%);",
-                   "%1if (cocos2d::luaIsView(tolua_S,1)) tolua_error(tolua_S,\"a field of another value cannot be deleted\",NULL);\n  cocos2d::luaCollect(self);\n  cocos2d::luaForgetDeletedValue(tolua_S,1);")
+                   "%1if (tolua_isview(tolua_S,1)) tolua_error(tolua_S,\"a field of another value cannot be deleted\",NULL);\n  cocos2d::luaCollect(self);\n  cocos2d::luaForgetDeletedValue(tolua_S,1);")
   return code
 end
 

@@ -25,7 +25,7 @@ struct ToluaViewPath {
 // alive as long as the view.
 void tolua_pushview(lua_State* L, const char* type, void* object, int ownerIndex, const ToluaViewPath& path);
 
-// Whether the value at index is a view.
+// Whether the value at index is a view; delete refuses views.
 bool tolua_isview(lua_State* L, int index);
 
 // What the full userdata at index stands for now: a view's value found again
