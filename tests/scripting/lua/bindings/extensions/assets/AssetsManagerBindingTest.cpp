@@ -320,7 +320,9 @@ TEST_F(AssetsManagerBinding, WithHttpsRequiredNothingIsFetchedOverHttp) {
       EXPECT_NE(log.find(std::string("AssetsManager: the ") + c.logged), std::string::npos) << c.label << ": " << log;
       EXPECT_NE(log.find("is not https"), std::string::npos) << c.label << ": " << log;
     }
-    if (c.redirectVersion) EXPECT_EQ(requested("/files/version"), installed) << c.label;
+    if (c.redirectVersion) {
+      EXPECT_EQ(requested("/files/version"), installed) << c.label;
+    }
     run("manager:delete() manager = nil");
   }
 }
