@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
@@ -214,6 +216,12 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
 
   auto* characters = new std::set<unsigned int>();
   bool ok = true;
+  bool hasCommon = false;
+  // The id of the last page line (the one page read); -1 before one is seen,
+  // -2 after one whose id does not read.
+  long long pageRead = -1;
+  // Characters that name their page, with it, in file order.
+  std::vector<std::pair<unsigned int, long long>> pagesNamed;
   size_t start = 0;
   while (ok && start < text.size()) {
     const size_t end = text.find('\n', start);
@@ -227,7 +235,11 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
     } else if (startsWith(line, "common lineHeight")) {
       const long long height = reader.integer("lineHeight=", 0, 65535);
       if ((ok = reader.ok())) m_nCommonHeight = int(height);
+      hasCommon = true;
     } else if (startsWith(line, "page id")) {
+      std::string_view id;
+      long long number = 0;
+      pageRead = valueOf(line, "id=", &id) && toInteger(id, 0, INT32_MAX, &number) ? number : -2;
       // A line without quotes names its file with the whole line.
       std::string_view name = line;
       const size_t open = line.find('"');
@@ -264,6 +276,10 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
       // A code defined twice keeps its last definition.
       entry->definition = definition;
       characters->insert(definition.charID);
+      std::string_view page;
+      long long number = 0;
+      if (valueOf(line, "page=", &page) && toInteger(page, 0, INT32_MAX, &number))
+        pagesNamed.emplace_back(definition.charID, number);
     } else if (startsWith(line, "kerning first")) {
       const long long first = reader.integer("first=", INT32_MIN, INT32_MAX);
       const long long second = reader.integer("second=", INT32_MIN, INT32_MAX);
@@ -284,7 +300,41 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
     delete characters;
     return nullptr;
   }
+  if (!hasCommon)
+    CCLog(
+        "CCBMFontConfiguration: \"%s\" has no \"common lineHeight=\" line: its line height is 0, so the lines of a "
+        "text are drawn over one another and a label is 0 points high",
+        fntFile);
+  reportCharactersOffThePage(fntFile, pageRead, pagesNamed);
   return characters;
+}
+
+// Only one page image is read, so a character on any other page is cut from
+// the wrong image, or from none.
+void CCBMFontConfiguration::reportCharactersOffThePage(
+    const char* fntFile, long long pageRead, const std::vector<std::pair<unsigned int, long long>>& pagesNamed) const {
+  if (pageRead == -2) return;
+  size_t count = 0;
+  const std::pair<unsigned int, long long>* first = nullptr;
+  for (const auto& named : pagesNamed) {
+    if (named.second == pageRead) continue;
+    if (first == nullptr) first = &named;
+    ++count;
+  }
+  if (count == 0) return;
+  const char* are = count == 1 ? "character is" : "characters are";
+  if (pageRead == -1) {
+    CCLog(
+        "CCBMFontConfiguration: \"%s\": %zu %s on a page the font does not have (the first: character %u on page "
+        "%lld); the font has no \"page id=\" line, so it has no image",
+        fntFile, count, are, first->first, first->second);
+  } else {
+    CCLog(
+        "CCBMFontConfiguration: \"%s\": %zu %s on a page the font does not have (the first: character %u on page "
+        "%lld); a font has one page, its last \"page id=\" line's, here page %lld (\"%s\"), and every character is "
+        "cut from its image",
+        fntFile, count, are, first->first, first->second, pageRead, m_sAtlasName.c_str());
+  }
 }
 
 CCBMFontConfiguration* loadFntConfiguration(const char* fntFile) {

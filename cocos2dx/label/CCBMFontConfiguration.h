@@ -2,6 +2,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
@@ -59,6 +61,10 @@ class CCBMFontConfiguration : public CCObject {
   struct KerningEntry;
 
   std::set<unsigned int>* parseFntFile(const char* fntFile);
+  // Logs, once per parse, the characters whose "page=" is not the page read
+  // (pageRead: -1 without a page line, -2 when its id does not read).
+  void reportCharactersOffThePage(const char* fntFile, long long pageRead,
+                                  const std::vector<std::pair<unsigned int, long long>>& pagesNamed) const;
   void purge();
 
   CharEntry* m_pFontDefDictionary = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
@@ -439,6 +440,7 @@ void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint& tileCoordinate, uns
   const unsigned int current = m_pTiles[tileIndex];
   if ((current & kCCFlippedMask) == gid && (current & kCCFlipedAll) == flags) return;
   const unsigned int value = gid | flags;
+  if (gid != 0) reportGIDOutsideTileset(gid, x, y);
 
   if (gid == 0) {
     removeTileAt(tileCoordinate);
@@ -453,6 +455,21 @@ void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint& tileCoordinate, uns
   } else {
     updateTileForGID(value, x, y, tileIndex);
   }
+}
+
+// A layer draws from one tileset: a GID outside it is still set, and its
+// tile is cut from beyond that tileset's image.
+void CCTMXLayer::reportGIDOutsideTileset(unsigned int gid, unsigned int x, unsigned int y) const {
+  if (m_pTileSet == nullptr) return;
+  const unsigned long long first = m_pTileSet->m_uFirstGid;
+  const unsigned long long tiles = static_cast<unsigned long long>(m_pTileSet->columns()) * m_pTileSet->rows();
+  if (gid >= first && gid < first + tiles) return;
+  char held[64] = "no whole tile";
+  if (tiles != 0) std::snprintf(held, sizeof(held), "gids %llu to %llu", first, first + tiles - 1);
+  CCLog(
+      "CCTMXLayer::setTileGID: gid %u at (%u, %u) is not a tile of \"%s\", the tileset layer \"%s\" draws from (it "
+      "holds %s); the cell takes it, and its tile is cut from outside that tileset's image",
+      gid, x, y, m_pTileSet->m_sName.c_str(), m_sLayerName.c_str(), held);
 }
 
 void CCTMXLayer::removeTileAt(const CCPoint& tileCoordinate) {

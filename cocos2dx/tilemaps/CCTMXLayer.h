@@ -103,6 +103,7 @@ class CCTMXLayer : public CCSpriteBatchNode {
   void appendTileForGID(unsigned int value, unsigned int x, unsigned int y);
   void insertTileForGID(unsigned int value, unsigned int x, unsigned int y, unsigned int tileIndex);
   void updateTileForGID(unsigned int value, unsigned int x, unsigned int y, unsigned int tileIndex);
+  void reportGIDOutsideTileset(unsigned int gid, unsigned int x, unsigned int y) const;
 
   CCSize m_tLayerSize;
   CCSize m_tMapTileSize;

@@ -81,12 +81,25 @@ unsigned long long ccTMXMapRecordBudget() {
 
 // ---- CCTMXTilesetInfo
 
-unsigned int CCTMXTilesetInfo::columns() const {
-  const double step = double(m_tTileSize.width) + double(m_uSpacing);
+namespace {
+
+// Whole tiles along one side of a tileset image, capped at the cells of a layer.
+unsigned int tilesAlong(double image, double tile, unsigned int margin, unsigned int spacing) {
+  const double step = tile + double(spacing);
   if (!(step > 0)) return 0;
-  const double count = (double(m_tImageSize.width) - 2.0 * double(m_uMargin) + double(m_uSpacing)) / step;
+  const double count = (image - 2.0 * double(margin) + double(spacing)) / step;
   if (!(count >= 1)) return 0;
   return count >= double(kCCTMXMaxLayerCells) ? kCCTMXMaxLayerCells : static_cast<unsigned int>(count);
+}
+
+}  // namespace
+
+unsigned int CCTMXTilesetInfo::columns() const {
+  return tilesAlong(m_tImageSize.width, m_tTileSize.width, m_uMargin, m_uSpacing);
+}
+
+unsigned int CCTMXTilesetInfo::rows() const {
+  return tilesAlong(m_tImageSize.height, m_tTileSize.height, m_uMargin, m_uSpacing);
 }
 
 CCRect CCTMXTilesetInfo::rectForGID(unsigned int gid) {

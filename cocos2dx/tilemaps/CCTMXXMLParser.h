@@ -70,6 +70,8 @@ class CCTMXTilesetInfo : public CCObject {
   CCRect rectForGID(unsigned int gid);
   // Tiles per image row; 0 when the image is narrower than one tile.
   unsigned int columns() const;
+  // Rows of tiles in the image; 0 when it is lower than one tile.
+  unsigned int rows() const;
 
   std::string m_sName;
   unsigned int m_uFirstGid = 0;
