@@ -88,6 +88,16 @@ bool CCAtlasNode::computeItemsPerRowAndColumn(CCTexture2D* texture, unsigned int
           itemWidth, itemHeight);
     return false;
   }
+  // No whole item across (or down) would cut every item from cell 0: the
+  // item's position in the texture takes a remainder by the items per row.
+  if (perRow == 0 || perColumn == 0) {
+    CCLog(
+        "CCAtlasNode: an item of %u x %u is %s than its texture of %g x %g points, which then holds no whole item; "
+        "refused",
+        itemWidth, itemHeight, perRow == 0 ? (perColumn == 0 ? "wider and taller" : "wider") : "taller", size.width,
+        size.height);
+    return false;
+  }
   m_uItemsPerRow = perRow;
   m_uItemsPerColumn = perColumn;
   return true;

@@ -59,10 +59,6 @@ bool CCTileMapAtlas::initWithTileFile(const char* tile, const char* mapFile, int
                                      static_cast<unsigned int>(std::max(m_nItemsToRender, 1))))
     return false;
   m_uQuadsToDraw = static_cast<unsigned int>(m_nItemsToRender);
-  if (m_uItemsPerRow == 0) {
-    CCLog("CCTileMapAtlas: tile image \"%s\" is narrower than one tile of %d", tile, tileWidth);
-    return false;
-  }
   CC_SAFE_RELEASE(m_pPosToAtlasIndex);
   m_pPosToAtlasIndex = new CCDictionary();
   updateAtlasValues();
