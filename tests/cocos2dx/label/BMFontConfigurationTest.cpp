@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,6 +162,54 @@ TEST_F(BMFontConfigurationTest, MalformedFilesGiveNull) {
   ASSERT_NE(configuration, nullptr);
   EXPECT_EQ(*configuration->getCharacterSet(), (std::set<unsigned int>{65}));
   EXPECT_EQ(configuration->charDefinition(65)->rect.origin.x, 0.0f);
+}
+
+// A font read without a line height, or with characters on a page other than
+// its one page, is read as before, with a line saying so; a sound font logs
+// nothing.
+TEST_F(BMFontConfigurationTest, NoLineHeightAndCharactersOffTheirPageAreLogged) {
+  const std::string common = "common lineHeight=12\n";
+  const std::string a = "char id=65 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8";
+  const std::string b = "char id=66 x=8 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8";
+  struct Case {
+    const char* why;
+    std::string text;
+    std::string logged;  // "": nothing
+  };
+  const Case cases[] = {
+      {"a sound font", kFont, ""},
+      {"characters without pages", common + "page id=0 file=\"g.png\"\n" + a + "\n", ""},
+      {"a page id that is not a number", common + "page id=x file=\"g.png\"\n" + a + " page=3\n", ""},
+      {"a character page that is not a number", common + "page id=0 file=\"g.png\"\n" + a + " page=one\n", ""},
+      {"no common line", "page id=0 file=\"g.png\"\n" + a + " page=0\n",
+       " has no \"common lineHeight=\" line: its line height is 0"},
+      {"a common line that begins with another key", "common base=3 lineHeight=12\n",
+       " has no \"common lineHeight=\" line"},
+      {"a character on page 1", common + "page id=0 file=\"g.png\"\n" + a + " page=0\n" + b + " page=1\n",
+       ": 1 character is on a page the font does not have (the first: character 66 on page 1); a font has one "
+       "page, its last \"page id=\" line's, here page 0 (\"" +
+           scratch_.path("g.png") + "\"), and every character is cut from its image"},
+      {"two pages", common + "page id=0 file=\"g.png\"\npage id=1 file=\"h.png\"\n" + a + " page=0\n" + b + " page=1\n",
+       ": 1 character is on a page the font does not have (the first: character 65 on page 0); a font has one "
+       "page, its last \"page id=\" line's, here page 1"},
+      {"no page line", common + a + " page=0\n" + b + " page=0\n",
+       ": 2 characters are on a page the font does not have (the first: character 65 on page 0); the font has no "
+       "\"page id=\" line, so it has no image"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = font("logged.fnt", c.text);
+    CapturedStdout out;
+    CCBMFontConfiguration* configuration = CCBMFontConfiguration::create(file.c_str());
+    ASSERT_NE(configuration, nullptr) << c.why;
+    const std::string log = out.text();
+    if (c.logged.empty()) {
+      EXPECT_EQ(log, "") << c.why;
+    } else {
+      EXPECT_NE(log.find("CCBMFontConfiguration: \"" + file + "\"" + c.logged), std::string::npos)
+          << c.why << ": " << log;
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.why << ": one line\n" << log;
+    }
+  }
 }
 
 TEST_F(BMFontConfigurationTest, CacheByExactNameAndPurge) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TileMapTestSupport.h"
@@ -240,6 +242,49 @@ TEST_F(TMXLayerTest, SetTileGIDInsertsBetweenNeighboursAndRenumbersSprites) {
   l->setTileGID(1, CCPoint(0, 0), H);
   draw(l);
   EXPECT_TRUE(quarters(0, 0, kGreen, kRed, kYellow, kBlue));
+}
+
+// A GID the layer's tileset does not hold is still set, as before, and said
+// once for each time it is set; the tileset's own GIDs and emptying a cell
+// say nothing.
+TEST_F(TMXLayerTest, AGidOutsideTheTilesetIsSetWithALogLine) {
+  CCTMXLayer* l = layer({2, 0, 3, 0}, 4, 1);
+  ASSERT_NE(l, nullptr);
+  {
+    CapturedStdout out;
+    for (unsigned int gid : {1u, 4u}) l->setTileGID(gid, CCPoint(1, 0));
+    l->setTileGID(2, CCPoint(3, 0), H | V);
+    l->setTileGID(0, CCPoint(3, 0));
+    EXPECT_EQ(out.text(), "");
+  }
+  for (auto [gid, cell] : {std::pair{5u, CCPoint(1, 0)}, {5u, CCPoint(0, 0)}, {4096u, CCPoint(3, 0)}}) {
+    CapturedStdout out;
+    l->setTileGID(gid, cell, H);
+    const std::string expected = "CCTMXLayer::setTileGID: gid " + std::to_string(gid) + " at (" +
+                                 std::to_string(int(cell.x)) +
+                                 ", 0) is not a tile of \"tiles\", the tileset layer \"l\" draws from (it holds gids "
+                                 "1 to 4); the cell takes it, and its tile is cut from outside that tileset's image";
+    const std::string log = out.text();
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(l->tileGIDAt(cell), gid) << "the cell takes the gid";
+  }
+  EXPECT_EQ(l->getTextureAtlas()->getTotalQuads(), 4u);
+
+  // Below a tileset's first gid.
+  CCTMXTiledMap* later = map(tilesetElement("tiles.png", 3) + layerElement("m", 2, 1, {3, 6}), "orthogonal", 2, 1);
+  ASSERT_NE(later, nullptr);
+  CCTMXLayer* m = later->layerNamed("m");
+  ASSERT_NE(m, nullptr);
+  CapturedStdout out;
+  m->setTileGID(2, CCPoint(0, 0));
+  m->setTileGID(5, CCPoint(1, 0));
+  const std::string log = out.text();
+  EXPECT_NE(log.find("gid 2 at (0, 0) is not a tile of \"tiles\", the tileset layer \"m\" draws from (it holds gids 3 "
+                     "to 6)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(TMXLayerTest, RemoveTileAtDropsQuadsAndRenumbersLaterSprites) {
