@@ -199,6 +199,16 @@ TEST_F(LabelAtlasTest, CharacterMapPropertyList) {
   for (const std::string& path : {noWidth, noImage, zeroWidth, garbage, scratch_.path("absent.plist")})
     EXPECT_EQ(CCLabelAtlas::create("01", path.c_str()), nullptr) << path;
   EXPECT_EQ(CCLabelAtlas::create("01", "no-such-map.png", 4, 4, '0'), nullptr);
+  // Cells larger than the 50 x 30 map: every character would be cut from cell 0.
+  for (const char* entries : {"<key>itemWidth</key><integer>51</integer><key>itemHeight</key><integer>30</integer>",
+                              "<key>itemWidth</key><integer>25</integer><key>itemHeight</key><integer>31</integer>"}) {
+    const std::string large = plist("large.plist", std::string("<key>textureFilename</key><string>digits.png</string>"
+                                                               "<key>firstChar</key><integer>48</integer>") +
+                                                       entries);
+    EXPECT_EQ(CCLabelAtlas::create("01", large.c_str()), nullptr) << entries;
+  }
+  EXPECT_EQ(CCLabelAtlas::create("01", scratch_.path("digits.png").c_str(), 51, 30, '0'), nullptr);
+  EXPECT_NE(CCLabelAtlas::create("01", scratch_.path("digits.png").c_str(), 50, 30, '0'), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "TextureFixture.h"
@@ -9,6 +10,7 @@
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -113,6 +115,34 @@ TEST_F(AtlasNodeTest, ATextureSizeNoItemCountFitsIsRefused) {
   }
   node->release();
   fits->release();
+}
+
+// An item wider or taller than the texture would leave 0 items across or
+// down, and every item would be cut from cell 0: refused with a line, the
+// node keeping what it had.
+TEST_F(AtlasNodeTest, ItemsLargerThanTheTextureAreRefused) {
+  auto* texture = new CCTexture2D();
+  texture->initWithData(nullptr, kCCTexture2DPixelFormat_RGBA8888, 32, 16, CCSize(32, 16));
+  auto* node = new CCAtlasNode();
+  ASSERT_TRUE(node->initWithTexture(texture, 32, 16, 1)) << "one item as large as the texture";
+  EXPECT_EQ(node->getItemsPerRow(), 1u);
+  EXPECT_EQ(node->getItemsPerColumn(), 1u);
+  struct Case {
+    unsigned int width, height;
+    const char* side;
+  };
+  for (auto [width, height, side] : {Case{33, 8, "wider"}, {8, 17, "taller"}, {40, 40, "wider and taller"}}) {
+    CapturedStdout out;
+    EXPECT_FALSE(node->initWithTexture(texture, width, height, 2)) << width << " x " << height;
+    const std::string expected = "CCAtlasNode: an item of " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " is " + side + " than its texture of 32 x 16 points";
+    EXPECT_NE(out.text().find(expected), std::string::npos) << out.text();
+    EXPECT_EQ(node->getItemsPerRow(), 1u);
+    EXPECT_EQ(node->getItemWidth(), 32u);
+    EXPECT_EQ(node->getQuadsToDraw(), 1u);
+  }
+  node->release();
+  texture->release();
 }
 
 TEST_F(AtlasNodeTest, OpacityModifiesTheColourOfPremultipliedTextures) {

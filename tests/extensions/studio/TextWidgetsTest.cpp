@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "WidgetImages.h"
 #include "cocos2dx/label/CCLabelBMFont.h"
@@ -10,6 +11,7 @@
 #include "extensions/studio/gui/LabelAtlas.h"
 #include "extensions/studio/gui/LabelBMFont.h"
 #include "extensions/studio/reader/ObjectFactory.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -103,6 +105,25 @@ TEST_F(TextWidgets, LabelAtlasDrawsNothingUntilSetPropertyAndAnEmptyStartMapIsCo
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->getCharMapFileName(), file);
   EXPECT_EQ(copy->getItemWidth(), 8);
+}
+
+// A cell larger than the character map is refused as a cell of 0 is: the
+// widget keeps drawing what it drew, with a line.
+TEST_F(TextWidgets, LabelAtlasKeepsWhatItDrewForACellLargerThanItsMap) {
+  LabelAtlas* atlas = LabelAtlas::create();
+  atlas->setAnchorPoint(CCPointZero);
+  CharMapImage map;
+  const std::string file = scratch_.path("map.png");
+  ASSERT_TRUE(map.saveToFile(file.c_str(), false));
+  atlas->setProperty("\x01", file, 8, 8, "");
+  for (auto [width, height] : {std::pair{17, 8}, {8, 9}}) {
+    CapturedStdout out;
+    atlas->setProperty("\x01", file, width, height, "");
+    EXPECT_NE(out.text().find("than its texture of 16 x 8 points"), std::string::npos) << out.text();
+    EXPECT_TRUE(atlas->getSize().equals(CCSize(8, 8))) << width << " x " << height;
+    draw(atlas);
+    EXPECT_TRUE(regionIs(0, 0, 8, 8, kGreen)) << width << " x " << height;
+  }
 }
 
 TEST_F(TextWidgets, LabelBMFontKeepsTextUntilTheFontAndSurvivesABadFont) {
