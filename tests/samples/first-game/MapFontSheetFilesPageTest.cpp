@@ -619,9 +619,17 @@ TEST(MapFontSheetFilesPage, TheFrameKeysTableIsWhatTheFrameCacheReads) {
       add("f" + std::to_string(format) + "-k" + std::to_string(k), format, lines);
     }
   }
-  game.write("scripts/main.lua", frameProbe(probes));
+  // Without metadata a sheet is of format 0 and loads the image of its own name.
+  std::string bare = sheetOf(0, "bare", examples[0].lines);
+  bare = bare.substr(0, bare.find("<key>metadata</key>")) + "</dict>\n</plist>\n";
+  game.write("res/sheets/bare/hero.plist", bare);
+  writeHero(game, "res/sheets/bare/hero.png");
+  probes.emplace_back("bare", "-");
+  game.write("scripts/main.lua", replaced(frameProbe(probes), "cache:addSpriteFramesWithFile('res/sheets/bare.plist')",
+                                          "cache:addSpriteFramesWithFile('res/sheets/bare/hero.plist')"));
   game.run(1);
   const std::string log = "\n" + game.shownLog();
+  EXPECT_EQ(probeLine(log, "bare"), "0 0 32 32 false 0 0 32 32 false") << "a sheet without metadata";
 
   for (const auto& [format, example] : examples) {
     const std::string f = "f" + std::to_string(format);
@@ -718,6 +726,9 @@ TEST(MapFontSheetFilesPage, AnimationListKeysReadAsTheTablesSay) {
   const std::string delay = "      <key>delayPerUnit</key><real>0.5</real>\n";
   const std::string first = "          <key>spriteframe</key><string>run1.png</string>\n";
   const std::string format = "    <key>format</key><integer>2</integer>\n";
+  const std::string v1WithoutProperties =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>animations</key>\n<dict>\n" +
+      blockOf(kSheets, "xml", "<key>delay</key>") + "</dict>\n</dict>\n</plist>\n";
   const std::map<std::string, std::string> lists = {
       {"no-loops", replaced(list, loops, "")},
       {"no-delay", replaced(list, delay, "")},
@@ -726,6 +737,10 @@ TEST(MapFontSheetFilesPage, AnimationListKeysReadAsTheTablesSay) {
       {"no-format", replaced(list, format, "")},
       {"format-3", replaced(list, format, "    <key>format</key><integer>3</integer>\n")},
       {"restore", replaced(list, loops, loops + "      <key>restoreOriginalFrame</key><true/>\n")},
+      {"none-found", replacedAll(replacedAll(list, "<string>run1.png</string>", "<string>walk.png</string>"),
+                                 "<string>run2.png</string>", "<string>walk.png</string>")},
+      {"v1-no-properties", v1WithoutProperties},
+      {"v1-none-found", replacedAll(v1WithoutProperties, "<string>run", "<string>walk")},
   };
   std::string main = "local cache = CCAnimationCache:sharedAnimationCache()\n";
   for (const auto& [name, text] : lists) {
@@ -743,7 +758,8 @@ TEST(MapFontSheetFilesPage, AnimationListKeysReadAsTheTablesSay) {
        {"no-loops: 2 frames, 1 s, loops 1, restore false", "no-delay: 2 frames, 0 s, loops 1, restore false",
         "no-spriteframe: 1 frames, 0.5 s, loops 1, restore false",
         "unknown-frame: 1 frames, 0.5 s, loops 1, restore false", "no-format: none", "format-3: none",
-        "restore: 2 frames, 1 s, loops 1, restore true"})
+        "restore: 2 frames, 1 s, loops 1, restore true", "none-found: 0 frames, 0 s, loops 1, restore false",
+        "v1-no-properties: 2 frames, 1 s, loops 1, restore false", "v1-none-found: none"})
     EXPECT_NE(log.find(std::string(line) + "\n"), std::string::npos) << line << " in:\n" << log;
   EXPECT_NE(log.find("CCAnimationCache: unsupported animation format 0 in 'res/sheets/no-format.plist'"),
             std::string::npos)
@@ -761,6 +777,40 @@ TEST(MapFontSheetFilesPage, AWrongAnimationListPrintsThePagesLine) {
       sheetMain());
   game.run(3);
   expectInOrder(consoleLines(kSheets, "unsupported animation format"), game.shownLog());
+}
+
+// The faults the page names in its prose print what it says.
+TEST(MapFontSheetFilesPage, OtherSheetAndListFaultsPrintWhatThePageSays) {
+  PageGame game;
+  writeHero(game);
+  game.write("res/sheets/format4.plist", replaced(replaced(sheetFile(), "<integer>2</integer>", "<integer>4</integer>"),
+                                                  "<key>run1.png</key>", "<key>other.png</key>"));
+  game.write("res/sheets/garbage.plist", "not a property list");
+  game.write("res/sheets/empty-list.plist", replaced(animationFile(), "<key>animations</key>", "<key>others</key>"));
+  game.write("scripts/main.lua", R"(
+    local frames = CCSpriteFrameCache:sharedSpriteFrameCache()
+    frames:addSpriteFramesWithFile("res/sheets/absent.plist")
+    frames:addSpriteFramesWithFile("res/sheets/garbage.plist")
+    frames:addSpriteFramesWithFile("res/sheets/format4.plist")
+    print("format 4 frame: " .. tostring(frames:spriteFrameByName("other.png")))
+    local animations = CCAnimationCache:sharedAnimationCache()
+    animations:addAnimationsWithFile("res/sheets/empty-list.plist")
+    animations:addAnimationsWithFile("res/sheets/absent-list.plist")
+  )");
+  game.run(1);
+  const std::string log = game.shownLog();
+  for (const char* line :
+       {"CCSpriteFrameCache: cannot read the sprite sheet \"res/sheets/absent.plist\"",
+        "CCSpriteFrameCache: cannot read the sprite sheet \"res/sheets/garbage.plist\"",
+        "CCSpriteFrameCache: sprite sheet format 4 is not supported; no frames added", "format 4 frame: nil",
+        "CCAnimationCache: no \"animations\" dictionary in 'res/sheets/empty-list.plist'",
+        "CCAnimationCache: could not read animations from '"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
+  for (const char* said : {"`sprite sheet format 4 is not supported; no frames\nadded`",
+                           "`CCAnimationCache: no \"animations\" dictionary in` its name",
+                           "`CCAnimationCache: could not read animations from` its path",
+                           "`CCSpriteFrameCache: cannot read the sprite\nsheet` with its name"})
+    EXPECT_NE(pageText().find(said), std::string::npos) << said;
 }
 
 // ---- Tile maps
@@ -1065,6 +1115,36 @@ TEST(MapFontSheetFilesPage, AGidOutsideTheLayersTilesetIsSetWithThePagesLine) {
   expectInOrder(consoleLines(kMaps, "setTileGID"), log);
   EXPECT_NE(log.find("cell (0, 2): 9\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+}
+
+TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {
+  PageGame game;
+  writeTiles(game);
+  game.write("res/maps/level1.tmx", replaced(mapFile(), "source=\"tiles.png\"", "source=\"tile.png\""));
+  game.write("res/maps/broken.tmx", "<map version=\"1.0\"><layer></map>");
+  game.write("scripts/main.lua", R"(
+    local map = CCTMXTiledMap:create("res/maps/level1.tmx")
+    print("ground: " .. tostring(map:layerNamed("ground")))
+    print("broken: " .. tostring(CCTMXTiledMap:create("res/maps/broken.tmx")))
+    print("absent: " .. tostring(CCTMXTiledMap:create("res/maps/absent.tmx")))
+  )");
+  game.run(1);
+  const std::string log = game.shownLog();
+  const std::string image = "CCTMXLayer: layer \"ground\": tileset image \"";
+  EXPECT_NE(log.find(image), std::string::npos) << log;
+  EXPECT_NE(log.find("res/maps/tile.png\" does not load; not built"), std::string::npos) << log;
+  EXPECT_NE(pageText().find("`" + image + "…\" does not load; not built`"), std::string::npos);
+  EXPECT_NE(log.find("ground: nil\n"), std::string::npos) << log;
+  for (const std::string name : {"broken", "absent"}) {
+    const std::string line = "CCTMXTiledMap: map \"res/maps/" + name + ".tmx\" cannot be read\n";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << line << log;
+    // A line saying why comes just before it.
+    const size_t why = log.rfind('\n', at - 2);
+    EXPECT_NE(log.substr(why + 1, at - why).find("XML "), std::string::npos) << name << "\n" << log;
+    EXPECT_NE(log.find(name + ": nil\n"), std::string::npos) << log;
+  }
+  EXPECT_NE(pageText().find("`CCTMXTiledMap: map \"res/maps/level1.tmx\" cannot be read`"), std::string::npos);
 }
 
 // ---- Every section
