@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 PlayerRun runMain(const ScratchFolder& scratch, const std::string& from, const std::string& root, int frames) {
   scratch.write("settings.conf", bytesOf("audio.device = null\n"));
   return runPlayer(from,
-                   "--headless --root '" + root + "' --settings '" + scratch.path("settings.conf") +
-                       "' --frames " + std::to_string(frames),
+                   "--headless --root '" + root + "' --settings '" + scratch.path("settings.conf") + "' --frames " +
+                       std::to_string(frames),
                    scratch);
 }
 
@@ -34,8 +34,8 @@ PlayerRun runMain(const ScratchFolder& scratch, const std::string& from, const s
 // a microsecond, as the README says.
 TEST(DocumentedRuns, HeadlessFramesAreSixtiethsOfASecondInWholeMicroseconds) {
   const std::string readme = readText(fromEnvironment("VARNOWE_README"));
-  for (const char* shown : {"0.016666 s or 0.016667 s (as floats, 0.016666001 and 0.016666999)",
-                            "add up to n/60 s within a microsecond"})
+  for (const char* shown :
+       {"0.016666 s or 0.016667 s (as floats, 0.016666001 and 0.016666999)", "add up to n/60 s within a microsecond"})
     EXPECT_NE(readme.find(shown), std::string::npos) << "the README no longer says " << shown;
 
   ScratchFolder scratch;
@@ -127,7 +127,7 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
   for (const Case& c : cases) {
     if (c.chunk != cases[0].chunk)
       EXPECT_NE(reference.find("`" + c.chunk.substr(0, c.chunk.size() - 1) + "`"), std::string::npos)
-        << "the reference does not name " << c.chunk << "for a main.lua " << c.where;
+          << "the reference does not name " << c.chunk << "for a main.lua " << c.where;
     const PlayerRun run = runMain(scratch, c.from, c.root, 3);
     std::string log = asTheGuideShowsIt(run.log);
     const std::string game = scratch.path("game");

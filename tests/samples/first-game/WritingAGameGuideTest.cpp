@@ -16,8 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sections whose example is a game of its own, which a test below runs.
-const std::set<std::string> kGamesOfTheirOwn = {"Physics"};
+// Sections whose examples are not the sample's: a game of its own, which a
+// test below runs, and the pieces GuideChaptersTest runs.
+const std::set<std::string> kGamesOfTheirOwn = {"Physics",
+                                                "Tile maps",
+                                                "Particles",
+                                                "Bitmap-font labels",
+                                                "Armatures",
+                                                "Lists and tables",
+                                                "A camera that follows",
+                                                "High scores in SQLite",
+                                                "Running plain scripts while you work"};
 
 // The guide's Lua, settings and input examples are the sample's own files, word
 // for word: a change to the game shows in the guide or fails here.
@@ -191,9 +200,9 @@ struct PhysicsGame {
 PhysicsGame physicsGame() {
   PhysicsGame physics;
   for (const std::string& block : guideBlocks("Physics", "lua")) {
-    std::string& text = block.find("world:start()") != std::string::npos ? physics.game
+    std::string& text = block.find("world:start()") != std::string::npos       ? physics.game
                         : block.find("defaultStaticBody") != std::string::npos ? physics.ground
-                                                                                : physics.platform;
+                                                                               : physics.platform;
     EXPECT_TRUE(text.empty()) << "the physics section shows one game, one ground and one platform";
     text = block;
   }

@@ -36,8 +36,9 @@ Draft draftOf(const std::string& package) {
   const std::string command = "'" + fromEnvironment("VARNOWE_TOLUA_GENERATOR") + "' -n reference -L '" + bindings +
                               "/tolua_reference.lua' -E packages='" + scratch.path("packages.txt") + "' -E by_hand='" +
                               scratch.path("by_hand.api") + "' -E listeners='" + scratch.path("listeners.lua") +
-                              "' -E modules='" + scratch.path("modules.lua") + "' -E rules='" + bindings + "/tolua_rules.lua' -E root='" + root + "' -E output='" +
-                              scratch.path("draft.md") + "' >'" + scratch.path("log.txt") + "' 2>&1";
+                              "' -E modules='" + scratch.path("modules.lua") + "' -E rules='" + bindings +
+                              "/tolua_rules.lua' -E root='" + root + "' -E output='" + scratch.path("draft.md") +
+                              "' >'" + scratch.path("log.txt") + "' 2>&1";
   Draft draft;
   const int status = std::system(command.c_str());
   draft.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
