@@ -312,13 +312,16 @@ return {
     key = "tablesource",
     title = "Table view cells",
     register = {"table:registerScriptHandler(listener, CCTableView.kNumberOfCellsInTableView)",
-                "table:setDataSource()"},
-    functions = {"CCTableView.registerScriptHandler", "CCTableView.setDataSource"},
+                "table:reloadData()"},
+    functions = {"CCTableView.registerScriptHandler"},
     constants = {"CCTableView.kNumberOfCellsInTableView", "CCTableView.kTableCellSizeForIndex",
                  "CCTableView.kTableCellSizeAtIndex"},
     text = "The table asks these for its content whenever it lays out its cells: how many cells, the size " ..
            "of the cell at an index, and the cell at an index (`kTableCellSizeAtIndex` asks for the cell " ..
-           "itself, its name notwithstanding).",
+           "itself, its name notwithstanding). A table `CCTableView:create` made takes its cells from them " ..
+           "with nothing more; it asks them once while it is made, before any is registered, so " ..
+           "`reloadData()` after registering them fills it. `setDataSource()` is not needed: it puts a new " ..
+           "source of the same kind in place.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},

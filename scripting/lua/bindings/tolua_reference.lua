@@ -1,9 +1,10 @@
 -- Run by tolua++5.1 (-L) with -E packages=FILE -E by_hand=FILE
--- -E listeners=FILE -E rules=FILE -E root=DIR -E output=FILE. Reads every
--- binding package the packages file names (a path a line), and the
+-- -E listeners=FILE -E modules=FILE -E rules=FILE -E root=DIR -E output=FILE.
+-- Reads every binding package the packages file names (a path a line), and the
 -- declarations of what is written by hand, with tolua++'s own parser and the
--- rules' additions, and the listener kinds (listeners.lua), and drafts the Lua
--- API reference: the listeners, then per class its Lua base, its functions
+-- rules' additions, the listener kinds (listeners.lua) and the preloaded
+-- modules (preloaded_modules.lua), and drafts the Lua API reference: the
+-- listeners, the preloaded modules, then per class its Lua base, its functions
 -- with every argument form, its fields and constants; per package its global
 -- functions and constants. A function written by hand over a class of a
 -- package takes the place of the package's forms of that name, as it does in
@@ -91,6 +92,9 @@ list:close()
 parse(parameters.by_hand or fail("no by_hand file given"), true)
 
 local listener_kinds = dofile(parameters.listeners or fail("no listeners file given"))
+-- tolua++'s own dofile rewrites "...)" for Lua 5.0, which the functions'
+-- argument texts hold: the file is read by the dofile it replaced.
+local preloaded_modules = (old_dofile or dofile)(parameters.modules or fail("no modules file given"))
 
 -- Named enumerations, by their C++ name: an argument of one takes its constants.
 local enum_names = {}
@@ -388,6 +392,8 @@ for _, kind in ipairs(listener_kinds) do
     table.insert(listener_links[name], link)
   end
 end
+local modules_anchor = take_anchor("Preloaded modules")
+for _, module in ipairs(preloaded_modules) do module.anchor = take_anchor(module.name) end
 for _, package in ipairs(packages) do
   package.anchor = take_anchor(package.path)
   for _, entry in ipairs(package.classes) do
@@ -405,10 +411,11 @@ line("# Lua API reference")
 line("")
 line("Every class, function and constant scripts are given: those the binding packages declare")
 line("(`scripting/lua/bindings/**/*.pkg`) and those written by hand in C++, which")
-line("`scripting/lua/bindings/hand_written.api` declares; and every kind of listener the engine calls back")
-line("(`scripting/lua/bindings/listeners.lua`). `scripting/lua/bindings/tolua_reference.lua` drafts the build's")
-line("`docs/lua-api.md` and `lua_api_values` writes it with the values a running Lua state gives; this file")
-line("is a copy of it. Do not edit it: change the package or the listeners and build the target")
+line("`scripting/lua/bindings/hand_written.api` declares; every kind of listener the engine calls back")
+line("(`scripting/lua/bindings/listeners.lua`); and the modules the engine preloads for `require`")
+line("(`scripting/lua/bindings/preloaded_modules.lua`). `scripting/lua/bindings/tolua_reference.lua` drafts the")
+line("build's `docs/lua-api.md` and `lua_api_values` writes it with the values a running Lua state gives; this file")
+line("is a copy of it. Do not edit it: change the package, the listeners or the modules and build the target")
 line("`update_lua_api_reference`, which copies the build's file here (the tests `LuaApiReference.*` fail")
 line("until the two match).")
 line("")
@@ -445,9 +452,14 @@ line("")
 line("the second line stops with")
 line("")
 line("```text")
-line("main.lua:2: error in function 'setTag'.")
+line("[string \"/home/me/game/main.lua\"]:2: error in function 'setTag'.")
 line("     argument #2 is 'string'; 'number' expected.")
 line("```")
+line("")
+line("The error begins with the name the player gave the chunk and the line in it. The player run with")
+line("`--root /home/me/game` names a `main.lua` it finds in that resource root by its path, as above; one found")
+line("in the current folder instead is `./main.lua:2:`, and one loaded from the game's archive `[string \"main\"]:2:`.")
+line("The player prints the error after `[LUA ERROR] ` when the scripts define no `__G__TRACKBACK__`.")
 line("")
 line("A function on the class counts the class table the same way: `CCSprite:create(name)` receives")
 line("`CCSprite` as #1 and the name as #2. A package's own functions count from their first argument:")
@@ -459,6 +471,11 @@ line("")
 local kind_links = {}
 for _, kind in ipairs(listener_kinds) do kind_links[#kind_links + 1] = "[" .. kind.title .. "](#" .. kind.anchor .. ")" end
 line("- [Listeners](#", listeners_anchor, "): ", table.concat(kind_links, ", "))
+local module_links = {}
+for _, module in ipairs(preloaded_modules) do
+  module_links[#module_links + 1] = "[" .. module.name .. "](#" .. module.anchor .. ")"
+end
+line("- [Preloaded modules](#", modules_anchor, "): ", table.concat(module_links, ", "))
 for _, package in ipairs(packages) do
   local names = {}
   for _, entry in ipairs(package.classes) do names[#names + 1] = "[" .. entry.lua_name .. "](#" .. entry.anchor .. ")" end
@@ -522,6 +539,43 @@ for _, kind in ipairs(listener_kinds) do
   table_block("| argument | type | |", argument_rows({}, kind.arguments, ""))
   line("")
   line("Answer: ", kind.returns)
+end
+
+-- The rows of a module's functions, or an object's.
+local function module_rows(functions, prefix)
+  local rows = {}
+  for _, func in ipairs(functions) do
+    local name, arguments, results, text = func[1], func[2], func[3], func[4]
+    rows[#rows + 1] = "| " .. code(prefix .. name) .. " | " .. arguments .. " | " .. results .. " | " ..
+                      (text:gsub("|", "\\|")) .. " |"
+  end
+  return rows
+end
+
+line("")
+line("## Preloaded modules")
+line("")
+line("Modules the engine puts in `package.preload` as it starts. A script loads one with `require`, as")
+line("`local sqlite3 = require(\"lsqlite3\")`; nothing of a module runs before. A module's functions are called")
+line("with a dot on the table `require` gives, `sqlite3.open(path)`; the functions of the objects it makes with")
+line("a colon, `db:exec(sql)`. An argument with `= value` may be left out.")
+for _, module in ipairs(preloaded_modules) do
+  line("")
+  line("### ", module.name)
+  line("")
+  line(code("require(\"" .. module.name .. "\")"), " · ", module.from)
+  line("")
+  line(module.text)
+  table_block("| function | arguments | results | |", module_rows(module.functions, module.into and (module.into .. ".") or ""))
+  for _, object in ipairs(module.objects or {}) do
+    line("")
+    line(object.title, ", its functions called with a colon:")
+    table_block("| function | arguments | results | |", module_rows(object.functions, ""))
+  end
+  if module.fields then
+    line("")
+    line("Fields: ", module.fields)
+  end
 end
 
 for _, package in ipairs(packages) do

@@ -144,6 +144,13 @@ void expectLines(const std::vector<std::string>& lines, const std::string& log) 
   for (const std::string& line : lines) EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\nin:\n" << log;
 }
 
+// The page's lines are in the log in the page's order, one right after the other.
+void expectLinesInOrder(const std::vector<std::string>& lines, const std::string& log) {
+  std::string together;
+  for (const std::string& line : lines) together += line + "\n";
+  EXPECT_NE(log.find(together), std::string::npos) << "the page shows:\n" << together << "the log holds:\n" << log;
+}
+
 // The screen is 320 x 568 points at 2 pixels a point: the button's centre,
 // (160, 284) in the file, is at view pixel (320, 568), the label's (160, 380)
 // at (320, 376).
@@ -208,7 +215,7 @@ TEST(InterfaceFilesPage, MistakesInTheFilePrintThePagesLines) {
                             }),
                 example.main);
   game.run(3);
-  expectLines(consoleLinesOf("When the reader cannot follow the file"), game.shownLog());
+  expectLinesInOrder(consoleLinesOf("When the reader cannot follow the file"), game.shownLog());
 
   PageGame misnamed(replaced(example.file, "\"button.png\"", "\"buton.png\""), example.main);
   misnamed.run(3);

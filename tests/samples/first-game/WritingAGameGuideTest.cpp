@@ -16,8 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sections whose example is a game of its own, which a test below runs.
-const std::set<std::string> kGamesOfTheirOwn = {"Physics"};
+// Sections whose examples are not the sample's: a game of its own, which a
+// test below runs, and the pieces GuideChaptersTest runs.
+const std::set<std::string> kGamesOfTheirOwn = {"Physics",
+                                                "Tile maps",
+                                                "Particles",
+                                                "Bitmap-font labels",
+                                                "Armatures",
+                                                "Lists and tables",
+                                                "A camera that follows",
+                                                "High scores in SQLite",
+                                                "Running plain scripts while you work"};
 
 // The guide's Lua, settings and input examples are the sample's own files, word
 // for word: a change to the game shows in the guide or fails here.
@@ -182,17 +191,23 @@ std::vector<std::string> guideBlocks(const std::string& section, const std::stri
   return texts;
 }
 
-// The physics section's game, and the platform it shows added to the game
-// before `world:start()`.
+// The physics section's game, the ground it shows in place of the game's
+// floor, and the platform it shows added to the game before `world:start()`.
 struct PhysicsGame {
-  std::string game, platform;
+  std::string game, ground, platform;
 };
 
 PhysicsGame physicsGame() {
-  const std::vector<std::string> lua = guideBlocks("Physics", "lua");
-  EXPECT_EQ(lua.size(), 2u) << "the physics section shows a game and a platform added to it";
-  if (lua.size() != 2) return {};
-  return {lua[0], lua[1]};
+  PhysicsGame physics;
+  for (const std::string& block : guideBlocks("Physics", "lua")) {
+    std::string& text = block.find("world:start()") != std::string::npos       ? physics.game
+                        : block.find("defaultStaticBody") != std::string::npos ? physics.ground
+                                                                               : physics.platform;
+    EXPECT_TRUE(text.empty()) << "the physics section shows one game, one ground and one platform";
+    text = block;
+  }
+  EXPECT_FALSE(physics.game.empty() || physics.ground.empty() || physics.platform.empty());
+  return physics;
 }
 
 // Runs a main.lua in an empty folder with the sample's settings.
@@ -235,6 +250,64 @@ TEST(WritingAGameGuide, ThePhysicsExampleRestsTheBallOnTheFloor) {
     EXPECT_FALSE(c.r > 200 && c.g > 150 && c.b < 100) << "the ball at pixel row " << y;
   }
   image->release();
+}
+
+// The ground the physics section shows on the world's own static body, in
+// place of the game's box floor: added to the world, it holds the ball, which
+// lands on it near frame 60, at frames 90 and 120, as the box does; without
+// `world:addBody`, the body and its shape go at the end of the first frame and
+// the ball falls through; retained, the body stays until it is released.
+TEST(WritingAGameGuide, ThePhysicsGroundOnTheWorldsStaticBodyHoldsTheBallOnceAdded) {
+  const PhysicsGame physics = physicsGame();
+  const std::string boxStart = "local floor = world:createBoxBody(", boxEnd = "floor:setCollisionType(FLOOR)\n";
+  const size_t from = physics.game.find(boxStart), to = physics.game.find(boxEnd);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  const std::string added = "world:addBody(ground)\n";
+  ASSERT_NE(physics.ground.find(added), std::string::npos);
+  std::string notAdded = physics.ground;
+  notAdded.erase(notAdded.find(added), added.size());
+  struct Case {
+    const char* what;
+    std::string ground;
+    bool retained, holds;
+  };
+  const Case cases[] = {
+      {"added", physics.ground, false, true},
+      {"left out", notAdded, false, false},
+      {"retained", notAdded + "ground:retain()\n", true, true},
+  };
+  for (const Case& c : cases) {
+    std::string main = physics.game;
+    main.replace(from, to + boxEnd.size() - from, c.ground);
+    main +=
+        "local frames = 0\n"
+        "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+        "  frames = frames + 1\n"
+        "  if frames == 90 or frames == 120 then print(string.format('ball %.1f', ball:getPositionY())) end\n"
+        "  if frames == 120 and retained then ground:release() end\n"
+        "end, 0, false)\n";
+    main.insert(0, std::string("local retained = ") + (c.retained ? "true" : "false") + "\n");
+    ScratchFolder scratch;
+    const PlayerRun run = runPhysicsGame(main, 125, scratch);
+    ASSERT_EQ(run.status, 0) << c.what << "\n" << run.log;
+    EXPECT_EQ(run.log.find("LUA ERROR"), std::string::npos) << c.what << "\n" << run.log;
+    std::vector<double> heights;
+    std::istringstream lines(asTheGuideShowsIt(run.log));
+    for (std::string line; std::getline(lines, line);) {
+      double y = 0;
+      if (std::sscanf(line.c_str(), "ball %lf", &y) == 1) heights.push_back(y);
+    }
+    ASSERT_EQ(heights.size(), 2u) << c.what << "\n" << run.log;
+    for (double y : heights) {
+      // The segment's top is at 110 points, where the box's was: the ball of
+      // radius 16 rests with its centre at 126.
+      if (c.holds)
+        EXPECT_NEAR(y, 126, 1) << c.what;
+      else
+        EXPECT_LT(y, 0) << c.what << ": the ball went through";
+    }
+  }
 }
 
 // The platform added to the physics example holds its height and carries the

@@ -30,13 +30,15 @@ Draft draftOf(const std::string& package) {
   scratch.write("packages.txt", bytesOf(scratch.path("notes.pkg") + "\n"));
   scratch.write("by_hand.api", bytesOf(""));
   scratch.write("listeners.lua", bytesOf("return {}\n"));
+  scratch.write("modules.lua", bytesOf("return {}\n"));
   const std::string bindings = fromEnvironment("VARNOWE_LUA_BINDINGS_SOURCE");
   const std::string root = std::filesystem::path(scratch.path("notes.pkg")).parent_path().string();
   const std::string command = "'" + fromEnvironment("VARNOWE_TOLUA_GENERATOR") + "' -n reference -L '" + bindings +
                               "/tolua_reference.lua' -E packages='" + scratch.path("packages.txt") + "' -E by_hand='" +
                               scratch.path("by_hand.api") + "' -E listeners='" + scratch.path("listeners.lua") +
-                              "' -E rules='" + bindings + "/tolua_rules.lua' -E root='" + root + "' -E output='" +
-                              scratch.path("draft.md") + "' >'" + scratch.path("log.txt") + "' 2>&1";
+                              "' -E modules='" + scratch.path("modules.lua") + "' -E rules='" + bindings +
+                              "/tolua_rules.lua' -E root='" + root + "' -E output='" + scratch.path("draft.md") +
+                              "' >'" + scratch.path("log.txt") + "' 2>&1";
   Draft draft;
   const int status = std::system(command.c_str());
   draft.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -98,7 +100,8 @@ TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
   ASSERT_EQ(blocks.size(), 2u) << "the section shows a call and its error";
   const std::string& code = blocks[0];
   std::string message = "<no error>";
-  if (runAsHost(L, code, "=main.lua") != 0) message = lua_tostring(L, -1);
+  // Named as the player names a main.lua it finds in the resource root.
+  if (runAsHost(L, code, "=[string \"/home/me/game/main.lua\"]") != 0) message = lua_tostring(L, -1);
   lua_settop(L, 0);
   EXPECT_EQ(message, blocks[1]);
   EXPECT_NE(message.find("argument #2"), std::string::npos) << "the first argument after the object is #2";

@@ -28,6 +28,12 @@
 #include "scripting/lua/bindings/LuaApiValues.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/delegates/LuaWebSocketHandlers.h"
+#include "scripting/lua/modules/LuaPreloadedModules.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
 #include "support/HeadlessGL.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -71,7 +77,8 @@ Functions referenceClasses(const std::string& markdown) {
   bool inFunctions = false;
   bool inListeners = false;
   while (std::getline(lines, line)) {
-    if (line.rfind("## ", 0) == 0) inListeners = line == "## Listeners";
+    // The listeners' and the preloaded modules' headings name no class.
+    if (line.rfind("## ", 0) == 0) inListeners = line == "## Listeners" || line == "## Preloaded modules";
     if (line.rfind("#", 0) == 0) {
       const bool isClass = !inListeners && line.rfind("### ", 0) == 0 && line.find(' ', 4) == std::string::npos;
       current = isClass ? line.substr(4) : "";
@@ -245,6 +252,95 @@ TEST(LuaApiReference, HasEverySectionTheGuideLinksTo) {
     ++links;
   }
   EXPECT_GE(links, 5);
+}
+
+// Checks preloaded_modules.lua, loaded as `listed`, against the modules the
+// state preloads; answers the problems, one a line.
+const char* const kPreloadedModulesCheck = R"lua(
+local listed = ...
+local problems = {}
+local function problem(text) problems[#problems + 1] = text end
+
+-- A name with dots is a function of a table of the module.
+local function lookUp(tbl, name)
+  local value = tbl
+  for part in name:gmatch("[^.]+") do
+    if type(value) ~= "table" then return nil end
+    value = value[part]
+  end
+  return value
+end
+
+-- Each function listed is one; with complete, every function of the table is
+-- listed (its own fields, those not in `except`, without the metamethods).
+local function compare(what, tbl, functions, complete, except)
+  local names = {}
+  for _, func in ipairs(functions) do
+    names[func[1]] = true
+    if type(lookUp(tbl, func[1])) ~= "function" then problem(what .. " has no function " .. func[1]) end
+  end
+  if not complete then return end
+  for key, value in pairs(tbl) do
+    if type(value) == "function" and not names[key] and not (except or {})[key] and not key:find("^__") then
+      problem(what .. " has the function " .. key .. ", which is not listed")
+    end
+  end
+end
+
+local preloaded = {}
+for name in pairs(package.preload) do preloaded[name] = true end
+for _, module in ipairs(listed) do
+  if not preloaded[module.name] then problem(module.name .. " is listed but not preloaded") end
+  preloaded[module.name] = nil
+  local before = {}
+  if module.into then for key in pairs(_G[module.into]) do before[key] = true end end
+  local ok, given = pcall(require, module.name)
+  if not ok then
+    problem(module.name .. " does not load: " .. tostring(given))
+  elseif module.into then
+    if given ~= true then problem(module.name .. " gives " .. tostring(given) .. ", not true") end
+    compare(module.name .. " (in " .. module.into .. ")", _G[module.into], module.functions, module.complete, before)
+  elseif type(given) ~= "table" then
+    problem(module.name .. " gives a " .. type(given))
+  else
+    compare(module.name, given, module.functions, module.complete)
+    for _, object in ipairs(module.objects or {}) do
+      local made = assert(loadstring("local module = ... return " .. object.make))(given)
+      local methods = getmetatable(made) and getmetatable(made).__index
+      if type(methods) ~= "table" then
+        problem(module.name .. ": " .. object.make .. " makes no object with functions")
+      else
+        compare(module.name .. ": " .. object.title, methods, object.functions, module.complete)
+      end
+    end
+  end
+end
+for name in pairs(preloaded) do problem(name .. " is preloaded but not listed") end
+table.sort(problems)
+return table.concat(problems, "\n")
+)lua";
+
+// Every module the engine preloads is in the reference, each function listed
+// is in the module `require` gives, and for the modules written here every
+// function of their tables and their objects is listed. A state of its own:
+// "pack" adds to the string table, which is checked from before its require.
+TEST(LuaApiReference, ListsThePreloadedModulesAndTheirFunctions) {
+  const char* path = std::getenv("VARNOWE_LUA_PRELOADED_MODULES");
+  ASSERT_NE(path, nullptr) << "VARNOWE_LUA_PRELOADED_MODULES is not set: run through ctest";
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  registerPreloadedLuaModules(L);
+  ASSERT_EQ(luaL_loadstring(L, kPreloadedModulesCheck), 0) << lua_tostring(L, -1);
+  ASSERT_EQ(luaL_dofile(L, path), 0) << lua_tostring(L, -1);
+  ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0) << lua_tostring(L, -1);
+  EXPECT_STREQ(lua_tostring(L, -1), "");
+  lua_close(L);
+
+  // The reference holds a section per module.
+  const std::string reference = readFile("VARNOWE_LUA_API_DOC");
+  for (const char* module : {"lsqlite3", "pack", "cjson", "zlib", "lfs", "socket", "socket.http", "mime", "ltn12"})
+    EXPECT_NE(reference.find(std::string("\n### ") + module + "\n\n`require(\"" + module + "\")`"), std::string::npos)
+        << module;
 }
 
 // The listener kinds of listeners.lua, loaded into the state as listenerKinds,

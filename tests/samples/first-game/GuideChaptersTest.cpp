@@ -1,0 +1,664 @@
+// The guide's later sections as an author follows them: each snippet put into
+// a main.lua after the physics example's first lines, with small resource
+// files made here, and run by the player; and the guide's words on touches
+// during a transition, the writable folder, a window without a display and
+// shared modules run as plain scripts, against what the player does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FirstGameTestSupport.h"
+#include "cocos2dx/platform/CCImage.h"
+#include "support/GuideBlocks.h"
+
+namespace cocos2d::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string guide() { return readText(fromEnvironment("VARNOWE_GUIDE")); }
+
+// The one block of a section with the given word after the fence.
+std::string onlyBlock(const std::string& section, const std::string& info = "lua") {
+  std::vector<std::string> texts;
+  for (const Block& block : fencedBlocks(guide()))
+    if (block.section == section && block.info == info) texts.push_back(block.text);
+  EXPECT_EQ(texts.size(), 1u) << "the section " << section << " shows one " << info << " block";
+  return texts.empty() ? "" : texts[0];
+}
+
+// The lines of the physics example a snippet goes after: the design size and
+// the scene.
+std::string firstLines() {
+  std::string physics;
+  for (const Block& block : fencedBlocks(guide()))
+    if (block.section == "Physics" && block.text.find("world:start()") != std::string::npos) physics = block.text;
+  std::string lines;
+  std::istringstream text(physics);
+  for (std::string line; std::getline(text, line);)
+    if (line.find("setDesignResolutionSize") != std::string::npos || line == "local scene = CCScene:create()")
+      lines += line + "\n";
+  EXPECT_NE(lines.find("local scene"), std::string::npos) << "the physics example makes no scene";
+  return lines;
+}
+
+// An image of the size given, each pixel the colour the function gives (rows
+// from the top), saved as a PNG.
+class PaintedImage : public CCImage {
+ public:
+  PaintedImage(int width, int height, const std::function<Colour(int, int)>& colour) {
+    auto* pixels = new unsigned char[static_cast<size_t>(width) * static_cast<size_t>(height) * 4];
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Colour c = colour(x, y);
+        unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+        p[0] = static_cast<unsigned char>(c.r);
+        p[1] = static_cast<unsigned char>(c.g);
+        p[2] = static_cast<unsigned char>(c.b);
+        p[3] = 255;
+      }
+    adoptPixels(pixels, width, height, false);
+  }
+};
+
+constexpr Colour kWhite{255, 255, 255};
+constexpr Colour kRed{220, 40, 40};
+constexpr Colour kBlue{40, 60, 220};
+
+// A game folder whose main.lua is a snippet between the physics example's
+// first lines and runWithScene, with what the test adds after the snippet,
+// run headless by the player from the game's folder.
+class SnippetGame {
+ public:
+  SnippetGame() {
+    fs::create_directories(scratch_.path("game"));
+    scratch_.write("settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch_.path("data") + "\n"));
+  }
+
+  void file(const std::string& name, const std::string& text) {
+    fs::create_directories(fs::path(scratch_.path("game/" + name)).parent_path());
+    scratch_.write("game/" + name, bytesOf(text));
+  }
+
+  void image(const std::string& name, int width, int height, const std::function<Colour(int, int)>& colour) {
+    fs::create_directories(fs::path(scratch_.path("game/" + name)).parent_path());
+    PaintedImage image(width, height, colour);
+    EXPECT_TRUE(image.saveToFile(scratch_.path("game/" + name).c_str(), false)) << name;
+  }
+
+  // A run whose log holds no trouble but the lines expected.
+  PlayerRun run(const std::string& snippet, const std::string& after, int frames, const std::string& input = "",
+                const std::set<std::string>& expected = {}) {
+    file("main.lua", firstLines() + snippet + "\n" + after + "\nCCDirector:sharedDirector():runWithScene(scene)\n");
+    scratch_.write("input.txt", bytesOf(input));
+    run_ = runPlayer(scratch_.path("game"),
+                     "--headless --root . --settings '" + scratch_.path("settings.conf") + "' --input '" +
+                         scratch_.path("input.txt") + "' --frames " + std::to_string(frames) + " --screenshot '" +
+                         scratch_.path("shot.png") + "'",
+                     scratch_);
+    EXPECT_EQ(run_.status, 0) << run_.log;
+    for (const char* trouble : {"LUA ERROR", "cannot read", "not found", "is not installed"}) {
+      if (expected.count(trouble) == 0) {
+        EXPECT_EQ(run_.log.find(trouble), std::string::npos) << trouble << " in:\n" << run_.log;
+      }
+    }
+    return run_;
+  }
+
+  // The lines the game printed, without the log's prefixes.
+  std::vector<std::string> printed() const {
+    std::vector<std::string> lines;
+    std::istringstream log(asTheGuideShowsIt(run_.log));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // The value printed after "name " (a probe's line), or "" with a failure.
+  std::string probe(const std::string& name) const {
+    for (const std::string& line : printed())
+      if (line.rfind(name + " ", 0) == 0) return line.substr(name.size() + 1);
+    ADD_FAILURE() << "no line " << name << " in:\n" << run_.log;
+    return "";
+  }
+
+  double number(const std::string& name) const { return std::atof(probe(name).c_str()); }
+
+  // The screenshot's colour at a point of the 320 x 568 design (2 pixels a point).
+  Colour at(double x, double y) {
+    CCImage image;
+    if (!image.initWithImageFile(scratch_.path("shot.png").c_str())) {
+      ADD_FAILURE() << "no screenshot\n" << run_.log;
+      return {0, 0, 0};
+    }
+    return colourAt(&image, static_cast<int>(x * 2), static_cast<int>(1136 - y * 2));
+  }
+
+  const ScratchFolder& scratch() const { return scratch_; }
+
+ private:
+  ScratchFolder scratch_;
+  PlayerRun run_;
+};
+
+// Lua run on the frames given, after the snippet: `on(frame, function)`.
+const char kOnFrames[] = R"(
+local onFrames, frameCount = {}, 0
+local function on(frame, call) onFrames[frame] = call end
+CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
+  frameCount = frameCount + 1
+  if onFrames[frameCount] then onFrames[frameCount]() end
+end, 0, false)
+)";
+
+// Uncompressed base64 tile data: little-endian 32-bit gids.
+std::string base64Tiles(const std::vector<unsigned>& gids) {
+  static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  Bytes data;
+  for (unsigned gid : gids)
+    for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<unsigned char>(gid >> shift));
+  std::string out;
+  for (size_t i = 0; i < data.size(); i += 3) {
+    unsigned group = unsigned(data[i]) << 16;
+    if (i + 1 < data.size()) group |= unsigned(data[i + 1]) << 8;
+    if (i + 2 < data.size()) group |= data[i + 2];
+    out += kAlphabet[(group >> 18) & 63];
+    out += kAlphabet[(group >> 12) & 63];
+    out += i + 1 < data.size() ? kAlphabet[(group >> 6) & 63] : '=';
+    out += i + 2 < data.size() ? kAlphabet[group & 63] : '=';
+  }
+  return out;
+}
+
+// A map of 20 x 10 tiles of 16 points, its bottom row of gid 1 (a red tile),
+// and two objects: "start", a 16-point square whose top is 112 points below
+// the map's top, and a coin.
+TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
+  SnippetGame game;
+  game.image("res/maps/tiles.png", 32, 16, [](int x, int) { return x < 16 ? kRed : kBlue; });
+  std::vector<unsigned> gids(200, 0);
+  for (int column = 0; column < 20; ++column) gids[9 * 20 + column] = 1;
+  game.file("res/maps/level.tmx",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<map version=\"1.0\" orientation=\"orthogonal\" width=\"20\" height=\"10\" tilewidth=\"16\" "
+            "tileheight=\"16\">\n"
+            " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"16\" tileheight=\"16\">\n"
+            "  <image source=\"tiles.png\" width=\"32\" height=\"16\"/>\n"
+            " </tileset>\n"
+            " <layer name=\"ground\" width=\"20\" height=\"10\">\n"
+            "  <data encoding=\"base64\">" +
+                base64Tiles(gids) +
+                "</data>\n"
+                " </layer>\n"
+                " <objectgroup name=\"spawns\">\n"
+                "  <object name=\"start\" type=\"spawn\" x=\"32\" y=\"112\" width=\"16\" height=\"16\"/>\n"
+                "  <object name=\"coin\" type=\"pickup\" x=\"200\" y=\"40\" width=\"8\" height=\"8\"/>\n"
+                " </objectgroup>\n"
+                "</map>\n");
+  game.run(onlyBlock("Tile maps"),
+           "print('gid ' .. tostring(gid))\n"
+           "print('startAt ' .. startX .. ' ' .. startY)\n"
+           "print('map ' .. map:getContentSize().width .. ' ' .. map:getContentSize().height)\n",
+           3);
+  EXPECT_EQ(game.probe("gid"), "1");
+  // The object's bottom edge, up from the map's bottom: 160 - (112 + 16).
+  EXPECT_EQ(game.probe("startAt"), "32 32");
+  EXPECT_EQ(game.probe("map"), "320 160");
+  const std::vector<std::string> lines = game.printed();
+  const auto start = std::find(lines.begin(), lines.end(), "start spawn");
+  ASSERT_NE(start, lines.end()) << "the loop prints each object's name and type";
+  ASSERT_NE(start + 1, lines.end());
+  EXPECT_EQ(*(start + 1), "coin pickup") << "in the file's order";
+  expectNear(game.at(8, 8), kRed, "a tile of the ground row, at the map's bottom left");
+}
+
+// A list of at most 40 sparks emitted for a tenth of a second, living half a
+// second: the burst shows sparks, then removes itself.
+TEST(GuideChapters, TheParticleSnippetBurstsAndRemovesItself) {
+  SnippetGame game;
+  game.image("res/particles/spark.png", 8, 8, [](int, int) { return kWhite; });
+  std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+  const std::vector<std::pair<std::string, std::string>> keys = {{"maxParticles", "40"},
+                                                                 {"duration", "0.1"},
+                                                                 {"emitterType", "0"},
+                                                                 {"angle", "90"},
+                                                                 {"angleVariance", "60"},
+                                                                 {"speed", "150"},
+                                                                 {"speedVariance", "30"},
+                                                                 {"gravityx", "0"},
+                                                                 {"gravityy", "-100"},
+                                                                 {"particleLifespan", "0.5"},
+                                                                 {"particleLifespanVariance", "0.1"},
+                                                                 {"startParticleSize", "12"},
+                                                                 {"finishParticleSize", "4"},
+                                                                 {"startColorRed", "1"},
+                                                                 {"startColorGreen", "0.8"},
+                                                                 {"startColorBlue", "0.2"},
+                                                                 {"startColorAlpha", "1"},
+                                                                 {"finishColorRed", "1"},
+                                                                 {"finishColorGreen", "0.2"},
+                                                                 {"finishColorBlue", "0"},
+                                                                 {"finishColorAlpha", "0"},
+                                                                 {"blendFuncSource", "770"},
+                                                                 {"blendFuncDestination", "1"}};
+  for (const auto& [key, value] : keys) list += "<key>" + key + "</key><real>" + value + "</real>\n";
+  list += "<key>textureFileName</key><string>spark.png</string>\n</dict></plist>\n";
+  game.file("res/particles/burst.plist", list);
+  game.run(onlyBlock("Particles"),
+           std::string(kOnFrames) +
+               "on(4, function() print('sparks ' .. burst:getParticleCount()) end)\n"
+               "on(90, function() print('children ' .. scene:getChildrenCount()) end)\n"
+               "print('missing ' .. tostring(CCParticleSystemQuad:create('res/particles/none.plist')))\n",
+           95, "", {"cannot read", "not found"});
+  EXPECT_EQ(game.probe("missing"), "nil") << "a list that cannot be read";
+  EXPECT_GT(game.number("sparks"), 0);
+  EXPECT_EQ(game.probe("children"), "0") << "the burst removed itself";
+}
+
+// Digits 0 to 9 of 16 x 24 points side by side in one white image: "120" is
+// three of them wide, drawn where the label stands.
+TEST(GuideChapters, TheBitmapFontSnippetDrawsTheScore) {
+  SnippetGame game;
+  game.image("res/fonts/digits.png", 160, 24, [](int, int) { return kWhite; });
+  std::string font =
+      "info face=\"Digits\" size=24 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+      "padding=0,0,0,0 spacing=0,0\n"
+      "common lineHeight=24 base=20 scaleW=160 scaleH=24 pages=1 packed=0\n"
+      "page id=0 file=\"digits.png\"\n"
+      "chars count=10\n";
+  for (int digit = 0; digit < 10; ++digit)
+    font += "char id=" + std::to_string(48 + digit) + " x=" + std::to_string(16 * digit) +
+            " y=0 width=16 height=24 xoffset=0 yoffset=0 xadvance=16 page=0 chnl=0\n";
+  game.file("res/fonts/digits.fnt", font);
+  game.run(onlyBlock("Bitmap-font labels"),
+           "print('score ' .. score:getString() .. ' ' .. score:getContentSize().width .. ' ' .. "
+           "score:getContentSize().height)\n"
+           "local other = CCLabelBMFont:create('1x2', 'res/fonts/digits.fnt')\n"
+           "print('other ' .. other:getContentSize().width)\n",
+           3);
+  EXPECT_EQ(game.probe("score"), "120 48 24");
+  EXPECT_EQ(game.probe("other"), "32") << "a character the font does not have is left out";
+  expectNear(game.at(160, 520), kWhite, "the middle digit");
+  expectNear(game.at(100, 520), {0, 0, 0}, "beside the score");
+}
+
+// A sprite sheet of a red body (32 x 40) and blue legs (32 x 24), and an
+// armature of two bones showing them, with a "run" that loops and a "jump"
+// that plays once.
+void writeRunner(SnippetGame& game) {
+  game.image("res/runner/runner.png", 64, 40, [](int x, int y) {
+    return x < 32 ? kRed : (y < 24 ? kBlue : Colour{0, 0, 0});
+  });
+  auto frame = [](const char* name, const char* rect, const char* size) {
+    return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
+           "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+           "<key>sourceColorRect</key><string>{{0,0}," +
+           size + "}</string><key>sourceSize</key><string>" + size + "</string></dict>\n";
+  };
+  game.file("res/runner/runner.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n<key>frames</key><dict>\n" +
+                frame("runner-body.png", "{{0,0},{32,40}}", "{32,40}") +
+                frame("runner-legs.png", "{{32,0},{32,24}}", "{32,24}") +
+                "</dict>\n<key>metadata</key><dict><key>format</key><integer>2</integer>"
+                "<key>textureFileName</key><string>runner.png</string></dict>\n</dict></plist>\n");
+  game.file("res/runner/runner.json", R"({
+  "content_scale": 1,
+  "armature_data": [{
+    "name": "runner", "version": 1.0,
+    "bone_data": [
+      {"name": "body", "x": 0, "y": 52,
+       "display_data": [{"name": "runner-body.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0}]}]},
+      {"name": "legs", "parent": "body", "x": 0, "y": -32,
+       "display_data": [{"name": "runner-legs.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0}]}]}
+    ]
+  }],
+  "animation_data": [{
+    "name": "runner",
+    "mov_data": [
+      {"name": "run", "dr": 20, "lp": true, "to": 0, "drTW": 20, "twE": 0, "mov_bone_data": [
+        {"name": "body", "frame_data": [{"fi": 0, "y": 0}, {"fi": 10, "y": 4}, {"fi": 20, "y": 0}]},
+        {"name": "legs", "frame_data": [{"fi": 0, "y": 0}, {"fi": 20, "y": 0}]}
+      ]},
+      {"name": "jump", "dr": 30, "lp": false, "to": 0, "drTW": 30, "twE": 0, "mov_bone_data": [
+        {"name": "body", "frame_data": [{"fi": 0, "y": 0}, {"fi": 15, "y": 60}, {"fi": 30, "y": 0}]},
+        {"name": "legs", "frame_data": [{"fi": 0, "y": 0}, {"fi": 30, "y": 0}]}
+      ]}
+    ]
+  }]
+})");
+}
+
+// The runner shows its frames and runs; jump() switches to "jump", and when
+// the jump completes the movement listener switches back to "run". Without
+// the frames registered, the armature is made with nothing to show.
+TEST(GuideChapters, TheArmatureSnippetRunsJumpsAndRunsAgain) {
+  const std::string snippet = onlyBlock("Armatures");
+  const std::string after = std::string(kOnFrames) +
+                            "on(5, function() print('size ' .. runner:getContentSize().width .. ' ' .. "
+                            "runner:getContentSize().height) print('first ' .. animation:getCurrentMovementID()) "
+                            "jump() end)\n"
+                            "on(8, function() print('then ' .. animation:getCurrentMovementID()) end)\n"
+                            "on(70, function() print('last ' .. animation:getCurrentMovementID()) end)\n";
+  {
+    SnippetGame game;
+    writeRunner(game);
+    game.run(snippet, after, 75);
+    // The body, 40 high, centred 52 above the armature's origin; the legs, 24
+    // high, centred 32 below the body: 8 to 72.
+    EXPECT_EQ(game.probe("size"), "32 64") << "the body and the legs below it";
+    EXPECT_EQ(game.probe("first"), "run");
+    EXPECT_EQ(game.probe("then"), "jump");
+    EXPECT_EQ(game.probe("last"), "run") << "back to running once the jump completed";
+    // The body's centre: 200 + 52 points up, as the run leaves it at its frame 0 to 10.
+    expectNear(game.at(160, 252), kRed, "the body");
+    expectNear(game.at(160, 220), kBlue, "the legs");
+  }
+  {
+    const std::string registration =
+        "CCSpriteFrameCache:sharedSpriteFrameCache():addSpriteFramesWithFile(\"res/runner/runner.plist\")\n";
+    std::string unregistered = snippet;
+    ASSERT_NE(unregistered.find(registration), std::string::npos);
+    unregistered.erase(unregistered.find(registration), registration.size());
+    SnippetGame game;
+    writeRunner(game);
+    // The frames nobody registered may be logged; the armature is made all the same.
+    game.file("main.lua",
+              firstLines() + unregistered + "\n" + after + "\nCCDirector:sharedDirector():runWithScene(scene)\n");
+    ScratchFolder logs;
+    const PlayerRun run =
+        runPlayer(game.scratch().path("game"),
+                  "--headless --root . --settings '" + game.scratch().path("settings.conf") + "' --frames 10", logs);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("size 0 0"), std::string::npos) << run.log;
+  }
+}
+
+// The table of 20 levels: filled once reloadData has run, with or without the
+// older setDataSource, and empty without reloadData; a tap on the top row
+// prints level 1, on the second level 2.
+TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
+  const std::string snippet = onlyBlock("Lists and tables");
+  const std::string reload = "levels:reloadData()";
+  ASSERT_NE(snippet.find(reload), std::string::npos);
+  struct Case {
+    const char* what;
+    std::string from, to;
+    bool filled;
+  };
+  const Case cases[] = {
+      {"as shown", "", "", true},
+      {"with setDataSource as well", reload, "levels:setDataSource() " + reload, true},
+      {"without reloadData", reload, "", false},
+  };
+  // The top row is 440 to 480 points up, the second 400 to 440: view pixels from the top left.
+  const std::string taps = "4 began 1 200 216\n5 ended 1 200 216\n8 began 1 200 296\n9 ended 1 200 296\n";
+  for (const Case& c : cases) {
+    std::string code = snippet;
+    if (!c.from.empty()) code.replace(code.find(c.from), c.from.size(), c.to);
+    SnippetGame game;
+    game.run(code,
+             std::string(kOnFrames) +
+                 "on(2, function()\n"
+                 "  local first, last = levels:cellAtIndex(0), levels:cellAtIndex(19)\n"
+                 "  print('first ' .. (first and first:getChildByTag(1):getString() or 'none'))\n"
+                 "  print('last ' .. (last and 'made' or 'none'))\n"
+                 "end)\n",
+             12, taps);
+    const std::vector<std::string> lines = game.printed();
+    const bool tapped1 = std::count(lines.begin(), lines.end(), "level 1") == 1;
+    const bool tapped2 = std::count(lines.begin(), lines.end(), "level 2") == 1;
+    if (c.filled) {
+      EXPECT_EQ(game.probe("first"), "Level 1") << c.what;
+      EXPECT_EQ(game.probe("last"), "none") << c.what << ": a row that does not show is not made";
+      EXPECT_TRUE(tapped1 && tapped2) << c.what;
+    } else {
+      EXPECT_EQ(game.probe("first"), "none") << c.what;
+      EXPECT_FALSE(tapped1 || tapped2) << c.what;
+    }
+  }
+}
+
+// The runner crosses the level in 4 seconds; the level node stays at
+// 160 - the runner's x, within -640 and 0.
+TEST(GuideChapters, TheFollowSnippetKeepsTheRunnerInTheMiddleWithinTheLevel) {
+  SnippetGame game;
+  game.image("res/images/runner.png", 16, 16, [](int, int) { return kRed; });
+  game.run(onlyBlock("A camera that follows"),
+           std::string(kOnFrames) +
+               "for _, frame in ipairs({30, 120, 200, 239}) do\n"
+               "  on(frame, function() print('at' .. frame .. ' ' .. runner:getPositionX() .. ' ' .. "
+               "level:getPositionX()) end)\n"
+               "end\n",
+           240);
+  int checked = 0;
+  for (const char* frame : {"at30", "at120", "at200", "at239"}) {
+    double runner = 0, level = 1;
+    ASSERT_EQ(std::sscanf(game.probe(frame).c_str(), "%lf %lf", &runner, &level), 2) << frame;
+    EXPECT_NEAR(level, std::clamp(160 - runner, -640.0, 0.0), 2) << frame << ": the runner at " << runner;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+  // At the end the level stops at -640, and the runner is at 920 - 640.
+  expectNear(game.at(280, 100), kRed, "the runner, past the middle at the level's end");
+}
+
+// The high-score table, run twice with the writable folder of the settings:
+// the second run finds the first run's scores.
+TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
+  SnippetGame game;
+  const std::string snippet = onlyBlock("High scores in SQLite");
+  const std::vector<std::string> expected = {"BOB 340, ANN 120", "BOB 340, BOB 340, ANN 120"};
+  for (const std::string& best : expected) {
+    game.run(snippet, "", 2);
+    const std::vector<std::string> lines = game.printed();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), best), 1) << best;
+    EXPECT_NE(guide().find("`" + best + "`"), std::string::npos) << "the guide shows " << best;
+  }
+  EXPECT_TRUE(fs::exists(game.scratch().path("data/scores.db")));
+}
+
+// The writable folder: ~/.local/share/<app.name>/, or $XDG_DATA_HOME/<app.name>/,
+// or the folder path.writable names; made when a script asks for it.
+TEST(GuideChapters, TheWritableFolderIsWhereTheGuideSays) {
+  const std::string text = guide();
+  for (const char* said : {"`~/.local/share/FirstGame/`", "`$XDG_DATA_HOME/FirstGame/` when `XDG_DATA_HOME`",
+                           "`path.writable = /home/me/first-game/saves`"})
+    EXPECT_NE(text.find(said), std::string::npos) << "the guide no longer says " << said;
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua", bytesOf("print('writable ' .. CCFileUtils:sharedFileUtils():getWritablePath())\n"));
+  struct Case {
+    const char* what;
+    std::string environment, setting, folder;
+  };
+  const Case cases[] = {
+      {"by default", "env -u XDG_DATA_HOME HOME='" + scratch.path("home") + "'", "",
+       scratch.path("home/.local/share/FirstGame/")},
+      {"under XDG_DATA_HOME", "env HOME='" + scratch.path("home") + "' XDG_DATA_HOME='" + scratch.path("xdg") + "'", "",
+       scratch.path("xdg/FirstGame/")},
+      {"set by the game", "env HOME='" + scratch.path("home") + "'", "path.writable = " + scratch.path("saves") + "\n",
+       scratch.path("saves/")},
+  };
+  for (const Case& c : cases) {
+    scratch.write("settings.conf", bytesOf("app.name = FirstGame\naudio.device = null\n" + c.setting));
+    const std::string logFile = scratch.path("player.log");
+    const std::string command = "cd '" + scratch.path("game") + "' && " + c.environment + " '" +
+                                fromEnvironment("VARNOWE_PLAYER") + "' --headless --root . --settings '" +
+                                scratch.path("settings.conf") + "' --frames 1 >'" + logFile + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << c.what;
+    const std::string log = asTheGuideShowsIt(readText(logFile));
+    EXPECT_NE(log.find("writable " + c.folder + "\n"), std::string::npos) << c.what << ":\n" << log;
+    EXPECT_TRUE(fs::is_directory(c.folder)) << c.what;
+  }
+}
+
+// A scene shown through a transition of 0.5 s: its node gets "enter" and its
+// frame updates from the transition's first frame, hears no touch while the
+// transition runs (a touch begins on every other frame), and hears the touches
+// that begin after its "enterTransitionFinish".
+TEST(GuideChapters, TouchesReachTheNewSceneOnlyOnceItsTransitionHasEnded) {
+  const std::string text = guide();
+  for (const char* said : {"touches made then are dropped", "`\"enterTransitionFinish\"`"})
+    EXPECT_NE(text.find(said), std::string::npos) << "the guide no longer says " << said;
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua", bytesOf(R"(
+    local director = CCDirector:sharedDirector()
+    local function frame() return director:getTotalFrames() end
+    local function newGame()
+      local game = CCScene:create()
+      local layer = CCLayer:create()
+      game:addChild(layer)
+      layer:setTouchEnabled(true)
+      layer:addNodeEventListener(NODE_TOUCH_EVENT, function(event)
+        print("touch " .. event.name .. " " .. frame())
+        return true
+      end)
+      layer:addNodeEventListener(NODE_EVENT, function(event) print(event.name .. " " .. frame()) end)
+      local updates = 0
+      layer:scheduleUpdate()
+      layer:addNodeEventListener(NODE_ENTER_FRAME_EVENT, function()
+        updates = updates + 1
+        if updates == 1 then print("update " .. frame()) end
+      end)
+      return game
+    end
+    director:runWithScene(CCScene:create())
+    local n = 0
+    director:getScheduler():scheduleScriptFunc(function()
+      n = n + 1
+      if n == 10 then director:replaceScene(CCTransitionFade:create(0.5, newGame())) end
+    end, 0, false)
+  )"));
+  std::string input;
+  for (int frame = 2; frame < 70; frame += 2)
+    input += std::to_string(frame) + " began 1 100 100\n" + std::to_string(frame + 1) + " ended 1 100 100\n";
+  scratch.write("input.txt", bytesOf(input));
+  scratch.write("settings.conf", bytesOf("audio.device = null\n"));
+  const PlayerRun run = runPlayer(scratch.path("game"),
+                                  "--headless --root . --settings '" + scratch.path("settings.conf") + "' --input '" +
+                                      scratch.path("input.txt") + "' --frames 60",
+                                  scratch);
+  ASSERT_EQ(run.status, 0) << run.log;
+  std::map<std::string, int> first;
+  std::istringstream lines(asTheGuideShowsIt(run.log));
+  for (std::string line; std::getline(lines, line);) {
+    char name[32] = {0};
+    int frame = 0;
+    if (std::sscanf(line.c_str(), "touch %31s %d", name, &frame) == 2)
+      first.emplace("touch", frame);
+    else if (std::sscanf(line.c_str(), "%31s %d", name, &frame) == 2)
+      first.emplace(name, frame);
+  }
+  for (const char* seen : {"enter", "update", "enterTransitionFinish", "touch"})
+    ASSERT_EQ(first.count(seen), 1u) << seen << " in:\n" << run.log;
+  EXPECT_LE(first["update"], first["enter"] + 1) << "frame updates run from the transition's first frame";
+  EXPECT_GE(first["enterTransitionFinish"] - first["enter"], 29) << "the transition lasts half a second";
+  EXPECT_GT(first["touch"], first["enterTransitionFinish"]) << "no touch while the transition ran";
+  EXPECT_LE(first["touch"], first["enterTransitionFinish"] + 2) << "the next touch that begins is heard";
+}
+
+// The guide's command for a window without a display: from the sample's plain
+// scripts, in a window of a virtual X server, the last of 120 frames saved.
+TEST(GuideChapters, AWindowRunsUnderAVirtualDisplay) {
+  std::string command;
+  for (const Block& block : fencedBlocks(guide()))
+    if (block.info == "sh" && block.text.rfind("xvfb-run ", 0) == 0) command = block.text;
+  ASSERT_FALSE(command.empty()) << "the guide shows no xvfb-run command";
+  command = command.substr(0, command.find('\n'));
+  const std::string player = " varnowe ";
+  ASSERT_NE(command.find(player), std::string::npos) << command;
+  command.replace(command.find(player), player.size(), " '" + fromEnvironment("VARNOWE_PLAYER") + "' ");
+
+  ScratchFolder scratch;
+  const fs::path game = scratch.path("first-game");
+  fs::copy(sampleSource(), game, fs::copy_options::recursive);
+  const std::string logFile = scratch.path("player.log");
+  const std::string run =
+      "cd '" + (game / "scripts").string() + "' && env -u DISPLAY " + command + " >'" + logFile + "' 2>&1";
+  EXPECT_EQ(std::system(run.c_str()), 0) << run << "\n" << readText(logFile);
+  CCImage shot;
+  ASSERT_TRUE(shot.initWithImageFile((game / "scripts/shot.png").string().c_str())) << readText(logFile);
+  ASSERT_EQ(shot.getWidth(), 640);
+  ASSERT_EQ(shot.getHeight(), 1136);
+  expectNear(colourAt(&shot, 10, 560), kSky, "the sample's sky");
+  EXPECT_EQ(readText(logFile).find("LUA ERROR"), std::string::npos) << readText(logFile);
+}
+
+// The demo run from its plain scripts: without the guide's package.path line
+// its shared modules are found nowhere; with it, it draws what the packed demo
+// draws.
+TEST(GuideChapters, SharedModulesLoadAsPlainScriptsWithThePackagePathLine) {
+  const std::string line = onlyBlock("Running plain scripts while you work");
+  ASSERT_NE(line.find("package.path"), std::string::npos) << line;
+  ScratchFolder scratch;
+  scratch.write("settings.conf", bytesOf("audio.device = null\n"));
+  const std::string options = " --settings '" + scratch.path("settings.conf") + "' --frames 40 --screenshot ";
+  struct Case {
+    const char* what;
+    bool withLine;
+  };
+  for (const Case& c : {Case{"without the line", false}, Case{"with the line", true}}) {
+    const fs::path demo = scratch.path(c.withLine ? "with" : "without");
+    fs::copy(fromEnvironment("VARNOWE_DEMO_SOURCE"), demo, fs::copy_options::recursive);
+    if (c.withLine) {
+      const std::string main = readText((demo / "scripts/main.lua").string());
+      scratch.write((c.withLine ? "with" : "without") + std::string("/scripts/main.lua"), bytesOf(line + main));
+    }
+    const PlayerRun run = runPlayer((demo / "scripts").string(),
+                                    "--headless --root .." + options + "'" + scratch.path("plain.png") + "'", scratch);
+    if (!c.withLine) {
+      EXPECT_NE(run.log.find("module 'framework.display' not found"), std::string::npos) << run.log;
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.log.find("LUA ERROR"), std::string::npos) << run.log;
+    const PlayerRun packed = runPlayer(scratch.path(""),
+                                       "--headless --root '" + fromEnvironment("VARNOWE_DEMO_ROOT") + "'" + options +
+                                           "'" + scratch.path("packed.png") + "'",
+                                       scratch);
+    EXPECT_EQ(packed.status, 0) << packed.log;
+    EXPECT_EQ(readBytes(scratch.path("plain.png")), readBytes(scratch.path("packed.png")));
+  }
+}
+
+// The guide sends its readers to sections of the page on files a game writes
+// by hand: each one is a heading there.
+TEST(GuideChapters, LinksToTheFileFormatsPageReachItsSections) {
+  std::set<std::string> anchors;
+  std::istringstream page(readText(fromEnvironment("VARNOWE_FILE_FORMATS_PAGE")));
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind("## ", 0) != 0) continue;
+    std::string anchor;
+    for (char c : line.substr(3)) {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')
+        anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      else if (c == ' ')
+        anchor += '-';
+    }
+    anchors.insert(anchor);
+  }
+  const std::string text = guide();
+  std::set<std::string> linked;
+  const std::regex link(R"(file-formats\.md#([a-z0-9_-]+)\))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
+    linked.insert((*it)[1]);
+  const std::set<std::string> wanted = {"particle-lists", "armatures", "bitmap-fonts",
+                                        "sprite-sheets-and-animation-lists", "tile-maps"};
+  EXPECT_EQ(linked, wanted);
+  for (const std::string& anchor : linked)
+    EXPECT_EQ(anchors.count(anchor), 1u) << "the guide links to #" << anchor << ", which the page lacks";
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
