@@ -164,4 +164,118 @@ TEST_F(ActionChain, EveryMemberOfAMixedTimelineGetsTheSameCallsAtTheSameTimes) {
   EXPECT_EQ(record.text(), std::string(std::istreambuf_iterator<char>(expected), {}));
 }
 
+// What the members of a long chain received, counted instead of noted.
+struct Tally {
+  unsigned int starts = 0;
+  unsigned int updates = 0;
+  unsigned int stops = 0;
+};
+
+class TallyAction : public CCActionInterval {
+ public:
+  static TallyAction* make(Tally* tally, float duration) {
+    auto* action = new TallyAction(tally);
+    action->initWithDuration(duration);
+    action->autorelease();
+    return action;
+  }
+  void startWithTarget(CCNode* target) override {
+    ++tally->starts;
+    CCActionInterval::startWithTarget(target);
+  }
+  void update(float t) override {
+    (void)t;
+    ++tally->updates;
+  }
+  void stop() override {
+    ++tally->stops;
+    CCActionInterval::stop();
+  }
+  CCObject* copyWithZone(CCCopyZone* zone) override {
+    (void)zone;
+    TallyAction* copy = new TallyAction(tally);
+    copy->initWithDuration(m_fDuration);
+    return copy;
+  }
+  CCActionInterval* reverse() override { return make(tally, m_fDuration); }
+
+  Tally* tally;
+
+ private:
+  explicit TallyAction(Tally* tally) : tally(tally) {}
+};
+
+// A game plays a long recorded path as one sequence: a chain of any length
+// runs, stops, copies and reverses without a nested call per member.
+TEST_F(ActionChain, AHundredThousandMembersRunStopCopyAndReverse) {
+  constexpr unsigned int kLength = 100000;
+  Tally tally;
+  CCArray* members = CCArray::create();
+  for (unsigned int i = 0; i < kLength; ++i) members->addObject(TallyAction::make(&tally, 0.01f));
+  CCSequence* sequence = CCSequence::create(members);
+  CCSpawn* spawn = CCSpawn::create(members);
+  ASSERT_NE(sequence, nullptr);
+  ASSERT_NE(spawn, nullptr);
+  EXPECT_NEAR(sequence->getDuration(), kLength * 0.01f, 1);
+  EXPECT_FLOAT_EQ(spawn->getDuration(), 0.01f);
+
+  // Members started by the middle: some (a sequence is half through), all (a
+  // spawn), or more than all (a reverse-time ran every member once already).
+  enum class StartedAtHalf { Some, All, MoreThanAll };
+  struct Case {
+    const char* name;
+    CCFiniteTimeAction* action;
+    StartedAtHalf started;
+  };
+  const Case cases[] = {
+      {"sequence", sequence, StartedAtHalf::Some},
+      {"copy", static_cast<CCFiniteTimeAction*>(sequence->copy()->autorelease()), StartedAtHalf::Some},
+      {"reverse", sequence->reverse(), StartedAtHalf::Some},
+      {"reverse-time", CCReverseTime::create(sequence), StartedAtHalf::MoreThanAll},
+      {"spawn", spawn, StartedAtHalf::All},
+      {"spawn copy", static_cast<CCFiniteTimeAction*>(spawn->copy()->autorelease()), StartedAtHalf::All},
+      {"spawn reverse", spawn->reverse(), StartedAtHalf::All},
+  };
+  CCNode* target = runningNode();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.action, nullptr);
+    const float duration = c.action->getDuration();
+    // To the middle, stopped there; then again, to the end.
+    tally = Tally();
+    target->runAction(c.action);
+    manager->update(0);
+    manager->update(duration * 0.5f);
+    switch (c.started) {
+      case StartedAtHalf::Some:
+        EXPECT_GT(tally.starts, kLength / 4);
+        EXPECT_LT(tally.starts, kLength * 3 / 4);
+        EXPECT_EQ(tally.stops + 1, tally.starts) << "one member runs";
+        break;
+      case StartedAtHalf::All:
+        EXPECT_EQ(tally.starts, kLength);
+        EXPECT_EQ(tally.stops, 0u);
+        break;
+      case StartedAtHalf::MoreThanAll:
+        EXPECT_GT(tally.starts, kLength);
+        break;
+    }
+    c.action->stop();
+    EXPECT_EQ(tally.stops, tally.starts);
+    manager->removeAllActions();
+
+    tally = Tally();
+    target->runAction(c.action);
+    manager->update(0);
+    manager->update(duration * 0.5f);
+    manager->update(duration);
+    EXPECT_EQ(target->numberOfRunningActions(), 0u);
+    EXPECT_EQ(tally.stops, tally.starts);
+    if (c.started == StartedAtHalf::MoreThanAll)
+      EXPECT_GT(tally.starts, kLength);
+    else
+      EXPECT_EQ(tally.starts, kLength);
+  }
+}
+
 }  // namespace
