@@ -316,5 +316,24 @@ TEST_F(HostileScript, ContainersNestedWithoutBoundAndComponentOwnersStaySafe) {
   EXPECT_NE(logged.find("is not one of that node's components"), std::string::npos);
 }
 
+// A game plays a long recorded path as one sequence: its copy, its reverse
+// and a spawn of the same length run too, each on a node of its own.
+TEST_F(HostileScript, ASequenceOfAHundredThousandActionsRuns) {
+  run("local path = CCArray:create() "
+      "for i = 1, 100000 do path:addObject(CCMoveBy:create(0.01, ccp(1, 0))) end "
+      "local scene = CCDirector:sharedDirector():getRunningScene() "
+      "local s = CCSequence:create(path) "
+      "nodes = {} for i = 1, 4 do nodes[i] = CCNode:create() scene:addChild(nodes[i]) end "
+      "local copy = s:copy() nodes[1]:runAction(s) nodes[2]:runAction(copy) copy:release() "
+      "nodes[3]:runAction(s:reverse()) "
+      "nodes[4]:runAction(CCSpawn:create(path))");
+  frames(3);  // a start, then two frames of 1/60 s: 3.33 units along the path
+  EXPECT_EQ(eval("string.format('%.2f %.2f %.2f %.0f', nodes[1]:getPositionX(), nodes[2]:getPositionX(), "
+                 "nodes[3]:getPositionX(), nodes[4]:getPositionX() / 1000)"),
+            "3.33 3.33 -3.33 100");
+  run("for i = 1, 4 do nodes[i]:removeFromParentAndCleanup(true) end nodes = nil");
+  frames(1);
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
