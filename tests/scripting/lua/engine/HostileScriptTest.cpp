@@ -316,6 +316,30 @@ TEST_F(HostileScript, ContainersNestedWithoutBoundAndComponentOwnersStaySafe) {
   EXPECT_NE(logged.find("is not one of that node's components"), std::string::npos);
 }
 
+// Found by random bound calls: a skin's data record lies inside the skin, so a
+// script gets a copy of its own, which a table, a container or a node's user
+// object may keep past the skin (alone, or the display of a bone).
+TEST_F(HostileScript, ASkinsDataRecordOutlivesItsSkinInAnyHolder) {
+  for (const char* skin : {"CCSkin:create()",
+                           "(function() local b = CCBone:create('b') b:addDisplay(CCSkin:create(), 0) "
+                           "b:changeDisplayWithIndex(0, true) return b:getDisplayRenderNode() end)()"}) {
+    run(std::string("local s = ") + skin +
+        " local placed = CCBaseData:create() placed:setColor(ccc4(1, 2, 3, 4)) s:setSkinData(placed) "
+        "kept = {s:getSkinData()} "
+        "a = CCArray:create() a:retain() a:addObject(s:getSkinData()) "
+        "d = CCDictionary:create() d:retain() d:setObject(s:getSkinData(), 'k') "
+        "n = CCNode:create() n:retain() n:setUserObject(s:getSkinData())");
+    frames(2);  // the autorelease pool lets go of the skin and its bone
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("kept[1]:getColor().r .. a:objectAtIndex(0):getColor().g .. "
+                   "d:objectForKey('k'):getColor().b .. n:getUserObject():getColor().a"),
+              "1234")
+        << skin;
+    EXPECT_EQ(eval("tolua.type(kept[1]) .. ' ' .. tolua.type(a:objectAtIndex(0))"), "CCBaseData CCBaseData") << skin;
+    run("kept = nil a:release() d:release() n:release() a, d, n = nil, nil, nil collectgarbage('collect')");
+  }
+}
+
 // A game plays a long recorded path as one sequence: its copy, its reverse
 // and a spawn of the same length run too, each on a node of its own.
 TEST_F(HostileScript, ASequenceOfAHundredThousandActionsRuns) {
