@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "cocos2dx/actions/ActionChain.h"
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/base/CCArray.h"
@@ -124,7 +125,7 @@ bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTime
 CCObject* CCSequence::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCSequence> copy(pZone);
   CCActionInterval::copyWithZone(copy.zone());
-  copy.object()->initWithTwoActions(autoreleasedCopyOf(m_pActions[0]), autoreleasedCopyOf(m_pActions[1]));
+  ActionChain::copyMembers(this, copy.object());
   return copy.object();
 }
 
@@ -134,51 +135,11 @@ void CCSequence::startWithTarget(CCNode* pTarget) {
   m_last = -1;
 }
 
-void CCSequence::stop() {
-  if (m_last != -1) m_pActions[m_last]->stop();
-  CCActionInterval::stop();
-}
+void CCSequence::stop() { ActionChain::stop(this); }
 
-void CCSequence::update(float t) {
-  t = finiteProgress(t);
-  int found = 0;
-  float localProgress = 1.0f;
-  if (t < m_split) {
-    found = 0;
-    if (m_split != 0.0f) localProgress = t / m_split;
-    if (m_last == 1) {
-      // Time went back (a reverse-time drives it): undo the second member.
-      m_pActions[1]->update(0.0f);
-      m_pActions[1]->stop();
-    }
-  } else {
-    found = 1;
-    if (m_split != 1.0f) localProgress = (t - m_split) / (1.0f - m_split);
-    if (m_last == -1) {
-      // The first member was skipped over in one step: it still runs whole.
-      m_pActions[0]->startWithTarget(m_pTarget);
-      m_pActions[0]->update(1.0f);
-      m_pActions[0]->stop();
-    } else if (m_last == 0) {
-      m_pActions[0]->update(1.0f);
-      m_pActions[0]->stop();
-    }
-  }
+void CCSequence::update(float t) { ActionChain::update(this, t); }
 
-  // A finished instant member is not run again; interval members are never
-  // stepped here, so they never report done.
-  if (found == m_last && m_pActions[found]->isDone()) return;
-  if (found != m_last) m_pActions[found]->startWithTarget(m_pTarget);
-  m_pActions[found]->update(localProgress);
-  m_last = found;
-}
-
-CCActionInterval* CCSequence::reverse() {
-  CCFiniteTimeAction* second = m_pActions[1]->reverse();
-  CCFiniteTimeAction* first = m_pActions[0]->reverse();
-  if (first == nullptr || second == nullptr) return nullptr;
-  return CCSequence::createWithTwoActions(second, first);
-}
+CCActionInterval* CCSequence::reverse() { return ActionChain::reverse(this); }
 
 CCRepeat::~CCRepeat() { CC_SAFE_RELEASE(m_pInnerAction); }
 
@@ -363,33 +324,17 @@ bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeActio
 CCObject* CCSpawn::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCSpawn> copy(pZone);
   CCActionInterval::copyWithZone(copy.zone());
-  copy.object()->initWithTwoActions(autoreleasedCopyOf(m_pOne), autoreleasedCopyOf(m_pTwo));
+  ActionChain::copyMembers(this, copy.object());
   return copy.object();
 }
 
-void CCSpawn::startWithTarget(CCNode* pTarget) {
-  CCActionInterval::startWithTarget(pTarget);
-  m_pOne->startWithTarget(pTarget);
-  m_pTwo->startWithTarget(pTarget);
-}
+void CCSpawn::startWithTarget(CCNode* pTarget) { ActionChain::start(this, pTarget); }
 
-void CCSpawn::stop() {
-  m_pOne->stop();
-  m_pTwo->stop();
-  CCActionInterval::stop();
-}
+void CCSpawn::stop() { ActionChain::stop(this); }
 
-void CCSpawn::update(float time) {
-  if (m_pOne != nullptr) m_pOne->update(time);
-  if (m_pTwo != nullptr) m_pTwo->update(time);
-}
+void CCSpawn::update(float time) { ActionChain::update(this, time); }
 
-CCActionInterval* CCSpawn::reverse() {
-  CCFiniteTimeAction* one = m_pOne->reverse();
-  CCFiniteTimeAction* two = m_pTwo->reverse();
-  if (one == nullptr || two == nullptr) return nullptr;
-  return CCSpawn::createWithTwoActions(one, two);
-}
+CCActionInterval* CCSpawn::reverse() { return ActionChain::reverse(this); }
 
 CCDelayTime* CCDelayTime::create(float d) { return createWithDuration<CCDelayTime>(d); }
 

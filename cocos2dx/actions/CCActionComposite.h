@@ -9,6 +9,8 @@ class CCArray;
 // Composite actions drive their inner actions through update (progress 0
 // to 1), never through step, so inner interval actions follow the
 // composite's own progress. Only CCRepeatForever steps its inner action.
+// A sequence or spawn made from a list nests one level per member; their
+// operations walk the levels without a nested call each (ActionChain.h).
 
 // The empty filler paired with a lone action by the sequence and spawn creators.
 class ExtraAction : public CCFiniteTimeAction {
@@ -37,6 +39,8 @@ class CCSequence : public CCActionInterval {
   CCActionInterval* reverse() override;
 
  protected:
+  friend class ActionChain;
+
   CCFiniteTimeAction* m_pActions[2] = {nullptr, nullptr};
   float m_split = 0.0f;
   int m_last = -1;
@@ -105,6 +109,8 @@ class CCSpawn : public CCActionInterval {
   CCActionInterval* reverse() override;
 
  protected:
+  friend class ActionChain;
+
   CCFiniteTimeAction* m_pOne = nullptr;
   CCFiniteTimeAction* m_pTwo = nullptr;
 };

@@ -105,11 +105,28 @@ void luaPushOwnedView(lua_State* L, Owner* owner, const ToluaViewPath& path, con
     luaPushView(L, type, 1, nullptr, nullptr, path);
 }
 
-// The push of a field of `owner`; engine objects are pushed as themselves.
+template <typename T>
+void luaPushCollected(lua_State* L, T* pointer, const char* type);
+
+// How the push of an engine object that lies inside another one's memory (a
+// field by value, or what a getter returns a reference to) copies it: make
+// returns a new object, owned by the caller. The object itself would be kept
+// by a container or as a user object past the memory its owner frees, so
+// scripts get a copy of their own. A type without a specialisation does not
+// compile where it is pushed that way.
+template <typename T>
+struct LuaInnerObjectCopy;
+
+template <typename T>
+void luaPushInnerObjectCopy(lua_State* L, const T* value, const char* type) {
+  luaPushCollected(L, LuaInnerObjectCopy<std::remove_cv_t<T>>::make(*value), type);
+}
+
+// The push of a field of `owner`; an engine object is copied.
 template <typename Owner, typename T>
 void luaPushFieldView(lua_State* L, Owner* owner, T* value, const char* type) {
   if constexpr (std::is_base_of_v<CCObject, std::remove_cv_t<T>>) {
-    luaPushPointer(L, value, type);
+    luaPushInnerObjectCopy(L, value, type);
   } else {
     ToluaViewPath path;
     path.offset = reinterpret_cast<const char*>(value) - reinterpret_cast<const char*>(owner);
@@ -124,11 +141,11 @@ const void* luaReadThrough(void* owner, void (*getter)()) {
 
 // The push of a reference that a getter of `owner` returns: each read asks the
 // getter again, since its answer may lie outside the owner (in a child the
-// owner replaces, a sprite it swaps). Engine objects are pushed as themselves.
+// owner replaces, a sprite it swaps). An engine object is copied.
 template <typename Owner, typename T>
 void luaPushResultView(lua_State* L, Owner* owner, T* value, const void* (*getter)(Owner*), const char* type) {
   if constexpr (std::is_base_of_v<CCObject, std::remove_cv_t<T>>) {
-    luaPushPointer(L, value, type);
+    luaPushInnerObjectCopy(L, value, type);
   } else {
     ToluaViewPath path;
     path.read = &luaReadThrough<Owner>;

@@ -23,9 +23,12 @@ namespace action_test {
 
 using Journal = std::vector<std::string>;
 
+// Significant digits the probes note; 9 tells every float apart.
+inline int journalDigits = 4;
+
 inline std::string number(float value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4g", static_cast<double>(value));
+  std::snprintf(text, sizeof text, "%.*g", journalDigits, static_cast<double>(value));
   return text;
 }
 

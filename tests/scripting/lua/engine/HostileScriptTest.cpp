@@ -316,5 +316,48 @@ TEST_F(HostileScript, ContainersNestedWithoutBoundAndComponentOwnersStaySafe) {
   EXPECT_NE(logged.find("is not one of that node's components"), std::string::npos);
 }
 
+// Found by random bound calls: a skin's data record lies inside the skin, so a
+// script gets a copy of its own, which a table, a container or a node's user
+// object may keep past the skin (alone, or the display of a bone).
+TEST_F(HostileScript, ASkinsDataRecordOutlivesItsSkinInAnyHolder) {
+  for (const char* skin : {"CCSkin:create()",
+                           "(function() local b = CCBone:create('b') b:addDisplay(CCSkin:create(), 0) "
+                           "b:changeDisplayWithIndex(0, true) return b:getDisplayRenderNode() end)()"}) {
+    run(std::string("local s = ") + skin +
+        " local placed = CCBaseData:create() placed:setColor(ccc4(1, 2, 3, 4)) s:setSkinData(placed) "
+        "kept = {s:getSkinData()} "
+        "a = CCArray:create() a:retain() a:addObject(s:getSkinData()) "
+        "d = CCDictionary:create() d:retain() d:setObject(s:getSkinData(), 'k') "
+        "n = CCNode:create() n:retain() n:setUserObject(s:getSkinData())");
+    frames(2);  // the autorelease pool lets go of the skin and its bone
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("kept[1]:getColor().r .. a:objectAtIndex(0):getColor().g .. "
+                   "d:objectForKey('k'):getColor().b .. n:getUserObject():getColor().a"),
+              "1234")
+        << skin;
+    EXPECT_EQ(eval("tolua.type(kept[1]) .. ' ' .. tolua.type(a:objectAtIndex(0))"), "CCBaseData CCBaseData") << skin;
+    run("kept = nil a:release() d:release() n:release() a, d, n = nil, nil, nil collectgarbage('collect')");
+  }
+}
+
+// A game plays a long recorded path as one sequence: its copy, its reverse
+// and a spawn of the same length run too, each on a node of its own.
+TEST_F(HostileScript, ASequenceOfAHundredThousandActionsRuns) {
+  run("local path = CCArray:create() "
+      "for i = 1, 100000 do path:addObject(CCMoveBy:create(0.01, ccp(1, 0))) end "
+      "local scene = CCDirector:sharedDirector():getRunningScene() "
+      "local s = CCSequence:create(path) "
+      "nodes = {} for i = 1, 4 do nodes[i] = CCNode:create() scene:addChild(nodes[i]) end "
+      "local copy = s:copy() nodes[1]:runAction(s) nodes[2]:runAction(copy) copy:release() "
+      "nodes[3]:runAction(s:reverse()) "
+      "nodes[4]:runAction(CCSpawn:create(path))");
+  frames(3);  // a start, then two frames of 1/60 s: 3.33 units along the path
+  EXPECT_EQ(eval("string.format('%.2f %.2f %.2f %.0f', nodes[1]:getPositionX(), nodes[2]:getPositionX(), "
+                 "nodes[3]:getPositionX(), nodes[4]:getPositionX() / 1000)"),
+            "3.33 3.33 -3.33 100");
+  run("for i = 1, 4 do nodes[i]:removeFromParentAndCleanup(true) end nodes = nil");
+  frames(1);
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

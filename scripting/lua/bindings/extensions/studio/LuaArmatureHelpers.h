@@ -3,9 +3,24 @@
 // What the generated armature unit needs beyond the common binding support.
 
 #include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/data/CCDatas.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 
 struct lua_State;
+
+namespace cocos2d {
+
+// A skin's data record, all its fields.
+template <>
+struct LuaInnerObjectCopy<cocostudio::CCBaseData> {
+  static cocostudio::CCBaseData* make(const cocostudio::CCBaseData& record) {
+    auto* copy = new cocostudio::CCBaseData();
+    copy->copy(&record);
+    return copy;
+  }
+};
+
+}  // namespace cocos2d
 
 namespace cocos2d::lua_armature {
 

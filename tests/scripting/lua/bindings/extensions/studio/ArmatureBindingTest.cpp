@@ -307,11 +307,18 @@ TEST_F(ArmatureBinding, SkinFunctions) {
   run("s:updateArmatureTransform() s:updateTransform()");
   run("n = CCSkin:new() n:release()");
 
-  // The skin data of a skin that died is refused, not bound to nothing.
+  // The skin data is a copy of the script's own: it outlives its skin, and
+  // changing it leaves the skin as it is.
   CCAutoreleasePoolStack::sharedPoolManager()->push();
-  run("oldView = CCSkin:create():getSkinData()");
+  run("local gone = CCSkin:create() local placed = CCBaseData:create() placed:setColor(ccc4(1, 2, 3, 4)) "
+      "gone:setSkinData(placed) oldData = gone:getSkinData() oldData:setColor(ccc4(9, 9, 9, 9))");
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
-  EXPECT_EQ(errorOf("s:setSkinData(oldView)"), positioned("deleted value in argument #2"));
+  run("collectgarbage('collect')");
+  EXPECT_EQ(errorOf("s:setSkinData(oldData)"), "<no error>");
+  run("s:getSkinData():setColor(ccc4(5, 5, 5, 5))");
+  EXPECT_EQ(eval("s:getSkinData():getColor().g .. ' ' .. tostring(rawequal(s:getSkinData(), s:getSkinData()))"),
+            "9 false");
+  run("oldData = nil");
 }
 
 TEST_F(ArmatureBinding, ObjectsMadeWithNewAreReadyForUse) {
