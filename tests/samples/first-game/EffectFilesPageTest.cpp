@@ -4,12 +4,18 @@
 // read with the defaults they read, and its mistakes print the lines it shows.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/pointer.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,8 +24,17 @@
 
 #include "FirstGameTestSupport.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
+#include "extensions/armature/CCArmature.h"
+#include "extensions/armature/CCBone.h"
+#include "extensions/armature/animation/CCArmatureAnimation.h"
+#include "extensions/armature/data/CCArmatureDataManager.h"
+#include "extensions/armature/data/CCDatas.h"
+#include "extensions/armature/utils/CCTweenFunction.h"
+#include "extensions/editor_files/CsbWriter.h"
 #include "extensions/studio/WidgetImages.h"
 #include "support/CapturedStdout.h"
 #include "support/EngineTest.h"
@@ -522,6 +537,645 @@ TEST_F(EffectFilesReaders, ALifeOnlyTheVarianceGivesHasALineOfItsOwn) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("will draw nothing"), std::string::npos) << text;
+}
+
+// ---------------------------------------------------------------------------
+// Armatures
+
+const std::string kArmatures = "Armatures";
+
+std::string runnerFile() { return blockOf(kArmatures, "json", "\"armature_data\""); }
+std::string runnerMain() { return blockOf(kArmatures, "lua", "CCArmature:create"); }
+
+rapidjson::Document parsed(const std::string& text) {
+  rapidjson::Document document;
+  document.Parse(text.c_str());
+  EXPECT_FALSE(document.HasParseError()) << text;
+  return document;
+}
+
+std::string textOf(const rapidjson::Value& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  value.Accept(writer);
+  return buffer.GetString();
+}
+
+// The example file with a change made to its parsed tree.
+std::string changedRunner(const std::function<void(rapidjson::Document&)>& change,
+                          const std::string& file = runnerFile()) {
+  rapidjson::Document document = parsed(file);
+  change(document);
+  return textOf(document);
+}
+
+rapidjson::Value& at(rapidjson::Document& document, const std::string& pointer) {
+  rapidjson::Value* value = rapidjson::Pointer(pointer.c_str()).Get(document);
+  if (value == nullptr) {
+    ADD_FAILURE() << "the example has nothing at " << pointer;
+    return document;
+  }
+  return *value;
+}
+
+void setMember(rapidjson::Document& document, rapidjson::Value& object, const std::string& key,
+               rapidjson::Value value) {
+  object.RemoveMember(key.c_str());
+  object.AddMember(rapidjson::Value(key.c_str(), document.GetAllocator()), value, document.GetAllocator());
+}
+
+rapidjson::Value jsonValue(rapidjson::Document& document, const std::string& text) {
+  rapidjson::Document value;
+  value.Parse(text.c_str());
+  EXPECT_FALSE(value.HasParseError()) << text;
+  return rapidjson::Value(value, document.GetAllocator());
+}
+
+template <typename Map>
+std::map<std::string, cocos2d::CCObject*> sortedEntries(Map* dictionary) {
+  std::map<std::string, cocos2d::CCObject*> entries;
+  cocos2d::CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(dictionary, element) { entries[element->getStrKey()] = element->getObject(); }
+  return entries;
+}
+
+void reportPose(std::ostream& out, const cocostudio::CCBaseData* pose) {
+  out << " at " << pose->x << "," << pose->y << " z " << pose->zOrder << " skew " << pose->skewX << "," << pose->skewY
+      << " scale " << pose->scaleX << "," << pose->scaleY << " turns " << pose->tweenRotate;
+  if (pose->hasColor) out << " colour " << pose->a << "," << pose->r << "," << pose->g << "," << pose->b;
+}
+
+// Everything the data manager holds once a file is read afresh.
+std::string armatureReport(const std::string& file, bool quiet = true) {
+  using namespace cocostudio;
+  std::unique_ptr<CapturedStdout> silence(quiet ? new CapturedStdout() : nullptr);
+  CCArmatureDataManager::purge();
+  CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager();
+  manager->addArmatureFileInfo(file);
+  std::ostringstream out;
+  for (const auto& [name, object] : sortedEntries(manager->getArmatureDatas())) {
+    auto* armature = static_cast<CCArmatureData*>(object);
+    out << "armature " << name << " " << armature->name << " version " << armature->dataVersion << "\n";
+    for (const auto& [boneName, boneObject] : sortedEntries(&armature->boneRecords)) {
+      auto* bone = static_cast<CCBoneData*>(boneObject);
+      out << " bone " << boneName << " " << bone->name << " parent " << bone->parentName;
+      reportPose(out, bone);
+      out << "\n";
+      for (unsigned int i = 0; i < bone->displayDataList.count(); ++i) {
+        auto* display = static_cast<CCDisplayData*>(bone->displayDataList.objectAtIndex(i));
+        out << "  display " << display->displayType << " " << display->displayName;
+        if (auto* sprite = dynamic_cast<CCSpriteDisplayData*>(display)) reportPose(out, &sprite->skinData);
+        out << "\n";
+      }
+    }
+  }
+  for (const auto& [name, object] : sortedEntries(manager->getAnimationDatas())) {
+    auto* animation = static_cast<CCAnimationData*>(object);
+    out << "animation " << name << " " << animation->name << "\n";
+    for (const std::string& movementName : animation->movementNames) {
+      CCMovementData* movement = animation->getMovement(movementName);
+      out << " movement " << movement->name << " " << movement->duration << " scale " << movement->scale << " to "
+          << movement->durationTo << " tween " << movement->durationTween << " loop " << movement->loop << " easing "
+          << movement->tweenEasing << "\n";
+      for (const auto& [trackName, trackObject] : sortedEntries(&movement->boneTracks)) {
+        auto* track = static_cast<CCMovementBoneData*>(trackObject);
+        out << "  track " << trackName << " " << track->name << " delay " << track->delay << " scale " << track->scale
+            << " duration " << track->duration << "\n";
+        for (unsigned int i = 0; i < track->frameList.count(); ++i) {
+          auto* frame = static_cast<CCFrameData*>(track->frameList.objectAtIndex(i));
+          out << "   frame " << frame->frameID << " for " << frame->duration << " easing " << frame->tweenEasing;
+          for (int p = 0; p < frame->easingParamCount; ++p) out << (p == 0 ? " (" : ",") << frame->easingParams[p];
+          out << (frame->easingParamCount > 0 ? ")" : "") << " tween " << frame->isTween << " display "
+              << frame->displayIndex << " blend " << frame->blendFunc.src << "/" << frame->blendFunc.dst << " event "
+              << frame->eventName;
+          reportPose(out, frame);
+          out << "\n";
+        }
+      }
+    }
+  }
+  for (const auto& [name, object] : sortedEntries(manager->getTextureDatas())) {
+    auto* texture = static_cast<CCTextureData*>(object);
+    out << "texture " << name << " " << texture->name << " " << texture->width << "x" << texture->height << " pivot "
+        << texture->pivotX << "," << texture->pivotY << "\n";
+    for (unsigned int i = 0; i < texture->contourDataList.count(); ++i) {
+      auto* contour = static_cast<CCContourData*>(texture->contourDataList.objectAtIndex(i));
+      out << " contour";
+      for (unsigned int v = 0; v < contour->vertexList.count(); ++v) {
+        auto* vertex = static_cast<ContourVertex*>(contour->vertexList.objectAtIndex(v));
+        out << " " << vertex->x << "," << vertex->y;
+      }
+      out << "\n";
+    }
+  }
+  for (const std::string& sheet : manager->getRelativeData(file)->plistFiles) out << "sheet " << sheet << "\n";
+  return out.str();
+}
+
+// Where each table's keys are, in the example, and what the example needs
+// to hold such an object at all.
+struct KeyPlace {
+  std::string pointer;
+  std::string added;  // JSON merged in at the top level first, or ""
+};
+
+const std::map<std::string, KeyPlace>& keyPlaces() {
+  static const std::map<std::string, KeyPlace> places = {
+      {"Keys of the file", {"", ""}},
+      {"Armature entries", {"/armature_data/0", ""}},
+      {"Bones", {"/armature_data/0/bone_data/1", ""}},
+      {"Displays", {"/armature_data/0/bone_data/0/display_data/0", ""}},
+      {"Display offsets", {"/armature_data/0/bone_data/0/display_data/0/skin_data/0", ""}},
+      {"Animations", {"/animation_data/0", ""}},
+      {"Movements", {"/animation_data/0/mov_data/1", ""}},
+      {"Bone tracks", {"/animation_data/0/mov_data/0/mov_bone_data/0", ""}},
+      {"Key frames", {"/animation_data/0/mov_data/0/mov_bone_data/0/frame_data/1", ""}},
+      {"Texture entries", {"/texture_data/0", R"({"texture_data": [{"name": "body"}]})"}},
+      {"Contours", {"/texture_data/0/contour_data/0", R"({"texture_data": [{"name": "body", "contour_data": [{}]}]})"}},
+  };
+  return places;
+}
+
+// A value of a key other than the default and other than the example's.
+std::string otherJson(const std::string& key, const std::string& type, const rapidjson::Value* held,
+                      const std::string& fallback) {
+  static const std::map<std::string, std::string> added = {{"config_file_path", R"(["runner-sheet.plist"])"},
+                                                           {"texture_data", R"([{"name": "body"}])"},
+                                                           {"skin_data", R"([{"x": 3}])"},
+                                                           {"twEP", "[0.5, 2]"},
+                                                           {"contour_data", R"([{"vertex": [{"x": 1, "y": 2}]}])"},
+                                                           {"vertex", R"([{"x": 1, "y": 2}])"},
+                                                           {"color", R"({"r": 10})"}};
+  if (added.count(key) != 0) return added.at(key);
+  if (type == "true or false")
+    return (held != nullptr && held->IsBool() ? held->GetBool() : fallback == "true") ? "false" : "true";
+  if (type == "text") return "\"zz\"";
+  const double now = held != nullptr && held->IsNumber() ? held->GetDouble() : std::stod(fallback);
+  return std::to_string(static_cast<int>(now) + 3);
+}
+
+std::string defaultJson(const std::string& type, const std::string& fallback) {
+  if (type == "text") return fallback == "empty" ? "\"\"" : "\"" + fallback + "\"";
+  return fallback;
+}
+
+TEST_F(EffectFilesReaders, TheArmatureTablesAreWhatTheReaderReads) {
+  int files = 0;
+  const auto reportOfRunner = [this, &files](const std::string& text) {
+    return armatureReport(write("res/anim/runner" + std::to_string(++files) + ".json", bytesOf(text)));
+  };
+  std::set<std::string> tables;
+  for (const Row& row : keyRows(kArmatures)) {
+    ASSERT_EQ(row.cells.size(), 4u) << row.cells[0];
+    ASSERT_EQ(keyPlaces().count(row.subsection), 1u) << "a key table under " << row.subsection;
+    tables.insert(row.subsection);
+    const KeyPlace& place = keyPlaces().at(row.subsection);
+    const std::string type = row.cells[1];
+    // One default for all the row's keys, or one for each.
+    std::vector<std::string> fallbacks;
+    std::istringstream defaults(row.cells[2]);
+    for (std::string one; std::getline(defaults >> std::ws, one, ',');) fallbacks.push_back(one);
+    for (size_t k = 0; k < row.keys.size(); ++k) {
+      const std::string& key = row.keys[k];
+      const std::string fallback = fallbacks.size() == row.keys.size() ? fallbacks[k] : row.cells[2];
+      const std::string base = changedRunner([&](rapidjson::Document& document) {
+        if (!place.added.empty()) {
+          rapidjson::Value more = jsonValue(document, place.added);
+          for (auto& member : more.GetObject())
+            setMember(document, document, member.name.GetString(),
+                      rapidjson::Value(member.value, document.GetAllocator()));
+        }
+        if (row.subsection == "Display offsets")
+          setMember(document, at(document, "/armature_data/0/bone_data/0/display_data/0"), "skin_data",
+                    jsonValue(document, "[{}]"));
+        // Keys read only under some conditions the rows name.
+        if (key == "plist") setMember(document, at(document, place.pointer), "displayType", rapidjson::Value(2));
+        if (row.cells[3].find("below version 0.3") != std::string::npos)
+          at(document, "/armature_data/0").RemoveMember("version");
+      });
+      const auto with = [&](const std::string& value) {
+        return reportOfRunner(changedRunner(
+            [&](rapidjson::Document& document) {
+              setMember(document, at(document, place.pointer), key, jsonValue(document, value));
+            },
+            base));
+      };
+      const std::string without = reportOfRunner(changedRunner(
+          [&](rapidjson::Document& document) { at(document, place.pointer).RemoveMember(key.c_str()); }, base));
+      if (fallback != "none")
+        EXPECT_EQ(with(defaultJson(type, fallback)), without) << key << " defaults to " << fallback;
+      rapidjson::Document held = parsed(base);
+      const rapidjson::Value* value = rapidjson::Pointer((place.pointer + "/" + key).c_str()).Get(held);
+      if (value != nullptr && (value->IsArray() || value->IsObject()))
+        EXPECT_NE(without, reportOfRunner(base)) << row.subsection << ": " << key << " is not read";
+      else
+        EXPECT_NE(with(otherJson(key, type, value, fallback)), reportOfRunner(base))
+            << row.subsection << ": " << key << " is not read";
+    }
+  }
+  EXPECT_EQ(tables.size(), keyPlaces().size());
+  // A movement's speed is read only beside its length.
+  const auto jumpWith = [&](const char* members) {
+    return reportOfRunner(changedRunner([&](rapidjson::Document& document) {
+      rapidjson::Value& jump = at(document, "/animation_data/0/mov_data/1");
+      jump.RemoveMember("dr");
+      rapidjson::Value more = jsonValue(document, members);
+      for (auto& member : more.GetObject())
+        setMember(document, jump, member.name.GetString(), rapidjson::Value(member.value, document.GetAllocator()));
+    }));
+  };
+  EXPECT_EQ(jumpWith(R"({"sc": 2})"), jumpWith("{}"));
+}
+
+constexpr Colour kBody{200, 60, 40};
+constexpr Colour kHead{60, 200, 40};
+
+std::map<std::string, Bytes> runnerGame(const std::string& file, const std::string& main) {
+  return {{"scripts/main.lua", bytesOf(main)},
+          {"res/anim/runner.json", bytesOf(file)},
+          {"res/anim/body.png", pngOf(40, 60, kBody.r, kBody.g, kBody.b)},
+          {"res/anim/head.png", pngOf(30, 30, kHead.r, kHead.g, kHead.b)}};
+}
+
+bool near(Colour a, Colour b) { return std::abs(a.r - b.r) < 8 && std::abs(a.g - b.g) < 8 && std::abs(a.b - b.b) < 8; }
+
+// The screen is 320 x 568 points at 2 pixels a point: the body's centre,
+// (160, 200), is at view pixel (320, 736) and the head's, 50 points above,
+// at (320, 636).
+TEST(EffectFilesPage, TheRunnerRunsAndJumpsOnATap) {
+  PageGame game(runnerGame(runnerFile(), runnerMain()));
+  PlayerRun run = game.run(6);
+  EXPECT_EQ(run.status, 0) << run.log;
+  for (const char* trouble : {"LUA ERROR", "CCArmature", "Armature file", "cannot read"})
+    EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
+  CCImage* shot = game.screenshot();
+  ASSERT_NE(shot, nullptr);
+  // The body bobs up to 6 points (12 pixels).
+  EXPECT_GT(pixelsWhere(shot, 290, 690, 350, 770, [](Colour c) { return near(c, kBody); }), 2500);
+  EXPECT_GT(pixelsWhere(shot, 300, 600, 340, 640, [](Colour c) { return near(c, kHead); }), 1000);
+
+  // Tapped on frame 8, the body is near the top of the jump, 80 points up, 20 frames later.
+  run = game.run(28, "8 began 1 320 300\n9 ended 1 320 300\n");
+  EXPECT_NE(run.log.find("jump\n"), std::string::npos) << run.log;
+  shot = game.screenshot();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_GT(pixelsWhere(shot, 290, 530, 350, 620, [](Colour c) { return near(c, kBody); }), 2500);
+  EXPECT_EQ(pixelsWhere(shot, 290, 700, 350, 780, [](Colour c) { return near(c, kBody); }), 0);
+
+  // Once the jump has completed, the listener runs again.
+  const std::string probe =
+      "\nCCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
+      "  print(\"movement \" .. animation:getCurrentMovementID())\nend, 1.4, false)\n";
+  PageGame later(runnerGame(runnerFile(), runnerMain() + probe));
+  run = later.run(90, "8 began 1 320 300\n9 ended 1 320 300\n");
+  EXPECT_EQ(occurrences(run.log, "jump\n"), 1) << run.log;
+  EXPECT_NE(run.log.find("movement run\n"), std::string::npos) << run.log;
+}
+
+TEST(EffectFilesPage, AnArmatureFileThatIsWrongPrintsThePagesLines) {
+  {
+    PageGame game(runnerGame(runnerFile(), replaced(runnerMain(), "res/anim/runner.json", "res/anim/runer.json")));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kArmatures, "runer.json"), game.shownLog());
+  }
+  {
+    PageGame game(runnerGame(runnerFile(), replaced(runnerMain(), "{\"body.png\", \"head.png\"}", "{\"head.png\"}")));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kArmatures, "no sprite frame"), game.shownLog());
+  }
+  {
+    const std::string file =
+        changedRunner([](rapidjson::Document& document) { at(document, "/armature_data/0").RemoveMember("version"); });
+    PageGame game(runnerGame(file, runnerMain()));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kArmatures, "has no \"version\""), game.shownLog());
+  }
+  {
+    PageGame game(
+        runnerGame(runnerFile(), replaced(runnerMain(), "animation:play(\"run\")", "animation:play(\"jmup\")")));
+    game.run(2);
+    EXPECT_NE(game.shownLog().find("CCArmatureAnimation::play: no movement \"jmup\"\n"), std::string::npos)
+        << game.shownLog();
+  }
+}
+
+class ArmatureReaders : public EffectFilesReaders {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EffectFilesReaders::SetUp());
+    cocostudio::CCArmatureDataManager::purge();
+    registerFrame("body.png", 40, 60);
+    registerFrame("head.png", 30, 30);
+  }
+
+  void TearDown() override {
+    cocostudio::CCArmatureDataManager::purge();
+    EffectFilesReaders::TearDown();
+  }
+
+  void registerFrame(const std::string& name, int width, int height) {
+    const std::string image = write("res/anim/" + name, pngOf(width, height, 255, 255, 255));
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(image.c_str());
+    ASSERT_NE(texture, nullptr);
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, float(width), float(height))), name.c_str());
+  }
+
+  // The runner of a file, read afresh.
+  cocostudio::CCArmature* runner(const std::string& file) {
+    const std::string name = write("res/anim/runner" + std::to_string(++files_) + ".json", bytesOf(file));
+    cocostudio::CCArmatureDataManager::purge();
+    cocostudio::CCArmatureDataManager::sharedArmatureDataManager()->addArmatureFileInfo(name);
+    cocostudio::CCArmature* armature = cocostudio::CCArmature::create("runner");
+    EXPECT_NE(armature, nullptr);
+    return armature;
+  }
+
+  int files_ = 0;
+};
+
+TEST_F(ArmatureReaders, BonesSitWhereThePageSays) {
+  cocostudio::CCArmature* armature = runner(runnerFile());
+  ASSERT_NE(armature, nullptr);
+  cocostudio::CCBone* head = armature->getBone("head");
+  ASSERT_NE(head, nullptr);
+  EXPECT_FLOAT_EQ(head->nodeToArmatureTransform().ty, 50);
+  ASSERT_NE(armature->getBone("body")->getDisplayRenderNode(), nullptr);
+  EXPECT_FLOAT_EQ(armature->getBone("body")->getDisplayRenderNode()->getAnchorPoint().x, 0.5f);
+
+  // A bone turned clockwise by r has kX r and kY -r.
+  cocostudio::CCArmature* turned = runner(changedRunner([](rapidjson::Document& document) {
+    setMember(document, at(document, "/armature_data/0/bone_data/1"), "kX", rapidjson::Value(0.5));
+    setMember(document, at(document, "/armature_data/0/bone_data/1"), "kY", rapidjson::Value(-0.5));
+  }));
+  ASSERT_NE(turned, nullptr);
+  const CCAffineTransform t = turned->getBone("head")->nodeToArmatureTransform();
+  // (1, 0) goes to (cos r, -sin r): below the x axis, clockwise.
+  EXPECT_NEAR(t.a, std::cos(0.5), 1e-5);
+  EXPECT_NEAR(t.b, -std::sin(0.5), 1e-5);
+  EXPECT_NEAR(t.c, std::sin(0.5), 1e-5);
+  EXPECT_NEAR(t.d, std::cos(0.5), 1e-5);
+
+  // "body", "body.png" and "body.jpg" all show the frame body.png.
+  for (const char* name : {"body", "body.jpg"}) {
+    cocostudio::CCArmature* named = runner(changedRunner([name](rapidjson::Document& document) {
+      setMember(document, at(document, "/armature_data/0/bone_data/0/display_data/0"), "name",
+                rapidjson::Value(name, document.GetAllocator()));
+    }));
+    ASSERT_NE(named, nullptr);
+    EXPECT_NE(named->getBone("body")->getDisplayRenderNode(), nullptr) << name;
+  }
+
+  // A texture entry without a pivot pivots on the bottom left corner.
+  for (auto [entry, pivot] :
+       {std::pair{R"([{"name": "body"}])", 0.0f}, {R"([{"name": "body", "pX": 0.25, "pY": 0.5}])", 0.25f}}) {
+    cocostudio::CCArmature* pivoted = runner(changedRunner([entry = entry](rapidjson::Document& document) {
+      setMember(document, document, "texture_data", jsonValue(document, entry));
+    }));
+    ASSERT_NE(pivoted, nullptr);
+    EXPECT_FLOAT_EQ(pivoted->getBone("body")->getDisplayRenderNode()->getAnchorPoint().x, pivot) << entry;
+  }
+
+  // Without any sprite frame the armature is made, and has no size.
+  CCSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+  CapturedStdout log;
+  cocostudio::CCArmature* bare = runner(runnerFile());
+  ASSERT_NE(bare, nullptr);
+  EXPECT_FLOAT_EQ(bare->getContentSize().width, 0);
+  EXPECT_FLOAT_EQ(bare->getContentSize().height, 0);
+  EXPECT_EQ(occurrences(log.text(), "no sprite frame named"), 2) << log.text();
+}
+
+TEST_F(ArmatureReaders, ABoneLeftOutOfAMovementIsHidden) {
+  const std::string file = changedRunner([](rapidjson::Document& document) {
+    at(document, "/animation_data/0/mov_data/1/mov_bone_data")
+        .Erase(at(document, "/animation_data/0/mov_data/1/mov_bone_data").Begin() + 1);
+  });
+  cocostudio::CCArmature* armature = runner(file);
+  ASSERT_NE(armature, nullptr);
+  cocostudio::CCBone* head = armature->getBone("head");
+  EXPECT_NE(head->getDisplayRenderNode(), nullptr);
+  armature->getAnimation()->play("jump");
+  EXPECT_EQ(head->getDisplayRenderNode(), nullptr);
+  armature->getAnimation()->play("run");
+  EXPECT_NE(head->getDisplayRenderNode(), nullptr);
+  head->setIgnoreMovementBoneData(true);
+  armature->getAnimation()->play("jump");
+  EXPECT_NE(head->getDisplayRenderNode(), nullptr);
+}
+
+// A frame easing of 4, quadratic in, gives at any time the square of the
+// linear progress.
+TEST_F(ArmatureReaders, AFramesEasingShapesItsTween) {
+  const auto bodyYAfter = [this](const std::string& file, int frames) {
+    cocostudio::CCArmature* armature = runner(file);
+    if (armature == nullptr) return -1.0f;
+    armature->getAnimation()->play("run");
+    for (int i = 0; i < frames; ++i) armature->update(1.0f / 60);
+    return armature->getBone("body")->nodeToArmatureTransform().ty;
+  };
+  const float linear = bodyYAfter(runnerFile(), 5);
+  const float eased =
+      bodyYAfter(changedRunner([](rapidjson::Document& document) {
+                   setMember(document, at(document, "/animation_data/0/mov_data/0/mov_bone_data/0/frame_data/0"), "twE",
+                             rapidjson::Value(4));
+                 }),
+                 5);
+  ASSERT_GT(linear, 1.0f);
+  ASSERT_LT(linear, 5.0f);
+  EXPECT_NEAR(eased, 6 * (linear / 6) * (linear / 6), 0.01);
+}
+
+// The easing table names the curves the engine draws.
+TEST(EffectFilesPage, TheEasingTableNamesTheCurves) {
+  using Curve = std::function<double(double)>;
+  const double pi = 3.141592653589793;
+  const auto bounce = [](double x) {
+    if (x < 1 / 2.75) return 7.5625 * x * x;
+    if (x < 2 / 2.75) return 7.5625 * (x - 1.5 / 2.75) * (x - 1.5 / 2.75) + 0.75;
+    if (x < 2.5 / 2.75) return 7.5625 * (x - 2.25 / 2.75) * (x - 2.25 / 2.75) + 0.9375;
+    return 7.5625 * (x - 2.625 / 2.75) * (x - 2.625 / 2.75) + 0.984375;
+  };
+  const auto elasticIn = [pi](double t) {
+    return t == 0 || t == 1 ? t : -std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - 0.075) * 2 * pi / 0.3);
+  };
+  const auto backIn = [](double s) { return Curve([s](double t) { return t * t * ((s + 1) * t - s); }); };
+  // Each family's "in" curve; "out" and "in and out" follow from it.
+  const std::map<std::string, std::pair<Curve, Curve>> families = {
+      {"sine", {[pi](double t) { return 1 - std::cos(t * pi / 2); }, nullptr}},
+      {"quadratic", {[](double t) { return t * t; }, nullptr}},
+      {"cubic", {[](double t) { return std::pow(t, 3); }, nullptr}},
+      {"quartic", {[](double t) { return std::pow(t, 4); }, nullptr}},
+      {"quintic", {[](double t) { return std::pow(t, 5); }, nullptr}},
+      {"exponential", {[](double t) { return t == 0 ? 0 : std::pow(2, 10 * (t - 1)); }, nullptr}},
+      {"circular", {[](double t) { return 1 - std::sqrt(1 - t * t); }, nullptr}},
+      {"elastic", {elasticIn, nullptr}},
+      // Back in and out overshoots further.
+      {"back", {backIn(1.70158), backIn(1.70158 * 1.525)}},
+      {"bounce", {[bounce](double t) { return 1 - bounce(1 - t); }, nullptr}}};
+  const std::regex row(R"(^\| (\d+), (\d+), (\d+) \| (\w+) in, out, in and out)");
+  std::set<std::string> seen;
+  std::istringstream lines(pageText());
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);) {
+    if (!std::regex_search(line, match, row)) continue;
+    const std::string family = match[4];
+    ASSERT_EQ(families.count(family), 1u) << family;
+    seen.insert(family);
+    const Curve in = families.at(family).first;
+    const Curve inOut = families.at(family).second ? families.at(family).second : in;
+    const int first = std::stoi(match[1]);
+    EXPECT_EQ(std::stoi(match[2]), first + 1);
+    EXPECT_EQ(std::stoi(match[3]), first + 2);
+    for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+      const Curve expected[3] = {in, [&in](double u) { return 1 - in(1 - u); },
+                                 [&inOut](double u) { return u < 0.5 ? inOut(2 * u) / 2 : 1 - inOut(2 - 2 * u) / 2; }};
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(cocostudio::CCTweenFunction::easeProgress(first + k, float(t)), expected[k](t), 0.002)
+            << family << " " << first + k << " at " << t;
+    }
+  }
+  EXPECT_EQ(seen.size(), families.size());
+  // Linear, a number of no curve, and the custom curve through the points' heights.
+  EXPECT_FLOAT_EQ(cocostudio::CCTweenFunction::easeProgress(0, 0.3f), 0.3f);
+  EXPECT_FLOAT_EQ(cocostudio::CCTweenFunction::easeProgress(99, 0.3f),
+                  cocostudio::CCTweenFunction::easeProgress(3, 0.3f));
+  EXPECT_FLOAT_EQ(cocostudio::CCTweenFunction::easeProgress(-1, 0.3f), 0.3f);
+  const float points[8] = {0, 0, 0, 0.25f, 0, 0.75f, 0, 1};
+  const double t = 0.3;
+  EXPECT_NEAR(cocostudio::CCTweenFunction::easeProgress(-1, float(t), points, 8),
+              3 * 0.25 * t * (1 - t) * (1 - t) + 3 * 0.75 * t * t * (1 - t) + t * t * t, 1e-5);
+}
+
+// Without a version, key frames are one frame long each; the line comes
+// once per file, also when the file is read again.
+TEST_F(ArmatureReaders, AnOlderVersionIsReadByDurations) {
+  const std::string file =
+      changedRunner([](rapidjson::Document& document) { at(document, "/armature_data/0").RemoveMember("version"); });
+  const std::string name = write("res/anim/old.json", bytesOf(file));
+  CapturedStdout log;
+  const std::string report = armatureReport(name, false);
+  cocostudio::CCArmatureDataManager::sharedArmatureDataManager()->removeArmatureFileInfo(name);
+  cocostudio::CCArmatureDataManager::sharedArmatureDataManager()->addArmatureFileInfo(name);
+  const std::string text = log.text();
+  EXPECT_EQ(occurrences(text, "Armature file \"res/anim/old.json\": armature \"runner\" has no \"version\""), 1)
+      << text;
+  const size_t run = report.find(" movement run"), jump = report.find(" movement jump");
+  ASSERT_NE(run, std::string::npos);
+  const std::string body = report.substr(run, report.find("  track head", run) - run);
+  for (const char* frame : {"frame 0 for 1", "frame 1 for 1", "frame 2 for 1", "frame 3 for 1"})
+    EXPECT_NE(body.find(frame), std::string::npos) << frame << " in\n" << body;
+  EXPECT_EQ(body.find("frame 10"), std::string::npos) << body;
+  (void)jump;
+
+  // A version that is not a number reads as none; a correct file says nothing.
+  CapturedStdout second;
+  armatureReport(write("res/anim/text.json", bytesOf(changedRunner([](rapidjson::Document& document) {
+                         setMember(document, at(document, "/armature_data/0"), "version", rapidjson::Value("1.1"));
+                       }))),
+                 false);
+  armatureReport(write("res/anim/right.json", bytesOf(runnerFile())), false);
+  const std::string more = second.text();
+  EXPECT_NE(more.find("armature \"runner\" has a \"version\" that is not a number"), std::string::npos) << more;
+  EXPECT_EQ(more.find("right.json"), std::string::npos) << more;
+}
+
+// A sprite sheet of the two frames side by side, as the sheet section of the page describes.
+std::string sheetOf(const std::string& image, const std::vector<std::pair<std::string, int>>& frames) {
+  std::string text = "<plist version=\"1.0\"><dict><key>frames</key><dict>";
+  int x = 0;
+  for (const auto& [name, width] : frames) {
+    text += "<key>" + name + "</key><dict><key>frame</key><string>{{" + std::to_string(x) + ",0},{" +
+            std::to_string(width) +
+            ",30}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+            "<key>sourceSize</key><string>{" +
+            std::to_string(width) + ",30}</string></dict>";
+    x += width;
+  }
+  return text +
+         "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+         "<string>" +
+         image + "</string></dict></dict></plist>";
+}
+
+TEST_F(ArmatureReaders, TheSheetsAFileNamesAreLoadedBesideIt) {
+  CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
+  cache->removeSpriteFrames();
+  write("res/anim/runner-sheet.plist", bytesOf(sheetOf("runner-sheet.png", {{"body.png", 40}, {"head.png", 30}})));
+  write("res/anim/runner-sheet.png", pngOf(70, 30, 255, 255, 255));
+  write("res/anim/other-sheet.plist", bytesOf(sheetOf("other-sheet.png", {{"other.png", 20}})));
+  write("res/anim/other-sheet.png", pngOf(20, 30, 255, 255, 255));
+  // The page's entry, as a member of the file's top level.
+  const rapidjson::Document entry = parsed("{" + blockOf(kArmatures, "json", "config_file_path") + "}");
+  const std::string file = changedRunner([&entry](rapidjson::Document& document) {
+    for (auto& member : entry.GetObject())
+      setMember(document, document, member.name.GetString(), rapidjson::Value(member.value, document.GetAllocator()));
+  });
+  const std::string name = write("res/anim/sheets.json", bytesOf(file));
+  auto* manager = cocostudio::CCArmatureDataManager::sharedArmatureDataManager();
+
+  manager->addArmatureFileInfo("res/anim/other-sheet.png", "res/anim/other-sheet.plist", name);
+  EXPECT_NE(cache->spriteFrameByName("other.png"), nullptr);
+  EXPECT_EQ(cache->spriteFrameByName("body.png"), nullptr) << "the three-name form reads no config_file_path";
+
+  manager->removeArmatureFileInfo(name);
+  manager->addArmatureFileInfo(name);
+  EXPECT_NE(cache->spriteFrameByName("body.png"), nullptr);
+  EXPECT_NE(cache->spriteFrameByName("head.png"), nullptr);
+  cocostudio::CCArmature* armature = cocostudio::CCArmature::create("runner");
+  ASSERT_NE(armature, nullptr);
+  EXPECT_NE(armature->getBone("body")->getDisplayRenderNode(), nullptr);
+}
+
+// The example written in the binary form: the JSON keys as child names, an
+// armature's version, name and bones in places 1 to 3, a display's name and
+// type in places 0 and 1.
+csbtest::Node csbOf(const std::string& name, const rapidjson::Value& value, const std::string& parent) {
+  if (value.IsArray()) {
+    std::vector<csbtest::Node> elements;
+    for (const rapidjson::Value& element : value.GetArray()) elements.push_back(csbOf("", element, name));
+    return csbtest::key(name, 'R', "", std::move(elements));
+  }
+  if (value.IsObject()) {
+    std::vector<std::string> order;
+    if (parent == "armature_data") order = {"__type", "version", "name", "bone_data"};
+    if (parent == "display_data") order = {"name", "displayType", "skin_data"};
+    std::vector<csbtest::Node> children;
+    for (const std::string& first : order) {
+      if (first == "__type") {
+        children.push_back(csbtest::text("__type", "ArmatureData"));
+      } else if (value.HasMember(first.c_str())) {
+        children.push_back(csbOf(first, value[first.c_str()], name));
+      } else if (first == "displayType") {
+        children.push_back(csbtest::text("displayType", "0"));
+      }
+    }
+    for (const auto& member : value.GetObject())
+      if (std::find(order.begin(), order.end(), member.name.GetString()) == order.end())
+        children.push_back(csbOf(member.name.GetString(), member.value, name));
+    return name.empty() ? csbtest::element(std::move(children)) : csbtest::object(name, std::move(children));
+  }
+  if (value.IsBool()) return csbtest::text(name, value.GetBool() ? "1" : "0");
+  if (value.IsString()) return csbtest::text(name, value.GetString());
+  std::ostringstream number;
+  number << value.GetDouble();
+  return csbtest::text(name, number.str());
+}
+
+TEST_F(EffectFilesReaders, TheFileNamesEndingPicksTheReader) {
+  const std::string json = armatureReport(write("res/anim/runner.json", bytesOf(runnerFile())));
+  ASSERT_NE(json.find("armature runner"), std::string::npos) << json;
+  EXPECT_EQ(armatureReport(write("res/anim/runner.ExportJson", bytesOf(runnerFile()))), json);
+  EXPECT_EQ(armatureReport(write("res/anim/runner.JSON", bytesOf(runnerFile()))), "");
+
+  const rapidjson::Document document = parsed(runnerFile());
+  const csbtest::File binary = csbtest::write(csbOf("", document, ""));
+  EXPECT_EQ(armatureReport(write("res/anim/runner.csb", Bytes(binary.bytes.begin(), binary.bytes.end()))), json);
+
+  const std::string xml =
+      "<skeleton version=\"2.0\"><armatures><armature name=\"runner\"><b name=\"body\"><d name=\"body.png\"/></b>"
+      "</armature></armatures></skeleton>";
+  EXPECT_NE(armatureReport(write("res/anim/runner.xml", bytesOf(xml))).find("armature runner"), std::string::npos);
 }
 
 }  // namespace
