@@ -34,6 +34,12 @@
 #include "extensions/armature/data/CCArmatureDataManager.h"
 #include "extensions/armature/data/CCDatas.h"
 #include "extensions/armature/utils/CCTweenFunction.h"
+#include "extensions/dragonbones/core/Armature.h"
+#include "extensions/dragonbones/core/Bone.h"
+#include "extensions/dragonbones/data/DragonBonesData.h"
+#include "extensions/dragonbones/engine/CCDBFactory.h"
+#include "extensions/dragonbones/manager/CCDBManager.h"
+#include "extensions/dragonbones/manager/CCDragonBones.h"
 #include "extensions/editor_files/CsbWriter.h"
 #include "extensions/studio/WidgetImages.h"
 #include "support/CapturedStdout.h"
@@ -45,6 +51,7 @@ namespace cocos2d::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace dragonBones;
 
 const std::string kParticles = "Particle lists";
 
@@ -283,12 +290,15 @@ class EffectFilesReaders : public EngineTest {
  protected:
   EffectFilesReaders() : EngineTest(320, 568) {}
 
+  // The skeleton manager outlives the engine: each test starts with none.
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(EngineTest::SetUp());
     searchPath_ = std::make_unique<SearchPathScope>(scratch_);
+    dragonBones::CCDBManager::destroyInstance();
   }
 
   void TearDown() override {
+    dragonBones::CCDBManager::destroyInstance();
     searchPath_.reset();
     EngineTest::TearDown();
   }
@@ -1176,6 +1186,387 @@ TEST_F(EffectFilesReaders, TheFileNamesEndingPicksTheReader) {
       "<skeleton version=\"2.0\"><armatures><armature name=\"runner\"><b name=\"body\"><d name=\"body.png\"/></b>"
       "</armature></armatures></skeleton>";
   EXPECT_NE(armatureReport(write("res/anim/runner.xml", bytesOf(xml))).find("armature runner"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Skeletons of the second skeletal runtime
+
+const std::string kSkeletons = "Skeletons of the second skeletal runtime";
+
+std::string skeletonFile() { return blockOf(kSkeletons, "xml", "<dragonBones"); }
+std::string atlasFile() { return blockOf(kSkeletons, "xml", "<TextureAtlas"); }
+std::string skeletonMain() { return blockOf(kSkeletons, "lua", "CCDragonBones"); }
+
+// The atlas image the page asks for: the body in the left 40 x 60 pixels,
+// the head in the 30 x 30 at the top right, nothing elsewhere.
+Bytes atlasImage() {
+  class Image : public CCImage {
+   public:
+    Image() {
+      auto* pixels = new unsigned char[70 * 60 * 4]();
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 70; ++x) {
+          unsigned char* p = pixels + (y * 70 + x) * 4;
+          const Colour c = x < 40 ? kBody : y < 30 ? kHead : Colour{0, 0, 0};
+          const bool opaque = x < 40 || y < 30;
+          p[0] = static_cast<unsigned char>(c.r);
+          p[1] = static_cast<unsigned char>(c.g);
+          p[2] = static_cast<unsigned char>(c.b);
+          p[3] = opaque ? 255 : 0;
+        }
+      adoptPixels(pixels, 70, 60, true);
+    }
+  } image;
+  ScratchFolder folder;
+  EXPECT_TRUE(image.saveToFile(folder.path("texture.png").c_str(), false));
+  return readBytes(folder.path("texture.png"));
+}
+
+std::map<std::string, Bytes> skeletonGame(const std::string& skeleton, const std::string& main) {
+  return {{"scripts/main.lua", bytesOf(main)},
+          {"res/bones/skeleton.xml", bytesOf(skeleton)},
+          {"res/bones/texture.xml", bytesOf(atlasFile())},
+          {"res/bones/texture.png", atlasImage()}};
+}
+
+// The topmost row of view pixels in a column that has the colour, or -1.
+int topmostRow(CCImage* shot, int x, Colour colour) {
+  for (int y = 0; y < static_cast<int>(shot->getHeight()); ++y)
+    if (near(colourAt(shot, x, y), colour)) return y;
+  return -1;
+}
+
+TEST(EffectFilesPage, TheSkeletonsRunnerBobs) {
+  PageGame game(skeletonGame(skeletonFile(), skeletonMain()));
+  PlayerRun run = game.run(1);
+  EXPECT_EQ(run.status, 0) << run.log;
+  for (const char* trouble : {"LUA ERROR", "dragonBones"})
+    EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
+  CCImage* shot = game.screenshot();
+  ASSERT_NE(shot, nullptr);
+  // The body's centre is at (160, 200): view pixel (320, 736), 60 pixels each way up and down.
+  EXPECT_NEAR(topmostRow(shot, 320, kBody), 736 - 60, 2);
+  EXPECT_GT(pixelsWhere(shot, 282, 678, 358, 794, [](Colour c) { return near(c, kBody); }), 70 * 110);
+  // The head's centre is 50 points above, 30 pixels each way.
+  EXPECT_NEAR(topmostRow(shot, 320, kHead), 636 - 30, 2);
+  // A quarter second on, 6 frames at 24 a second, the body is 6 points (12 pixels) up.
+  game.run(16);
+  shot = game.screenshot();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_NEAR(topmostRow(shot, 320, kBody), 736 - 60 - 12, 2);
+  EXPECT_NEAR(topmostRow(shot, 320, kHead), 636 - 30 - 12, 2);
+}
+
+TEST(EffectFilesPage, SkeletonFilesThatAreWrongPrintThePagesLines) {
+  {
+    PageGame game(skeletonGame(replaced(skeletonFile(), "version=\"2.3\"", "version=\"2.4\""), skeletonMain()));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kSkeletons, "Nonsupport version"), game.shownLog());
+  }
+  {
+    PageGame game(
+        skeletonGame(skeletonFile(), replaced(skeletonMain(), "res/bones/skeleton.xml", "res/bones/skeletn.xml")));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kSkeletons, "skeletn.xml"), game.shownLog());
+  }
+}
+
+// The rows of the section's element tables: element, attribute names and cells.
+struct AttributeRow {
+  std::string table;  // the "### " heading above it
+  std::string element;
+  std::vector<std::string> attributes;
+  std::vector<std::string> cells;
+};
+
+std::vector<AttributeRow> attributeRows() {
+  std::vector<AttributeRow> rows;
+  std::istringstream lines(pageText());
+  std::string section, table;
+  bool inTable = false;
+  static const std::regex name("`([^`]+)`");
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("## ", 0) == 0) section = line.substr(3);
+    if (line.rfind("### ", 0) == 0) table = line.substr(4);
+    if (section != kSkeletons) continue;
+    if (line.rfind("| element | attribute |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (line.rfind("|", 0) != 0) inTable = false;
+    if (!inTable || line.rfind("|---", 0) == 0) continue;
+    AttributeRow row{table, "", {}, cellsOf(line)};
+    row.element = row.cells[0];
+    for (auto it = std::sregex_iterator(row.cells[1].begin(), row.cells[1].end(), name); it != std::sregex_iterator();
+         ++it)
+      row.attributes.push_back((*it)[1]);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The XML with an attribute of the first tag of a name on the first line
+// holding a marker set to a value, or taken away (no value).
+std::string withAttribute(const std::string& xml, const std::string& marker, const std::string& tag,
+                          const std::string& attribute, const std::string* value) {
+  const size_t line = xml.find(marker);
+  if (line == std::string::npos) {
+    ADD_FAILURE() << "no line holds " << marker;
+    return xml;
+  }
+  const size_t start = xml.find("<" + tag, xml.rfind('\n', line) + 1);
+  const size_t end = xml.find('>', start);
+  std::string element = xml.substr(start, end - start);
+  const std::regex existing("\\s" + attribute + "=\"[^\"]*\"");
+  element = std::regex_replace(element, existing, "");
+  const bool closed = !element.empty() && element.back() == '/';
+  if (closed) element.pop_back();
+  if (value != nullptr) element += " " + attribute + "=\"" + *value + "\"";
+  if (closed) element += "/";
+  return xml.substr(0, start) + element + xml.substr(end);
+}
+
+std::string transformText(const DBTransform& t) {
+  std::ostringstream out;
+  out << t.x << "," << t.y << " skew " << t.skewX << "," << t.skewY << " scale " << t.scaleX << "," << t.scaleY;
+  return out.str();
+}
+
+// Everything the skeleton reader makes of a file, read under a name of its own.
+std::string skeletonReport(const std::string& file, int name) {
+  CapturedStdout quiet;
+  CCDBFactory& factory = CCDBManager::getInstance()->getFactory();
+  const std::string key = "skeleton" + std::to_string(name);
+  try {
+    factory.readSkeletonFile(file, key);
+  } catch (const std::exception& error) {
+    return std::string("refused: ") + error.what();
+  }
+  const SkeletonData* skeleton = factory.getSkeletonData(key);
+  if (skeleton == nullptr) return "nothing";
+  std::ostringstream out;
+  out << "skeleton " << skeleton->name << "\n";
+  for (const auto& [display, pivot] : skeleton->pivotTable)
+    out << " pivot " << display << " " << pivot.x << "," << pivot.y << "\n";
+  for (const ArmatureData* armature : skeleton->armatureDataList) {
+    out << "armature " << armature->name << "\n";
+    std::map<std::string, const BoneData*> bones;
+    for (const BoneData* bone : armature->boneDataList) bones[bone->name] = bone;
+    for (const auto& [boneName, bone] : bones)
+      out << " bone " << boneName << " parent " << bone->parent << " length " << bone->length << " scale mode "
+          << bone->scaleMode << " fixed " << bone->fixedRotation << " global " << transformText(bone->global)
+          << " local " << transformText(bone->transform) << "\n";
+    for (const SkinData* skin : armature->skinDataList) {
+      out << " skin " << skin->name << "\n";
+      for (const SlotData* slot : skin->slotDataList) {
+        out << "  slot " << slot->name << " on " << slot->parent << " z " << slot->zOrder << " " << slot->blendMode
+            << "\n";
+        for (const DisplayData* display : slot->displayDataList)
+          out << "   display " << display->name << " " << display->type << " " << transformText(display->transform)
+              << " pivot " << display->pivot.x << "," << display->pivot.y << "\n";
+      }
+    }
+    for (const AnimationData* animation : armature->animationDataList) {
+      out << " animation " << animation->name << " rate " << animation->frameRate << " loop " << animation->loop
+          << " easing " << animation->tweenEasing << " duration " << animation->duration << " scale "
+          << animation->scale << " fade " << animation->fadeInTime << "\n";
+      for (const Frame* frame : animation->frameList)
+        out << "  frame " << frame->position << " for " << frame->duration << " " << frame->action << "/"
+            << frame->event << "/" << frame->sound << "\n";
+      for (const auto& [timelineName, timeline] : animation->timelines) {
+        out << "  timeline " << timelineName << " scale " << timeline->scale << " offset " << timeline->offset << "\n";
+        for (const Frame* plain : timeline->frameList) {
+          const auto* frame = static_cast<const TransformFrame*>(plain);
+          out << "   frame " << frame->position << " for " << frame->duration << " " << frame->action << "/"
+              << frame->event << "/" << frame->sound << " easing " << frame->tweenEasing << " turns "
+              << frame->tweenRotate << " display " << frame->displayIndex << " visible " << frame->visible << " z "
+              << frame->zOrder << " " << transformText(frame->global) << " pivot " << frame->pivot.x << ","
+              << frame->pivot.y;
+          if (const ColorTransform* c = frame->color)
+            out << " colour " << c->alphaMultiplier << "," << c->redMultiplier << "," << c->greenMultiplier << ","
+                << c->blueMultiplier << " + " << c->alphaOffset << "," << c->redOffset << "," << c->greenOffset << ","
+                << c->blueOffset;
+          out << "\n";
+        }
+      }
+    }
+  }
+  return out.str();
+}
+
+std::string atlasReport(const std::string& file) {
+  CapturedStdout quiet;
+  std::unique_ptr<TextureAtlasData> atlas(CCDBFactory::readTextureAtlasDocument(file));
+  if (!atlas) return "refused";
+  std::ostringstream out;
+  out << atlas->name << " " << atlas->imagePath << "\n";
+  for (const auto& [name, rect] : atlas->rects)
+    out << " " << name << " " << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height << "\n";
+  return out.str();
+}
+
+// Where each element of the tables is in the example: the line holding a
+// marker, and what the example needs to hold it at all.
+struct ElementPlace {
+  std::string marker;
+  std::string tag;
+  std::string from, to;  // a replacement that makes the element, or ""
+};
+
+TEST_F(EffectFilesReaders, TheSkeletonTablesAreWhatTheReaderReads) {
+  const std::string frameLine = "<frame duration=\"6\"><transform x=\"0\" y=\"-6\"";
+  const std::map<std::string, ElementPlace> places = {
+      {"the root", {"<dragonBones", "dragonBones", "", ""}},
+      {"`armature`", {"<armature", "armature", "", ""}},
+      {"`bone`", {"<bone name=\"head\"", "bone", "", ""}},
+      {"`skin`", {"<skin", "skin", "", ""}},
+      {"`slot`", {"<slot name=\"head\"", "slot", "", ""}},
+      {"`display`", {"<display name=\"head\"", "display", "", ""}},
+      {"`animation`", {"<animation", "animation", "", ""}},
+      // Two frames: the last one's length is the rest of the animation's.
+      {"`frame` in an `animation`",
+       {"<frame duration=\"6\" event=", "frame", "<timeline name=\"body\"",
+        "<frame duration=\"6\" event=\"\"/>\n      <frame duration=\"6\"/>\n      <timeline name=\"body\""}},
+      {"`timeline`", {"<timeline name=\"body\"", "timeline", "", ""}},
+      {"`frame` in a `timeline`", {"<frame duration=\"6\"><transform x=\"0\" y=\"0\"", "frame", "", ""}},
+      {"`transform`", {frameLine, "transform", "", ""}},
+      {"`colorTransform`",
+       {"<colorTransform", "colorTransform", "y=\"-6\" scX=\"1\" scY=\"1\"/>",
+        "y=\"-6\" scX=\"1\" scY=\"1\"/><colorTransform aM=\"100\"/>"}},
+  };
+  const std::map<std::string, ElementPlace> atlasPlaces = {
+      {"the root", {"<TextureAtlas", "TextureAtlas", "", ""}},
+      {"`SubTexture`", {"<SubTexture name=\"head\"", "SubTexture", "", ""}},
+  };
+  int reports = 0;
+  std::set<std::string> elements;
+  for (const AttributeRow& row : attributeRows()) {
+    ASSERT_EQ(row.cells.size(), 5u) << row.element;
+    const bool atlas = row.table == "The texture-atlas file";
+    const auto& where = atlas ? atlasPlaces : places;
+    ASSERT_EQ(where.count(row.element), 1u) << "an element the test does not know: " << row.element;
+    elements.insert(row.table + row.element);
+    const ElementPlace& place = where.at(row.element);
+    const std::string example = atlas ? atlasFile() : skeletonFile();
+    // The display and frame pivots are read only inside a display or a frame.
+    std::string base = place.from.empty() ? example : replaced(example, place.from, place.to);
+    const std::string marker =
+        row.element == "`transform`" && (row.attributes[0] == "pX") ? "<display name=\"head\"" : place.marker;
+    const auto report = [&](const std::string& text) {
+      const std::string name = write("res/bones/variant" + std::to_string(++reports) + ".xml", bytesOf(text));
+      return atlas ? atlasReport(name) : skeletonReport(name, reports);
+    };
+    const std::string type = row.cells[2], missing = row.cells[3];
+    for (const std::string& attribute : row.attributes) {
+      const std::string without = report(withAttribute(base, marker, place.tag, attribute, nullptr));
+      const bool hasDefault = missing.find("refused") == std::string::npos;
+      if (hasDefault) {
+        const std::string value = missing == "empty" ? "" : std::regex_replace(missing, std::regex("`"), "");
+        EXPECT_EQ(report(withAttribute(base, marker, place.tag, attribute, &value)), without)
+            << row.element << " " << attribute << " missing reads as " << missing;
+      }
+      // 1 is the one value of hide that hides.
+      const std::string other = type == "text" ? "zz" : type == "flag" ? "true" : attribute == "hide" ? "1" : "3";
+      EXPECT_NE(report(withAttribute(base, marker, place.tag, attribute, &other)), report(base))
+          << row.element << " " << attribute << " is not read";
+    }
+  }
+  EXPECT_EQ(elements.size(), places.size() + atlasPlaces.size());
+}
+
+class SkeletonReaders : public EffectFilesReaders {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EffectFilesReaders::SetUp());
+    write("res/bones/texture.xml", bytesOf(atlasFile()));
+    write("res/bones/texture.png", atlasImage());
+  }
+
+  // The runner of a skeleton file, filed under a name of its own and built
+  // with the page's atlas.
+  CCDragonBones* runner(const std::string& skeleton) {
+    const std::string name = "skeleton" + std::to_string(++variants_);
+    const std::string file = write("res/bones/" + name + ".xml", bytesOf(skeleton));
+    CCDragonBones* node = CCDragonBones::createByFiles(file, "res/bones/texture.xml", "runner", "", name, "runner");
+    EXPECT_NE(node, nullptr);
+    return node;
+  }
+
+  // The body bone's height, y downwards, a time after "run" starts.
+  float bodyYAfter(const std::string& skeleton, float seconds) {
+    CCDragonBones* node = runner(skeleton);
+    if (node == nullptr) return 1000;
+    node->gotoAndPlay("run");
+    node->getArmature()->advanceTime(0);
+    node->getArmature()->advanceTime(seconds);
+    return node->getArmature()->getBone("body")->global.y;
+  }
+
+  int variants_ = 0;
+};
+
+TEST_F(SkeletonReaders, WhatASkeletonMustNotLeaveOut) {
+  const std::string example = skeletonFile();
+  EXPECT_NEAR(bodyYAfter(example, 0.25f), -6, 0.01);
+  // Without the animation's scale, or the body's timeline's, the body stays.
+  EXPECT_NEAR(bodyYAfter(replaced(example, " scale=\"1\" loop=\"0\"", " loop=\"0\""), 0.125f), 0, 0.01);
+  EXPECT_NEAR(bodyYAfter(replaced(example, "<timeline name=\"body\" scale=\"1\">", "<timeline name=\"body\">"), 0.125f),
+              0, 0.01);
+
+  // A transform without its scales has no size; a bone without one keeps 1.
+  CCDragonBones* flat =
+      runner(replaced(example, "<bone name=\"head\" parent=\"body\"><transform x=\"0\" y=\"-50\" scX=\"1\" scY=\"1\"/>",
+                      "<bone name=\"head\" parent=\"body\"><transform x=\"0\" y=\"-50\"/>"));
+  ASSERT_NE(flat, nullptr);
+  EXPECT_FLOAT_EQ(flat->getArmature()->getBone("head")->global.scaleX, 0);
+  CCDragonBones* bare =
+      runner(replaced(example, "<bone name=\"body\"><transform x=\"0\" y=\"0\" scX=\"1\" scY=\"1\"/></bone>",
+                      "<bone name=\"body\"></bone>"));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_FLOAT_EQ(bare->getArmature()->getBone("body")->global.scaleX, 1);
+
+  // A bone the animation has no timeline for is hidden while it plays.
+  const size_t head = example.find("      <timeline name=\"head\"");
+  const size_t end = example.find("</timeline>", head) + std::string("</timeline>\n").size();
+  CCDragonBones* headless = runner(std::string(example).erase(head, end - head));
+  ASSERT_NE(headless, nullptr);
+  EXPECT_EQ(headless->getDisplayNode()->getChildrenCount(), 2u);
+  headless->gotoAndPlay("run");
+  headless->getArmature()->advanceTime(0);
+  EXPECT_EQ(headless->getDisplayNode()->getChildrenCount(), 1u);
+}
+
+TEST_F(SkeletonReaders, EqualSkewsTurnClockwise) {
+  CCDragonBones* node =
+      runner(replaced(skeletonFile(), "<transform x=\"0\" y=\"-50\" scX=\"1\" scY=\"1\"/></bone>",
+                      "<transform x=\"0\" y=\"-50\" skX=\"30\" skY=\"30\" scX=\"1\" scY=\"1\"/></bone>"));
+  ASSERT_NE(node, nullptr);
+  int heads = 0;
+  for (unsigned int i = 0; i < node->getDisplayNode()->getChildrenCount(); ++i) {
+    auto* child = static_cast<CCNode*>(node->getDisplayNode()->getChildren()->objectAtIndex(i));
+    if (child->getContentSize().width != 30) continue;
+    ++heads;
+    // Node rotations are clockwise.
+    EXPECT_NEAR(child->getRotationX(), 30, 0.01);
+    EXPECT_NEAR(child->getRotationY(), 30, 0.01);
+  }
+  EXPECT_EQ(heads, 1);
+}
+
+// A frame's easing counts only when the animation's is NaN.
+TEST_F(SkeletonReaders, TheAnimationsEasingStandsForEveryFramesWhileItIsANumber) {
+  const std::string held = replaced(skeletonFile(), "<frame duration=\"6\"><transform x=\"0\" y=\"0\"",
+                                    "<frame duration=\"6\" tweenEasing=\"NaN\"><transform x=\"0\" y=\"0\"");
+  const std::string easedOut = replaced(skeletonFile(), "<frame duration=\"6\"><transform x=\"0\" y=\"0\"",
+                                        "<frame duration=\"6\" tweenEasing=\"1\"><transform x=\"0\" y=\"0\"");
+  const auto withNaN = [](const std::string& file) {
+    return replaced(file, "loop=\"0\">", "loop=\"0\" tweenEasing=\"NaN\">");
+  };
+  // Half way through the first frame, 0.125 s.
+  EXPECT_NEAR(bodyYAfter(held, 0.125f), -3, 0.01);
+  EXPECT_NEAR(bodyYAfter(withNaN(held), 0.125f), 0, 0.01);
+  EXPECT_NEAR(bodyYAfter(withNaN(easedOut), 0.125f), -6 * std::sin(3.1415927 / 4), 0.01);
+  EXPECT_NEAR(bodyYAfter(withNaN(skeletonFile()), 0.125f), -3, 0.01);
 }
 
 }  // namespace
