@@ -10,6 +10,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -538,14 +539,9 @@ TEST_F(EffectFilesReaders, ALifeOnlyTheVarianceGivesHasALineOfItsOwn) {
   const std::string list =
       withKey(withoutKey(burstList(), "particleLifespan"), "particleLifespanVariance", "<real>0.5</real>");
   CapturedStdout log;
-  ASSERT_NE(CCParticleSystemQuad::create(write("res/fx/variance.plist", bytesOf(list)).c_str()), nullptr);
-  const std::string text = log.text();
-  EXPECT_NE(text.find("Particle list \"res/fx/variance.plist\": its \"particleLifespan\" is missing, which reads as 0: "
-                      "the emission rate, \"maxParticles\" / \"particleLifespan\", is inf, every frame refills the "
-                      "pool, and only the particles that \"particleLifespanVariance\" gives a life above 0 are drawn "
-                      "(said once per file)"),
-            std::string::npos)
-      << text;
+  ASSERT_NE(CCParticleSystemQuad::create(write("res/fx/burst.plist", bytesOf(list)).c_str()), nullptr);
+  const std::string text = asTheGuideShowsIt(log.text());
+  expectLinesInOrder(consoleLines(kParticles, "only the particles"), text);
   EXPECT_EQ(text.find("will draw nothing"), std::string::npos) << text;
 }
 
@@ -1567,6 +1563,57 @@ TEST_F(SkeletonReaders, TheAnimationsEasingStandsForEveryFramesWhileItIsANumber)
   EXPECT_NEAR(bodyYAfter(withNaN(held), 0.125f), 0, 0.01);
   EXPECT_NEAR(bodyYAfter(withNaN(easedOut), 0.125f), -6 * std::sin(3.1415927 / 4), 0.01);
   EXPECT_NEAR(bodyYAfter(withNaN(skeletonFile()), 0.125f), -3, 0.01);
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+// The anchors of a page's headings as Markdown renderers make them: lower
+// case, punctuation dropped, spaces as hyphens, a repeated one numbered.
+std::set<std::string> anchorsOf(const std::string& markdown) {
+  std::set<std::string> anchors;
+  std::map<std::string, int> seen;
+  std::istringstream lines(markdown);
+  bool fenced = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("```") != std::string::npos) fenced = !fenced;
+    if (fenced || line.empty() || line[0] != '#') continue;
+    std::string anchor;
+    for (char c : line.substr(line.find(' ') + 1)) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (std::isalnum(u) || c == '-' || c == '_' || u >= 0x80) anchor += static_cast<char>(std::tolower(u));
+      if (c == ' ') anchor += '-';
+    }
+    const int count = seen[anchor]++;
+    anchors.insert(count == 0 ? anchor : anchor + "-" + std::to_string(count));
+  }
+  return anchors;
+}
+
+TEST(EffectFilesPage, TheSectionsLinksLead) {
+  const std::string page = pageText();
+  const std::set<std::string> here = anchorsOf(page);
+  const std::set<std::string> reference = anchorsOf(readText(fromEnvironment("VARNOWE_LUA_API_DOC")));
+  const std::set<std::string> sections = {kParticles, kArmatures, kSkeletons};
+  const std::regex link(R"(\]\(([a-z-]*\.md)?#([^)]+)\))");
+  std::istringstream lines(page);
+  std::string section;
+  int links = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("## ", 0) == 0) section = line.substr(3);
+    if (sections.count(section) == 0) continue;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), link); it != std::sregex_iterator(); ++it) {
+      const std::string file = (*it)[1], anchor = (*it)[2];
+      ++links;
+      if (file.empty()) {
+        EXPECT_EQ(here.count(anchor), 1u) << "#" << anchor << " under " << section;
+      } else {
+        EXPECT_EQ(file, "lua-api.md");
+        EXPECT_EQ(reference.count(anchor), 1u) << file << "#" << anchor << " under " << section;
+      }
+    }
+  }
+  EXPECT_GT(links, 20);
 }
 
 }  // namespace
