@@ -445,12 +445,11 @@ TEST(EffectFilesPage, ABlendOfZeroAndZeroDrawsBlackSquares) {
 }
 
 TEST(EffectFilesPage, TheImageIsLookedForBesideTheList) {
-  const std::string probe = "\nprint(\"image \" .. CCParticleSystemQuad:create(\"%s\"):getTexture():getPixelsWide())\n";
-  char first[256], second[256];
-  std::snprintf(first, sizeof first, probe.c_str(), "res/fx/burst.plist");
-  std::snprintf(second, sizeof second, probe.c_str(), "burst.plist");
+  const auto probe = [](const std::string& name) {
+    return "print(\"image \" .. CCParticleSystemQuad:create(\"" + name + "\"):getTexture():getPixelsWide())\n";
+  };
   const std::string list = replaced(burstList(), "<string>spark.png</string>", "<string>images/spark.png</string>");
-  PageGame game({{"scripts/main.lua", bytesOf(std::string(first) + second)},
+  PageGame game({{"scripts/main.lua", bytesOf(probe("res/fx/burst.plist") + probe("burst.plist"))},
                  {"res/fx/burst.plist", bytesOf(list)},
                  {"burst.plist", bytesOf(list)},
                  {"res/fx/spark.png", pngOf(8, 8, 255, 255, 255)},
@@ -1066,13 +1065,12 @@ TEST_F(ArmatureReaders, AnOlderVersionIsReadByDurations) {
   const std::string text = log.text();
   EXPECT_EQ(occurrences(text, "Armature file \"res/anim/old.json\": armature \"runner\" has no \"version\""), 1)
       << text;
-  const size_t run = report.find(" movement run"), jump = report.find(" movement jump");
+  const size_t run = report.find(" movement run");
   ASSERT_NE(run, std::string::npos);
   const std::string body = report.substr(run, report.find("  track head", run) - run);
   for (const char* frame : {"frame 0 for 1", "frame 1 for 1", "frame 2 for 1", "frame 3 for 1"})
     EXPECT_NE(body.find(frame), std::string::npos) << frame << " in\n" << body;
   EXPECT_EQ(body.find("frame 10"), std::string::npos) << body;
-  (void)jump;
 
   // A version that is not a number reads as none; a correct file says nothing.
   CapturedStdout second;
