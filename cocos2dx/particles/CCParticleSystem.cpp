@@ -1,16 +1,19 @@
 #include "cocos2dx/particles/CCParticleSystem.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/base64.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/particles/CCParticleBatchNode.h"
@@ -32,6 +35,15 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The list's folder takes the place of any folder in the name; an empty
+// folder counts as given, so a name's own folder is then dropped.
+std::string resolvedTextureName(const std::string& name, const std::string& directory) {
+  const size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return directory + name;
+  if (name.substr(0, slash + 1) != directory) return directory + name.substr(slash + 1);
+  return name;
+}
+
 // Embedded images without a file name are cached under a key made from their
 // text, so two lists with different images never share a texture.
 std::string embeddedImageKey(const CCString* text) {
@@ -43,6 +55,28 @@ std::string embeddedImageKey(const CCString* text) {
   char key[64];
   std::snprintf(key, sizeof key, "__particleImage_%016llx_%u", static_cast<unsigned long long>(hash), text->length());
   return key;
+}
+
+// The lists already said to draw nothing, by cause and file: a game that
+// makes the same effect often hears of each fault once.
+std::set<std::string>* reportedLists = nullptr;
+
+void forgetReportedLists() {
+  delete reportedLists;
+  reportedLists = nullptr;
+}
+
+bool firstReport(const char* cause, const std::string& file) {
+  if (reportedLists == nullptr) {
+    reportedLists = new std::set<std::string>();
+    ccRegisterSharedPurge(forgetReportedLists);
+  }
+  return reportedLists->insert(std::string(cause) + '\n' + file).second;
+}
+
+std::string keyText(CCDictionary* dictionary, const char* key) {
+  if (dictionary->objectForKey(key) == nullptr) return "missing, which reads as 0";
+  return std::string("\"") + dictionary->valueForKey(key)->getCString() + "\"";
 }
 
 }  // namespace
@@ -106,9 +140,47 @@ bool CCParticleSystem::initWithFile(const char* plistFile) {
     return false;
   }
   const bool result = initWithDictionary(dictionary, directoryOf(plistFile).c_str());
+  if (result) reportDrawingNothing(plistFile, dictionary);
   dictionary->release();
   if (!result) CCLog("CCParticleSystem: the particle list \"%s\" did not load", plistFile);
   return result;
+}
+
+// Lists that load but show nothing would otherwise fail without a word.
+void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary* dictionary) {
+  if (m_uTotalParticles == 0 && firstReport("count", m_sPlistFile)) {
+    CCLog(
+        "Particle list \"%s\" will draw nothing: its \"maxParticles\" is %s: it holds no particles (said once per "
+        "file)",
+        plistFile, keyText(dictionary, "maxParticles").c_str());
+  }
+  if (m_uTotalParticles > 0 && !(m_fLife > 0.0f) && firstReport("life", m_sPlistFile)) {
+    // The variance may still give some particles a life above 0.
+    if (!(m_fLife + std::fabs(m_fLifeVar) > 0.0f)) {
+      CCLog(
+          "Particle list \"%s\" will draw nothing: its \"particleLifespan\" is %s: every particle dies in the "
+          "frame it is born, and the emission rate, \"maxParticles\" / \"particleLifespan\", is %g (said once per "
+          "file)",
+          plistFile, keyText(dictionary, "particleLifespan").c_str(), static_cast<double>(m_fEmissionRate));
+    } else {
+      CCLog(
+          "Particle list \"%s\": its \"particleLifespan\" is %s: the emission rate, \"maxParticles\" / "
+          "\"particleLifespan\", is %g, every frame refills the pool, and only the particles that "
+          "\"particleLifespanVariance\" gives a life above 0 are drawn (said once per file)",
+          plistFile, keyText(dictionary, "particleLifespan").c_str(), static_cast<double>(m_fEmissionRate));
+    }
+  }
+  if (m_pBatchNode == nullptr && m_pTexture == nullptr && firstReport("texture", m_sPlistFile)) {
+    const std::string named = dictionary->valueForKey("textureFileName")->getCString();
+    const std::string why = named.empty()
+                                ? "\"textureFileName\" is missing"
+                                : "\"textureFileName\" \"" + named + "\" is looked for as \"" +
+                                      resolvedTextureName(named, directoryOf(plistFile)) + "\", which loads no image,";
+    CCLog(
+        "Particle list \"%s\" will draw nothing: it has no texture: %s and there is no \"textureImageData\"; a "
+        "texture given to it later with setTexture is drawn (said once per file)",
+        plistFile, why.c_str());
+  }
 }
 
 bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary) { return initWithDictionary(dictionary, ""); }
@@ -188,18 +260,9 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* 
 
 bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const char* dirname) {
   m_bOpacityModifyRGB = false;
-  // An empty directory counts as given: a name's own folder is then dropped.
   std::string textureName = dictionary->valueForKey("textureFileName")->getCString();
   const bool named = !textureName.empty();
-  if (dirname != nullptr) {
-    const std::string directory = dirname;
-    const size_t slash = textureName.rfind('/');
-    if (slash == std::string::npos) {
-      textureName = directory + textureName;
-    } else if (textureName.substr(0, slash + 1) != directory) {
-      textureName = directory + textureName.substr(slash + 1);
-    }
-  }
+  if (dirname != nullptr) textureName = resolvedTextureName(textureName, dirname);
 
   CCTextureCache* cache = CCTextureCache::sharedTextureCache();
   if (named) {

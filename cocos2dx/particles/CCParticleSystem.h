@@ -219,6 +219,8 @@ class CCParticleSystem : public CCNode, public CCTextureProtocol {
   void numberAtlasIndexes();
   // The texture of a property list: its file, else its embedded image.
   bool loadTextureFromDictionary(CCDictionary* dictionary, const char* dirname);
+  // One log line per cause that keeps a loaded list from drawing, once per file.
+  void reportDrawingNothing(const char* plistFile, CCDictionary* dictionary);
 
   std::string m_sPlistFile;
   float m_fElapsed = 0.0f;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
@@ -50,7 +51,31 @@ void unwrapSkews(CCMovementBoneData* track, float CCBaseData::*skew) {
   }
 }
 
+// Files already said to be read under the older rules; decoding may run on
+// the loader thread.
+std::mutex olderRuleLock;
+std::set<std::string> olderRuleFiles;
+
 }  // namespace
+
+void reportOlderRules(const DecodeContext* context, const std::string& armatureName, bool present) {
+  {
+    std::lock_guard<std::mutex> lock(olderRuleLock);
+    if (!olderRuleFiles.insert(context->filename).second) return;
+  }
+  CCLog(
+      "Armature file \"%s\": armature \"%s\" %s, so it is read as version 0.1, under the older rules: key frames "
+      "are placed by their \"dr\" (a duration, 1 when missing) rather than \"fi\", give whole poses rather than "
+      "changes to the bone's, and displays leave \"skin_data\" unread; \"version\": 1.1 or later reads the "
+      "current rules (said once per file)",
+      context->filename.c_str(), armatureName.c_str(),
+      present ? "has a \"version\" that is not a number" : "has no \"version\"");
+}
+
+void forgetOlderRuleReports() {
+  std::lock_guard<std::mutex> lock(olderRuleLock);
+  olderRuleFiles.clear();
+}
 
 void registerArmature(DecodeContext* context, CCArmatureData* armature) {
   registerRecord(context, armature, &CCArmatureDataManager::addArmatureData);

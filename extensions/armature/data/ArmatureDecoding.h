@@ -30,6 +30,11 @@ void addSpriteSheet(DecodeContext* context, const std::string& entry);
 // empty (logged) when it would leave the resource roots.
 std::string particlePath(const DecodeContext* context, const std::string& plist);
 
+// Says once per data file that an armature without a usable "version" is
+// read under the older rules; forgetOlderRuleReports starts afresh.
+void reportOlderRules(const DecodeContext* context, const std::string& armatureName, bool present);
+void forgetOlderRuleReports();
+
 // Brings consecutive skews within π of each other, from the last frame down.
 void unwrapRotation(CCMovementBoneData* track);
 // Appends a copy of the last frame starting at the track's end.

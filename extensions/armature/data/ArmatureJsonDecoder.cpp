@@ -139,6 +139,9 @@ CCArmatureData* decodeArmature(const Value& json, DecodeContext* context) {
   armature->name = readText(json, "name");
   armature->dataVersion = readFloat(json, "version", 0.1f);
   context->dataFormatVersion = armature->dataVersion;
+  const Value* version = member(json, "version");
+  if (version == nullptr || !version->IsNumber())
+    reportOlderRules(context, armature->name, json.IsObject() && json.HasMember("version"));
   if (const Value* bones = readArray(json, "bone_data")) {
     for (const Value& element : bones->GetArray()) {
       CCBoneData* bone = decodeBone(element, context);

@@ -13,6 +13,7 @@
 #include "cocos2dx/platform/ios/CCThreadAutoreleaseScope.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "extensions/armature/data/ArmatureDecoding.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 
 using namespace cocos2d;
@@ -78,6 +79,7 @@ CCDataReaderHelper* CCDataReaderHelper::sharedDataReaderHelper() {
 }
 
 void CCDataReaderHelper::purge() {
+  decoding::forgetOlderRuleReports();
   CCDataReaderHelper* helper = sharedHelper;
   sharedHelper = nullptr;
   if (helper == nullptr) return;

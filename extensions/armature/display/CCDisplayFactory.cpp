@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/CCBone.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
@@ -113,9 +115,19 @@ void CCDisplayFactory::addSpriteDisplay(CCBone* bone, CCDecorativeDisplay* decoD
 void CCDisplayFactory::createSpriteDisplay(CCBone* bone, CCDecorativeDisplay* decoDisplay) {
   auto* data = static_cast<CCSpriteDisplayData*>(decoDisplay->getDisplayData());
   const std::string textureName = textureNameOf(data->displayName);
-  CCSkin* skin =
-      textureName.empty() ? CCSkin::create() : CCSkin::createWithSpriteFrameName((textureName + ".png").c_str());
+  const std::string frameName = textureName + ".png";
+  CCSkin* skin = textureName.empty() ? CCSkin::create() : CCSkin::createWithSpriteFrameName(frameName.c_str());
   decoDisplay->setDisplay(skin);
+  if (skin == nullptr &&
+      CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName.c_str()) == nullptr) {
+    // The armature is still made, without this display: say what is missing.
+    CCArmature* armature = bone->getArmature();
+    const std::string owner = armature != nullptr ? "CCArmature \"" + armature->getName() + "\": bone" : "CCBone";
+    CCLog(
+        "%s \"%s\" shows nothing for its display \"%s\": no sprite frame named \"%s\" (add the frame to the "
+        "CCSpriteFrameCache before the armature is made)",
+        owner.c_str(), bone->getName().c_str(), data->displayName.c_str(), frameName.c_str());
+  }
   if (skin == nullptr) return;
 
   skin->setBone(bone);

@@ -14,6 +14,7 @@
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -379,6 +380,71 @@ TEST_F(ParticleLoad, BlendRules) {
   system->setBlendFunc({GL_ONE, GL_ONE});
   EXPECT_FALSE(system->getOpacityModifyRGB());
   EXPECT_EQ(system->getBlendFunc().dst, unsigned(GL_ONE));
+}
+
+// A list that loads but cannot draw says why, once for each cause and file;
+// one that draws says nothing.
+TEST_F(ParticleLoad, ListsThatDrawNothingSaySoOncePerFile) {
+  scratch_.write("spark.png", firePng());
+  const PlistEntry texture{"textureFileName", "string", "spark.png"};
+  struct Case {
+    const char* what;
+    std::vector<PlistEntry> entries;
+    int lines;                       // lines about the list, each said once for two loads
+    std::vector<std::string> parts;  // what they say, in order
+  };
+  const std::vector<Case> cases = {
+      {"drawing", minimal({texture}), 0, {}},
+      {"no count", {{"particleLifespan", "real", "2"}, texture}, 1, {"\"maxParticles\" is missing, which reads as 0"}},
+      {"count 0", {{"maxParticles", "integer", "0"}, texture}, 1, {"\"maxParticles\" is \"0\": it holds no particles"}},
+      {"no life",
+       {{"maxParticles", "integer", "5"}, texture},
+       1,
+       {"will draw nothing: its \"particleLifespan\" is missing, which reads as 0: every particle dies in the frame it "
+        "is born, and the emission rate, \"maxParticles\" / \"particleLifespan\", is inf"}},
+      {"negative life",
+       {{"maxParticles", "integer", "5"}, {"particleLifespan", "real", "-1"}, texture},
+       1,
+       {"\"particleLifespan\" is \"-1\": every particle dies", "is -5 (said once per file)"}},
+      {"life from the variance",
+       {{"maxParticles", "integer", "5"}, {"particleLifespanVariance", "real", "1"}, texture},
+       1,
+       {"\": its \"particleLifespan\" is missing, which reads as 0: the emission rate", "are drawn"}},
+      {"no texture", minimal(), 1, {"it has no texture: \"textureFileName\" is missing and there is no"}},
+      {"texture not found",
+       minimal({{"textureFileName", "string", "sub/gone.png"}}),
+       1,
+       {"\"textureFileName\" \"sub/gone.png\" is looked for as \""}},
+      {"count and texture",
+       {{"maxParticles", "integer", "0"}, {"particleLifespan", "real", "0"}},
+       2,
+       {"\"maxParticles\" is \"0\"", "it has no texture"}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeList(std::string(c.what) + ".plist", c.entries);
+    CapturedStdout log;
+    ASSERT_NE(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
+    ASSERT_NE(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
+    const std::string text = log.text();
+    EXPECT_EQ(occurrences(text, "Particle list \"" + path + "\""), c.lines) << c.what << "\n" << text;
+    size_t at = 0;
+    for (const std::string& part : c.parts) {
+      at = text.find(part, at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << part << "\n" << text;
+      if (at == std::string::npos) break;
+    }
+  }
+}
+
+// A batched system draws with its batch node's texture: no texture line.
+TEST_F(ParticleLoad, ABatchedListWithoutTextureSaysNothingOfIt) {
+  CCParticleSystemQuad* system = CCParticleSystemQuad::createWithTotalParticles(4);
+  CCParticleBatchNode* batch = CCParticleBatchNode::createWithTexture(whiteTexture(), 10);
+  ASSERT_NE(batch, nullptr);
+  batch->addChild(system);
+  CapturedStdout log;
+  EXPECT_TRUE(system->initWithFile(writeList("batched.plist", minimal()).c_str()));
+  EXPECT_EQ(log.text().find("Particle list"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "extensions/armature/display/CCSkin.h"
 #include "extensions/armature/physics/CCColliderDetector.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocostudio::testing {
 namespace {
@@ -53,12 +54,37 @@ TEST_F(Display, SpriteFramesAreNamedAfterTheDisplayName) {
 }
 
 TEST_F(Display, AMissingFrameShowsNothing) {
+  ::CapturedStdout log;
   CCArmature* armature = make({"missing"});
   CCBone* bone = armature->getBone("b0");
   EXPECT_EQ(bone->getDisplayRenderNode(), nullptr);
   EXPECT_EQ(bone->getDisplayManager()->getCurrentDisplayIndex(), 0);
   armature->setPosition(16, 16);
   EXPECT_EQ(drawCalls(armature), 0u);
+  EXPECT_NE(log.text().find("CCArmature \"hero\": bone \"b0\" shows nothing for its display \"missing\": no sprite "
+                            "frame named \"missing.png\""),
+            std::string::npos);
+}
+
+// Each armature made says which of its displays lack a frame; displays whose
+// frames are there, and empty ones, say nothing.
+TEST_F(Display, EveryArmatureMadeNamesTheFramesItLacks) {
+  solidFrame("a.png", kRed);
+  ::CapturedStdout log;
+  make({"a.png", "", "gone.png"});
+  ASSERT_NE(CCArmature::create("hero"), nullptr);
+  const std::string text = log.text();
+  EXPECT_EQ(cocos2d::testing::occurrences(text, "no sprite frame named \"gone.png\""), 2) << text;
+  EXPECT_EQ(cocos2d::testing::occurrences(text, "no sprite frame"), 2) << text;
+
+  // A display a script adds to a bone of no armature names the bone alone.
+  ::CapturedStdout added;
+  CCBone* bone = CCBone::create("loose");
+  CCSpriteDisplayData* data = new CCSpriteDisplayData();
+  data->displayName = "gone.png";
+  bone->addDisplay(data, 0);
+  data->release();
+  EXPECT_NE(added.text().find("CCBone \"loose\" shows nothing for its display \"gone.png\""), std::string::npos);
 }
 
 TEST_F(Display, IndexesPastTheListHide) {

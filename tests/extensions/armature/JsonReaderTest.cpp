@@ -1,6 +1,8 @@
 #include <string>
 
 #include "ArmatureTestSupport.h"
+#include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocostudio::testing {
 namespace {
@@ -34,6 +36,31 @@ TEST_F(JsonReader, WithoutVersionFramesCarryDurations) {
   EXPECT_EQ(track()->getFrameData(2)->frameID, 3) << "\"fi\" is not read below 0.3";
   EXPECT_EQ(track()->getFrameData(3)->frameID, 7);
   EXPECT_NEAR(track()->getFrameData(0)->skewX, 3.0 - 6.283185307179586, 1e-5) << "skews unwrapped";
+}
+
+// A file read under the older rules because its armatures have no version
+// says so once; files with a version say nothing.
+TEST_F(JsonReader, AFileWithoutVersionSaysSoOnce) {
+  ::CapturedStdout log;
+  decodeJson(R"({"armature_data":[{"name":"a"},{"name":"b"}]})", "res/two.json");
+  decodeJson(R"({"armature_data":[{"name":"a"}]})", "res/two.json");
+  decodeJson(R"({"armature_data":[{"name":"c","version":"1.1"}]})", "res/text.json");
+  decodeJson(R"({"armature_data":[{"name":"d","version":null}]})", "res/null.json");
+  decodeJson(R"({"armature_data":[{"name":"e","version":0.2},{"name":"f","version":1.1}]})", "res/given.json");
+  const std::string text = log.text();
+  EXPECT_EQ(cocos2d::testing::occurrences(text,
+                                          "Armature file \"res/two.json\": armature \"a\" has no \"version\", so "
+                                          "it is read as version 0.1, under the older rules"),
+            1)
+      << text;
+  EXPECT_EQ(cocos2d::testing::occurrences(text, "\"res/two.json\""), 1) << text;
+  EXPECT_NE(text.find("Armature file \"res/text.json\": armature \"c\" has a \"version\" that is not a number"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Armature file \"res/null.json\": armature \"d\" has a \"version\" that is not a number"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("given.json"), std::string::npos) << text;
 }
 
 TEST_F(JsonReader, NewerVersionsReadStartIndicesAsTheyStand) {
