@@ -1,6 +1,8 @@
 #include <string>
 
 #include "ArmatureTestSupport.h"
+#include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocostudio::testing {
 namespace {
@@ -65,12 +67,21 @@ TEST_F(DataManager, AnUnreadableFileIsReadAgainOnTheNextRequest) {
   EXPECT_NE(manager_->getArmatureData("late"), nullptr);
 }
 
-TEST_F(DataManager, AnUpperCaseXmlExtensionIsReadButDecodedByNothing) {
+TEST_F(DataManager, AnUpperCaseXmlExtensionIsReadButDecodedByNothingAndSaysSo) {
   const std::string path =
       scratch_.write("hero.XML", cocos2d::testing::bytesOf("<s><armatures><armature name=\"hero\"/></armatures></s>"));
+  ::CapturedStdout log;
   manager_->addArmatureFileInfo(path);
   EXPECT_EQ(manager_->getArmatureData("hero"), nullptr);
   EXPECT_EQ(manager_->getArmatureDatas()->count(), 0u);
+  EXPECT_EQ(cocos2d::testing::occurrences(log.text(), "hero.XML\": no reader takes its name"), 1) << log.text();
+}
+
+TEST_F(DataManager, AFileOfAKnownExtensionLogsNothingOfItsName) {
+  ::CapturedStdout log;
+  manager_->addArmatureFileInfo(armatureFile("hero.ExportJson", "hero"));
+  EXPECT_NE(manager_->getArmatureData("hero"), nullptr);
+  EXPECT_EQ(log.text().find("no reader takes its name"), std::string::npos) << log.text();
 }
 
 }  // namespace

@@ -844,6 +844,11 @@ TEST(EffectFilesPage, AnArmatureFileThatIsWrongPrintsThePagesLines) {
     expectLinesInOrder(consoleLines(kArmatures, "runer.json"), game.shownLog());
   }
   {
+    PageGame game(runnerGame(runnerFile(), replaced(runnerMain(), "res/anim/runner.json", "res/anim/hero.JSON")));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kArmatures, "hero.JSON"), game.shownLog());
+  }
+  {
     PageGame game(runnerGame(runnerFile(), replaced(runnerMain(), "{\"body.png\", \"head.png\"}", "{\"head.png\"}")));
     game.run(2);
     expectLinesInOrder(consoleLines(kArmatures, "no sprite frame"), game.shownLog());
