@@ -371,7 +371,7 @@ TEST(GuideChapters, TheArmatureSnippetRunsJumpsAndRunsAgain) {
     unregistered.erase(unregistered.find(registration), registration.size());
     SnippetGame game;
     writeRunner(game);
-    // The frames nobody registered may be logged; the armature is made all the same.
+    // The armature is made all the same, and the log names each frame nobody registered.
     game.file("main.lua",
               firstLines() + unregistered + "\n" + after + "\nCCDirector:sharedDirector():runWithScene(scene)\n");
     ScratchFolder logs;
@@ -380,6 +380,10 @@ TEST(GuideChapters, TheArmatureSnippetRunsJumpsAndRunsAgain) {
                   "--headless --root . --settings '" + game.scratch().path("settings.conf") + "' --frames 10", logs);
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("size 0 0"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("CCArmature \"runner\": bone \"body\" shows nothing for its display \"runner-body.png\": no "
+                           "sprite frame named \"runner-body.png\""),
+              std::string::npos)
+        << run.log;
   }
 }
 
