@@ -98,9 +98,10 @@ void CCDataReaderHelper::addDataFromFile(const std::string& filePath) {
 
   const int configType = configTypeOf(filePath);
   if (configType == kUnknown)
-    CCLog("armature data \"%s\": no reader takes its name, which ends in none of .json, .ExportJson, .xml or .csb "
-          "(in that letter case); nothing is read from it",
-          filePath.c_str());
+    CCLog(
+        "armature data \"%s\": no reader takes its name, which ends in none of .json, .ExportJson, .xml or .csb "
+        "(in that letter case); nothing is read from it",
+        filePath.c_str());
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   const std::string fullPath = files->fullPathForFilename(filePath.c_str());
   unsigned long size = 0;
