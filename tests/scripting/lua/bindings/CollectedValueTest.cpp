@@ -1,15 +1,19 @@
 // What a script sees of the values that bound calls make and hand out
 // (points, sizes, rectangles, colours, blend functions ...): the class, the
 // fields and methods, equality, tostring, delete, the tolua functions, views,
-// values kept across frames, values as arguments and the errors of wrong
-// arguments.
+// values kept across frames, values as arguments, the errors of wrong
+// arguments, and the memory they leave behind.
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "support/HeadlessLuaScene.h"
+#include "support/LiveHeap.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -84,6 +88,9 @@ TEST_F(CollectedValues, FieldsAndMethodsReadAndWriteTheValue) {
   run("p.label = 'home'");
   EXPECT_EQ(eval("p.label .. ' ' .. type(tolua.getpeer(p)) .. ' ' .. p.x"), "home table 3");
   EXPECT_EQ(eval("ccp(1, 1).label"), "nil");
+  EXPECT_EQ(eval("tolua.getpeer(ccp(1, 1))"), "nil");
+  run("tolua.setpeer(p, nil)");
+  EXPECT_EQ(eval("tostring(p.label) .. ' ' .. p:getLength() .. ' ' .. tolua.type(p)"), "nil 5 CCPoint");
 }
 
 TEST_F(CollectedValues, EqualityIsIdentityAndTostringNamesTheUserdata) {
@@ -117,6 +124,18 @@ TEST_F(CollectedValues, EqualityIsIdentityAndTostringNamesTheUserdata) {
         << operation;
   EXPECT_EQ(withoutPosition(errorOf("return #ccp(1, 2)")), "attempt to get length of a userdata value");
   run("heap:delete()");
+}
+
+// Where a value lives shows only to the debug library: a value with nothing
+// to destroy has the value metatable of its class (no collector, the class's
+// metatable as what getmetatable answers); one with a destructor is a heap
+// copy under the class metatable.
+TEST_F(CollectedValues, OnlyTheDebugLibrarySeesTheValueMetatable) {
+  run("p = ccp(1, 2) mt = debug.getmetatable(p)");
+  EXPECT_EQ(eval("mt ~= getmetatable(p) and mt.__metatable == getmetatable(p)"), "true");
+  EXPECT_EQ(eval("rawget(mt, '__gc')"), "nil");
+  EXPECT_EQ(eval("debug.getmetatable(CCPoint:new_local(3, 4)) == mt"), "true");
+  EXPECT_EQ(eval("debug.getmetatable(ccFontDefinition()) == getmetatable(ccFontDefinition())"), "true");
 }
 
 TEST_F(CollectedValues, DeleteEmptiesTheValueAndLaterUsesRaiseTheirErrors) {
@@ -286,6 +305,68 @@ TEST_F(CollectedValues, WrongArgumentsRaiseTheErrorsTheyRaisedBefore) {
   EXPECT_EQ(errorOf("local r = CCRectMake(0, 0, 1, 1) r.origin = ccc3(1, 1, 1)"),
             "invalid type in variable assignment.\n     value is 'ccColor3B'; 'CCPoint' expected.\n");
   run("node = nil");
+}
+
+// Lua's heap as collectgarbage('count') gives it, in bytes.
+long long luaHeapBytes(lua_State* L) {
+  return static_cast<long long>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+}
+
+void collectFully(lua_State* L) {
+  // A second cycle frees what the first one finalised.
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+// The process's resident size; 0 where it says nothing about the heap:
+// AddressSanitizer keeps freed blocks resident on purpose.
+long long residentBytes() {
+#ifdef VARNOWE_LIVE_HEAP_FROM_ASAN
+  return 0;
+#else
+  long long pages = 0;
+  long long resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+#endif
+}
+
+TEST_F(CollectedValues, TenMillionPointsKeptByNobodyLeaveTheHeapWhereItWas) {
+  run("local function make(n) for i = 1, n do local p = ccp(i, i) end end make(100000)");
+  collectFully(L);
+  const long long luaBefore = luaHeapBytes(L);
+  const long long processBefore = static_cast<long long>(liveHeapBytes());
+  const long long residentBefore = residentBytes();
+  run("local p for i = 1, 10000000 do p = ccp(i, i) end");
+  // Without a collection: at most what the collector lets pile up between two cycles.
+  EXPECT_LT(luaHeapBytes(L), 3 * luaBefore) << "Lua heap before " << luaBefore;
+  EXPECT_LT(static_cast<long long>(liveHeapBytes()) - processBefore, 3 * luaBefore);
+  EXPECT_LT(residentBytes() - residentBefore, 3 * luaBefore);
+  collectFully(L);
+  EXPECT_LT(luaHeapBytes(L) - luaBefore, 64 << 10);
+  EXPECT_LT(static_cast<long long>(liveHeapBytes()) - processBefore, 1 << 20);
+}
+
+TEST_F(CollectedValues, AHundredThousandKeptPointsGoBackOnceDropped) {
+  collectFully(L);
+  const long long luaBefore = luaHeapBytes(L);
+  const long long processBefore = static_cast<long long>(liveHeapBytes());
+  long long residentWithFirst = 0;
+  for (int round = 0; round < 3; ++round) {
+    run("kept = {} for i = 1, 100000 do kept[i] = ccp(i, -i) end");
+    EXPECT_EQ(eval("kept[12345].x .. ',' .. kept[100000].y"), "12345,-100000");
+    // The allocator keeps what it got back, and the next round reuses it.
+    if (round == 0) residentWithFirst = residentBytes();
+    EXPECT_LT(residentBytes() - residentWithFirst, 512 << 10) << "round " << round;
+    run("kept = nil");
+    collectFully(L);
+    EXPECT_LT(luaHeapBytes(L) - luaBefore, 64 << 10) << "round " << round;
+    EXPECT_LT(static_cast<long long>(liveHeapBytes()) - processBefore, 1 << 20) << "round " << round;
+    EXPECT_LT(residentBytes() - residentWithFirst, 512 << 10) << "round " << round;
+  }
 }
 
 // Values a script keeps in its own tables from one frame to the next.
