@@ -221,15 +221,12 @@ void luaRequireLiveArgument(lua_State* L, int index);
 // clears its own userdata when it dies).
 void luaForgetDeletedValue(lua_State* L, int index);
 
-// delete of what the userdata at index holds: a value box is emptied (its
-// value goes with the userdata); anything else is given to luaCollect and
-// forgotten (luaForgetDeletedValue).
+// delete of what the userdata at index holds: a value box, or an alias of
+// one, is emptied (the value goes with the box's userdata); anything else is
+// given to luaCollect and forgotten (luaForgetDeletedValue).
 template <typename T>
 void luaDelete(lua_State* L, int index, T* pointer) {
-  if (tolua_isvaluebox(L, index)) {
-    *static_cast<void**>(lua_touserdata(L, index)) = nullptr;
-    return;
-  }
+  if (tolua_emptyvalue(L, index)) return;
   luaCollect(pointer);
   luaForgetDeletedValue(L, index);
 }

@@ -67,6 +67,11 @@ const char tolua_engine_box_tag = 0;
 const char tolua_value_box_tags[2] = {0, 0};
 
 namespace {
+// The tag of an alias that tolua.cast made of a value box.
+const char kValueAliasTag = 0;
+}  // namespace
+
+namespace {
 
 using Accepted = tolua_Accepted;
 using ObjectBox = tolua_ObjectBox;
@@ -94,7 +99,7 @@ Accepted* accepted(lua_State* L, int mtIndex, bool create) {
 // box's pointer to what its class passes as stays valid as long as the box.
 bool isValueBoxTag(const void* tag) { return tag == &tolua_value_box_tags[0] || tag == &tolua_value_box_tags[1]; }
 bool isBoxTag(const void* tag) {
-  return tag == &tolua_plain_box_tag || tag == &tolua_engine_box_tag || isValueBoxTag(tag);
+  return tag == &tolua_plain_box_tag || tag == &tolua_engine_box_tag || tag == &kValueAliasTag || isValueBoxTag(tag);
 }
 
 // A value box is an object box with its value behind it.
@@ -284,11 +289,19 @@ bool passesAs(lua_State* L, int index, const char* type) {
 // runtime's alias of the value, which does not keep the value alive.
 int cast(lua_State* L) {
   const ObjectBox* box = valueBox(L, 1);
-  if (box != nullptr && box->value != nullptr && lua_type(L, 2) == LUA_TSTRING && passesAs(L, 1, lua_tostring(L, 2))) {
+  void* value = box != nullptr ? box->value : nullptr;
+  if (value != nullptr && lua_type(L, 2) == LUA_TSTRING && passesAs(L, 1, lua_tostring(L, 2))) {
     lua_settop(L, 1);
     return 1;
   }
-  return callPublished(L);
+  const int results = callPublished(L);
+  // The alias must not be taken for the owner of its value by delete.
+  if (value != nullptr && results >= 1 && lua_type(L, results) == LUA_TUSERDATA) {
+    auto* alias = static_cast<ObjectBox*>(lua_touserdata(L, results));
+    if (lua_objlen(L, results) == sizeof(ObjectBox) && alias->tag == &tolua_plain_box_tag && alias->value == value)
+      alias->tag = &kValueAliasTag;
+  }
+  return results;
 }
 
 // A value box is Lua's from the start and freed with its userdata whoever
@@ -500,4 +513,27 @@ void* tolua_pushvaluebox(lua_State* L, const char* type, int id, size_t size) {
   return value;
 }
 
-bool tolua_isvaluebox(lua_State* L, int index) { return valueBox(L, index) != nullptr; }
+bool tolua_emptyvalue(lua_State* L, int index) {
+  if (ObjectBox* box = valueBox(L, index)) {
+    box->value = nullptr;
+    return true;
+  }
+  const int userdata = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+  if (lua_type(L, userdata) != LUA_TUSERDATA || lua_objlen(L, userdata) != sizeof(ObjectBox)) return false;
+  auto* alias = static_cast<ObjectBox*>(lua_touserdata(L, userdata));
+  if (alias->tag != &kValueAliasTag) return false;
+  void* value = alias->value;
+  alias->value = nullptr;
+  // A later cast of the value makes a new alias.
+  if (value != nullptr && lua_getmetatable(L, userdata)) {
+    const int mt = lua_gettop(L);
+    pushUbox(L, mt);
+    if (lua_istable(L, -1)) {
+      lua_pushlightuserdata(L, value);
+      lua_pushnil(L);
+      lua_rawset(L, -3);
+    }
+    lua_settop(L, mt - 1);
+  }
+  return true;
+}

@@ -81,8 +81,10 @@ extern const char tolua_engine_box_tag;
 extern const char tolua_value_box_tags[2];
 void* tolua_pushvaluebox(lua_State* L, const char* type, int id, size_t size);
 
-// Whether the userdata at index is a value box (emptied or not).
-bool tolua_isvaluebox(lua_State* L, int index);
+// When the userdata at index is a value box, or an alias tolua.cast made of
+// one under another class (which shares its value): empties that userdata
+// and answers true, and delete has nothing to free. False for anything else.
+bool tolua_emptyvalue(lua_State* L, int index);
 
 // The engine object (a CCObject) whose userdata is at lo; null for any other
 // value, and for the userdata of an object that died, which holds null.

@@ -208,6 +208,17 @@ TEST_F(CollectedValues, CastIsTheSameUserdataForItsOwnClassAndAnAliasForAnother)
   run("s = nil");
 }
 
+// The alias shares the value without owning it: delete empties the alias
+// and leaves the value to its own userdata.
+TEST_F(CollectedValues, DeletingACastAliasEmptiesOnlyTheAlias) {
+  run("c = ccc4f(1, 2, 3, 4) a = tolua.cast(c, 'ccColor4B') a:delete()");
+  EXPECT_EQ(eval("tolua.isnull(a)"), "true");
+  EXPECT_EQ(eval("c.r .. ',' .. c.a"), "1,4");
+  EXPECT_EQ(eval("tolua.isnull(tolua.cast(c, 'ccColor4B'))"), "false");
+  run("a = nil c:delete()");
+  EXPECT_EQ(eval("tolua.cast(c, 'ccColor4B')"), "nil");
+}
+
 TEST_F(CollectedValues, OwnershipCanBeGivenUpAndTakenBackOnce) {
   run("p = ccp(1, 2)");
   EXPECT_EQ(eval("tolua.takeownership(p)"), "false") << "a made value is already Lua's";
