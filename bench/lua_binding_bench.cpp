@@ -90,8 +90,29 @@ void runLoop(benchmark::State& state, const std::string& call, bool drainPool) {
 void BM_BareCFunction(benchmark::State& state) { runLoop(state, "bareSetter(node, i, i)", false); }
 void BM_SetPositionNumbers(benchmark::State& state) { runLoop(state, "node:setPosition(i, i)", false); }
 void BM_SetPositionPoint(benchmark::State& state) { runLoop(state, "node:setPosition(point)", false); }
+// Values made in Lua (ccp, the point getter, CCRectMake, ccc4f) against a
+// Lua table of the same fields, which the engine's values should cost at
+// most three times. Where a value's time went when each was a heap copy,
+// pushed into the class's weak one-userdata-per-address table and entered
+// in tolua_gc (perf, and counts over 1,000,000 ccp calls): about 40 % in
+// look-ups of those light-userdata keys, each a cache miss into tables of
+// up to 524,288 nodes (21 MB) that held up to 240,000 dead copies between
+// two cycles and were rebuilt 16 times; about 20 % in the finalizer every
+// copy ran (tolua's gc event: two more look-ups in tolua_gc, the
+// collector, delete); most of the rest in malloc and free, one heap copy
+// and one userdata a call. The tables count in the Lua heap, so each cycle
+// waited for twice as much garbage as the one before, the tables doubled
+// again, and so on: 10 million points left 670 MB of table behind after a
+// full collection. A value now lives in its own userdata with no
+// finalizer (tolua_pushvaluebox): one Lua allocation a call, no heap copy,
+// no table entry, no finalizer.
 void BM_GetterReturningPoint(benchmark::State& state) { runLoop(state, "node:getPositionInCCPoint()", false); }
 void BM_PointConstructor(benchmark::State& state) { runLoop(state, "ccp(i, i)", false); }
+void BM_PointTable(benchmark::State& state) { runLoop(state, "local p = {x = i, y = i}", false); }
+void BM_RectConstructor(benchmark::State& state) { runLoop(state, "CCRectMake(i, i, i, i)", false); }
+void BM_RectTable(benchmark::State& state) { runLoop(state, "local r = {x = i, y = i, width = i, height = i}", false); }
+void BM_Color4FConstructor(benchmark::State& state) { runLoop(state, "ccc4f(i, i, i, i)", false); }
+void BM_Color4FTable(benchmark::State& state) { runLoop(state, "local c = {r = i, g = i, b = i, a = i}", false); }
 void BM_GetterReturningNumber(benchmark::State& state) { runLoop(state, "node:getPositionX()", false); }
 void BM_CreateNode(benchmark::State& state) { runLoop(state, "CCNode:create()", true); }
 // A derived class: the method and the self check come from its base.
@@ -106,6 +127,11 @@ BENCHMARK(BM_SetPositionPoint);
 BENCHMARK(BM_GetterReturningPoint);
 BENCHMARK(BM_GetterReturningNumber);
 BENCHMARK(BM_PointConstructor);
+BENCHMARK(BM_PointTable);
+BENCHMARK(BM_RectConstructor);
+BENCHMARK(BM_RectTable);
+BENCHMARK(BM_Color4FConstructor);
+BENCHMARK(BM_Color4FTable);
 BENCHMARK(BM_CreateNode);
 BENCHMARK(BM_SpriteSetPositionNumbers);
 BENCHMARK(BM_SpriteGetterReturningNumber);

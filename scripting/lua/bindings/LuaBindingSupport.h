@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <exception>
 #include <limits>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <tolua++.h>
@@ -154,15 +156,59 @@ void luaPushResultView(lua_State* L, Owner* owner, T* value, const void* (*gette
   }
 }
 
+// A value that Lua may hold inside its userdata (tolua_pushvaluebox): no
+// engine object, nothing to destroy, copied as bytes.
+template <typename T>
+constexpr bool luaValueInUserdata = !std::is_base_of_v<CCObject, T> && std::is_trivially_copyable_v<T> &&
+                                    std::is_trivially_destructible_v<T> && alignof(T) <= alignof(void*);
+
 // The push of new_local: the userdata owns what it holds. An engine object
 // is entered in the registry but not rooted, so Lua can collect it.
 template <typename T>
 void luaPushCollected(lua_State* L, T* pointer, const char* type) {
+  using Plain = std::remove_cv_t<T>;
+  if constexpr (luaValueInUserdata<Plain>) {
+    if (pointer == nullptr) {
+      lua_pushnil(L);
+      return;
+    }
+    if (void* value = tolua_pushvaluebox(L, type, tolua_class_id(type), sizeof(Plain))) ::new (value) Plain(*pointer);
+    delete pointer;
+    return;
+  }
   luaPushPointer(L, pointer, type);
-  if constexpr (std::is_base_of_v<CCObject, std::remove_cv_t<T>>) {
-    if (pointer != nullptr) tolua_value_root_remove(L, static_cast<void*>(const_cast<std::remove_cv_t<T>*>(pointer)));
+  if constexpr (std::is_base_of_v<CCObject, Plain>) {
+    if (pointer != nullptr) tolua_value_root_remove(L, static_cast<void*>(const_cast<Plain*>(pointer)));
   }
   tolua_register_gc(L, lua_gettop(L));
+}
+
+// A value result (a collected copy): held inside its userdata where it can
+// be, else a heap copy that the class's collector frees. id is
+// tolua_class_id(type), which generated code looks up once.
+template <typename T>
+void luaPushValue(lua_State* L, const T& value, const char* type, int id) {
+  if constexpr (luaValueInUserdata<T>) {
+    if (void* storage = tolua_pushvaluebox(L, type, id, sizeof(T))) ::new (storage) T(value);
+  } else {
+    luaPushCollected(L, new T(value), type);
+  }
+}
+
+template <typename T>
+void luaPushValue(lua_State* L, const T& value, const char* type) {
+  luaPushValue(L, value, type, tolua_class_id(type));
+}
+
+// new_local and .call: the object made where it will live.
+template <typename T, typename... Arguments>
+void luaPushNew(lua_State* L, const char* type, int id, Arguments&&... arguments) {
+  if constexpr (luaValueInUserdata<T>) {
+    if (void* storage = tolua_pushvaluebox(L, type, id, sizeof(T)))
+      ::new (storage) T(std::forward<Arguments>(arguments)...);
+  } else {
+    luaPushCollected(L, new T(std::forward<Arguments>(arguments)...), type);
+  }
 }
 
 // A collector: an engine object gives back the script's reference only, so an
@@ -191,6 +237,16 @@ void luaRequireLiveArgument(lua_State* L, int index);
 // Nothing happens when the userdata already holds null (an engine object
 // clears its own userdata when it dies).
 void luaForgetDeletedValue(lua_State* L, int index);
+
+// delete of what the userdata at index holds: a value box, or an alias of
+// one, is emptied (the value goes with the box's userdata); anything else is
+// given to luaCollect and forgotten (luaForgetDeletedValue).
+template <typename T>
+void luaDelete(lua_State* L, int index, T* pointer) {
+  if (tolua_emptyvalue(L, index)) return;
+  luaCollect(pointer);
+  luaForgetDeletedValue(L, index);
+}
 
 // The text of a C++ exception, copied (and cut to fit) while the exception
 // object is alive.

@@ -226,6 +226,17 @@ local function customise(code)
   code = code:gsub("\n%s*tolua_usertype%(tolua_S,\"LUA_FUNCTION\"%);", "")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)([^\n]*)\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);",
                    "cocos2d::luaPushCollected(tolua_S,%1")
+  -- A value result, and what new_local makes, is pushed without a heap copy
+  -- where the type allows (cocos2d::luaPushValue, cocos2d::luaPushNew).
+  code = code:gsub("void%* tolua_obj = Mtolua_new%(%([^\n]-%)%(tolua_ret%)%);\n%s*tolua_pushusertype%(tolua_S,tolua_obj,"
+                     .. "(\"[^\"]*\")%);\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);",
+                   "cocos2d::luaPushValue(tolua_S,tolua_ret,%1,tolua_class_id(%1));")
+  code = code:gsub("([%w_:]+)%* tolua_ret = %(%1%*%)%s*Mtolua_new%(%(%1%)%(([^\n]-)%)%);\n%s*"
+                     .. "cocos2d::luaPushCollected%(tolua_S,tolua_ret,(\"[^\"]*\")%);", function(type_name, arguments, name)
+    if arguments ~= "" then arguments = "," .. arguments end
+    return "cocos2d::luaPushNew<" .. type_name .. ">(tolua_S," .. name .. ",tolua_class_id(" .. name .. ")" ..
+           arguments .. ");"
+  end)
   code = code:gsub("(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);",
                    "%1cocos2d::luaCollect(self);")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)", "cocos2d::luaPushPointer(tolua_S,")
@@ -247,10 +258,11 @@ local function customise(code)
   code = code:gsub("%*%(%(([%w_:%s]-)%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
                    "*((%1*) cocos2d::luaValueArgument(tolua_S,%2))")
   -- delete leaves no dangling pointer behind in the userdata; on an engine
-  -- object it gives back the script's reference only, as a collector does.
-  -- A view into another value is not its own to delete.
+  -- object it gives back the script's reference only, as a collector does;
+  -- a value held in its userdata is only emptied. A view into another value
+  -- is not its own to delete.
   code = code:gsub("(invalid 'self' in function 'delete'[^\n]*\n#endif\n%s*)Mtolua_delete%(self%);",
-                   "%1if (tolua_isview(tolua_S,1)) tolua_error(tolua_S,\"a field of another value cannot be deleted\",NULL);\n  cocos2d::luaCollect(self);\n  cocos2d::luaForgetDeletedValue(tolua_S,1);")
+                   "%1if (tolua_isview(tolua_S,1)) tolua_error(tolua_S,\"a field of another value cannot be deleted\",NULL);\n  cocos2d::luaDelete(tolua_S,1,self);")
   return code
 end
 
@@ -290,8 +302,8 @@ local function reorder_checks(header, body)
   return header .. body
 end
 
--- Each user-type check in generated code asks by the type's interned number,
--- taken once per unit; an argument that passed its check is read without
+-- Each user-type check and value push in generated code asks by the type's
+-- interned number, taken once per unit; an argument that passed its check is read without
 -- checking it again; numbers take one interpreter call where they pass.
 local function fast_checks(code)
   local ids, names = {}, {}
@@ -302,6 +314,13 @@ local function fast_checks(code)
     end
     return "tolua_isusertype_id(tolua_S," .. index .. ',"' .. name .. '",tolua_class_ids[' .. ids[name] .. "]," ..
            def .. ",&tolua_err)"
+  end)
+  code = code:gsub('tolua_class_id%("([^"]+)"%)', function(name)
+    if not ids[name] then
+      names[#names + 1] = name
+      ids[name] = #names - 1
+    end
+    return "tolua_class_ids[" .. ids[name] .. "]"
   end)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", function(header, body)
     local checked = {}

@@ -18,6 +18,7 @@ int tolua_isusertype_published(lua_State* L, int lo, const char* type, int def, 
 // it has a peer table.
 void tolua_prefer_fast_lookup(lua_State* L, int mtIndex);
 void tolua_match_peer(lua_State* L, int index);
+void tolua_push_value_metatable(lua_State* L, int mtIndex);
 }
 
 namespace {
@@ -63,6 +64,12 @@ struct tolua_Accepted {
 
 const char tolua_plain_box_tag = 0;
 const char tolua_engine_box_tag = 0;
+const char tolua_value_box_tags[2] = {0, 0};
+
+namespace {
+// The tag of an alias that tolua.cast made of a value box.
+const char kValueAliasTag = 0;
+}  // namespace
 
 namespace {
 
@@ -90,12 +97,22 @@ Accepted* accepted(lua_State* L, int mtIndex, bool create) {
 
 // Class metatables are named in the registry and never collected, so a
 // box's pointer to what its class passes as stays valid as long as the box.
-bool isBoxTag(const void* tag) { return tag == &tolua_plain_box_tag || tag == &tolua_engine_box_tag; }
+bool isValueBoxTag(const void* tag) { return tag == &tolua_value_box_tags[0] || tag == &tolua_value_box_tags[1]; }
+bool isBoxTag(const void* tag) {
+  return tag == &tolua_plain_box_tag || tag == &tolua_engine_box_tag || tag == &kValueAliasTag || isValueBoxTag(tag);
+}
 
+// A value box is an object box with its value behind it.
 const ObjectBox* objectBox(lua_State* L, int index) {
-  if (lua_objlen(L, index) != sizeof(ObjectBox)) return nullptr;
+  if (lua_objlen(L, index) < sizeof(ObjectBox)) return nullptr;
   const auto* box = static_cast<const ObjectBox*>(lua_touserdata(L, index));
   return isBoxTag(box->tag) ? box : nullptr;
+}
+
+ObjectBox* valueBox(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) <= sizeof(ObjectBox)) return nullptr;
+  auto* box = static_cast<ObjectBox*>(lua_touserdata(L, index));
+  return isValueBoxTag(box->tag) ? box : nullptr;
 }
 
 // Keeps the box of the userdata on the top in step with the class metatable at mtIndex.
@@ -234,6 +251,85 @@ void findView(lua_State* L, int index) {
   if (tolua_isview(L, index)) tolua_uservalue(L, index);
 }
 
+// Calls the published function (the upvalue) with the arguments.
+int callPublished(lua_State* L) {
+  const int args = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, args, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Whether the metatable of the userdata at index is the class named type
+// or one registered below it, as the runtime's push tells it.
+bool passesAs(lua_State* L, int index, const char* type) {
+  if (!lua_getmetatable(L, index)) return false;
+  const int mt = lua_gettop(L);
+  lua_pushvalue(L, mt);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  bool passes = lua_isstring(L, -1) && std::strcmp(lua_tostring(L, -1), type) == 0;
+  lua_pushstring(L, "tolua_super");
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!passes && lua_istable(L, -1)) {
+    lua_pushvalue(L, mt);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+      lua_pushstring(L, type);
+      lua_rawget(L, -2);
+      passes = lua_toboolean(L, -1) != 0;
+    }
+  }
+  lua_settop(L, mt - 1);
+  return passes;
+}
+
+// A value box is in no one-userdata-per-address table, where the published
+// cast finds the userdata of an address: cast to a class it passes as
+// answers the box itself, as that table would; to any other class, the
+// runtime's alias of the value, which does not keep the value alive.
+int cast(lua_State* L) {
+  const ObjectBox* box = valueBox(L, 1);
+  void* value = box != nullptr ? box->value : nullptr;
+  if (value != nullptr && lua_type(L, 2) == LUA_TSTRING && passesAs(L, 1, lua_tostring(L, 2))) {
+    lua_settop(L, 1);
+    return 1;
+  }
+  const int results = callPublished(L);
+  // The alias must not be taken for the owner of its value by delete.
+  if (value != nullptr && results >= 1 && lua_type(L, results) == LUA_TUSERDATA) {
+    auto* alias = static_cast<ObjectBox*>(lua_touserdata(L, results));
+    if (lua_objlen(L, results) == sizeof(ObjectBox) && alias->tag == &tolua_plain_box_tag && alias->value == value)
+      alias->tag = &kValueAliasTag;
+  }
+  return results;
+}
+
+// A value box is Lua's from the start and freed with its userdata whoever
+// owns it; giving ownership up and taking it back answers as the published
+// functions do for a value they collect, after the full collection they make.
+int takeownership(lua_State* L) {
+  ObjectBox* box = valueBox(L, 1);
+  if (box == nullptr || box->value == nullptr) return callPublished(L);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  const bool released = box->tag == &tolua_value_box_tags[1];
+  box->tag = &tolua_value_box_tags[0];
+  lua_pushboolean(L, released);
+  return 1;
+}
+
+int releaseownership(lua_State* L) {
+  ObjectBox* box = valueBox(L, 1);
+  if (box == nullptr || box->value == nullptr) return callPublished(L);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  const bool owned = box->tag == &tolua_value_box_tags[0];
+  box->tag = &tolua_value_box_tags[1];
+  lua_pushboolean(L, owned);
+  return 1;
+}
+
+// The value metatables of a state by class id (plus one), made on first use.
+char kValueMetatablesKey;
+
 // The published check's answer for a value that is no object, or asks it.
 int askPublished(lua_State* L, int lo, const char* type, int def, tolua_Error* err, int valueType) {
   switch (valueType) {
@@ -263,10 +359,10 @@ int tolua_class_id(const char* type) {
 }
 
 int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def, tolua_Error* err) {
-  // The common case, an engine object of a class known to pass, in two
-  // interpreter calls: only a full userdata has a length, and a light one
-  // never has the box's.
-  if (const void* block = lua_touserdata(L, lo); block != nullptr && lua_objlen(L, lo) == sizeof(ObjectBox)) {
+  // The common case, an engine object or a value of a class known to pass,
+  // in two interpreter calls: only a full userdata has a length, and a light
+  // one never has the box's.
+  if (const void* block = lua_touserdata(L, lo); block != nullptr && lua_objlen(L, lo) >= sizeof(ObjectBox)) {
     const auto* box = static_cast<const ObjectBox*>(block);
     if (isBoxTag(box->tag) && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
   }
@@ -328,14 +424,21 @@ void tolua_open(lua_State* L) {
     lua_pushstring(L, "getcfunction");
     lua_pushcfunction(L, getcfunction);
     lua_rawset(L, -3);
-    lua_pushstring(L, "setpeer");
-    lua_pushstring(L, "setpeer");
-    lua_rawget(L, -3);
-    if (lua_iscfunction(L, -1)) {
-      lua_pushcclosure(L, setpeer, 1);
-      lua_rawset(L, -3);
-    } else {
-      lua_pop(L, 2);
+    const struct {
+      const char* name;
+      lua_CFunction wrapper;
+    } wrapped[] = {
+        {"setpeer", setpeer}, {"cast", cast}, {"takeownership", takeownership}, {"releaseownership", releaseownership}};
+    for (const auto& w : wrapped) {
+      lua_pushstring(L, w.name);
+      lua_pushstring(L, w.name);
+      lua_rawget(L, -3);
+      if (lua_iscfunction(L, -1)) {
+        lua_pushcclosure(L, w.wrapper, 1);
+        lua_rawset(L, -3);
+      } else {
+        lua_pop(L, 2);
+      }
     }
   }
   lua_settop(L, top);
@@ -370,3 +473,67 @@ void tolua_value_root_remove(lua_State* L, void* ptr) {
 }
 
 }  // extern "C"
+
+void* tolua_pushvaluebox(lua_State* L, const char* type, int id, size_t size) {
+  lua_pushlightuserdata(L, &kValueMetatablesKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &kValueMetatablesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  const int metatables = lua_gettop(L);
+  lua_rawgeti(L, metatables, id + 1);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    luaL_getmetatable(L, type);
+    if (!lua_istable(L, -1)) {
+      lua_settop(L, metatables - 1);
+      lua_pushnil(L);
+      return nullptr;
+    }
+    tolua_push_value_metatable(L, -1);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, metatables, id + 1);
+  }
+  const int mt = lua_gettop(L);
+  Accepted* classAccepts = accepted(L, mt, true);
+  auto* box = static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox) + size));
+  void* value = box + 1;
+  *box = {value, classAccepts, &tolua_value_box_tags[0]};
+  lua_pushvalue(L, mt);
+  lua_setmetatable(L, -2);
+  // No peer table: the environment is the registry.
+  lua_pushvalue(L, LUA_REGISTRYINDEX);
+  lua_setfenv(L, -2);
+  lua_replace(L, metatables);
+  lua_settop(L, metatables);
+  return value;
+}
+
+bool tolua_emptyvalue(lua_State* L, int index) {
+  if (ObjectBox* box = valueBox(L, index)) {
+    box->value = nullptr;
+    return true;
+  }
+  const int userdata = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+  if (lua_type(L, userdata) != LUA_TUSERDATA || lua_objlen(L, userdata) != sizeof(ObjectBox)) return false;
+  auto* alias = static_cast<ObjectBox*>(lua_touserdata(L, userdata));
+  if (alias->tag != &kValueAliasTag) return false;
+  void* value = alias->value;
+  alias->value = nullptr;
+  // A later cast of the value makes a new alias.
+  if (value != nullptr && lua_getmetatable(L, userdata)) {
+    const int mt = lua_gettop(L);
+    pushUbox(L, mt);
+    if (lua_istable(L, -1)) {
+      lua_pushlightuserdata(L, value);
+      lua_pushnil(L);
+      lua_rawset(L, -3);
+    }
+    lua_settop(L, mt - 1);
+  }
+  return true;
+}

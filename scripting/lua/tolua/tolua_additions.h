@@ -67,6 +67,25 @@ struct tolua_ObjectBox {
 extern const char tolua_plain_box_tag;
 extern const char tolua_engine_box_tag;
 
+// A value box: a value that Lua owns (a point, a colour: nothing to destroy)
+// held in its own userdata, right after an object box whose pointer points
+// at it, so everything that reads a userdata's pointer reads the value, and
+// delete empties it by setting the pointer to null. It is in no
+// one-userdata-per-address table and no collection table, and its metatable
+// (the value metatable of its class) has no collector: Lua frees the value
+// with its userdata and runs no finalizer for it. The tag says whether a
+// script gave ownership up (tolua.releaseownership), which changes nothing
+// else. id is tolua_class_id(type). Pushes the userdata and answers where its
+// value goes, which the caller fills at once; pushes nil and answers null
+// when no class has that name.
+extern const char tolua_value_box_tags[2];
+void* tolua_pushvaluebox(lua_State* L, const char* type, int id, size_t size);
+
+// When the userdata at index is a value box, or an alias tolua.cast made of
+// one under another class (which shares its value): empties that userdata
+// and answers true, and delete has nothing to free. False for anything else.
+bool tolua_emptyvalue(lua_State* L, int index);
+
 // The engine object (a CCObject) whose userdata is at lo; null for any other
 // value, and for the userdata of an object that died, which holds null.
 inline void* tolua_toengineobject(lua_State* L, int lo) {

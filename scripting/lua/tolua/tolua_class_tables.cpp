@@ -483,10 +483,18 @@ void revokeFastLookup(lua_State* L, int index) {
   lua_settop(L, top);
 }
 
-// Pushes the peer metatable of the class metatable at index, made on first use.
-void pushPeerMetatable(lua_State* L, int index) {
+// The value metatable of a class (for its value boxes) is its peer
+// metatable without a collector: a value box holds its value, which Lua frees
+// with the userdata, so no finalizer needs to run. Having the peer
+// metatable's events, it also serves a value box that gets a peer table.
+const char kValueMetatable[] = ".value";
+
+// Pushes the peer metatable (or, with collected false, the value metatable)
+// of the class metatable at index, made on first use.
+void pushDerivedMetatable(lua_State* L, int index, bool collected) {
   index = absoluteIndex(L, index);
-  lua_pushstring(L, kPeerMetatable);
+  const char* cacheKey = collected ? kPeerMetatable : kValueMetatable;
+  lua_pushstring(L, cacheKey);
   lua_rawget(L, index);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
@@ -500,6 +508,7 @@ void pushPeerMetatable(lua_State* L, int index) {
       // The runtime's collector is read from the userdata's own metatable.
       copied = (key[0] == '_' && key[1] == '_') || std::strcmp(key, "tolua_ubox") == 0 ||
                std::strcmp(key, ".collector") == 0;
+      if (!collected) copied = copied && std::strcmp(key, "__gc") != 0 && key[0] == '_';
     }
     if (copied) {
       lua_pushvalue(L, -2);
@@ -560,10 +569,12 @@ void pushPeerMetatable(lua_State* L, int index) {
     lua_rawset(L, supers);
   }
   lua_settop(L, peer);
-  lua_pushstring(L, kPeerMetatable);
+  lua_pushstring(L, cacheKey);
   lua_pushvalue(L, peer);
   lua_rawset(L, index);
 }
+
+void pushPeerMetatable(lua_State* L, int index) { pushDerivedMetatable(L, index, true); }
 
 // Gives the userdata at index the metatable that fits whether it has a peer table.
 void matchPeer(lua_State* L, int index) {
@@ -575,6 +586,17 @@ void matchPeer(lua_State* L, int index) {
   lua_rawget(L, mt);
   const bool hasPeerMetatable = lua_istable(L, -1);
   const int classMt = hasPeerMetatable ? lua_gettop(L) : mt;
+  if (hasPeerMetatable) {
+    // The value metatable serves a value box with or without a peer.
+    lua_pushstring(L, kValueMetatable);
+    lua_rawget(L, classMt);
+    const bool valueMetatable = lua_rawequal(L, -1, mt) != 0;
+    lua_pop(L, 1);
+    if (valueMetatable) {
+      lua_settop(L, top);
+      return;
+    }
+  }
   lua_getfenv(L, index);
   const bool hasPeer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
   if (hasPeer && !hasPeerMetatable && isClassMetatable(L, mt)) {
@@ -662,6 +684,8 @@ void tolua_array(lua_State* L, const char* name, lua_CFunction get, lua_CFunctio
 void tolua_prefer_fast_lookup(lua_State* L, int mtIndex) { preferFastLookup(L, mtIndex); }
 
 void tolua_match_peer(lua_State* L, int index) { matchPeer(L, index); }
+
+void tolua_push_value_metatable(lua_State* L, int mtIndex) { pushDerivedMetatable(L, mtIndex, false); }
 
 int tolua_isusertable(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
   if (def && lua_gettop(L) < std::abs(lo)) return 1;

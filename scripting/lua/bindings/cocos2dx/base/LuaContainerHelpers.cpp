@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 
 namespace cocos2d::lua_containers {
 namespace {
@@ -181,7 +182,7 @@ lua_Object fetchPoints(CCPointArray* self, lua_State* L) {
   if (self->count() == 0) {
     lua_pushnil(L);
   } else {
-    tolua_pushusertype_and_takeownership(L, new CCPoint(self->get(0)), "CCPoint");
+    luaPushValue(L, self->get(0), "CCPoint");
   }
   return lua_gettop(L);
 }

@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/tilemaps/CCTGAlib.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/bindings/LuaRequiredArgument.h"
 
 namespace cocos2d::lua_tilemap {
@@ -103,7 +104,7 @@ lua_Object tileAt(CCTileMapAtlas* self, CCPoint position, lua_State* L) {
                       position.x < map->width && position.y < map->height;
   const ccColor3B value = self->tileAt(position);  // logs when the cell is not inside
   if (inside)
-    tolua_pushusertype_and_takeownership(L, new ccColor3B(value), "ccColor3B");
+    luaPushValue(L, value, "ccColor3B");
   else
     lua_pushnil(L);
   return lua_gettop(L);
@@ -140,7 +141,7 @@ lua_Object positionAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L) {
   const bool inside = layerServes(self, tileCoordinate);
   const CCPoint position = self->positionAt(tileCoordinate);
   if (inside)
-    tolua_pushusertype_and_takeownership(L, new CCPoint(position), "CCPoint");
+    luaPushValue(L, position, "CCPoint");
   else
     lua_pushnil(L);
   return lua_gettop(L);

@@ -136,7 +136,7 @@ int guiReaderGetFileDesignSize(lua_State* L) {
     lua_pushnil(L);
     return 1;
   }
-  luaPushCollected(L, new CCSize(self->getFileDesignSize(fileName)), "const CCSize");
+  luaPushValue(L, self->getFileDesignSize(fileName), "const CCSize");
   return 1;
 }
 
