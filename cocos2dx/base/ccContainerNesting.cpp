@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccCArray.h"
 
 namespace cocos2d {
