@@ -16,10 +16,10 @@ namespace {
 // Atomic because worker threads (the texture loader) construct objects too.
 std::atomic<unsigned int> lastObjectId{0};
 
-// Objects whose last reference went while another destruction ran on this
-// thread, the next to be destroyed last.
-thread_local bool t_destroying = false;
-thread_local std::vector<CCObject*> t_waiting;
+// While a destruction runs on this thread: the objects whose last reference
+// went meanwhile, the next to be destroyed last. The list lives on the stack
+// of the outermost destruction.
+thread_local std::vector<CCObject*>* t_waiting = nullptr;
 
 void forgetByScripts(CCObject* object) {
   if (object->luaId == 0) return;
@@ -50,22 +50,23 @@ CCObject::~CCObject() {
 
 void CCObject::destroyReleased() {
   forgetByScripts(this);
-  if (t_destroying) {
-    t_waiting.push_back(this);
+  if (t_waiting != nullptr) {
+    t_waiting->push_back(this);
     return;
   }
-  t_destroying = true;
+  std::vector<CCObject*> waiting;
+  t_waiting = &waiting;
   CCObject* next = this;
   for (;;) {
-    const std::size_t mark = t_waiting.size();
+    const std::size_t mark = waiting.size();
     delete next;
     // What this destruction let go of goes next, the first let go of first.
-    std::reverse(t_waiting.begin() + static_cast<std::ptrdiff_t>(mark), t_waiting.end());
-    if (t_waiting.empty()) break;
-    next = t_waiting.back();
-    t_waiting.pop_back();
+    std::reverse(waiting.begin() + static_cast<std::ptrdiff_t>(mark), waiting.end());
+    if (waiting.empty()) break;
+    next = waiting.back();
+    waiting.pop_back();
   }
-  t_destroying = false;
+  t_waiting = nullptr;
 }
 
 CCObject* CCObject::copyWithZone(CCCopyZone* pZone) {
