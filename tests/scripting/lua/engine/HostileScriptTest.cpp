@@ -382,10 +382,12 @@ TEST_F(HostileScript, AFinalizerErrorInsideEngineCodeStopsThereAndReachesTheLog)
             releaseIt,
             "local a = CCArray:create() c = CCArray:create() a:addObject(c) "
             "function sound() return tolua.isnull(c) end"},
-           // cleanup holds its node while it runs, and lets go.
-           {"o = CCNode:create() o:retain() o:addNodeEventListener(NODE_EVENT, function() end) o:cleanup()",
-            "finalizerAt(o.cleanup, function() error('finalizer raised', 0) end) pcall(o.cleanup, o)",
-            "function sound() local single = o:retainCount() == 1 o:release() return single end"},
+           // cleanup holds its node while it runs, and lets go; the listener
+           // still runs, with nil for the event the error cut short.
+           {"o = CCNode:create() o:retain() o:addNodeEventListener(NODE_EVENT, function(e) got = type(e) end) "
+            "o:cleanup()",
+            "got = nil finalizerAt(o.cleanup, function() error('finalizer raised', 0) end) pcall(o.cleanup, o)",
+            "function sound() local single = o:retainCount() == 1 and got == 'nil' o:release() return single end"},
            // A click's listener walk lets go of what it holds.
            {"o = CCMenuItem:create() o:retain() clicks = 0 "
             "o:addNodeEventListener(MENU_ITEM_CLICKED_EVENT, function() clicks = clicks + 1 end) o:activate()",
