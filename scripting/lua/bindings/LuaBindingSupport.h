@@ -235,16 +235,17 @@ bool luaEngineCall(lua_State* L, int arguments, int results, Work&& work) {
 // makes it as it opens; a state without it gets it on first use.
 void luaPrepareEngineCalls(lua_State* L);
 
-// Raises the self error of a bound call on an object whose last reference has
-// gone (its destruction has begun): a finalizer may reach it while it is
-// destroyed.
+// The self error of a bound call on an object whose last reference has gone
+// (its destruction has begun), thrown for luaGuarded to raise. Its userdata
+// reads as null by then; this keeps a call that found it another way from
+// holding it again (0, 1, 0: a second destruction).
 [[noreturn]] void luaRefuseDyingObject();
 
 // Holds the object of a bound call until the call returns, so a call that
 // lets go of its object's last holder never runs on in freed memory.
 // Generated methods hold their self once their checks passed, so a wrong
 // argument leaves nothing held; a const method, or one of a class that is no
-// engine class, holds nothing.
+// engine class, holds nothing. An object being destroyed is refused.
 template <typename T>
 void luaHold(T* object) {
   if constexpr (std::is_base_of_v<CCObject, T> && !std::is_const_v<T>) {
