@@ -149,7 +149,7 @@ void CCDictionary::addElement(CCDictionaryElement* element) {
 
 void CCDictionary::removeElement(CCDictionaryElement* element) {
   HASH_DEL(m_pElements, element);
-  releaseContainerElement(element->m_pObject);
+  element->m_pObject->release();
   delete element;
 }
 

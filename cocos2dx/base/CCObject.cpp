@@ -1,6 +1,9 @@
 #include "cocos2dx/base/CCObject.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCDataVisitor.h"
@@ -12,6 +15,18 @@ namespace cocos2d {
 namespace {
 // Atomic because worker threads (the texture loader) construct objects too.
 std::atomic<unsigned int> lastObjectId{0};
+
+// While a destruction runs on this thread: the objects whose last reference
+// went meanwhile, the next to be destroyed last. The list lives on the stack
+// of the outermost destruction.
+thread_local std::vector<CCObject*>* t_waiting = nullptr;
+
+void forgetByScripts(CCObject* object) {
+  if (object->luaId == 0) return;
+  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) engine->forgetObject(object);
+  // Forgotten: the destructor has nothing to forget, unless a push registers the object again.
+  object->luaId = 0;
+}
 }  // namespace
 
 CCObject* CCCopying::copyWithZone(CCCopyZone* pZone) {
@@ -30,11 +45,28 @@ CCObject::~CCObject() {
   if (autoreleaseCount != 0) {
     CCAutoreleasePoolStack::sharedPoolManager()->removeObject(this);
   }
-  if (luaId != 0) {
-    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
-      engine->forgetObject(this);
-    }
+  forgetByScripts(this);
+}
+
+void CCObject::destroyReleased() {
+  forgetByScripts(this);
+  if (t_waiting != nullptr) {
+    t_waiting->push_back(this);
+    return;
   }
+  std::vector<CCObject*> waiting;
+  t_waiting = &waiting;
+  CCObject* next = this;
+  for (;;) {
+    const std::size_t mark = waiting.size();
+    delete next;
+    // What this destruction let go of goes next, the first let go of first.
+    std::reverse(waiting.begin() + static_cast<std::ptrdiff_t>(mark), waiting.end());
+    if (waiting.empty()) break;
+    next = waiting.back();
+    waiting.pop_back();
+  }
+  t_waiting = nullptr;
 }
 
 CCObject* CCObject::copyWithZone(CCCopyZone* pZone) {

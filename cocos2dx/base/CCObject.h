@@ -51,9 +51,10 @@ class CCObject : public CCCopying {
     CCAssert(referenceCount > 0, "retain on a destroyed object");
     ++referenceCount;
   }
+  // The last release destroys the object (destroyReleased), out of line.
   void release() {
     CCAssert(referenceCount > 0, "release on an object whose reference count is already 0");
-    if (--referenceCount == 0) delete this;
+    if (--referenceCount == 0) destroyReleased();
   }
   // Hands one reference to the current autorelease pool; returns this.
   CCObject* autorelease();
@@ -64,6 +65,16 @@ class CCObject : public CCCopying {
   CCObject* copy();
 
   friend class CCAutoreleasePool;
+
+ private:
+  // The script side forgets the object first, so scripts see it as null from
+  // the moment its destruction begins. An object whose last reference goes
+  // while another is being destroyed on this thread waits for that one to end
+  // and is destroyed after it, not inside it: a chain of objects that hold
+  // each other (children, user objects, containers, actions) of any length
+  // is destroyed one link at a time, each destruction beginning in the order
+  // it would have begun inside the other.
+  void destroyReleased();
 };
 
 // Callbacks held as member-function pointers of a CCObject subclass.

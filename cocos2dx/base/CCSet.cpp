@@ -1,7 +1,6 @@
 #include "cocos2dx/base/CCSet.h"
 
 #include "cocos2dx/base/CCDataVisitor.h"
-#include "cocos2dx/base/ccContainerNesting.h"
 
 namespace cocos2d {
 
@@ -50,9 +49,7 @@ void CCSet::removeAllObjects() {
   std::set<CCObject*> members;
   members.swap(m_members);
   for (CCObject* member : members) {
-    if (member) {
-      releaseContainerElement(member);
-    }
+    if (member) member->release();
   }
 }
 

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "cocos2dx/base/CCArray.h"
-#include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccCArray.h"
 
 namespace cocos2d {
@@ -19,14 +17,6 @@ constexpr std::size_t kMaxCopyElements = 1000000;
 thread_local std::vector<const CCObject*> t_copyPath;
 thread_local std::size_t t_copyElements = 0;
 thread_local bool t_copySpent = false;
-
-thread_local bool t_tearingDown = false;
-thread_local std::vector<CCObject*> t_waiting;
-
-bool isContainer(CCObject* object) {
-  return dynamic_cast<CCArray*>(object) != nullptr || dynamic_cast<CCDictionary*>(object) != nullptr ||
-         dynamic_cast<CCSet*>(object) != nullptr;
-}
 
 }  // namespace
 
@@ -64,31 +54,13 @@ bool ContainerCopyScope::takeElement() {
   return true;
 }
 
-void releaseContainerElement(CCObject* element) {
-  if (t_tearingDown) {
-    if (element->retainCount() == 1 && isContainer(element)) {
-      t_waiting.push_back(element);
-    } else {
-      element->release();
-    }
-    return;
-  }
-  t_tearingDown = true;
-  element->release();
-  while (!t_waiting.empty()) {
-    CCObject* next = t_waiting.back();
-    t_waiting.pop_back();
-    next->release();
-  }
-  t_tearingDown = false;
-}
-
 void releaseContainerElements(ccObjectArray* elements) {
   // Each element leaves the array before its release, so a destructor that
   // touches this array sees only live elements.
   while (elements->count > 0) {
     CCObject* element = elements->items[--elements->count];
-    if (element != nullptr) releaseContainerElement(element);
+    // One whose last holder this was is destroyed after the container (CCObject::release).
+    if (element != nullptr) element->release();
   }
 }
 

@@ -7,9 +7,8 @@ struct ccObjectArray;
 
 // Arrays, dictionaries and sets hold objects of any kind, themselves and each
 // other included, so a script can nest them as deep as it likes or make one
-// hold itself. Copies and teardowns, which walk that nesting, go through
-// here: a copy is bounded, and a teardown never nests one container's inside
-// another's.
+// hold itself. Copies, which walk that nesting, go through here and are
+// bounded.
 
 // One per container being deep-copied. Refuses a container already being
 // copied further up (it holds itself), nesting past 256 levels, and, once an
@@ -31,12 +30,9 @@ class ContainerCopyScope {
   bool m_refused = false;
 };
 
-// Releases an element a container lets go of. A container whose last holder
-// this is, met while another is being torn down, is torn down after it rather
-// than inside it: a chain of nested containers of any length is freed one
-// link at a time.
-void releaseContainerElement(CCObject* element);
-// Empties an array's record, each element through releaseContainerElement.
+// Empties an array's record, releasing each element after it left the
+// record; one whose last holder this was is destroyed after the array, not
+// inside it (CCObject::release).
 void releaseContainerElements(ccObjectArray* elements);
 
 }  // namespace cocos2d

@@ -107,10 +107,6 @@ bool mayHang(CCNode* node, CCNode* parent, const char* operation) {
   return true;
 }
 
-// Children whose last reference a destructor is dropping: the outermost
-// destructor releases them one by one, so a deep tree never nests destructors.
-thread_local std::vector<CCNode*>* s_pendingRelease = nullptr;
-
 }  // namespace
 
 void CCNode::resetDrawOrderCounter() { s_globalDrawOrder = 0; }
@@ -143,30 +139,13 @@ CCNode::~CCNode() {
   }
 
   if (m_pChildren == nullptr) return;
-  std::vector<CCNode*> orphans;
-  orphans.reserve(m_pChildren->data->count);
+  // Children that outlive their parent must not point at it. Those whose
+  // last holder this was are destroyed after this node (CCObject::release).
   for (unsigned int i = 0; i < m_pChildren->data->count; ++i) {
-    CCNode* child = childAt(m_pChildren, i);
-    if (child == nullptr) continue;
-    // Children that outlive their parent must not point at it.
-    child->m_pParent = nullptr;
-    child->retain();
-    orphans.push_back(child);
+    if (CCNode* child = childAt(m_pChildren, i)) child->m_pParent = nullptr;
   }
   m_pChildren->release();
   m_pChildren = nullptr;
-
-  if (s_pendingRelease != nullptr) {
-    s_pendingRelease->insert(s_pendingRelease->end(), orphans.begin(), orphans.end());
-    return;
-  }
-  s_pendingRelease = &orphans;
-  while (!orphans.empty()) {
-    CCNode* child = orphans.back();
-    orphans.pop_back();
-    child->release();
-  }
-  s_pendingRelease = nullptr;
 }
 
 CCNode* CCNode::create() {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+
+#include "cocos2dx/base/CCLog.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -28,6 +31,64 @@ int luaProtectedCall(lua_State* L, int arguments, int results, int handler) {
   luaReleaseHeldObjects(depth);
   return status;
 }
+
+namespace {
+
+// The registry key of the entry function of luaEngineCall.
+const char kEngineCallEntry = 0;
+
+struct EngineCall {
+  LuaEngineWork work;
+  void* data;
+  int results;
+};
+
+// Below it the work's arguments; on top the light userdata of its EngineCall.
+int enterEngineCall(lua_State* L) {
+  const auto* call = static_cast<const EngineCall*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  call->work(L, call->data);
+  return std::min(call->results, lua_gettop(L));
+}
+
+bool pushEngineCallEntry(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kEngineCallEntry));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_isfunction(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+}  // namespace
+
+void luaPrepareEngineCalls(lua_State* L) {
+  if (pushEngineCallEntry(L)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushlightuserdata(L, const_cast<char*>(&kEngineCallEntry));
+  lua_pushcfunction(L, enterEngineCall);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+bool luaEngineCall(lua_State* L, int arguments, int results, LuaEngineWork work, void* data) {
+  if (!pushEngineCallEntry(L)) {
+    luaPrepareEngineCalls(L);
+    pushEngineCallEntry(L);
+  }
+  lua_insert(L, -(arguments + 1));
+  EngineCall call{work, data, results};
+  lua_pushlightuserdata(L, &call);
+  if (luaProtectedCall(L, arguments + 1, results, 0) == 0) return true;
+  // The message stays a string where it is one: a conversion would allocate.
+  const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+  CCLog("[LUA ERROR] %s", message != nullptr ? message : "(an error value that is not a string)");
+  lua_pop(L, 1);
+  for (int i = 0; i < results; ++i) lua_pushnil(L);
+  return false;
+}
+
+void luaRefuseDyingObject() { throw std::runtime_error("invalid 'self': the object is being destroyed"); }
 
 void LuaExceptionText::copy(const char* what) {
   if (what == nullptr) what = "";

@@ -281,14 +281,48 @@ inline void luaReleaseHeldObjects(std::size_t depth) {
 // behind when an error jumped out of them are let go when it ends.
 int luaProtectedCall(lua_State* L, int arguments, int results, int handler);
 
+// The one way the engine's C++ code calls into the Lua API wherever a C++
+// object with a destructor, or engine state it must reset, lies between the
+// call and the script: any push may step the collector, which runs the
+// scripts' finalizers (a userdata's __gc), and an error one raises would jump
+// over those frames. work runs inside a protected call: it finds the
+// `arguments` values from the top of the stack at 1..arguments, and the
+// `results` values it leaves on top come back in their place. Its own frames
+// hold nothing with a destructor. An error stops here, reaches the log
+// ("[LUA ERROR] " and its message) and leaves `results` nils; what bound
+// calls inside held is let go, as by luaProtectedCall. True when work ended.
+typedef void (*LuaEngineWork)(lua_State* L, void* data);
+bool luaEngineCall(lua_State* L, int arguments, int results, LuaEngineWork work, void* data);
+
+template <typename Work>
+bool luaEngineCall(lua_State* L, int arguments, int results, Work&& work) {
+  using Callable = std::remove_reference_t<Work>;
+  return luaEngineCall(
+      L, arguments, results, [](lua_State* state, void* data) { (*static_cast<Callable*>(data))(state); },
+      static_cast<void*>(&work));
+}
+
+// Makes the function through which luaEngineCall enters its protected call,
+// kept in the registry, so that the entry itself allocates nothing (an
+// allocation could step the collector outside the protection). The Lua stack
+// makes it as it opens; a state without it gets it on first use.
+void luaPrepareEngineCalls(lua_State* L);
+
+// The self error of a bound call on an object whose last reference has gone
+// (its destruction has begun), thrown for luaGuarded to raise. Its userdata
+// reads as null by then; this keeps a call that found it another way from
+// holding it again (0, 1, 0: a second destruction).
+[[noreturn]] void luaRefuseDyingObject();
+
 // Holds the object of a bound call until the call returns, so a call that
 // lets go of its object's last holder never runs on in freed memory.
 // Generated methods hold their self once their checks passed, so a wrong
 // argument leaves nothing held; a const method, or one of a class that is no
-// engine class, holds nothing.
+// engine class, holds nothing. An object being destroyed is refused.
 template <typename T>
 void luaHold(T* object) {
   if constexpr (std::is_base_of_v<CCObject, T> && !std::is_const_v<T>) {
+    if (object->retainCount() == 0) luaRefuseDyingObject();
     luaHeldObjects.push_back(object);
     object->retain();
   }

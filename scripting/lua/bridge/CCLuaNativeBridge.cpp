@@ -4,6 +4,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaStack.h"
 
 namespace cocos2d {
@@ -48,6 +49,40 @@ bool pushFunctionWithId(lua_State* L, int table, int id) {
     if (match) return true;
   }
   return false;
+}
+
+// The count of retains left after one is let go; the function is forgotten at 0.
+int releaseFunctionById(lua_State* L, int functionId) {
+  const int top = lua_gettop(L);
+  if (!pushRegistryTable(L, kIdTable, false)) return 0;
+  const int ids = lua_gettop(L);
+  if (!pushRegistryTable(L, kRetainTable, false)) {
+    lua_settop(L, top);
+    return 0;
+  }
+  const int counts = lua_gettop(L);
+
+  lua_rawgeti(L, counts, functionId);
+  if (!lua_isnumber(L, -1)) {
+    lua_settop(L, top);
+    return 0;
+  }
+  const int count = static_cast<int>(lua_tointeger(L, -1)) - 1;
+  lua_pop(L, 1);
+  if (count > 0) {
+    lua_pushinteger(L, count);
+    lua_rawseti(L, counts, functionId);
+    lua_settop(L, top);
+    return count;
+  }
+  lua_pushnil(L);
+  lua_rawseti(L, counts, functionId);
+  if (pushFunctionWithId(L, ids, functionId)) {
+    lua_pushnil(L);
+    lua_rawset(L, ids);
+  }
+  lua_settop(L, top);
+  return 0;
 }
 
 }  // namespace
@@ -108,49 +143,28 @@ int CCLuaNativeBridge::retainLuaFunction(lua_State* L, int functionIndex, int* r
   return id;
 }
 
+// Native code calls these two from anywhere: each runs inside the engine's
+// protected call.
 int CCLuaNativeBridge::pushLuaFunctionById(int functionId) {
   lua_State* L = bridgeState;
   if (L == nullptr) return 0;
-  const int top = lua_gettop(L);
-  if (!pushRegistryTable(L, kIdTable, false)) return 0;
-  if (pushFunctionWithId(L, top + 1, functionId)) return -1;
-  lua_settop(L, top);
+  bool found = false;
+  // The id table and the function come back, or two nils when there is none.
+  luaEngineCall(L, 0, 2, [functionId, &found](lua_State* S) {
+    if (pushRegistryTable(S, kIdTable, false)) found = pushFunctionWithId(S, 1, functionId);
+    if (!found) lua_settop(S, 0);
+  });
+  if (found) return -1;
+  lua_pop(L, 2);
   return 0;
 }
 
 int CCLuaNativeBridge::releaseLuaFunctionById(int functionId) {
   lua_State* L = bridgeState;
   if (L == nullptr) return 0;
-  const int top = lua_gettop(L);
-  if (!pushRegistryTable(L, kIdTable, false)) return 0;
-  const int ids = lua_gettop(L);
-  if (!pushRegistryTable(L, kRetainTable, false)) {
-    lua_settop(L, top);
-    return 0;
-  }
-  const int counts = lua_gettop(L);
-
-  lua_rawgeti(L, counts, functionId);
-  if (!lua_isnumber(L, -1)) {
-    lua_settop(L, top);
-    return 0;
-  }
-  const int count = static_cast<int>(lua_tointeger(L, -1)) - 1;
-  lua_pop(L, 1);
-  if (count > 0) {
-    lua_pushinteger(L, count);
-    lua_rawseti(L, counts, functionId);
-    lua_settop(L, top);
-    return count;
-  }
-  lua_pushnil(L);
-  lua_rawseti(L, counts, functionId);
-  if (pushFunctionWithId(L, ids, functionId)) {
-    lua_pushnil(L);
-    lua_rawset(L, ids);
-  }
-  lua_settop(L, top);
-  return 0;
+  int count = 0;
+  luaEngineCall(L, 0, 0, [functionId, &count](lua_State* S) { count = releaseFunctionById(S, functionId); });
+  return count;
 }
 
 }  // namespace cocos2d

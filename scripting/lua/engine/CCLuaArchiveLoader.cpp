@@ -24,6 +24,7 @@ extern "C" {
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaStack.h"
 
 namespace cocos2d {
@@ -206,11 +207,11 @@ CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCiph
   return prepared;
 }
 
-// Stores each compiled chunk in the table at preloadIndex; answers the names
-// stored.
-std::set<std::string> storeChunks(lua_State* L, int preloadIndex, std::vector<CCLuaPendingChunk>& chunks,
-                                  const std::string& archiveName) {
-  std::set<std::string> stored;
+// Stores each compiled chunk in the table at preloadIndex and its name in
+// stored. Runs inside the engine's protected call: it holds no C++ object of
+// its own.
+void storeChunks(lua_State* L, int preloadIndex, std::vector<CCLuaPendingChunk>& chunks, const std::string& archiveName,
+                 std::set<std::string>* stored) {
   for (CCLuaPendingChunk& chunk : chunks) {
     if (chunk.ok) {
       if (luaL_loadbuffer(L, chunk.compiled.data(), chunk.compiled.size(), chunk.name.c_str()) == 0) {
@@ -218,7 +219,7 @@ std::set<std::string> storeChunks(lua_State* L, int preloadIndex, std::vector<CC
         lua_pushlstring(L, chunk.name.data(), chunk.name.size());
         lua_insert(L, -2);
         lua_rawset(L, preloadIndex);
-        stored.insert(chunk.name);
+        stored->insert(chunk.name);
         continue;
       }
       chunk.error = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "(no message)";
@@ -227,7 +228,6 @@ std::set<std::string> storeChunks(lua_State* L, int preloadIndex, std::vector<CC
     CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", chunk.name.c_str(), archiveName.c_str(),
           chunk.error.c_str());
   }
-  return stored;
 }
 
 }  // namespace
@@ -282,22 +282,28 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
 
   bool loaded = false;
   if (archive.readable) {
-    pushRawGlobal(L, "package");
-    if (lua_istable(L, -1)) {
-      pushRawField(L, -1, "preload");
-      if (lua_istable(L, -1)) {
-        std::set<std::string> stored = storeChunks(L, lua_gettop(L), archive.chunks, fullPath);
-        if (stack != nullptr) stack->recordLoadedArchive(fullPath, std::move(stored));
-        loaded = true;
-      }
-    }
-    lua_settop(L, 0);
+    std::set<std::string> stored;
+    luaEngineCall(L, 0, 0, [&archive, &fullPath, &stored, &loaded](lua_State* S) {
+      pushRawGlobal(S, "package");
+      if (!lua_istable(S, -1)) return;
+      pushRawField(S, -1, "preload");
+      if (!lua_istable(S, -1)) return;
+      storeChunks(S, lua_gettop(S), archive.chunks, fullPath, &stored);
+      loaded = true;
+    });
+    if (loaded && stack != nullptr) stack->recordLoadedArchive(fullPath, std::move(stored));
   }
   lua_pushboolean(L, loaded);
   return 1;
 }
 
 namespace {
+
+// Pushes text that C++ strings hold, inside the engine's protected call: an
+// error there (a finalizer's) would jump past them.
+void pushText(lua_State* L, const std::string& text) {
+  luaEngineCall(L, 0, 1, [&text](lua_State* S) { lua_pushlstring(S, text.data(), text.size()); });
+}
 
 // require joins its searchers' messages: each says where it looked, one
 // "\n\tno ..." line per place, as Lua's own searchers do. This one tells the
@@ -310,25 +316,31 @@ int pushNotFound(lua_State* L, const std::string& module, const std::string& fil
         lines += "\n\tno module '" + shownName(module) + "' in archive '" + archive.path + "'";
   lines += fileLines;
   if (lines.empty()) return 0;
-  lua_pushlstring(L, lines.data(), lines.size());
+  pushText(L, lines);
   return 1;
 }
 
-// package[field] when it is a string (or a number), else empty.
-std::string packageText(lua_State* L, const char* field) {
-  std::string text;
+// Pushes package[field] as a string when it is one (or a number), else an
+// empty string. May step the collector: called while no C++ object is alive.
+void pushPackageText(lua_State* L, const char* field) {
   pushRawGlobal(L, "package");
   if (lua_istable(L, -1)) {
     pushRawField(L, -1, field);
-    size_t length = 0;
+    lua_remove(L, -2);
     if (lua_isstring(L, -1)) {
-      const char* value = lua_tolstring(L, -1, &length);
-      text.assign(value, length);
+      lua_tostring(L, -1);
+      return;
     }
-    lua_pop(L, 1);
   }
   lua_pop(L, 1);
-  return text;
+  lua_pushliteral(L, "");
+}
+
+// The string at index (pushPackageText's), read without a conversion.
+std::string stringAt(lua_State* L, int index) {
+  size_t length = 0;
+  const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
+  return text != nullptr ? std::string(text, length) : std::string();
 }
 
 // The lines Lua's own file searchers give for a path list (package.path or
@@ -358,19 +370,27 @@ int nulNameNotFound(lua_State* L) {
   lua_pushcfunction(L, scriptModuleLoader);
   lua_pushvalue(L, 1);
   lua_call(L, 1, 1);
+  if (!lua_isstring(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushliteral(L, "");
+  }
+  lua_tostring(L, -1);
+  pushPackageText(L, "path");
+  pushPackageText(L, "cpath");
   {
-    // Destroyed before lua_error, which does not return.
+    // Destroyed before lua_error, which does not return; the Lua values they
+    // are made of were read above.
     size_t length = 0;
     const char* name = lua_tolstring(L, 1, &length);
     const std::string shown = shownName(std::string(name, length));
     std::string message = "module '" + shown + "' not found:\n\tno field package.preload['" + shown + "']";
-    if (lua_isstring(L, -1)) message += lua_tostring(L, -1);
-    const std::string cpath = packageText(L, "cpath");
-    message += templateLines(packageText(L, "path"), shown) + templateLines(cpath, shown);
+    message += stringAt(L, -3);
+    const std::string cpath = stringAt(L, -1);
+    message += templateLines(stringAt(L, -2), shown) + templateLines(cpath, shown);
     const size_t dot = shown.find('.');
     if (dot != std::string::npos) message += templateLines(cpath, shown.substr(0, dot));
-    lua_pop(L, 1);
-    lua_pushlstring(L, message.data(), message.size());
+    lua_pop(L, 3);
+    pushText(L, message);
   }
   lua_concat(L, 2);
   return lua_error(L);
@@ -427,6 +447,13 @@ int requireModule(lua_State* L) {
 
 int scriptModuleLoader(lua_State* L) {
   if (lua_type(L, 1) != LUA_TSTRING) return 0;
+  // What it reads of Lua it reads first, while it holds no C++ object; later
+  // calls into Lua go through the engine's protected call.
+  pushRawGlobal(L, "DEBUG_DISABLE_QUICK_LUA_LOADER");
+  const bool standardOnly = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  pushPackageText(L, "path");
+
   size_t length = 0;
   const char* text = lua_tolstring(L, 1, &length);
   const std::string module(text, length);
@@ -434,12 +461,14 @@ int scriptModuleLoader(lua_State* L) {
   const bool holdsNul = module.find('\0') != std::string::npos;
   std::string name = shownName(module);
 
-  pushRawGlobal(L, "DEBUG_DISABLE_QUICK_LUA_LOADER");
-  const bool standardOnly = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 1);
   if (standardOnly) {
     if (!holdsNul) {
-      if (luaL_loadfile(L, name.c_str()) == 0) return 1;
+      bool loaded = false;
+      luaEngineCall(L, 0, 1, [&name, &loaded](lua_State* S) {
+        loaded = luaL_loadfile(S, name.c_str()) == 0;
+        if (!loaded) lua_pushnil(S);
+      });
+      if (loaded) return 1;
       lua_pop(L, 1);
     }
     return pushNotFound(L, module, "");
@@ -452,7 +481,7 @@ int scriptModuleLoader(lua_State* L) {
     if (c == '.') c = '/';
   name += suffix;
 
-  const std::string searchPath = packageText(L, "path");
+  const std::string searchPath = stringAt(L, 2);
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   std::vector<std::string> placesTold;
   std::string fileLines;
@@ -484,9 +513,12 @@ int scriptModuleLoader(lua_State* L) {
     if (loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str()) != 0) {
       // A line of its own among the searchers' lines, worded as Lua's file
       // searcher words it: the module was found, and why it does not load.
-      lua_pushfstring(L, "\n\terror loading module '%s' from file '%s':\n\t\t%s", lua_tostring(L, 1), fullPath.c_str(),
-                      lua_tostring(L, -1));
-      lua_remove(L, -2);
+      const char* moduleName = module.c_str();
+      const char* path = fullPath.c_str();
+      luaEngineCall(L, 1, 1, [moduleName, path](lua_State* S) {
+        lua_pushfstring(S, "\n\terror loading module '%s' from file '%s':\n\t\t%s", moduleName, path,
+                        lua_tostring(S, 1));
+      });
     }
     return 1;
   }

@@ -11,6 +11,7 @@
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "extensions/controls/CCScrollView.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaEngineSceneBridge.h"
 #include "scripting/lua/engine/CZHelperFunc.h"
 
@@ -410,7 +411,7 @@ bool CCLuaEngine::reportAssert(const char* message) {
 
 bool CCLuaEngine::parseConfigText(int configType, const char* text) {
   lua_State* L = m_stack->getLuaState();
-  pushRawGlobal(L, "__onParseConfig");
+  luaEngineCall(L, 0, 1, [](lua_State* state) { pushRawGlobal(state, "__onParseConfig"); });
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     return false;

@@ -212,6 +212,7 @@ bool CCLuaStack::init() {
   tolua_open(m_state);
 
   openLuaEnvironment(m_state, luaPrint);
+  luaPrepareEngineCalls(m_state);
 
   lua_settop(m_state, 0);
   return true;
@@ -220,8 +221,10 @@ bool CCLuaStack::init() {
 void CCLuaStack::startDebugger(int kind, const char* host, int port, const char* key, const char* extra) {
   m_debuggerKind = kind;
   if (kind != 1) return;
-  lua_pushboolean(m_state, 1);
-  lua_setglobal(m_state, "DEBUG_DISABLE_QUICK_LUA_LOADER");
+  luaEngineCall(m_state, 0, 0, [](lua_State* L) {
+    lua_pushboolean(L, 1);
+    lua_setglobal(L, "DEBUG_DISABLE_QUICK_LUA_LOADER");
+  });
 
   std::string code = "require('ldt_debugger')(";
   code += quoteLua(host != nullptr ? host : "127.0.0.1");
@@ -235,48 +238,54 @@ void CCLuaStack::startDebugger(int kind, const char* host, int port, const char*
 
 void CCLuaStack::addSearchPath(const char* path) {
   if (path == nullptr) return;
-  lua_getglobal(m_state, "package");
-  if (!lua_istable(m_state, -1)) {
-    lua_pop(m_state, 1);
-    return;
-  }
-  lua_getfield(m_state, -1, "path");
-  const char* current = lua_tostring(m_state, -1);
-  const std::string updated = std::string(current != nullptr ? current : "") + ";" + path + "/?.lua";
-  lua_pop(m_state, 1);
-  lua_pushstring(m_state, updated.c_str());
-  lua_setfield(m_state, -2, "path");
-  lua_pop(m_state, 1);
+  luaEngineCall(m_state, 0, 0, [path](lua_State* L) {
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) return;
+    lua_getfield(L, -1, "path");
+    if (!lua_isstring(L, -1)) {
+      lua_pop(L, 1);
+      lua_pushliteral(L, "");
+    }
+    lua_pushliteral(L, ";");
+    lua_pushstring(L, path);
+    lua_pushliteral(L, "/?.lua");
+    lua_concat(L, 4);
+    lua_setfield(L, -2, "path");
+  });
 }
 
 void CCLuaStack::addLoader(lua_CFunction func) {
   if (func == nullptr) return;
-  const int top = lua_gettop(m_state);
-  lua_getglobal(m_state, "package");
-  if (lua_istable(m_state, -1)) {
-    lua_getfield(m_state, -1, "loaders");
-    if (lua_istable(m_state, -1)) {
-      const int loaders = lua_gettop(m_state);
-      for (int i = static_cast<int>(lua_objlen(m_state, loaders)); i >= 2; --i) {
-        lua_rawgeti(m_state, loaders, i);
-        lua_rawseti(m_state, loaders, i + 1);
-      }
-      lua_pushcfunction(m_state, func);
-      lua_rawseti(m_state, loaders, 2);
+  luaEngineCall(m_state, 0, 0, [func](lua_State* L) {
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) return;
+    lua_getfield(L, -1, "loaders");
+    if (!lua_istable(L, -1)) return;
+    const int loaders = lua_gettop(L);
+    for (int i = static_cast<int>(lua_objlen(L, loaders)); i >= 2; --i) {
+      lua_rawgeti(L, loaders, i);
+      lua_rawseti(L, loaders, i + 1);
     }
-  }
-  lua_settop(m_state, top);
+    lua_pushcfunction(L, func);
+    lua_rawseti(L, loaders, 2);
+  });
 }
 
 void CCLuaStack::removeScriptObject(CCObject* object) {
-  if (object != nullptr) toluafix_remove_ccobject(m_state, object->luaId);
+  if (object == nullptr) return;
+  const int refid = object->luaId;
+  luaEngineCall(m_state, 0, 0, [refid](lua_State* L) { toluafix_remove_ccobject(L, refid); });
 }
 
-void CCLuaStack::removeScriptHandler(int handler) { toluafix_remove_function(m_state, handler); }
+void CCLuaStack::removeScriptHandler(int handler) {
+  luaEngineCall(m_state, 0, 0, [handler](lua_State* L) { toluafix_remove_function(L, handler); });
+}
 
 int CCLuaStack::duplicateScriptHandler(int handler) {
   if (!pushHandlerFunction(handler)) return -1;
-  return toluafix_store_function(m_state, lua_gettop(m_state), 0);
+  int duplicate = -1;
+  luaEngineCall(m_state, 1, 1, [&duplicate](lua_State* L) { duplicate = toluafix_store_function(L, 1, 0); });
+  return duplicate;
 }
 
 int CCLuaStack::executeString(const char* codes) {
@@ -314,7 +323,8 @@ int CCLuaStack::executeScriptFile(const char* filename) {
 }
 
 int CCLuaStack::executeGlobalFunction(const char* functionName, int numArgs) {
-  lua_getglobal(m_state, functionName != nullptr ? functionName : "");
+  const char* name = functionName != nullptr ? functionName : "";
+  luaEngineCall(m_state, 0, 1, [name](lua_State* L) { lua_getglobal(L, name); });
   if (!lua_isfunction(m_state, -1)) {
     lua_pop(m_state, 1);
     return 0;
@@ -339,14 +349,15 @@ void CCLuaStack::pushString(const char* value) {
   if (value == nullptr)
     lua_pushnil(m_state);
   else
-    lua_pushstring(m_state, value);
+    luaEngineCall(m_state, 0, 1, [value](lua_State* L) { lua_pushstring(L, value); });
 }
 
 void CCLuaStack::pushString(const char* value, int length) {
   if (value == nullptr || length < 0)
     lua_pushnil(m_state);
   else
-    lua_pushlstring(m_state, value, static_cast<size_t>(length));
+    luaEngineCall(m_state, 0, 1,
+                  [value, length](lua_State* L) { lua_pushlstring(L, value, static_cast<size_t>(length)); });
 }
 
 void CCLuaStack::pushNil() { lua_pushnil(m_state); }
@@ -356,34 +367,45 @@ void CCLuaStack::pushObject(CCObject* object, const char* typeName) {
     lua_pushnil(m_state);
     return;
   }
-  const int top = lua_gettop(m_state);
-  toluafix_push_ccobject(m_state, static_cast<int>(object->objectId), &object->luaId, object, typeName);
-  // An unregistered class pushes nothing; callers count on one value.
-  if (lua_gettop(m_state) == top) lua_pushnil(m_state);
+  // An unregistered class pushes nothing: the call answers nil for it.
+  luaEngineCall(m_state, 0, 1, [object, typeName](lua_State* L) {
+    toluafix_push_ccobject(L, static_cast<int>(object->objectId), &object->luaId, object, typeName);
+  });
 }
 
 void CCLuaStack::pushScriptValue(const CCLuaScriptValue& value) {
+  luaEngineCall(m_state, 0, 1, [this, &value](lua_State*) { pushScriptValueUnprotected(value); });
+}
+
+void CCLuaStack::pushScriptValueUnprotected(const CCLuaScriptValue& value) {
   switch (value.getType()) {
     case kScriptValueInt:
-      pushInt(value.intValue());
+      lua_pushinteger(m_state, value.intValue());
       break;
     case kScriptValueFloat:
-      pushFloat(value.floatValue());
+      lua_pushnumber(m_state, value.floatValue());
       break;
     case kScriptValueBoolean:
-      pushBoolean(value.booleanValue());
+      lua_pushboolean(m_state, value.booleanValue());
       break;
     case kScriptValueString:
-      pushString(value.stringValue().c_str());
+      lua_pushstring(m_state, value.stringValue().c_str());
       break;
     case kScriptValueDict:
-      pushScriptValueDict(value.dictValue());
+      pushScriptValueDictUnprotected(value.dictValue());
       break;
     case kScriptValueArray:
-      pushScriptValueArray(value.arrayValue());
+      pushScriptValueArrayUnprotected(value.arrayValue());
       break;
     case kScriptValueObject:
-      pushObject(value.ccobjectValue(), value.getObjectTypename().c_str());
+      if (CCObject* object = value.ccobjectValue()) {
+        const int top = lua_gettop(m_state);
+        toluafix_push_ccobject(m_state, static_cast<int>(object->objectId), &object->luaId, object,
+                               value.getObjectTypename().c_str());
+        if (lua_gettop(m_state) == top) lua_pushnil(m_state);
+      } else {
+        lua_pushnil(m_state);
+      }
       break;
   }
 }
@@ -398,27 +420,36 @@ bool CCLuaStack::reserveForNesting() {
 }
 
 void CCLuaStack::pushScriptValueDict(const CCLuaScriptValueDict& dict) {
+  luaEngineCall(m_state, 0, 1, [this, &dict](lua_State*) { pushScriptValueDictUnprotected(dict); });
+}
+
+void CCLuaStack::pushScriptValueArray(const CCLuaScriptValueArray& array) {
+  luaEngineCall(m_state, 0, 1, [this, &array](lua_State*) { pushScriptValueArrayUnprotected(array); });
+}
+
+// Inside the engine's protected call, whose frame m_state's indices then name.
+void CCLuaStack::pushScriptValueDictUnprotected(const CCLuaScriptValueDict& dict) {
   if (!reserveForNesting()) return;
   lua_newtable(m_state);
   for (const auto& entry : dict) {
     lua_pushstring(m_state, entry.first.c_str());
-    pushScriptValue(entry.second);
+    pushScriptValueUnprotected(entry.second);
     lua_rawset(m_state, -3);
   }
 }
 
-void CCLuaStack::pushScriptValueArray(const CCLuaScriptValueArray& array) {
+void CCLuaStack::pushScriptValueArrayUnprotected(const CCLuaScriptValueArray& array) {
   if (!reserveForNesting()) return;
   lua_newtable(m_state);
   int index = 1;
   for (const auto& element : array) {
-    pushScriptValue(element);
+    pushScriptValueUnprotected(element);
     lua_rawseti(m_state, -2, index++);
   }
 }
 
 bool CCLuaStack::pushHandlerFunction(int handler) {
-  toluafix_get_function(m_state, handler);
+  luaEngineCall(m_state, 0, 1, [handler](lua_State* L) { toluafix_get_function(L, handler); });
   if (lua_isfunction(m_state, -1)) return true;
   lua_pop(m_state, 1);
   return false;
@@ -432,19 +463,21 @@ int CCLuaStack::executeFunction(int numArgs) {
   if (numArgs < 0 || functionIndex < 1 || !lua_isfunction(m_state, functionIndex)) {
     lua_settop(m_state, functionIndex > 1 ? functionIndex - 1 : 0);
   } else {
-    const int traceback = insertTraceback(m_state, functionIndex);
-    if (luaProtectedCall(m_state, numArgs, 1, traceback) != 0) {
-      // A message handler of the scripts' own has already seen the error.
-      if (traceback == 0) logScriptError(m_state);
-      lua_pop(m_state, traceback != 0 ? 2 : 1);
-      failed = true;
-    } else {
-      if (lua_isboolean(m_state, -1))
-        result = lua_toboolean(m_state, -1);
-      else if (lua_isnumber(m_state, -1))
-        result = numberToInt(lua_tonumber(m_state, -1));
-      lua_pop(m_state, traceback != 0 ? 2 : 1);
-    }
+    // The function and its arguments move into the engine's protected call,
+    // which the message handler's look-up and the result's reading need too.
+    const bool ended = luaEngineCall(m_state, numArgs + 1, 0, [numArgs, &result, &failed](lua_State* L) {
+      const int traceback = insertTraceback(L, 1);
+      if (luaProtectedCall(L, numArgs, 1, traceback) != 0) {
+        // A message handler of the scripts' own has already seen the error.
+        if (traceback == 0) logScriptError(L);
+        failed = true;
+      } else if (lua_isboolean(L, -1)) {
+        result = lua_toboolean(L, -1);
+      } else if (lua_isnumber(L, -1)) {
+        result = numberToInt(lua_tonumber(L, -1));
+      }
+    });
+    if (!ended) failed = true;
   }
   --m_callDepth;
   // Set last: calls nested in this one have set it already.
@@ -465,53 +498,54 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
     return 1;
   }
   if (numArgs > 0) lua_insert(m_state, -(numArgs + 1));
-  const int functionIndex = lua_gettop(m_state) - numArgs;
-  const int traceback = insertTraceback(m_state, functionIndex);
-
+  const int arguments = numArgs < 0 ? 0 : numArgs;
+  int answer = 0;
   ++m_callDepth;
-  const int status = luaProtectedCall(m_state, numArgs, numResults, traceback);
-  --m_callDepth;
-  if (status != 0) {
-    if (traceback == 0) logScriptError(m_state);
-    lua_pop(m_state, traceback != 0 ? 2 : 1);
-    return 0;
-  }
-  if (numResults < 1) return 0;
-
-  for (int i = 0; i < numResults; ++i) {
-    CCObject* value = nullptr;
-    switch (lua_type(m_state, -1)) {
-      case LUA_TBOOLEAN:
-        value = CCBool::create(lua_toboolean(m_state, -1) != 0);
-        break;
-      case LUA_TNUMBER:
-        value = CCDouble::create(lua_tonumber(m_state, -1));
-        break;
-      case LUA_TSTRING: {
-        size_t length = 0;
-        const char* text = lua_tolstring(m_state, -1, &length);
-        value = CCString::create(std::string(text, length));
-        break;
-      }
-      default:
-        value = static_cast<CCObject*>(tolua_tousertype(m_state, -1, nullptr));
-        break;
+  luaEngineCall(m_state, arguments + 1, 0, [arguments, numResults, results, &answer](lua_State* L) {
+    const int traceback = insertTraceback(L, 1);
+    if (luaProtectedCall(L, arguments, numResults, traceback) != 0) {
+      if (traceback == 0) logScriptError(L);
+      return;
     }
-    if (value != nullptr) results->addObject(value);
-    lua_pop(m_state, 1);
-  }
-  if (traceback != 0) lua_pop(m_state, 1);
-  lua_settop(m_state, 0);
-  return 1;
+    if (numResults < 1) return;
+    answer = 1;
+    for (int i = 0; i < numResults; ++i) {
+      CCObject* value = nullptr;
+      switch (lua_type(L, -1)) {
+        case LUA_TBOOLEAN:
+          value = CCBool::create(lua_toboolean(L, -1) != 0);
+          break;
+        case LUA_TNUMBER:
+          value = CCDouble::create(lua_tonumber(L, -1));
+          break;
+        case LUA_TSTRING: {
+          size_t length = 0;
+          const char* text = lua_tolstring(L, -1, &length);
+          value = CCString::create(std::string(text, length));
+          break;
+        }
+        default:
+          value = static_cast<CCObject*>(tolua_tousertype(L, -1, nullptr));
+          break;
+      }
+      if (value != nullptr) results->addObject(value);
+      lua_pop(L, 1);
+    }
+  });
+  --m_callDepth;
+  if (answer != 0) lua_settop(m_state, 0);
+  return answer;
 }
 
 bool CCLuaStack::loadChunksFromArchive(const char* archivePath) {
-  const int top = lua_gettop(m_state);
-  lua_pushcfunction(m_state, CCLuaLoadChunksFromZIP);
-  lua_pushstring(m_state, archivePath != nullptr ? archivePath : "");
-  lua_call(m_state, 1, 1);
+  const char* path = archivePath != nullptr ? archivePath : "";
+  luaEngineCall(m_state, 0, 1, [path](lua_State* L) {
+    lua_pushcfunction(L, CCLuaLoadChunksFromZIP);
+    lua_pushstring(L, path);
+    lua_call(L, 1, 1);
+  });
   const bool loaded = lua_toboolean(m_state, -1) != 0;
-  lua_settop(m_state, top);
+  lua_pop(m_state, 1);
   return loaded;
 }
 

@@ -145,6 +145,10 @@ class CCLuaStack : public CCObject {
 
  private:
   bool reserveForNesting();
+  // The pushes above, made inside the engine's protected call.
+  void pushScriptValueUnprotected(const CCLuaScriptValue& value);
+  void pushScriptValueDictUnprotected(const CCLuaScriptValueDict& dict);
+  void pushScriptValueArrayUnprotected(const CCLuaScriptValueArray& array);
 
   lua_State* m_state = nullptr;
   int m_callDepth = 0;

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
 namespace cocos2d {
@@ -36,8 +37,8 @@ bool CZHelperFunc::getFileData(const char* path) {
   if (!bytes) return false;
   lua_State* L = engine->getLuaStack()->getLuaState();
   lua_settop(L, 0);
-  lua_pushlstring(L, bytes.chars(), bytes.size());
-  return true;
+  const ByteBuffer& data = bytes;
+  return luaEngineCall(L, 0, 1, [&data](lua_State* state) { lua_pushlstring(state, data.chars(), data.size()); });
 }
 
 }  // namespace cocos2d

@@ -29,6 +29,30 @@ void pushRegistryTable(lua_State* L, const char* name) {
   lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
+// The registry holds the key "tolua_ubox" under the address of kUboxKey, so
+// that a raw read of a class metatable's ubox needs no string pushed (a push
+// may step the collector).
+const char kUboxKey = 0;
+
+void pushUboxKey(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kUboxKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_type(L, -1) == LUA_TSTRING) return;
+  lua_pop(L, 1);
+  lua_pushstring(L, "tolua_ubox");
+}
+
+// tolua_value_root_remove, by a look-up that cannot step the collector.
+void unroot(lua_State* L, void* ptr) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "tolua_value_root");
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
+
 void newRegistryTable(lua_State* L, const char* name) {
   lua_pushstring(L, name);
   lua_newtable(L);
@@ -40,6 +64,9 @@ void newRegistryTable(lua_State* L, const char* name) {
 extern "C" {
 
 void toluafix_open(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kUboxKey));
+  lua_pushstring(L, "tolua_ubox");
+  lua_rawset(L, LUA_REGISTRYINDEX);
   newRegistryTable(L, kRefidPtr);
   newRegistryTable(L, kRefidType);
   newRegistryTable(L, kRefidFunction);
@@ -62,7 +89,9 @@ int toluafix_push_ccobject(lua_State* L, int uid, int* p_refid, void* object, co
 }
 
 int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object, const char* type) {
-  if (object == nullptr || p_refid == nullptr) {
+  // An object whose last reference went is being destroyed: scripts see it
+  // as null from then on, so it gets no userdata again.
+  if (object == nullptr || p_refid == nullptr || static_cast<cocos2d::CCObject*>(object)->retainCount() == 0) {
     lua_pushnil(L);
     return -1;
   }
@@ -96,52 +125,47 @@ int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object,
 int toluafix_remove_ccobject(lua_State* L, int refid) {
   if (refid == 0) return -1;
   const int top = lua_gettop(L);
-
-  pushRegistryTable(L, kRefidPtr);
-  lua_pushinteger(L, refid);
-  lua_rawget(L, -2);
+  // Nothing here steps the collector (tables are read with lua_getfield,
+  // entries only cleared): a finalizer that ran now would find the object,
+  // whose destruction has begun, still reachable.
+  lua_getfield(L, LUA_REGISTRYINDEX, kRefidPtr);
+  const int pointers = lua_gettop(L);
+  lua_rawgeti(L, pointers, refid);
   void* ptr = lua_touserdata(L, -1);
   lua_pop(L, 1);
   if (ptr == nullptr) {
     lua_settop(L, top);
     return -2;
   }
-  lua_pushinteger(L, refid);
   lua_pushnil(L);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
+  lua_rawseti(L, pointers, refid);
 
-  pushRegistryTable(L, kRefidType);
-  lua_pushinteger(L, refid);
-  lua_rawget(L, -2);
-  if (!lua_isstring(L, -1)) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kRefidType);
+  const int types = lua_gettop(L);
+  lua_rawgeti(L, types, refid);
+  if (lua_type(L, -1) != LUA_TSTRING) {
     cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p", refid, ptr);
     lua_settop(L, top);
     return -1;
   }
-  const std::string type = lua_tostring(L, -1);
-  lua_pop(L, 1);
-  lua_pushinteger(L, refid);
+  // Stays on the stack, so the text lives to the end.
+  const char* type = lua_tostring(L, -1);
   lua_pushnil(L);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
+  lua_rawseti(L, types, refid);
 
-  luaL_getmetatable(L, type.c_str());
-  lua_pushstring(L, "tolua_ubox");
-  if (lua_istable(L, -2)) {
+  // The class metatable's own ubox, read raw as pushes read it, else the registry's.
+  lua_getfield(L, LUA_REGISTRYINDEX, type);
+  if (lua_istable(L, -1)) {
+    pushUboxKey(L);
     lua_rawget(L, -2);
   } else {
-    lua_pop(L, 1);
     lua_pushnil(L);
   }
-  if (lua_isnil(L, -1)) {
+  if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
-    pushRegistryTable(L, "tolua_ubox");
+    lua_getfield(L, LUA_REGISTRYINDEX, "tolua_ubox");
   }
   const int ubox = lua_gettop(L);
-
-  tolua_value_root_remove(L, ptr);
-
   if (lua_istable(L, ubox)) {
     lua_pushlightuserdata(L, ptr);
     lua_rawget(L, ubox);
@@ -149,26 +173,26 @@ int toluafix_remove_ccobject(lua_State* L, int refid) {
     lua_pushnil(L);
   }
   if (!lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
-    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s", refid, ptr,
-                   type.c_str());
+    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s", refid, ptr, type);
+    unroot(L, ptr);
     lua_settop(L, top);
     return -3;
   }
-  // Drops any peer table a script attached.
-  lua_pushvalue(L, LUA_REGISTRYINDEX);
-  lua_setfenv(L, -2);
-
   void** box = static_cast<void**>(lua_touserdata(L, -1));
   if (box == nullptr || *box == nullptr) {
-    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s", refid, ptr,
-                   type.c_str());
+    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s", refid, ptr, type);
+    unroot(L, ptr);
     lua_settop(L, top);
     return -1;
   }
   *box = nullptr;
+  // Drops any peer table a script attached.
+  lua_pushvalue(L, LUA_REGISTRYINDEX);
+  lua_setfenv(L, -2);
   lua_pushlightuserdata(L, ptr);
   lua_pushnil(L);
   lua_rawset(L, ubox);
+  unroot(L, ptr);
   lua_settop(L, top);
   return 0;
 }

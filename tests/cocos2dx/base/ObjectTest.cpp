@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,60 @@ TEST_F(ObjectTest, ScriptEngineForgetsOnlyObjectsItKnows) {
   known->release();
   ASSERT_EQ(engine->countOf("forgetObject"), 1u);
   EXPECT_EQ(engine->callsOf("forgetObject")[0].subject, static_cast<const void*>(known));
+}
+
+// Holds objects and lets go of them in its destructor, noting where that
+// destructor begins and ends.
+class Holder : public CCObject {
+ public:
+  Holder(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+  ~Holder() override {
+    log_->push_back("begin " + name_);
+    for (CCObject* held : held_) held->release();
+    log_->push_back("end " + name_);
+  }
+  Holder* hold(Holder* other) {
+    held_.push_back(other);
+    return other;
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+  std::vector<CCObject*> held_;
+};
+
+// An object let go of inside a destructor is destroyed after that destructor
+// ends, not inside it; destructions still begin in the order they would nested.
+TEST_F(ObjectTest, ObjectsADestructorLetsGoOfAreDestroyedAfterItInTheOrderTheyWouldHaveBegun) {
+  std::vector<std::string> log;
+  auto* root = new Holder(&log, "root");
+  Holder* a = root->hold(new Holder(&log, "a"));
+  a->hold(new Holder(&log, "a1"));
+  a->hold(new Holder(&log, "a2"));
+  root->hold(new Holder(&log, "b"));
+  root->release();
+  const std::vector<std::string> expected = {"begin root", "end root", "begin a", "end a",   "begin a1",
+                                             "end a1",     "begin a2", "end a2",  "begin b", "end b"};
+  EXPECT_EQ(log, expected);
+}
+
+// The script engine forgets an object before its destructor begins, and once.
+TEST_F(ObjectTest, TheScriptEngineForgetsAnObjectBeforeItsDestructorRuns) {
+  ScopedRecordingScriptEngine engine;
+  struct Counting : CCObject {
+    RecordingScriptEngine* engine;
+    size_t* forgottenAtStart;
+    ~Counting() override { *forgottenAtStart = engine->countOf("forgetObject"); }
+  };
+  size_t forgottenAtStart = 0;
+  auto* object = new Counting();
+  object->engine = engine.get();
+  object->forgottenAtStart = &forgottenAtStart;
+  object->luaId = 5;
+  object->release();
+  EXPECT_EQ(forgottenAtStart, 1u);
+  EXPECT_EQ(engine->countOf("forgetObject"), 1u);
 }
 
 TEST_F(ObjectTest, ObjectWithLuaIdDiesQuietlyWithoutAnEngine) {

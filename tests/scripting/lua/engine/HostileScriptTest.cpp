@@ -359,5 +359,186 @@ TEST_F(HostileScript, ASequenceOfAHundredThousandActionsRuns) {
   frames(1);
 }
 
+// A finalizer of the script's (a userdata's __gc) runs wherever the collector
+// steps: inside any push of the engine's, or as the engine's protected call
+// returns. finalizerAt arms one that, once the collector steps inside a call
+// of the function `at` (a bound function or a searcher), calls `act` there:
+// that raises, or calls the engine; with `again`, at each such step. Until
+// disarmed each allocation steps a whole cycle, and the finalizer makes
+// itself again.
+const char kFinalizerAt[] = R"lua(
+function finalizerAt(at, act, again)
+  fired = false
+  armed = true
+  collectgarbage('collect')
+  collectgarbage('setstepmul', 100000000)
+  collectgarbage('setpause', 0)
+  collectgarbage('collect')
+  local function arm()
+    local p = newproxy(true)
+    getmetatable(p).__gc = function()
+      if not armed then return end
+      local level = 2
+      while debug.getinfo(level, 'f') and debug.getinfo(level, 'f').func ~= at do level = level + 1 end
+      if not debug.getinfo(level, 'f') then return arm() end
+      fired = true
+      if again then arm() else disarm() end
+      act()
+    end
+  end
+  arm()
+end
+function disarm()
+  armed = false
+  collectgarbage('setpause', 200)
+  collectgarbage('setstepmul', 200)
+end
+)lua";
+
+// An error a finalizer raises inside the engine's own call into Lua (a
+// destructor that lets go of a handler, an event's push, the module searcher)
+// stops at a protected call around it and reaches the log (or the caller, the
+// searcher's while it holds nothing); what the engine held or set up around
+// that call (a parent's children, a container's elements, cleanup's hold of
+// its node, the searcher's strings) is let go as if nothing had happened.
+TEST_F(HostileScript, AFinalizerErrorInsideEngineCodeStopsThereAndReachesTheLog) {
+  struct Case {
+    const char* prepare;  // then frames run
+    const char* act;      // arms the finalizer and makes the call
+    const char* check;    // after frames, true when the engine is sound
+  };
+  // Each first call warms the argument checks: the collector steps first inside the engine.
+  const char* children =
+      "o = CCNode:create() o:retain() o:addNodeEventListener(NODE_EVENT, function() end) "
+      "for i = 1, 3 do local c = CCNode:create() c:addNodeEventListener(NODE_EVENT, function() end) o:addChild(c) end "
+      "local warm = CCNode:create() warm:retain() warm:release()";
+  const char* releaseIt = "finalizerAt(o.release, function() error('finalizer raised', 0) end) pcall(o.release, o)";
+  for (const auto& [prepare, act, check] : {
+           // The next parent's children are freed with it.
+           Case{children, releaseIt,
+                "local p = CCNode:create() c = CCNode:create() p:addChild(c) "
+                "function sound() return tolua.isnull(c) end"},
+           // A container's elements are freed, nested ones too.
+           {"o = CCArray:create() o:retain() local n = CCNode:create() "
+            "n:addNodeEventListener(NODE_EVENT, function() end) o:addObject(n) "
+            "local warm = CCArray:create() warm:retain() warm:release()",
+            releaseIt,
+            "local a = CCArray:create() c = CCArray:create() a:addObject(c) "
+            "function sound() return tolua.isnull(c) end"},
+           // cleanup holds its node while it runs, and lets go; the listener
+           // still runs, with nil for the event the error cut short.
+           {"o = CCNode:create() o:retain() o:addNodeEventListener(NODE_EVENT, function(e) got = type(e) end) "
+            "o:cleanup()",
+            "got = nil finalizerAt(o.cleanup, function() error('finalizer raised', 0) end) pcall(o.cleanup, o)",
+            "function sound() local single = o:retainCount() == 1 and got == 'nil' o:release() return single end"},
+           // A click's listener walk lets go of what it holds.
+           {"o = CCMenuItem:create() o:retain() clicks = 0 "
+            "o:addNodeEventListener(MENU_ITEM_CLICKED_EVENT, function() clicks = clicks + 1 end) o:activate()",
+            "finalizerAt(o.activate, function() error('finalizer raised', 0) end) pcall(o.activate, o)",
+            "o:activate() function sound() local single = o:retainCount() == 1 and clicks >= 2 "
+            "o:release() return single end"},
+           // The searcher's strings are freed (the leak check sees them at exit).
+           {"o = nil",
+            "finalizerAt(package.loaders[2], function() error('finalizer raised', 0) end) "
+            "print(select(2, pcall(require, 'a.module.name.long.enough.to.need.the.heap')))",
+            "function sound() return true end"},
+       }) {
+    run(kFinalizerAt);
+    run(prepare);
+    frames(2);
+    std::string logged;
+    {
+      CapturedStdout log;
+      run(act);
+      run("disarm()");
+      frames(1);
+      logged = log.text();
+    }
+    run(check);
+    frames(2);
+    EXPECT_EQ(eval("sound()"), "true") << prepare;
+    EXPECT_EQ(eval("fired"), "true") << prepare;
+    EXPECT_NE(logged.find("finalizer raised"), std::string::npos) << prepare << "\n" << logged;
+    run("o = nil c = nil sound = nil");
+  }
+}
+
+// An object being destroyed (its last reference gone) reads as null to
+// scripts from the start: a finalizer that runs inside its destruction, or
+// inside the destruction of the parent that let go of it, gets the self error
+// from a bound call on it, as on a freed object, and the object is freed once.
+TEST_F(HostileScript, ABoundCallOnAnObjectBeingDestroyedRaisesTheSelfError) {
+  for (const char* prepare : {
+           // The node's destructor lets go of its listener's handler.
+           "o = CCNode:create() o:retain() o:addNodeEventListener(NODE_EVENT, function() end) dying = o",
+           // The parent lets go of its child, then of its handler.
+           "o = CCNode:create() o:retain() o:addNodeEventListener(NODE_EVENT, function() end) "
+           "dying = CCNode:create() dying:addNodeEventListener(NODE_EVENT, function() end) o:addChild(dying)",
+       }) {
+    run(kFinalizerAt);
+    run(prepare);
+    run("local warm = CCNode:create() warm:retain() warm:release()");
+    frames(2);
+    {
+      CapturedStdout log;
+      // Each call where the object is not null yet runs on a live object.
+      run("calls = {} finalizerAt(o.release, function() "
+          "  local null = tolua.isnull(dying) "
+          "  local called, message = pcall(dying.setPosition, dying, 1, 2) "
+          "  local counted = pcall(dying.retainCount, dying) "
+          "  calls[#calls + 1] = {null = null, called = called, message = message, counted = counted} "
+          "end, true) "
+          "pcall(o.release, o) disarm()");
+      frames(2);
+      log.text();
+    }
+    EXPECT_EQ(eval("fired"), "true") << prepare;
+    EXPECT_EQ(eval("tolua.isnull(dying) and tolua.isnull(o)"), "true") << prepare;
+    run("nulls = 0 for _, call in ipairs(calls) do if call.null then nulls = nulls + 1 "
+        "refused = (refused or 0) + ((not call.called and not call.counted and "
+        "  tostring(call.message):find(\"invalid 'self'\")) and 1 or 0) "
+        "elseif not call.called then alive = call.message end end");
+    EXPECT_NE(eval("nulls"), "0") << prepare;
+    EXPECT_EQ(eval("refused"), eval("nulls")) << prepare;
+    EXPECT_EQ(eval("alive"), "nil") << prepare;
+    run("o = nil dying = nil calls = nil nulls = nil refused = nil alive = nil");
+  }
+}
+
+// Objects that hold each other (user objects, arrays, dictionaries, children,
+// a sequence's actions) are freed one after the other, not one inside the
+// other: a chain of any length frees in bounded stack.
+TEST_F(HostileScript, ChainsOfOwnershipOfAnyLengthAreFreedWithoutRecursion) {
+  struct Case {
+    const char* link;  // makes `next`, held by `at`
+    int links;
+  };
+  for (const auto& [link, links] : {
+           Case{"next = CCNode:create() at:setUserObject(next)", 100000},
+           {"next = CCNode:create() if i % 3 == 0 then at:setUserObject(next) "
+            "elseif i % 3 == 1 then local a = CCArray:create() a:addObject(next) at:setUserObject(a) "
+            "else local d = CCDictionary:create() d:setObject(next, 'k') at:setUserObject(d) end",
+            60000},
+           {"next = CCNode:create() if i % 2 == 0 then at:setUserObject(next) else at:addChild(next) end", 60000},
+       }) {
+    run(std::string("head = CCNode:create() head:retain() local at = head "
+                    "for i = 1, ") +
+        std::to_string(links) + " do local next " + link + " at = next end tail = at");
+    frames(2);  // the pool lets go: each link is held by the one before
+    ASSERT_EQ(eval("tolua.isnull(tail)"), "false") << link;
+    run("head:release() head = nil");
+    EXPECT_EQ(eval("tolua.isnull(tail)"), "true") << link;
+    run("tail = nil collectgarbage('collect')");
+  }
+  // A sequence made from a long list is a chain of pairs.
+  run("local list = CCArray:create() for i = 1, 100000 do list:addObject(CCDelayTime:create(0)) end "
+      "s = CCSequence:create(list) s:retain() last = list:lastObject() list = nil");
+  frames(2);
+  ASSERT_EQ(eval("tolua.isnull(last)"), "false");
+  run("s:release() s = nil");
+  EXPECT_EQ(eval("tolua.isnull(last)"), "true");
+  run("last = nil collectgarbage('collect')");
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

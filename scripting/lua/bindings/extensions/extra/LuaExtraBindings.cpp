@@ -295,11 +295,13 @@ void tellLuaListener(int handler, int buttonIndex) {
   if (engine == nullptr) return;
   CCLuaStack* stack = engine->getLuaStack();
   lua_State* S = stack->getLuaState();
-  lua_newtable(S);
-  lua_pushstring(S, "clicked");
-  lua_setfield(S, -2, "action");
-  lua_pushnumber(S, buttonIndex);
-  lua_setfield(S, -2, "buttonIndex");
+  luaEngineCall(S, 0, 1, [buttonIndex](lua_State* L) {
+    lua_newtable(L);
+    lua_pushstring(L, "clicked");
+    lua_setfield(L, -2, "action");
+    lua_pushnumber(L, buttonIndex);
+    lua_setfield(L, -2, "buttonIndex");
+  });
   stack->executeHandler(handler, 1);
 }
 

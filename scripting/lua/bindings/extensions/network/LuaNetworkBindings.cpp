@@ -211,19 +211,21 @@ void sendEvent(int listener, const CCHTTPRequestEvent& event) {
   CCLuaStack* stack = engine->getLuaStack();
   lua_State* S = stack->getLuaState();
   const int top = lua_gettop(S);
-  lua_newtable(S);
-  if (event.hasProgress) {
-    setNumber(S, "dlnow", event.dlnow);
-    setNumber(S, "dltotal", event.dltotal);
-  }
-  lua_pushstring(S, event.name);
-  lua_setfield(S, -2, "name");
-  luaPushEngineObject(S, event.request, "CCHTTPRequest");
-  lua_setfield(S, -2, "request");
-  if (event.hasProgress) {
-    setNumber(S, "ulnow", event.ulnow);
-    setNumber(S, "ultotal", event.ultotal);
-  }
+  luaEngineCall(S, 0, 1, [&event](lua_State* L) {
+    lua_newtable(L);
+    if (event.hasProgress) {
+      setNumber(L, "dlnow", event.dlnow);
+      setNumber(L, "dltotal", event.dltotal);
+    }
+    lua_pushstring(L, event.name);
+    lua_setfield(L, -2, "name");
+    luaPushEngineObject(L, event.request, "CCHTTPRequest");
+    lua_setfield(L, -2, "request");
+    if (event.hasProgress) {
+      setNumber(L, "ulnow", event.ulnow);
+      setNumber(L, "ultotal", event.ultotal);
+    }
+  });
   stack->executeHandler(listener, 1);
   lua_settop(S, top);
 }
