@@ -221,6 +221,21 @@ void luaCollect(T* pointer) {
     delete pointer;
 }
 
+// The collector of a userdata that owns its object. An engine object whose
+// last reference this is goes with its userdata, which the registry has
+// already let go of: it is forgotten without the complaint a missing
+// userdata otherwise earns.
+template <typename T>
+void luaCollect(lua_State* L, T* pointer) {
+  if constexpr (std::is_base_of_v<CCObject, T>) {
+    if (pointer != nullptr && pointer->retainCount() == 1 && pointer->luaId != 0) {
+      toluafix_remove_collected_ccobject(L, pointer->luaId);
+      pointer->luaId = 0;
+    }
+  }
+  luaCollect(pointer);
+}
+
 // The value held by the userdata at index, for a value parameter whose check
 // passed; raises "deleted value in argument #<index>" when delete emptied it.
 void* luaValueArgument(lua_State* L, int index);

@@ -238,7 +238,7 @@ local function customise(code)
            arguments .. ");"
   end)
   code = code:gsub("(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);",
-                   "%1cocos2d::luaCollect(self);")
+                   "%1cocos2d::luaCollect(tolua_S,self);")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)", "cocos2d::luaPushPointer(tolua_S,")
   -- Fields and reference results are views that keep their owner alive; a
   -- getter's reference is asked for again at each read.

@@ -122,7 +122,11 @@ int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object,
   return 0;
 }
 
-int toluafix_remove_ccobject(lua_State* L, int refid) {
+namespace {
+
+// collected: the object's own userdata is being collected, so the ubox has no
+// entry for it any more, which is as it should be and not logged.
+int removeObject(lua_State* L, int refid, bool collected) {
   if (refid == 0) return -1;
   const int top = lua_gettop(L);
   // Nothing here steps the collector (tables are read with lua_getfield,
@@ -173,7 +177,8 @@ int toluafix_remove_ccobject(lua_State* L, int refid) {
     lua_pushnil(L);
   }
   if (!lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
-    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s", refid, ptr, type);
+    if (!collected)
+      cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s", refid, ptr, type);
     unroot(L, ptr);
     lua_settop(L, top);
     return -3;
@@ -196,6 +201,12 @@ int toluafix_remove_ccobject(lua_State* L, int refid) {
   lua_settop(L, top);
   return 0;
 }
+
+}  // namespace
+
+int toluafix_remove_ccobject(lua_State* L, int refid) { return removeObject(L, refid, false); }
+
+int toluafix_remove_collected_ccobject(lua_State* L, int refid) { return removeObject(L, refid, true); }
 
 int toluafix_store_function(lua_State* L, int lo, int def) {
   (void)def;

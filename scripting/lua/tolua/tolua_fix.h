@@ -26,6 +26,10 @@ int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object,
 // 0 removed; -1 id 0, no type recorded or no userdata pointer; -2 no address
 // recorded; -3 no userdata in the ubox.
 int toluafix_remove_ccobject(lua_State* L, int refid);
+// The same for an object whose own userdata is being collected (its collector
+// gives back the last reference): the ubox holds no entry for it any more,
+// which logs nothing.
+int toluafix_remove_collected_ccobject(lua_State* L, int refid);
 
 // Handler ids start at 1 and are never reused; 0 when the value is no function.
 int toluafix_store_function(lua_State* L, int lo, int def);

@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCString.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "support/CapturedStdout.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -111,6 +112,20 @@ TEST_F(ObjectBindings, ObjectsWithScriptFieldsAreCollectedByTheirClass) {
   EXPECT_EQ(keep->objectAtIndex(0)->retainCount(), 1u) << "the collector gave back the script's reference only";
   run("keep = nil");
   keep->release();
+}
+
+// An engine object that only its own userdata holds goes with it, and the
+// registry's tables let go of it without a complaint in the log; one that
+// the engine still holds stays and is pushed again as before.
+TEST_F(ObjectBindings, AnObjectItsUserdataAloneHeldGoesWithItQuietly) {
+  CapturedStdout log;
+  run("for i = 1, 100 do local camera = CCCamera:new_local() local number = CCInteger:new_local(i) end "
+      "collectgarbage('collect') collectgarbage('collect')");
+  run("kept = CCArray:create() kept:retain() do local camera = CCCamera:new_local() kept:addObject(camera) end "
+      "collectgarbage('collect')");
+  EXPECT_EQ(eval("tolua.type(kept:objectAtIndex(0)) .. ' ' .. kept:objectAtIndex(0):retainCount()"), "CCCamera 1");
+  run("kept:release() kept = nil collectgarbage('collect')");
+  EXPECT_EQ(log.text().find("LUA ERROR"), std::string::npos) << log.text();
 }
 
 }  // namespace
