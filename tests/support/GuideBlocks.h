@@ -49,6 +49,18 @@ inline std::vector<Block> fencedBlocks(const std::string& markdown) {
   return blocks;
 }
 
+// The text of the one block of a section with the info word that holds a
+// text; "" with a failure when there is none or more than one.
+inline std::string blockHolding(const std::string& markdown, const std::string& section, const std::string& info,
+                                const std::string& holding) {
+  std::vector<std::string> found;
+  for (const Block& block : fencedBlocks(markdown))
+    if (block.section == section && block.info == info && block.text.find(holding) != std::string::npos)
+      found.push_back(block.text);
+  EXPECT_EQ(found.size(), 1u) << "blocks of " << info << " holding " << holding << " under " << section;
+  return found.empty() ? std::string() : found.front();
+}
+
 // The log without the prefix of its lines and the times print puts in front
 // of what it prints, as the guide shows it.
 inline std::string asTheGuideShowsIt(const std::string& log) {
@@ -57,6 +69,17 @@ inline std::string asTheGuideShowsIt(const std::string& log) {
   std::string shown;
   for (std::string line; std::getline(lines, line);) shown += std::regex_replace(line, prefix, "") + "\n";
   return shown;
+}
+
+// A page's example with its first `from` made `to`; unchanged, with a failure,
+// when the example no longer holds `from`.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the example no longer holds " << from;
+    return text;
+  }
+  return text.replace(at, from.size(), to);
 }
 
 }  // namespace cocos2d::testing

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "FirstGameTestSupport.h"
+#include "GameFolder.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
@@ -60,12 +60,7 @@ std::string pageText() { return readText(fromEnvironment("VARNOWE_FILE_FORMATS_P
 
 // The one block of a section in that language holding a text.
 std::string blockOf(const std::string& section, const std::string& info, const std::string& holding) {
-  std::vector<std::string> found;
-  for (const Block& block : fencedBlocks(pageText()))
-    if (block.section == section && block.info == info && block.text.find(holding) != std::string::npos)
-      found.push_back(block.text);
-  EXPECT_EQ(found.size(), 1u) << "blocks of " << info << " holding " << holding << " under " << section;
-  return found.empty() ? std::string() : found.front();
+  return blockHolding(pageText(), section, info, holding);
 }
 
 // The lines of the console block of a section that holds a text.
@@ -136,64 +131,13 @@ std::vector<Row> keyRows(const std::string& section) {
   return rows;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "the page's example no longer holds " << from;
-    return text;
-  }
-  return text.replace(at, from.size(), to);
-}
-
 // A game folder as the page lays it out, its files given by name from the
 // game's folder, run by the player from its scripts folder.
-class PageGame {
+class PageGame : public GameFolder {
  public:
   explicit PageGame(const std::map<std::string, Bytes>& files) {
-    fs::create_directories(scratch_.path("game/scripts"));
-    for (const auto& [name, bytes] : files) {
-      fs::create_directories(fs::path(scratch_.path("game/" + name)).parent_path());
-      scratch_.write("game/" + name, bytes);
-    }
-    scratch_.write("settings.conf", bytesOf("audio.device = null\n"));
+    for (const auto& [name, bytes] : files) write(name, bytes);
   }
-
-  const ScratchFolder& scratch() const { return scratch_; }
-
-  // Touches given as view pixels from the top left; the last frame is kept as
-  // the screenshot.
-  PlayerRun run(int frames, const std::string& touches = "") {
-    scratch_.write("input.txt", bytesOf(touches));
-    run_ = runPlayer(scratch_.path("game/scripts"),
-                     "--headless --root .. --settings '" + scratch_.path("settings.conf") + "' --input '" +
-                         scratch_.path("input.txt") + "' --frames " + std::to_string(frames) + " --screenshot '" +
-                         scratch_.path("shot.png") + "'",
-                     scratch_);
-    return run_;
-  }
-
-  CCImage* screenshot() {
-    auto* image = new CCImage();
-    image->autorelease();
-    if (!image->initWithImageFile(scratch_.path("shot.png").c_str())) {
-      ADD_FAILURE() << "no screenshot\n" << run_.log;
-      return nullptr;
-    }
-    return image;
-  }
-
-  // The log as the page shows it: without line prefixes, the game's folder as "/home/me/game".
-  std::string shownLog() const {
-    std::string log = asTheGuideShowsIt(run_.log);
-    const std::string game = fs::weakly_canonical(scratch_.path("game")).string();
-    for (size_t at = log.find(game); at != std::string::npos; at = log.find(game, at))
-      log.replace(at, game.size(), "/home/me/game");
-    return log;
-  }
-
- private:
-  ScratchFolder scratch_;
-  PlayerRun run_;
 };
 
 // The pixels of a box of the screenshot (view pixels from the top left) that pass a test.

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -18,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "FirstGameTestSupport.h"
+#include "GameFolder.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "support/GuideBlocks.h"
+#include "tests/cocos2dx/tilemaps/TileMapTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -53,25 +53,6 @@ std::string firstLines() {
   return lines;
 }
 
-// An image of the size given, each pixel the colour the function gives (rows
-// from the top), saved as a PNG.
-class PaintedImage : public CCImage {
- public:
-  PaintedImage(int width, int height, const std::function<Colour(int, int)>& colour) {
-    auto* pixels = new unsigned char[static_cast<size_t>(width) * static_cast<size_t>(height) * 4];
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Colour c = colour(x, y);
-        unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
-        p[0] = static_cast<unsigned char>(c.r);
-        p[1] = static_cast<unsigned char>(c.g);
-        p[2] = static_cast<unsigned char>(c.b);
-        p[3] = 255;
-      }
-    adoptPixels(pixels, width, height, false);
-  }
-};
-
 constexpr Colour kWhite{255, 255, 255};
 constexpr Colour kRed{220, 40, 40};
 constexpr Colour kBlue{40, 60, 220};
@@ -79,76 +60,33 @@ constexpr Colour kBlue{40, 60, 220};
 // A game folder whose main.lua is a snippet between the physics example's
 // first lines and runWithScene, with what the test adds after the snippet,
 // run headless by the player from the game's folder.
-class SnippetGame {
+class SnippetGame : public GameFolder {
  public:
-  SnippetGame() {
-    fs::create_directories(scratch_.path("game"));
-    scratch_.write("settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch_.path("data") + "\n"));
-  }
-
-  void file(const std::string& name, const std::string& text) {
-    fs::create_directories(fs::path(scratch_.path("game/" + name)).parent_path());
-    scratch_.write("game/" + name, bytesOf(text));
-  }
-
-  void image(const std::string& name, int width, int height, const std::function<Colour(int, int)>& colour) {
-    fs::create_directories(fs::path(scratch_.path("game/" + name)).parent_path());
-    PaintedImage image(width, height, colour);
-    EXPECT_TRUE(image.saveToFile(scratch_.path("game/" + name).c_str(), false)) << name;
-  }
+  SnippetGame() : GameFolder(Scripts::InGameFolder) { addSetting("path.writable = " + scratch().path("data")); }
 
   // A run whose log holds no trouble but the lines expected.
   PlayerRun run(const std::string& snippet, const std::string& after, int frames, const std::string& input = "",
                 const std::set<std::string>& expected = {}) {
-    file("main.lua", firstLines() + snippet + "\n" + after + "\nCCDirector:sharedDirector():runWithScene(scene)\n");
-    scratch_.write("input.txt", bytesOf(input));
-    run_ = runPlayer(scratch_.path("game"),
-                     "--headless --root . --settings '" + scratch_.path("settings.conf") + "' --input '" +
-                         scratch_.path("input.txt") + "' --frames " + std::to_string(frames) + " --screenshot '" +
-                         scratch_.path("shot.png") + "'",
-                     scratch_);
-    EXPECT_EQ(run_.status, 0) << run_.log;
+    write("main.lua", firstLines() + snippet + "\n" + after + "\nCCDirector:sharedDirector():runWithScene(scene)\n");
+    const PlayerRun run = GameFolder::run(frames, input);
+    EXPECT_EQ(run.status, 0) << run.log;
     for (const char* trouble : {"LUA ERROR", "cannot read", "not found", "is not installed"}) {
       if (expected.count(trouble) == 0) {
-        EXPECT_EQ(run_.log.find(trouble), std::string::npos) << trouble << " in:\n" << run_.log;
+        EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
       }
     }
-    return run_;
-  }
-
-  // The lines the game printed, without the log's prefixes.
-  std::vector<std::string> printed() const {
-    std::vector<std::string> lines;
-    std::istringstream log(asTheGuideShowsIt(run_.log));
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
+    return run;
   }
 
   // The value printed after "name " (a probe's line), or "" with a failure.
   std::string probe(const std::string& name) const {
     for (const std::string& line : printed())
       if (line.rfind(name + " ", 0) == 0) return line.substr(name.size() + 1);
-    ADD_FAILURE() << "no line " << name << " in:\n" << run_.log;
+    ADD_FAILURE() << "no line " << name << " in:\n" << log();
     return "";
   }
 
   double number(const std::string& name) const { return std::atof(probe(name).c_str()); }
-
-  // The screenshot's colour at a point of the 320 x 568 design (2 pixels a point).
-  Colour at(double x, double y) {
-    CCImage image;
-    if (!image.initWithImageFile(scratch_.path("shot.png").c_str())) {
-      ADD_FAILURE() << "no screenshot\n" << run_.log;
-      return {0, 0, 0};
-    }
-    return colourAt(&image, static_cast<int>(x * 2), static_cast<int>(1136 - y * 2));
-  }
-
-  const ScratchFolder& scratch() const { return scratch_; }
-
- private:
-  ScratchFolder scratch_;
-  PlayerRun run_;
 };
 
 // Lua run on the frames given, after the snippet: `on(frame, function)`.
@@ -161,25 +99,6 @@ CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
 end, 0, false)
 )";
 
-// Uncompressed base64 tile data: little-endian 32-bit gids.
-std::string base64Tiles(const std::vector<unsigned>& gids) {
-  static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  Bytes data;
-  for (unsigned gid : gids)
-    for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<unsigned char>(gid >> shift));
-  std::string out;
-  for (size_t i = 0; i < data.size(); i += 3) {
-    unsigned group = unsigned(data[i]) << 16;
-    if (i + 1 < data.size()) group |= unsigned(data[i + 1]) << 8;
-    if (i + 2 < data.size()) group |= data[i + 2];
-    out += kAlphabet[(group >> 18) & 63];
-    out += kAlphabet[(group >> 12) & 63];
-    out += i + 1 < data.size() ? kAlphabet[(group >> 6) & 63] : '=';
-    out += i + 2 < data.size() ? kAlphabet[group & 63] : '=';
-  }
-  return out;
-}
-
 // A map of 20 x 10 tiles of 16 points, its bottom row of gid 1 (a red tile),
 // and two objects: "start", a 16-point square whose top is 112 points below
 // the map's top, and a coin.
@@ -188,23 +107,23 @@ TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
   game.image("res/maps/tiles.png", 32, 16, [](int x, int) { return x < 16 ? kRed : kBlue; });
   std::vector<unsigned> gids(200, 0);
   for (int column = 0; column < 20; ++column) gids[9 * 20 + column] = 1;
-  game.file("res/maps/level.tmx",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<map version=\"1.0\" orientation=\"orthogonal\" width=\"20\" height=\"10\" tilewidth=\"16\" "
-            "tileheight=\"16\">\n"
-            " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"16\" tileheight=\"16\">\n"
-            "  <image source=\"tiles.png\" width=\"32\" height=\"16\"/>\n"
-            " </tileset>\n"
-            " <layer name=\"ground\" width=\"20\" height=\"10\">\n"
-            "  <data encoding=\"base64\">" +
-                base64Tiles(gids) +
-                "</data>\n"
-                " </layer>\n"
-                " <objectgroup name=\"spawns\">\n"
-                "  <object name=\"start\" type=\"spawn\" x=\"32\" y=\"112\" width=\"16\" height=\"16\"/>\n"
-                "  <object name=\"coin\" type=\"pickup\" x=\"200\" y=\"40\" width=\"8\" height=\"8\"/>\n"
-                " </objectgroup>\n"
-                "</map>\n");
+  game.write("res/maps/level.tmx",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<map version=\"1.0\" orientation=\"orthogonal\" width=\"20\" height=\"10\" tilewidth=\"16\" "
+             "tileheight=\"16\">\n"
+             " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"16\" tileheight=\"16\">\n"
+             "  <image source=\"tiles.png\" width=\"32\" height=\"16\"/>\n"
+             " </tileset>\n"
+             " <layer name=\"ground\" width=\"20\" height=\"10\">\n"
+             "  " +
+                 dataElement(gids) +
+                 "\n"
+                 " </layer>\n"
+                 " <objectgroup name=\"spawns\">\n"
+                 "  <object name=\"start\" type=\"spawn\" x=\"32\" y=\"112\" width=\"16\" height=\"16\"/>\n"
+                 "  <object name=\"coin\" type=\"pickup\" x=\"200\" y=\"40\" width=\"8\" height=\"8\"/>\n"
+                 " </objectgroup>\n"
+                 "</map>\n");
   game.run(onlyBlock("Tile maps"),
            "print('gid ' .. tostring(gid))\n"
            "print('startAt ' .. startX .. ' ' .. startY)\n"
@@ -253,7 +172,7 @@ TEST(GuideChapters, TheParticleSnippetBurstsAndRemovesItself) {
                                                                  {"blendFuncDestination", "1"}};
   for (const auto& [key, value] : keys) list += "<key>" + key + "</key><real>" + value + "</real>\n";
   list += "<key>textureFileName</key><string>spark.png</string>\n</dict></plist>\n";
-  game.file("res/particles/burst.plist", list);
+  game.write("res/particles/burst.plist", list);
   game.run(onlyBlock("Particles"),
            std::string(kOnFrames) +
                "on(4, function() print('sparks ' .. burst:getParticleCount()) end)\n"
@@ -279,7 +198,7 @@ TEST(GuideChapters, TheBitmapFontSnippetDrawsTheScore) {
   for (int digit = 0; digit < 10; ++digit)
     font += "char id=" + std::to_string(48 + digit) + " x=" + std::to_string(16 * digit) +
             " y=0 width=16 height=24 xoffset=0 yoffset=0 xadvance=16 page=0 chnl=0\n";
-  game.file("res/fonts/digits.fnt", font);
+  game.write("res/fonts/digits.fnt", font);
   game.run(onlyBlock("Bitmap-font labels"),
            "print('score ' .. score:getString() .. ' ' .. score:getContentSize().width .. ' ' .. "
            "score:getContentSize().height)\n"
@@ -305,13 +224,13 @@ void writeRunner(SnippetGame& game) {
            "<key>sourceColorRect</key><string>{{0,0}," +
            size + "}</string><key>sourceSize</key><string>" + size + "</string></dict>\n";
   };
-  game.file("res/runner/runner.plist",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n<key>frames</key><dict>\n" +
-                frame("runner-body.png", "{{0,0},{32,40}}", "{32,40}") +
-                frame("runner-legs.png", "{{32,0},{32,24}}", "{32,24}") +
-                "</dict>\n<key>metadata</key><dict><key>format</key><integer>2</integer>"
-                "<key>textureFileName</key><string>runner.png</string></dict>\n</dict></plist>\n");
-  game.file("res/runner/runner.json", R"({
+  game.write("res/runner/runner.plist",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n<key>frames</key><dict>\n" +
+                 frame("runner-body.png", "{{0,0},{32,40}}", "{32,40}") +
+                 frame("runner-legs.png", "{{32,0},{32,24}}", "{32,24}") +
+                 "</dict>\n<key>metadata</key><dict><key>format</key><integer>2</integer>"
+                 "<key>textureFileName</key><string>runner.png</string></dict>\n</dict></plist>\n");
+  game.write("res/runner/runner.json", R"({
   "content_scale": 1,
   "armature_data": [{
     "name": "runner", "version": 1.0,
@@ -372,8 +291,8 @@ TEST(GuideChapters, TheArmatureSnippetRunsJumpsAndRunsAgain) {
     SnippetGame game;
     writeRunner(game);
     // The armature is made all the same, and the log names each frame nobody registered.
-    game.file("main.lua",
-              firstLines() + unregistered + "\n" + after + "\nCCDirector:sharedDirector():runWithScene(scene)\n");
+    game.write("main.lua",
+               firstLines() + unregistered + "\n" + after + "\nCCDirector:sharedDirector():runWithScene(scene)\n");
     ScratchFolder logs;
     const PlayerRun run =
         runPlayer(game.scratch().path("game"),

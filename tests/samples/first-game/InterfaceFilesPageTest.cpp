@@ -8,21 +8,17 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "FirstGameTestSupport.h"
-#include "extensions/studio/WidgetImages.h"
+#include "GameFolder.h"
 #include "support/GuideBlocks.h"
 
 namespace cocos2d::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The button image the page asks for: any PNG, here of one colour, large
 // enough that its sides show beside the title.
@@ -59,15 +55,6 @@ std::vector<std::string> consoleLinesOf(const std::string& section, const std::s
   return lines;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "the page's example no longer holds " << from;
-    return text;
-  }
-  return text.replace(at, from.size(), to);
-}
-
 // The example file with a change made to its parsed tree.
 template <typename Change>
 std::string changedFile(const std::string& file, Change change) {
@@ -93,51 +80,13 @@ rapidjson::Value& widgetNamed(rapidjson::Document& document, const char* name) {
 
 // A game folder as the page lays it out, run by the player from its scripts
 // folder with the game's folder as the root.
-class PageGame {
+class PageGame : public GameFolder {
  public:
   PageGame(const std::string& file, const std::string& main) {
-    fs::create_directories(scratch_.path("game/scripts"));
-    fs::create_directories(scratch_.path("game/res/ui"));
-    scratch_.write("game/scripts/main.lua", bytesOf(main));
-    scratch_.write("game/res/ui/menu.json", bytesOf(file));
-    writeSolidImage(scratch_, "game/res/ui/button.png", kButtonWidth, kButtonHeight, kButton.r, kButton.g, kButton.b);
-    scratch_.write("settings.conf", bytesOf("audio.device = null\n"));
+    write("scripts/main.lua", main);
+    write("res/ui/menu.json", file);
+    image("res/ui/button.png", kButtonWidth, kButtonHeight, [](int, int) { return kButton; });
   }
-
-  // The frames given with the touches given (view pixels from the top left);
-  // the screenshot of the last frame is read with screenshot().
-  PlayerRun run(int frames, const std::string& touches = "") {
-    scratch_.write("input.txt", bytesOf(touches));
-    run_ = runPlayer(scratch_.path("game/scripts"),
-                     "--headless --root .. --settings '" + scratch_.path("settings.conf") + "' --input '" +
-                         scratch_.path("input.txt") + "' --frames " + std::to_string(frames) + " --screenshot '" +
-                         scratch_.path("shot.png") + "'",
-                     scratch_);
-    return run_;
-  }
-
-  CCImage* screenshot() {
-    auto* image = new CCImage();
-    image->autorelease();
-    if (!image->initWithImageFile(scratch_.path("shot.png").c_str())) {
-      ADD_FAILURE() << "no screenshot\n" << run_.log;
-      return nullptr;
-    }
-    return image;
-  }
-
-  // The log as the page shows it: without line prefixes, the game's folder as "/home/me/game".
-  std::string shownLog() const {
-    std::string log = asTheGuideShowsIt(run_.log);
-    const std::string game = fs::weakly_canonical(scratch_.path("game")).string();
-    for (size_t at = log.find(game); at != std::string::npos; at = log.find(game, at))
-      log.replace(at, game.size(), "/home/me/game");
-    return log;
-  }
-
- private:
-  ScratchFolder scratch_;
-  PlayerRun run_;
 };
 
 void expectLines(const std::vector<std::string>& lines, const std::string& log) {

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -16,13 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "FirstGameTestSupport.h"
+#include "GameFolder.h"
 #include "support/GuideBlocks.h"
 
 namespace cocos2d::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kFonts = "Bitmap fonts";
 constexpr const char* kSheets = "Sprite sheets and animation lists";
@@ -36,12 +32,7 @@ const std::string& pageText() {
 
 // The one block of a section with the info word that holds the text.
 std::string blockOf(const std::string& section, const std::string& info, const std::string& holding) {
-  std::vector<std::string> found;
-  for (const Block& block : fencedBlocks(pageText()))
-    if (block.section == section && block.info == info && block.text.find(holding) != std::string::npos)
-      found.push_back(block.text);
-  EXPECT_EQ(found.size(), 1u) << "blocks of " << info << " holding " << holding << " under " << section;
-  return found.empty() ? "" : found.front();
+  return blockHolding(pageText(), section, info, holding);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -53,15 +44,6 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 std::vector<std::string> consoleLines(const std::string& section, const std::string& holding) {
   return linesOf(blockOf(section, "console", holding));
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "the text no longer holds " << from;
-    return text;
-  }
-  return text.replace(at, from.size(), to);
 }
 
 std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
@@ -122,8 +104,6 @@ void expectAbsent(const std::string& log, const std::vector<std::string>& troubl
     EXPECT_EQ(log.find(trouble), std::string::npos) << trouble << " in:\n" << log;
 }
 
-using Painter = std::function<Colour(int x, int y)>;
-
 constexpr Colour kRed{255, 0, 0};
 constexpr Colour kGreen{0, 255, 0};
 constexpr Colour kBlue{0, 0, 255};
@@ -137,72 +117,10 @@ constexpr Colour kStone{128, 128, 128};
 constexpr Colour kCoin{240, 200, 40};
 
 // A game folder as the page lays it out, run by the player from its scripts
-// folder with the game's folder as the root, on the player's screen of
-// 320 x 568 points at 2 pixels a point.
-class PageGame {
+// folder with the game's folder as the root, without touches.
+class PageGame : public GameFolder {
  public:
-  PageGame() {
-    fs::create_directories(scratch_.path("game/scripts"));
-    scratch_.write("settings.conf", bytesOf("audio.device = null\n"));
-  }
-
-  void write(const std::string& name, const std::string& text) {
-    fs::create_directories(fs::path(scratch_.path("game/" + name)).parent_path());
-    scratch_.write("game/" + name, bytesOf(text));
-  }
-
-  // An opaque image, its pixel (x, y) from the top left painted.
-  void image(const std::string& name, int width, int height, const Painter& paint) {
-    fs::create_directories(fs::path(scratch_.path("game/" + name)).parent_path());
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Colour c = paint(x, y);
-        unsigned char* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
-        p[0] = static_cast<unsigned char>(c.r), p[1] = static_cast<unsigned char>(c.g);
-        p[2] = static_cast<unsigned char>(c.b), p[3] = 255;
-      }
-    auto* written = new CCImage();
-    EXPECT_TRUE(written->initWithRawData(pixels.data(), int(pixels.size()), width, height, 8, false));
-    EXPECT_TRUE(written->saveToFile(scratch_.path("game/" + name).c_str(), false)) << name;
-    written->release();
-  }
-
-  PlayerRun run(int frames) {
-    run_ = runPlayer(scratch_.path("game/scripts"),
-                     "--headless --root .. --settings '" + scratch_.path("settings.conf") + "' --frames " +
-                         std::to_string(frames) + " --screenshot '" + scratch_.path("shot.png") + "'",
-                     scratch_);
-    shot_ = nullptr;
-    return run_;
-  }
-
-  // The colour of the last frame at a point of the design (320 x 568, y up).
-  Colour at(double x, double y) {
-    if (shot_ == nullptr) {
-      shot_ = new CCImage();
-      shot_->autorelease();
-      if (!shot_->initWithImageFile(scratch_.path("shot.png").c_str())) {
-        ADD_FAILURE() << "no screenshot\n" << run_.log;
-        return {-1, -1, -1};
-      }
-    }
-    return colourAt(shot_, int(x * 2), shot_->getHeight() - 1 - int(y * 2));
-  }
-
-  // The log as the page shows it: without line prefixes, the game's folder as "/home/me/game".
-  std::string shownLog() const {
-    std::string log = asTheGuideShowsIt(run_.log);
-    const std::string game = fs::weakly_canonical(scratch_.path("game")).string();
-    for (size_t at = log.find(game); at != std::string::npos; at = log.find(game, at))
-      log.replace(at, game.size(), "/home/me/game");
-    return log;
-  }
-
- private:
-  ScratchFolder scratch_;
-  PlayerRun run_;
-  CCImage* shot_ = nullptr;
+  PageGame() : GameFolder(Scripts::InScriptsFolder, Input::NotGiven) {}
 };
 
 void expectColour(PageGame& game, double x, double y, Colour expected, const std::string& what) {
