@@ -1,5 +1,6 @@
 // Both skeleton-runtime XML readers over one document: the texture atlas, then
-// the skeleton, whose armatures are built and played for a few ticks.
+// the skeleton, checked for values it leaves out, whose armatures are built and
+// played for a few ticks.
 #include <tinyxml2.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "extensions/dragonbones/core/IDisplayBridge.h"
 #include "extensions/dragonbones/core/Slot.h"
 #include "extensions/dragonbones/data/DragonBonesData.h"
+#include "extensions/dragonbones/data/MissingValues.h"
 #include "extensions/dragonbones/data/XMLDataParser.h"
 #include "extensions/dragonbones/factories/BaseFactory.h"
 
@@ -61,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::invalid_argument&) {
     return 0;
   }
+  missingValueLines(root, "fuzz");
+  // Said-once memory would grow with every input's names.
+  BaseFactory::forgetReports();
   Factory factory;
   factory.addSkeletonData(skeleton, "fuzz");
   for (const ArmatureData* armatureData : skeleton->armatureDataList) {

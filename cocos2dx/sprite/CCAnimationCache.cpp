@@ -1,5 +1,6 @@
 #include "cocos2dx/sprite/CCAnimationCache.h"
 
+#include <set>
 #include <string>
 
 #include "cocos2dx/base/CCArray.h"
@@ -38,6 +39,16 @@ CCDictionary* animationEntry(CCDictionaryElement* element) {
   return entry;
 }
 
+// The lists already said to name frames the frame cache lacks, until the
+// cache goes: a game that reads a list at every level hears of it once.
+// Never destroyed, so that a purge at any time finds it.
+std::set<std::string>& reportedLists() {
+  static auto* lists = new std::set<std::string>();
+  return *lists;
+}
+
+bool firstReport(const char* plist) { return plist == nullptr || reportedLists().insert(plist).second; }
+
 CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits, CCDictionary* userInfo) {
   CCAnimationFrame* frame = new CCAnimationFrame();
   frame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo);
@@ -46,6 +57,16 @@ CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits
 }
 
 }  // namespace
+
+// The frames of a list whose sprite frame the frame cache does not hold.
+struct CCAnimationCache::UnknownFrames {
+  unsigned int count = 0;
+  std::string firstFrame, firstAnimation;
+
+  void add(const char* frame, const char* animation) {
+    if (count++ == 0) firstFrame = frame, firstAnimation = animation;
+  }
+};
 
 CCAnimationCache* CCAnimationCache::sharedAnimationCache() {
   if (s_sharedAnimationCache == nullptr) {
@@ -56,7 +77,10 @@ CCAnimationCache* CCAnimationCache::sharedAnimationCache() {
   return s_sharedAnimationCache;
 }
 
-void CCAnimationCache::purgeSharedAnimationCache() { CC_SAFE_RELEASE_NULL(s_sharedAnimationCache); }
+void CCAnimationCache::purgeSharedAnimationCache() {
+  CC_SAFE_RELEASE_NULL(s_sharedAnimationCache);
+  reportedLists().clear();
+}
 
 CCAnimationCache::~CCAnimationCache() { CC_SAFE_RELEASE(m_pAnimations); }
 
@@ -126,21 +150,31 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
     }
   }
 
+  UnknownFrames unknown;
   switch (version) {
     case 1:
-      parseVersion1(animations);
+      parseVersion1(animations, unknown);
       break;
     case 2:
-      parseVersion2(animations);
+      parseVersion2(animations, unknown);
       break;
     default:
       CCLog("CCAnimationCache: unsupported animation format %d in '%s'", version,
             plist != nullptr ? plist : "(dictionary)");
       break;
   }
+  if (unknown.count > 0 && firstReport(plist)) {
+    const bool one = unknown.count == 1;
+    CCLog(
+        "CCAnimationCache: '%s': %u %s a sprite frame the frame cache does not hold, and %s left out of %s animation "
+        "(the first: \"%s\" in animation \"%s\"); load the sprite sheet first, or name it under \"spritesheets\"%s",
+        plist != nullptr ? plist : "(dictionary)", unknown.count, one ? "frame names" : "frames name",
+        one ? "is" : "are", one ? "its" : "their", unknown.firstFrame.c_str(), unknown.firstAnimation.c_str(),
+        plist != nullptr ? " (said once per file)" : "");
+  }
 }
 
-void CCAnimationCache::parseVersion1(CCDictionary* animations) {
+void CCAnimationCache::parseVersion1(CCDictionary* animations, UnknownFrames& unknown) {
   CCSpriteFrameCache* spriteFrames = CCSpriteFrameCache::sharedSpriteFrameCache();
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(animations, element) {
@@ -154,15 +188,19 @@ void CCAnimationCache::parseVersion1(CCDictionary* animations) {
     CCObject* object = nullptr;
     CCARRAY_FOREACH(names, object) {
       CCString* name = dynamic_cast<CCString*>(object);
-      CCSpriteFrame* spriteFrame = name != nullptr ? spriteFrames->spriteFrameByName(name->getCString()) : nullptr;
-      if (spriteFrame != nullptr) frames->addObject(newAnimationFrame(spriteFrame, 1.0f, nullptr));
+      if (name == nullptr) continue;
+      CCSpriteFrame* spriteFrame = spriteFrames->spriteFrameByName(name->getCString());
+      if (spriteFrame != nullptr)
+        frames->addObject(newAnimationFrame(spriteFrame, 1.0f, nullptr));
+      else
+        unknown.add(name->getCString(), element->getStrKey());
     }
     if (frames->count() == 0) continue;
     addAnimation(CCAnimation::create(frames, delay, 1), element->getStrKey());
   }
 }
 
-void CCAnimationCache::parseVersion2(CCDictionary* animations) {
+void CCAnimationCache::parseVersion2(CCDictionary* animations, UnknownFrames& unknown) {
   CCSpriteFrameCache* spriteFrames = CCSpriteFrameCache::sharedSpriteFrameCache();
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(animations, element) {
@@ -178,8 +216,12 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations) {
     CCARRAY_FOREACH(frameEntries, object) {
       CCDictionary* frameEntry = dynamic_cast<CCDictionary*>(object);
       if (frameEntry == nullptr) continue;
-      CCSpriteFrame* spriteFrame = spriteFrames->spriteFrameByName(valueAt(frameEntry, "spriteframe")->getCString());
-      if (spriteFrame == nullptr) continue;
+      const char* name = valueAt(frameEntry, "spriteframe")->getCString();
+      CCSpriteFrame* spriteFrame = spriteFrames->spriteFrameByName(name);
+      if (spriteFrame == nullptr) {
+        unknown.add(name, element->getStrKey());
+        continue;
+      }
       frames->addObject(newAnimationFrame(spriteFrame, valueAt(frameEntry, "delayUnits")->floatValue(),
                                           dictionaryAt(frameEntry, "notification")));
     }

@@ -29,13 +29,15 @@ class CCAnimationCache : public CCObject {
   // Nothing is added (logged) when the file cannot be read as a dictionary.
   void addAnimationsWithFile(const char* plist);
   // Sprite sheets listed under "properties" are read relative to plist when
-  // it is given. Frames missing from the sprite frame cache are left out; a
-  // format 1 animation left without frames is not added.
+  // it is given. Frames missing from the sprite frame cache are left out (a
+  // log line, once per file); a format 1 animation left without frames is not
+  // added.
   void addAnimationsWithDictionary(CCDictionary* dictionary, const char* plist = nullptr);
 
  private:
-  void parseVersion1(CCDictionary* animations);
-  void parseVersion2(CCDictionary* animations);
+  struct UnknownFrames;
+  void parseVersion1(CCDictionary* animations, UnknownFrames& unknown);
+  void parseVersion2(CCDictionary* animations, UnknownFrames& unknown);
 
   CCDictionary* m_pAnimations = nullptr;
 };

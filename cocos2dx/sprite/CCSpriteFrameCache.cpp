@@ -126,12 +126,22 @@ CCDictionary* CCSpriteFrameCache::readSheet(const char* plist) {
 }
 
 void CCSpriteFrameCache::addSpriteFramesFromDictionary(CCDictionary* dictionary, CCTexture2D* texture) {
+  addSheetFrames(dictionary, texture, nullptr);
+}
+
+void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* texture, const char* plist) {
   if (dictionary == nullptr) return;
+  // The sheet counts as loaded all the same: its file reads the same way again.
+  const std::string sheet = plist != nullptr ? "the sprite sheet \"" + std::string(plist) + "\"" : "a sprite sheet";
   CCDictionary* frames = dictionaryAt(dictionary, "frames");
-  if (frames == nullptr) return;
+  if (frames == nullptr) {
+    CCLog("CCSpriteFrameCache: %s has no \"frames\" dictionary; no frames added", sheet.c_str());
+    return;
+  }
   const int format = sheetFormat(dictionary);
   if (format < 0 || format > 3) {
-    CCLog("CCSpriteFrameCache: sprite sheet format %d is not supported; no frames added", format);
+    CCLog("CCSpriteFrameCache: %s is of format %d, which is not supported (0 to 3); no frames added", sheet.c_str(),
+          format);
     return;
   }
 
@@ -183,7 +193,7 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
   }
 
   if (CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(texturePath.c_str())) {
-    addSpriteFramesFromDictionary(sheet, texture);
+    addSheetFrames(sheet, texture, plist);
     m_loadedFileNames.insert(plist);
   } else {
     CCLog("CCSpriteFrameCache: no texture \"%s\" for the sprite sheet \"%s\"", texturePath.c_str(), plist);
@@ -200,7 +210,7 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist, CCTexture2D*
   if (m_loadedFileNames.count(plist) != 0) return;
   CCDictionary* sheet = readSheet(plist);
   if (sheet == nullptr) return;
-  addSpriteFramesFromDictionary(sheet, texture);
+  addSheetFrames(sheet, texture, plist);
   m_loadedFileNames.insert(plist);
   sheet->release();
 }

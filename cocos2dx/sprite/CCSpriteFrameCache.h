@@ -55,6 +55,8 @@ class CCSpriteFrameCache : public CCObject {
  private:
   // The sheet's dictionary, owned by the caller; null (logged) when unreadable.
   static CCDictionary* readSheet(const char* plist);
+  // Logs, naming the file when there is one, a sheet that adds no frames.
+  void addSheetFrames(CCDictionary* dictionary, CCTexture2D* texture, const char* plist);
 
   CCDictionary* m_pSpriteFrames = nullptr;
   CCDictionary* m_pSpriteFramesAliases = nullptr;

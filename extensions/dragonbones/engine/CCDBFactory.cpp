@@ -11,6 +11,7 @@
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Slot.h"
 #include "extensions/dragonbones/data/DragonBonesData.h"
+#include "extensions/dragonbones/data/MissingValues.h"
 #include "extensions/dragonbones/data/XMLDataParser.h"
 #include "extensions/dragonbones/engine/CCDBAtlasNode.h"
 #include "extensions/dragonbones/engine/CCDBDisplayBridge.h"
@@ -49,6 +50,10 @@ void CCDBFactory::readSkeletonFile(const std::string& path, const std::string& n
   std::unique_ptr<SkeletonData> data(XMLDataParser::decodeSkeleton(document.RootElement()));
   addSkeletonData(data.get(), name);
   data.release();
+  // Values that read as 0 when left out make a hand-written skeleton draw or play nothing.
+  if (firstReport("skeleton\n" + path)) {
+    for (const std::string& line : missingValueLines(document.RootElement(), path)) cocos2d::CCLog("%s", line.c_str());
+  }
 }
 
 void CCDBFactory::readTextureAtlasFile(const std::string& path, const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -27,7 +28,26 @@ struct SkeletonDeleter {
   }
 };
 
+// Never destroyed, so that forgetting finds it at any time.
+std::set<std::string>& reportedKeys() {
+  static auto* keys = new std::set<std::string>();
+  return *keys;
+}
+
 }  // namespace
+
+// The armatures being built, outer first, and the image displays whose
+// SubTexture the atlas lacks.
+struct BaseFactory::BuildPass {
+  std::vector<std::string> building;
+  unsigned int unmatched = 0;
+  std::string firstUnmatched;
+  bool madeImages = false;
+};
+
+bool BaseFactory::firstReport(const std::string& key) { return reportedKeys().insert(key).second; }
+
+void BaseFactory::forgetReports() { reportedKeys().clear(); }
 
 void BaseFactory::dispose(bool disposeData) {
   // Skeleton data goes with the map entry, or with the last armature built from
@@ -106,12 +126,43 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
   }
   currentSkeletonName = skeletonName;
   currentTextureAtlasName = textureAtlasName.empty() ? skeletonName : textureAtlasName;
-  std::vector<std::string> building;
-  return buildNested(armatureName, animationName, skinName, building);
+  BuildPass pass;
+  Armature* armature = buildNested(armatureName, animationName, skinName, pass);
+  if (armature == nullptr) return nullptr;
+  // Images without their piece draw nothing and are otherwise hard to tell from hidden ones.
+  const std::string which = "dragonBones: armature \"" + armatureName + "\" of skeleton \"" + skeletonName + "\": ";
+  const std::string key = "build\n" + skeletonName + "\n" + currentTextureAtlasName + "\n" + armatureName;
+  if (pass.madeImages && getTextureAtlas(currentTextureAtlasName) == nullptr && firstReport(key)) {
+    cocos2d::CCLog(
+        "%sno texture atlas is filed under \"%s\", so its images draw nothing; an atlas is filed under the name its "
+        "file gives (said once per armature and atlas)",
+        which.c_str(), currentTextureAtlasName.c_str());
+  } else if (pass.unmatched > 0 && firstReport(key)) {
+    const unsigned int others = pass.unmatched - 1;
+    const std::string more =
+        others > 0 ? "and " + std::to_string(others) + " more display" + (others > 1 ? "s" : "") + "; " : "";
+    cocos2d::CCLog(
+        "%s%s names a SubTexture that texture atlas \"%s\" does not have, so it draws nothing (%ssaid once "
+        "per armature and atlas)",
+        which.c_str(), pass.firstUnmatched.c_str(), currentTextureAtlasName.c_str(), more.c_str());
+  }
+  return armature;
+}
+
+void BaseFactory::noteUnmatchedImages(const SlotData& slot, BuildPass& pass) const {
+  ITextureAtlas* atlas = getTextureAtlas(currentTextureAtlasName);
+  const TextureAtlasData* pieces = atlas != nullptr ? atlas->getData() : nullptr;
+  for (const DisplayData* display : slot.displayDataList) {
+    if (display->type == DisplayType::ARMATURE) continue;
+    pass.madeImages = true;
+    if (pieces != nullptr && pieces->rects.count(display->name) == 0 && pass.unmatched++ == 0)
+      pass.firstUnmatched = "display \"" + display->name + "\" of slot \"" + slot.name + "\"";
+  }
 }
 
 Armature* BaseFactory::buildNested(const std::string& armatureName, const std::string& animationName,
-                                   const std::string& skinName, std::vector<std::string>& building) {
+                                   const std::string& skinName, BuildPass& pass) {
+  std::vector<std::string>& building = pass.building;
   auto registered = skeletonRegistry.find(currentSkeletonName);
   if (registered == skeletonRegistry.end()) return nullptr;
   SkeletonData* skeleton = registered->second.get();
@@ -183,6 +234,7 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
       slot->displayDataList = slotData->displayDataList;
       slot->holdData(registered->second);
 
+      noteUnmatchedImages(*slotData, pass);
       std::vector<Object*> displays(slotData->displayDataList.size(), nullptr);
       for (size_t k = displays.size(); k-- > 0;) {
         const DisplayData* display = slotData->displayDataList[k];
@@ -193,8 +245,7 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
               if (k < copySlot->displayDataList.size()) copy = copySlot->displayDataList[k];
             }
           }
-          displays[k] =
-              buildNested(display->name, copy != nullptr ? copy->name : std::string(), std::string(), building);
+          displays[k] = buildNested(display->name, copy != nullptr ? copy->name : std::string(), std::string(), pass);
         } else {
           displays[k] =
               makeDisplay(getTextureAtlas(currentTextureAtlasName), display->name, display->pivot.x, display->pivot.y);

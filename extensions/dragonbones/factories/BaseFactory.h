@@ -12,6 +12,7 @@ namespace dragonBones {
 class Armature;
 class SkeletonData;
 class Slot;
+class SlotData;
 struct TextureAtlasData;
 
 // What the factory needs of a texture atlas; the engine supplies it.
@@ -65,6 +66,11 @@ class BaseFactory {
   Object* getTextureDisplay(const std::string& textureName, const std::string& textureAtlasName, float pivotX,
                             float pivotY);
 
+  // Lines about faulty data are said once per key (a file, an armature and
+  // its atlas) for the whole process, until this forgets them.
+  static bool firstReport(const std::string& key);
+  static void forgetReports();
+
  protected:
   // Shared with the armatures built from the data, which keep reading it:
   // removing or replacing a skeleton frees it once the last such armature goes.
@@ -74,8 +80,10 @@ class BaseFactory {
   std::string currentTextureAtlasName;
 
  private:
+  struct BuildPass;
+  void noteUnmatchedImages(const SlotData& slot, BuildPass& pass) const;
   Armature* buildNested(const std::string& armatureName, const std::string& animationName, const std::string& skinName,
-                        std::vector<std::string>& building);
+                        BuildPass& pass);
 };
 
 }  // namespace dragonBones

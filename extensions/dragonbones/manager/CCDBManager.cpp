@@ -67,6 +67,8 @@ void CCDBManager::destroyInstance() {
   CCDBManager* manager = instance;
   instance = nullptr;
   manager->release();
+  // A new manager reads every file anew.
+  BaseFactory::forgetReports();
 }
 
 CCDBManager::~CCDBManager() {

@@ -18,6 +18,7 @@
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -202,6 +203,60 @@ TEST_F(AnimationTest, Format1FileWithoutPropertiesAndSheetsNextToTheFile) {
   CCAnimation* run = cache()->animationByName("run");
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->getFrames()->count(), 2u);
+}
+
+// A list is read anew at every call, but its missing frames are said once per
+// file while the cache lasts; a dictionary without a file is said each time.
+TEST_F(AnimationTest, FramesTheFrameCacheLacksAreNamedOncePerFile) {
+  const std::string unknown = "a sprite frame the frame cache does not hold, and ";
+  const std::string advice = "; load the sprite sheet first, or name it under \"spritesheets\"";
+  const std::string walk = "CCAnimationCache: '" + anim("walk.plist") + "': 2 frames name " + unknown +
+                           "are left out of their animation (the first: \"nothere.png\" in animation \"lost\")" +
+                           advice + " (said once per file)\n";
+  // The line, alone of its kind in the log, as often as it is said.
+  const auto expectSaid = [&](const std::string& log, const std::string& line, int times) {
+    EXPECT_EQ(occurrences(log, "Cocos2d: " + line), times) << line << "\nin:\n" << log;
+    EXPECT_EQ(occurrences(log, "does not hold"), times) << log;
+  };
+  {
+    CapturedStdout log;
+    cache()->addAnimationsWithFile(anim("walk.plist").c_str());
+    cache()->addAnimationsWithFile(anim("walk.plist").c_str());
+    cache()->addAnimationsWithFile(anim("sub/heroes.plist").c_str());
+    expectSaid(log.text(), walk, 1);
+  }
+  {
+    // Format 1: the integer 7 reads as the frame name "7".
+    CapturedStdout log;
+    cache()->addAnimationsWithFile(anim("blink.plist").c_str());
+    expectSaid(log.text(),
+               "CCAnimationCache: '" + anim("blink.plist") + "': 3 frames name " + unknown +
+                   "are left out of their animation (the first: \"nothere.png\" in animation \"blink\")" + advice +
+                   " (said once per file)\n",
+               1);
+  }
+  CCDictionary* animation = CCDictionary::create();
+  animation->setObject(arrayOf({CCString::create("f1.png"), CCString::create("gone.png")}), "frames");
+  CCDictionary* animations = CCDictionary::create();
+  animations->setObject(animation, "wave");
+  CCDictionary* list = CCDictionary::create();
+  list->setObject(animations, "animations");
+  {
+    CapturedStdout log;
+    cache()->addAnimationsWithDictionary(list);
+    cache()->addAnimationsWithDictionary(list);
+    expectSaid(log.text(),
+               "CCAnimationCache: '(dictionary)': 1 frame names " + unknown +
+                   "is left out of its animation (the first: \"gone.png\" in animation \"wave\")" + advice + "\n",
+               2);
+  }
+  ASSERT_NE(cache()->animationByName("wave"), nullptr);
+  EXPECT_EQ(cache()->animationByName("wave")->getFrames()->count(), 1u);
+
+  CCAnimationCache::purgeSharedAnimationCache();
+  CapturedStdout log;
+  cache()->addAnimationsWithFile(anim("walk.plist").c_str());
+  expectSaid(log.text(), walk, 1);
 }
 
 TEST_F(AnimationTest, CacheStoresReplacesRemovesAndRefusesBadFiles) {

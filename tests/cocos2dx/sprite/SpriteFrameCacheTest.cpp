@@ -232,6 +232,38 @@ TEST_F(SpriteFrameCacheTest, SheetsThatCannotBeUsedAddNothingAndSayWhy) {
   EXPECT_EQ(frame("plain.png"), nullptr);
 }
 
+// Such a sheet counts as read: the line comes again only once its frames are removed.
+TEST_F(SpriteFrameCacheTest, ASheetThatAddsNoFramesSaysWhyOnceUntilRemoved) {
+  struct Case {
+    const char* plist;
+    const char* why;
+  };
+  CCTexture2D* texture = this->texture("sheet.png");
+  for (const auto& [plist, why] :
+       {Case{"noframes.plist", "has no \"frames\" dictionary; no frames added"},
+        Case{"unknownformat.plist", "is of format 7, which is not supported (0 to 3); no frames added"}}) {
+    const std::string path = spriteFixture(plist);
+    const std::string line = "Cocos2d: CCSpriteFrameCache: the sprite sheet \"" + path + "\" " + why + "\n";
+    for (bool withTexture : {false, true}) {
+      CapturedStdout log;
+      for (int i = 0; i < 2; ++i) {
+        if (withTexture)
+          cache()->addSpriteFramesWithFile(path.c_str(), texture);
+        else
+          load(plist);
+      }
+      EXPECT_EQ(log.text(), line) << plist << (withTexture ? " with a texture" : "");
+      EXPECT_EQ(frame("plain.png"), nullptr) << plist;
+      cache()->removeSpriteFramesFromFile(path.c_str());
+    }
+  }
+  CapturedStdout log;
+  cache()->addSpriteFramesFromDictionary(sheet("noframes.plist"), texture);
+  load("sheet2.plist");
+  EXPECT_EQ(log.text(), "Cocos2d: CCSpriteFrameCache: a sprite sheet has no \"frames\" dictionary; no frames added\n");
+  EXPECT_NE(frame("plain.png"), nullptr);
+}
+
 TEST_F(SpriteFrameCacheTest, OddEntriesAreSkippedAndTheRestLoads) {
   CapturedStdout log;
   load("oddentries.plist");

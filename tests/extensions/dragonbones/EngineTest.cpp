@@ -33,12 +33,14 @@
 #include "extensions/dragonbones/manager/CCDragonBones.h"
 #include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
+#include "support/LogText.h"
 #include "support/RecordingScriptEngine.h"
 
 namespace dragonBones::testing {
 namespace {
 
 using cocos2d::CCNode;
+using cocos2d::testing::occurrences;
 using Pixel = HeadlessGL::Pixel;
 
 std::string fixturesDir() {
@@ -166,6 +168,53 @@ TEST_F(EngineTest, BadFilesAndFailedImagesRegisterNothing) {
   EXPECT_FALSE(manager()->loadData("bad/oldskeleton.xml", ""));
   EXPECT_NE(output.text().find("Nonsupport version!"), std::string::npos);
   EXPECT_FALSE(factory.hasSkeletonData("old"));
+}
+
+// A skeleton is checked for values it leaves out when it is read, once per
+// file until a new manager reads it anew.
+TEST_F(EngineTest, ASkeletonsMissingValuesAreSaidOncePerFile) {
+  const std::string file = "dragonBones: skeleton \"bad/noscales.xml\": ";
+  {
+    CapturedStdout output;
+    ASSERT_TRUE(manager()->loadData("bad/noscales.xml", "", "flat"));
+    ASSERT_TRUE(manager()->loadData("bad/noscales.xml", "", "again"));
+    loadHero();
+    const std::string log = output.text();
+    EXPECT_EQ(occurrences(log, file + "bone \"root\" of armature \"flat\" has a transform without scX and scY"), 1)
+        << log;
+    EXPECT_EQ(occurrences(log, file + "animation \"still\" of armature \"flat\" has no scale"), 1) << log;
+    EXPECT_EQ(occurrences(log, "dragonBones: skeleton"), 2) << "nothing of the hero's: " << log;
+  }
+  EXPECT_TRUE(manager()->getFactory().hasSkeletonData("again"));
+  CCDBManager::destroyInstance();
+  CapturedStdout output;
+  ASSERT_TRUE(manager()->loadData("bad/noscales.xml", "", "flat"));
+  EXPECT_EQ(occurrences(output.text(), file), 2) << output.text();
+}
+
+// Displays whose image cannot be cut draw nothing: said once per armature and
+// atlas when it is built.
+TEST_F(EngineTest, ImagesWithoutTheirPieceAreSaidOncePerArmatureAndAtlas) {
+  loadHero();
+  CapturedStdout output;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(placeHero(), nullptr);
+    EXPECT_NE(CCDragonBones::createByName("hero", "", "hero", "elsewhere"), nullptr);
+  }
+  const std::string log = output.text();
+  EXPECT_EQ(occurrences(log,
+                        "Cocos2d: dragonBones: armature \"hero\" of skeleton \"hero\": display \"missing\" of "
+                        "slot \"top\" names a SubTexture that texture atlas \"hero\" does not have, so it draws "
+                        "nothing (said once per armature and atlas)\n"),
+            1)
+      << log;
+  EXPECT_EQ(occurrences(log,
+                        "Cocos2d: dragonBones: armature \"hero\" of skeleton \"hero\": no texture atlas is filed "
+                        "under \"elsewhere\", so its images draw nothing; an atlas is filed under the name its "
+                        "file gives (said once per armature and atlas)\n"),
+            1)
+      << log;
+  EXPECT_EQ(occurrences(log, "dragonBones"), 2) << log;
 }
 
 TEST_F(EngineTest, AnchorsComeFromPivotsWithYFlipped) {

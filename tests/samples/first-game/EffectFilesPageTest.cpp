@@ -37,6 +37,7 @@
 #include "extensions/armature/utils/CCTweenFunction.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Bone.h"
+#include "extensions/dragonbones/core/Slot.h"
 #include "extensions/dragonbones/data/DragonBonesData.h"
 #include "extensions/dragonbones/engine/CCDBFactory.h"
 #include "extensions/dragonbones/manager/CCDBManager.h"
@@ -1212,6 +1213,61 @@ TEST(EffectFilesPage, SkeletonFilesThatAreWrongPrintThePagesLines) {
     game.run(2);
     expectLinesInOrder(consoleLines(kSkeletons, "skeletn.xml"), game.shownLog());
   }
+  // Values left out: the lines come once, however often the file is read.
+  const std::string twice =
+      replaced(skeletonMain(), "scene:addChild(runner)",
+               "scene:addChild(runner)\nCCDBManager:getInstance():loadData(\"res/bones/skeleton.xml\", "
+               "\"res/bones/texture.xml\", \"again\", \"\")");
+  const std::string noScales = "<bone name=\"body\"><transform x=\"0\" y=\"0\"/></bone>";
+  std::string scales =
+      replaced(skeletonFile(), "<bone name=\"body\"><transform x=\"0\" y=\"0\" scX=\"1\" scY=\"1\"/></bone>", noScales);
+  scales = replaced(scales, "scX=\"1\" scY=\"1\" pX=\"15\"", "pX=\"15\"");
+  scales = replaced(scales, "<transform x=\"0\" y=\"-6\" scX=\"1\" scY=\"1\"/>", "<transform x=\"0\" y=\"-6\"/>");
+  std::string playing = replaced(skeletonFile(), " scale=\"1\" loop=\"0\"", " loop=\"0\"");
+  playing = replaced(playing, "<timeline name=\"body\" scale=\"1\">", "<timeline name=\"body\">");
+  playing = replaced(playing, "<frame duration=\"6\"><transform x=\"0\" y=\"0\"",
+                     "<frame duration=\"6\" tweenEasing=\"1\"><transform x=\"0\" y=\"0\"");
+  for (const auto& [skeleton, holding] :
+       {std::pair<std::string, std::string>{scales, "has a transform without"}, {playing, "has no scale"}}) {
+    PageGame game(skeletonGame(skeleton, twice));
+    game.run(2);
+    const std::vector<std::string> lines = consoleLines(kSkeletons, holding);
+    expectLinesInOrder(lines, game.shownLog());
+    EXPECT_EQ(occurrences(game.shownLog(), "dragonBones"), static_cast<int>(lines.size())) << game.shownLog();
+  }
+  {
+    PageGame game(skeletonGame(
+        replaced(scales, "<bone name=\"head\" parent=\"body\"><transform x=\"0\" y=\"-50\" scX=\"1\" scY=\"1\"/>",
+                 "<bone name=\"head\" parent=\"body\"><transform x=\"0\" y=\"-50\"/>"),
+        skeletonMain()));
+    game.run(2);
+    const std::string first = consoleLines(kSkeletons, "has a transform without").front();
+    EXPECT_NE(pageText().find("the first line ends `(and 1 more bone; said once per file)`"), std::string::npos);
+    EXPECT_NE(
+        game.shownLog().find(first.substr(0, first.find(" (said once")) + " (and 1 more bone; said once per file)\n"),
+        std::string::npos)
+        << game.shownLog();
+  }
+  // Images without their piece, built twice: one line.
+  const std::string builtTwice =
+      replaced(skeletonMain(), "scene:addChild(runner)",
+               "scene:addChild(runner)\nscene:addChild(CCDragonBones:createByName(\"runner\", \"\", \"runner\"))");
+  {
+    std::map<std::string, Bytes> files =
+        skeletonGame(replaced(skeletonFile(), "<display name=\"head\"", "<display name=\"haed\""), builtTwice);
+    PageGame game(files);
+    game.run(2);
+    expectLinesInOrder(consoleLines(kSkeletons, "names a SubTexture"), game.shownLog());
+    EXPECT_EQ(occurrences(game.shownLog(), "dragonBones"), 1) << game.shownLog();
+  }
+  {
+    std::map<std::string, Bytes> files = skeletonGame(skeletonFile(), builtTwice);
+    files["res/bones/texture.xml"] = bytesOf(replaced(atlasFile(), "name=\"runner\"", "name=\"hero\""));
+    PageGame game(files);
+    game.run(2);
+    expectLinesInOrder(consoleLines(kSkeletons, "no texture atlas is filed"), game.shownLog());
+    EXPECT_EQ(occurrences(game.shownLog(), "dragonBones"), 1) << game.shownLog();
+  }
 }
 
 // The rows of the section's element tables: element, attribute names and cells.
@@ -1467,6 +1523,23 @@ TEST_F(SkeletonReaders, WhatASkeletonMustNotLeaveOut) {
                       "<bone name=\"body\"></bone>"));
   ASSERT_NE(bare, nullptr);
   EXPECT_FLOAT_EQ(bare->getArmature()->getBone("body")->global.scaleX, 1);
+  // The bone's frames give it its size once an animation moves it; a display
+  // without scales never has one; a frame without them shrinks its bone.
+  flat->gotoAndPlay("run");
+  flat->getArmature()->advanceTime(0);
+  EXPECT_FLOAT_EQ(flat->getArmature()->getBone("head")->global.scaleX, 1);
+  CCDragonBones* flatHead = runner(replaced(example, "scX=\"1\" scY=\"1\" pX=\"15\"", "pX=\"15\""));
+  ASSERT_NE(flatHead, nullptr);
+  flatHead->gotoAndPlay("run");
+  flatHead->getArmature()->advanceTime(0);
+  EXPECT_FLOAT_EQ(flatHead->getArmature()->getSlot("head")->global.scaleX, 0);
+  CCDragonBones* shrinking =
+      runner(replaced(example, "<transform x=\"0\" y=\"-6\" scX=\"1\" scY=\"1\"/>", "<transform x=\"0\" y=\"-6\"/>"));
+  ASSERT_NE(shrinking, nullptr);
+  shrinking->gotoAndPlay("run");
+  shrinking->getArmature()->advanceTime(0);
+  shrinking->getArmature()->advanceTime(0.25f);
+  EXPECT_FLOAT_EQ(shrinking->getArmature()->getBone("body")->global.scaleX, 0);
 
   // A bone the animation has no timeline for is hidden while it plays.
   const size_t head = example.find("      <timeline name=\"head\"");

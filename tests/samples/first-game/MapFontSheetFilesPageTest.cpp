@@ -16,6 +16,7 @@
 
 #include "GameFolder.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -682,8 +683,24 @@ TEST(MapFontSheetFilesPage, AnimationListKeysReadAsTheTablesSay) {
   EXPECT_NE(log.find("CCAnimationCache: unsupported animation format 0 in 'res/sheets/no-format.plist'"),
             std::string::npos)
       << log;
-  // A frame the cache lacks is left out without a word.
-  EXPECT_EQ(log.find("walk.png"), std::string::npos) << log;
+  // A frame the cache lacks is left out with a line for its list.
+  for (const char* line :
+       {"'res/sheets/unknown-frame.plist': 1 frame names a sprite frame the frame cache does not hold",
+        "'res/sheets/none-found.plist': 2 frames name a sprite frame the frame cache does not hold",
+        "'res/sheets/v1-none-found.plist': 2 frames name a sprite frame the frame cache does not hold"})
+    EXPECT_EQ(occurrences(log, line), 1) << line << " in:\n" << log;
+}
+
+TEST(MapFontSheetFilesPage, ASheetWithoutFramesOrOfAnotherFormatPrintsThePagesLines) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"<key>frames</key>", "<key>frame</key>"},
+                                 {"<key>format</key><integer>2</integer>", "<key>format</key><integer>4</integer>"}}) {
+    PageGame game;
+    writeHero(game);
+    writeRunner(game, replaced(sheetFile(), from, to), animationFile(), sheetMain());
+    game.run(1);
+    expectInOrder(consoleLines(kSheets, to == "<key>frame</key>" ? "\"frames\" dictionary" : "of format 4"),
+                  game.shownLog());
+  }
 }
 
 TEST(MapFontSheetFilesPage, AWrongAnimationListPrintsThePagesLine) {
@@ -695,6 +712,18 @@ TEST(MapFontSheetFilesPage, AWrongAnimationListPrintsThePagesLine) {
       sheetMain());
   game.run(3);
   expectInOrder(consoleLines(kSheets, "unsupported animation format"), game.shownLog());
+
+  // A frame the sheet lacks, in a list read twice: one line.
+  PageGame unknown;
+  writeHero(unknown);
+  writeRunner(unknown, sheetFile(), replaced(animationFile(), "<string>run1.png</string>", "<string>walk.png</string>"),
+              replaced(sheetMain(), "animations:addAnimationsWithFile(\"res/sheets/hero-animations.plist\")",
+                       "animations:addAnimationsWithFile(\"res/sheets/hero-animations.plist\")\n"
+                       "animations:addAnimationsWithFile(\"res/sheets/hero-animations.plist\")"));
+  unknown.run(3);
+  expectInOrder(consoleLines(kSheets, "walk.png"), unknown.shownLog());
+  EXPECT_NE(unknown.shownLog().find("run: 1 frames, 0.5 s\n"), std::string::npos) << unknown.shownLog();
+  EXPECT_EQ(occurrences(unknown.shownLog(), "does not hold"), 1) << unknown.shownLog();
 }
 
 // The faults the page names in its prose print what it says.
@@ -703,6 +732,7 @@ TEST(MapFontSheetFilesPage, OtherSheetAndListFaultsPrintWhatThePageSays) {
   writeHero(game);
   game.write("res/sheets/format4.plist", replaced(replaced(sheetFile(), "<integer>2</integer>", "<integer>4</integer>"),
                                                   "<key>run1.png</key>", "<key>other.png</key>"));
+  game.write("res/sheets/noframes.plist", replaced(sheetFile(), "<key>frames</key>", "<key>frame</key>"));
   game.write("res/sheets/garbage.plist", "not a property list");
   game.write("res/sheets/empty-list.plist", replaced(animationFile(), "<key>animations</key>", "<key>others</key>"));
   game.write("scripts/main.lua", R"(
@@ -711,6 +741,10 @@ TEST(MapFontSheetFilesPage, OtherSheetAndListFaultsPrintWhatThePageSays) {
     frames:addSpriteFramesWithFile("res/sheets/garbage.plist")
     frames:addSpriteFramesWithFile("res/sheets/format4.plist")
     print("format 4 frame: " .. tostring(frames:spriteFrameByName("other.png")))
+    -- Read once, as any sheet is: the second call says nothing.
+    frames:addSpriteFramesWithFile("res/sheets/format4.plist")
+    frames:addSpriteFramesWithFile("res/sheets/noframes.plist")
+    frames:addSpriteFramesWithFile("res/sheets/noframes.plist")
     local animations = CCAnimationCache:sharedAnimationCache()
     animations:addAnimationsWithFile("res/sheets/empty-list.plist")
     animations:addAnimationsWithFile("res/sheets/absent-list.plist")
@@ -720,12 +754,16 @@ TEST(MapFontSheetFilesPage, OtherSheetAndListFaultsPrintWhatThePageSays) {
   for (const char* line :
        {"CCSpriteFrameCache: cannot read the sprite sheet \"res/sheets/absent.plist\"",
         "CCSpriteFrameCache: cannot read the sprite sheet \"res/sheets/garbage.plist\"",
-        "CCSpriteFrameCache: sprite sheet format 4 is not supported; no frames added", "format 4 frame: nil",
+        "CCSpriteFrameCache: the sprite sheet \"res/sheets/format4.plist\" is of format 4, which is not supported (0 "
+        "to 3); no frames added",
+        "format 4 frame: nil",
+        "CCSpriteFrameCache: the sprite sheet \"res/sheets/noframes.plist\" has no \"frames\" dictionary; no frames "
+        "added",
         "CCAnimationCache: no \"animations\" dictionary in 'res/sheets/empty-list.plist'",
         "CCAnimationCache: could not read animations from '"})
     EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
-  for (const char* said : {"`sprite sheet format 4 is not supported; no frames\nadded`",
-                           "`CCAnimationCache: no \"animations\" dictionary in` its name",
+  EXPECT_EQ(occurrences(log, "no frames added"), 2) << log;
+  for (const char* said : {"`CCAnimationCache: no \"animations\" dictionary in` its name",
                            "`CCAnimationCache: could not read animations from` its path",
                            "`CCSpriteFrameCache: cannot read the sprite\nsheet` with its name"})
     EXPECT_NE(pageText().find(said), std::string::npos) << said;

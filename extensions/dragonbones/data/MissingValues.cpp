@@ -1,0 +1,153 @@
+#include "extensions/dragonbones/data/MissingValues.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace dragonBones {
+
+namespace {
+
+using tinyxml2::XMLElement;
+
+std::string nameOf(const XMLElement* element) {
+  const char* name = element->Attribute("name");
+  return std::string("\"") + (name != nullptr ? name : "") + "\"";
+}
+
+std::string ordinal(unsigned int n) {
+  const unsigned int lastTwo = n % 100;
+  const char* suffix = "th";
+  if (lastTwo < 11 || lastTwo > 13) {
+    if (n % 10 == 1) suffix = "st";
+    if (n % 10 == 2) suffix = "nd";
+    if (n % 10 == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
+
+// "" when the transform gives both scales.
+std::string missingScales(const XMLElement* transform) {
+  const bool x = transform->Attribute("scX") == nullptr;
+  const bool y = transform->Attribute("scY") == nullptr;
+  if (x && y) return "without scX and scY, which read as 0";
+  if (x) return "without scX, which reads as 0";
+  if (y) return "without scY, which reads as 0";
+  return "";
+}
+
+// A frame's easing that an animation's own easing of 0 overrides: any but 0.
+bool easesItsOwnWay(const XMLElement* frame) {
+  const char* text = frame->Attribute("tweenEasing");
+  if (text == nullptr) return false;
+  if (std::strcmp(text, "NaN") == 0) return true;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  return end != text && value != 0.0;
+}
+
+// The elements that leave out one kind of value: how many, and the line of the first.
+struct Cause {
+  const char* kind;  // for the count
+  unsigned int count = 0;
+  std::string first;
+
+  explicit Cause(const char* kind) : kind(kind) {}
+  void add(const std::string& line) {
+    if (count++ == 0) first = line;
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> missingValueLines(const XMLElement* root, const std::string& file) {
+  Cause boneScales("bone"), displayScales("display"), frameScales("frame"), animationScales("animation"),
+      timelineScales("timeline"), animationEasings("animation");
+  if (root == nullptr) return {};
+  for (const XMLElement* armature = root->FirstChildElement("armature"); armature != nullptr;
+       armature = armature->NextSiblingElement("armature")) {
+    const std::string ofArmature = " of armature " + nameOf(armature);
+    for (const XMLElement* bone = armature->FirstChildElement("bone"); bone != nullptr;
+         bone = bone->NextSiblingElement("bone")) {
+      const XMLElement* transform = bone->FirstChildElement("transform");
+      const std::string missing = transform != nullptr ? missingScales(transform) : "";
+      if (missing.empty()) continue;
+      boneScales.add("bone " + nameOf(bone) + ofArmature + " has a transform " + missing +
+                     ", so its slots are drawn at scale 0 and show nothing until an animation moves the bone; write "
+                     "scX=\"1\" scY=\"1\"");
+    }
+    for (const XMLElement* skin = armature->FirstChildElement("skin"); skin != nullptr;
+         skin = skin->NextSiblingElement("skin")) {
+      for (const XMLElement* slot = skin->FirstChildElement("slot"); slot != nullptr;
+           slot = slot->NextSiblingElement("slot")) {
+        for (const XMLElement* display = slot->FirstChildElement("display"); display != nullptr;
+             display = display->NextSiblingElement("display")) {
+          const XMLElement* transform = display->FirstChildElement("transform");
+          const std::string missing = transform != nullptr ? missingScales(transform) : "";
+          if (missing.empty()) continue;
+          displayScales.add("display " + nameOf(display) + " of slot " + nameOf(slot) + " in armature " +
+                            nameOf(armature) + " has a transform " + missing +
+                            ", so it is drawn at scale 0 and shows nothing; write scX=\"1\" scY=\"1\"");
+        }
+      }
+    }
+    for (const XMLElement* animation = armature->FirstChildElement("animation"); animation != nullptr;
+         animation = animation->NextSiblingElement("animation")) {
+      const std::string ofAnimation = " in animation " + nameOf(animation) + ofArmature;
+      // A clip of at most one frame starts at its end whatever its scale.
+      if (animation->Attribute("scale") == nullptr && animation->DoubleAttribute("duration") >= 1.5) {
+        animationScales.add("animation " + nameOf(animation) + ofArmature +
+                            " has no scale, which reads as 0, so it stands still on its first frame; write "
+                            "scale=\"1\"");
+      }
+      const bool easesEvenly = animation->Attribute("tweenEasing") == nullptr;
+      std::string overridden;
+      for (const XMLElement* timeline = animation->FirstChildElement("timeline"); timeline != nullptr;
+           timeline = timeline->NextSiblingElement("timeline")) {
+        unsigned int frames = 0;
+        for (const XMLElement* frame = timeline->FirstChildElement("frame"); frame != nullptr;
+             frame = frame->NextSiblingElement("frame")) {
+          ++frames;
+          const XMLElement* transform = frame->FirstChildElement("transform");
+          const std::string missing = transform != nullptr ? missingScales(transform) : "";
+          if (!missing.empty()) {
+            frameScales.add("the " + ordinal(frames) + " frame of timeline " + nameOf(timeline) + ofAnimation +
+                            " has a transform " + missing +
+                            ", so the bone is drawn at scale 0 on that frame; write scX=\"1\" scY=\"1\"");
+          }
+          if (easesEvenly && overridden.empty() && easesItsOwnWay(frame)) {
+            overridden = std::string("\"") + frame->Attribute("tweenEasing") + "\" on the " + ordinal(frames) +
+                         " frame of timeline " + nameOf(timeline);
+          }
+        }
+        // A timeline of one frame shows that frame whatever its scale.
+        if (timeline->Attribute("scale") == nullptr && frames >= 2) {
+          const bool offset = timeline->DoubleAttribute("offset") != 0.0;
+          timelineScales.add(
+              "timeline " + nameOf(timeline) + ofAnimation + " has no scale, which reads as 0, so the bone stays on " +
+              (offset ? "the frame at the timeline's offset" : "the timeline's first frame") + "; write scale=\"1\"");
+        }
+      }
+      if (!overridden.empty()) {
+        animationEasings.add("animation " + nameOf(animation) + ofArmature +
+                             " has no tweenEasing, which reads as 0, so its frames move evenly and the tweenEasing "
+                             "they give is not used (the first: " +
+                             overridden + "); tweenEasing=\"NaN\" on the animation lets each frame's count");
+      }
+    }
+  }
+
+  std::vector<std::string> lines;
+  for (const Cause* cause :
+       {&boneScales, &displayScales, &animationScales, &timelineScales, &frameScales, &animationEasings}) {
+    if (cause->count == 0) continue;
+    const unsigned int others = cause->count - 1;
+    const std::string more =
+        others > 0 ? "and " + std::to_string(others) + " more " + cause->kind + (others > 1 ? "s" : "") + "; " : "";
+    lines.push_back("dragonBones: skeleton \"" + file + "\": " + cause->first + " (" + more + "said once per file)");
+  }
+  return lines;
+}
+
+}  // namespace dragonBones
