@@ -179,6 +179,8 @@ class CCMenuItemToggle : public CCMenuItem {
   static CCMenuItemToggle* create(CCMenuItem* item);
   bool initWithItem(CCMenuItem* item);
 
+  // An item that is this toggle, or holds it among the sub-items of toggles,
+  // is refused (logged); so is such an array in setSubItems.
   void addSubItem(CCMenuItem* item);
   // Null when there are no sub-items.
   CCMenuItem* selectedItem();
@@ -190,11 +192,14 @@ class CCMenuItemToggle : public CCMenuItem {
   virtual void setSubItems(CCArray* items);
 
   void activate() override;
+  // Passed on to the selected sub-item, and setEnabled to every sub-item.
   void selected() override;
   void unselected() override;
   void setEnabled(bool enabled) override;
 
  protected:
+  void passSelection(bool selected);
+
   unsigned int m_uSelectedIndex = 0;
   CCArray* m_pSubItems = nullptr;
 };

@@ -1,9 +1,41 @@
+#include <unordered_set>
+#include <vector>
+
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/menu/CCMenuItem.h"
 
 namespace cocos2d {
+
+namespace {
+
+// Whether `target` is `from` or among the sub-items of toggles reached from
+// it. The toggles seen are remembered, so a cycle a script made earlier
+// through a sub-item array ends the walk too.
+bool reaches(CCObject* from, const CCMenuItemToggle* target) {
+  std::vector<CCObject*> pending{from};
+  std::unordered_set<CCObject*> seen;
+  while (!pending.empty()) {
+    CCObject* object = pending.back();
+    pending.pop_back();
+    if (object == target) return true;
+    auto* toggle = dynamic_cast<CCMenuItemToggle*>(object);
+    if (toggle == nullptr || !seen.insert(toggle).second || toggle->getSubItems() == nullptr) continue;
+    CCArray* items = toggle->getSubItems();
+    for (unsigned int i = 0; i < items->count(); ++i) pending.push_back(items->objectAtIndex(i));
+  }
+  return false;
+}
+
+bool arrayReaches(CCArray* items, const CCMenuItemToggle* target) {
+  if (items == nullptr) return false;
+  for (unsigned int i = 0; i < items->count(); ++i)
+    if (reaches(items->objectAtIndex(i), target)) return true;
+  return false;
+}
+
+}  // namespace
 
 CCMenuItemToggle::~CCMenuItemToggle() { CC_SAFE_RELEASE(m_pSubItems); }
 
@@ -19,7 +51,7 @@ CCMenuItemToggle* CCMenuItemToggle::create(CCMenuItem* item) {
 bool CCMenuItemToggle::initWithItem(CCMenuItem* item) {
   initWithTarget(nullptr, nullptr);
   setSubItems(CCArray::create());
-  if (item != nullptr) m_pSubItems->addObject(item);
+  if (item != nullptr) addSubItem(item);
   m_uSelectedIndex = 0xFFFFFFFFu;
   setSelectedIndex(0);
   setCascadeColorEnabled(true);
@@ -29,6 +61,12 @@ bool CCMenuItemToggle::initWithItem(CCMenuItem* item) {
 
 void CCMenuItemToggle::addSubItem(CCMenuItem* item) {
   if (item == nullptr || m_pSubItems == nullptr) return;
+  // Selecting, unselecting and enabling pass on to the sub-items: they would
+  // come back to this toggle.
+  if (reaches(item, this)) {
+    CCLog("CCMenuItemToggle::addSubItem: the item is the toggle or holds it among its sub-items; not added");
+    return;
+  }
   m_pSubItems->addObject(item);
 }
 
@@ -61,6 +99,10 @@ void CCMenuItemToggle::setSelectedIndex(unsigned int index) {
 }
 
 void CCMenuItemToggle::setSubItems(CCArray* items) {
+  if (arrayReaches(items, this)) {
+    CCLog("CCMenuItemToggle::setSubItems: the items hold the toggle; the sub-items are unchanged");
+    return;
+  }
   CC_SAFE_RETAIN(items);
   CC_SAFE_RELEASE(m_pSubItems);
   m_pSubItems = items;
@@ -72,22 +114,53 @@ void CCMenuItemToggle::activate() {
   CCMenuItem::activate();
 }
 
-void CCMenuItemToggle::selected() {
-  CCMenuItem::selected();
-  if (CCMenuItem* item = selectedItem()) item->selected();
+// Selection passes down the chain of selected sub-items, and enabling to
+// every sub-item, one toggle after the other rather than one inside the
+// other: a chain a script builds through the sub-item arrays may be of any
+// length, and lead back to a toggle already passed, which is then passed over.
+void CCMenuItemToggle::passSelection(bool selected) {
+  std::unordered_set<CCMenuItemToggle*> seen;
+  CCMenuItem* item = this;
+  while (item != nullptr) {
+    auto* toggle = dynamic_cast<CCMenuItemToggle*>(item);
+    if (toggle == nullptr) {
+      if (selected)
+        item->selected();
+      else
+        item->unselected();
+      return;
+    }
+    if (!seen.insert(toggle).second) return;
+    if (selected)
+      toggle->CCMenuItem::selected();
+    else
+      toggle->CCMenuItem::unselected();
+    item = toggle->selectedItem();
+  }
 }
 
-void CCMenuItemToggle::unselected() {
-  CCMenuItem::unselected();
-  if (CCMenuItem* item = selectedItem()) item->unselected();
-}
+void CCMenuItemToggle::selected() { passSelection(true); }
+
+void CCMenuItemToggle::unselected() { passSelection(false); }
 
 void CCMenuItemToggle::setEnabled(bool enabled) {
-  if (m_bEnabled == enabled) return;
-  m_bEnabled = enabled;
-  if (m_pSubItems == nullptr) return;
-  for (unsigned int i = 0; i < m_pSubItems->count(); ++i)
-    if (CCMenuItem* item = dynamic_cast<CCMenuItem*>(m_pSubItems->objectAtIndex(i))) item->setEnabled(enabled);
+  std::vector<CCObject*> pending{this};
+  while (!pending.empty()) {
+    CCObject* object = pending.back();
+    pending.pop_back();
+    auto* toggle = dynamic_cast<CCMenuItemToggle*>(object);
+    if (toggle == nullptr) {
+      if (auto* item = dynamic_cast<CCMenuItem*>(object)) item->setEnabled(enabled);
+      continue;
+    }
+    // A toggle passed already has the state, and so stops a cycle.
+    if (toggle->m_bEnabled == enabled) continue;
+    toggle->m_bEnabled = enabled;
+    if (CCArray* items = toggle->m_pSubItems) {
+      // In order: the first sub-item is taken first.
+      for (unsigned int i = items->count(); i-- > 0;) pending.push_back(items->objectAtIndex(i));
+    }
+  }
 }
 
 }  // namespace cocos2d

@@ -200,29 +200,33 @@ bool doubleOf(plist_t node, double* out) {
 
 CCUserDefault* CCUserDefault::sharedUserDefault() {
   computeXmlStorePath();
-  if (!sharedInstance) {
-    sharedInstance = new CCUserDefault();
-    ccRegisterSharedPurge(purgeSharedUserDefault);
-  }
+  if (!sharedInstance) sharedInstance = new CCUserDefault();
+  sharedInstance->ensureLoaded();
   return sharedInstance;
 }
 
 void CCUserDefault::purgeSharedUserDefault() {
-  delete sharedInstance;
-  sharedInstance = nullptr;
+  if (sharedInstance) sharedInstance->unload();
   xmlStorePath().clear();
 }
 
-CCUserDefault::CCUserDefault() : store_(plist_new_dict()) {
+void CCUserDefault::ensureLoaded() {
+  if (store_) return;
   std::string folder = CCFileUtils::sharedFileUtils()->getWritablePath();
   if (folder.empty() || folder.back() != '/') folder += '/';
   storePath_ = folder + kStoreFileName;
+  store_ = plist_new_dict();
+  dirty_ = false;
   loadStore();
+  ccRegisterSharedPurge(purgeSharedUserDefault);
 }
 
-CCUserDefault::~CCUserDefault() {
+void CCUserDefault::unload() {
+  if (!store_) return;
   if (dirty_) flush();
   plist_free(static_cast<plist_t>(store_));
+  store_ = nullptr;
+  dirty_ = false;
 }
 
 void CCUserDefault::loadStore() {
@@ -258,6 +262,7 @@ void CCUserDefault::loadStore() {
 }
 
 bool CCUserDefault::flush() {
+  ensureLoaded();
   char* xml = nullptr;
   uint32_t length = 0;
   plist_to_xml(static_cast<plist_t>(store_), &xml, &length);
@@ -286,6 +291,7 @@ const std::string& CCUserDefault::getXMLFilePath() {
 // The element leaves the XML file only once the store holding the value is on
 // disk, so a failure to save loses nothing.
 void CCUserDefault::migrateFromXml(const char* key, void* (*makeNode)(const char* text)) {
+  ensureLoaded();
   XmlStoreElement found = findXmlStoreElement(key);
   if (!found.element) return;
   if (const tinyxml2::XMLNode* child = found.element->FirstChild()) {
@@ -296,10 +302,12 @@ void CCUserDefault::migrateFromXml(const char* key, void* (*makeNode)(const char
 }
 
 void* CCUserDefault::valueForKey(const char* key) {
+  ensureLoaded();
   return key ? plist_dict_get_item(static_cast<plist_t>(store_), key) : nullptr;
 }
 
 void CCUserDefault::putValue(const char* key, void* node) {
+  ensureLoaded();
   plist_dict_set_item(static_cast<plist_t>(store_), key, static_cast<plist_t>(node));
   dirty_ = true;
 }

@@ -13,10 +13,16 @@ namespace cocos2d {
 // key: whenever a key is read or written while that file still holds it, the
 // value moves to the property list and the element leaves the XML file; the
 // file is deleted once it holds no element.
+//
+// The shared instance is made once and never freed: scripts and extensions
+// keep its pointer across purges (it is no engine object, nothing counts
+// them), and every call through it reaches the store as it is then.
 class CCUserDefault {
  public:
   static CCUserDefault* sharedUserDefault();
-  // Writes pending values and forgets the store; the next call loads it again.
+  // Writes pending values and forgets the store (and the folders it was
+  // found in); the next call, through any pointer to the instance, loads it
+  // again.
   static void purgeSharedUserDefault();
 
   bool getBoolForKey(const char* key, bool defaultValue = false);
@@ -44,9 +50,13 @@ class CCUserDefault {
   CCUserDefault& operator=(const CCUserDefault&) = delete;
 
  private:
-  CCUserDefault();
-  ~CCUserDefault();
+  CCUserDefault() = default;
+  ~CCUserDefault() = delete;
 
+  // Reads the store when it is not in memory.
+  void ensureLoaded();
+  // Writes pending values and frees the store in memory.
+  void unload();
   void loadStore();
   // Moves the key's value from the XML store into the store, made from the
   // element's text by makeNode (which returns a plist node).
@@ -56,7 +66,7 @@ class CCUserDefault {
   void putValue(const char* key, void* node);
   void setValue(const char* key, void* node);
 
-  void* store_;  // plist_t dictionary
+  void* store_ = nullptr;  // plist_t dictionary; null until loaded
   std::string storePath_;
   bool dirty_ = false;
 };

@@ -48,6 +48,8 @@ class AnimationState final : private LinkWatcher {
   bool getIsComplete() const { return complete; }
   bool getControlsDisplay() const { return controlsDisplay; }
   bool getUseTimelineOrigin() const { return useTimelineOrigin; }
+  // In the layers of an animation, which gives it back to the pool.
+  bool isPlayedByAnimation() const { return holder != nullptr; }
 
   // Negative or NaN becomes 0.
   void setCurrentTime(float value);

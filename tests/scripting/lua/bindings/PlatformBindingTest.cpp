@@ -175,6 +175,32 @@ TEST_F(PlatformBindings, UserDefaultsWithAndWithoutDefaults) {
             positioned(argumentError("getBoolForKey", 3, "string", "boolean")));
 }
 
+// A handle a script keeps across a purge still reaches the store: the purge
+// writes what was set, and the next call through any handle reads the file
+// again.
+TEST_F(PlatformBindings, AUserDefaultsHandleOutlivesAPurge) {
+  run("defaults = CCUserDefault:sharedUserDefault() defaults:setStringForKey('name', 'ada') "
+      "CCUserDefault:purgeSharedUserDefault()");
+  std::ifstream file(folder_.path("UserDefault.plist"));
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find("<string>ada</string>"), std::string::npos) << written;
+  for (auto [expression, want] : {
+           Case{"defaults:getStringForKey('name')", "ada"},
+           {"defaults:getBoolForKey('never', true)", "true"},
+           {"defaults:getIntegerForKey('never')", "0"},
+           {"defaults:getFloatForKey('never', 0.5)", "0.5"},
+           {"defaults:getDoubleForKey('never', 0.25)", "0.25"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  run("CCUserDefault:purgeSharedUserDefault() defaults:setIntegerForKey('level', 3) "
+      "CCUserDefault:purgeSharedUserDefault() defaults:setBoolForKey('on', true) defaults:flush() "
+      "CCUserDefault:purgeSharedUserDefault()");
+  EXPECT_EQ(eval("CCUserDefault:sharedUserDefault() == defaults"), "true");
+  EXPECT_EQ(eval("defaults:getIntegerForKey('level') .. ' ' .. tostring(defaults:getBoolForKey('on')) .. ' ' .. "
+                 "CCUserDefault:sharedUserDefault():getStringForKey('name')"),
+            "3 true ada");
+}
+
 TEST_F(PlatformBindings, ApplicationDeviceAndView) {
   for (auto [expression, want] : {
            Case{"CCDevice:getDPI() > 0", "true"},

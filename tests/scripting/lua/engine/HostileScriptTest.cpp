@@ -540,5 +540,57 @@ TEST_F(HostileScript, ChainsOfOwnershipOfAnyLengthAreFreedWithoutRecursion) {
   run("last = nil collectgarbage('collect')");
 }
 
+// A toggle is never made one of its own sub-items, directly or through
+// another toggle. One a script puts there through the sub-item array, which
+// the toggle does not watch, is passed over where it is reached again, and a
+// chain of toggles of any length is walked without recursion.
+TEST_F(HostileScript, AToggleAmongItsOwnSubItemsIsRefusedOrPassedOver) {
+  {
+    CapturedStdout log;
+    run("t = CCMenuItemToggle:create() t:addSubItem(t) "
+        "a = CCMenuItemToggle:create(CCMenuItemFont:create('a')) b = CCMenuItemToggle:create(a) a:addSubItem(b) "
+        "c = CCMenuItemToggle:create(b) a:addSubItem(c)");
+    EXPECT_EQ(eval("t:getSubItems():count() .. ' ' .. a:getSubItems():count()"), "0 1");
+    const std::string refusal = "CCMenuItemToggle::addSubItem: the item is the toggle or holds it among its sub-items";
+    const size_t first = log.text().find(refusal);
+    ASSERT_NE(first, std::string::npos) << log.text();
+    EXPECT_NE(log.text().find(refusal, first + 1), std::string::npos) << log.text();
+    run("t = nil a = nil b = nil c = nil");
+  }
+
+  struct Case {
+    const char* cycle;  // makes `t`, which leads back to itself
+    const char* undo;
+  };
+  for (const auto& [cycle, undo] : {
+           Case{"t = CCMenuItemToggle:create(CCMenuItemFont:create('x')) t:getSubItems():insertObject(t, 0)",
+                "t:getSubItems():removeObject(t)"},
+           {"t = CCMenuItemToggle:create() t:getSubItems():addObject(t) t:activate()",
+            "t:getSubItems():removeObject(t)"},
+           {"t = CCMenuItemToggle:create(CCMenuItemFont:create('a')) other = CCMenuItemToggle:create(t) "
+            "t:getSubItems():insertObject(other, 0)",
+            "t:getSubItems():removeObject(other) other = nil"},
+       }) {
+    CapturedStdout log;
+    run(cycle);
+    run("t:selected() selected = t:isSelected() t:unselected() unselected = t:isSelected() "
+        "t:setEnabled(false) disabled = not t:isEnabled() t:activate() t:setEnabled(true)");
+    EXPECT_EQ(eval("tostring(selected) .. ' ' .. tostring(unselected) .. ' ' .. tostring(disabled)"), "true false true")
+        << cycle;
+    run(undo);
+    run("t = nil collectgarbage('collect')");
+    frames(1);
+  }
+
+  run("first = CCMenuItemToggle:create(CCMenuItem:create()) local at = first "
+      "for i = 1, 100000 do local toggle = CCMenuItemToggle:create(CCMenuItem:create()) "
+      "at:getSubItems():insertObject(toggle, 0) at = toggle end last = at");
+  run("first:selected() selected = last:isSelected() first:setEnabled(false) enabled = last:isEnabled() "
+      "first:unselected() unselected = last:isSelected()");
+  EXPECT_EQ(eval("tostring(selected) .. ' ' .. tostring(enabled) .. ' ' .. tostring(unselected)"), "true false false");
+  run("first = nil last = nil collectgarbage('collect')");
+  frames(2);
+}
+
 }  // namespace
 }  // namespace cocos2d::testing

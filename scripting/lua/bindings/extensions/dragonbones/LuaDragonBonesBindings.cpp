@@ -214,6 +214,25 @@ int newAnimationData(lua_State* L) {
   return lua_gettop(L);
 }
 
+// Upvalue: the generated borrowObject. A state the script borrows is the
+// script's until an animation plays it or the script gives it back; its
+// handle's collector gives it back otherwise, so a state a script lets go is
+// not lost to the pool.
+int borrowState(lua_State* L) {
+  const int count = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, count, LUA_MULTRET);
+  if (heldAddress(L, 1) != nullptr) tolua_register_gc(L, 1);
+  return lua_gettop(L);
+}
+
+int collectBorrowedState(lua_State* L) {
+  auto* state = static_cast<AnimationState*>(tolua_tousertype(L, 1, nullptr));
+  if (state != nullptr && !state->isPlayedByAnimation()) AnimationState::returnObject(state);
+  return 0;
+}
+
 void wrapFunction(lua_State* L, const char* type, const char* name, lua_CFunction wrapper, int argument,
                   bool armature = false) {
   luaL_getmetatable(L, type);
@@ -490,6 +509,12 @@ int openDragonBonesLuaBindings(lua_State* L) {
   wrapFunction(L, "Slot", "setDisplayValue", callHandingOver, 2);
   wrapFunction(L, "Slot", "setChildArmature", callHandingOver, 2, true);
   wrapFunction(L, "Bone", "setDisplay", callHandingOver, 2);
+  wrapFunction(L, "AnimationState", "borrowObject", borrowState, 0);
+  luaL_getmetatable(L, "AnimationState");
+  lua_pushstring(L, ".collector");
+  lua_pushcfunction(L, collectBorrowedState);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
   lua_settop(L, top);
   return 1;
 }

@@ -249,6 +249,34 @@ TEST_F(DragonBonesBinding, PointersTheRuntimeCallsThroughRefuseNil) {
       << "a freed state's handle holds nothing";
 }
 
+// A state a script borrows and lets go goes back to the pool when its handle
+// is collected, unless an animation plays it by then; given back already, it
+// is pooled once.
+TEST_F(DragonBonesBinding, ABorrowedStateGoesBackToThePoolWithItsHandle) {
+  auto held = [&](const char* name) {
+    lua_getglobal(L, name);
+    void* pointer = tolua_tousertype(L, -1, nullptr);
+    lua_pop(L, 1);
+    return pointer;
+  };
+  run("AnimationState:clear() s = AnimationState:borrowObject()");
+  void* dropped = held("s");
+  ASSERT_NE(dropped, nullptr);
+  run("s = nil collectgarbage() collectgarbage() s = AnimationState:borrowObject()");
+  EXPECT_EQ(held("s"), dropped) << "the dropped state is the pool's next";
+
+  run("a = Armature:new_local(nil) m = a:getAnimation() m:addLayer(0) d = AnimationData:new_local() d.name = 'walk' "
+      "s:fadeIn(a, d, 0, 1, 0, 0, true, true) m:addState(s) s = nil collectgarbage() collectgarbage()");
+  EXPECT_EQ(held("s"), nullptr);
+  EXPECT_EQ(eval("tostring(m:getState('walk') ~= nil)"), "true") << "a state an animation plays stays there";
+  run("m:removeState(m:getState('walk')) collectgarbage()");
+
+  run("AnimationState:clear() s = AnimationState:borrowObject() AnimationState:returnObject(s) "
+      "s = nil collectgarbage() collectgarbage() x = AnimationState:borrowObject() y = AnimationState:borrowObject()");
+  EXPECT_NE(held("x"), held("y")) << "pooled once";
+  run("AnimationState:returnObject(x) AnimationState:returnObject(y) AnimationState:clear()");
+}
+
 // A child a script disposes of, and then lets go, leaves its parent and its
 // armature when it is collected.
 TEST_F(DragonBonesBinding, ADisposedChildLeavesWhatHeldIt) {
