@@ -254,9 +254,11 @@ TEST(WritingAGameGuide, ThePhysicsExampleRestsTheBallOnTheFloor) {
 
 // The ground the physics section shows on the world's own static body, in
 // place of the game's box floor: added to the world, it holds the ball, which
-// lands on it near frame 60, at frames 90 and 120, as the box does; without
+// lands on it by frame 60 (still settling, within 2 points) and rests there
+// at frames 90 and 120, as the box does; without
 // `world:addBody`, the body and its shape go at the end of the first frame and
-// the ball falls through; retained, the body stays until it is released.
+// the ball falls through (below the floor by frame 60, off the screen later);
+// retained, the body stays until it is released.
 TEST(WritingAGameGuide, ThePhysicsGroundOnTheWorldsStaticBodyHoldsTheBallOnceAdded) {
   const PhysicsGame physics = physicsGame();
   const std::string boxStart = "local floor = world:createBoxBody(", boxEnd = "floor:setCollisionType(FLOOR)\n";
@@ -284,7 +286,9 @@ TEST(WritingAGameGuide, ThePhysicsGroundOnTheWorldsStaticBodyHoldsTheBallOnceAdd
         "local frames = 0\n"
         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()\n"
         "  frames = frames + 1\n"
-        "  if frames == 90 or frames == 120 then print(string.format('ball %.1f', ball:getPositionY())) end\n"
+        "  if frames == 60 or frames == 90 or frames == 120 then\n"
+        "    print(string.format('ball %.1f', ball:getPositionY()))\n"
+        "  end\n"
         "  if frames == 120 and retained then ground:release() end\n"
         "end, 0, false)\n";
     main.insert(0, std::string("local retained = ") + (c.retained ? "true" : "false") + "\n");
@@ -298,14 +302,14 @@ TEST(WritingAGameGuide, ThePhysicsGroundOnTheWorldsStaticBodyHoldsTheBallOnceAdd
       double y = 0;
       if (std::sscanf(line.c_str(), "ball %lf", &y) == 1) heights.push_back(y);
     }
-    ASSERT_EQ(heights.size(), 2u) << c.what << "\n" << run.log;
-    for (double y : heights) {
+    ASSERT_EQ(heights.size(), 3u) << c.what << "\n" << run.log;
+    for (size_t i = 0; i < heights.size(); ++i) {
       // The segment's top is at 110 points, where the box's was: the ball of
       // radius 16 rests with its centre at 126.
       if (c.holds)
-        EXPECT_NEAR(y, 126, 1) << c.what;
+        EXPECT_NEAR(heights[i], 126, i == 0 ? 2 : 1) << c.what << ", print " << i;
       else
-        EXPECT_LT(y, 0) << c.what << ": the ball went through";
+        EXPECT_LT(heights[i], i == 0 ? 120 : 0) << c.what << ": the ball went through, print " << i;
     }
   }
 }
