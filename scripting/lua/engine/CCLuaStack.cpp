@@ -65,6 +65,15 @@ int numberToInt(lua_Number n) {
 
 // Pushes the scripts' message handler below the value at position `below`
 // (absolute). Returns its absolute index, or 0 when the scripts define none.
+// Pushes the object's userdata, or nil for a null object or an unregistered
+// class (which pushes nothing): callers count on one value.
+void pushEngineObject(lua_State* L, CCObject* object, const char* typeName) {
+  const int top = lua_gettop(L);
+  if (object != nullptr)
+    toluafix_push_ccobject(L, static_cast<int>(object->objectId), &object->luaId, object, typeName);
+  if (lua_gettop(L) == top) lua_pushnil(L);
+}
+
 int insertTraceback(lua_State* L, int below) {
   pushRawGlobal(L, kTraceback);
   if (!lua_isfunction(L, -1)) {
@@ -367,10 +376,7 @@ void CCLuaStack::pushObject(CCObject* object, const char* typeName) {
     lua_pushnil(m_state);
     return;
   }
-  // An unregistered class pushes nothing: the call answers nil for it.
-  luaEngineCall(m_state, 0, 1, [object, typeName](lua_State* L) {
-    toluafix_push_ccobject(L, static_cast<int>(object->objectId), &object->luaId, object, typeName);
-  });
+  luaEngineCall(m_state, 0, 1, [object, typeName](lua_State* L) { pushEngineObject(L, object, typeName); });
 }
 
 void CCLuaStack::pushScriptValue(const CCLuaScriptValue& value) {
@@ -398,14 +404,7 @@ void CCLuaStack::pushScriptValueUnprotected(const CCLuaScriptValue& value) {
       pushScriptValueArrayUnprotected(value.arrayValue());
       break;
     case kScriptValueObject:
-      if (CCObject* object = value.ccobjectValue()) {
-        const int top = lua_gettop(m_state);
-        toluafix_push_ccobject(m_state, static_cast<int>(object->objectId), &object->luaId, object,
-                               value.getObjectTypename().c_str());
-        if (lua_gettop(m_state) == top) lua_pushnil(m_state);
-      } else {
-        lua_pushnil(m_state);
-      }
+      pushEngineObject(m_state, value.ccobjectValue(), value.getObjectTypename().c_str());
       break;
   }
 }
