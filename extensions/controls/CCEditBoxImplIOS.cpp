@@ -145,7 +145,7 @@ void CCEditBoxImplIOS::setFont(const char* fontName, int fontSize) {
   // An empty name is the system font; the host resolves names it lacks to it too.
   textField()->fontName = name;
   textField()->fontSize = fontSize * CCEGLView::sharedOpenGLView()->getScaleX() / contentScale();
-  for (CCLabelTTF* label : {m_pLabel, m_pLabelPlaceHolder}) {
+  for (CCLabelTTF* label : {m_pLabel.get(), m_pLabelPlaceHolder.get()}) {
     if (!label) continue;
     label->setFontName(name.c_str());
     label->setFontSize(float(fontSize));

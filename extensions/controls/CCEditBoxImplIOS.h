@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/platform/ios/CustomUITextField.h"
 #include "extensions/controls/CCEditBoxImpl.h"
 
@@ -79,8 +80,9 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   void placeInactiveLabels();
   void adjustTextFieldPosition();
 
-  CCLabelTTF* m_pLabel = nullptr;
-  CCLabelTTF* m_pLabelPlaceHolder = nullptr;
+  // Children of the box, held: a script may remove them through the node calls.
+  CCRetained<CCLabelTTF> m_pLabel;
+  CCRetained<CCLabelTTF> m_pLabelPlaceHolder;
   CCSize m_tContentSize;
   CCPoint m_obPosition;
   CCPoint m_obAnchorPoint = CCPoint(0.5f, 0.5f);

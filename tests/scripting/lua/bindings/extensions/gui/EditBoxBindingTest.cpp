@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "extensions/controls/CCEditBox.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "support/HeadlessGL.h"
@@ -89,6 +90,28 @@ TEST_F(EditBoxBinding, HandlersGetEveryEditingEvent) {
   edit("c");
   EXPECT_EQ(eval("second"), "");
   EXPECT_EQ(box()->getScriptEditBoxHandler(), 0);
+}
+
+// The labels that show the idle box's text are its children, which the node
+// calls let a script take away; the box holds them, so its later changes and
+// editing work on detached labels rather than freed ones.
+TEST_F(EditBoxBinding, LabelsTakenOutOfTheBoxStayAliveForIt) {
+  for (const char* removal : {"box:removeAllChildrenWithCleanup(true)",
+                              "for i = 1, 2 do box:getChildren():lastObject():removeFromParentAndCleanup(true) end"}) {
+    SCOPED_TRACE(removal);
+    run("box = CCEditBox:create(CCSize(200, 40), CCScale9Sprite:create()) box:retain()");
+    run(removal);
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    run("collectgarbage('collect')");
+    EXPECT_EQ(errorOf("box:setContentSize(CCSize(120, 30)) box:setText('abc') box:setPlaceHolder('who') "
+                      "box:setFontColor(ccc3(1, 2, 3)) box:setPlaceholderFontColor(ccc3(4, 5, 6)) "
+                      "box:setFont('Arial', 12)"),
+              "<no error>");
+    edit("de");
+    EXPECT_EQ(eval("box:getText()"), "abcde");
+    run("box:release()");
+  }
 }
 
 TEST_F(EditBoxBinding, SecondNamesKeepTheirFirstNamesSelfErrors) {
