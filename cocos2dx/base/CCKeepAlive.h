@@ -9,10 +9,12 @@ namespace cocos2d {
 // object after holds it through. The release at the end may free the object,
 // so the caller touches it no more. An object whose destructor runs the entry
 // point (count 0) is going anyway and is not held. Never across a Lua error,
-// which jumps over destructors: engine calls into Lua are protected.
+// which jumps over destructors: engine calls into Lua are protected. Null
+// holds nothing.
 class CCKeepAlive {
  public:
-  explicit CCKeepAlive(CCObject* object) : m_pObject(object->retainCount() > 0 ? object : nullptr) {
+  explicit CCKeepAlive(CCObject* object)
+      : m_pObject(object != nullptr && object->retainCount() > 0 ? object : nullptr) {
     if (m_pObject != nullptr) m_pObject->retain();
   }
   ~CCKeepAlive() {

@@ -22,7 +22,8 @@ class EditBoxImplIOS : public UITextFieldDelegate {
   ~EditBoxImplIOS() override;
 
   CustomUITextField* textField() { return &textField_; }
-  bool isEditState() const { return editState_; }
+  // A field that left the view (its box removed) is edited no more.
+  bool isEditState() const { return editState_ && textField_.superview() != nullptr; }
 
   bool textFieldShouldBeginEditing(CustomUITextField* field) override;
   bool textFieldShouldEndEditing(CustomUITextField* field) override;
