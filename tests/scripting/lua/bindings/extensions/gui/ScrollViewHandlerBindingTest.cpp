@@ -165,6 +165,40 @@ TEST_F(ScrollViewHandlers, ACellFunctionWithoutACellGetsAnEmptyCell) {
   run("t:release()");
 }
 
+// A size, a point or another library's userdata is no engine object: the view
+// never holds it, the answer counts as none and the log names the handler and
+// what it answered, once.
+TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged) {
+  struct Case {
+    const char* kind;
+    const char* answer;
+    const char* size;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"kTableCellSizeForIndex", "CCSizeMake(320, 40)", "60 0", "answered a CCSize"},
+                        {"kTableCellSizeForIndex", "40, CCPoint(1, 2)", "60 0", "answered a CCPoint"},
+                        {"kTableCellSizeForIndex", "io.stdout, 320", "60 0", "answered a userdata"},
+                        {"kNumberOfCellsInTableView", "io.stdout", "0 0", "answered a userdata"},
+                        {"kNumberOfCellsInTableView", "CCSizeMake(3, 3)", "0 0", "answered a CCSize"},
+                        {"kTableCellSizeAtIndex", "CCSizeMake(1, 2)", "60 120", "answered a CCSize"},
+                        {"kTableCellSizeAtIndex", "newproxy(true)", "60 120", "answered a userdata"},
+                        {"kTableCellSizeAtIndex", "{}", "60 120", "answered a table"}}) {
+    makeTable("3");
+    CapturedStdout out;
+    run(std::string("t:registerScriptHandler(function() return ") + c.answer + " end, CCTableView." + c.kind +
+        ") t:reloadData() collectgarbage('collect') t:reloadData()");
+    const std::string log = out.text();
+    const std::size_t at = log.find(c.logged);
+    EXPECT_NE(at, std::string::npos) << c.answer << "\n" << log;
+    EXPECT_EQ(log.find(c.logged, at + 1), std::string::npos) << "said once per handler\n" << log;
+    EXPECT_NE(log.find("handler"), std::string::npos) << log;
+    EXPECT_EQ(eval("t:getContainer():getContentSize().width .. ' ' .. t:getContainer():getContentSize().height"),
+              c.size)
+        << c.answer;
+    run("t:release()");
+  }
+}
+
 TEST_F(ScrollViewHandlers, NewCellsLeaveWithTheFrameUnlessKept) {
   CCAutoreleasePoolStack::sharedPoolManager()->push();
   run("c = CCTableViewCell:new() kept = CCTableViewCell:new() holder = CCNode:create() holder:retain() "
