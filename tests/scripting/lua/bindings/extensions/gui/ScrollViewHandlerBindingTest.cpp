@@ -7,6 +7,8 @@
 #include "extensions/controls/CCTableView.h"
 #include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
+#include "support/HeadlessLuaScene.h"
+#include "support/LogText.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -188,14 +190,56 @@ TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged)
     run(std::string("t:registerScriptHandler(function() return ") + c.answer + " end, CCTableView." + c.kind +
         ") t:reloadData() collectgarbage('collect') t:reloadData()");
     const std::string log = out.text();
-    const std::size_t at = log.find(c.logged);
-    EXPECT_NE(at, std::string::npos) << c.answer << "\n" << log;
-    EXPECT_EQ(log.find(c.logged, at + 1), std::string::npos) << "said once per handler\n" << log;
+    EXPECT_EQ(occurrences(log, c.logged), 1) << c.answer << ": said once per handler\n" << log;
     EXPECT_NE(log.find("handler"), std::string::npos) << log;
     EXPECT_EQ(eval("t:getContainer():getContentSize().width .. ' ' .. t:getContainer():getContentSize().height"),
               c.size)
         << c.answer;
     run("t:release()");
+  }
+}
+
+// A scroll listener that reloads or moves its own view, from a frame: what the
+// view raises inside the listener does not reach the listener again, one log
+// line per run of the listener names the view, and the frame ends.
+class ScrollListenersInAScene : public HeadlessLuaScene {};
+
+TEST_F(ScrollListenersInAScene, AListenerThatReloadsOrMovesItsOwnViewIsNotCalledInsideItself) {
+  run("scene = CCScene:create() CCDirector:sharedDirector():runWithScene(scene) frames = 0 "
+      "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() "
+      "  frames = frames + 1 if act then local now = act act = nil now() end end, 0, false)");
+  RunLoop::main().runFrames(1);
+  struct Case {
+    const char* make;
+    const char* act;
+    int calls;
+    const char* view;
+  };
+  for (const Case& c :
+       {Case{"v = CCTableView:create(CCSize(60, 40)) v:setTag(7) "
+             "v:registerScriptHandler(function() return 40, 100 end, CCTableView.kTableCellSizeForIndex) "
+             "v:registerScriptHandler(function() return CCTableViewCell:new() end, "
+             "CCTableView.kTableCellSizeAtIndex) "
+             "v:registerScriptHandler(function() return 3 end, CCTableView.kNumberOfCellsInTableView) "
+             "v:registerScriptHandler(function(view) calls = calls + 1 view:reloadData() end, "
+             "CCTableView.kTableViewScroll)",
+             "v:reloadData()", 2, "CCTableView (tag 7)"},
+        {"v = CCScrollView:create(CCSize(40, 30)) "
+         "v:registerScriptHandler(function() calls = calls + 1 v:setContentOffset(CCPoint(-calls, 0)) end, "
+         "CCScrollView.kScrollViewScroll)",
+         "v:setContentOffset(CCPoint(-5, -5))", 1, "CCScrollView"}}) {
+    run(std::string("calls = 0 ") + c.make + " scene:addChild(v) act = function() " + c.act + " end");
+    run("framesBefore = frames");
+    CapturedStdout out;
+    RunLoop::main().runFrames(2);
+    const std::string log = out.text();
+    EXPECT_EQ(eval("frames - framesBefore"), "2") << c.make;
+    EXPECT_EQ(eval("calls"), std::to_string(c.calls)) << c.make;
+    EXPECT_EQ(occurrences(
+                  log, std::string("Cocos2d: ") + c.view + ": scroll events it raises while its scroll listener runs"),
+              c.calls)
+        << log;
+    run("scene:removeChild(v, true) v = nil");
   }
 }
 
