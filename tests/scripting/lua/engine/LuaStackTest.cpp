@@ -99,12 +99,7 @@ TEST_F(LuaStack, ResultsLandInTheArrayLastReturnedFirst) {
 // Of a handler's answers only an engine object is held; another library's
 // userdata is left out, and the handler is named in the log once.
 TEST_F(LuaStack, OnlyEngineObjectsAmongTheResultsAreHeld) {
-  tolua_open(L);
-  tolua_usertype(L, "CCObject");
-  tolua_module(L, nullptr, 0);
-  tolua_beginmodule(L, nullptr);
-  tolua_cclass(L, "CCObject", "CCObject", "", nullptr);
-  tolua_endmodule(L);
+  registerPlainClasses({"CCObject"});
   auto* object = new CCObject();
   stack->pushObject(object, "CCObject");
   lua_setglobal(L, "object");

@@ -205,9 +205,7 @@ TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged)
 class ScrollListenersInAScene : public HeadlessLuaScene {};
 
 TEST_F(ScrollListenersInAScene, AListenerThatReloadsOrMovesItsOwnViewIsNotCalledInsideItself) {
-  run("scene = CCScene:create() CCDirector:sharedDirector():runWithScene(scene) frames = 0 "
-      "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() "
-      "  frames = frames + 1 if act then local now = act act = nil now() end end, 0, false)");
+  runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
   struct Case {
     const char* make;

@@ -52,9 +52,7 @@ TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
 // before, so only the refresh or resize of the frame raises events: scrolling
 // and the end it is at, or both ends when the items just fill the view.
 TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListIsNotCalledInsideItself) {
-  run("scene = CCScene:create() CCDirector:sharedDirector():runWithScene(scene) frames = 0 "
-      "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() "
-      "  frames = frames + 1 if act then local now = act act = nil now() end end, 0, false)");
+  runSceneThatActsInAFrame();
   struct Case {
     const char* again;
     int items;
