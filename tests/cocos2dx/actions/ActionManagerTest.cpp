@@ -3,9 +3,11 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionInstant.h"
+#include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCSet.h"
 #include "tests/cocos2dx/actions/ActionTestSupport.h"
 
@@ -63,6 +65,76 @@ class MortalNode : public CCNode {
   explicit MortalNode(bool* freed) : freed(freed) {}
   bool* freed;
 };
+
+// One action object run on two nodes, in the three forms a game reaches: the
+// action itself, a sequence, and one inner action of two repeats. Each form
+// runs on a first, then on b.
+struct SharingForm {
+  const char* name;
+  std::function<void(CCNode* a, CCNode* b)> run;
+};
+
+std::vector<SharingForm> sharingForms() {
+  return {
+      {"one action",
+       [](CCNode* a, CCNode* b) {
+         CCAction* move = CCMoveBy::create(1, CCPoint(8, 0));
+         a->runAction(move);
+         b->runAction(move);
+       }},
+      {"sequence",
+       [](CCNode* a, CCNode* b) {
+         CCAction* path = CCSequence::createWithTwoActions(CCMoveBy::create(0.5f, CCPoint(8, 0)),
+                                                           CCMoveBy::create(0.5f, CCPoint(0, 8)));
+         a->runAction(path);
+         b->runAction(path);
+       }},
+      {"inner action of two repeats",
+       [](CCNode* a, CCNode* b) {
+         CCActionInterval* move = CCMoveBy::create(1, CCPoint(8, 0));
+         a->runAction(CCRepeatForever::create(move));
+         b->runAction(CCRepeatForever::create(move));
+       }},
+  };
+}
+
+std::string positions(CCNode* a, CCNode* b) {
+  auto at = [](CCNode* node) {
+    return action_test::number(node->getPosition().x) + "," + action_test::number(node->getPosition().y);
+  };
+  return at(a) + " " + at(b);
+}
+
+// While both nodes live, the record of each steps the shared action once per
+// frame, and it moves the node it was started on last.
+TEST_F(ActionManager, AnActionSharedByTwoLiveNodesIsSteppedByBothRecords) {
+  // Two steps a frame, the first of them the start's step at time 0: b is
+  // there in half the time. The inner action comes round on a's repeat
+  // first, which starts it on a, and then both records move a.
+  const std::vector<std::string> expected[] = {
+      {"0,0 2,0", "0,0 6,0", "0,0 8,0", "0,0 8,0", "0,0 8,0"},
+      {"0,0 4,0", "0,0 8,4", "0,0 8,8", "0,0 8,8", "0,0 8,8"},
+      {"0,0 2,0", "0,0 6,0", "2,0 8,0", "6,0 8,0", "10,0 8,0"},
+  };
+  const std::vector<SharingForm> forms = sharingForms();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    CCNode* a = runningNode();
+    CCNode* b = runningNode();
+    a->retain();
+    b->retain();
+    forms[i].run(a, b);
+    drainPool();
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 5; ++frame) {
+      manager->update(0.25f);
+      seen.push_back(positions(a, b));
+    }
+    EXPECT_EQ(seen, expected[i]) << forms[i].name;
+    manager->removeAllActions();
+    a->release();
+    b->release();
+  }
+}
 
 TEST_F(ActionManager, StepsTargetsInFirstActionOrderAndActionsInAddOrder) {
   CCNode* first = runningNode();
