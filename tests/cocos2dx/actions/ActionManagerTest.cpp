@@ -136,6 +136,111 @@ TEST_F(ActionManager, AnActionSharedByTwoLiveNodesIsSteppedByBothRecords) {
   }
 }
 
+// Once b, the node the shared action moves, is cleaned up, or freed without a
+// cleanup, no record steps that action again (none may step it into freed
+// memory); a keeps what is its own.
+TEST_F(ActionManager, ASharedActionLeavesEveryRecordWhenItsNodeIsCleanedUpOrFreed) {
+  const unsigned int keptByA[] = {0, 0, 1};
+  const std::vector<SharingForm> forms = sharingForms();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    for (bool cleanup : {true, false}) {
+      const std::string name = std::string(forms[i].name) + (cleanup ? ", cleanup" : ", freed without cleanup");
+      bool freed = false;
+      CCNode* parent = runningNode();
+      CCNode* a = runningNode();
+      parent->retain();
+      a->retain();
+      MortalNode* b = MortalNode::make(&freed);
+      parent->addChild(b);
+      forms[i].run(a, b);
+      drainPool();
+      manager->update(0.25f);
+      if (!cleanup) b->stopAllActions();
+      parent->removeChild(b, cleanup);
+      ASSERT_TRUE(freed) << name;
+      frames(3, 0.25f);
+      EXPECT_EQ(a->numberOfRunningActions(), keptByA[i]) << name;
+      EXPECT_TRUE(a->getPosition().equals(CCPointZero)) << name;
+      manager->removeAllActions();
+      a->release();
+      parent->release();
+    }
+  }
+}
+
+// The inner action of a's repeat was b's last; once b is gone, the repeat
+// moves a again when that inner action comes round.
+TEST_F(ActionManager, ARepeatKeepsItsInnerActionWhenTheOtherNodeGoes) {
+  CCNode* a = runningNode();
+  CCNode* b = runningNode();
+  a->retain();
+  CCActionInterval* move = CCMoveBy::create(1, CCPoint(8, 0));
+  a->runAction(CCRepeatForever::create(move));
+  b->runAction(CCRepeatForever::create(move));
+  drainPool();
+  manager->update(0.25f);
+  b->cleanup();
+  frames(5, 0.25f);
+  EXPECT_TRUE(a->getPosition().equals(CCPointZero));
+  frames(1, 0.25f);
+  EXPECT_FLOAT_EQ(a->getPosition().x, 2);
+  manager->removeAllActions();
+  a->release();
+}
+
+// A paused record holds the action while another node runs it to its end
+// and a third runs it again; the third node's end takes it from the paused
+// record too.
+TEST_F(ActionManager, AnActionLeavesAPausedRecordWhenTheNodeItMovesGoes) {
+  bool freed = false;
+  CCNode* parked = node();  // not running: its record starts paused
+  CCNode* first = runningNode();
+  MortalNode* last = MortalNode::make(&freed);
+  last->onEnter();
+  parked->retain();
+  first->retain();
+  CCAction* move = CCMoveBy::create(0.25f, CCPoint(8, 0));
+  parked->runAction(move);
+  first->runAction(move);
+  frames(2, 0.25f);
+  EXPECT_EQ(first->numberOfRunningActions(), 0u);
+  last->runAction(move);
+  drainPool();
+  frames(1, 0.25f);
+  last->cleanup();
+  ASSERT_TRUE(freed);
+  EXPECT_EQ(parked->numberOfRunningActions(), 0u);
+  parked->onEnter();
+  frames(2, 0.25f);
+  EXPECT_TRUE(parked->getPosition().equals(CCPointZero));
+  first->release();
+  parked->release();
+}
+
+// The shared action's own last member removes the node it moves while the
+// other node's record steps it: it leaves that record in its own step.
+TEST_F(ActionManager, AnActionThatRemovesItsNodeInAnotherRecordsStepEndsThere) {
+  bool freed = false;
+  CCNode* parent = runningNode();
+  CCNode* a = runningNode();
+  parent->retain();
+  a->retain();
+  MortalNode* b = MortalNode::make(&freed);
+  parent->addChild(b);
+  CCAction* path = CCSequence::createWithTwoActions(CCMoveBy::create(0.5f, CCPoint(8, 0)), CCRemoveSelf::create(true));
+  a->runAction(path);
+  b->runAction(path);
+  drainPool();
+  frames(2, 0.25f);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(parent->getChildrenCount(), 0u);
+  EXPECT_EQ(a->numberOfRunningActions(), 0u);
+  frames(2, 0.25f);
+  EXPECT_TRUE(a->getPosition().equals(CCPointZero));
+  a->release();
+  parent->release();
+}
+
 TEST_F(ActionManager, StepsTargetsInFirstActionOrderAndActionsInAddOrder) {
   CCNode* first = runningNode();
   CCNode* second = runningNode();
