@@ -136,6 +136,23 @@ TEST_F(ActionManager, AnActionSharedByTwoLiveNodesIsSteppedByBothRecords) {
   }
 }
 
+// Two running nodes that will share an action: a, and b under a running
+// parent. The caller holds a and the parent; b, only the parent and b's
+// record hold.
+struct SharingNodes {
+  CCNode* parent;
+  CCNode* a;
+  MortalNode* b;
+};
+
+SharingNodes nodesThatShare(ActionFixture& fixture, bool* bFreed) {
+  SharingNodes nodes{fixture.runningNode(), fixture.runningNode(), MortalNode::make(bFreed)};
+  nodes.parent->retain();
+  nodes.a->retain();
+  nodes.parent->addChild(nodes.b);
+  return nodes;
+}
+
 // Once b, the node the shared action moves, is cleaned up, or freed without a
 // cleanup, no record steps that action again (none may step it into freed
 // memory); a keeps what is its own.
@@ -146,12 +163,7 @@ TEST_F(ActionManager, ASharedActionLeavesEveryRecordWhenItsNodeIsCleanedUpOrFree
     for (bool cleanup : {true, false}) {
       const std::string name = std::string(forms[i].name) + (cleanup ? ", cleanup" : ", freed without cleanup");
       bool freed = false;
-      CCNode* parent = runningNode();
-      CCNode* a = runningNode();
-      parent->retain();
-      a->retain();
-      MortalNode* b = MortalNode::make(&freed);
-      parent->addChild(b);
+      auto [parent, a, b] = nodesThatShare(*this, &freed);
       forms[i].run(a, b);
       drainPool();
       manager->update(0.25f);
@@ -221,12 +233,7 @@ TEST_F(ActionManager, AnActionLeavesAPausedRecordWhenTheNodeItMovesGoes) {
 // other node's record steps it: it leaves that record in its own step.
 TEST_F(ActionManager, AnActionThatRemovesItsNodeInAnotherRecordsStepEndsThere) {
   bool freed = false;
-  CCNode* parent = runningNode();
-  CCNode* a = runningNode();
-  parent->retain();
-  a->retain();
-  MortalNode* b = MortalNode::make(&freed);
-  parent->addChild(b);
+  auto [parent, a, b] = nodesThatShare(*this, &freed);
   CCAction* path = CCSequence::createWithTwoActions(CCMoveBy::create(0.5f, CCPoint(8, 0)), CCRemoveSelf::create(true));
   a->runAction(path);
   b->runAction(path);
