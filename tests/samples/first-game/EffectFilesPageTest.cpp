@@ -475,6 +475,24 @@ TEST(EffectFilesPage, AParticleListThatIsWrongPrintsThePagesLines) {
     expectLinesInOrder(lines, game.shownLog());
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(occurrences(game.shownLog(), lines[i]), 1) << lines[i];
   }
+  {
+    // A text for the emitter type: a gravity emitter, and one line for two lists made.
+    const std::string probe =
+        "\nprint(\"mode \" .. CCParticleSystemQuad:create(\"res/fx/burst.plist\"):getEmitterMode())\n";
+    PageGame game(gameWith(withKey(burstList(), "emitterType", "<string>radius</string>"), burstMain() + probe));
+    game.run(2);
+    const std::vector<std::string> lines = consoleLines(kParticles, "\"radius\"");
+    expectLinesInOrder(lines, game.shownLog());
+    EXPECT_EQ(occurrences(game.shownLog(), "not a number"), 1) << game.shownLog();
+    EXPECT_NE(game.shownLog().find("mode 0\n"), std::string::npos) << game.shownLog();
+  }
+  {
+    const std::string list = replaced(burstList(), "<real>0.6</real>", "<real>0,6</real>");
+    ASSERT_NE(list, burstList());
+    PageGame game(gameWith(list, burstMain()));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kParticles, "\"0,6\""), game.shownLog());
+  }
 }
 
 // A lifespan of 0 whose variance gives some particles a life has its own line.
@@ -485,7 +503,7 @@ TEST_F(EffectFilesReaders, ALifeOnlyTheVarianceGivesHasALineOfItsOwn) {
   CapturedStdout log;
   ASSERT_NE(CCParticleSystemQuad::create(write("res/fx/burst.plist", bytesOf(list)).c_str()), nullptr);
   const std::string text = asTheGuideShowsIt(log.text());
-  expectLinesInOrder(consoleLines(kParticles, "only the particles"), text);
+  expectLinesInOrder(consoleLines(kParticles, "is missing, which reads as 0: the emission rate"), text);
   EXPECT_EQ(text.find("will draw nothing"), std::string::npos) << text;
 }
 
