@@ -703,6 +703,30 @@ TEST(MapFontSheetFilesPage, ASheetWithoutFramesOrOfAnotherFormatPrintsThePagesLi
   }
 }
 
+// A sheet read all the same, with a line for each value it cannot use.
+TEST(MapFontSheetFilesPage, ASheetWithValuesItCannotUsePrintsThePagesLines) {
+  {
+    PageGame game;
+    writeHero(game);
+    writeRunner(game,
+                replaced(sheetFile(), "<key>format</key><integer>2</integer>", "<key>format</key><string>two</string>"),
+                animationFile(), sheetMain());
+    game.run(10);
+    expectInOrder(consoleLines(kSheets, "\"two\""), game.shownLog());
+    expectColour(game, 160, 284, kBlack, "the runner, 0 x 0");
+  }
+  PageGame game;
+  writeHero(game);
+  writeRunner(game,
+              replaced(replaced(sheetFile(), "{{0,0},{32,32}}", "{0,0,32,32}"), "{{32,0},{32,32}}", "{{48,0},{32,32}}"),
+              animationFile(), sheetMain());
+  game.run(10);
+  const std::vector<std::string> lines = consoleLines(kSheets, "{0,0,32,32}");
+  ASSERT_EQ(lines.size(), 2u);
+  expectInOrder(lines, game.shownLog());
+  for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line), 1) << line;
+}
+
 TEST(MapFontSheetFilesPage, AWrongAnimationListPrintsThePagesLine) {
   PageGame game;
   writeHero(game);
@@ -724,6 +748,25 @@ TEST(MapFontSheetFilesPage, AWrongAnimationListPrintsThePagesLine) {
   expectInOrder(consoleLines(kSheets, "walk.png"), unknown.shownLog());
   EXPECT_NE(unknown.shownLog().find("run: 1 frames, 0.5 s\n"), std::string::npos) << unknown.shownLog();
   EXPECT_EQ(occurrences(unknown.shownLog(), "does not hold"), 1) << unknown.shownLog();
+
+  // "frames" as a dictionary, in a list read twice: "run" is left out, with one line.
+  std::string keyed =
+      replaced(replaced(animationFile(), "      <array>\n", "      <dict>\n"), "      </array>\n", "      </dict>\n");
+  keyed = replaced(keyed, "        <dict>\n          <key>spriteframe</key><string>run1",
+                   "        <key>a</key><dict>\n          <key>spriteframe</key><string>run1");
+  keyed = replaced(keyed, "        <dict>\n          <key>spriteframe</key><string>run2",
+                   "        <key>b</key><dict>\n          <key>spriteframe</key><string>run2");
+  PageGame dictionary;
+  writeHero(dictionary);
+  writeRunner(dictionary, sheetFile(), keyed,
+              replaced(sheetMain(), "local run = animations:animationByName(\"run\")",
+                       "animations:addAnimationsWithFile(\"res/sheets/hero-animations.plist\")\n"
+                       "local run = animations:animationByName(\"run\")\n"
+                       "print(\"run is \" .. tostring(run))"));
+  dictionary.run(3);
+  expectInOrder(consoleLines(kSheets, "not an array"), dictionary.shownLog());
+  EXPECT_EQ(occurrences(dictionary.shownLog(), "not an array"), 1) << dictionary.shownLog();
+  EXPECT_NE(dictionary.shownLog().find("run is nil\n"), std::string::npos) << dictionary.shownLog();
 }
 
 // The faults the page names in its prose print what it says.
