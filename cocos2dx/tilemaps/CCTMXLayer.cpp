@@ -108,6 +108,7 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
   if (!CCSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(capacity))) return false;
 
   m_sLayerName = layerInfo->m_sName;
+  m_sMapName = mapInfo->getMapName();
   m_tLayerSize = layerInfo->m_tLayerSize;
   m_pTiles = layerInfo->m_pTiles;
   m_cOpacity = layerInfo->m_cOpacity;
@@ -160,6 +161,9 @@ void CCTMXLayer::buildTiles() {
   getTextureAtlas()->getTexture()->setAliasTexParameters();
   parseInternalProperties();
 
+  // Cells whose gid is no tile of the layer's tileset, as setTileGID says of one.
+  unsigned int outside = 0, firstGid = 0, firstX = 0, firstY = 0;
+  std::string held;
   for (unsigned int y = 0; y < height; ++y) {
     for (unsigned int x = 0; x < width; ++x) {
       unsigned int& value = m_pTiles[x + width * y];
@@ -168,8 +172,18 @@ void CCTMXLayer::buildTiles() {
         value = 0;
         continue;
       }
+      if (!isTileOfTileset(value & kCCFlippedMask, &held) && outside++ == 0)
+        firstGid = value & kCCFlippedMask, firstX = x, firstY = y;
       appendTileForGID(value, x, y);
     }
+  }
+  if (outside > 0) {
+    const bool one = outside == 1;
+    CCLog(
+        "CCTMXLayer: map %s, layer \"%s\": %u %s a gid that is not a tile of \"%s\", the tileset the layer draws "
+        "from (it holds %s), and %s cut from outside that tileset's image (the first: gid %u at (%u, %u))",
+        m_sMapName.c_str(), m_sLayerName.c_str(), outside, one ? "cell holds" : "cells hold",
+        m_pTileSet->m_sName.c_str(), held.c_str(), one ? "its tile is" : "their tiles are", firstGid, firstX, firstY);
   }
 }
 
@@ -460,16 +474,22 @@ void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint& tileCoordinate, uns
 // A layer draws from one tileset: a GID outside it is still set, and its
 // tile is cut from beyond that tileset's image.
 void CCTMXLayer::reportGIDOutsideTileset(unsigned int gid, unsigned int x, unsigned int y) const {
-  if (m_pTileSet == nullptr) return;
-  const unsigned long long first = m_pTileSet->m_uFirstGid;
-  const unsigned long long tiles = static_cast<unsigned long long>(m_pTileSet->columns()) * m_pTileSet->rows();
-  if (gid >= first && gid < first + tiles) return;
-  char held[64] = "no whole tile";
-  if (tiles != 0) std::snprintf(held, sizeof(held), "gids %llu to %llu", first, first + tiles - 1);
+  std::string held;
+  if (m_pTileSet == nullptr || isTileOfTileset(gid, &held)) return;
   CCLog(
       "CCTMXLayer::setTileGID: gid %u at (%u, %u) is not a tile of \"%s\", the tileset layer \"%s\" draws from (it "
       "holds %s); the cell takes it, and its tile is cut from outside that tileset's image",
-      gid, x, y, m_pTileSet->m_sName.c_str(), m_sLayerName.c_str(), held);
+      gid, x, y, m_pTileSet->m_sName.c_str(), m_sLayerName.c_str(), held.c_str());
+}
+
+bool CCTMXLayer::isTileOfTileset(unsigned int gid, std::string* held) const {
+  const unsigned long long first = m_pTileSet->m_uFirstGid;
+  const unsigned long long tiles = static_cast<unsigned long long>(m_pTileSet->columns()) * m_pTileSet->rows();
+  if (gid >= first && gid < first + tiles) return true;
+  char text[64] = "no whole tile";
+  if (tiles != 0) std::snprintf(text, sizeof(text), "gids %llu to %llu", first, first + tiles - 1);
+  *held = text;
+  return false;
 }
 
 void CCTMXLayer::removeTileAt(const CCPoint& tileCoordinate) {

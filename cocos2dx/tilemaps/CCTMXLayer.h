@@ -104,6 +104,8 @@ class CCTMXLayer : public CCSpriteBatchNode {
   void insertTileForGID(unsigned int value, unsigned int x, unsigned int y, unsigned int tileIndex);
   void updateTileForGID(unsigned int value, unsigned int x, unsigned int y, unsigned int tileIndex);
   void reportGIDOutsideTileset(unsigned int gid, unsigned int x, unsigned int y) const;
+  // Whether gid is a tile of the layer's tileset; *held says which gids are.
+  bool isTileOfTileset(unsigned int gid, std::string* held) const;
 
   CCSize m_tLayerSize;
   CCSize m_tMapTileSize;
@@ -112,6 +114,8 @@ class CCTMXLayer : public CCSpriteBatchNode {
   unsigned int m_uLayerOrientation = 0;
   CCDictionary* m_pProperties = nullptr;
   std::string m_sLayerName;
+  // The map as its log lines name it (CCTMXMapInfo::getMapName).
+  std::string m_sMapName;
   unsigned char m_cOpacity = 255;
   int m_nVertexZvalue = 0;
   bool m_bUseAutomaticVertexZ = false;

@@ -99,11 +99,10 @@ CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
 end, 0, false)
 )";
 
-// A map of 20 x 10 tiles of 16 points, its bottom row of gid 1 (a red tile),
-// and two objects: "start", a 16-point square whose top is 112 points below
+// A map of 20 x 10 tiles of 16 pixels, its bottom row of gid 1 (a red tile),
+// and two objects: "start", a 16-pixel square whose top is 112 pixels below
 // the map's top, and a coin.
-TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
-  SnippetGame game;
+void writeLevel(SnippetGame& game) {
   game.image("res/maps/tiles.png", 32, 16, [](int x, int) { return x < 16 ? kRed : kBlue; });
   std::vector<unsigned> gids(200, 0);
   for (int column = 0; column < 20; ++column) gids[9 * 20 + column] = 1;
@@ -124,6 +123,11 @@ TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
                  "  <object name=\"coin\" type=\"pickup\" x=\"200\" y=\"40\" width=\"8\" height=\"8\"/>\n"
                  " </objectgroup>\n"
                  "</map>\n");
+}
+
+TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
+  SnippetGame game;
+  writeLevel(game);
   game.run(onlyBlock("Tile maps"),
            "print('gid ' .. tostring(gid))\n"
            "print('startAt ' .. startX .. ' ' .. startY)\n"
@@ -139,6 +143,23 @@ TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
   ASSERT_NE(start + 1, lines.end());
   EXPECT_EQ(*(start + 1), "coin pickup") << "in the file's order";
   expectNear(game.at(8, 8), kRed, "a tile of the ground row, at the map's bottom left");
+}
+
+// Under a content scale factor of 2 the map draws each pixel at half a point;
+// an object's x and y stay the file's pixels.
+TEST(GuideChapters, TheTileMapSnippetsObjectPlacesAreTheFilesPixels) {
+  SnippetGame game;
+  writeLevel(game);
+  game.run("CCDirector:sharedDirector():setContentScaleFactor(2)\n" + onlyBlock("Tile maps"),
+           "local cell = ground:positionAt(ccp(2, 7))\n"
+           "print('startAt ' .. startX .. ' ' .. startY)\n"
+           "print('cellAt ' .. cell.x .. ' ' .. cell.y)\n"
+           "print('map ' .. map:getContentSize().width .. ' ' .. map:getContentSize().height)\n",
+           1);
+  EXPECT_EQ(game.probe("startAt"), "32 32");
+  // The start's cell, column 2 and row 7 from the top, where the map draws it.
+  EXPECT_EQ(game.probe("cellAt"), "16 16");
+  EXPECT_EQ(game.probe("map"), "160 80");
 }
 
 // A list of at most 40 sparks emitted for a tenth of a second, living half a

@@ -1116,6 +1116,53 @@ TEST(MapFontSheetFilesPage, AGidOutsideTheLayersTilesetIsSetWithThePagesLine) {
   EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
 }
 
+// A map without its sizes, a cell past its layer's tileset and a tileset file
+// naming another print the page's lines, and a correct map none of them.
+TEST(MapFontSheetFilesPage, AMapThatCannotPlaceItsTilesPrintsThePagesLines) {
+  const std::string map = mapFile();
+  {
+    PageGame game;
+    writeTiles(game);
+    game.write("res/maps/level1.tmx",
+               replaced(replaced(map, " tilewidth=\"32\"", ""), " height=\"4\"", " height=\"four\""));
+    game.write("scripts/main.lua", kPrintCells);
+    game.run(1);
+    expectInOrder(consoleLines(kMaps, "\"four\""), game.shownLog());
+  }
+  {
+    std::vector<std::uint32_t> cells = kCells;
+    cells[0 + 8 * 2] = 9;
+    PageGame game;
+    writeTiles(game);
+    game.write("res/maps/level1.tmx", replaced(map, dataElement(map),
+                                               "  <data encoding=\"base64\" compression=\"zlib\">" +
+                                                   base64(packed(cellBytes(cells), 15)) + "</data>\n"));
+    // Read twice: a line each time.
+    game.write("scripts/main.lua", std::string(kPrintCells) + kPrintCells);
+    game.run(1);
+    const std::vector<std::string> lines = consoleLines(kMaps, "gid 9 at (0, 2))");
+    expectInOrder(lines, game.shownLog());
+    EXPECT_EQ(occurrences(game.shownLog(), lines.at(0)), 2) << game.shownLog();
+    EXPECT_EQ(occurrences(game.shownLog(), cellsText(cells) + "\n"), 2) << game.shownLog();
+  }
+  const size_t from = map.find(" <tileset ");
+  const size_t to = map.find("</tileset>\n");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  PageGame game;
+  writeTiles(game);
+  game.write("res/maps/level1.tmx",
+             map.substr(0, from) + " " + blockOf(kMaps, "xml", "source=\"tiles.tsx\"") + map.substr(to + 11));
+  game.write("res/maps/tiles.tsx", replaced(blockOf(kMaps, "xml", "<tileset name=\"tiles\""), "<tileset name=\"tiles\"",
+                                            "<tileset name=\"tiles\" source=\"more.tsx\""));
+  game.write("scripts/main.lua",
+             "print('tilesets: ' .. CCTMXMapInfo:formatWithTMXFile('res/maps/level1.tmx'):getTilesets():count())" +
+                 std::string(kPrintCells));
+  game.run(1);
+  expectInOrder(consoleLines(kMaps, "more.tsx"), game.shownLog());
+  expectInOrder({"tilesets: 0", "cells: none"}, game.shownLog());
+}
+
 TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {
   PageGame game;
   writeTiles(game);
