@@ -101,6 +101,19 @@ TEST(ScriptSources, AnArchivePackedWithAnotherKeyNamesTheKeySetting) {
   EXPECT_EQ(log.find("is not a readable archive"), std::string::npos) << log;
 }
 
+TEST(ScriptSources, AnArchivePackedUnderAnotherSignatureNamesTheSignatureSetting) {
+  GameFolder game;
+  game.write("scripts/main.lua", "print('main')\n");
+  game.pack("scripts", "game.zip", "--signature OTHR");
+  const std::string log = game.run(game.root(), "");
+  EXPECT_TRUE(hasLine(log, "Cocos2d: CCLuaLoadChunksFromZIP: \"" + game.root() +
+                               "/res/game.zip\" is not a readable archive: it is neither a zip archive nor signed with "
+                               "the script cipher's signature; it may have been packed under another signature "
+                               "(setting script.cipher.signature)"))
+      << log;
+  EXPECT_EQ(log.find("another key"), std::string::npos) << log;
+}
+
 // A module found nowhere names each archive loaded, the resource root and the
 // current folder ahead of Lua's own places; the chunk names stay Lua's.
 TEST(ScriptSources, AModuleNotFoundListsThePlacesTheEngineLooked) {

@@ -162,6 +162,34 @@ TEST(GuideChapters, TheTileMapSnippetsObjectPlacesAreTheFilesPixels) {
   EXPECT_EQ(game.probe("map"), "160 80");
 }
 
+// An archive packed with another key, or under another signature, does not
+// load, and the player prints the guide's line for each.
+TEST(GuideChapters, AnArchiveOfAnotherKeyOrSignaturePrintsTheGuidesLine) {
+  struct Case {
+    const char* options;
+    const char* holding;
+  };
+  for (const Case& c : {Case{"--key notthekey1", "another key"}, {"--signature OTHR", "another signature"}}) {
+    std::string shown;
+    for (const Block& block : fencedBlocks(guide()))
+      if (block.section == "Packing and running the game" && block.text.find(c.holding) != std::string::npos)
+        shown = block.text;
+    ASSERT_FALSE(shown.empty()) << "the guide shows no line holding " << c.holding;
+    GameFolder game(GameFolder::Scripts::InScriptsFolder, GameFolder::Input::NotGiven);
+    game.write("scripts/main.lua", "print('main')\n");
+    const std::string root = game.scratch().path("game");
+    fs::create_directories(root + "/res");
+    const std::string command = "'" + fromEnvironment("VARNOWE_PACK_SCRIPTS") + "' " + c.options + " '" + root +
+                                "/scripts' '" + root + "/res/game.zip' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    game.run(1);
+    EXPECT_NE(game.shownLog().find(replaced(shown, "/home/me/first-game/", "/home/me/game/")), std::string::npos)
+        << "the guide shows:\n"
+        << shown << "the player printed:\n"
+        << game.shownLog();
+  }
+}
+
 // A list of at most 40 sparks emitted for a tenth of a second, living half a
 // second: the burst shows sparks, then removes itself.
 TEST(GuideChapters, TheParticleSnippetBurstsAndRemovesItself) {
