@@ -495,6 +495,32 @@ TEST(EffectFilesPage, AParticleListThatIsWrongPrintsThePagesLines) {
   }
 }
 
+// The README's bound on a list's particles is the player's: a list asking for
+// more is not made, and its line quotes the value as the list writes it.
+TEST(EffectFilesPage, TheParticleBoundTheReadmeNamesIsThePlayers) {
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_README"))
+                .find("a particle list whose `maxParticles` is outside 0 to 262,144 is not made"),
+            std::string::npos);
+  const auto list = [](const std::string& element) {
+    return bytesOf(replaced(burstList(), "<integer>40</integer>", element));
+  };
+  std::string main;
+  for (const char* name : {"most", "more", "written"})
+    main +=
+        std::string("print('") + name + " ' .. tolua.type(CCParticleSystemQuad:create('res/fx/" + name + ".plist')))\n";
+  PageGame game({{"scripts/main.lua", bytesOf(main)},
+                 {"res/fx/most.plist", list("<integer>262144</integer>")},
+                 {"res/fx/more.plist", list("<integer>262145</integer>")},
+                 {"res/fx/written.plist", list("<real>3e5</real>")},
+                 {"res/fx/spark.png", pngOf(8, 8, 255, 255, 255)}});
+  game.run(1);
+  expectLinesInOrder({"most CCParticleSystemQuad", "CCParticleSystem: maxParticles \"262145\" is outside 0 to 262144",
+                      "CCParticleSystem: the particle list \"res/fx/more.plist\" did not load", "more nil",
+                      "CCParticleSystem: maxParticles \"3e5\" is outside 0 to 262144",
+                      "CCParticleSystem: the particle list \"res/fx/written.plist\" did not load", "written nil"},
+                     game.shownLog());
+}
+
 // A lifespan of 0 whose variance gives some particles a life has its own line.
 TEST_F(EffectFilesReaders, ALifeOnlyTheVarianceGivesHasALineOfItsOwn) {
   write("res/fx/spark.png", pngOf(8, 8, 255, 255, 255));
