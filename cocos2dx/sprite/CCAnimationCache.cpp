@@ -48,8 +48,12 @@ std::set<std::string>& reportedLists() {
   return *lists;
 }
 
-bool firstReport(const char* cause, const char* plist) {
-  return plist == nullptr || reportedLists().insert(std::string(cause) + '\n' + plist).second;
+// Says what a list holds, once per cause and file; a dictionary without a
+// file is said of at every call.
+void reportListFault(const char* cause, const char* plist, const std::string& what) {
+  if (plist != nullptr && !reportedLists().insert(std::string(cause) + '\n' + plist).second) return;
+  CCLog("CCAnimationCache: '%s': %s%s", plist != nullptr ? plist : "(dictionary)", what.c_str(),
+        plist != nullptr ? " (said once per file)" : "");
 }
 
 CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits, CCDictionary* userInfo) {
@@ -178,23 +182,22 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
             plist != nullptr ? plist : "(dictionary)");
       break;
   }
-  const char* name = plist != nullptr ? plist : "(dictionary)";
-  const char* once = plist != nullptr ? " (said once per file)" : "";
-  if (faults.framesNotArrays > 0 && firstReport("shape", plist)) {
+  if (faults.framesNotArrays > 0) {
     const bool one = faults.framesNotArrays == 1;
-    CCLog(
-        "CCAnimationCache: '%s': %u %s \"frames\" that %s not an array, and %s left out (the first: \"%s\", whose "
-        "\"frames\" is %s)%s",
-        name, faults.framesNotArrays, one ? "animation has" : "animations have", one ? "is" : "are", one ? "is" : "are",
-        faults.firstWithoutArray.c_str(), faults.firstKind.c_str(), once);
+    reportListFault("shape", plist,
+                    std::to_string(faults.framesNotArrays) + (one ? " animation has" : " animations have") +
+                        " \"frames\" that " + (one ? "is" : "are") + " not an array, and " + (one ? "is" : "are") +
+                        " left out (the first: \"" + faults.firstWithoutArray + "\", whose \"frames\" is " +
+                        faults.firstKind + ")");
   }
-  if (faults.unknownFrames > 0 && firstReport("frames", plist)) {
+  if (faults.unknownFrames > 0) {
     const bool one = faults.unknownFrames == 1;
-    CCLog(
-        "CCAnimationCache: '%s': %u %s a sprite frame the frame cache does not hold, and %s left out of %s animation "
-        "(the first: \"%s\" in animation \"%s\"); load the sprite sheet first, or name it under \"spritesheets\"%s",
-        name, faults.unknownFrames, one ? "frame names" : "frames name", one ? "is" : "are", one ? "its" : "their",
-        faults.firstFrame.c_str(), faults.firstFrameAnimation.c_str(), once);
+    reportListFault("frames", plist,
+                    std::to_string(faults.unknownFrames) + (one ? " frame names" : " frames name") +
+                        " a sprite frame the frame cache does not hold, and " + (one ? "is" : "are") + " left out of " +
+                        (one ? "its" : "their") + " animation (the first: \"" + faults.firstFrame +
+                        "\" in animation \"" + faults.firstFrameAnimation +
+                        "\"); load the sprite sheet first, or name it under \"spritesheets\"");
   }
 }
 

@@ -125,41 +125,38 @@ void writeLevel(SnippetGame& game) {
                  "</map>\n");
 }
 
-TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
-  SnippetGame game;
-  writeLevel(game);
-  game.run(onlyBlock("Tile maps"),
-           "print('gid ' .. tostring(gid))\n"
-           "print('startAt ' .. startX .. ' ' .. startY)\n"
-           "print('map ' .. map:getContentSize().width .. ' ' .. map:getContentSize().height)\n",
-           3);
-  EXPECT_EQ(game.probe("gid"), "1");
-  // The object's bottom edge, up from the map's bottom: 160 - (112 + 16).
-  EXPECT_EQ(game.probe("startAt"), "32 32");
-  EXPECT_EQ(game.probe("map"), "320 160");
-  const std::vector<std::string> lines = game.printed();
-  const auto start = std::find(lines.begin(), lines.end(), "start spawn");
-  ASSERT_NE(start, lines.end()) << "the loop prints each object's name and type";
-  ASSERT_NE(start + 1, lines.end());
-  EXPECT_EQ(*(start + 1), "coin pickup") << "in the file's order";
-  expectNear(game.at(8, 8), kRed, "a tile of the ground row, at the map's bottom left");
-}
-
 // Under a content scale factor of 2 the map draws each pixel at half a point;
 // an object's x and y stay the file's pixels.
-TEST(GuideChapters, TheTileMapSnippetsObjectPlacesAreTheFilesPixels) {
-  SnippetGame game;
-  writeLevel(game);
-  game.run("CCDirector:sharedDirector():setContentScaleFactor(2)\n" + onlyBlock("Tile maps"),
-           "local cell = ground:positionAt(ccp(2, 7))\n"
-           "print('startAt ' .. startX .. ' ' .. startY)\n"
-           "print('cellAt ' .. cell.x .. ' ' .. cell.y)\n"
-           "print('map ' .. map:getContentSize().width .. ' ' .. map:getContentSize().height)\n",
-           1);
-  EXPECT_EQ(game.probe("startAt"), "32 32");
-  // The start's cell, column 2 and row 7 from the top, where the map draws it.
-  EXPECT_EQ(game.probe("cellAt"), "16 16");
-  EXPECT_EQ(game.probe("map"), "160 80");
+TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
+  struct Case {
+    const char* scale;
+    const char* cellAt;  // where the map draws the start's cell, column 2 and row 7 from the top
+    const char* map;
+  };
+  for (const Case& c :
+       {Case{"", "32 32", "320 160"}, {"CCDirector:sharedDirector():setContentScaleFactor(2)\n", "16 16", "160 80"}}) {
+    SnippetGame game;
+    writeLevel(game);
+    game.run(c.scale + onlyBlock("Tile maps"),
+             "local cell = ground:positionAt(ccp(2, 7))\n"
+             "print('gid ' .. tostring(gid))\n"
+             "print('startAt ' .. startX .. ' ' .. startY)\n"
+             "print('cellAt ' .. cell.x .. ' ' .. cell.y)\n"
+             "print('map ' .. map:getContentSize().width .. ' ' .. map:getContentSize().height)\n",
+             3);
+    EXPECT_EQ(game.probe("gid"), "1");
+    // The object's bottom edge, up from the map's bottom: 160 - (112 + 16), at any scale.
+    EXPECT_EQ(game.probe("startAt"), "32 32") << c.scale;
+    EXPECT_EQ(game.probe("cellAt"), c.cellAt) << c.scale;
+    EXPECT_EQ(game.probe("map"), c.map) << c.scale;
+    if (*c.scale != '\0') continue;
+    const std::vector<std::string> lines = game.printed();
+    const auto start = std::find(lines.begin(), lines.end(), "start spawn");
+    ASSERT_NE(start, lines.end()) << "the loop prints each object's name and type";
+    ASSERT_NE(start + 1, lines.end());
+    EXPECT_EQ(*(start + 1), "coin pickup") << "in the file's order";
+    expectNear(game.at(8, 8), kRed, "a tile of the ground row, at the map's bottom left");
+  }
 }
 
 // An archive packed with another key, or under another signature, does not
