@@ -41,7 +41,7 @@ bool skipMark(const char*& p, char mark) {
   return true;
 }
 
-// Nothing but blanks up to the text's end (a NUL inside it ends nothing).
+// Only blanks from p to the text's end: a NUL byte inside the text is no end.
 bool atEnd(const char* p, const std::string& text) {
   skipBlanks(p);
   return p == text.c_str() + text.size();

@@ -148,7 +148,8 @@ bool CCParticleSystem::initWithFile(const char* plistFile) {
   return result;
 }
 
-// Lists that load but show nothing would otherwise fail without a word.
+// A value that is no number reads as the number it begins with, or as 0,
+// which would otherwise go without a word.
 void CCParticleSystem::reportNotNumbers(const char* plistFile, const PlistNumbers& numbers) {
   if (numbers.notNumbers().empty() || !firstReport("numbers", m_sPlistFile)) return;
   std::string values;
@@ -163,6 +164,7 @@ void CCParticleSystem::reportNotNumbers(const char* plistFile, const PlistNumber
         one ? "number" : "numbers", one ? "it begins" : "they begin", values.c_str());
 }
 
+// Lists that load but show nothing would otherwise fail without a word.
 void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary* dictionary,
                                             const PlistNumbers& numbers) {
   if (m_uTotalParticles == 0 && firstReport("count", m_sPlistFile)) {

@@ -104,8 +104,6 @@ class CCTMXLayer : public CCSpriteBatchNode {
   void insertTileForGID(unsigned int value, unsigned int x, unsigned int y, unsigned int tileIndex);
   void updateTileForGID(unsigned int value, unsigned int x, unsigned int y, unsigned int tileIndex);
   void reportGIDOutsideTileset(unsigned int gid, unsigned int x, unsigned int y) const;
-  // Whether gid is a tile of the layer's tileset; *held says which gids are.
-  bool isTileOfTileset(unsigned int gid, std::string* held) const;
 
   CCSize m_tLayerSize;
   CCSize m_tMapTileSize;
