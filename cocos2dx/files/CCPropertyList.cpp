@@ -9,12 +9,14 @@
 
 #include <plist/plist.h>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/AtomicFile.h"
+#include "cocos2dx/files/CCFileUtils.h"
 
 namespace cocos2d {
 
@@ -415,6 +417,75 @@ CCDictionary* CCPropertyList::createDictionaryFromData(const unsigned char* data
   }
   plist_free(root);
   return dict;
+}
+
+CCDictionary* CCPropertyList::createDictionaryFromFile(const std::string& path,
+                                                       std::map<std::string, std::string>* written) {
+  unsigned long size = 0;
+  unsigned char* raw = CCFileUtils::readResourceData(path.c_str(), "rb", &size);
+  ByteBuffer data(raw, size);
+  if (!data) {
+    CCLog("property list \"%s\" cannot be read", path.c_str());
+    return nullptr;
+  }
+  if (written != nullptr) *written = writtenRootNumbers(data.data(), data.size());
+  return createDictionaryFromData(data.data(), data.size(), path.c_str());
+}
+
+std::map<std::string, std::string> CCPropertyList::writtenRootNumbers(const unsigned char* data, unsigned long size) {
+  std::map<std::string, std::string> texts;
+  if (data == nullptr || size == 0 || size > kMaxDataSize) return texts;
+  const char* p = reinterpret_cast<const char*>(data);
+  const char* end = p + size;
+  if (plist_is_binary(p, static_cast<uint32_t>(size))) return texts;
+  // The text up to the next tag, blanks around it dropped.
+  const auto textFrom = [end](const char* from) {
+    const char* to = static_cast<const char*>(std::memchr(from, '<', static_cast<size_t>(end - from)));
+    std::string text(from, to != nullptr ? to : end);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  };
+  int depth = 0;
+  std::string key;
+  bool keyed = false;
+  while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)))) != nullptr) {
+    if (startsWith(p, end, "<!--") || startsWith(p, end, "<![CDATA[") || startsWith(p, end, "<?") ||
+        startsWith(p, end, "<!")) {
+      const char* terminator = startsWith(p, end, "<!--")        ? "-->"
+                               : startsWith(p, end, "<![CDATA[") ? "]]>"
+                               : startsWith(p, end, "<?")        ? "?>"
+                                                                 : ">";
+      if (!skipPast(p, end, terminator)) break;
+      continue;
+    }
+    const bool closing = p + 1 < end && p[1] == '/';
+    const char* name = p + (closing ? 2 : 1);
+    const char* nameEnd = name;
+    while (nameEnd < end && !isNameEnd(*nameEnd)) ++nameEnd;
+    const std::string tag(name, nameEnd);
+    if (!skipPast(p, end, ">")) break;
+    const bool empty = p[-2] == '/';
+    if (tag == "dict" || tag == "array") {
+      if (closing) {
+        --depth;
+      } else if (!empty) {
+        ++depth;
+      }
+      keyed = false;
+      continue;
+    }
+    // Only the root dictionary's own entries: depth 1 inside <plist><dict>.
+    if (closing || depth != 1) continue;
+    if (tag == "key") {
+      key = empty ? std::string() : textFrom(p);
+      keyed = true;
+      continue;
+    }
+    if (keyed && !empty && (tag == "integer" || tag == "real")) texts[key] = textFrom(p);
+    keyed = false;
+  }
+  return texts;
 }
 
 void* CCPropertyList::checkedNodeFromData(const unsigned char* data, unsigned long size, const char* source) {
