@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/base/ccOrdinal.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "extensions/armature/data/ArmatureDecoding.h"
 #include "extensions/armature/data/CCDataReaderHelper.h"
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -44,9 +44,7 @@ struct Fault {
   }
   void log(const std::string& file) const {
     if (count == 0) return;
-    const unsigned int others = count - 1;
-    const std::string more =
-        others > 0 ? " (and " + std::to_string(others) + " more " + unit + (others > 1 ? "s" : "") + ")" : "";
+    const std::string more = count > 1 ? " (" + ccMoreOf(count - 1, unit) + ")" : "";
     CCLog("armature data \"%s\": %s%s", file.c_str(), first.c_str(), more.c_str());
   }
 };

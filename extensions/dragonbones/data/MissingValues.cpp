@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "cocos2dx/base/ccOrdinal.h"
+#include "cocos2dx/base/ccCountWords.h"
 
 namespace dragonBones {
 
@@ -158,9 +158,7 @@ std::vector<std::string> missingValueLines(const XMLElement* root, const std::st
   for (const Cause* cause : {&boneScales, &displayScales, &animationScales, &timelineScales, &frameScales,
                              &animationEasings, &slotsWithoutBones, &timelinesWithoutBones}) {
     if (cause->count == 0) continue;
-    const unsigned int others = cause->count - 1;
-    const std::string more =
-        others > 0 ? "and " + std::to_string(others) + " more " + cause->kind + (others > 1 ? "s" : "") + "; " : "";
+    const std::string more = cause->count > 1 ? cocos2d::ccMoreOf(cause->count - 1, cause->kind) + "; " : "";
     lines.push_back("dragonBones: skeleton \"" + file + "\": " + cause->first + " (" + more + "said once per file)");
   }
   return lines;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/node/CCNode.h"
@@ -48,9 +49,7 @@ void reportUnreadNumbers(const UnreadNumbers& unread, const std::string& file) {
   if (unread.count == 0 || !BaseFactory::firstReport("numbers\n" + file)) return;
   char readsAs[32];
   std::snprintf(readsAs, sizeof(readsAs), "%g", unread.firstReadsAs);
-  const unsigned int others = unread.count - 1;
-  const std::string more =
-      others > 0 ? "and " + std::to_string(others) + " more value" + (others > 1 ? "s" : "") + "; " : "";
+  const std::string more = unread.count > 1 ? cocos2d::ccMoreOf(unread.count - 1, "value") + "; " : "";
   cocos2d::CCLog("dragonBones: %s: %s, which is not a number, so it reads as %s (%ssaid once per file)", file.c_str(),
                  unread.first.c_str(), readsAs, more.c_str());
 }
@@ -124,9 +123,7 @@ void CCDBFactory::reportRegionsOutside(const CCDBTextureAtlas& atlas, const std:
             std::to_string(r.width) + " by " + std::to_string(r.height) + ")";
   }
   if (outside == 0 || !firstReport("regions\n" + path)) return;
-  const unsigned int others = outside - 1;
-  const std::string more =
-      others > 0 ? "and " + std::to_string(others) + " more SubTexture" + (others > 1 ? "s" : "") + "; " : "";
+  const std::string more = outside > 1 ? cocos2d::ccMoreOf(outside - 1, "SubTexture") + "; " : "";
   cocos2d::CCLog(
       "dragonBones: texture atlas \"%s\": %s reaches past its image \"%s\", %g by %g pixels, so where it does it "
       "shows the image's edge pixels stretched (%ssaid once per file)",

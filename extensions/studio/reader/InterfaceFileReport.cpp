@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 
 namespace cocostudio {
 
@@ -21,9 +22,7 @@ InterfaceFileReport::~InterfaceFileReport() {
   t_current = outer_;
   for (const Fault* fault : {&numbers_, &frames_, &children_}) {
     if (fault->count == 0) continue;
-    const unsigned int others = fault->count - 1;
-    const std::string more =
-        others > 0 ? " (and " + std::to_string(others) + " more " + fault->unit + (others > 1 ? "s" : "") + ")" : "";
+    const std::string more = fault->count > 1 ? " (" + cocos2d::ccMoreOf(fault->count - 1, fault->unit) + ")" : "";
     cocos2d::CCLog("%s: %s%s", prefix_.c_str(), fault->first.c_str(), more.c_str());
   }
 }
