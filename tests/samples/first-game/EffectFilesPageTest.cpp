@@ -1357,16 +1357,16 @@ TEST(EffectFilesPage, WhatSkeletonFilesDoNotHoldPrintsThePagesLines) {
     const char* holding;
     std::string skeleton, atlas, main;
   };
-  const std::string secondFrame = "<frame duration=\"6\"><transform x=\"0\" y=\"-6\"";
+  const std::string firstFrame = "<frame duration=\"6\"><transform x=\"0\" y=\"0\"";
   ASSERT_EQ(occurrences(skeletonFile(), "frameRate=\"24\""), 1);
-  ASSERT_EQ(occurrences(skeletonFile(), secondFrame), 1);
-  // The line the page names is the second frame's.
-  ASSERT_EQ(occurrences(skeletonFile().substr(0, skeletonFile().find(secondFrame)), "\n"), 15);
+  ASSERT_EQ(occurrences(skeletonFile(), firstFrame), 1);
+  // The line the page names is the body's first frame's.
+  ASSERT_EQ(occurrences(skeletonFile().substr(0, skeletonFile().find(firstFrame)), "\n"), 14);
   const Case cases[] = {
       {"Invalid frameRate!", replaced(skeletonFile(), " frameRate=\"24\"", ""), atlasFile(), skeletonMain()},
       {"Invalid frameRate!", replaced(skeletonFile(), "frameRate=\"24\"", "frameRate=\"0\""), atlasFile(),
        skeletonMain()},
-      {"duration=\"six\"", replaced(skeletonFile(), secondFrame, "<frame duration=\"six\"><transform x=\"0\" y=\"-6\""),
+      {"duration=\"six\"", replaced(skeletonFile(), firstFrame, "<frame duration=\"six\"><transform x=\"0\" y=\"0\""),
        atlasFile(), skeletonMain()},
       {"names no bone", replaced(skeletonFile(), "<bone name=\"head\"", "<bone name=\"haed\""), atlasFile(),
        skeletonMain()},
