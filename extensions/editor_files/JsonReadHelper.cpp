@@ -1,6 +1,7 @@
 #include "extensions/editor_files/JsonReadHelper.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -13,6 +14,15 @@ namespace cocostudio {
 namespace {
 
 JsonReadHelper* s_sharedHelper = nullptr;
+
+thread_local JsonNumberListener* t_numberListener = nullptr;
+
+// A present value that is no number: the listener hears of it.
+template <typename Number>
+Number unreadNumber(const char* key, const rapidjson::Value& value, Number defaultValue) {
+  if (t_numberListener != nullptr) t_numberListener->notANumber(key, value, defaultValue);
+  return defaultValue;
+}
 
 const rapidjson::Value* findMember(const rapidjson::Value& object, const char* key) {
   if (!object.IsObject() || key == nullptr) return nullptr;
@@ -121,12 +131,14 @@ const rapidjson::Value& JsonReadHelper::getElement(const rapidjson::Value& array
 
 int JsonReadHelper::getInt(const rapidjson::Value& object, const char* key, int defaultValue) const {
   const rapidjson::Value* member = presentMember(object, key);
-  return member != nullptr ? intOf(*member, defaultValue) : defaultValue;
+  if (member == nullptr) return defaultValue;
+  return member->IsNumber() ? intOf(*member, defaultValue) : unreadNumber(key, *member, defaultValue);
 }
 
 float JsonReadHelper::getFloat(const rapidjson::Value& object, const char* key, float defaultValue) const {
   const rapidjson::Value* member = presentMember(object, key);
-  return member != nullptr ? floatOf(*member, defaultValue) : defaultValue;
+  if (member == nullptr) return defaultValue;
+  return member->IsNumber() ? floatOf(*member, defaultValue) : unreadNumber(key, *member, defaultValue);
 }
 
 bool JsonReadHelper::getBool(const rapidjson::Value& object, const char* key, bool defaultValue) const {
@@ -146,13 +158,38 @@ int JsonReadHelper::getArraySize(const rapidjson::Value& object, const char* key
 
 float JsonReadHelper::getFloatAt(const rapidjson::Value& object, const char* key, int index, float defaultValue) const {
   const rapidjson::Value& element = getArrayElement(object, key, index);
-  return element.IsNull() ? defaultValue : floatOf(element, defaultValue);
+  if (element.IsNull()) return defaultValue;
+  return element.IsNumber() ? floatOf(element, defaultValue) : unreadNumber(key, element, defaultValue);
 }
+
+JsonReadHelper::NumberListenerScope::NumberListenerScope(JsonNumberListener* listener) : outer_(t_numberListener) {
+  t_numberListener = listener;
+}
+
+JsonReadHelper::NumberListenerScope::~NumberListenerScope() { t_numberListener = outer_; }
 
 const char* JsonReadHelper::getStringAt(const rapidjson::Value& object, const char* key, int index,
                                         const char* defaultValue) const {
   const rapidjson::Value& element = getArrayElement(object, key, index);
   return element.IsString() ? element.GetString() : defaultValue;
+}
+
+std::string JsonReadHelper::describe(const rapidjson::Value& value) {
+  if (value.IsString()) {
+    const std::string text(value.GetString(), value.GetStringLength());
+    size_t shown = 40;
+    if (text.size() <= shown) return "the text \"" + text + "\"";
+    // Cut between UTF-8 characters, never inside one.
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+    return "the text \"" + text.substr(0, shown) + "...\"";
+  }
+  if (value.IsBool()) return value.IsTrue() ? "true" : "false";
+  if (value.IsObject()) return "an object";
+  if (value.IsArray()) return "an array";
+  if (value.IsNull()) return "null";
+  char number[32];
+  std::snprintf(number, sizeof(number), "the number %g", value.GetDouble());
+  return number;
 }
 
 bool JsonReadHelper::hasMember(const rapidjson::Value& object, const char* key) const {

@@ -1,12 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include <rapidjson/document.h>
 
 #include "extensions/editor_files/EditorFileLimits.h"
 
 namespace cocostudio {
+
+// Hears each number a typed read looks for and finds a value of another kind
+// in (the read gives its default all the same): a reader of one format tells
+// its author which value went unused.
+class JsonNumberListener {
+ public:
+  virtual void notANumber(const char* key, const rapidjson::Value& value, double defaultValue) = 0;
+
+ protected:
+  ~JsonNumberListener() = default;
+};
 
 // Typed reads out of parsed editor JSON. A key that is absent, or present with
 // the JSON value null, gives the caller's default; so does a member of another
@@ -32,7 +44,8 @@ class JsonReadHelper {
   const rapidjson::Value& getArrayElementAt(const rapidjson::Value& object, const char* key, int index) const;
   const rapidjson::Value& getElement(const rapidjson::Value& array, int index) const;
 
-  // Any number, converted to int; out-of-range values are clamped.
+  // Any number, converted to int; out-of-range values are clamped. A value of
+  // another kind reads as the default, told to the listener.
   int getInt(const rapidjson::Value& object, const char* key, int defaultValue) const;
   float getFloat(const rapidjson::Value& object, const char* key, float defaultValue) const;
   // True only for the literal true.
@@ -42,10 +55,27 @@ class JsonReadHelper {
   float getFloatAt(const rapidjson::Value& object, const char* key, int index, float defaultValue) const;
   const char* getStringAt(const rapidjson::Value& object, const char* key, int index, const char* defaultValue) const;
 
+  // What a value is, for a log line that says why it was not used: the text
+  // "12" (quoted as written, cut after 40 characters), true, an object...
+  static std::string describe(const rapidjson::Value& value);
+
   bool isValid(const rapidjson::Value& value) const { return !value.IsNull(); }
   // A member whose value is null counts as present.
   bool hasMember(const rapidjson::Value& object, const char* key) const;
   bool isValidIndex(const rapidjson::Value& value, int index) const;
+
+  // Makes the listener hear the number reads of this thread while it lives,
+  // and the one before it again afterwards.
+  class NumberListenerScope {
+   public:
+    explicit NumberListenerScope(JsonNumberListener* listener);
+    ~NumberListenerScope();
+    NumberListenerScope(const NumberListenerScope&) = delete;
+    NumberListenerScope& operator=(const NumberListenerScope&) = delete;
+
+   private:
+    JsonNumberListener* outer_;
+  };
 
  private:
   JsonReadHelper() = default;

@@ -104,8 +104,26 @@ void addSpriteSheet(DecodeContext* context, const std::string& entry) {
     context->spriteSheetQueue.push_back(path);
     return;
   }
-  if (CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager())
-    manager->addSpriteFrameFromFile(path + ".plist", path + ".png", context->filename);
+  loadSpriteSheet(context->filename, path, context->filename);
+}
+
+void loadSpriteSheet(const std::string& dataFile, const std::string& sheet, const std::string& recordFile) {
+  CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager();
+  if (manager == nullptr) return;
+  const std::string list = sheet + ".plist";
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  // Left to the sheet reader, the missing list would go unsaid behind a line on its image.
+  if (!files->isFileExist(files->fullPathForFilename(list.c_str()))) {
+    CCLog(
+        "armature data \"%s\": \"config_file_path\" names the sprite sheet \"%s\", which cannot be read%s; its "
+        "frames are not loaded",
+        dataFile.c_str(), list.c_str(), files->describeLookup(list).c_str());
+    // Kept with the file all the same, as a sheet that loads is.
+    std::lock_guard<std::recursive_mutex> lock(CCArmatureDataManager::addDataLock());
+    manager->getRelativeData(recordFile)->plistFiles.push_back(list);
+    return;
+  }
+  manager->addSpriteFrameFromFile(list, sheet + ".png", recordFile);
 }
 
 std::string particlePath(const DecodeContext* context, const std::string& plist) {

@@ -26,6 +26,10 @@ bool wantsSpriteSheets(const DecodeContext* context);
 // thread, else loaded at once. Entries that leave the resource roots are
 // skipped with a log line.
 void addSpriteSheet(DecodeContext* context, const std::string& entry);
+// Loads the sheet of a queued entry (a path without extension) on the main
+// thread, recorded under recordFile. A sheet whose list cannot be read is
+// named with the key of dataFile that names it, and not loaded.
+void loadSpriteSheet(const std::string& dataFile, const std::string& sheet, const std::string& recordFile);
 // The particle plist of a display, resolved against the data file's folder;
 // empty (logged) when it would leave the resource roots.
 std::string particlePath(const DecodeContext* context, const std::string& plist);

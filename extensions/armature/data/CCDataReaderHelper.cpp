@@ -280,8 +280,7 @@ void CCDataReaderHelper::addDataAsyncCallBack(float dt) {
   if (manager != nullptr) {
     if (!job->imagePath.empty() && !job->plistPath.empty())
       manager->addSpriteFrameFromFile(job->plistPath, job->imagePath, "");
-    for (const std::string& sheet : context->spriteSheetQueue)
-      manager->addSpriteFrameFromFile(sheet + ".plist", sheet + ".png", "");
+    for (const std::string& sheet : context->spriteSheetQueue) decoding::loadSpriteSheet(job->filename, sheet, "");
   }
   if (pending_ > 0) --pending_;
   if (job->target != nullptr && job->selector != nullptr) (job->target->*job->selector)(progress());

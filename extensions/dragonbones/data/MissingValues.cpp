@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+
+#include "cocos2dx/base/ccCountWords.h"
 
 namespace dragonBones {
 
@@ -11,20 +14,14 @@ namespace {
 
 using tinyxml2::XMLElement;
 
+std::string textOf(const XMLElement* element, const char* attribute) {
+  const char* text = element->Attribute(attribute);
+  return text != nullptr ? text : "";
+}
+
 std::string nameOf(const XMLElement* element) {
   const char* name = element->Attribute("name");
   return std::string("\"") + (name != nullptr ? name : "") + "\"";
-}
-
-std::string ordinal(unsigned int n) {
-  const unsigned int lastTwo = n % 100;
-  const char* suffix = "th";
-  if (lastTwo < 11 || lastTwo > 13) {
-    if (n % 10 == 1) suffix = "st";
-    if (n % 10 == 2) suffix = "nd";
-    if (n % 10 == 3) suffix = "rd";
-  }
-  return std::to_string(n) + suffix;
 }
 
 // "" when the transform gives both scales.
@@ -63,11 +60,16 @@ struct Cause {
 
 std::vector<std::string> missingValueLines(const XMLElement* root, const std::string& file) {
   Cause boneScales("bone"), displayScales("display"), frameScales("frame"), animationScales("animation"),
-      timelineScales("timeline"), animationEasings("animation");
+      timelineScales("timeline"), animationEasings("animation"), slotsWithoutBones("slot"),
+      timelinesWithoutBones("timeline");
   if (root == nullptr) return {};
   for (const XMLElement* armature = root->FirstChildElement("armature"); armature != nullptr;
        armature = armature->NextSiblingElement("armature")) {
     const std::string ofArmature = " of armature " + nameOf(armature);
+    std::set<std::string> bones;
+    for (const XMLElement* bone = armature->FirstChildElement("bone"); bone != nullptr;
+         bone = bone->NextSiblingElement("bone"))
+      bones.insert(textOf(bone, "name"));
     for (const XMLElement* bone = armature->FirstChildElement("bone"); bone != nullptr;
          bone = bone->NextSiblingElement("bone")) {
       const XMLElement* transform = bone->FirstChildElement("transform");
@@ -81,6 +83,15 @@ std::vector<std::string> missingValueLines(const XMLElement* root, const std::st
          skin = skin->NextSiblingElement("skin")) {
       for (const XMLElement* slot = skin->FirstChildElement("slot"); slot != nullptr;
            slot = slot->NextSiblingElement("slot")) {
+        if (bones.count(textOf(slot, "parent")) == 0) {
+          const char* parent = slot->Attribute("parent");
+          slotsWithoutBones.add("slot " + nameOf(slot) + " in armature " + nameOf(armature) +
+                                (parent != nullptr ? std::string(" has the parent \"") + parent +
+                                                         "\", which names no bone of the armature"
+                                                   : std::string(" has no parent")) +
+                                ", so the slot is left out and shows nothing; a slot's parent is the bone that "
+                                "carries it");
+        }
         for (const XMLElement* display = slot->FirstChildElement("display"); display != nullptr;
              display = display->NextSiblingElement("display")) {
           const XMLElement* transform = display->FirstChildElement("transform");
@@ -105,6 +116,11 @@ std::vector<std::string> missingValueLines(const XMLElement* root, const std::st
       std::string overridden;
       for (const XMLElement* timeline = animation->FirstChildElement("timeline"); timeline != nullptr;
            timeline = timeline->NextSiblingElement("timeline")) {
+        if (bones.count(textOf(timeline, "name")) == 0) {
+          timelinesWithoutBones.add("timeline " + nameOf(timeline) + ofAnimation +
+                                    " names no bone of the armature, so it moves nothing; a bone without a timeline is "
+                                    "hidden while the animation plays");
+        }
         unsigned int frames = 0;
         for (const XMLElement* frame = timeline->FirstChildElement("frame"); frame != nullptr;
              frame = frame->NextSiblingElement("frame")) {
@@ -112,13 +128,13 @@ std::vector<std::string> missingValueLines(const XMLElement* root, const std::st
           const XMLElement* transform = frame->FirstChildElement("transform");
           const std::string missing = transform != nullptr ? missingScales(transform) : "";
           if (!missing.empty()) {
-            frameScales.add("the " + ordinal(frames) + " frame of timeline " + nameOf(timeline) + ofAnimation +
-                            " has a transform " + missing +
+            frameScales.add("the " + cocos2d::ccOrdinal(frames) + " frame of timeline " + nameOf(timeline) +
+                            ofAnimation + " has a transform " + missing +
                             ", so the bone is drawn at scale 0 on that frame; write scX=\"1\" scY=\"1\"");
           }
           if (easesEvenly && overridden.empty() && easesItsOwnWay(frame)) {
-            overridden = std::string("\"") + frame->Attribute("tweenEasing") + "\" on the " + ordinal(frames) +
-                         " frame of timeline " + nameOf(timeline);
+            overridden = std::string("\"") + frame->Attribute("tweenEasing") + "\" on the " +
+                         cocos2d::ccOrdinal(frames) + " frame of timeline " + nameOf(timeline);
           }
         }
         // A timeline of one frame shows that frame whatever its scale.
@@ -139,12 +155,10 @@ std::vector<std::string> missingValueLines(const XMLElement* root, const std::st
   }
 
   std::vector<std::string> lines;
-  for (const Cause* cause :
-       {&boneScales, &displayScales, &animationScales, &timelineScales, &frameScales, &animationEasings}) {
+  for (const Cause* cause : {&boneScales, &displayScales, &animationScales, &timelineScales, &frameScales,
+                             &animationEasings, &slotsWithoutBones, &timelinesWithoutBones}) {
     if (cause->count == 0) continue;
-    const unsigned int others = cause->count - 1;
-    const std::string more =
-        others > 0 ? "and " + std::to_string(others) + " more " + cause->kind + (others > 1 ? "s" : "") + "; " : "";
+    const std::string more = cause->count > 1 ? cocos2d::ccMoreOf(cause->count - 1, cause->kind) + "; " : "";
     lines.push_back("dragonBones: skeleton \"" + file + "\": " + cause->first + " (" + more + "said once per file)");
   }
   return lines;

@@ -25,13 +25,41 @@ std::string readText(const XMLElement* element, const char* name) {
   return text != nullptr ? std::string(text) : std::string();
 }
 
-// Absent or unreadable numbers give fallback; "NaN" and "inf" read as such.
+// Where the parse on this thread notes the numbers it cannot read, if anywhere.
+thread_local UnreadNumbers* t_unread = nullptr;
+
+// Notes in t_unread for as long as it lives.
+class NotingUnread {
+ public:
+  explicit NotingUnread(UnreadNumbers* unread) : outer_(t_unread) { t_unread = unread; }
+  ~NotingUnread() { t_unread = outer_; }
+  NotingUnread(const NotingUnread&) = delete;
+  NotingUnread& operator=(const NotingUnread&) = delete;
+
+ private:
+  UnreadNumbers* outer_;
+};
+
+void noteUnread(const XMLElement* element, const char* name, const char* text, double fallback) {
+  if (t_unread == nullptr || t_unread->count++ > 0) return;
+  const char* elementName = element->Attribute("name");
+  t_unread->first = std::string("the ") + element->Name() +
+                    (elementName != nullptr ? std::string(" \"") + elementName + "\"" : std::string()) + " on line " +
+                    std::to_string(element->GetLineNum()) + " has " + name + "=\"" + text + "\"";
+  t_unread->firstReadsAs = fallback;
+}
+
+// Absent numbers give fallback, and so do unreadable ones, which are noted;
+// "NaN" and "inf" read as such.
 double readNumber(const XMLElement* element, const char* name, double fallback = 0.0) {
   const char* text = element->Attribute(name);
   if (text == nullptr) return fallback;
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  if (end == text) return fallback;
+  if (end == text) {
+    noteUnread(element, name, text, fallback);
+    return fallback;
+  }
   return value;
 }
 
@@ -218,7 +246,8 @@ ArmatureData* parseArmature(const XMLElement* element, SkeletonData* skeleton, u
 
 }  // namespace
 
-SkeletonData* XMLDataParser::decodeSkeleton(const XMLElement* root) {
+SkeletonData* XMLDataParser::decodeSkeleton(const XMLElement* root, UnreadNumbers* unread) {
+  const NotingUnread noting(unread);
   const char* version = root != nullptr ? root->Attribute("version") : nullptr;
   if (version == nullptr || std::strcmp(version, kSupportedVersion) != 0) {
     throw std::invalid_argument("Nonsupport version!");
@@ -235,8 +264,9 @@ SkeletonData* XMLDataParser::decodeSkeleton(const XMLElement* root) {
   return skeleton.release();
 }
 
-TextureAtlasData* XMLDataParser::decodeTextureAtlas(const XMLElement* root, float scale) {
+TextureAtlasData* XMLDataParser::decodeTextureAtlas(const XMLElement* root, float scale, UnreadNumbers* unread) {
   if (root == nullptr) return nullptr;
+  const NotingUnread noting(unread);
   if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
   auto* data = new TextureAtlasData();
   data->name = readText(root, "name");

@@ -2,12 +2,17 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/textures/CCTexture2D.h"
+#include "cocos2dx/textures/CCTextureAtlas.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Slot.h"
 #include "extensions/dragonbones/data/DragonBonesData.h"
@@ -39,6 +44,16 @@ bool loadDocument(const std::string& path, tinyxml2::XMLDocument& document) {
   return true;
 }
 
+// The line of the numbers a file's parse could not read, once per file; none when it read them all.
+void reportUnreadNumbers(const UnreadNumbers& unread, const std::string& file) {
+  if (unread.count == 0 || !BaseFactory::firstReport("numbers\n" + file)) return;
+  char readsAs[32];
+  std::snprintf(readsAs, sizeof(readsAs), "%g", unread.firstReadsAs);
+  const std::string more = unread.count > 1 ? cocos2d::ccMoreOf(unread.count - 1, "value") + "; " : "";
+  cocos2d::CCLog("dragonBones: %s: %s, which is not a number, so it reads as %s (%ssaid once per file)", file.c_str(),
+                 unread.first.c_str(), readsAs, more.c_str());
+}
+
 }  // namespace
 
 CCDBFactory::~CCDBFactory() { dispose(true); }
@@ -47,9 +62,11 @@ void CCDBFactory::readSkeletonFile(const std::string& path, const std::string& n
   if (hasSkeletonData(name)) return;
   tinyxml2::XMLDocument document;
   if (!loadDocument(path, document)) return;
-  std::unique_ptr<SkeletonData> data(XMLDataParser::decodeSkeleton(document.RootElement()));
+  UnreadNumbers unread;
+  std::unique_ptr<SkeletonData> data(XMLDataParser::decodeSkeleton(document.RootElement(), &unread));
   addSkeletonData(data.get(), name);
   data.release();
+  reportUnreadNumbers(unread, "skeleton \"" + path + "\"");
   // Values that read as 0 when left out make a hand-written skeleton draw or play nothing.
   if (firstReport("skeleton\n" + path)) {
     for (const std::string& line : missingValueLines(document.RootElement(), path)) cocos2d::CCLog("%s", line.c_str());
@@ -62,6 +79,7 @@ void CCDBFactory::readTextureAtlasFile(const std::string& path, const std::strin
   if (data == nullptr) return;
   std::unique_ptr<CCDBTextureAtlas> atlas(CCDBTextureAtlas::create(data));
   if (!atlas) return;
+  reportRegionsOutside(*atlas, path);
   addTextureAtlas(atlas.get(), std::string());
   atlas.release();
 }
@@ -81,7 +99,35 @@ TextureAtlasData* CCDBFactory::readTextureAtlasDocument(const std::string& path)
     return nullptr;
   }
   root->SetAttribute("imagePath", resolved.c_str());
-  return XMLDataParser::decodeTextureAtlas(root, 1.0f);
+  UnreadNumbers unread;
+  TextureAtlasData* data = XMLDataParser::decodeTextureAtlas(root, 1.0f, &unread);
+  reportUnreadNumbers(unread, "texture atlas \"" + path + "\"");
+  return data;
+}
+
+void CCDBFactory::reportRegionsOutside(const CCDBTextureAtlas& atlas, const std::string& path) {
+  cocos2d::CCTextureAtlas* quads = atlas.getTextureAtlas();
+  const TextureAtlasData* data = atlas.getData();
+  if (quads == nullptr || quads->getTexture() == nullptr || data == nullptr) return;
+  const double wide = quads->getTexture()->getPixelsWide();
+  const double high = quads->getTexture()->getPixelsHigh();
+  unsigned int outside = 0;
+  std::string first;
+  for (const auto& [name, r] : data->rects) {
+    // In doubles, where no sum of two ints overflows; a negative size reaches the other way.
+    const double x0 = r.x, x1 = double(r.x) + r.width, y0 = r.y, y1 = double(r.y) + r.height;
+    const bool inside =
+        std::min(x0, x1) >= 0 && std::max(x0, x1) <= wide && std::min(y0, y1) >= 0 && std::max(y0, y1) <= high;
+    if (inside || outside++ > 0) continue;
+    first = "SubTexture \"" + name + "\" (x " + std::to_string(r.x) + ", y " + std::to_string(r.y) + ", " +
+            std::to_string(r.width) + " by " + std::to_string(r.height) + ")";
+  }
+  if (outside == 0 || !firstReport("regions\n" + path)) return;
+  const std::string more = outside > 1 ? cocos2d::ccMoreOf(outside - 1, "SubTexture") + "; " : "";
+  cocos2d::CCLog(
+      "dragonBones: texture atlas \"%s\": %s reaches past its image \"%s\", %g by %g pixels, so where it does it "
+      "shows the image's edge pixels stretched (%ssaid once per file)",
+      path.c_str(), first.c_str(), data->imagePath.c_str(), wide, high, more.c_str());
 }
 
 std::string CCDBFactory::findSkeletonWith(const std::string& armatureName) const {

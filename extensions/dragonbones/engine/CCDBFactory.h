@@ -6,6 +6,8 @@
 
 namespace dragonBones {
 
+class CCDBTextureAtlas;
+
 // The factory over engine nodes: reads the two XML files through the engine's
 // file utilities and builds armatures whose slots show atlas nodes.
 class CCDBFactory : public BaseFactory {
@@ -21,6 +23,9 @@ class CCDBFactory : public BaseFactory {
   // null (with a log line) for an unreadable file or an image path that
   // leaves the resource folders.
   static TextureAtlasData* readTextureAtlasDocument(const std::string& path);
+  // Says, once per atlas file, that SubTextures reach past the atlas's image:
+  // the file's numbers are the editor's, and a hand-written one may be off.
+  static void reportRegionsOutside(const CCDBTextureAtlas& atlas, const std::string& path);
 
   // The name of the first registered skeleton (in name order) that holds the
   // armature, or "".

@@ -46,6 +46,7 @@ class ImageRequest : public cocos2d::CCObject {
 
 struct CCDBManager::PendingLoad {
   TextureAtlasData* data = nullptr;
+  std::string file;  // the atlas file, as the game named it
   cocos2d::CCObject* target = nullptr;
   cocos2d::SEL_CallFuncO callback = nullptr;
   int scriptHandler = 0;
@@ -130,6 +131,7 @@ bool CCDBManager::loadDataAsync(const std::string& skeletonFile, const std::stri
   const std::string key = cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(data->imagePath.c_str());
   auto* record = new PendingLoad();
   record->data = data;
+  record->file = textureFile;
   record->target = target;
   record->callback = callback;
   record->scriptHandler = scriptHandler;
@@ -169,6 +171,7 @@ void CCDBManager::textureLoaded(const std::string& imageKey, cocos2d::CCTexture2
     delete record;
     return;
   }
+  CCDBFactory::reportRegionsOutside(*atlas, record->file);
   try {
     factory.addTextureAtlas(atlas, std::string());
   } catch (const std::exception& error) {

@@ -117,6 +117,15 @@ AnimationState* CCDragonBones::gotoAndPlay(const std::string& animationName, flo
                                            bool pauseFadeIn) {
   Animation* animation = getAnimation();
   if (animation == nullptr) return nullptr;
+  // A name the armature lacks would leave the animation before playing on unchanged, unseen.
+  if (!animation->hasAnimation(animationName)) {
+    std::string names;
+    for (const std::string& name : animation->getAnimationList())
+      names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    cocos2d::CCLog("CCDragonBones::gotoAndPlay: armature \"%s\" has no animation \"%s\" (it has %s); nothing new plays",
+                   armature->name.c_str(), animationName.c_str(), names.empty() ? "none" : names.c_str());
+    return nullptr;
+  }
   try {
     return animation->gotoAndPlay(animationName, fadeInTime, duration, loop, layer, group, fadeOutMode, displayControl,
                                   pauseFadeOut, pauseFadeIn);

@@ -19,6 +19,7 @@
 #include "extensions/studio/gui/ListView.h"
 #include "extensions/studio/gui/PageView.h"
 #include "extensions/studio/gui/Widget.h"
+#include "extensions/studio/reader/InterfaceFileReport.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 #include "extensions/studio/reader/ReaderResources.h"
 #include "extensions/studio/reader/WidgetPropertiesReader0250.h"
@@ -269,10 +270,31 @@ Widget* WidgetPropertiesReader::buildJsonTree(const rapidjson::Value& document, 
   const float width = json->getFloat(document, "designWidth", 0);
   const float height = json->getFloat(document, "designHeight", 0);
   GUIReader::shareReader()->storeFileDesignSize(fileName, designSizeOf(width, height));
-  Widget* root = widgetFromJsonNode(json->getMember(document, "widgetTree"));
+  InterfaceFileReport report(logPrefix());
+  const rapidjson::Value& tree = json->getMember(document, "widgetTree");
+  Widget* root = nullptr;
+  if (tree.IsObject()) {
+    root = widgetFromJsonNode(tree);
+  } else {
+    // Read as a widget node, the tree would be said to lack "classname".
+    CCLog("%s: %s, so the file holds no widget", logPrefix().c_str(),
+          tree.IsNull() ? "the top level has no \"widgetTree\", the root widget node"
+                        : ("\"widgetTree\" is " + JsonReadHelper::describe(tree) +
+                           " where the root widget node, an object, is needed")
+                              .c_str());
+  }
   if (root != nullptr && root->getContentSize().equals(CCSizeZero)) root->setSize(CCSize(width, height));
+  report.setPlace("in \"animation\"");
   ActionManager::shareManager()->initWithDictionary(fileName, json->getMember(document, "animation"), root);
   return root;
+}
+
+int WidgetPropertiesReader::childCountOf(const rapidjson::Value& node) const {
+  const rapidjson::Value& children = JsonReadHelper::shared()->getMember(node, "children");
+  if (children.IsArray()) return static_cast<int>(children.Size());
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  if (!children.IsNull() && report != nullptr) report->noteChildrenNotListed(children);
+  return 0;
 }
 
 CCSize WidgetPropertiesReader::designSizeOf(float width, float height) const {
@@ -333,12 +355,14 @@ Widget* WidgetPropertiesReader0300::jsonWidget(const rapidjson::Value& node, int
   }
   reportKeysBesideClassName(node, className);
   const rapidjson::Value& options = json->getMember(node, "options");
+  if (InterfaceFileReport* report = InterfaceFileReport::current())
+    report->setPlace(InterfaceFileReport::widgetPlace(options, className));
   applyOptions(
       className, widget, [&](WidgetReaderProtocol* reader) { applyReaderJson(reader, widget, options); },
       json->getString(options, "customProperty", nullptr));
 
   const rapidjson::Value& children = json->getMember(node, "children");
-  const int count = json->getArraySize(node, "children", 0);
+  const int count = childCountOf(node);
   for (int i = 0; i < count; ++i) {
     Widget* child = jsonWidget(json->getElement(children, i), depth + 1);
     if (child != nullptr) attachChild(widget, child);

@@ -109,6 +109,9 @@ class WidgetPropertiesReader : public cocos2d::CCObject {
   // "classname" instead of inside "options"; only while reading a file,
   // since node-timeline widget nodes hold such keys on purpose.
   void reportKeysBesideClassName(const rapidjson::Value& node, const char* className) const;
+  // The number of a widget node's child nodes; "children" of another kind
+  // than an array holds none, which a file's report notes.
+  int childCountOf(const rapidjson::Value& node) const;
   // What log lines begin with: the file as the caller named it, when there is one.
   virtual std::string logPrefix() const;
 

@@ -4,9 +4,11 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/ResourcePaths.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/reader/GUIReader.h"
+#include "extensions/studio/reader/InterfaceFileReport.h"
 
 namespace cocostudio {
 
@@ -50,6 +52,11 @@ ResourceReference jsonResourceInside(const rapidjson::Value& options, const char
     reference.named = false;
     reference.name.clear();
   }
+  // A file's image says when it cannot be read; a frame the cache lacks would draw nothing unsaid.
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  if (report != nullptr && reference.named && reference.type == 1 &&
+      cocos2d::CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(reference.name.c_str()) == nullptr)
+    report->noteMissingSpriteFrame(key, reference.name);
   return reference;
 }
 

@@ -20,6 +20,7 @@
 #include "extensions/studio/gui/ScrollView.h"
 #include "extensions/studio/gui/Slider.h"
 #include "extensions/studio/gui/TextField.h"
+#include "extensions/studio/reader/InterfaceFileReport.h"
 #include "extensions/studio/reader/ReaderResources.h"
 
 namespace cocostudio {
@@ -135,10 +136,13 @@ Widget* WidgetPropertiesReader0250::jsonWidget(const rapidjson::Value& node, int
     return nullptr;
   }
   reportKeysBesideClassName(node, className);
-  (this->*found->apply)(widget, json()->getMember(node, "options"));
+  const rapidjson::Value& options = json()->getMember(node, "options");
+  if (InterfaceFileReport* report = InterfaceFileReport::current())
+    report->setPlace(InterfaceFileReport::widgetPlace(options, className));
+  (this->*found->apply)(widget, options);
 
   const rapidjson::Value& children = json()->getMember(node, "children");
-  const int count = json()->getArraySize(node, "children", 0);
+  const int count = childCountOf(node);
   for (int i = 0; i < count; ++i) {
     Widget* child = jsonWidget(json()->getElement(children, i), depth + 1);
     if (child != nullptr) widget->addChild(child);

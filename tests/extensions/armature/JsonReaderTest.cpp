@@ -156,6 +156,71 @@ TEST_F(JsonReader, ContentScaleAppliesToPositions) {
   EXPECT_FLOAT_EQ(armature->getBoneData("body")->x, 6) << "JSON reads the scale first, wherever it stands";
 }
 
+// A value the reader cannot use reads as the table's default, and the file
+// names the first of each cause once, counting the others.
+TEST_F(JsonReader, ValuesItCannotUseAreNamedOncePerCause) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string line;  // empty: the file logs nothing
+  };
+  const std::string armature = R"({"name":"hero","version":1.1,"bone_data":[{"name":"body"},{"name":"arm"}]})";
+  const auto withMovements = [&](const std::string& movements) {
+    return R"({"armature_data":[)" + armature + R"(],"animation_data":[{"name":"hero","mov_data":[)" + movements +
+           "]}]}";
+  };
+  const std::string bodyTrack = R"({"name":"body","frame_data":[{"fi":0}]})";
+  const Case cases[] = {
+      {"a key frame's length as text, read below 0.3",
+       R"({"armature_data":[{"name":"hero","bone_data":[{"name":"body"}]}],"animation_data":[{"name":"hero",)"
+       R"("mov_data":[{"name":"m","mov_bone_data":[{"name":"body","frame_data":[{"dr":2},{"dr":"3"}]}]}]}]})",
+       R"("dr" of the 2nd key frame of track "body" of movement "m" of animation "hero" is the text "3" where a )"
+       R"(number is needed, so it reads as 1)"},
+      {"a key frame's length as text, unread from 0.3",
+       withMovements(R"({"name":"m","mov_bone_data":[{"name":"body","frame_data":[{"fi":0,"dr":"3"}]}]})"), ""},
+      {"the armatures as an object", R"({"armature_data":)" + armature + "}",
+       R"("armature_data" at the top level is an object where an array is needed, so none of it is read)"},
+      {"a scale as true and a colour channel as text",
+       R"({"content_scale":true,"armature_data":[{"name":"hero","version":1.1,"bone_data":[{"name":"body",)"
+       R"("color":{"r":"red"}}]}]})",
+       R"("content_scale" at the top level is true where a number is needed, so it reads as 1 (and 1 more value))"},
+      {"an easing point",
+       withMovements(R"({"name":"m","mov_bone_data":[{"name":"body","frame_data":[)"
+                     R"({"fi":0,"twEP":[0.5,null]}]}]})"),
+       R"(number 2 of "twEP" of the 1st key frame of track "body" of movement "m" of animation "hero" is null where )"
+       R"(a number is needed, so it reads as 0)"},
+      {"movements without tracks", withMovements(R"({"name":"m"},{"name":"n","mov_bone_data":null})"),
+       R"(movement "m" of animation "hero" has no "mov_bone_data", so it moves no bone: every bone is hidden while )"
+       R"(it plays (and 1 more movement))"},
+      {"tracks of bones the armature lacks",
+       withMovements(R"({"name":"m","mov_bone_data":[)" + bodyTrack + R"(,{"name":"Arm"},{"name":"leg"}]})"),
+       R"(track "Arm" of movement "m" of animation "hero" names no bone of armature "hero", so it moves nothing; a )"
+       R"(bone without a track is hidden while the movement plays (and 1 more track))"},
+      {"an animation of an armature another file holds",
+       R"({"animation_data":[{"name":"other","mov_data":[{"name":"m","mov_bone_data":[{"name":"x"}]}]}]})", ""},
+      {"a correct file", withMovements(R"({"name":"m","dr":10,"mov_bone_data":[)" + bodyTrack + "]}"), ""},
+  };
+  for (const Case& c : cases) {
+    ::CapturedStdout log;
+    decodeJson(c.file, "res/hero.json");
+    const std::string text = log.text();
+    if (c.line.empty()) {
+      EXPECT_EQ(text.find("res/hero.json"), std::string::npos) << c.what << "\n" << text;
+      continue;
+    }
+    EXPECT_EQ(cocos2d::testing::occurrences(text, "armature data \"res/hero.json\": "), 1) << c.what << "\n" << text;
+    EXPECT_NE(text.find("armature data \"res/hero.json\": " + c.line + "\n"), std::string::npos) << c.what << "\n"
+                                                                                                 << text;
+  }
+  // What such values read as: the table's defaults.
+  decodeTrack(R"("version":1.1,)", R"({"fi":"4","x":"2","cX":[1]})", R"("dr":"10","to":{},)");
+  ASSERT_NE(track(), nullptr);
+  EXPECT_EQ(movement()->duration, 0);
+  EXPECT_EQ(track()->getFrameData(0)->frameID, 0);
+  EXPECT_FLOAT_EQ(track()->getFrameData(0)->x, 0);
+  EXPECT_FLOAT_EQ(track()->getFrameData(0)->scaleX, 1);
+}
+
 TEST_F(JsonReader, MalformedAndHostileDocumentsEndCleanly) {
   const std::string deep = std::string(5000, '[') + std::string(5000, ']');
   for (const std::string& text :

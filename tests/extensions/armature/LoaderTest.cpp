@@ -4,6 +4,7 @@
 
 #include "ArmatureTestSupport.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "support/CapturedStdout.h"
 
 namespace cocostudio::testing {
 namespace {
@@ -135,6 +136,23 @@ TEST_F(Loader, SpriteSheetsOfAnAsynchronousLoadBelongToNoDataFile) {
   ASSERT_EQ(plists.size(), 1u) << "the sheet outside the resources is skipped";
   EXPECT_EQ(plists[0], scratch_.path("sheet.plist"));
   EXPECT_TRUE(manager_->getRelativeData(path)->plistFiles.empty());
+}
+
+// A sheet whose list is missing is named with the data file and its key,
+// rather than left to the line of its image; a sheet that is there loads.
+TEST_F(Loader, AMissingSheetIsNamedWithTheKeyThatNamesIt) {
+  cocos2d::CCFileUtils::sharedFileUtils()->addSearchPath(scratch_.path("").c_str());
+  const std::string path = jsonFile("sheets.json", "sheets", R"(,"config_file_path":["gone.plist"])");
+  ::CapturedStdout log;
+  request(path);
+  tickUntil(1);
+  cocos2d::CCFileUtils::purgeFileUtils();
+  const std::string text = log.text();
+  EXPECT_NE(text.find("armature data \"" + path + "\": \"config_file_path\" names the sprite sheet \"" +
+                      scratch_.path("gone.plist") + "\", which cannot be read"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("gone.png"), std::string::npos) << text;
 }
 
 TEST_F(Loader, PurgeMidwayDropsQueuedJobsAndReleasesTheirTargets) {

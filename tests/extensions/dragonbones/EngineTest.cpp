@@ -192,6 +192,57 @@ TEST_F(EngineTest, ASkeletonsMissingValuesAreSaidOncePerFile) {
   EXPECT_EQ(occurrences(output.text(), file), 2) << output.text();
 }
 
+// Numbers that are not numbers, and pieces past the atlas's image: one line
+// per file and cause, whichever way the files are loaded.
+TEST_F(EngineTest, WhatAFileCannotUseIsSaidOncePerFile) {
+  const std::string outside =
+      "Cocos2d: dragonBones: texture atlas \"res/hero/texture.xml\": SubTexture \"big\" (x 0, y 0, 100 by 50) reaches "
+      "past its image \"res/hero/texture.png\", 4 by 2 pixels, so where it does it shows the image's edge pixels "
+      "stretched (said once per file)\n";
+  {
+    CapturedStdout output;
+    loadHero();
+    ASSERT_TRUE(manager()->loadData("bad/notnumbers.xml", "", "odd"));
+    ASSERT_TRUE(manager()->loadData("bad/notnumbers.xml", "", "again"));
+    manager()->getFactory().removeTextureAtlas("hero");
+    loadHero();
+    const std::string log = output.text();
+    EXPECT_EQ(occurrences(log, outside), 1) << log;
+    EXPECT_EQ(occurrences(log,
+                          "Cocos2d: dragonBones: skeleton \"bad/notnumbers.xml\": the bone \"root\" on line 3 has "
+                          "length=\"long\", which is not a number, so it reads as 0 (and 1 more value; said once per "
+                          "file)\n"),
+              1)
+        << log;
+    EXPECT_EQ(occurrences(log, "dragonBones"), 2) << log;
+  }
+  // The skin's piece lies inside the same image; the hero's, loaded in the background, does not.
+  CCDBManager::destroyInstance();
+  CapturedStdout output;
+  ASSERT_TRUE(manager()->loadData("", "res/skin/texture.xml"));
+  EXPECT_TRUE(manager()->loadDataByDirAsync("res/hero", "", "hero", 0));
+  cocos2d::CCTextureCache* cache = cocos2d::CCTextureCache::sharedTextureCache();
+  cache->waitForAsyncDecoding();
+  for (int i = 0; i < 4 && !manager()->getFactory().hasTextureAtlas("hero"); ++i) cache->asyncLoadCallback(0);
+  ASSERT_TRUE(manager()->getFactory().hasTextureAtlas("hero"));
+  EXPECT_EQ(occurrences(output.text(), outside), 1) << output.text();
+  EXPECT_EQ(occurrences(output.text(), "dragonBones"), 1) << output.text();
+}
+
+// gotoAndPlay of a name the armature lacks says so, and the animation before plays on.
+TEST_F(EngineTest, AnAnimationTheArmatureLacksIsSaidAndPlaysNothingNew) {
+  loadHero();
+  CCDragonBones* node = placeHero();
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->gotoAndPlay("tint"), nullptr);
+  CapturedStdout output;
+  EXPECT_EQ(node->gotoAndPlay("tnit"), nullptr);
+  EXPECT_EQ(output.text(),
+            "Cocos2d: CCDragonBones::gotoAndPlay: armature \"hero\" has no animation \"tnit\" (it has \"idle\", "
+            "\"tint\"); nothing new plays\n");
+  EXPECT_EQ(node->getAnimation()->getLastAnimationName(), "tint");
+}
+
 // Displays whose image cannot be cut draw nothing: said once per armature and
 // atlas when it is built.
 TEST_F(EngineTest, ImagesWithoutTheirPieceAreSaidOncePerArmatureAndAtlas) {

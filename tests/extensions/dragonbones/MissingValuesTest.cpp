@@ -138,6 +138,29 @@ TEST(SkeletonMissingValues, EachKindLeftOutHasOneLineNamingTheFirst) {
        {{kFirstFrame, "<frame duration=\"6\" tweenEasing=\"1\"><transform x=\"0\" y=\"0\" scX=\"1\" scY=\"1\"/>"},
         {kAnimation, "<animation name=\"run\" duration=\"12\" scale=\"1\" loop=\"0\" tweenEasing=\"NaN\">"}},
        {}},
+      {"a slot on a bone the armature lacks, and one on none",
+       {{"<slot name=\"body\" parent=\"body\"", "<slot name=\"body\" parent=\"Body\""},
+        {"<slot name=\"head\" parent=\"head\"", "<slot name=\"head\""}},
+       {kSkeleton +
+        "slot \"body\" in armature \"runner\" has the parent \"Body\", which names no bone of the armature, so the "
+        "slot is left out and shows nothing; a slot's parent is the bone that carries it (and 1 more slot; said once "
+        "per file)"}},
+      {"a timeline of a bone the armature lacks",
+       {{kHeadTimeline, "<timeline name=\"haed\" scale=\"1\">"}},
+       {kSkeleton +
+        "timeline \"haed\" in animation \"run\" of armature \"runner\" names no bone of the armature, so it moves "
+        "nothing; a bone without a timeline is hidden while the animation plays" +
+        kOnce}},
+      {"a bone of another name: its slot and its timeline",
+       {{"<bone name=\"head\" parent=\"body\">", "<bone name=\"haed\" parent=\"body\">"}},
+       {kSkeleton +
+            "slot \"head\" in armature \"runner\" has the parent \"head\", which names no bone of the armature, so "
+            "the slot is left out and shows nothing; a slot's parent is the bone that carries it" +
+            kOnce,
+        kSkeleton +
+            "timeline \"head\" in animation \"run\" of armature \"runner\" names no bone of the armature, so it "
+            "moves nothing; a bone without a timeline is hidden while the animation plays" +
+            kOnce}},
   };
   for (const Case& c : cases) EXPECT_EQ(linesOf(runnerWith(c.changes)), c.lines) << c.what;
 }

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "DragonBonesTestSupport.h"
 #include "extensions/dragonbones/data/DataUtils.h"
@@ -116,6 +118,38 @@ TEST(SkeletonParser, NotANumberTextsForFadeAndEasing) {
   const AnimationData* b = armature->getAnimationData("b");
   EXPECT_FLOAT_EQ(b->fadeInTime, 0.4f);
   EXPECT_EQ(b->tweenEasing, 0.0f);
+}
+
+// A number that is not one reads as the default, and the parse notes how
+// many there were and the first, with its element and line; texts strtod
+// reads as numbers ("NaN", "inf", "1e30", "12px") are numbers.
+TEST(SkeletonParser, NumbersThatAreNoNumbersAreNotedWithTheirLine) {
+  const std::string xml =
+      "<dragonBones name=\"hero\" version=\"2.3\" frameRate=\"30\"><armature name=\"body\">\n"
+      "<bone name=\"root\"/>\n"
+      "<animation name=\"a\" duration=\"2\" scale=\"1\" fadeInTime=\"inf\" tweenEasing=\"NaN\">\n"
+      "<timeline name=\"root\" scale=\"1e30\" offset=\"12px\">\n"
+      "<frame duration=\"one\" z=\"up\"/><frame duration=\"1\" tweenEasing=\"\"/>\n"
+      "</timeline></animation></armature></dragonBones>";
+  tinyxml2::XMLDocument document;
+  ASSERT_EQ(document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
+  UnreadNumbers unread;
+  std::unique_ptr<SkeletonData> skeleton(XMLDataParser::decodeSkeleton(document.RootElement(), &unread));
+  EXPECT_EQ(unread.count, 3u);
+  EXPECT_EQ(unread.first, "the frame on line 5 has duration=\"one\"");
+  EXPECT_EQ(unread.firstReadsAs, 0.0);
+  const auto& frames = skeleton->getArmatureData("body")->getAnimationData("a")->getTimeline("root")->frameList;
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1]->position, 0.0f) << "the first frame lasts no time";
+  EXPECT_EQ(static_cast<TransformFrame*>(frames[0])->zOrder, 0.0f);
+
+  tinyxml2::XMLDocument atlas;
+  ASSERT_EQ(atlas.Parse("<a name=\"s\">\n<SubTexture name=\"arm\" width=\"forty\"/></a>"), tinyxml2::XML_SUCCESS);
+  UnreadNumbers unreadRegions;
+  std::unique_ptr<TextureAtlasData> regions(XMLDataParser::decodeTextureAtlas(atlas.RootElement(), 1, &unreadRegions));
+  EXPECT_EQ(unreadRegions.count, 1u);
+  EXPECT_EQ(unreadRegions.first, "the SubTexture \"arm\" on line 2 has width=\"forty\"");
+  EXPECT_EQ(regions->rects["arm"].width, 0);
 }
 
 TEST(SkeletonParser, HideOneMakesAFrameInvisible) {

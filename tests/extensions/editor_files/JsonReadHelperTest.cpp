@@ -64,6 +64,37 @@ TEST_F(JsonRead, TypedReads) {
   EXPECT_EQ(helper.getInt(object, "dup", 0), 1);
 }
 
+// Number reads that find another kind tell the listener of their thread,
+// and the listener before it hears again when its scope ends.
+TEST_F(JsonRead, NumbersOfAnotherKindAreToldToTheListener) {
+  struct Heard : JsonNumberListener {
+    void notANumber(const char* key, const rapidjson::Value& value, double defaultValue) override {
+      text += std::string(key) + "=" + JsonReadHelper::describe(value) + "/" + std::to_string(int(defaultValue)) + ";";
+    }
+    std::string text;
+  };
+  const rapidjson::Value& object =
+      parse(R"({"n": 4, "none": null, "word": "fifty", "yes": true, "list": [1, {}], "long": ")" +
+            std::string(39, 'a') + "\u00e9 and more\"}");
+  Heard outer, inner;
+  JsonReadHelper::NumberListenerScope outerScope(&outer);
+  EXPECT_EQ(helper.getInt(object, "n", 7), 4);
+  EXPECT_EQ(helper.getInt(object, "none", 7), 7);
+  EXPECT_EQ(helper.getInt(object, "absent", 7), 7);
+  EXPECT_STREQ(helper.getString(object, "n", "d"), "d") << "texts are not numbers' business";
+  EXPECT_EQ(outer.text, "");
+  {
+    JsonReadHelper::NumberListenerScope innerScope(&inner);
+    EXPECT_EQ(helper.getInt(object, "word", 7), 7);
+    EXPECT_FLOAT_EQ(helper.getFloat(object, "yes", 2.5f), 2.5f);
+    EXPECT_FLOAT_EQ(helper.getFloatAt(object, "list", 1, 3), 3.0f);
+  }
+  EXPECT_EQ(inner.text, "word=the text \"fifty\"/7;yes=true/2;list=an object/3;");
+  EXPECT_EQ(helper.getInt(object, "long", 0), 0);
+  // Cut before the character whose second byte would be the 41st.
+  EXPECT_EQ(outer.text, "long=the text \"" + std::string(39, 'a') + "...\"/0;");
+}
+
 TEST_F(JsonRead, IndexesOutsideGiveTheNullValue) {
   const rapidjson::Value& object = parse(R"({"list": [1, 2, 3], "word": "abc"})");
   const rapidjson::Value& list = helper.getMember(object, "list");

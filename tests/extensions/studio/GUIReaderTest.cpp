@@ -8,12 +8,17 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/text/FontResolver.h"
+#include "cocos2dx/sprite/CCSpriteFrame.h"
+#include "cocos2dx/sprite/CCSpriteFrameCache.h"
+#include "cocos2dx/textures/CCTextureCache.h"
 #include "extensions/editor_files/CsbWriter.h"
 #include "extensions/studio/actions/ActionManager.h"
 #include "extensions/studio/actions/ActionObject.h"
 #include "extensions/studio/gui/Button.h"
 #include "extensions/studio/gui/Label.h"
 #include "extensions/studio/gui/Layout.h"
+#include "extensions/studio/gui/LoadingBar.h"
+#include "extensions/studio/gui/Slider.h"
 #include "extensions/studio/reader/GUIReader.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 #include "support/CapturedStdout.h"
@@ -411,6 +416,28 @@ TEST_F(InterfaceReader, QuietFaultsLogTheFileAndTheirCause) {
            .bytes,
        {R"(Read design size error! Interface file "ui/late.csb": its design size is "designWidth" by "designHeight")"}},
       {"ui/missing.csb", {}, {"Interface file \"ui/missing.csb\" is not read (looked for in \""}},
+      {"ui/numbers.json",
+       bytesOf(top + R"({"classname": "Panel", "children": [{"classname": "LoadingBar",
+           "options": {"name": "kept", "percent": "50"}, "children": [{"classname": "Slider",
+           "options": {"percent": [40], "name": "inner"}}]}]}})"),
+       {R"(Interface file "ui/numbers.json": "percent" of widget "kept" (LoadingBar) is the text "50" where a number is needed, so it reads as 100 (and 1 more value))"}},
+      {"ui/frames.json",
+       bytesOf(top + R"({"classname": "Panel", "children": [{"classname": "Button", "options": {"name": "kept",
+           "normalData": {"path": "nobody.png", "resourceType": 1},
+           "pressedData": {"path": "nobody.png", "resourceType": 1}}}]}})"),
+       {R"(Interface file "ui/frames.json": "normalData" of widget "kept" (Button) names the sprite frame "nobody.png" (resource type 1), which the sprite-frame cache does not have, so the widget draws nothing for it; a sheet the file names in "textures", or one loaded before it, adds its frames (and 1 more image))"}},
+      {"ui/children.json",
+       bytesOf(top + R"({"classname": "Panel", "children": {"classname": "ProbeWidget"}}})"),
+       {R"(Interface file "ui/children.json": "children" of a widget without "name" (Panel) is an object where an array of widget nodes is needed, so none of its child widgets is read)"}},
+      {"ui/oldchildren.json",
+       bytesOf(R"({"widgetTree": {"classname": "Panel", "options": {"name": "p"}, "children": "Button"}})"),
+       {R"(Interface file "ui/oldchildren.json" (read in the older layout, as it has no "version" of "0.2.5.0" or above): "children" of widget "p" (Panel) is the text "Button" where an array of widget nodes is needed)"}},
+      {"ui/tree.json",
+       bytesOf(R"({"version": "1.0.0.0", "designWidth": 64, "designHeight": 48, "widgetTre": {}})"),
+       {R"(Interface file "ui/tree.json": the top level has no "widgetTree", the root widget node, so the file holds no widget)"}},
+      {"ui/treetext.json",
+       bytesOf(top + R"("Panel"})"),
+       {R"(Interface file "ui/treetext.json": "widgetTree" is the text "Panel" where the root widget node, an object, is needed, so the file holds no widget)"}},
   };
   for (const Case& c : cases) {
     const std::string name = c.file;
@@ -426,6 +453,40 @@ TEST_F(InterfaceReader, QuietFaultsLogTheFileAndTheirCause) {
       EXPECT_NE(root->getChildByName("kept"), nullptr) << name << ": the rest of the file is read";
     }
   }
+}
+
+// What the report lines say went unused reads as the tables' defaults; a
+// frame the cache has and a node read outside a file say nothing.
+TEST_F(InterfaceReader, ValuesOfAnotherTypeReadAsTheirDefaults) {
+  CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(
+      cocos2d::testing::writeSolidImage(folder, "known.png", 4, 4).c_str());
+  ASSERT_NE(texture, nullptr);
+  CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+      CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 4, 4)), "known.png");
+  put("ui/values.json", R"({"version": "1.0.0.0", "designWidth": 64, "designHeight": 48, "widgetTree":
+      {"classname": "Panel", "options": {"name": "root"}, "children": [
+        {"classname": "Slider", "options": {"name": "slider", "percent": "40"}},
+        {"classname": "LoadingBar", "options": {"name": "bar", "percent": false}},
+        {"classname": "Button", "options": {"name": "button", "normalData": {"path": "known.png", "resourceType": 1}}}]}})");
+  CapturedStdout log;
+  ui::Widget* root = GUIReader::shareReader()->widgetFromJsonFile("ui/values.json");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(log.text(),
+            "Cocos2d: Interface file \"ui/values.json\": \"percent\" of widget \"slider\" (Slider) is the text \"40\" "
+            "where a number is needed, so it reads as 0 (and 1 more value)\n");
+  EXPECT_EQ(static_cast<ui::Slider*>(root->getChildByName("slider"))->getPercent(), 0);
+  EXPECT_EQ(static_cast<ui::LoadingBar*>(root->getChildByName("bar"))->getPercent(), 100);
+  EXPECT_FLOAT_EQ(root->getChildByName("button")->getSize().width, 4);
+
+  // A widget node of a node timeline is no file's: its values go unremarked.
+  rapidjson::Document node;
+  node.Parse(R"({"classname": "Slider", "options": {"percent": "40"}, "children": {}})");
+  CapturedStdout quiet;
+  auto* reader = new WidgetPropertiesReader0300();
+  ui::Widget* slider = reader->widgetFromJsonNode(node);
+  reader->release();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(quiet.text(), "");
 }
 
 // A file without faults reads without a line, and keys a file reader does not

@@ -756,15 +756,17 @@ TEST_F(EffectFilesReaders, TheArmatureTablesAreWhatTheReaderReads) {
       };
       const std::string without = reportOfRunner(changedRunner(
           [&](rapidjson::Document& document) { at(document, place.pointer).RemoveMember(key.c_str()); }, base));
-      if (fallback != "none")
+      if (fallback != "none") {
         EXPECT_EQ(with(defaultJson(type, fallback)), without) << key << " defaults to " << fallback;
+      }
       rapidjson::Document held = parsed(base);
       const rapidjson::Value* value = rapidjson::Pointer((place.pointer + "/" + key).c_str()).Get(held);
-      if (value != nullptr && (value->IsArray() || value->IsObject()))
+      if (value != nullptr && (value->IsArray() || value->IsObject())) {
         EXPECT_NE(without, reportOfRunner(base)) << row.subsection << ": " << key << " is not read";
-      else
+      } else {
         EXPECT_NE(with(otherJson(key, type, value, fallback)), reportOfRunner(base))
             << row.subsection << ": " << key << " is not read";
+      }
     }
   }
   EXPECT_EQ(tables.size(), keyPlaces().size());
@@ -800,7 +802,7 @@ TEST(EffectFilesPage, TheRunnerRunsAndJumpsOnATap) {
   PageGame game(runnerGame(runnerFile(), runnerMain()));
   PlayerRun run = game.run(6);
   EXPECT_EQ(run.status, 0) << run.log;
-  for (const char* trouble : {"LUA ERROR", "CCArmature", "Armature file", "cannot read"})
+  for (const char* trouble : {"LUA ERROR", "CCArmature", "Armature file", "armature data", "cannot read"})
     EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
   CCImage* shot = game.screenshot();
   ASSERT_NE(shot, nullptr);
@@ -856,6 +858,83 @@ TEST(EffectFilesPage, AnArmatureFileThatIsWrongPrintsThePagesLines) {
     EXPECT_NE(game.shownLog().find("CCArmatureAnimation::play: no movement \"jmup\"\n"), std::string::npos)
         << game.shownLog();
   }
+}
+
+// Values the reader cannot use: each block's lines, each once, although the
+// file holds more than one value of some causes.
+TEST(EffectFilesPage, ValuesAnArmatureFileCannotUsePrintThePagesLines) {
+  using Change = std::function<void(rapidjson::Document&)>;
+  struct Case {
+    const char* holding;
+    Change change;
+  };
+  const Case cases[] = {
+      {"is the text \"20\"",
+       [](rapidjson::Document& document) {
+         setMember(document, at(document, "/animation_data/0/mov_data/0"), "dr", rapidjson::Value("20"));
+       }},
+      {"\"armature_data\" at the top level",
+       [](rapidjson::Document& document) {
+         rapidjson::Value armature(at(document, "/armature_data/0"), document.GetAllocator());
+         document["armature_data"] = armature;
+       }},
+      {"has no \"mov_bone_data\"",
+       [](rapidjson::Document& document) {
+         at(document, "/animation_data/0/mov_data/1").RemoveMember("mov_bone_data");
+         at(document, "/animation_data/0/mov_data/0/mov_bone_data/1/name").SetString("haed");
+       }},
+      {"runner-shet.plist",
+       [](rapidjson::Document& document) {
+         setMember(document, document, "config_file_path", jsonValue(document, R"(["runner-shet.plist"])"));
+       }},
+  };
+  for (const Case& c : cases) {
+    PageGame game(runnerGame(changedRunner(c.change), runnerMain()));
+    game.run(2);
+    const std::vector<std::string> lines = consoleLines(kArmatures, c.holding);
+    expectLinesInOrder(lines, game.shownLog());
+    for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 1) << line;
+  }
+  // More of a cause in one file: one line, counting the others.
+  PageGame game(
+      runnerGame(changedRunner([](rapidjson::Document& document) {
+                   for (const char* movement : {"/animation_data/0/mov_data/0", "/animation_data/0/mov_data/1"})
+                     setMember(document, at(document, movement), "dr", rapidjson::Value("20"));
+                   setMember(document, at(document, "/armature_data/0/bone_data/1"), "y", rapidjson::Value("50"));
+                 }),
+                 runnerMain()));
+  game.run(2);
+  EXPECT_EQ(occurrences(game.shownLog(), "armature data"), 1) << game.shownLog();
+  EXPECT_NE(game.shownLog().find("\"y\" of bone \"head\" of armature \"runner\" is the text \"50\" where a number "
+                                 "is needed, so it reads as 0 (and 2 more values)\n"),
+            std::string::npos)
+      << game.shownLog();
+}
+
+// A bone's own colour is read and kept, but the image takes only its key
+// frames' colours: a red of 0 on the bone leaves the body as it was, on the
+// key frames of "run" it takes the red out of the body.
+TEST(EffectFilesPage, OnlyKeyFramesColoursTintTheBone) {
+  const auto bodyPixels = [](const std::function<void(rapidjson::Document&)>& change, Colour colour) {
+    PageGame game(runnerGame(changedRunner(change), runnerMain()));
+    game.run(3);
+    CCImage* shot = game.screenshot();
+    return shot == nullptr ? -1 : pixelsWhere(shot, 290, 690, 350, 780, [colour](Colour c) { return near(c, colour); });
+  };
+  const Colour redless{0, kBody.g, kBody.b};
+  const auto noRed = [](rapidjson::Document& document) { return jsonValue(document, R"({"r": 0})"); };
+  EXPECT_GT(bodyPixels([](rapidjson::Document&) {}, kBody), 2000);
+  const auto boneColour = [&](rapidjson::Document& document) {
+    setMember(document, at(document, "/armature_data/0/bone_data/0"), "color", noRed(document));
+  };
+  EXPECT_GT(bodyPixels(boneColour, kBody), 2000);
+  EXPECT_EQ(bodyPixels(boneColour, redless), 0);
+  const auto frameColours = [&](rapidjson::Document& document) {
+    for (auto& frame : at(document, "/animation_data/0/mov_data/0/mov_bone_data/0/frame_data").GetArray())
+      setMember(document, frame, "color", noRed(document));
+  };
+  EXPECT_EQ(bodyPixels(frameColours, kBody), 0);
+  EXPECT_GT(bodyPixels(frameColours, redless), 2000);
 }
 
 class ArmatureReaders : public EffectFilesReaders {
@@ -1228,7 +1307,7 @@ TEST(EffectFilesPage, TheSkeletonsRunnerBobs) {
   PageGame game(skeletonGame(skeletonFile(), skeletonMain()));
   PlayerRun run = game.run(1);
   EXPECT_EQ(run.status, 0) << run.log;
-  for (const char* trouble : {"LUA ERROR", "dragonBones"})
+  for (const char* trouble : {"LUA ERROR", "dragonBones", "CCDragonBones"})
     EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
   CCImage* shot = game.screenshot();
   ASSERT_NE(shot, nullptr);
@@ -1312,6 +1391,47 @@ TEST(EffectFilesPage, SkeletonFilesThatAreWrongPrintThePagesLines) {
     expectLinesInOrder(consoleLines(kSkeletons, "no texture atlas is filed"), game.shownLog());
     EXPECT_EQ(occurrences(game.shownLog(), "dragonBones"), 1) << game.shownLog();
   }
+}
+
+// A skeleton that leaves out its frame rate, values that are not numbers,
+// bones, pieces and animations the files do not hold: the page's lines, each
+// once.
+TEST(EffectFilesPage, WhatSkeletonFilesDoNotHoldPrintsThePagesLines) {
+  struct Case {
+    const char* holding;
+    std::string skeleton, atlas, main;
+  };
+  const std::string firstFrame = "<frame duration=\"6\"><transform x=\"0\" y=\"0\"";
+  ASSERT_EQ(occurrences(skeletonFile(), "frameRate=\"24\""), 1);
+  ASSERT_EQ(occurrences(skeletonFile(), firstFrame), 1);
+  // The line the page names is the body's first frame's.
+  ASSERT_EQ(occurrences(skeletonFile().substr(0, skeletonFile().find(firstFrame)), "\n"), 14);
+  const Case cases[] = {
+      {"Invalid frameRate!", replaced(skeletonFile(), " frameRate=\"24\"", ""), atlasFile(), skeletonMain()},
+      {"Invalid frameRate!", replaced(skeletonFile(), "frameRate=\"24\"", "frameRate=\"0\""), atlasFile(),
+       skeletonMain()},
+      {"duration=\"six\"", replaced(skeletonFile(), firstFrame, "<frame duration=\"six\"><transform x=\"0\" y=\"0\""),
+       atlasFile(), skeletonMain()},
+      {"names no bone", replaced(skeletonFile(), "<bone name=\"head\"", "<bone name=\"haed\""), atlasFile(),
+       skeletonMain()},
+      {"reaches past its image", skeletonFile(), replaced(atlasFile(), "x=\"40\"", "x=\"50\""), skeletonMain()},
+      {"has no animation \"jmup\"", skeletonFile(), atlasFile(),
+       replaced(skeletonMain(), "runner:gotoAndPlay(\"run\")", "runner:gotoAndPlay(\"jmup\")")},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, Bytes> files = skeletonGame(c.skeleton, c.main);
+    files["res/bones/texture.xml"] = bytesOf(c.atlas);
+    PageGame game(files);
+    game.run(2);
+    const std::vector<std::string> lines = consoleLines(kSkeletons, c.holding);
+    expectLinesInOrder(lines, game.shownLog());
+    for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 1) << line;
+  }
+  // A skeleton without a positive frame rate is a departure the README records.
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  EXPECT_NE(readme.find("- A dragonBones skeleton file whose root has no `frameRate`, or one of 0 or less, is refused "
+                        "(`Invalid frameRate!`"),
+            std::string::npos);
 }
 
 // The rows of the section's element tables: element, attribute names and cells.

@@ -8,6 +8,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -16,6 +17,7 @@
 
 #include "GameFolder.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -164,11 +166,58 @@ TEST(InterfaceFilesPage, MistakesInTheFilePrintThePagesLines) {
                             }),
                 example.main);
   game.run(3);
-  expectLinesInOrder(consoleLinesOf("When the reader cannot follow the file"), game.shownLog());
+  expectLinesInOrder(consoleLinesOf("When the reader cannot follow the file", "Buton"), game.shownLog());
 
   PageGame misnamed(replaced(example.file, "\"button.png\"", "\"buton.png\""), example.main);
   misnamed.run(3);
   expectLines(consoleLinesOf("Where names are looked for", "cannot read image"), misnamed.shownLog());
+}
+
+// What a file does not hold, or holds in another shape: the page's lines,
+// each once, although the file may hold more of a kind.
+TEST(InterfaceFilesPage, ValuesTheReaderCannotUsePrintThePagesLines) {
+  const Example example = pageExample();
+  using Change = std::function<void(rapidjson::Document&)>;
+  struct Case {
+    const char* holding;
+    Change change;
+  };
+  const Case cases[] = {
+      {"no \"widgetTree\"",
+       [](rapidjson::Document& document) {
+         rapidjson::Value tree(document["widgetTree"], document.GetAllocator());
+         document.RemoveMember("widgetTree");
+         document.AddMember("widgetTre", tree, document.GetAllocator());
+       }},
+      {"\"fontSize\"",
+       [](rapidjson::Document& document) {
+         rapidjson::Value& options = widgetNamed(document, "start")["options"];
+         options["fontSize"].SetString("24");
+         options["normalData"]["resourceType"] = 1;
+       }},
+      {"\"children\"",
+       [](rapidjson::Document& document) {
+         rapidjson::Value label(widgetNamed(document, "status"), document.GetAllocator());
+         document["widgetTree"]["children"] = label;
+       }},
+  };
+  for (const Case& c : cases) {
+    PageGame game(changedFile(example.file, c.change), example.main);
+    game.run(3);
+    const std::vector<std::string> lines = consoleLinesOf("When the reader cannot follow the file", c.holding);
+    expectLinesInOrder(lines, game.shownLog());
+    for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 1) << line;
+  }
+  // A number of another type in two widgets: one line, counting the other.
+  PageGame game(changedFile(example.file,
+                            [](rapidjson::Document& document) {
+                              widgetNamed(document, "start")["options"]["fontSize"].SetString("24");
+                              widgetNamed(document, "status")["options"]["fontSize"].SetString("20");
+                            }),
+                example.main);
+  game.run(3);
+  EXPECT_EQ(occurrences(game.shownLog(), "Interface file"), 1) << game.shownLog();
+  EXPECT_NE(game.shownLog().find("so it reads as 14 (and 1 more value)\n"), std::string::npos) << game.shownLog();
 }
 
 TEST(InterfaceFilesPage, AnOlderVersionPrintsThePagesLine) {
