@@ -604,8 +604,9 @@ TEST_F(HostileScript, CastsOfWhatANodeHandsOutKeepTheNodeAlive) {
   };
   const char* position = "local t = CCNode:create() t:setPosition(a) a.x = 1";
   for (const auto& [code, read, expected, use] : {
-           Case{"local n = CCNode:create() n:setContentSize(CCSize(3, 4)) a = tolua.cast(n:getContentSize(), 'CCPoint')",
-                "a.x .. ',' .. a.y", "3,4", position},
+           Case{
+               "local n = CCNode:create() n:setContentSize(CCSize(3, 4)) a = tolua.cast(n:getContentSize(), 'CCPoint')",
+               "a.x .. ',' .. a.y", "3,4", position},
            {"local n = CCSprite:create() n:setColor(ccc3(1, 2, 3)) a = tolua.cast(n:getColor(), 'ccColor4B')",
             "a.r .. a.g .. a.b", "123", "local t = CCSprite:create() t:setColor(tolua.cast(a, 'ccColor3B')) a.r = 4"},
            {"local n = CCNode:create() n:setTag(12) a = tolua.cast(n, 'ccBezierConfig')",
@@ -679,11 +680,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "rawset(getmetatable(CCSprite), 'tolua_ubox', 'nowhere') "
                          "rawset(getmetatable(CCPoint), 'tolua_ubox', 5)",
                          "node:getTag()", "invalid 'self' in function 'getTag'"},
-        MetatableRewrite{"CollectorOfAnotherClass",
-                         "rawset(getmetatable(ccColor3B), '.collector', rawget(getmetatable(CCLabelTTF), '.collector'))",
-                         "(function() local c = ccColor3B:new() c.r = 1 tolua.takeownership(c) c = nil "
-                         "collectgarbage('collect') return 'collected' end)()",
-                         "collected"},
+        MetatableRewrite{
+            "CollectorOfAnotherClass",
+            "rawset(getmetatable(ccColor3B), '.collector', rawget(getmetatable(CCLabelTTF), '.collector'))",
+            "(function() local c = ccColor3B:new() c.r = 1 tolua.takeownership(c) c = nil "
+            "collectgarbage('collect') return 'collected' end)()",
+            "collected"},
         MetatableRewrite{"CollectorNotAFunction", "rawset(getmetatable(ccColor3B), '.collector', 'x')",
                          "(function() local c = ccColor3B:new() tolua.takeownership(c) c = nil "
                          "collectgarbage('collect') return 'collected' end)()",
@@ -699,8 +701,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "(function() local s = CCSprite:create() s.extra = 1 tolua.setpeer(s, nil) "
                          "pcall(function() s.x = 5 end) return tolua.type(s) end)()",
                          "CCSprite"},
-        MetatableRewrite{"ValueMetatableOfAnotherClass",
-                         "rawset(getmetatable(CCSize), '.value', getmetatable(CCNode))",
+        MetatableRewrite{"ValueMetatableOfAnotherClass", "rawset(getmetatable(CCSize), '.value', getmetatable(CCNode))",
                          "CCSizeMake(1, 2):isRunning()", "'isRunning'"}),
     [](const ::testing::TestParamInfo<MetatableRewrite>& info) { return std::string(info.param.name); });
 
