@@ -657,17 +657,18 @@ TEST_P(RewrittenClassMetatable, NeverReachesEngineMemory) {
 }
 
 const char kSwapCaches[] =
-    "local a, b = getmetatable(CCNode), getmetatable(CCSprite) "
+    "node:setFlipX(false) local a, b = getmetatable(CCNode), getmetatable(CCSprite) "
     "for _, m in ipairs({a, b}) do for k, v in pairs(m) do "
     "if type(k) == 'userdata' and type(v) == 'userdata' then rawset(a, k, rawget(b, k)) rawset(b, k, v) end "
-    "end end";
+    "end end collectgarbage('collect')";
 
 INSTANTIATE_TEST_SUITE_P(
     Rewrites, RewrittenClassMetatable,
     ::testing::Values(
         MetatableRewrite{"CachesRemoved",
                          "local mt = getmetatable(node) for k, v in pairs(mt) do "
-                         "if type(k) == 'userdata' and type(v) == 'userdata' then rawset(mt, k, nil) end end",
+                         "if type(k) == 'userdata' and type(v) == 'userdata' then rawset(mt, k, nil) end end "
+                         "collectgarbage('collect') scene:removeChild(node)",
                          "node:getTag()", "invalid 'self' in function 'getTag'"},
         MetatableRewrite{"CachesSwapped", kSwapCaches, "CCSprite.setFlipX(CCNode:create(), true)",
                          "error in function 'setFlipX'"},
