@@ -187,8 +187,11 @@ TEST_F(LuaApiReferenceState, SaysWhatFreesWhatNewMakes) {
   for (const auto& [name, said] : notes) {
     ASSERT_EQ(said.size(), 1u) << name << ": one note for every form of new";
     const std::string note = *said.begin();
-    const std::string registered = name.substr(name.rfind('.') + 1);
-    if (note == "written by hand |" || note.find("module table") != std::string::npos) continue;
+    std::string registered = name;
+    for (size_t dot = registered.find('.'); dot != std::string::npos; dot = registered.find('.', dot))
+      registered.replace(dot, 1, "::");
+    // Written by hand: its own note says what it makes.
+    if (note.find("written by hand") != std::string::npos || note.find("module table") != std::string::npos) continue;
     if (note == "owned by the script until `delete` |") {
       EXPECT_TRUE(hasDelete(registered)) << name;
     } else if (note == "freed by the Lua collector, as `new_local` (no `delete`) |") {
