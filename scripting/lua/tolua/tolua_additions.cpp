@@ -79,12 +79,13 @@ using ObjectBox = tolua_ObjectBox;
 char kRecordsKey;
 
 struct ClassRecord {
-  Accepted accepted;
+  // Made on first use, kept in the record's kAcceptedField.
+  Accepted* accepted;
   lua_CFunction collector;
   bool uboxTaken;
 };
 
-enum RecordField { kUboxField = 1, kClassField, kPeerField, kValueField };
+enum RecordField { kUboxField = 1, kClassField, kPeerField, kValueField, kAcceptedField };
 
 int absoluteIndex(lua_State* L, int index) {
   return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
@@ -148,7 +149,14 @@ ClassRecord* ensureRecord(lua_State* L, int mtIndex) {
 
 Accepted* accepted(lua_State* L, int mtIndex) {
   ClassRecord* record = recordOf(L, mtIndex);
-  return record != nullptr ? &record->accepted : nullptr;
+  if (record == nullptr || record->accepted != nullptr) return record != nullptr ? record->accepted : nullptr;
+  pushRecord(L, mtIndex);
+  lua_getfenv(L, -1);
+  record->accepted = static_cast<Accepted*>(lua_newuserdata(L, sizeof(Accepted)));
+  std::memset(record->accepted, 0, sizeof(Accepted));
+  lua_rawseti(L, -2, kAcceptedField);
+  lua_pop(L, 2);
+  return record->accepted;
 }
 
 bool isValueBoxTag(const void* tag) { return tag == &tolua_value_box_tags[0] || tag == &tolua_value_box_tags[1]; }

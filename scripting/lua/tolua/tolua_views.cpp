@@ -201,7 +201,8 @@ bool tolua_emptyalias(lua_State* L, int index) {
 }
 
 void* tolua_uservalue(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
+  // A userdata too short to hold a pointer (newproxy's) holds none.
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return nullptr;
   if (ViewBox* view = viewAt(L, index)) return find(*view);
   return *static_cast<void**>(lua_touserdata(L, index));
 }
@@ -217,7 +218,10 @@ extern "C" void* tolua_tousertype(lua_State* L, int narg, void* def) {
     block = lua_touserdata(L, narg);
     if (block == nullptr) return nullptr;
   }
-  // A light userdata has no length.
-  if (ViewBox* view = viewIn(block, lua_objlen(L, narg))) return find(*view);
+  // A light userdata has no length; a full one too short to hold a pointer
+  // (newproxy's) holds none.
+  const std::size_t length = lua_objlen(L, narg);
+  if (ViewBox* view = viewIn(block, length)) return find(*view);
+  if (length < sizeof(void*) && !lua_islightuserdata(L, narg)) return nullptr;
   return *static_cast<void**>(block);
 }

@@ -275,6 +275,9 @@ TEST_F(CollectedValues, CastAliasesKeepTheValueTheyPointIntoAlive) {
     run("a = nil");
     collectFully(L);
   }
+  // A userdata too short to hold a pointer holds none.
+  EXPECT_EQ(eval("tostring(tolua.isnull(newproxy())) .. ' ' .. tostring(tolua.cast(newproxy(), 'CCPoint'))"),
+            "true nil");
 }
 
 // Only a userdata that owns a value frees it: an alias, a view, a cast of
