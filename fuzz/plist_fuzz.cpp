@@ -1,4 +1,5 @@
-// XML and binary property lists, read as a dictionary and as an array.
+// XML and binary property lists, read as a dictionary and as an array, and
+// the texts of the root's numbers as the file writes them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dict->release();
   }
   if (CCArray* array = CCPropertyList::createArrayFromData(data, size, "fuzz input")) array->release();
+  CCPropertyList::writtenRootNumbers(data, size);
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
   return 0;
 }

@@ -152,15 +152,7 @@ std::string CCFileUtilsIOS::getFullPathForDirectoryAndFilename(const std::string
 }
 
 CCDictionary* CCFileUtilsIOS::createCCDictionaryWithContentsOfFile(const std::string& fileName) {
-  std::string path = fullPathForFilename(fileName.c_str());
-  unsigned long size = 0;
-  unsigned char* raw = readResourceData(path.c_str(), "rb", &size);
-  ByteBuffer data(raw, size);
-  if (!data) {
-    CCLog("property list \"%s\" cannot be read", path.c_str());
-    return nullptr;
-  }
-  return CCPropertyList::createDictionaryFromData(data.data(), data.size(), path.c_str());
+  return CCPropertyList::createDictionaryFromFile(fullPathForFilename(fileName.c_str()));
 }
 
 bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath) {

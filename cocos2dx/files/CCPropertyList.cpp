@@ -5,16 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <plist/plist.h>
 
+#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/AtomicFile.h"
+#include "cocos2dx/files/CCFileUtils.h"
 
 namespace cocos2d {
 
@@ -42,48 +45,67 @@ bool skipPast(const char*& p, const char* end, const char* terminator) {
 
 bool isNameEnd(char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Counts elements and container nesting; markup inside comments, CDATA and
-// processing instructions is skipped. Text cannot hold a raw '<'.
-bool checkXmlStructure(const char* text, size_t size, const char* source) {
+struct XmlTag {
+  std::string_view name;
+  bool closing;
+  bool empty;         // <name/>
+  const char* after;  // just past its '>'
+};
+
+// Hands each tag of an XML text to visit, which answers false to stop there;
+// markup inside comments, CDATA and processing instructions is skipped. Text
+// cannot hold a raw '<'. False when the text ends inside markup.
+template <typename Visit>
+bool forEachXmlTag(const char* text, size_t size, Visit visit) {
   const char* p = text;
   const char* end = text + size;
+  while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)))) != nullptr) {
+    const char* skipTo = startsWith(p, end, "<!--")        ? "-->"
+                         : startsWith(p, end, "<![CDATA[") ? "]]>"
+                         : startsWith(p, end, "<?")        ? "?>"
+                         : startsWith(p, end, "<!")        ? ">"
+                                                           : nullptr;
+    if (skipTo != nullptr) {
+      if (!skipPast(p, end, skipTo)) return false;
+      continue;
+    }
+    const bool closing = p + 1 < end && p[1] == '/';
+    const char* name = p + (closing ? 2 : 1);
+    const char* nameEnd = name;
+    while (nameEnd < end && !isNameEnd(*nameEnd)) ++nameEnd;
+    if (!skipPast(p, end, ">")) return false;
+    if (!visit(XmlTag{std::string_view(name, static_cast<size_t>(nameEnd - name)), closing, p[-2] == '/', p}))
+      return true;
+  }
+  return true;
+}
+
+bool isContainer(const XmlTag& tag) { return tag.name == "dict" || tag.name == "array"; }
+
+// Counts elements and container nesting.
+bool checkXmlStructure(const char* text, size_t size, const char* source) {
   int depth = 0;
   unsigned long elements = 0;
-  while ((p = static_cast<const char*>(std::memchr(p, '<', end - p))) != nullptr) {
-    bool ok = true;
-    if (startsWith(p, end, "<!--")) {
-      ok = skipPast(p, end, "-->");
-    } else if (startsWith(p, end, "<![CDATA[")) {
-      ok = skipPast(p, end, "]]>");
-    } else if (startsWith(p, end, "<?")) {
-      ok = skipPast(p, end, "?>");
-    } else if (startsWith(p, end, "<!")) {
-      ok = skipPast(p, end, ">");
-    } else {
-      bool closing = p + 1 < end && p[1] == '/';
-      const char* name = p + (closing ? 2 : 1);
-      bool container = (startsWith(name, end, "dict") && name + 4 < end && isNameEnd(name[4])) ||
-                       (startsWith(name, end, "array") && name + 5 < end && isNameEnd(name[5]));
-      ok = skipPast(p, end, ">");
-      if (ok && container) {
-        if (closing) {
-          --depth;
-        } else if (p[-2] != '/' && ++depth > CCPropertyList::kMaxDepth) {
-          CCLog("property list \"%s\" nests deeper than %d levels; refused", source, CCPropertyList::kMaxDepth);
-          return false;
-        }
-      }
-      if (!closing && ++elements > CCPropertyList::kMaxNodes) {
-        CCLog("property list \"%s\" holds more than %lu values; refused", source, CCPropertyList::kMaxNodes);
+  bool refused = false;
+  const bool wellFormed = forEachXmlTag(text, size, [&](const XmlTag& tag) {
+    if (isContainer(tag)) {
+      if (tag.closing) {
+        --depth;
+      } else if (!tag.empty && ++depth > CCPropertyList::kMaxDepth) {
+        CCLog("property list \"%s\" nests deeper than %d levels; refused", source, CCPropertyList::kMaxDepth);
+        refused = true;
         return false;
       }
     }
-    if (!ok) {
-      CCLog("property list \"%s\" is not a well-formed XML property list", source);
+    if (!tag.closing && ++elements > CCPropertyList::kMaxNodes) {
+      CCLog("property list \"%s\" holds more than %lu values; refused", source, CCPropertyList::kMaxNodes);
+      refused = true;
       return false;
     }
-  }
-  return true;
+    return true;
+  });
+  if (!wellFormed) CCLog("property list \"%s\" is not a well-formed XML property list", source);
+  return wellFormed && !refused;
 }
 
 uint64_t readBigEndian(const unsigned char* p, int bytes) {
@@ -415,6 +437,60 @@ CCDictionary* CCPropertyList::createDictionaryFromData(const unsigned char* data
   }
   plist_free(root);
   return dict;
+}
+
+CCDictionary* CCPropertyList::createDictionaryFromFile(const std::string& path,
+                                                       std::map<std::string, std::string>* written) {
+  unsigned long size = 0;
+  unsigned char* raw = CCFileUtils::readResourceData(path.c_str(), "rb", &size);
+  ByteBuffer data(raw, size);
+  if (!data) {
+    CCLog("property list \"%s\" cannot be read", path.c_str());
+    return nullptr;
+  }
+  if (written != nullptr) *written = writtenRootNumbers(data.data(), data.size());
+  return createDictionaryFromData(data.data(), data.size(), path.c_str());
+}
+
+std::map<std::string, std::string> CCPropertyList::writtenRootNumbers(const unsigned char* data, unsigned long size) {
+  std::map<std::string, std::string> texts;
+  if (data == nullptr || size == 0 || size > kMaxDataSize) return texts;
+  const char* text = reinterpret_cast<const char*>(data);
+  if (plist_is_binary(text, static_cast<uint32_t>(size))) return texts;
+  const char* end = text + size;
+  // The text up to the next tag, blanks around it dropped.
+  const auto textFrom = [end](const char* from) {
+    const char* to = static_cast<const char*>(std::memchr(from, '<', static_cast<size_t>(end - from)));
+    std::string value(from, to != nullptr ? to : end);
+    const size_t first = value.find_first_not_of(" \t\r\n");
+    const size_t last = value.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+  };
+  int depth = 0;
+  std::string key;
+  bool keyed = false;
+  forEachXmlTag(text, size, [&](const XmlTag& tag) {
+    if (isContainer(tag)) {
+      if (tag.closing) {
+        --depth;
+      } else if (!tag.empty) {
+        ++depth;
+      }
+      keyed = false;
+      return true;
+    }
+    // Only the root dictionary's own entries: depth 1 inside <plist><dict>.
+    if (tag.closing || depth != 1) return true;
+    if (tag.name == "key") {
+      key = tag.empty ? std::string() : textFrom(tag.after);
+      keyed = true;
+      return true;
+    }
+    if (keyed && !tag.empty && (tag.name == "integer" || tag.name == "real")) texts[key] = textFrom(tag.after);
+    keyed = false;
+    return true;
+  });
+  return texts;
 }
 
 void* CCPropertyList::checkedNodeFromData(const unsigned char* data, unsigned long size, const char* source) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace cocos2d {
@@ -25,6 +26,16 @@ class CCPropertyList {
   // A new dictionary the caller owns, or null when the data is not a property
   // list whose root is a dictionary. `source` names the data in log lines.
   static CCDictionary* createDictionaryFromData(const unsigned char* data, unsigned long size, const char* source);
+  // The same, read from a file by its full path through the resource reader
+  // (logged when it cannot be read). With written given, it also gets the
+  // texts of the root's numbers as the file writes them (writtenRootNumbers).
+  static CCDictionary* createDictionaryFromFile(const std::string& path,
+                                                std::map<std::string, std::string>* written = nullptr);
+  // The texts of the root dictionary's numbers (<integer>, <real>) in XML
+  // data, by key, trimmed. A number the parser cannot read whole arrives as
+  // the number it begins with ("0,8" as 0): a reader quotes the file's own
+  // text in its log lines. Empty for binary data and a root of another kind.
+  static std::map<std::string, std::string> writtenRootNumbers(const unsigned char* data, unsigned long size);
   // A new array the caller owns, or null when the root is not an array.
   static CCArray* createArrayFromData(const unsigned char* data, unsigned long size, const char* source);
 

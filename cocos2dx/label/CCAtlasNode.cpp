@@ -88,14 +88,15 @@ bool CCAtlasNode::computeItemsPerRowAndColumn(CCTexture2D* texture, unsigned int
           itemWidth, itemHeight);
     return false;
   }
-  // No whole item across (or down) would cut every item from cell 0: the
-  // item's position in the texture takes a remainder by the items per row.
-  if (perRow == 0 || perColumn == 0) {
+  // No whole item across would cut every item from cell 0: an item's column
+  // is a remainder by the items per row. Nothing divides by the items per
+  // column: an item taller than its texture is drawn, the texture's edge
+  // filling the part below it.
+  if (perRow == 0) {
     CCLog(
-        "CCAtlasNode: an item of %u x %u is %s than its texture of %g x %g points, which then holds no whole item; "
-        "refused",
-        itemWidth, itemHeight, perRow == 0 ? (perColumn == 0 ? "wider and taller" : "wider") : "taller", size.width,
-        size.height);
+        "CCAtlasNode: an item of %u x %u is wider than its texture of %g x %g points, which then holds no whole item "
+        "across; refused",
+        itemWidth, itemHeight, size.width, size.height);
     return false;
   }
   m_uItemsPerRow = perRow;

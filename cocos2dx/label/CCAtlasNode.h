@@ -60,7 +60,7 @@ class CCAtlasNode : public CCNode, public CCTextureProtocol {
  protected:
   // False, changing nothing, when the texture's size (a content scale near 0
   // makes it vast) holds no count of items an unsigned int can keep, or not
-  // one whole item across or down.
+  // one whole item across.
   bool computeItemsPerRowAndColumn(CCTexture2D* texture, unsigned int itemWidth, unsigned int itemHeight);
   void updateBlendFunc();
   void updateOpacityModifyRGB();

@@ -139,6 +139,11 @@ void CCMenu::removeChild(CCNode* child, bool cleanup) {
   CCLayer::removeChild(child, cleanup);
 }
 
+void CCMenu::removeAllChildrenWithCleanup(bool cleanup) {
+  m_pSelectedItem = nullptr;
+  CCLayer::removeAllChildrenWithCleanup(cleanup);
+}
+
 void CCMenu::onExit() {
   if (m_eState == kMenuStateTrackingTouch) {
     if (m_pSelectedItem != nullptr) {

@@ -51,8 +51,10 @@ class CCMenu : public CCLayer {
   void addChild(CCNode* child) override;
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
+  // An item that leaves the menu is forgotten as the selected item.
   using CCLayer::removeChild;
   void removeChild(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWithCleanup(bool cleanup) override;
   void onExit() override;
 
   bool ccTouchBegan(CCTouch* touch, CCEvent* event) override;
@@ -69,7 +71,7 @@ class CCMenu : public CCLayer {
 
   bool m_bEnabled = false;
   int m_eState = kMenuStateWaiting;
-  CCMenuItem* m_pSelectedItem = nullptr;  // not retained
+  CCMenuItem* m_pSelectedItem = nullptr;  // not retained: always one of the children
 };
 
 }  // namespace cocos2d

@@ -93,7 +93,7 @@ void CCMenuItemLabel::setLabel(CCNode* label) {
 }
 
 void CCMenuItemLabel::setString(const char* text) {
-  CCLabelProtocol* label = dynamic_cast<CCLabelProtocol*>(m_pLabel);
+  CCLabelProtocol* label = dynamic_cast<CCLabelProtocol*>(m_pLabel.get());
   if (label == nullptr) {
     CCLog("CCMenuItemLabel::setString: the label shows no text");
     return;

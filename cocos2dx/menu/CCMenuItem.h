@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCGeometry.h"
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/ccTypes.h"
 #include "cocos2dx/node/CCNode.h"
 
@@ -70,7 +71,8 @@ class CCMenuItemLabel : public CCMenuItem {
 
  protected:
   ccColor3B m_tDisabledColor = {126, 126, 126};
-  CCNode* m_pLabel = nullptr;
+  // Held: a script may remove the label through the node calls.
+  CCRetained<CCNode> m_pLabel;
   ccColor3B m_tColorBackup = {255, 255, 255};
   float m_fOriginalScale = 1.0f;
 };
@@ -142,12 +144,13 @@ class CCMenuItemSprite : public CCMenuItem {
   void setEnabled(bool enabled) override;
 
  protected:
-  CCNode* m_pNormalImage = nullptr;
-  CCNode* m_pSelectedImage = nullptr;
-  CCNode* m_pDisabledImage = nullptr;
+  // Held: a script may remove an image through the node calls.
+  CCRetained<CCNode> m_pNormalImage;
+  CCRetained<CCNode> m_pSelectedImage;
+  CCRetained<CCNode> m_pDisabledImage;
 
  private:
-  void replaceImage(CCNode** slot, CCNode* image, int tag);
+  void replaceImage(CCRetained<CCNode>& slot, CCNode* image, int tag);
 };
 
 // A sprite item whose images are sprites made from image files or frames.

@@ -94,7 +94,7 @@ void CCMenuItemFont::setFontNameObj(const char* name) {
 }
 
 void CCMenuItemFont::recreateLabel() {
-  CCLabelProtocol* text = dynamic_cast<CCLabelProtocol*>(m_pLabel);
+  CCLabelProtocol* text = dynamic_cast<CCLabelProtocol*>(m_pLabel.get());
   CCLabelTTF* label =
       itemLabel(text != nullptr ? text->getString() : "", m_strFontName, m_uFontSize, m_fontNameIsDefault);
   if (label == nullptr) return;

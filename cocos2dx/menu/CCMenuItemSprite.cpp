@@ -30,8 +30,8 @@ bool CCMenuItemSprite::initWithNormalSprite(CCNode* normal, CCNode* selected, CC
 
 // An image that already has a parent (another slot of this item included)
 // is refused: it would be stored without being this item's child.
-void CCMenuItemSprite::replaceImage(CCNode** slot, CCNode* image, int tag) {
-  if (image == *slot) return;
+void CCMenuItemSprite::replaceImage(CCRetained<CCNode>& slot, CCNode* image, int tag) {
+  if (image == slot) return;
   if (image != nullptr && image->getParent() != nullptr) {
     CCLog("CCMenuItemSprite: image %d already has a parent", tag);
     return;
@@ -40,24 +40,24 @@ void CCMenuItemSprite::replaceImage(CCNode** slot, CCNode* image, int tag) {
     addChild(image, 0, tag);
     image->setAnchorPoint(CCPoint(0, 0));
   }
-  if (*slot != nullptr) removeChild(*slot, true);
-  *slot = image;
+  if (slot != nullptr) removeChild(slot, true);
+  slot = image;
 }
 
 void CCMenuItemSprite::setNormalImage(CCNode* image) {
   if (image == m_pNormalImage) return;
-  replaceImage(&m_pNormalImage, image, kNormalTag);
+  replaceImage(m_pNormalImage, image, kNormalTag);
   if (m_pNormalImage != nullptr) setContentSize(m_pNormalImage->getContentSize());
   refreshImageVisibility();
 }
 
 void CCMenuItemSprite::setSelectedImage(CCNode* image) {
-  replaceImage(&m_pSelectedImage, image, kSelectedTag);
+  replaceImage(m_pSelectedImage, image, kSelectedTag);
   refreshImageVisibility();
 }
 
 void CCMenuItemSprite::setDisabledImage(CCNode* image) {
-  replaceImage(&m_pDisabledImage, image, kDisableTag);
+  replaceImage(m_pDisabledImage, image, kDisableTag);
   refreshImageVisibility();
 }
 

@@ -1,10 +1,14 @@
 #include "cocos2dx/node/CCAction.h"
 
+#include "cocos2dx/node/ActionSharing.h"
+
 namespace cocos2d {
 
 CCAction::CCAction() = default;
 
-CCAction::~CCAction() = default;
+CCAction::~CCAction() {
+  if (m_bListed) ActionSharing::forget(this);
+}
 
 CCAction* CCAction::create() {
   CCAction* action = new CCAction();
@@ -25,7 +29,17 @@ CCObject* CCAction::copyWithZone(CCCopyZone* pZone) {
 
 bool CCAction::isDone() { return true; }
 
-void CCAction::startWithTarget(CCNode* pTarget) { m_pOriginalTarget = m_pTarget = pTarget; }
+void CCAction::startWithTarget(CCNode* pTarget) {
+  changeStartTarget(pTarget);
+  m_pTarget = pTarget;
+}
+
+// Inline in the common cases: a first start, and a start on the same node.
+void CCAction::changeStartTarget(CCNode* pTarget) {
+  if (pTarget != m_pOriginalTarget && (m_bListed || m_pOriginalTarget != nullptr))
+    ActionSharing::startTargetChanged(this, pTarget);
+  m_pOriginalTarget = pTarget;
+}
 
 void CCAction::stop() { m_pTarget = nullptr; }
 

@@ -28,9 +28,9 @@ class CCAction : public CCObject {
   CCNode* getTarget() { return m_pTarget; }
   void setTarget(CCNode* pTarget) { m_pTarget = pTarget; }
   CCNode* getOriginalTarget() { return m_pOriginalTarget; }
-  void setOriginalTarget(CCNode* pTarget) { m_pOriginalTarget = pTarget; }
+  void setOriginalTarget(CCNode* pTarget) { changeStartTarget(pTarget); }
   CCNode* getStartTarget() { return m_pOriginalTarget; }
-  void setStartTarget(CCNode* pTarget) { m_pOriginalTarget = pTarget; }
+  void setStartTarget(CCNode* pTarget) { changeStartTarget(pTarget); }
   int getTag() const { return m_nTag; }
   void setTag(int nTag) { m_nTag = nTag; }
 
@@ -38,6 +38,12 @@ class CCAction : public CCObject {
   CCNode* m_pOriginalTarget = nullptr;
   CCNode* m_pTarget = nullptr;
   int m_nTag = -1;
+
+ private:
+  friend class ActionSharing;
+  void changeStartTarget(CCNode* pTarget);
+  // Listed with its start target as handed over from another node.
+  bool m_bListed = false;
 };
 
 // An action with a duration; abstract.

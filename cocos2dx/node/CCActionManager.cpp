@@ -195,6 +195,16 @@ void CCActionManager::removeAction(CCAction* pAction) {
   if (at != kNoRecord) removeActionAtIndex(at, index);
 }
 
+void CCActionManager::removeActionFromEveryTarget(CCAction* pAction) {
+  ActionTable& table = *m_pTable;
+  WalkGuard walking(table);
+  for (unsigned int i = 0; i < table.records.size(); ++i) {
+    // Re-read after each removal: a release may run code that changes records.
+    for (unsigned int at; table.records[i].target != nullptr && (at = table.records[i].indexOf(pAction)) != kNoRecord;)
+      removeActionAtIndex(at, i);
+  }
+}
+
 void CCActionManager::removeActionAtIndex(unsigned int at, unsigned int index) {
   ActionTable& table = *m_pTable;
   ActionTargetRecord& record = table.records[index];

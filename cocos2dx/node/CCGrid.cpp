@@ -11,6 +11,7 @@
 #include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/node/CCGrabber.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/platform/ccPixelBox.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
@@ -121,7 +122,8 @@ float CCGridBase::texCoord(float points, unsigned int pixels) const {
 
 void CCGridBase::set2DProjection() {
   const CCSize size = directorWinSizeInPixels();
-  glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+  const ccPixelBoxInts box = ccPixelBox("CCGridBase::set2DProjection", {0, 0, size.width, size.height});
+  glViewport(box[0], box[1], box[2], box[3]);
   ccMatrixStackSelect(CC_GL_PROJECTION);
   ccMatrixStackLoadIdentity();
   // Over the window in points, so that the subtree fills the grab at its

@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/node/ActionSharing.h"
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/node/CCComponentContainer.h"
@@ -637,6 +638,7 @@ void CCNode::onExit() {
 void CCNode::cleanup() {
   const CCKeepAlive keep(this);
   removeAllActions();
+  ActionSharing::nodeEnds(this, m_pActionManager, false);
   if (m_pScheduler != nullptr) m_pScheduler->unscheduleAllForTarget(this);
 
   ChildrenSnapshot children(m_pChildren);

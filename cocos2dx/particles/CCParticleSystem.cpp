@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -15,6 +16,8 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/CCPropertyList.h"
+#include "cocos2dx/files/PlistValues.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/particles/CCParticleBatchNode.h"
 #include "cocos2dx/platform/CCImage.h"
@@ -74,11 +77,6 @@ bool firstReport(const char* cause, const std::string& file) {
   return reportedLists->insert(std::string(cause) + '\n' + file).second;
 }
 
-std::string keyText(CCDictionary* dictionary, const char* key) {
-  if (dictionary->objectForKey(key) == nullptr) return "missing, which reads as 0";
-  return std::string("\"") + dictionary->valueForKey(key)->getCString() + "\"";
-}
-
 }  // namespace
 
 CCParticleSystem::CCParticleSystem() = default;
@@ -134,25 +132,46 @@ bool CCParticleSystem::initWithFile(const char* plistFile) {
     return false;
   }
   m_sPlistFile = CCFileUtils::sharedFileUtils()->fullPathForFilename(plistFile);
-  CCDictionary* dictionary = CCDictionary::createWithContentsOfFileThreadSafe(m_sPlistFile.c_str());
+  // Log lines quote values as the file writes them, not as the list reads them.
+  std::map<std::string, std::string> written;
+  CCDictionary* dictionary = CCPropertyList::createDictionaryFromFile(m_sPlistFile, &written);
   if (dictionary == nullptr) {
     CCLog("CCParticleSystem: cannot read the particle list \"%s\"", plistFile);
     return false;
   }
-  const bool result = initWithDictionary(dictionary, directoryOf(plistFile).c_str());
-  if (result) reportDrawingNothing(plistFile, dictionary);
+  PlistNumbers numbers(dictionary, &written);
+  const bool result = initWithNumbers(dictionary, numbers, directoryOf(plistFile).c_str());
+  reportNotNumbers(plistFile, numbers);
+  if (result) reportDrawingNothing(plistFile, dictionary, numbers);
   dictionary->release();
   if (!result) CCLog("CCParticleSystem: the particle list \"%s\" did not load", plistFile);
   return result;
 }
 
+// A value that is no number reads as the number it begins with, or as 0,
+// which would otherwise go without a word.
+void CCParticleSystem::reportNotNumbers(const char* plistFile, const PlistNumbers& numbers) {
+  if (numbers.notNumbers().empty() || !firstReport("numbers", m_sPlistFile)) return;
+  std::string values;
+  for (const PlistNumbers::NotANumber& value : numbers.notNumbers()) {
+    char read[32];
+    std::snprintf(read, sizeof read, "%g", value.read);
+    values += (values.empty() ? "" : "; ") + ("\"" + value.key + "\" is " + value.shown + ", read as " + read);
+  }
+  const bool one = numbers.notNumbers().size() == 1;
+  CCLog("Particle list \"%s\": %s not %s, and %s read as the %s %s with, or as 0: %s (said once per file)", plistFile,
+        one ? "a value that is" : "values that are", one ? "a number" : "numbers", one ? "is" : "are",
+        one ? "number" : "numbers", one ? "it begins" : "they begin", values.c_str());
+}
+
 // Lists that load but show nothing would otherwise fail without a word.
-void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary* dictionary) {
+void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary* dictionary,
+                                            const PlistNumbers& numbers) {
   if (m_uTotalParticles == 0 && firstReport("count", m_sPlistFile)) {
     CCLog(
         "Particle list \"%s\" will draw nothing: its \"maxParticles\" is %s: it holds no particles (said once per "
         "file)",
-        plistFile, keyText(dictionary, "maxParticles").c_str());
+        plistFile, numbers.shown("maxParticles").c_str());
   }
   if (m_uTotalParticles > 0 && !(m_fLife > 0.0f) && firstReport("life", m_sPlistFile)) {
     // The variance may still give some particles a life above 0.
@@ -161,13 +180,13 @@ void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary*
           "Particle list \"%s\" will draw nothing: its \"particleLifespan\" is %s: every particle dies in the "
           "frame it is born, and the emission rate, \"maxParticles\" / \"particleLifespan\", is %g (said once per "
           "file)",
-          plistFile, keyText(dictionary, "particleLifespan").c_str(), static_cast<double>(m_fEmissionRate));
+          plistFile, numbers.shown("particleLifespan").c_str(), static_cast<double>(m_fEmissionRate));
     } else {
       CCLog(
           "Particle list \"%s\": its \"particleLifespan\" is %s: the emission rate, \"maxParticles\" / "
           "\"particleLifespan\", is %g, every frame refills the pool, and only the particles that "
           "\"particleLifespanVariance\" gives a life above 0 are drawn (said once per file)",
-          plistFile, keyText(dictionary, "particleLifespan").c_str(), static_cast<double>(m_fEmissionRate));
+          plistFile, numbers.shown("particleLifespan").c_str(), static_cast<double>(m_fEmissionRate));
     }
   }
   if (m_pBatchNode == nullptr && m_pTexture == nullptr && firstReport("texture", m_sPlistFile)) {
@@ -190,13 +209,17 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* 
     CCLog("CCParticleSystem::initWithDictionary: no dictionary");
     return false;
   }
-  auto real = [dictionary](const char* key) { return dictionary->valueForKey(key)->floatValue(); };
-  auto integer = [dictionary](const char* key) { return dictionary->valueForKey(key)->intValue(); };
+  PlistNumbers numbers(dictionary);
+  return initWithNumbers(dictionary, numbers, dirname);
+}
+
+bool CCParticleSystem::initWithNumbers(CCDictionary* dictionary, PlistNumbers& numbers, const char* dirname) {
+  auto real = [&numbers](const char* key) { return numbers.real(key); };
+  auto integer = [&numbers](const char* key) { return numbers.integer(key); };
 
   const double maxParticles = dictionary->valueForKey("maxParticles")->doubleValue();
   if (!(maxParticles >= 0 && maxParticles <= kMaxParticles)) {
-    CCLog("CCParticleSystem: maxParticles \"%s\" is outside 0 to %u",
-          dictionary->valueForKey("maxParticles")->getCString(), kMaxParticles);
+    CCLog("CCParticleSystem: maxParticles %s is outside 0 to %u", numbers.shown("maxParticles").c_str(), kMaxParticles);
     return false;
   }
   if (!initWithTotalParticles(static_cast<unsigned int>(integer("maxParticles")))) return false;

@@ -11,6 +11,7 @@ namespace cocos2d {
 
 class CCDictionary;
 class CCParticleBatchNode;
+class PlistNumbers;
 class CCTexture2D;
 
 enum {
@@ -220,8 +221,14 @@ class CCParticleSystem : public CCNode, public CCTextureProtocol {
   // The texture of a property list: its file, else its embedded image.
   bool loadTextureFromDictionary(CCDictionary* dictionary, const char* dirname);
   // One log line per cause that keeps a loaded list from drawing, once per file.
-  void reportDrawingNothing(const char* plistFile, CCDictionary* dictionary);
+  void reportDrawingNothing(const char* plistFile, CCDictionary* dictionary, const PlistNumbers& numbers);
+  // One log line, once per file, for the values read that are not numbers.
+  void reportNotNumbers(const char* plistFile, const PlistNumbers& numbers);
 
+ private:
+  bool initWithNumbers(CCDictionary* dictionary, PlistNumbers& numbers, const char* dirname);
+
+ protected:
   std::string m_sPlistFile;
   float m_fElapsed = 0.0f;
 

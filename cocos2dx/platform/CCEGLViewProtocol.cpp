@@ -1,16 +1,15 @@
 #include "cocos2dx/platform/CCEGLViewProtocol.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCSet.h"
-#include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/DirectorBridge.h"
+#include "cocos2dx/platform/ccPixelBox.h"
 
 namespace cocos2d {
 
@@ -85,24 +84,6 @@ void collectTrackedTouches(const DesignMapping& mapping, int num, const int ids[
   }
 }
 
-using PixelBox = std::array<GLint, 4>;
-
-// A GL box in pixels: each value truncated toward zero, as a cast, but one
-// past int's range (where a cast is undefined) is clamped, and NaN gives 0.
-PixelBox pixelBox(const char* caller, const std::array<float, 4>& pixels) {
-  PixelBox box{};
-  bool anyClamped = false;
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    bool clamped = false;
-    box[i] = ccTruncatedInt(pixels[i], &clamped);
-    anyClamped = anyClamped || clamped;
-  }
-  if (anyClamped)
-    CCLog("CCEGLViewProtocol::%s: (%g, %g, %g, %g) in pixels lies past the pixel range; clamped", caller,
-          double(pixels[0]), double(pixels[1]), double(pixels[2]), double(pixels[3]));
-  return box;
-}
-
 }  // namespace
 
 CCEGLViewProtocol::CCEGLViewProtocol()
@@ -170,16 +151,16 @@ const CCSize& CCEGLViewProtocol::getDesignResolutionSize() const { return m_obDe
 void CCEGLViewProtocol::setTouchDelegate(EGLTouchDelegate* delegate) { m_pDelegate = delegate; }
 
 void CCEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) {
-  const PixelBox box =
-      pixelBox("setViewPortInPoints", {x * m_fScaleX + m_obViewPortRect.origin.x,
-                                       y * m_fScaleY + m_obViewPortRect.origin.y, w * m_fScaleX, h * m_fScaleY});
+  const ccPixelBoxInts box = ccPixelBox("CCEGLViewProtocol::setViewPortInPoints",
+                                        {x * m_fScaleX + m_obViewPortRect.origin.x,
+                                         y * m_fScaleY + m_obViewPortRect.origin.y, w * m_fScaleX, h * m_fScaleY});
   glViewport(box[0], box[1], box[2], box[3]);
 }
 
 void CCEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h) {
-  const PixelBox box =
-      pixelBox("setScissorInPoints", {x * m_fScaleX + m_obViewPortRect.origin.x,
-                                      y * m_fScaleY + m_obViewPortRect.origin.y, w * m_fScaleX, h * m_fScaleY});
+  const ccPixelBoxInts box = ccPixelBox("CCEGLViewProtocol::setScissorInPoints",
+                                        {x * m_fScaleX + m_obViewPortRect.origin.x,
+                                         y * m_fScaleY + m_obViewPortRect.origin.y, w * m_fScaleX, h * m_fScaleY});
   glScissor(box[0], box[1], box[2], box[3]);
 }
 

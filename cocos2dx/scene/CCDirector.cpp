@@ -473,6 +473,10 @@ void CCDirector::calculateDeltaTime() {
 void CCDirector::setNextScene() {
   bool runningIsTransition = m_pRunningScene != nullptr && m_pRunningScene->isTransitionScene();
   bool nextIsTransition = m_pNextScene->isTransitionScene();
+  // The exit calls below run script handlers, which may take the scene off
+  // the stack meanwhile.
+  CCScene* switchingTo = m_pNextScene;
+  switchingTo->retain();
 
   if (m_pRunningScene != nullptr && !nextIsTransition) {
     // A scene that popToSceneStackLevel already took off the screen is not
@@ -485,9 +489,12 @@ void CCDirector::setNextScene() {
   }
   CC_SAFE_RELEASE(m_pRunningScene);
 
-  m_pRunningScene = m_pNextScene;
+  // A handler that popped the last scene has ended the director: the switch
+  // completes, and the scene runs until the end, as after any such pop.
+  m_pRunningScene = m_pNextScene != nullptr ? m_pNextScene : switchingTo;
   m_pRunningScene->retain();
   m_pNextScene = nullptr;
+  switchingTo->release();
 
   if (!runningIsTransition) {
     m_pRunningScene->onEnter();

@@ -10,6 +10,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/PlistValues.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
@@ -39,15 +40,21 @@ CCDictionary* animationEntry(CCDictionaryElement* element) {
   return entry;
 }
 
-// The lists already said to name frames the frame cache lacks, until the
-// cache goes: a game that reads a list at every level hears of it once.
-// Never destroyed, so that a purge at any time finds it.
+// The lists already said to hold a fault, by cause and file, until the cache
+// goes: a game that reads a list at every level hears of each once. Never
+// destroyed, so that a purge at any time finds it.
 std::set<std::string>& reportedLists() {
   static auto* lists = new std::set<std::string>();
   return *lists;
 }
 
-bool firstReport(const char* plist) { return plist == nullptr || reportedLists().insert(plist).second; }
+// Says what a list holds, once per cause and file; a dictionary without a
+// file is said of at every call.
+void reportListFault(const char* cause, const char* plist, const std::string& what) {
+  if (plist != nullptr && !reportedLists().insert(std::string(cause) + '\n' + plist).second) return;
+  CCLog("CCAnimationCache: '%s': %s%s", plist != nullptr ? plist : "(dictionary)", what.c_str(),
+        plist != nullptr ? " (said once per file)" : "");
+}
 
 CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits, CCDictionary* userInfo) {
   CCAnimationFrame* frame = new CCAnimationFrame();
@@ -58,13 +65,25 @@ CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits
 
 }  // namespace
 
-// The frames of a list whose sprite frame the frame cache does not hold.
-struct CCAnimationCache::UnknownFrames {
-  unsigned int count = 0;
-  std::string firstFrame, firstAnimation;
+// What a list holds that the cache cannot use: frames whose sprite frame the
+// frame cache does not hold, and animations whose "frames" is no array.
+struct CCAnimationCache::ListFaults {
+  unsigned int unknownFrames = 0;
+  std::string firstFrame, firstFrameAnimation;
+  unsigned int framesNotArrays = 0;
+  std::string firstWithoutArray, firstKind;
 
   void add(const char* frame, const char* animation) {
-    if (count++ == 0) firstFrame = frame, firstAnimation = animation;
+    if (unknownFrames++ == 0) firstFrame = frame, firstFrameAnimation = animation;
+  }
+
+  // The animation's frames; null, noted when "frames" holds something else,
+  // when it has none.
+  CCArray* framesOf(CCDictionary* entry, const char* animation) {
+    CCObject* frames = entry->objectForKey(std::string("frames"));
+    if (frames == nullptr || dynamic_cast<CCArray*>(frames) != nullptr) return static_cast<CCArray*>(frames);
+    if (framesNotArrays++ == 0) firstWithoutArray = animation, firstKind = ccPlistKindOf(frames);
+    return nullptr;
   }
 };
 
@@ -150,37 +169,45 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
     }
   }
 
-  UnknownFrames unknown;
+  ListFaults faults;
   switch (version) {
     case 1:
-      parseVersion1(animations, unknown);
+      parseVersion1(animations, faults);
       break;
     case 2:
-      parseVersion2(animations, unknown);
+      parseVersion2(animations, faults);
       break;
     default:
       CCLog("CCAnimationCache: unsupported animation format %d in '%s'", version,
             plist != nullptr ? plist : "(dictionary)");
       break;
   }
-  if (unknown.count > 0 && firstReport(plist)) {
-    const bool one = unknown.count == 1;
-    CCLog(
-        "CCAnimationCache: '%s': %u %s a sprite frame the frame cache does not hold, and %s left out of %s animation "
-        "(the first: \"%s\" in animation \"%s\"); load the sprite sheet first, or name it under \"spritesheets\"%s",
-        plist != nullptr ? plist : "(dictionary)", unknown.count, one ? "frame names" : "frames name",
-        one ? "is" : "are", one ? "its" : "their", unknown.firstFrame.c_str(), unknown.firstAnimation.c_str(),
-        plist != nullptr ? " (said once per file)" : "");
+  if (faults.framesNotArrays > 0) {
+    const bool one = faults.framesNotArrays == 1;
+    reportListFault("shape", plist,
+                    std::to_string(faults.framesNotArrays) + (one ? " animation has" : " animations have") +
+                        " \"frames\" that " + (one ? "is" : "are") + " not an array, and " + (one ? "is" : "are") +
+                        " left out (the first: \"" + faults.firstWithoutArray + "\", whose \"frames\" is " +
+                        faults.firstKind + ")");
+  }
+  if (faults.unknownFrames > 0) {
+    const bool one = faults.unknownFrames == 1;
+    reportListFault("frames", plist,
+                    std::to_string(faults.unknownFrames) + (one ? " frame names" : " frames name") +
+                        " a sprite frame the frame cache does not hold, and " + (one ? "is" : "are") + " left out of " +
+                        (one ? "its" : "their") + " animation (the first: \"" + faults.firstFrame +
+                        "\" in animation \"" + faults.firstFrameAnimation +
+                        "\"); load the sprite sheet first, or name it under \"spritesheets\"");
   }
 }
 
-void CCAnimationCache::parseVersion1(CCDictionary* animations, UnknownFrames& unknown) {
+void CCAnimationCache::parseVersion1(CCDictionary* animations, ListFaults& faults) {
   CCSpriteFrameCache* spriteFrames = CCSpriteFrameCache::sharedSpriteFrameCache();
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(animations, element) {
     CCDictionary* entry = animationEntry(element);
     if (entry == nullptr) continue;
-    CCArray* names = arrayAt(entry, "frames");
+    CCArray* names = faults.framesOf(entry, element->getStrKey());
     if (names == nullptr) continue;
     const float delay = valueAt(entry, "delay")->floatValue();
 
@@ -193,14 +220,14 @@ void CCAnimationCache::parseVersion1(CCDictionary* animations, UnknownFrames& un
       if (spriteFrame != nullptr)
         frames->addObject(newAnimationFrame(spriteFrame, 1.0f, nullptr));
       else
-        unknown.add(name->getCString(), element->getStrKey());
+        faults.add(name->getCString(), element->getStrKey());
     }
     if (frames->count() == 0) continue;
     addAnimation(CCAnimation::create(frames, delay, 1), element->getStrKey());
   }
 }
 
-void CCAnimationCache::parseVersion2(CCDictionary* animations, UnknownFrames& unknown) {
+void CCAnimationCache::parseVersion2(CCDictionary* animations, ListFaults& faults) {
   CCSpriteFrameCache* spriteFrames = CCSpriteFrameCache::sharedSpriteFrameCache();
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(animations, element) {
@@ -208,7 +235,7 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations, UnknownFrames& un
     if (entry == nullptr) continue;
     const CCString* loops = valueAt(entry, "loops");
     const bool restoreOriginalFrame = valueAt(entry, "restoreOriginalFrame")->boolValue();
-    CCArray* frameEntries = arrayAt(entry, "frames");
+    CCArray* frameEntries = faults.framesOf(entry, element->getStrKey());
     if (frameEntries == nullptr) continue;
 
     CCArray* frames = CCArray::createWithCapacity(frameEntries->count() > 0 ? frameEntries->count() : 1);
@@ -219,7 +246,7 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations, UnknownFrames& un
       const char* name = valueAt(frameEntry, "spriteframe")->getCString();
       CCSpriteFrame* spriteFrame = spriteFrames->spriteFrameByName(name);
       if (spriteFrame == nullptr) {
-        unknown.add(name, element->getStrKey());
+        faults.add(name, element->getStrKey());
         continue;
       }
       frames->addObject(newAnimationFrame(spriteFrame, valueAt(frameEntry, "delayUnits")->floatValue(),

@@ -29,15 +29,15 @@ class CCAnimationCache : public CCObject {
   // Nothing is added (logged) when the file cannot be read as a dictionary.
   void addAnimationsWithFile(const char* plist);
   // Sprite sheets listed under "properties" are read relative to plist when
-  // it is given. Frames missing from the sprite frame cache are left out (a
-  // log line, once per file); a format 1 animation left without frames is not
-  // added.
+  // it is given. Frames missing from the sprite frame cache are left out, and
+  // so is an animation whose "frames" is no array (a log line for each, once
+  // per file); a format 1 animation left without frames is not added.
   void addAnimationsWithDictionary(CCDictionary* dictionary, const char* plist = nullptr);
 
  private:
-  struct UnknownFrames;
-  void parseVersion1(CCDictionary* animations, UnknownFrames& unknown);
-  void parseVersion2(CCDictionary* animations, UnknownFrames& unknown);
+  struct ListFaults;
+  void parseVersion1(CCDictionary* animations, ListFaults& faults);
+  void parseVersion2(CCDictionary* animations, ListFaults& faults);
 
   CCDictionary* m_pAnimations = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -11,6 +12,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/PlistValues.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -37,10 +39,42 @@ bool boolAt(CCDictionary* dictionary, const char* key) {
   return dictionary->valueForKey(std::string(key))->boolValue();
 }
 
-// The sheet's format version: 0 without metadata.
-int sheetFormat(CCDictionary* sheet) {
+// The sheet's format version: 0 without metadata; one that is not a number
+// reads as the number it begins with, or as 0 (logged).
+int sheetFormat(CCDictionary* sheet, const std::string& name) {
   CCDictionary* metadata = dictionaryAt(sheet, "metadata");
-  return metadata != nullptr ? metadata->valueForKey(std::string("format"))->intValue() : 0;
+  if (metadata == nullptr) return 0;
+  PlistNumbers numbers(metadata);
+  const int format = numbers.integer("format");
+  if (!numbers.notNumbers().empty())
+    CCLog("CCSpriteFrameCache: %s has a \"format\" of %s, which is not a number, and is read as of format %d",
+          name.c_str(), numbers.shown("format").c_str(), format);
+  return format;
+}
+
+// The key holding a frame's rectangle text in a format; none in format 0.
+const char* rectangleKey(int format) {
+  if (format == 0) return nullptr;
+  return format == 3 ? "textureRect" : "frame";
+}
+
+// Frames of one sheet that share a fault: how many, and the first of them.
+struct FrameFault {
+  unsigned int count = 0;
+  std::string first;
+
+  void add(const std::string& frame) {
+    if (count++ == 0) first = frame;
+  }
+  const char* frames() const { return count == 1 ? "frame" : "frames"; }
+  const char* has() const { return count == 1 ? "has" : "have"; }
+};
+
+std::string rectText(const CCRect& rect) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%g x %g at (%g, %g)", rect.size.width, rect.size.height, rect.origin.x,
+                rect.origin.y);
+  return text;
 }
 
 struct FrameGeometry {
@@ -78,6 +112,14 @@ FrameGeometry readFrame(CCDictionary* entry, int format) {
     }
   }
   return frame;
+}
+
+// Whether the pixels a frame covers in its image, turned or not, lie inside it.
+bool liesInside(const FrameGeometry& frame, const CCSize& image) {
+  const float wide = frame.rotated ? frame.rect.size.height : frame.rect.size.width;
+  const float high = frame.rotated ? frame.rect.size.width : frame.rect.size.height;
+  return frame.rect.origin.x >= 0 && frame.rect.origin.y >= 0 && frame.rect.origin.x + wide <= image.width &&
+         frame.rect.origin.y + high <= image.height;
 }
 
 // The default texture of a sheet: its name with ".png" for the extension. A
@@ -138,13 +180,16 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
     CCLog("CCSpriteFrameCache: %s has no \"frames\" dictionary; no frames added", sheet.c_str());
     return;
   }
-  const int format = sheetFormat(dictionary);
+  const int format = sheetFormat(dictionary, sheet);
   if (format < 0 || format > 3) {
     CCLog("CCSpriteFrameCache: %s is of format %d, which is not supported (0 to 3); no frames added", sheet.c_str(),
           format);
     return;
   }
 
+  const char* rectKey = rectangleKey(format);
+  const CCSize image = texture != nullptr ? texture->getContentSizeInPixels() : CCSizeZero;
+  FrameFault notRectangles, outside;
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(frames, element) {
     const std::string name = element->getStrKey();
@@ -155,6 +200,18 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
       continue;
     }
     const FrameGeometry geometry = readFrame(entry, format);
+    if (rectKey != nullptr) {
+      CCObject* rect = entry->objectForKey(std::string(rectKey));
+      auto* text = dynamic_cast<CCString*>(rect);
+      if (text == nullptr || !ccIsRectText(text->m_sString)) {
+        const std::string shown = text != nullptr   ? "\"" + text->m_sString + "\""
+                                  : rect == nullptr ? "missing"
+                                                    : ccPlistKindOf(rect);
+        notRectangles.add("\"" + name + "\": " + shown + ", read as " + rectText(geometry.rect));
+      }
+    }
+    if (texture != nullptr && !liesInside(geometry, image))
+      outside.add("\"" + name + "\", " + rectText(geometry.rect) + (geometry.rotated ? ", turned" : ""));
 
     if (format == 3) {
       if (auto* aliases = dynamic_cast<CCArray*>(entry->objectForKey(std::string("aliases")))) {
@@ -174,6 +231,18 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
     m_pSpriteFrames->setObject(frame, name);
     frame->release();
   }
+  if (notRectangles.count > 0)
+    CCLog(
+        "CCSpriteFrameCache: %s: %u %s %s a \"%s\" that is not a rectangle {{x,y},{width,height}}, and %s cut as "
+        "it reads (the first: %s)",
+        sheet.c_str(), notRectangles.count, notRectangles.frames(), notRectangles.has(), rectKey,
+        notRectangles.count == 1 ? "is" : "are", notRectangles.first.c_str());
+  if (outside.count > 0)
+    CCLog(
+        "CCSpriteFrameCache: %s: %u %s %s outside the sheet's image of %g x %g pixels, and the part outside draws "
+        "the image's edge (the first: %s)",
+        sheet.c_str(), outside.count, outside.frames(), outside.count == 1 ? "reaches" : "reach", image.width,
+        image.height, outside.first.c_str());
 }
 
 void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {

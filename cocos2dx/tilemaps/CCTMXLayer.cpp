@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
@@ -29,6 +29,19 @@ bool isUsableLayerSize(const CCSize& size) {
   return width >= 1 && height >= 1 && width == std::floor(width) && height == std::floor(height) &&
          width * height <= double(kCCTMXMaxLayerCells);
 }
+
+// The gids a tileset holds: its first and as many after as its image has tiles.
+struct TilesetGids {
+  unsigned long long first = 0, count = 0;
+
+  explicit TilesetGids(const CCTMXTilesetInfo* tileset)
+      : first(tileset->m_uFirstGid), count(static_cast<unsigned long long>(tileset->columns()) * tileset->rows()) {}
+  bool hold(unsigned int gid) const { return gid >= first && gid < first + count; }
+  std::string text() const {
+    if (count == 0) return "no whole tile";
+    return "gids " + std::to_string(first) + " to " + std::to_string(first + count - 1);
+  }
+};
 
 // Every non-empty cell takes one quad.
 unsigned int tilesIn(const unsigned int* tiles, unsigned int cells) {
@@ -108,6 +121,7 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
   if (!CCSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(capacity))) return false;
 
   m_sLayerName = layerInfo->m_sName;
+  m_sMapName = mapInfo->getMapName();
   m_tLayerSize = layerInfo->m_tLayerSize;
   m_pTiles = layerInfo->m_pTiles;
   m_cOpacity = layerInfo->m_cOpacity;
@@ -160,6 +174,9 @@ void CCTMXLayer::buildTiles() {
   getTextureAtlas()->getTexture()->setAliasTexParameters();
   parseInternalProperties();
 
+  // Cells whose gid is no tile of the layer's tileset, as setTileGID says of one.
+  const TilesetGids gids(m_pTileSet);
+  unsigned int outside = 0, firstGid = 0, firstX = 0, firstY = 0;
   for (unsigned int y = 0; y < height; ++y) {
     for (unsigned int x = 0; x < width; ++x) {
       unsigned int& value = m_pTiles[x + width * y];
@@ -168,8 +185,19 @@ void CCTMXLayer::buildTiles() {
         value = 0;
         continue;
       }
+      if (!gids.hold(value & kCCFlippedMask) && outside++ == 0)
+        firstGid = value & kCCFlippedMask, firstX = x, firstY = y;
       appendTileForGID(value, x, y);
     }
+  }
+  if (outside > 0) {
+    const bool one = outside == 1;
+    CCLog(
+        "CCTMXLayer: map %s, layer \"%s\": %u %s a gid that is not a tile of \"%s\", the tileset the layer draws "
+        "from (it holds %s), and %s cut from outside that tileset's image (the first: gid %u at (%u, %u))",
+        m_sMapName.c_str(), m_sLayerName.c_str(), outside, one ? "cell holds" : "cells hold",
+        m_pTileSet->m_sName.c_str(), gids.text().c_str(), one ? "its tile is" : "their tiles are", firstGid, firstX,
+        firstY);
   }
 }
 
@@ -461,15 +489,12 @@ void CCTMXLayer::setTileGID(unsigned int gid, const CCPoint& tileCoordinate, uns
 // tile is cut from beyond that tileset's image.
 void CCTMXLayer::reportGIDOutsideTileset(unsigned int gid, unsigned int x, unsigned int y) const {
   if (m_pTileSet == nullptr) return;
-  const unsigned long long first = m_pTileSet->m_uFirstGid;
-  const unsigned long long tiles = static_cast<unsigned long long>(m_pTileSet->columns()) * m_pTileSet->rows();
-  if (gid >= first && gid < first + tiles) return;
-  char held[64] = "no whole tile";
-  if (tiles != 0) std::snprintf(held, sizeof(held), "gids %llu to %llu", first, first + tiles - 1);
+  const TilesetGids gids(m_pTileSet);
+  if (gids.hold(gid)) return;
   CCLog(
       "CCTMXLayer::setTileGID: gid %u at (%u, %u) is not a tile of \"%s\", the tileset layer \"%s\" draws from (it "
       "holds %s); the cell takes it, and its tile is cut from outside that tileset's image",
-      gid, x, y, m_pTileSet->m_sName.c_str(), m_sLayerName.c_str(), held);
+      gid, x, y, m_pTileSet->m_sName.c_str(), m_sLayerName.c_str(), gids.text().c_str());
 }
 
 void CCTMXLayer::removeTileAt(const CCPoint& tileCoordinate) {

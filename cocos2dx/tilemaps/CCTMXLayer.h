@@ -112,6 +112,8 @@ class CCTMXLayer : public CCSpriteBatchNode {
   unsigned int m_uLayerOrientation = 0;
   CCDictionary* m_pProperties = nullptr;
   std::string m_sLayerName;
+  // The map as its log lines name it (CCTMXMapInfo::getMapName).
+  std::string m_sMapName;
   unsigned char m_cOpacity = 255;
   int m_nVertexZvalue = 0;
   bool m_bUseAutomaticVertexZ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
+#include "cocos2dx/files/PlistValues.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -29,13 +31,19 @@ constexpr const char* kIgnoredElement = "#ignored";
 // Left out past the map's record budget, with everything inside it.
 constexpr const char* kDroppedElement = "#dropped";
 
-// The first value of the attribute, or "" when it is absent.
-const char* attributeValue(const char** attributes, const char* name) {
-  if (attributes == nullptr) return "";
+// The first value of the attribute, or null when it is absent.
+const char* findAttribute(const char** attributes, const char* name) {
+  if (attributes == nullptr) return nullptr;
   for (const char** pair = attributes; pair[0] != nullptr; pair += 2) {
     if (std::strcmp(pair[0], name) == 0) return pair[1] != nullptr ? pair[1] : "";
   }
-  return "";
+  return nullptr;
+}
+
+// The first value of the attribute, or "" when it is absent.
+const char* attributeValue(const char** attributes, const char* name) {
+  const char* value = findAttribute(attributes, name);
+  return value != nullptr ? value : "";
 }
 
 // atoi without its undefined behaviour: out-of-range numbers are clamped.
@@ -49,6 +57,33 @@ int readInt(const char* text) {
 }
 
 float readFloat(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+
+// Reads the number attributes an element needs, as readFloat reads them, and
+// notes each one missing or not a number.
+class NeededNumbers {
+ public:
+  explicit NeededNumbers(const char** attributes) : attributes_(attributes) {}
+
+  float read(const char* name) {
+    const char* text = findAttribute(attributes_, name);
+    const float value = readFloat(text != nullptr ? text : "");
+    if (text == nullptr || !ccIsNumberText(text)) {
+      char read[32];
+      std::snprintf(read, sizeof read, "%g", static_cast<double>(value));
+      faults_ += std::string(faults_.empty() ? "" : "; ") + "\"" + name + "\" is " +
+                 (text == nullptr ? std::string("missing") : "\"" + std::string(text) + "\", not a number") +
+                 ", read as " + read;
+    }
+    return value;
+  }
+
+  // "" when every number was there.
+  const std::string& faults() const { return faults_; }
+
+ private:
+  const char** attributes_;
+  std::string faults_;
+};
 
 // A float truncated toward zero, clamped into int (NaN reads as 0).
 long long truncated(double value) {
@@ -207,6 +242,7 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   setTilesets(tilesets);
   setLayers(CCArray::create());
   if (tmxFile != nullptr) m_sTMXFileName = CCFileUtils::sharedFileUtils()->fullPathForFilename(tmxFile);
+  m_sMapName = tmxFile != nullptr ? "\"" + std::string(tmxFile) + "\"" : "read from TMX text";
   if (resourcePath != nullptr) m_sResourcePath = resourcePath;
   setObjectGroups(CCArray::createWithCapacity(4));
   setProperties(CCDictionary::create());
@@ -219,6 +255,7 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   m_uCurrentFirstGID = 0;
   m_openElements.clear();
   m_nExternalDepth = 0;
+  m_sTilesetFile.clear();
   m_uDecodedCells = 0;
   m_uRecords = 0;
   m_bRecordsCapped = false;
@@ -348,7 +385,7 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
   if (element == "map") {
     startMap(attributes);
   } else if (element == "tileset") {
-    startTileset(attributes);
+    dropped = !startTileset(attributes);
   } else if (element == "tile") {
     // Inside a layer's data a tile element is a cell, not a tileset's tile.
     accepted = parent == "tileset" && m_pTilesets != nullptr && m_pTilesets->count() > 0;
@@ -428,28 +465,41 @@ void CCTMXMapInfo::startMap(const char** attributes) {
   } else {
     CCLog("CCTMXMapInfo: orientation \"%s\" is not supported; the map is read as orthogonal", orientation.c_str());
   }
-  m_tMapSize = CCSize(readFloat(attributeValue(attributes, "width")), readFloat(attributeValue(attributes, "height")));
-  m_tTileSize =
-      CCSize(readFloat(attributeValue(attributes, "tilewidth")), readFloat(attributeValue(attributes, "tileheight")));
+  NeededNumbers numbers(attributes);
+  const float width = numbers.read("width"), height = numbers.read("height");
+  const float tileWidth = numbers.read("tilewidth"), tileHeight = numbers.read("tileheight");
+  m_tMapSize = CCSize(width, height);
+  m_tTileSize = CCSize(tileWidth, tileHeight);
+  if (!numbers.faults().empty())
+    CCLog(
+        "CCTMXMapInfo: map %s: %s (the map's size in cells and its cells' size in pixels place every tile and "
+        "object)",
+        m_sMapName.c_str(), numbers.faults().c_str());
 }
 
-void CCTMXMapInfo::startTileset(const char** attributes) {
+bool CCTMXMapInfo::startTileset(const char** attributes) {
   const char* source = attributeValue(attributes, "source");
   if (source[0] != '\0') {
+    // Its image and tiles would otherwise go to the tileset read before it.
     if (m_nExternalDepth > 0) {
-      CCLog("CCTMXMapInfo: an external tileset file names another (\"%s\"); ignored", source);
-      return;
+      CCLog(
+          "CCTMXMapInfo: tileset file \"%s\": its tileset names another file (\"%s\"), which a tileset file may not "
+          "do; the tileset is left out, with its image and tiles",
+          m_sTilesetFile.c_str(), source);
+      return false;
     }
     const std::string path = resolveNamedFile(source, "tileset file");
-    if (path.empty()) return;
+    if (path.empty()) return true;
     m_uCurrentFirstGID = static_cast<unsigned int>(readInteger(attributeValue(attributes, "firstgid")));
     ++m_nExternalDepth;
+    m_sTilesetFile = path;
     if (!parseXMLFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str()).c_str()))
       CCLog("CCTMXMapInfo: tileset file \"%s\" cannot be read; the map has no tileset for it", path.c_str());
+    m_sTilesetFile.clear();
     --m_nExternalDepth;
     // A file that failed leaves its first GID unused: it must not pass to the next tileset.
     m_uCurrentFirstGID = 0;
-    return;
+    return true;
   }
 
   auto* tileset = new CCTMXTilesetInfo();
@@ -466,6 +516,7 @@ void CCTMXMapInfo::startTileset(const char** attributes) {
       CCSize(readFloat(attributeValue(attributes, "tilewidth")), readFloat(attributeValue(attributes, "tileheight")));
   m_pTilesets->addObject(tileset);
   tileset->release();
+  return true;
 }
 
 void CCTMXMapInfo::startTile(const char** attributes) {

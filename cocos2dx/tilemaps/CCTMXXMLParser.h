@@ -191,6 +191,9 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   void setCurrentString(const char* text) { m_sCurrentString = text != nullptr ? text : ""; }
   const char* getTMXFileName() const { return m_sTMXFileName.c_str(); }
   void setTMXFileName(const char* fileName) { m_sTMXFileName = fileName != nullptr ? fileName : ""; }
+  // The map as log lines name it after "map": its file as the caller named
+  // it, in double quotes, or "read from TMX text".
+  const std::string& getMapName() const { return m_sMapName; }
 
  private:
   void prepare(const char* tmxFile, const char* resourcePath);
@@ -207,7 +210,8 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   int ownerOfOpenElements() const;
 
   void startMap(const char** attributes);
-  void startTileset(const char** attributes);
+  // False when the element is to be left out with all it holds.
+  bool startTileset(const char** attributes);
   void startTile(const char** attributes);
   void startLayer(const char** attributes);
   void startObjectGroup(const char** attributes);
@@ -233,6 +237,7 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   bool m_bStoringCharacters = false;
   CCDictionary* m_pProperties = nullptr;
   std::string m_sTMXFileName;
+  std::string m_sMapName;
   std::string m_sResourcePath;
   std::string m_sCurrentString;
   CCDictionary* m_pTileProperties = nullptr;
@@ -243,6 +248,7 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   std::vector<std::string> m_openElements;
   // External tileset files being parsed; they may not name further files.
   int m_nExternalDepth = 0;
+  std::string m_sTilesetFile;
   // Cells of the layers decoded so far, against ccTMXMapCellBudget().
   unsigned long long m_uDecodedCells = 0;
   // Records taken so far, against ccTMXMapRecordBudget().

@@ -90,6 +90,7 @@ bool CCBRotateTo::initWithDuration(float duration, float angle) {
 
 void CCBRotateTo::startWithTarget(CCNode* target) {
   CCActionInterval::startWithTarget(target);
+  if (target == nullptr) return;
   m_fStartAngle = currentAngle(target);
   m_fDiffAngle = m_fDstAngle - m_fStartAngle;
 }

@@ -1,6 +1,7 @@
 #include "extensions/controls/CCEditBox.h"
 
 #include "cocos2dx/base/CCAffineTransform.h"
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/textures/CCTexture2D.h"
@@ -60,6 +61,8 @@ bool CCEditBox::initWithSizeAndBackgroundSprite(const CCSize& size, CCScale9Spri
 }
 
 void CCEditBox::touchDownAction(CCObject*, CCControlEvent) {
+  // The "began" listener may remove the box while its keyboard opens.
+  const CCKeepAlive hold(this);
   if (m_pEditBoxImpl) m_pEditBoxImpl->openKeyboard();
 }
 

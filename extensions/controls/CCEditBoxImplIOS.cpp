@@ -54,6 +54,7 @@ EditBoxImplIOS::EditBoxImplIOS(const CCRect& frame, CCEditBoxImplIOS* editBox) :
   textField_.setFrame(frame);
   textField_.hidden = true;
   textField_.setDelegate(this);
+  textField_.setOwner(editBox->getCCEditBox());
 }
 
 EditBoxImplIOS::~EditBoxImplIOS() {
@@ -70,10 +71,15 @@ bool EditBoxImplIOS::textFieldShouldBeginEditing(CustomUITextField*) {
   CCEditBox* box = editBox_->getCCEditBox();
   if (CCEditBoxDelegate* delegate = editBox_->getDelegate()) delegate->editBoxEditingDidBegin(box);
   sendScriptEvent(box, "began");
-  return true;
+  // A listener that removed the box closed its keyboard: the editing never begins.
+  editState_ = textField_.superview() != nullptr;
+  return editState_;
 }
 
 bool EditBoxImplIOS::textFieldShouldEndEditing(CustomUITextField*) {
+  // Asked again while the editing ends (a listener removed the box, which closes
+  // its keyboard): that editing has sent its events already.
+  if (!editState_) return true;
   editState_ = false;
   CCEditBox* box = editBox_->getCCEditBox();
   editBox_->setText(textField_.text().c_str());
@@ -145,7 +151,7 @@ void CCEditBoxImplIOS::setFont(const char* fontName, int fontSize) {
   // An empty name is the system font; the host resolves names it lacks to it too.
   textField()->fontName = name;
   textField()->fontSize = fontSize * CCEGLView::sharedOpenGLView()->getScaleX() / contentScale();
-  for (CCLabelTTF* label : {m_pLabel, m_pLabelPlaceHolder}) {
+  for (CCLabelTTF* label : {m_pLabel.get(), m_pLabelPlaceHolder.get()}) {
     if (!label) continue;
     label->setFontName(name.c_str());
     label->setFontSize(float(fontSize));

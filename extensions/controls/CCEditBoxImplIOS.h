@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/platform/ios/CustomUITextField.h"
 #include "extensions/controls/CCEditBoxImpl.h"
 
@@ -21,7 +22,8 @@ class EditBoxImplIOS : public UITextFieldDelegate {
   ~EditBoxImplIOS() override;
 
   CustomUITextField* textField() { return &textField_; }
-  bool isEditState() const { return editState_; }
+  // A field that left the view (its box removed) is edited no more.
+  bool isEditState() const { return editState_ && textField_.superview() != nullptr; }
 
   bool textFieldShouldBeginEditing(CustomUITextField* field) override;
   bool textFieldShouldEndEditing(CustomUITextField* field) override;
@@ -79,8 +81,9 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   void placeInactiveLabels();
   void adjustTextFieldPosition();
 
-  CCLabelTTF* m_pLabel = nullptr;
-  CCLabelTTF* m_pLabelPlaceHolder = nullptr;
+  // Children of the box, held: a script may remove them through the node calls.
+  CCRetained<CCLabelTTF> m_pLabel;
+  CCRetained<CCLabelTTF> m_pLabelPlaceHolder;
   CCSize m_tContentSize;
   CCPoint m_obPosition;
   CCPoint m_obAnchorPoint = CCPoint(0.5f, 0.5f);

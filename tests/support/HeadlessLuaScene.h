@@ -48,6 +48,15 @@ class HeadlessLuaScene : public EngineTest {
     return result;
   }
 
+  // Runs the global `scene`, whose frames count themselves in the global
+  // `frames` and call the global function `act` once, in the frame after a
+  // test sets it.
+  void runSceneThatActsInAFrame() {
+    run("scene = CCScene:create() CCDirector:sharedDirector():runWithScene(scene) frames = 0 "
+        "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() "
+        "  frames = frames + 1 if act then local now = act act = nil now() end end, 0, false)");
+  }
+
   CCLuaEngine* engine_ = nullptr;
   lua_State* L_ = nullptr;
 };

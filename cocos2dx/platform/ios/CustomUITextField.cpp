@@ -1,5 +1,6 @@
 #include "cocos2dx/platform/ios/CustomUITextField.h"
 
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
 
@@ -54,10 +55,13 @@ void CustomUITextField::removeFromSuperview() {
 bool CustomUITextField::becomeFirstResponder() {
   if (firstResponder_) return true;
   if (!superview_) return false;
+  const CCKeepAlive hold(owner_);
   if (delegate_ && !delegate_->textFieldShouldBeginEditing(this)) return false;
   // Only one responder holds the keyboard: the engine's own input gives it up.
-  for (CustomUITextField* other : superview_->textFields())
-    if (other != this && other->isFirstResponder()) other->resignFirstResponder();
+  // Either delegate may take this field off the view (its box removed).
+  CustomUITextField* other = superview_ ? superview_->firstResponderTextField() : nullptr;
+  if (other != nullptr && other != this) other->resignFirstResponder();
+  if (!superview_) return false;
   if (superview_->isFirstResponder()) superview_->resignFirstResponder();
   firstResponder_ = true;
   superview_->textFieldKeyboardChanged(true);
@@ -66,6 +70,7 @@ bool CustomUITextField::becomeFirstResponder() {
 
 bool CustomUITextField::resignFirstResponder() {
   if (!firstResponder_) return true;
+  const CCKeepAlive hold(owner_);
   if (delegate_ && !delegate_->textFieldShouldEndEditing(this)) return false;
   firstResponder_ = false;
   if (superview_) superview_->textFieldKeyboardChanged(false);
@@ -74,6 +79,7 @@ bool CustomUITextField::resignFirstResponder() {
 
 void CustomUITextField::insertText(const std::string& utf8) {
   if (utf8.empty()) return;
+  const CCKeepAlive hold(owner_);
   std::string::size_type lineFeed = utf8.find('\n');
   std::string typed = utf8.substr(0, lineFeed);
   if (!typed.empty()) {
@@ -89,6 +95,7 @@ void CustomUITextField::insertText(const std::string& utf8) {
 
 void CustomUITextField::deleteBackward() {
   if (text_.empty()) return;
+  const CCKeepAlive hold(owner_);
   std::size_t n = 1;
   while (n < text_.size() && (static_cast<unsigned char>(text_[text_.size() - n]) & 0xC0) == 0x80) ++n;
   std::string last = text_.substr(text_.size() - n);

@@ -7,6 +7,7 @@
 
 namespace cocos2d {
 
+class CCObject;
 class CustomUITextField;
 class EAGLView;
 
@@ -75,13 +76,18 @@ class CustomUITextField {
 
   UITextFieldDelegate* delegate() const { return delegate_; }
   void setDelegate(UITextFieldDelegate* delegate) { delegate_ = delegate; }
+  // The object whose memory holds the field (an edit box), held while the
+  // field asks or tells its delegate anything: a script the delegate calls may
+  // let that object's last holder go. Not retained otherwise; may be null.
+  void setOwner(CCObject* owner) { owner_ = owner; }
 
   EAGLView* superview() const { return superview_; }
   void addToView(EAGLView* view);
   void removeFromSuperview();
 
   bool isFirstResponder() const { return firstResponder_; }
-  // Asks the delegate; a field off the view never takes the keyboard.
+  // Asks the delegate; a field off the view never takes the keyboard, nor one
+  // that leaves the view while the delegates are asked.
   bool becomeFirstResponder();
   bool resignFirstResponder();
 
@@ -94,6 +100,7 @@ class CustomUITextField {
   std::string placeholder_;
   CCRect frame_;
   UITextFieldDelegate* delegate_ = nullptr;
+  CCObject* owner_ = nullptr;
   EAGLView* superview_ = nullptr;
   bool firstResponder_ = false;
 };

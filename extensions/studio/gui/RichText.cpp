@@ -76,7 +76,7 @@ bool RichText::init() {
 void RichText::createRenderers() {
   m_pElementRenderersContainer = CCNode::create();
   m_pElementRenderersContainer->setAnchorPoint(CCPoint(0.5f, 0.5f));
-  CCNode::addChild(m_pElementRenderersContainer, 0, -1);
+  addRenderer(m_pElementRenderersContainer, 0, -1);
 }
 
 bool RichText::hasElementList() const {

@@ -286,7 +286,9 @@ return {
     register = {"view:registerScriptHandler(listener, CCScrollView.kScrollViewScroll)"},
     functions = {"CCScrollView.registerScriptHandler"},
     constants = {"CCScrollView.kScrollViewScroll", "CCScrollView.kScrollViewZoom"},
-    text = "Called when a `CCScrollView` (not a table view) moves its content or changes its zoom.",
+    text = "Called when a `CCScrollView` (not a table view) moves its content or changes its zoom. A scroll " ..
+           "the view makes while its scroll listener runs (a listener that moves the view) is not passed to " ..
+           "that listener again; a log line names the view.",
     arguments = {
       {name = "name", type = "string", values = {""}, text = "always empty"},
     },
@@ -301,7 +303,9 @@ return {
                  "CCTableView.kTableCellHighLight", "CCTableView.kTableCellUnhighLight",
                  "CCTableView.kTableCellWillRecycle"},
     text = "Called when the table scrolls or zooms, when a cell is tapped, highlighted or unhighlighted, and " ..
-           "before a cell that scrolled out of view is reused for another index.",
+           "before a cell that scrolled out of view is reused for another index. A scroll the table makes " ..
+           "while its scroll listener runs (a listener that reloads the table) is not passed to that listener " ..
+           "again; a log line names the table.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "cell", type = "CCTableViewCell", optional = true, text = "the cell, for the cell events"},
@@ -330,7 +334,9 @@ return {
               "`kTableCellSizeForIndex`: two numbers, the height first, then the width " ..
               "(`return 40, 320` makes a cell 320 wide and 40 high; the zero size otherwise). " ..
               "`kTableCellSizeAtIndex`: the `CCTableViewCell` for the index, reused from " ..
-              "`table:dequeueCell()` when there is one; anything else gives an empty cell.",
+              "`table:dequeueCell()` when there is one; anything else gives an empty cell. An answer that is " ..
+              "no number, string, boolean or engine object (a `CCSize`, a table) counts as none, and a log " ..
+              "line names the function once.",
   },
   {
     key = "widget",
@@ -354,7 +360,9 @@ return {
            "hears the touches of a widget that is touch-enabled (`setTouchEnabled(true)`); the event " ..
            "numbers are the constants of each widget's function (`TOUCH_EVENT_*` for touches, " ..
            "`CHECKBOX_STATE_EVENT_*`, `SLIDER_PERCENTCHANGED`, `TEXTFIELD_EVENT_*`, `PAGEVIEW_EVENT_TURNING`, " ..
-           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`).",
+           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). The events a scroll view or list view raises " ..
+           "while its scroll listener runs (a listener that refreshes or resizes the view) are not passed to " ..
+           "that listener again; a log line names the view.",
     arguments = {
       {name = "sender", type = "Widget", text = "the widget"},
       {name = "type", type = "number", text = "the event, one of the constants of its kind"},

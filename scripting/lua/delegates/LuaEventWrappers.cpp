@@ -1,5 +1,9 @@
 #include "scripting/lua/delegates/LuaEventWrappers.h"
 
+#include <string>
+
+#include "extensions/studio/gui/Widget.h"
+#include "scripting/lua/delegates/LuaScrollListenerRun.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
 namespace cocos2d {
@@ -52,6 +56,18 @@ void LuaCocoStudioEventListener::eventCallback(CCObject* sender, int type) {
   stack->pushObject(sender, "CCObject");
   stack->pushInt(type);
   callAndClean(this, stack, m_handler, 2);
+}
+
+// A studio view is named as the editor names it.
+void LuaScrollViewEventListener::eventCallback(CCObject* sender, int type) {
+  LuaScrollListenerRun run(sender, this, [sender] {
+    auto* widget = dynamic_cast<ui::Widget*>(sender);
+    if (widget == nullptr) return std::string("a scroll view");
+    std::string name = widget->getDescription();
+    if (widget->getName()[0] != '\0') name += std::string(" \"") + widget->getName() + "\"";
+    return name;
+  });
+  if (run.delivers()) LuaCocoStudioEventListener::eventCallback(sender, type);
 }
 
 void LuaArmatureWrapper::movementEventCallback(CCObject* armature, int movementType, const char* movementId) {

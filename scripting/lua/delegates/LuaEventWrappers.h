@@ -36,6 +36,14 @@ class LuaCocoStudioEventListener : public CCObject {
   int m_handler = 0;
 };
 
+// The listener of a studio scroll view's (or list view's) scroll events. An
+// event the view raises while this listener runs is not delivered to it again
+// (LuaScrollListenerRun).
+class LuaScrollViewEventListener : public LuaCocoStudioEventListener {
+ public:
+  void eventCallback(CCObject* sender, int type) override;
+};
+
 class LuaArmatureWrapper : public CCObject {
  public:
   ~LuaArmatureWrapper() override;

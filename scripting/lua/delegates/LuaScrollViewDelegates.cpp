@@ -1,6 +1,9 @@
 #include "scripting/lua/delegates/LuaScrollViewDelegates.h"
 
+#include <string>
+
 #include "cocos2dx/base/CCLog.h"
+#include "scripting/lua/delegates/LuaScrollListenerRun.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
@@ -10,8 +13,20 @@ using extension::CCScrollView;
 using extension::CCTableView;
 using extension::CCTableViewCell;
 
+namespace {
+
+// The view's class, and its tag when it has one.
+std::string nameOfView(const char* className, const CCNode* view) {
+  std::string name = className;
+  if (view != nullptr && view->getTag() != -1) name += " (tag " + std::to_string(view->getTag()) + ")";
+  return name;
+}
+
+}  // namespace
+
 void LuaScrollViewDelegate::scrollViewDidScroll(CCScrollView* view) {
-  luaScrollViewEvent(view, CCScrollView::kScrollViewScroll);
+  LuaScrollListenerRun run(view, this, [view] { return nameOfView("CCScrollView", view); });
+  if (run.delivers()) luaScrollViewEvent(view, CCScrollView::kScrollViewScroll);
 }
 
 void LuaScrollViewDelegate::scrollViewDidZoom(CCScrollView* view) {
@@ -37,7 +52,8 @@ unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView* tabl
 }
 
 void LUA_TableViewDelegate::scrollViewDidScroll(CCScrollView* view) {
-  luaTableViewEvent(view, kTableViewScroll, nullptr);
+  LuaScrollListenerRun run(view, this, [view] { return nameOfView("CCTableView", view); });
+  if (run.delivers()) luaTableViewEvent(view, kTableViewScroll, nullptr);
 }
 
 void LUA_TableViewDelegate::scrollViewDidZoom(CCScrollView* view) { luaTableViewEvent(view, kTableViewZoom, nullptr); }

@@ -191,11 +191,18 @@ CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCiph
   // Not autoreleased: this may run on a worker thread. It goes before its bytes.
   CCZipFile* zip = archive != nullptr ? CCZipFile::newWithBuffer(archive, archiveSize) : nullptr;
   if (zip == nullptr) {
-    // The signature matched, so the likely cause is the packer's key.
+    // The signature matched, so the likely cause is the packer's key; with the
+    // cipher on, an archive it did not match may carry another signature.
     if (deciphered)
       CCLog(
           "CCLuaLoadChunksFromZIP: \"%s\" is signed but does not decipher into a zip archive; it may have been packed "
           "with another key (setting script.cipher.key)",
+          ccNormalizedPath(fullPath).c_str());
+    else if (cipher.on)
+      CCLog(
+          "CCLuaLoadChunksFromZIP: \"%s\" is not a readable archive: it is neither a zip archive nor signed with the "
+          "script cipher's signature; it may have been packed under another signature (setting "
+          "script.cipher.signature)",
           ccNormalizedPath(fullPath).c_str());
     else
       CCLog("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str());

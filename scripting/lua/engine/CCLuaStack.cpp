@@ -138,6 +138,35 @@ int luaPrint(lua_State* L) {
   return 0;
 }
 
+// The class of a bound userdata, else the Lua type, of the value at index.
+std::string typeNameOf(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TUSERDATA && lua_getmetatable(L, index)) {
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "userdata";
+    lua_pop(L, 1);
+    return name;
+  }
+  return lua_typename(L, lua_type(L, index));
+}
+
+// The answer on the top is left out; the line names the handler, where its
+// function was written and what it answered. Said once per handler: a table
+// asks for a size once for each cell.
+void logAnswerThatIsNoObject(lua_State* L, int handler) {
+  const std::string type = typeNameOf(L, -1);
+  std::string where = "no function";
+  toluafix_get_function(L, handler);
+  if (lua_isfunction(L, -1)) {
+    lua_Debug info;
+    // ">" takes the function off the stack.
+    if (lua_getinfo(L, ">S", &info) != 0) where = std::string(info.short_src) + ":" + std::to_string(info.linedefined);
+  } else {
+    lua_pop(L, 1);
+  }
+  CCLog("handler %d (%s) answered a %s, which is no engine object: taken as no answer (said once per handler)", handler,
+        where.c_str(), type.c_str());
+}
+
 // A Lua string literal for any text: the debugger line carries outside text.
 std::string quoteLua(const char* text) {
   std::string out = "\"";
@@ -500,7 +529,7 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
   const int arguments = numArgs < 0 ? 0 : numArgs;
   int answer = 0;
   ++m_callDepth;
-  luaEngineCall(m_state, arguments + 1, 0, [arguments, numResults, results, &answer](lua_State* L) {
+  luaEngineCall(m_state, arguments + 1, 0, [this, handler, arguments, numResults, results, &answer](lua_State* L) {
     const int traceback = insertTraceback(L, 1);
     if (luaProtectedCall(L, arguments, numResults, traceback) != 0) {
       if (traceback == 0) logScriptError(L);
@@ -523,8 +552,13 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
           value = CCString::create(std::string(text, length));
           break;
         }
+        case LUA_TNIL:
+          break;
         default:
-          value = static_cast<CCObject*>(tolua_tousertype(L, -1, nullptr));
+          // Only an engine object may be retained: a size, a point or another
+          // library's userdata read as one would be written to.
+          value = static_cast<CCObject*>(tolua_toengineobject(L, -1));
+          if (value == nullptr && m_handlersAnsweredWrongly.insert(handler).second) logAnswerThatIsNoObject(L, handler);
           break;
       }
       if (value != nullptr) results->addObject(value);

@@ -154,6 +154,8 @@ class CCLuaStack : public CCObject {
   int m_callDepth = 0;
   bool m_lastCallFailed = false;
   int m_debuggerKind = 0;
+  // The handlers whose answer was no engine object: each is logged once.
+  std::set<int> m_handlersAnsweredWrongly;
 
   // Read by the texture loader thread through decipherIfSigned.
   mutable std::mutex m_cipherMutex;

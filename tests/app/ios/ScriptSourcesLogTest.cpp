@@ -89,16 +89,30 @@ TEST(ScriptSources, EachArchiveLoadedIsNamedWithItsModuleCount) {
   EXPECT_NE(log.find("Cocos2d: launch: no script archive \"res/game.zip\""), std::string::npos) << log;
 }
 
-TEST(ScriptSources, AnArchivePackedWithAnotherKeyNamesTheKeySetting) {
-  GameFolder game;
-  game.write("scripts/main.lua", "print('main')\n");
-  game.pack("scripts", "game.zip", "--key notthekey1");
-  const std::string log = game.run(game.root(), "");
-  EXPECT_TRUE(hasLine(log, "Cocos2d: CCLuaLoadChunksFromZIP: \"" + game.root() +
-                               "/res/game.zip\" is signed but does not decipher into a zip archive; it may have been "
-                               "packed with another key (setting script.cipher.key)"))
-      << log;
-  EXPECT_EQ(log.find("is not a readable archive"), std::string::npos) << log;
+// An archive packed with another key, or under another signature, names the
+// setting the packer and the player must share.
+TEST(ScriptSources, AnArchivePackedWithAnotherKeyOrSignatureNamesItsSetting) {
+  struct Case {
+    const char* options;
+    const char* line;  // after the archive's path
+    const char* absent;
+  };
+  for (const Case& c :
+       {Case{"--key notthekey1",
+             " is signed but does not decipher into a zip archive; it may have been packed with another key (setting "
+             "script.cipher.key)",
+             "is not a readable archive"},
+        {"--signature OTHR",
+         " is not a readable archive: it is neither a zip archive nor signed with the script cipher's signature; it "
+         "may have been packed under another signature (setting script.cipher.signature)",
+         "another key"}}) {
+    GameFolder game;
+    game.write("scripts/main.lua", "print('main')\n");
+    game.pack("scripts", "game.zip", c.options);
+    const std::string log = game.run(game.root(), "");
+    EXPECT_TRUE(hasLine(log, "Cocos2d: CCLuaLoadChunksFromZIP: \"" + game.root() + "/res/game.zip\"" + c.line)) << log;
+    EXPECT_EQ(log.find(c.absent), std::string::npos) << log;
+  }
 }
 
 // A module found nowhere names each archive loaded, the resource root and the

@@ -3,9 +3,11 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionInstant.h"
+#include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCSet.h"
 #include "tests/cocos2dx/actions/ActionTestSupport.h"
 
@@ -63,6 +65,188 @@ class MortalNode : public CCNode {
   explicit MortalNode(bool* freed) : freed(freed) {}
   bool* freed;
 };
+
+// One action object run on two nodes, in the three forms a game reaches: the
+// action itself, a sequence, and one inner action of two repeats. Each form
+// runs on a first, then on b.
+struct SharingForm {
+  const char* name;
+  std::function<void(CCNode* a, CCNode* b)> run;
+};
+
+std::vector<SharingForm> sharingForms() {
+  return {
+      {"one action",
+       [](CCNode* a, CCNode* b) {
+         CCAction* move = CCMoveBy::create(1, CCPoint(8, 0));
+         a->runAction(move);
+         b->runAction(move);
+       }},
+      {"sequence",
+       [](CCNode* a, CCNode* b) {
+         CCAction* path = CCSequence::createWithTwoActions(CCMoveBy::create(0.5f, CCPoint(8, 0)),
+                                                           CCMoveBy::create(0.5f, CCPoint(0, 8)));
+         a->runAction(path);
+         b->runAction(path);
+       }},
+      {"inner action of two repeats",
+       [](CCNode* a, CCNode* b) {
+         CCActionInterval* move = CCMoveBy::create(1, CCPoint(8, 0));
+         a->runAction(CCRepeatForever::create(move));
+         b->runAction(CCRepeatForever::create(move));
+       }},
+  };
+}
+
+std::string positions(CCNode* a, CCNode* b) {
+  auto at = [](CCNode* node) {
+    return action_test::number(node->getPosition().x) + "," + action_test::number(node->getPosition().y);
+  };
+  return at(a) + " " + at(b);
+}
+
+// While both nodes live, the record of each steps the shared action once per
+// frame, and it moves the node it was started on last.
+TEST_F(ActionManager, AnActionSharedByTwoLiveNodesIsSteppedByBothRecords) {
+  // Two steps a frame, the first of them the start's step at time 0: b is
+  // there in half the time. The inner action comes round on a's repeat
+  // first, which starts it on a, and then both records move a.
+  const std::vector<std::string> expected[] = {
+      {"0,0 2,0", "0,0 6,0", "0,0 8,0", "0,0 8,0", "0,0 8,0"},
+      {"0,0 4,0", "0,0 8,4", "0,0 8,8", "0,0 8,8", "0,0 8,8"},
+      {"0,0 2,0", "0,0 6,0", "2,0 8,0", "6,0 8,0", "10,0 8,0"},
+  };
+  const std::vector<SharingForm> forms = sharingForms();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    CCNode* a = runningNode();
+    CCNode* b = runningNode();
+    a->retain();
+    b->retain();
+    forms[i].run(a, b);
+    drainPool();
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 5; ++frame) {
+      manager->update(0.25f);
+      seen.push_back(positions(a, b));
+    }
+    EXPECT_EQ(seen, expected[i]) << forms[i].name;
+    manager->removeAllActions();
+    a->release();
+    b->release();
+  }
+}
+
+// Two running nodes that will share an action: a, and b under a running
+// parent. The caller holds a and the parent; b, only the parent and b's
+// record hold.
+struct SharingNodes {
+  CCNode* parent;
+  CCNode* a;
+  MortalNode* b;
+};
+
+SharingNodes nodesThatShare(ActionFixture& fixture, bool* bFreed) {
+  SharingNodes nodes{fixture.runningNode(), fixture.runningNode(), MortalNode::make(bFreed)};
+  nodes.parent->retain();
+  nodes.a->retain();
+  nodes.parent->addChild(nodes.b);
+  return nodes;
+}
+
+// Once b, the node the shared action moves, is cleaned up, or freed without a
+// cleanup, no record steps that action again (none may step it into freed
+// memory); a keeps what is its own.
+TEST_F(ActionManager, ASharedActionLeavesEveryRecordWhenItsNodeIsCleanedUpOrFreed) {
+  const unsigned int keptByA[] = {0, 0, 1};
+  const std::vector<SharingForm> forms = sharingForms();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    for (bool cleanup : {true, false}) {
+      const std::string name = std::string(forms[i].name) + (cleanup ? ", cleanup" : ", freed without cleanup");
+      bool freed = false;
+      auto [parent, a, b] = nodesThatShare(*this, &freed);
+      forms[i].run(a, b);
+      drainPool();
+      manager->update(0.25f);
+      if (!cleanup) b->stopAllActions();
+      parent->removeChild(b, cleanup);
+      ASSERT_TRUE(freed) << name;
+      frames(3, 0.25f);
+      EXPECT_EQ(a->numberOfRunningActions(), keptByA[i]) << name;
+      EXPECT_TRUE(a->getPosition().equals(CCPointZero)) << name;
+      manager->removeAllActions();
+      a->release();
+      parent->release();
+    }
+  }
+}
+
+// The inner action of a's repeat was b's last; once b is gone, the repeat
+// moves a again when that inner action comes round.
+TEST_F(ActionManager, ARepeatKeepsItsInnerActionWhenTheOtherNodeGoes) {
+  CCNode* a = runningNode();
+  CCNode* b = runningNode();
+  a->retain();
+  CCActionInterval* move = CCMoveBy::create(1, CCPoint(8, 0));
+  a->runAction(CCRepeatForever::create(move));
+  b->runAction(CCRepeatForever::create(move));
+  drainPool();
+  manager->update(0.25f);
+  b->cleanup();
+  frames(5, 0.25f);
+  EXPECT_TRUE(a->getPosition().equals(CCPointZero));
+  frames(1, 0.25f);
+  EXPECT_FLOAT_EQ(a->getPosition().x, 2);
+  manager->removeAllActions();
+  a->release();
+}
+
+// A paused record holds the action while another node runs it to its end
+// and a third runs it again; the third node's end takes it from the paused
+// record too.
+TEST_F(ActionManager, AnActionLeavesAPausedRecordWhenTheNodeItMovesGoes) {
+  bool freed = false;
+  CCNode* parked = node();  // not running: its record starts paused
+  CCNode* first = runningNode();
+  MortalNode* last = MortalNode::make(&freed);
+  last->onEnter();
+  parked->retain();
+  first->retain();
+  CCAction* move = CCMoveBy::create(0.25f, CCPoint(8, 0));
+  parked->runAction(move);
+  first->runAction(move);
+  frames(2, 0.25f);
+  EXPECT_EQ(first->numberOfRunningActions(), 0u);
+  last->runAction(move);
+  drainPool();
+  frames(1, 0.25f);
+  last->cleanup();
+  ASSERT_TRUE(freed);
+  EXPECT_EQ(parked->numberOfRunningActions(), 0u);
+  parked->onEnter();
+  frames(2, 0.25f);
+  EXPECT_TRUE(parked->getPosition().equals(CCPointZero));
+  first->release();
+  parked->release();
+}
+
+// The shared action's own last member removes the node it moves while the
+// other node's record steps it: it leaves that record in its own step.
+TEST_F(ActionManager, AnActionThatRemovesItsNodeInAnotherRecordsStepEndsThere) {
+  bool freed = false;
+  auto [parent, a, b] = nodesThatShare(*this, &freed);
+  CCAction* path = CCSequence::createWithTwoActions(CCMoveBy::create(0.5f, CCPoint(8, 0)), CCRemoveSelf::create(true));
+  a->runAction(path);
+  b->runAction(path);
+  drainPool();
+  frames(2, 0.25f);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(parent->getChildrenCount(), 0u);
+  EXPECT_EQ(a->numberOfRunningActions(), 0u);
+  frames(2, 0.25f);
+  EXPECT_TRUE(a->getPosition().equals(CCPointZero));
+  a->release();
+  parent->release();
+}
 
 TEST_F(ActionManager, StepsTargetsInFirstActionOrderAndActionsInAddOrder) {
   CCNode* first = runningNode();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCPropertyList.h"
+#include "cocos2dx/files/PlistValues.h"
 #include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
@@ -90,6 +92,43 @@ TEST_F(PropertyList, XmlAndBinaryFixturesLoadToTheSameDictionary) {
     EXPECT_EQ(dict->retainCount(), 1u) << "the caller owns the only reference";
     EXPECT_EQ(dumpAndRelease(dict), kSampleDump) << name;
   }
+}
+
+// The root's numbers as the file writes them, where the parser reads "0,8" as
+// 0; nested numbers, strings, comments and binary lists give none.
+TEST_F(PropertyList, WrittenRootNumbersAreTheFilesOwnTexts) {
+  const Bytes xml = bytesOf(
+      "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
+      "<!-- <key>comment</key><real>1</real> -->\n"
+      "  <key>life</key> <real> 0,8 </real>\n"
+      "  <key>count</key><integer>12abc</integer>\n"
+      "  <key>name</key><string>7</string>\n"
+      "  <key>inner</key><dict><key>deep</key><real>0,5</real></dict>\n"
+      "  <key>list</key><array><real>3</real></array>\n"
+      "  <key>empty</key><dict/>\n"
+      "  <key>after</key><real>2.5</real>\n"
+      "</dict></plist>\n");
+  const std::map<std::string, std::string> expected = {{"life", "0,8"}, {"count", "12abc"}, {"after", "2.5"}};
+  EXPECT_EQ(CCPropertyList::writtenRootNumbers(xml.data(), xml.size()), expected);
+  CCDictionary* dict = dictFromBytes(xml);
+  ASSERT_NE(dict, nullptr);
+  EXPECT_STREQ(dict->valueForKey("life")->getCString(), "0") << "what the parser reads";
+  dict->release();
+  const Bytes binary = readBytes(fixturePath("plist/sample.bplist"));
+  EXPECT_TRUE(CCPropertyList::writtenRootNumbers(binary.data(), binary.size()).empty());
+}
+
+TEST(PlistValues, NumbersAndRectanglesAreKnownByTheirWholeText) {
+  for (const char* number : {"0", "-1", "+2", "0.5", ".5", "5.", "1e-05", "-2.5E+3", " 3 ", "\n12\t"})
+    EXPECT_TRUE(ccIsNumberText(number)) << number;
+  for (const std::string& text : {std::string(""), std::string(" "), std::string("radius"), std::string("0,8"),
+                                  std::string("1e"), std::string("1.2.3"), std::string("12px"), std::string("--1"),
+                                  std::string("."), std::string("0x10"), std::string("inf"), std::string("1\0", 2)})
+    EXPECT_FALSE(ccIsNumberText(text)) << text;
+  for (const char* rect : {"{{0,0},{32,32}}", "{ {0, -1.5} , {32.5, 1e2} }"}) EXPECT_TRUE(ccIsRectText(rect)) << rect;
+  for (const char* text : {"", "{0,0,32,32}", "{{0,0},{32,32}", "{{0,0},{32,32}}x", "{{O,0},{32,32}}", "{{0,0},{32}}",
+                           "{{0;0},{32,32}}", "{0,0}"})
+    EXPECT_FALSE(ccIsRectText(text)) << text;
 }
 
 TEST_F(PropertyList, CreateWithContentsOfFileGoesThroughTheFileUtilities) {

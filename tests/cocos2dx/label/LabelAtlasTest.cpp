@@ -9,6 +9,7 @@
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "cocos2dx/textures/TextureFixture.h"
+#include "support/CapturedStdout.h"
 #include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
@@ -28,6 +29,24 @@ class MapImage : public CCImage {
       }
     }
     adoptPixels(pixels, width, cellHeight, false);
+  }
+};
+
+// A map of two 4 x 4 cells: cell 0 red over green, cell 1 blue.
+class TwoCellImage : public CCImage {
+ public:
+  TwoCellImage() {
+    auto* pixels = new unsigned char[8 * 4 * 4];
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const ccColor4B c = x >= 4  ? ccColor4B{0, 0, 255, 255}
+                            : y < 2 ? ccColor4B{255, 0, 0, 255}
+                                    : ccColor4B{0, 255, 0, 255};
+        unsigned char* p = pixels + 4 * (y * 8 + x);
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+      }
+    }
+    adoptPixels(pixels, 8, 4, false);
   }
 };
 
@@ -57,6 +76,19 @@ class LabelAtlasTest : public TextureTest {
 
   static const ccV3F_C4B_T2F_Quad& quadAt(CCLabelAtlas* label, unsigned int i) {
     return label->getTextureAtlas()->getQuads()[i];
+  }
+
+  // One point per pixel over the 16 x 16 view, cleared.
+  void drawInPixels(CCNode* node) {
+    ccMatrixStackSelect(CC_GL_PROJECTION);
+    ccMat4 ortho;
+    ccMat4Ortho(&ortho, 0, 16, 0, 16, -1, 1);
+    ccMatrixStackLoadIdentity();
+    ccMatrixStackMultiply(&ortho);
+    ccMatrixStackSelect(CC_GL_MODELVIEW);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    node->visit();
   }
 
   ScratchFolder scratch_;
@@ -128,18 +160,8 @@ TEST_F(LabelAtlasTest, ShowsTextFromTheCharacterMap) {
   CCLabelAtlas* label = labelOf("210", texture, 4, 8, '0');
   texture->release();
 
-  // One point per pixel over the 16 x 16 view.
-  ccMatrixStackSelect(CC_GL_PROJECTION);
-  ccMat4 ortho;
-  ccMat4Ortho(&ortho, 0, 16, 0, 16, -1, 1);
-  ccMatrixStackLoadIdentity();
-  ccMatrixStackMultiply(&ortho);
-  ccMatrixStackSelect(CC_GL_MODELVIEW);
-
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
   g_uNumberOfDraws = 0;
-  label->visit();
+  drawInPixels(label);
   EXPECT_EQ(g_uNumberOfDraws, 1u);
   EXPECT_TRUE(pixelIs(gl_->pixel(2, 4), {0, 0, 255, 255}));
   EXPECT_TRUE(pixelIs(gl_->pixel(6, 4), {0, 255, 0, 255}));
@@ -199,16 +221,54 @@ TEST_F(LabelAtlasTest, CharacterMapPropertyList) {
   for (const std::string& path : {noWidth, noImage, zeroWidth, garbage, scratch_.path("absent.plist")})
     EXPECT_EQ(CCLabelAtlas::create("01", path.c_str()), nullptr) << path;
   EXPECT_EQ(CCLabelAtlas::create("01", "no-such-map.png", 4, 4, '0'), nullptr);
-  // Cells larger than the 50 x 30 map: every character would be cut from cell 0.
-  for (const char* entries : {"<key>itemWidth</key><integer>51</integer><key>itemHeight</key><integer>30</integer>",
-                              "<key>itemWidth</key><integer>25</integer><key>itemHeight</key><integer>31</integer>"}) {
-    const std::string large = plist("large.plist", std::string("<key>textureFilename</key><string>digits.png</string>"
-                                                               "<key>firstChar</key><integer>48</integer>") +
-                                                       entries);
-    EXPECT_EQ(CCLabelAtlas::create("01", large.c_str()), nullptr) << entries;
-  }
+  // A cell wider than the 50 x 30 map: every character would be cut from
+  // cell 0. A taller one is made.
+  const std::string sized =
+      "<key>textureFilename</key><string>digits.png</string><key>firstChar</key><integer>48</integer>";
+  const std::string wide = plist("wide.plist", sized +
+                                                   "<key>itemWidth</key><integer>51</integer>"
+                                                   "<key>itemHeight</key><integer>30</integer>");
+  EXPECT_EQ(CCLabelAtlas::create("01", wide.c_str()), nullptr);
+  const std::string tall = plist("tall.plist", sized +
+                                                   "<key>itemWidth</key><integer>25</integer>"
+                                                   "<key>itemHeight</key><integer>31</integer>");
+  CCLabelAtlas* taller = CCLabelAtlas::create("01", tall.c_str());
+  ASSERT_NE(taller, nullptr);
+  EXPECT_TRUE(taller->getContentSize().equals(CCSize(50, 31)));
   EXPECT_EQ(CCLabelAtlas::create("01", scratch_.path("digits.png").c_str(), 51, 30, '0'), nullptr);
   EXPECT_NE(CCLabelAtlas::create("01", scratch_.path("digits.png").c_str(), 50, 30, '0'), nullptr);
+}
+
+// A cell taller than its map is drawn as any cell: the map's rows at its top,
+// the map's bottom row repeated below them (the texture's edge), and the
+// cells across the map as they are.
+TEST_F(LabelAtlasTest, ACellTallerThanItsMapIsDrawnWithTheMapAtItsTop) {
+  TwoCellImage image;
+  auto* texture = new CCTexture2D();
+  ASSERT_TRUE(texture->initWithImage(&image));
+  texture->setAliasTexParameters();
+  CapturedStdout log;
+  CCLabelAtlas* label = labelOf("01", texture, 4, 8, '0');
+  texture->release();
+  EXPECT_EQ(log.text(), "");
+  EXPECT_EQ(label->getItemsPerRow(), 2u);
+  EXPECT_EQ(label->getItemsPerColumn(), 0u);
+  EXPECT_TRUE(label->getContentSize().equals(CCSize(8, 8)));
+  EXPECT_FLOAT_EQ(quadAt(label, 0).bl.texCoords.v, 2.0f) << "8 rows of a map 4 high";
+
+  drawInPixels(label);
+  struct Case {
+    int x, y;
+    HeadlessGL::Pixel colour;
+    const char* what;
+  };
+  for (const Case& c : {Case{2, 7, {255, 0, 0, 255}, "the map's red top rows, at the cell's top"},
+                        {2, 5, {0, 255, 0, 255}, "its green rows below them"},
+                        {2, 1, {0, 255, 0, 255}, "its bottom row repeated to the cell's bottom"},
+                        {6, 1, {0, 0, 255, 255}, "the second cell"},
+                        {2, 9, {0, 0, 0, 0}, "above the label"},
+                        {10, 4, {0, 0, 0, 0}, "right of the label"}})
+    EXPECT_TRUE(pixelIs(gl_->pixel(c.x, c.y), c.colour)) << c.what;
 }
 
 }  // namespace

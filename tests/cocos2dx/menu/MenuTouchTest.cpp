@@ -141,20 +141,40 @@ TEST_F(MenuTouch, DisabledMenuInvisibleParentAndDisabledItemRefuse) {
   }
 }
 
+// The menu forgets a selected item that leaves it, however it leaves: the
+// item is freed with its last holder before the touch ends.
 TEST_F(MenuTouch, RemovingTheSelectedItemMidTouchActivatesNothing) {
-  InputScript script;
-  ASSERT_TRUE(script.loadText("0 began 0 16 32\n3 ended 0 16 32\n"));
-  InputScriptPlayer player(script, gl_->view());
-  player.start(RunLoop::main());
-  RunLoop::main().runFrames(2);
-  EXPECT_EQ(menu_->getSelectedItem(), a_);
-  a_->removeAllScriptEventListeners();
-  menu_->removeChild(a_, true);
-  a_ = nullptr;
-  while (!player.finished()) RunLoop::main().runFrames(1);
-  player.stop();
-  EXPECT_EQ(eval("seen"), "");
-  EXPECT_EQ(menu_->getSelectedItem(), nullptr);
+  struct Case {
+    const char* what;
+    void (*remove)(MenuTouch*);
+  };
+  const Case cases[] = {
+      {"removeChild", [](MenuTouch* t) { t->menu_->removeChild(t->a_, true); }},
+      {"removeAllChildrenWithCleanup", [](MenuTouch* t) { t->menu_->removeAllChildrenWithCleanup(true); }},
+  };
+  for (const Case& c : cases) {
+    // A menu of two new items that only the menu holds.
+    holder_->removeAllChildrenWithCleanup(true);
+    a_ = item(1, -16);
+    b_ = item(2, 16);
+    menu_ = CCMenu::createWithItems(a_, b_, nullptr);
+    holder_->addChild(menu_);
+    RunLoop::main().runFrames(2);
+    InputScript script;
+    ASSERT_TRUE(script.loadText("0 began 0 16 32\n3 ended 0 16 32\n"));
+    InputScriptPlayer player(script, gl_->view());
+    player.start(RunLoop::main());
+    RunLoop::main().runFrames(2);
+    EXPECT_EQ(menu_->getSelectedItem(), a_) << c.what;
+    a_->removeAllScriptEventListeners();
+    b_->removeAllScriptEventListeners();
+    c.remove(this);
+    a_ = b_ = nullptr;
+    while (!player.finished()) RunLoop::main().runFrames(1);
+    player.stop();
+    EXPECT_EQ(eval("seen"), "") << c.what;
+    EXPECT_EQ(menu_->getSelectedItem(), nullptr) << c.what;
+  }
 }
 
 TEST_F(MenuTouch, CancelledTouchOrLeavingTheSceneUnselectsWithoutActivating) {

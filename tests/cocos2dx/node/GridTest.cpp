@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "cocos2dx/node/CCGrabber.h"
 #include "cocos2dx/node/CCGrid.h"
 #include "cocos2dx/textures/CCTexture2D.h"
+#include "support/CapturedStdout.h"
 #include "tests/cocos2dx/node/GridFixture.h"
 
 namespace cocos2d::testing {
@@ -165,6 +169,35 @@ TEST_F(Grids, TurningAGridOffAppliesTheDirectorsProjection) {
   EXPECT_EQ(director_.projectionRequests, before);
   grid->setActive(false);
   EXPECT_EQ(director_.projectionRequests, before + 1) << "even when the grid never drew";
+}
+
+// A content scale that puts the window past int's range in pixels (past
+// float's range: infinite) gives the grid the largest viewport GL takes and a
+// log line, not an undefined cast.
+TEST_F(Grids, AWindowPastThePixelRangeGivesTheLargestViewport) {
+  CCGrid3D* grid = CCGrid3D::create(CCSize(1, 1));
+  ASSERT_NE(grid, nullptr);
+  GLint largest[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+  for (float scale : {INFINITY, 1e9f}) {
+    director_.scale = scale;
+    CapturedStdout out;
+    grid->set2DProjection();
+    GLint viewport[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], largest[0]) << scale;
+    EXPECT_EQ(viewport[3], largest[1]) << scale;
+    const std::string log = out.text();
+    EXPECT_NE(log.find("CCGridBase::set2DProjection: (0, 0, "), std::string::npos) << log;
+    EXPECT_NE(log.find("in pixels lies past the pixel range; clamped"), std::string::npos) << log;
+  }
+  director_.scale = 1;
+  grid->set2DProjection();
+  GLint viewport[4] = {-1, -1, -1, -1};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 32);
+  EXPECT_EQ(viewport[3], 32);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(Grids, DrawingThroughAGridLeavesFramebufferAndClearColourAsTheyWere) {

@@ -205,6 +205,82 @@ TEST_F(ParticleLoad, ParticleCountsOutsideTheBoundAreRefused) {
   EXPECT_EQ(largest->getTotalParticles(), CCParticleSystem::kMaxParticles);
 }
 
+// A value that is no number is read as the number it begins with, or as 0,
+// with one line a file naming each such value as the file writes it; a
+// number written as a text is a number.
+TEST_F(ParticleLoad, ValuesThatAreNotNumbersAreNamedOncePerFile) {
+  const std::string one = "a value that is not a number, and is read as the number it begins with, or as 0: ";
+  const std::string several = "values that are not numbers, and are read as the numbers they begin with, or as 0: ";
+  struct Case {
+    const char* name;
+    std::vector<PlistEntry> entries;
+    std::string line;  // after the list's name; empty for none
+    int mode;
+  };
+  const Case cases[] = {
+      {"radius.plist", minimal({{"emitterType", "string", "radius"}}), one + "\"emitterType\" is \"radius\", read as 0",
+       kCCParticleModeGravity},
+      {"far.plist", minimal({{"emitterType", "integer", "1"}, {"maxRadius", "string", "far"}}),
+       one + "\"maxRadius\" is \"far\", read as 0", kCCParticleModeRadius},
+      // The parser reads a <real> of "0,8" as 0; the line quotes the file.
+      {"comma.plist", minimal({{"speed", "real", "0,8"}, {"angle", "string", "12 degrees"}, {"gravityx", "dict", ""}}),
+       several + "\"angle\" is \"12 degrees\", read as 12; \"gravityx\" is a dictionary, read as 0; \"speed\" is "
+                 "\"0,8\", read as 0",
+       kCCParticleModeGravity},
+      {"texts.plist", minimal({{"emitterType", "string", " 1 "}, {"maxRadius", "string", "-2.5e1"}}), "",
+       kCCParticleModeRadius},
+      // Keys of the other emitter type are not read.
+      {"unread.plist", minimal({{"maxRadius", "string", "far"}}), "", kCCParticleModeGravity},
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeList(c.name, c.entries);
+    for (int time = 0; time < 2; ++time) {
+      CapturedStdout log;
+      CCParticleSystemQuad* system = CCParticleSystemQuad::create(path.c_str());
+      ASSERT_NE(system, nullptr) << c.name;
+      EXPECT_EQ(system->getEmitterMode(), c.mode) << c.name;
+      const bool said = !c.line.empty() && time == 0;
+      EXPECT_EQ(occurrences(log.text(), "with, or as 0: "), said ? 1 : 0)
+          << c.name << " read " << time + 1 << " times\n"
+          << log.text();
+      if (said) {
+        EXPECT_NE(log.text().find("Cocos2d: Particle list \"" + path + "\": " + c.line + " (said once per file)\n"),
+                  std::string::npos)
+            << log.text();
+      }
+    }
+  }
+  const std::string path = writeList("angle.plist", minimal({{"angle", "string", "12 degrees"}}));
+  CCParticleSystemQuad* system = CCParticleSystemQuad::create(path.c_str());
+  ASSERT_NE(system, nullptr);
+  EXPECT_FLOAT_EQ(system->getAngle(), 12);
+}
+
+// The lines that quote a value quote it as the file writes it.
+TEST_F(ParticleLoad, LinesQuoteValuesAsTheFileWritesThem) {
+  struct Case {
+    std::vector<PlistEntry> entries;
+    std::vector<std::string> lines;
+  };
+  const std::string life = "its \"particleLifespan\" is \"0,8\": every particle dies in the frame it is born";
+  int lists = 0;
+  for (const Case& c :
+       {Case{{{"maxParticles", "real", "3e5"}}, {"CCParticleSystem: maxParticles \"3e5\" is outside 0 to 262144"}},
+        {{{"maxParticles", "integer", "0,8"}, {"particleLifespan", "real", "1"}},
+         {"its \"maxParticles\" is \"0,8\": it holds no particles"}},
+        {{{"maxParticles", "integer", "10"}, {"particleLifespan", "real", "0,8"}},
+         {"\"particleLifespan\" is \"0,8\", read as 0 (said once per file)", life}}}) {
+    CapturedStdout log;
+    CCParticleSystemQuad::create(writeList("quoted" + std::to_string(++lists) + ".plist", c.entries).c_str());
+    size_t from = 0;
+    for (const std::string& line : c.lines) {
+      const size_t at = log.text().find(line, from);
+      EXPECT_NE(at, std::string::npos) << line << " in\n" << log.text();
+      from = at == std::string::npos ? from : at;
+    }
+  }
+}
+
 TEST_F(ParticleLoad, MissingLifespanMakesTheRateInfinite) {
   const std::string path = writeList("nolife.plist", {{"maxParticles", "integer", "5"}});
   CCParticleSystemQuad* system = CCParticleSystemQuad::create(path.c_str());

@@ -19,6 +19,7 @@
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "support/CapturedStdout.h"
 #include "support/LogText.h"
+#include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -257,6 +258,60 @@ TEST_F(AnimationTest, FramesTheFrameCacheLacksAreNamedOncePerFile) {
   CapturedStdout log;
   cache()->addAnimationsWithFile(anim("walk.plist").c_str());
   expectSaid(log.text(), walk, 1);
+}
+
+// An animation whose "frames" is no array is left out, with one line a list
+// naming how many and the first; said once per file, and the frames the
+// cache lacks keep their own line.
+TEST_F(AnimationTest, AnimationsWhoseFramesAreNoArrayAreNamedOncePerFile) {
+  loadFrames();
+  ScratchFolder folder;
+  const std::string keyed = "<key>frames</key><dict><key>a</key><string>f0.png</string></dict>";
+  struct Case {
+    const char* format;
+    std::string run, walk, line;
+  };
+  const std::string line = "2 animations have \"frames\" that are not an array, and are left out (the first: ";
+  for (const Case& c :
+       {Case{"1", keyed, "<key>frames</key><string>f1.png</string>",
+             line + "\"run\", whose \"frames\" is a dictionary)"},
+        Case{"2", "<key>frames</key><string>f1.png</string>", keyed, line + "\"run\", whose \"frames\" is a text)"}}) {
+    const std::string good = std::string(c.format) == "1"
+                                 ? "<key>frames</key><array><string>f0.png</string><string>gone.png</string></array>"
+                                 : "<key>frames</key><array><dict><key>spriteframe</key><string>f0.png</string></dict>"
+                                   "<dict><key>spriteframe</key><string>gone.png</string></dict></array>";
+    const std::string path =
+        folder.write(std::string("shapes") + c.format + ".plist",
+                     bytesOf("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>animations</key><dict>"
+                             "<key>run</key><dict>" +
+                             c.run + "</dict><key>walk</key><dict>" + c.walk +
+                             "</dict>"
+                             "<key>hop</key><dict>" +
+                             good +
+                             "</dict></dict>"
+                             "<key>properties</key><dict><key>format</key><integer>" +
+                             c.format + "</integer></dict></dict></plist>"));
+    CapturedStdout log;
+    cache()->addAnimationsWithFile(path.c_str());
+    cache()->addAnimationsWithFile(path.c_str());
+    EXPECT_EQ(
+        occurrences(log.text(), "Cocos2d: CCAnimationCache: '" + path + "': " + c.line + " (said once per file)\n"), 1)
+        << log.text();
+    EXPECT_EQ(occurrences(log.text(), "not an array"), 1) << log.text();
+    EXPECT_EQ(occurrences(log.text(), "\"gone.png\" in animation \"hop\""), 1) << log.text();
+    EXPECT_EQ(cache()->animationByName("run"), nullptr) << c.format;
+    EXPECT_EQ(cache()->animationByName("walk"), nullptr) << c.format;
+    ASSERT_NE(cache()->animationByName("hop"), nullptr) << c.format;
+    EXPECT_EQ(cache()->animationByName("hop")->getFrames()->count(), 1u);
+    cache()->removeAnimationByName("hop");
+  }
+  // Without a file the line comes at every call.
+  CCDictionary* list = CCDictionary::createWithContentsOfFile(folder.path("shapes2.plist").c_str());
+  ASSERT_NE(list, nullptr);
+  CapturedStdout log;
+  cache()->addAnimationsWithDictionary(list);
+  cache()->addAnimationsWithDictionary(list);
+  EXPECT_EQ(occurrences(log.text(), "CCAnimationCache: '(dictionary)': 2 animations have \"frames\""), 2) << log.text();
 }
 
 TEST_F(AnimationTest, CacheStoresReplacesRemovesAndRefusesBadFiles) {

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "SpriteFixture.h"
 #include "cocos2dx/base/CCArray.h"
@@ -11,6 +12,7 @@
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "support/CapturedStdout.h"
+#include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -21,6 +23,8 @@ class SpriteFrameCacheTest : public SpriteTest {
   CCSpriteFrame* frame(const char* name) { return cache()->spriteFrameByName(name); }
 
   void load(const char* plist) { cache()->addSpriteFramesWithFile(spriteFixture(plist).c_str()); }
+
+  ScratchFolder scratch_;
 
   // The sheet's parsed dictionary, released at the end of the test's pool.
   static CCDictionary* sheet(const char* plist) {
@@ -262,6 +266,85 @@ TEST_F(SpriteFrameCacheTest, ASheetThatAddsNoFramesSaysWhyOnceUntilRemoved) {
   load("sheet2.plist");
   EXPECT_EQ(log.text(), "Cocos2d: CCSpriteFrameCache: a sprite sheet has no \"frames\" dictionary; no frames added\n");
   EXPECT_NE(frame("plain.png"), nullptr);
+}
+
+// A sheet names, in one line for each cause, a format that is not a number,
+// frames whose rectangle is not one, and frames reaching outside its image;
+// the frames are added as they read all the same.
+TEST_F(SpriteFrameCacheTest, FramesThatDoNotReadOrLieOutsideTheImageAreNamedOncePerSheet) {
+  CCTexture2D* texture = this->texture("sheet.png");  // 16 x 8
+  const auto entry = [](const char* name, const std::string& keys) {
+    return "<key>" + std::string(name) + "</key><dict>" + keys + "</dict>";
+  };
+  const auto rect = [](const char* key, const char* text) {
+    return "<key>" + std::string(key) + "</key><string>" + text + "</string>";
+  };
+  struct Case {
+    const char* name;
+    std::string format, frames;
+    std::vector<std::string> lines;  // after "CCSpriteFrameCache: the sprite sheet "…""
+    const char* frame;
+    CCRect read;
+  };
+  const std::string numbers =
+      "<key>x</key><integer>4</integer><key>y</key><integer>0</integer>"
+      "<key>width</key><integer>4</integer><key>height</key><integer>4</integer>";
+  const Case cases[] = {
+      {"textformat.plist",
+       "<string>two</string>",
+       entry("a.png", numbers + rect("frame", "{{0,0},{8,8}}")),
+       {" has a \"format\" of \"two\", which is not a number, and is read as of format 0"},
+       "a.png",
+       CCRect(4, 0, 4, 4)},
+      {"notrects.plist",
+       "<integer>2</integer>",
+       entry("a.png", rect("frame", "{0,0,4,4}")) + entry("b.png", rect("fram", "{{0,0},{4,4}}")) +
+           entry("c.png", rect("frame", "{{0,0},{4,4}}")),
+       {": 2 frames have a \"frame\" that is not a rectangle {{x,y},{width,height}}, and are cut as it reads (the "
+        "first: \"a.png\": \"{0,0,4,4}\", read as 0 x 0 at (0, 0))"},
+       "c.png",
+       CCRect(0, 0, 4, 4)},
+      {"format3.plist",
+       "<integer>3</integer>",
+       entry("a.png", rect("textureRect", "{{4,4}}") + rect("spriteSize", "{4,4}")),
+       {": 1 frame has a \"textureRect\" that is not a rectangle {{x,y},{width,height}}, and is cut as it reads "
+        "(the first: \"a.png\": \"{{4,4}}\", read as 4 x 4 at (0, 0))"},
+       "a.png",
+       CCRect(0, 0, 4, 4)},
+      // Turned, a frame covers its height across: {{14,0},{4,2}} covers 14 to 16.
+      {"outside.plist",
+       "<integer>2</integer>",
+       entry("inside.png", rect("frame", "{{14,0},{4,2}}") + "<key>rotated</key><true/>") +
+           entry("wide.png", rect("frame", "{{12,0},{8,8}}")) +
+           entry("turned.png", rect("frame", "{{15,0},{4,2}}") + "<key>rotated</key><true/>"),
+       {": 2 frames reach outside the sheet's image of 16 x 8 pixels, and the part outside draws the image's edge "
+        "(the first: \"wide.png\", 8 x 8 at (12, 0))"},
+       "wide.png",
+       CCRect(12, 0, 8, 8)},
+      {"fine.plist",
+       "<integer>2</integer>",
+       entry("a.png", rect("frame", "{ {12, 4}, {4, 4} }")),
+       {},
+       "a.png",
+       CCRect(12, 4, 4, 4)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = scratch_.write(
+        c.name,
+        bytesOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
+                c.frames + "</dict><key>metadata</key><dict><key>format</key>" + c.format +
+                "</dict></dict></plist>\n"));
+    CapturedStdout log;
+    cache()->addSpriteFramesWithFile(path.c_str(), texture);
+    cache()->addSpriteFramesWithFile(path.c_str(), texture);
+    std::string expected;
+    for (const std::string& line : c.lines)
+      expected += "Cocos2d: CCSpriteFrameCache: the sprite sheet \"" + path + "\"" + line + "\n";
+    EXPECT_EQ(log.text(), expected) << c.name;
+    ASSERT_NE(frame(c.frame), nullptr) << c.name;
+    EXPECT_TRUE(frame(c.frame)->getRectInPixels().equals(c.read)) << c.name;
+    cache()->removeSpriteFrames();
+  }
 }
 
 TEST_F(SpriteFrameCacheTest, OddEntriesAreSkippedAndTheRestLoads) {

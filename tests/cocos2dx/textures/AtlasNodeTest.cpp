@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TextureFixture.h"
@@ -117,10 +118,10 @@ TEST_F(AtlasNodeTest, ATextureSizeNoItemCountFitsIsRefused) {
   fits->release();
 }
 
-// An item wider or taller than the texture would leave 0 items across or
-// down, and every item would be cut from cell 0: refused with a line, the
-// node keeping what it had.
-TEST_F(AtlasNodeTest, ItemsLargerThanTheTextureAreRefused) {
+// An item wider than the texture would leave 0 items across, and every item
+// would be cut from cell 0: refused with a line, the node keeping what it
+// had. Nothing divides by the items down: a taller item is made.
+TEST_F(AtlasNodeTest, ItemsWiderThanTheTextureAreRefusedTallerOnesMade) {
   auto* texture = new CCTexture2D();
   texture->initWithData(nullptr, kCCTexture2DPixelFormat_RGBA8888, 32, 16, CCSize(32, 16));
   auto* node = new CCAtlasNode();
@@ -131,16 +132,24 @@ TEST_F(AtlasNodeTest, ItemsLargerThanTheTextureAreRefused) {
     unsigned int width, height;
     const char* side;
   };
-  for (auto [width, height, side] : {Case{33, 8, "wider"}, {8, 17, "taller"}, {40, 40, "wider and taller"}}) {
+  for (auto [width, height] : {std::pair{33u, 8u}, {40u, 40u}}) {
     CapturedStdout out;
     EXPECT_FALSE(node->initWithTexture(texture, width, height, 2)) << width << " x " << height;
     const std::string expected = "CCAtlasNode: an item of " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " is " + side + " than its texture of 32 x 16 points";
+                                 " is wider than its texture of 32 x 16 points, which then holds no whole item "
+                                 "across; refused\n";
     EXPECT_NE(out.text().find(expected), std::string::npos) << out.text();
     EXPECT_EQ(node->getItemsPerRow(), 1u);
     EXPECT_EQ(node->getItemWidth(), 32u);
     EXPECT_EQ(node->getQuadsToDraw(), 1u);
   }
+  CapturedStdout out;
+  ASSERT_TRUE(node->initWithTexture(texture, 16, 17, 2)) << "an item taller than the texture";
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(node->getItemsPerRow(), 2u);
+  EXPECT_EQ(node->getItemsPerColumn(), 0u);
+  EXPECT_EQ(node->getItemHeight(), 17u);
+  EXPECT_EQ(node->getQuadsToDraw(), 2u);
   node->release();
   texture->release();
 }

@@ -228,6 +228,62 @@ TEST_F(TMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGidAndResolvesAgainstTheM
   EXPECT_NE(out.text().find("cannot be read"), std::string::npos);
 }
 
+// A tileset file whose tileset names another file is left out whole: its
+// image and tiles go to no tileset, the one read before it included.
+TEST_F(TMXMapInfoTest, ATilesetFileNamingAnotherIsLeftOutWithItsImageAndTiles) {
+  writeFile(folder_, "sets/stray.tsx",
+            "<tileset name=\"stray\" source=\"other.tsx\" tilewidth=\"8\" tileheight=\"8\">"
+            "<image source=\"stray.png\"/><tile id=\"0\"><properties><property name=\"p\" value=\"v\"/>"
+            "</properties></tile></tileset>");
+  CapturedStdout out;
+  CCTMXMapInfo* info = parse(tilesetElement("a.png", 1) + "<tileset firstgid=\"5\" source=\"sets/stray.tsx\"/>" +
+                             tilesetElement("b.png", 9));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(out.text(), "Cocos2d: CCTMXMapInfo: tileset file \"" + folder_.path("sets/stray.tsx") +
+                            "\": its tileset names another file (\"other.tsx\"), which a tileset file may not do; "
+                            "the tileset is left out, with its image and tiles\n");
+  ASSERT_EQ(info->getTilesets()->count(), 2u);
+  EXPECT_EQ(tilesetAt(info, 0)->m_sSourceImage, folder_.path("a.png"));
+  EXPECT_EQ(tilesetAt(info, 1)->m_uFirstGid, 9u) << "the file's first gid goes to no later tileset";
+  EXPECT_EQ(info->getTileProperties()->count(), 0u);
+  EXPECT_EQ(info->getProperties()->count(), 0u);
+}
+
+// The numbers a map needs, missing or not numbers, are named in one line.
+TEST_F(TMXMapInfoTest, MapSizesThatAreMissingOrNotNumbersAreNamed) {
+  struct Case {
+    const char* attributes;
+    const char* faults;
+    CCSize mapSize, tileSize;
+  };
+  for (const Case& c :
+       {Case{"width=\"8\" height=\"4\" tileheight=\"32\"", "\"tilewidth\" is missing, read as 0", CCSize(8, 4),
+             CCSize(0, 32)},
+        {"width=\"8\" height=\"four\" tilewidth=\"32px\" tileheight=\"32\"",
+         "\"height\" is \"four\", not a number, read as 0; \"tilewidth\" is \"32px\", not a number, read as 32",
+         CCSize(8, 0), CCSize(32, 32)},
+        {"width=\" 8 \" height=\"4.0\" tilewidth=\"32\" tileheight=\"3.2e1\"", "", CCSize(8, 4), CCSize(32, 32)}}) {
+    writeFile(folder_, "map.tmx", std::string("<map orientation=\"orthogonal\" ") + c.attributes + "></map>");
+    CapturedStdout out;
+    CCTMXMapInfo* info = CCTMXMapInfo::formatWithTMXFile("map.tmx");
+    ASSERT_NE(info, nullptr) << c.attributes;
+    EXPECT_TRUE(info->getMapSize().equals(c.mapSize)) << c.attributes;
+    EXPECT_TRUE(info->getTileSize().equals(c.tileSize)) << c.attributes;
+    const std::string expected =
+        *c.faults == '\0'
+            ? ""
+            : std::string("Cocos2d: CCTMXMapInfo: map \"map.tmx\": ") + c.faults +
+                  " (the map's size in cells and its cells' size in pixels place every tile and object)\n";
+    EXPECT_EQ(out.text(), expected) << c.attributes;
+  }
+  CapturedStdout out;
+  ASSERT_NE(CCTMXMapInfo::formatWithXML("<map orientation=\"orthogonal\" width=\"1\" height=\"1\"/>", ""), nullptr);
+  EXPECT_NE(out.text().find("CCTMXMapInfo: map read from TMX text: \"tilewidth\" is missing, read as 0; "
+                            "\"tileheight\" is missing, read as 0 (the map's"),
+            std::string::npos)
+      << out.text();
+}
+
 TEST_F(TMXMapInfoTest, PathsLeavingTheResourceFoldersAreRefused) {
   folder_.write("outside.png", bytesOf("x"));
   writeFile(folder_, "inner/loop.tsx", "<tileset firstgid=\"1\" source=\"loop.tsx\"/>");

@@ -11,6 +11,7 @@
 #include "cocos2dx/tilemaps/CCTMXLayer.h"
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"
 #include "cocos2dx/tilemaps/CCTMXXMLParser.h"
+#include "support/CapturedStdout.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -92,6 +93,35 @@ TEST_F(TMXTiledMapTest, EachLayerDrawsFromTheLastTilesetItReaches) {
   CCTMXLayer* high = tiled->layerNamed("high");
   draw(high);
   EXPECT_TRUE(regionIs(0, 0, 8, 8, kYellow));
+}
+
+// Cells whose gid is no tile of the tileset their layer draws from (past
+// every tileset, or of another one) are built all the same, with one line a
+// layer naming how many and the first; a layer of its tileset's tiles says
+// nothing.
+TEST_F(TMXTiledMapTest, CellsOutsideTheirLayersTilesetAreNamedOnceALayer) {
+  writePng(folder_, "second.png", 16, 8, [](int x, int) { return x < 8 ? kYellowRgba : kGreenRgba; });
+  const std::string path = writeText(
+      "level.tmx", mapDocument("orthogonal", 4, 2, 8, 8,
+                               tilesetElement("tiles.png", 1) + tilesetElement("second.png", 101) +
+                                   layerElement("ground", 4, 2, {1, 9, 0, 4, 0, 0, 12 | kCCTMXTileHorizontalFlag, 2}) +
+                                   layerElement("mixed", 2, 1, {102, 3}) + layerElement("good", 2, 1, {4, 1})));
+  CapturedStdout out;
+  CCTMXTiledMap* tiled = CCTMXTiledMap::create(path.c_str());
+  ASSERT_NE(tiled, nullptr);
+  const std::string held =
+      "a gid that is not a tile of \"tiles\", the tileset the layer draws from (it holds gids 1 to 4)";
+  EXPECT_EQ(out.text(),
+            "Cocos2d: CCTMXLayer: map \"" + path + "\", layer \"ground\": 2 cells hold " + held +
+                ", and their tiles are cut from outside that tileset's image (the first: gid 9 at (1, 0))\n"
+                "Cocos2d: CCTMXLayer: map \"" +
+                path +
+                "\", layer \"mixed\": 1 cell holds a gid that is not a tile of \"tiles\", the tileset the layer "
+                "draws from (it holds gids 101 to 102), and its tile is cut from outside that tileset's image (the "
+                "first: gid 3 at (1, 0))\n");
+  ASSERT_NE(tiled->layerNamed("ground"), nullptr);
+  EXPECT_EQ(tiled->layerNamed("ground")->tileGIDAt(CCPoint(1, 0)), 9u) << "the cell keeps its gid";
+  EXPECT_EQ(tiled->layerNamed("ground")->getTextureAtlas()->getTotalQuads(), 5u);
 }
 
 TEST_F(TMXTiledMapTest, LayersThatCannotBeBuiltAreLeftOutWithALogLine) {

@@ -140,6 +140,29 @@ TEST_F(Timeline, RotateToTurnsByTheUnwrappedDifference) {
   node->onExit();
 }
 
+// A rotation run on two nodes is started on no node once the second is
+// cleaned up: it reads no angle then, and the first node keeps its own.
+TEST_F(Timeline, RotationsRunOnTwoNodesLetGoWhenTheSecondIsCleanedUp) {
+  for (CCActionInterval* rotate : {static_cast<CCActionInterval*>(CCBRotateTo::create(1, 10)),
+                                   static_cast<CCActionInterval*>(CCBRotateXTo::create(1, 10)),
+                                   static_cast<CCActionInterval*>(CCBRotateYTo::create(1, 10))}) {
+    CCNode* a = CCNode::create();
+    CCNode* b = CCNode::create();
+    a->onEnter();
+    b->onEnter();
+    a->runAction(rotate);
+    b->runAction(rotate);
+    frames(1, 0.5f);
+    b->cleanup();
+    frames(2, 0.5f);
+    EXPECT_EQ(a->numberOfRunningActions(), 0u);
+    EXPECT_FLOAT_EQ(a->getRotationX(), 0);
+    EXPECT_FLOAT_EQ(a->getRotationY(), 0);
+    a->onExit();
+    b->onExit();
+  }
+}
+
 TEST_F(Timeline, ASelfChainedSequenceRepeatsAndNotesEachCompletion) {
   Writer writer;
   writer.sequence(0.5f, "loop", 0, 0);

@@ -107,23 +107,32 @@ TEST_F(TextWidgets, LabelAtlasDrawsNothingUntilSetPropertyAndAnEmptyStartMapIsCo
   EXPECT_EQ(copy->getItemWidth(), 8);
 }
 
-// A cell larger than the character map is refused as a cell of 0 is: the
-// widget keeps drawing what it drew, with a line.
-TEST_F(TextWidgets, LabelAtlasKeepsWhatItDrewForACellLargerThanItsMap) {
+// A cell wider than the character map is refused as a cell of 0 is: the
+// widget keeps drawing what it drew, with a line. A taller cell is drawn, and
+// the widget answers its label's size and string.
+TEST_F(TextWidgets, LabelAtlasKeepsWhatItDrewForACellWiderThanItsMap) {
   LabelAtlas* atlas = LabelAtlas::create();
   atlas->setAnchorPoint(CCPointZero);
   CharMapImage map;
   const std::string file = scratch_.path("map.png");
   ASSERT_TRUE(map.saveToFile(file.c_str(), false));
   atlas->setProperty("\x01", file, 8, 8, "");
-  for (auto [width, height] : {std::pair{17, 8}, {8, 9}}) {
+  {
     CapturedStdout out;
-    atlas->setProperty("\x01", file, width, height, "");
-    EXPECT_NE(out.text().find("than its texture of 16 x 8 points"), std::string::npos) << out.text();
-    EXPECT_TRUE(atlas->getSize().equals(CCSize(8, 8))) << width << " x " << height;
+    atlas->setProperty("\x01", file, 17, 8, "");
+    EXPECT_NE(out.text().find("is wider than its texture of 16 x 8 points"), std::string::npos) << out.text();
+    EXPECT_TRUE(atlas->getSize().equals(CCSize(8, 8)));
     draw(atlas);
-    EXPECT_TRUE(regionIs(0, 0, 8, 8, kGreen)) << width << " x " << height;
+    EXPECT_TRUE(regionIs(0, 0, 8, 8, kGreen));
   }
+  CapturedStdout out;
+  atlas->setProperty("\x01\x01", file, 8, 12, "");
+  EXPECT_EQ(out.text(), "");
+  EXPECT_TRUE(atlas->getSize().equals(CCSize(16, 12)));
+  EXPECT_STREQ(atlas->getStringValue(), "\x01\x01");
+  draw(atlas);
+  EXPECT_TRUE(regionIs(0, 0, 16, 12, kGreen)) << "the map's green cell, its bottom row repeated below it";
+  EXPECT_TRUE(regionIs(0, 12, 16, 4, kClear));
 }
 
 TEST_F(TextWidgets, LabelBMFontKeepsTextUntilTheFontAndSurvivesABadFont) {

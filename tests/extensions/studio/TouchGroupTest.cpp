@@ -311,7 +311,9 @@ TEST_F(TouchGroupTaps, AWidgetNoTouchGroupReachesSaysItHearsNothingOncePerTree) 
     int lines = 0;
     for (size_t at = text.find(unheard); at != std::string::npos; at = text.find(unheard, at + 1)) ++lines;
     EXPECT_EQ(lines, c.lines) << c.what << ":\n" << text;
-    if (c.lines > 0) EXPECT_NE(text.find("Widget \"lost\" (Widget) is touch enabled"), std::string::npos) << text;
+    if (c.lines > 0) {
+      EXPECT_NE(text.find("Widget \"lost\" (Widget) is touch enabled"), std::string::npos) << text;
+    }
   }
 }
 

@@ -125,9 +125,10 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
       {"in the game's archive", scratch.path(""), scratch.path("packed"), "[string \"main\"]:2: "},
   };
   for (const Case& c : cases) {
-    if (c.chunk != cases[0].chunk)
+    if (c.chunk != cases[0].chunk) {
       EXPECT_NE(reference.find("`" + c.chunk.substr(0, c.chunk.size() - 1) + "`"), std::string::npos)
           << "the reference does not name " << c.chunk << "for a main.lua " << c.where;
+    }
     const PlayerRun run = runMain(scratch, c.from, c.root, 3);
     std::string log = asTheGuideShowsIt(run.log);
     const std::string game = scratch.path("game");

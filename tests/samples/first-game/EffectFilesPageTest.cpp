@@ -475,6 +475,50 @@ TEST(EffectFilesPage, AParticleListThatIsWrongPrintsThePagesLines) {
     expectLinesInOrder(lines, game.shownLog());
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(occurrences(game.shownLog(), lines[i]), 1) << lines[i];
   }
+  {
+    // A text for the emitter type: a gravity emitter, and one line for two lists made.
+    const std::string probe =
+        "\nprint(\"mode \" .. CCParticleSystemQuad:create(\"res/fx/burst.plist\"):getEmitterMode())\n";
+    PageGame game(gameWith(withKey(burstList(), "emitterType", "<string>radius</string>"), burstMain() + probe));
+    game.run(2);
+    const std::vector<std::string> lines = consoleLines(kParticles, "\"radius\"");
+    expectLinesInOrder(lines, game.shownLog());
+    EXPECT_EQ(occurrences(game.shownLog(), "not a number"), 1) << game.shownLog();
+    EXPECT_NE(game.shownLog().find("mode 0\n"), std::string::npos) << game.shownLog();
+  }
+  {
+    const std::string list = replaced(burstList(), "<real>0.6</real>", "<real>0,6</real>");
+    ASSERT_NE(list, burstList());
+    PageGame game(gameWith(list, burstMain()));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kParticles, "\"0,6\""), game.shownLog());
+  }
+}
+
+// The README's bound on a list's particles is the player's: a list asking for
+// more is not made, and its line quotes the value as the list writes it.
+TEST(EffectFilesPage, TheParticleBoundTheReadmeNamesIsThePlayers) {
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_README"))
+                .find("a particle list whose `maxParticles` is outside 0 to 262,144 is not made"),
+            std::string::npos);
+  const auto list = [](const std::string& element) {
+    return bytesOf(replaced(burstList(), "<integer>40</integer>", element));
+  };
+  std::string main;
+  for (const char* name : {"most", "more", "written"})
+    main +=
+        std::string("print('") + name + " ' .. tolua.type(CCParticleSystemQuad:create('res/fx/" + name + ".plist')))\n";
+  PageGame game({{"scripts/main.lua", bytesOf(main)},
+                 {"res/fx/most.plist", list("<integer>262144</integer>")},
+                 {"res/fx/more.plist", list("<integer>262145</integer>")},
+                 {"res/fx/written.plist", list("<real>3e5</real>")},
+                 {"res/fx/spark.png", pngOf(8, 8, 255, 255, 255)}});
+  game.run(1);
+  expectLinesInOrder({"most CCParticleSystemQuad", "CCParticleSystem: maxParticles \"262145\" is outside 0 to 262144",
+                      "CCParticleSystem: the particle list \"res/fx/more.plist\" did not load", "more nil",
+                      "CCParticleSystem: maxParticles \"3e5\" is outside 0 to 262144",
+                      "CCParticleSystem: the particle list \"res/fx/written.plist\" did not load", "written nil"},
+                     game.shownLog());
 }
 
 // A lifespan of 0 whose variance gives some particles a life has its own line.
@@ -485,7 +529,7 @@ TEST_F(EffectFilesReaders, ALifeOnlyTheVarianceGivesHasALineOfItsOwn) {
   CapturedStdout log;
   ASSERT_NE(CCParticleSystemQuad::create(write("res/fx/burst.plist", bytesOf(list)).c_str()), nullptr);
   const std::string text = asTheGuideShowsIt(log.text());
-  expectLinesInOrder(consoleLines(kParticles, "only the particles"), text);
+  expectLinesInOrder(consoleLines(kParticles, "is missing, which reads as 0: the emission rate"), text);
   EXPECT_EQ(text.find("will draw nothing"), std::string::npos) << text;
 }
 

@@ -99,11 +99,10 @@ CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
 end, 0, false)
 )";
 
-// A map of 20 x 10 tiles of 16 points, its bottom row of gid 1 (a red tile),
-// and two objects: "start", a 16-point square whose top is 112 points below
+// A map of 20 x 10 tiles of 16 pixels, its bottom row of gid 1 (a red tile),
+// and two objects: "start", a 16-pixel square whose top is 112 pixels below
 // the map's top, and a coin.
-TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
-  SnippetGame game;
+void writeLevel(SnippetGame& game) {
   game.image("res/maps/tiles.png", 32, 16, [](int x, int) { return x < 16 ? kRed : kBlue; });
   std::vector<unsigned> gids(200, 0);
   for (int column = 0; column < 20; ++column) gids[9 * 20 + column] = 1;
@@ -124,21 +123,68 @@ TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
                  "  <object name=\"coin\" type=\"pickup\" x=\"200\" y=\"40\" width=\"8\" height=\"8\"/>\n"
                  " </objectgroup>\n"
                  "</map>\n");
-  game.run(onlyBlock("Tile maps"),
-           "print('gid ' .. tostring(gid))\n"
-           "print('startAt ' .. startX .. ' ' .. startY)\n"
-           "print('map ' .. map:getContentSize().width .. ' ' .. map:getContentSize().height)\n",
-           3);
-  EXPECT_EQ(game.probe("gid"), "1");
-  // The object's bottom edge, up from the map's bottom: 160 - (112 + 16).
-  EXPECT_EQ(game.probe("startAt"), "32 32");
-  EXPECT_EQ(game.probe("map"), "320 160");
-  const std::vector<std::string> lines = game.printed();
-  const auto start = std::find(lines.begin(), lines.end(), "start spawn");
-  ASSERT_NE(start, lines.end()) << "the loop prints each object's name and type";
-  ASSERT_NE(start + 1, lines.end());
-  EXPECT_EQ(*(start + 1), "coin pickup") << "in the file's order";
-  expectNear(game.at(8, 8), kRed, "a tile of the ground row, at the map's bottom left");
+}
+
+// Under a content scale factor of 2 the map draws each pixel at half a point;
+// an object's x and y stay the file's pixels.
+TEST(GuideChapters, TheTileMapSnippetReadsTilesAndObjects) {
+  struct Case {
+    const char* scale;
+    const char* cellAt;  // where the map draws the start's cell, column 2 and row 7 from the top
+    const char* map;
+  };
+  for (const Case& c :
+       {Case{"", "32 32", "320 160"}, {"CCDirector:sharedDirector():setContentScaleFactor(2)\n", "16 16", "160 80"}}) {
+    SnippetGame game;
+    writeLevel(game);
+    game.run(c.scale + onlyBlock("Tile maps"),
+             "local cell = ground:positionAt(ccp(2, 7))\n"
+             "print('gid ' .. tostring(gid))\n"
+             "print('startAt ' .. startX .. ' ' .. startY)\n"
+             "print('cellAt ' .. cell.x .. ' ' .. cell.y)\n"
+             "print('map ' .. map:getContentSize().width .. ' ' .. map:getContentSize().height)\n",
+             3);
+    EXPECT_EQ(game.probe("gid"), "1");
+    // The object's bottom edge, up from the map's bottom: 160 - (112 + 16), at any scale.
+    EXPECT_EQ(game.probe("startAt"), "32 32") << c.scale;
+    EXPECT_EQ(game.probe("cellAt"), c.cellAt) << c.scale;
+    EXPECT_EQ(game.probe("map"), c.map) << c.scale;
+    if (*c.scale != '\0') continue;
+    const std::vector<std::string> lines = game.printed();
+    const auto start = std::find(lines.begin(), lines.end(), "start spawn");
+    ASSERT_NE(start, lines.end()) << "the loop prints each object's name and type";
+    ASSERT_NE(start + 1, lines.end());
+    EXPECT_EQ(*(start + 1), "coin pickup") << "in the file's order";
+    expectNear(game.at(8, 8), kRed, "a tile of the ground row, at the map's bottom left");
+  }
+}
+
+// An archive packed with another key, or under another signature, does not
+// load, and the player prints the guide's line for each.
+TEST(GuideChapters, AnArchiveOfAnotherKeyOrSignaturePrintsTheGuidesLine) {
+  struct Case {
+    const char* options;
+    const char* holding;
+  };
+  for (const Case& c : {Case{"--key notthekey1", "another key"}, {"--signature OTHR", "another signature"}}) {
+    std::string shown;
+    for (const Block& block : fencedBlocks(guide()))
+      if (block.section == "Packing and running the game" && block.text.find(c.holding) != std::string::npos)
+        shown = block.text;
+    ASSERT_FALSE(shown.empty()) << "the guide shows no line holding " << c.holding;
+    GameFolder game(GameFolder::Scripts::InScriptsFolder, GameFolder::Input::NotGiven);
+    game.write("scripts/main.lua", "print('main')\n");
+    const std::string root = game.scratch().path("game");
+    fs::create_directories(root + "/res");
+    const std::string command = "'" + fromEnvironment("VARNOWE_PACK_SCRIPTS") + "' " + c.options + " '" + root +
+                                "/scripts' '" + root + "/res/game.zip' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    game.run(1);
+    EXPECT_NE(game.shownLog().find(replaced(shown, "/home/me/first-game/", "/home/me/game/")), std::string::npos)
+        << "the guide shows:\n"
+        << shown << "the player printed:\n"
+        << game.shownLog();
+  }
 }
 
 // A list of at most 40 sparks emitted for a tenth of a second, living half a

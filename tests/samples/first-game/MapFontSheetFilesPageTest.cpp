@@ -703,6 +703,30 @@ TEST(MapFontSheetFilesPage, ASheetWithoutFramesOrOfAnotherFormatPrintsThePagesLi
   }
 }
 
+// A sheet read all the same, with a line for each value it cannot use.
+TEST(MapFontSheetFilesPage, ASheetWithValuesItCannotUsePrintsThePagesLines) {
+  {
+    PageGame game;
+    writeHero(game);
+    writeRunner(game,
+                replaced(sheetFile(), "<key>format</key><integer>2</integer>", "<key>format</key><string>two</string>"),
+                animationFile(), sheetMain());
+    game.run(10);
+    expectInOrder(consoleLines(kSheets, "\"two\""), game.shownLog());
+    expectColour(game, 160, 284, kBlack, "the runner, 0 x 0");
+  }
+  PageGame game;
+  writeHero(game);
+  writeRunner(game,
+              replaced(replaced(sheetFile(), "{{0,0},{32,32}}", "{0,0,32,32}"), "{{32,0},{32,32}}", "{{48,0},{32,32}}"),
+              animationFile(), sheetMain());
+  game.run(10);
+  const std::vector<std::string> lines = consoleLines(kSheets, "{0,0,32,32}");
+  ASSERT_EQ(lines.size(), 2u);
+  expectInOrder(lines, game.shownLog());
+  for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line), 1) << line;
+}
+
 TEST(MapFontSheetFilesPage, AWrongAnimationListPrintsThePagesLine) {
   PageGame game;
   writeHero(game);
@@ -724,6 +748,25 @@ TEST(MapFontSheetFilesPage, AWrongAnimationListPrintsThePagesLine) {
   expectInOrder(consoleLines(kSheets, "walk.png"), unknown.shownLog());
   EXPECT_NE(unknown.shownLog().find("run: 1 frames, 0.5 s\n"), std::string::npos) << unknown.shownLog();
   EXPECT_EQ(occurrences(unknown.shownLog(), "does not hold"), 1) << unknown.shownLog();
+
+  // "frames" as a dictionary, in a list read twice: "run" is left out, with one line.
+  std::string keyed =
+      replaced(replaced(animationFile(), "      <array>\n", "      <dict>\n"), "      </array>\n", "      </dict>\n");
+  keyed = replaced(keyed, "        <dict>\n          <key>spriteframe</key><string>run1",
+                   "        <key>a</key><dict>\n          <key>spriteframe</key><string>run1");
+  keyed = replaced(keyed, "        <dict>\n          <key>spriteframe</key><string>run2",
+                   "        <key>b</key><dict>\n          <key>spriteframe</key><string>run2");
+  PageGame dictionary;
+  writeHero(dictionary);
+  writeRunner(dictionary, sheetFile(), keyed,
+              replaced(sheetMain(), "local run = animations:animationByName(\"run\")",
+                       "animations:addAnimationsWithFile(\"res/sheets/hero-animations.plist\")\n"
+                       "local run = animations:animationByName(\"run\")\n"
+                       "print(\"run is \" .. tostring(run))"));
+  dictionary.run(3);
+  expectInOrder(consoleLines(kSheets, "not an array"), dictionary.shownLog());
+  EXPECT_EQ(occurrences(dictionary.shownLog(), "not an array"), 1) << dictionary.shownLog();
+  EXPECT_NE(dictionary.shownLog().find("run is nil\n"), std::string::npos) << dictionary.shownLog();
 }
 
 // The faults the page names in its prose print what it says.
@@ -1071,6 +1114,53 @@ TEST(MapFontSheetFilesPage, AGidOutsideTheLayersTilesetIsSetWithThePagesLine) {
   expectInOrder(consoleLines(kMaps, "setTileGID"), log);
   EXPECT_NE(log.find("cell (0, 2): 9\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+}
+
+// A map without its sizes, a cell past its layer's tileset and a tileset file
+// naming another print the page's lines, and a correct map none of them.
+TEST(MapFontSheetFilesPage, AMapThatCannotPlaceItsTilesPrintsThePagesLines) {
+  const std::string map = mapFile();
+  {
+    PageGame game;
+    writeTiles(game);
+    game.write("res/maps/level1.tmx",
+               replaced(replaced(map, " tilewidth=\"32\"", ""), " height=\"4\"", " height=\"four\""));
+    game.write("scripts/main.lua", kPrintCells);
+    game.run(1);
+    expectInOrder(consoleLines(kMaps, "\"four\""), game.shownLog());
+  }
+  {
+    std::vector<std::uint32_t> cells = kCells;
+    cells[0 + 8 * 2] = 9;
+    PageGame game;
+    writeTiles(game);
+    game.write("res/maps/level1.tmx", replaced(map, dataElement(map),
+                                               "  <data encoding=\"base64\" compression=\"zlib\">" +
+                                                   base64(packed(cellBytes(cells), 15)) + "</data>\n"));
+    // Read twice: a line each time.
+    game.write("scripts/main.lua", std::string(kPrintCells) + kPrintCells);
+    game.run(1);
+    const std::vector<std::string> lines = consoleLines(kMaps, "gid 9 at (0, 2))");
+    expectInOrder(lines, game.shownLog());
+    EXPECT_EQ(occurrences(game.shownLog(), lines.at(0)), 2) << game.shownLog();
+    EXPECT_EQ(occurrences(game.shownLog(), cellsText(cells) + "\n"), 2) << game.shownLog();
+  }
+  const size_t from = map.find(" <tileset ");
+  const size_t to = map.find("</tileset>\n");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  PageGame game;
+  writeTiles(game);
+  game.write("res/maps/level1.tmx",
+             map.substr(0, from) + " " + blockOf(kMaps, "xml", "source=\"tiles.tsx\"") + map.substr(to + 11));
+  game.write("res/maps/tiles.tsx", replaced(blockOf(kMaps, "xml", "<tileset name=\"tiles\""), "<tileset name=\"tiles\"",
+                                            "<tileset name=\"tiles\" source=\"more.tsx\""));
+  game.write("scripts/main.lua",
+             "print('tilesets: ' .. CCTMXMapInfo:formatWithTMXFile('res/maps/level1.tmx'):getTilesets():count())" +
+                 std::string(kPrintCells));
+  game.run(1);
+  expectInOrder(consoleLines(kMaps, "more.tsx"), game.shownLog());
+  expectInOrder({"tilesets: 0", "cells: none"}, game.shownLog());
 }
 
 TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
@@ -69,6 +70,17 @@ class LuaHostTest : public ::testing::Test {
       ADD_FAILURE() << "Lua error: " << lua_tostring(L, -1);
     lua_settop(L, top);
     return id;
+  }
+
+  // Registers classes of these names with no functions and no bases, for
+  // tests that push engine objects without the bindings.
+  void registerPlainClasses(std::initializer_list<const char*> names) {
+    tolua_open(L);
+    for (const char* name : names) tolua_usertype(L, name);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    for (const char* name : names) tolua_cclass(L, name, name, "", nullptr);
+    tolua_endmodule(L);
   }
 
   CCLuaEngine* engine = nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "scripting/lua/tolua/tolua_fix.h"
@@ -269,6 +270,30 @@ TEST_F(ActionBindings, ManagerPausesAndResumesTheTargetsItPaused) {
   EXPECT_EQ(errorOf("CCActionManager.resumeTargets(nil, paused)"),
             positioned("invalid 'self' in function 'resumeTargets'"));
   run("m:removeAllActions()");
+}
+
+// One action object run on two nodes of the running scene; a frame later the
+// second is removed with cleanup and collected. The first node's record does
+// not step the action into the freed node: it drops it, and a keeps its own.
+TEST_F(ActionBindings, AnActionRunOnTwoNodesEndsForBothWhenTheSecondGoes) {
+  run("director = CCDirector:sharedDirector() scene = CCScene:create() director:runWithScene(scene)");
+  RunLoop::main().runFrames(1);
+  for (auto [sharing, keptByA] :
+       {Case{"local move = CCMoveBy:create(1, ccp(5, 5)) a:runAction(move) b:runAction(move)", "0"},
+        {"local path = CCSequence:createWithTwoActions(CCMoveBy:create(1, ccp(5, 5)), CCMoveBy:create(1, ccp(0, 5))) "
+         "a:runAction(path) b:runAction(path)",
+         "0"},
+        {"local move = CCMoveBy:create(1, ccp(5, 5)) "
+         "a:runAction(CCRepeatForever:create(move)) b:runAction(CCRepeatForever:create(move))",
+         "1"}}) {
+    run(std::string("a = CCNode:create() b = CCNode:create() scene:addChild(a) scene:addChild(b) ") + sharing);
+    RunLoop::main().runFrames(1);
+    run("b:removeFromParentAndCleanup(true) b = nil collectgarbage('collect')");
+    RunLoop::main().runFrames(3);
+    EXPECT_EQ(eval("a:numberOfRunningActions()"), keptByA) << sharing;
+    EXPECT_EQ(eval("a:getPositionX() .. ',' .. a:getPositionY()"), "0,0") << sharing;
+    run("a:removeFromParentAndCleanup(true) a = nil");
+  }
 }
 
 TEST_F(ActionBindings, BezierConfigFieldsAreViews) {

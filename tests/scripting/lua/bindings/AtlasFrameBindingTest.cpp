@@ -94,14 +94,15 @@ TEST_F(AtlasFrameBindings, ContentScalesThatBreakAtlasesAreRefused) {
     EXPECT_EQ(eval(atlas), "nil") << atlas;
 }
 
-// An item wider or taller than the 16 x 8 image holds no whole item across
-// or down: every item would be cut from cell 0, so none is made.
-TEST_F(AtlasFrameBindings, ItemsLargerThanTheirImageAreRefused) {
-  for (const char* atlas : {"CCLabelAtlas:create('12', image, 16, 8, 48)", "CCAtlasNode:create(image, 16, 8, 3)"})
+// An item wider than the 16 x 8 image holds no whole item across: every item
+// would be cut from cell 0, so none is made. A taller item is made.
+TEST_F(AtlasFrameBindings, ItemsWiderThanTheirImageAreRefused) {
+  for (const char* atlas : {"CCLabelAtlas:create('12', image, 16, 8, 48)", "CCAtlasNode:create(image, 16, 8, 3)",
+                            "CCLabelAtlas:create('12', image, 8, 9, 48)", "CCAtlasNode:create(image, 4, 9, 3)"})
     EXPECT_NE(eval(atlas), "nil") << atlas;
-  for (const char* atlas : {"CCLabelAtlas:create('12', image, 17, 8, 48)", "CCLabelAtlas:create('12', image, 8, 9, 48)",
-                            "CCAtlasNode:create(image, 17, 4, 3)", "CCAtlasNode:create(image, 4, 9, 3)"})
+  for (const char* atlas : {"CCLabelAtlas:create('12', image, 17, 8, 48)", "CCAtlasNode:create(image, 17, 4, 3)"})
     EXPECT_EQ(eval(atlas), "nil") << atlas;
+  EXPECT_EQ(eval("CCLabelAtlas:create('12', image, 8, 9, 48):getContentSize().height"), "9");
   // At a content scale of 2 the image is 8 x 4 points.
   CCDirector::sharedDirector()->setContentScaleFactor(2);
   EXPECT_EQ(eval("CCLabelAtlas:create('12', image, 10, 4, 48)"), "nil");

@@ -121,6 +121,47 @@ TEST_F(MenuBinding, LabelItemsHeldOnlyByTheirZoomOutliveItsStop) {
   }
 }
 
+// An item's images or label are its children, which the node calls let a
+// script take away; the item holds them, so its next state change works on a
+// detached node rather than a freed one, and a new part lets the old one go.
+TEST_F(MenuBinding, PartsTakenOutOfAnItemStayAliveForIt) {
+  struct Case {
+    const char* make;
+    const char* removal;
+    const char* use;
+  };
+  const char* const sprite =
+      "item = CCMenuItemSprite:create(CCSprite:create(block), CCSprite:create(block), "
+      "CCSprite:create(block)) part = item:getNormalImage()";
+  const char* const spriteUse =
+      "item:selected() item:unselected() item:setEnabled(false) item:setEnabled(true) "
+      "item:setNormalImage(CCSprite:create(block))";
+  const char* const label = "item = CCMenuItemFont:create('x') part = item:getLabel()";
+  const char* const labelUse = "item:setEnabled(false) item:setEnabled(true) item:setString('yz') item:activate()";
+  const Case cases[] = {
+      {sprite, "part:removeFromParentAndCleanup(true)", spriteUse},
+      {sprite, "item:removeAllChildrenWithCleanup(true)", spriteUse},
+      {sprite, "item:removeChildByTag(1, true)", spriteUse},
+      {sprite, "item:removeChild(part, true)", "item:selected() item:setEnabled(false) item:setEnabled(true)"},
+      {"item = CCMenuItemImage:create(block, block, block) part = item:getDisabledImage()",
+       "part:removeFromParentAndCleanup(true)", "item:setEnabled(false) item:setDisabledImage(CCSprite:create(block))"},
+      {label, "part:removeFromParentAndCleanup(true)", labelUse},
+      {label, "item:removeAllChildrenWithCleanup(true)", labelUse},
+      {"item = CCMenuItemAtlasFont:create('12', digits, 6, 10, 48) part = item:getLabel()", "item:removeAllChildren()",
+       "item:setEnabled(false) item:setEnabled(true) item:setString('21')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.make) + " / " + c.removal);
+    run(std::string(c.make) + " item:retain()");
+    run(std::string(c.removal) + " part = nil");
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    run("collectgarbage('collect')");
+    EXPECT_EQ(errorOf(c.use), "<no error>");
+    run("item:stopAllActions() item:release() item = nil collectgarbage('collect')");
+  }
+}
+
 TEST_F(MenuBinding, FontItemDefaultsAreProcessWideAndNarrowed) {
   EXPECT_EQ(eval("CCMenuItemFont:fontSize() .. ' ' .. CCMenuItemFont:fontName()"), "32 Marker Felt");
   run("first = CCMenuItemFont:create('one')");

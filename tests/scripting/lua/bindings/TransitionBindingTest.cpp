@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/transitions/CCTransition.h"
 #include "cocos2dx/transitions/CCTransitionPageTurn.h"
 #include "support/HeadlessGL.h"
@@ -200,6 +202,103 @@ TEST_F(TransitionBinding, ATransitionRunsToItsScene) {
   RunLoop::main().runFrames(12);
   EXPECT_EQ(eval("CCDirector:sharedDirector():getRunningScene() == incoming"), "true");
 }
+
+// popScene on a one-scene stack ends the director at the next frame, and the
+// scene on the screen gets its exit and cleanup then. A scene event handler
+// may pop the last scene while the director switches scenes (a game-over
+// screen that quits once its fade is in): the switch completes, and the scene
+// it switched to ends with the director at the next frame.
+struct LastScenePop {
+  const char* name;
+  const char* switchTo;  // Lua: what the director switches to from `out`
+  const char* popScene;  // the scene whose event handler pops, or nil for a pop after the switch
+  const char* popEvent;
+  std::vector<std::string> ending;  // the scene events from the pop's frame on
+};
+
+class LastScenePopping : public TransitionBinding, public ::testing::WithParamInterface<LastScenePop> {};
+
+TEST_P(LastScenePopping, EndsTheDirectorAtTheNextFrame) {
+  const LastScenePop& c = GetParam();
+  run("director = CCDirector:sharedDirector() out = CCScene:create() director:runWithScene(out)");
+  RunLoop::main().runFrames(1);
+  run(std::string("log = {} popScene, popEvent = ") + c.popScene + ", '" + c.popEvent +
+      "' "
+      "function listen(scene, name) scene:addNodeEventListener(NODE_EVENT, function(event) "
+      "  log[#log + 1] = name .. ' ' .. event.name "
+      "  if name == popScene and event.name == popEvent then log[#log + 1] = 'pop' director:popScene() end "
+      "end) end "
+      "function popped() for i = 1, #log do if log[i] == 'pop' then return i end end return 0 end "
+      "listen(out, 'out') listen(incoming, 'in') "
+      "director:replaceScene(" +
+      c.switchTo + ")");
+  const bool afterTheSwitch = std::string(c.popScene) == "nil";
+  for (int frame = 0;
+       afterTheSwitch ? eval("director:getRunningScene() == incoming") != "true" : number("popped()") == 0; ++frame) {
+    ASSERT_LT(frame, 40) << "the switch never came";
+    RunLoop::main().runFrames(1);
+  }
+  if (afterTheSwitch) run("log[#log + 1] = 'pop' director:popScene()");
+  ASSERT_NE(CCDirector::existingDirector(), nullptr) << "the frame of the pop runs to its end";
+  const int popAt = int(number("popped()"));
+  RunLoop::main().runFrames(1);
+  EXPECT_EQ(CCDirector::existingDirector(), nullptr);
+  std::vector<std::string> ending;
+  for (int i = popAt + 1; i <= int(number("#log")); ++i) ending.push_back(eval("log[" + std::to_string(i) + "]"));
+  EXPECT_EQ(ending, c.ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pops, LastScenePopping,
+    ::testing::Values(
+        LastScenePop{"AfterTheFade",
+                     "CCTransitionFade:create(0.1, incoming)",
+                     "nil",
+                     "",
+                     {"in exitTransitionStart", "in exit", "in cleanup"}},
+        LastScenePop{"FadeInFinished",
+                     "CCTransitionFade:create(0.1, incoming)",
+                     "'in'",
+                     "enterTransitionFinish",
+                     {"out cleanup", "in exitTransitionStart", "in exit", "in cleanup"}},
+        LastScenePop{"FadeOutExit",
+                     "CCTransitionFade:create(0.1, incoming)",
+                     "'out'",
+                     "exit",
+                     {"in enterTransitionFinish", "out cleanup", "in exitTransitionStart", "in exit", "in cleanup"}},
+        LastScenePop{"FadeOutCleanup",
+                     "CCTransitionFade:create(0.1, incoming)",
+                     "'out'",
+                     "cleanup",
+                     {"in exitTransitionStart", "in exit", "in cleanup"}},
+        LastScenePop{"FadeOutExitStart",
+                     "CCTransitionFade:create(0.1, incoming)",
+                     "'out'",
+                     "exitTransitionStart",
+                     {"in enter", "out exit", "in enterTransitionFinish"}},
+        LastScenePop{"ReplaceOutExitStart",
+                     "incoming",
+                     "'out'",
+                     "exitTransitionStart",
+                     {"out exit", "out cleanup", "in enter", "in enterTransitionFinish", "in exitTransitionStart",
+                      "in exit", "in cleanup"}},
+        LastScenePop{
+            "ReplaceOutExit",
+            "incoming",
+            "'out'",
+            "exit",
+            {"out cleanup", "in enter", "in enterTransitionFinish", "in exitTransitionStart", "in exit", "in cleanup"}},
+        LastScenePop{"ReplaceOutCleanup",
+                     "incoming",
+                     "'out'",
+                     "cleanup",
+                     {"in enter", "in enterTransitionFinish", "in exitTransitionStart", "in exit", "in cleanup"}},
+        LastScenePop{"ReplaceInEnterFinished",
+                     "incoming",
+                     "'in'",
+                     "enterTransitionFinish",
+                     {"in exitTransitionStart", "in exit", "in cleanup"}}),
+    [](const ::testing::TestParamInfo<LastScenePop>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cocos2d::testing

@@ -23,13 +23,7 @@ class LuaEvents : public testing::LuaHostTest {
  protected:
   void SetUp() override {
     LuaHostTest::SetUp();
-    tolua_open(L);
-    const char* classes[] = {"CCObject", "CCNode", "CCMenuItem", "CCTableView", "CCTableViewCell"};
-    for (const char* name : classes) tolua_usertype(L, name);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    for (const char* name : classes) tolua_cclass(L, name, name, "", nullptr);
-    tolua_endmodule(L);
+    registerPlainClasses({"CCObject", "CCNode", "CCMenuItem", "CCTableView", "CCTableViewCell"});
     node = new UnmappedDispatcher();
     run("calls = {}");
   }

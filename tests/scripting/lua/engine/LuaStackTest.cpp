@@ -96,6 +96,31 @@ TEST_F(LuaStack, ResultsLandInTheArrayLastReturnedFirst) {
   EXPECT_EQ(results->count(), 4u);
 }
 
+// Of a handler's answers only an engine object is held; another library's
+// userdata is left out, and the handler is named in the log once.
+TEST_F(LuaStack, OnlyEngineObjectsAmongTheResultsAreHeld) {
+  registerPlainClasses({"CCObject"});
+  auto* object = new CCObject();
+  stack->pushObject(object, "CCObject");
+  lua_setglobal(L, "object");
+
+  CCArray* results = CCArray::create();
+  const int id = handler("function() return object, io.stdout, newproxy(true) end");
+  CapturedStdout out;
+  EXPECT_EQ(stack->executeHandlerWithResults(id, 0, 3, results), 1);
+  EXPECT_EQ(stack->executeHandlerWithResults(id, 0, 3, results), 1);
+  const std::string log = out.text();
+  ASSERT_EQ(results->count(), 2u);
+  EXPECT_EQ(results->objectAtIndex(0), object);
+  EXPECT_EQ(results->objectAtIndex(1), object);
+  EXPECT_EQ(log.find("Cocos2d: handler " + std::to_string(id) + " ("), 0u) << log;
+  EXPECT_NE(log.find("answered a userdata"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line: " << log;
+  results->removeAllObjects();
+  run("object = nil");
+  object->release();
+}
+
 TEST_F(LuaStack, ModuleLoaderSitsAtIndexTwoAndAddLoaderShiftsTheRest) {
   EXPECT_EQ(eval("#package.loaders"), "5");
   run("before = {} for i, f in ipairs(package.loaders) do before[i] = f end");

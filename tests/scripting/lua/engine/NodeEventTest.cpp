@@ -51,12 +51,7 @@ TEST_F(NodeEvents, ALayerReachesItsKeypadAndAccelerometerListeners) {
 }
 
 TEST_F(NodeEvents, CallFuncActionsCallTheirScriptHandler) {
-  tolua_open(L);
-  tolua_usertype(L, "CCNode");
-  tolua_module(L, nullptr, 0);
-  tolua_beginmodule(L, nullptr);
-  tolua_cclass(L, "CCNode", "CCNode", "", nullptr);
-  tolua_endmodule(L);
+  registerPlainClasses({"CCNode"});
   CCNode* target = CCNode::create();
   CCCallFunc* plain = CCCallFunc::create(handler("function(...) plainArgs = select('#', ...) end"));
   plain->execute();

@@ -61,12 +61,7 @@ TEST_F(ScriptValues, CopiesAreDeepAndObjectsAreRetained) {
 }
 
 TEST_F(ScriptValues, AnObjectValuePushedTwiceIsTheSameUserdata) {
-  tolua_open(L);
-  tolua_usertype(L, "CCObject");
-  tolua_module(L, nullptr, 0);
-  tolua_beginmodule(L, nullptr);
-  tolua_cclass(L, "CCObject", "CCObject", "", nullptr);
-  tolua_endmodule(L);
+  registerPlainClasses({"CCObject"});
   auto* object = new CCObject();
   {
     const CCLuaScriptValue value = CCLuaScriptValue::objectValue(object, "CCObject");

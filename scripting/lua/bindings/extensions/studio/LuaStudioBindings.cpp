@@ -182,9 +182,9 @@ int newThenPrepare(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, count, LUA_MULTRET);
-  if (lua_gettop(L) >= 1 && lua_isuserdata(L, 1)) {
+  if (void* made = lua_gettop(L) >= 1 ? tolua_toengineobject(L, 1) : nullptr) {
     auto prepare = reinterpret_cast<void (*)(CCObject*)>(lua_touserdata(L, lua_upvalueindex(2)));
-    prepare(static_cast<CCObject*>(tolua_tousertype(L, 1, nullptr)));
+    prepare(static_cast<CCObject*>(made));
   }
   return lua_gettop(L);
 }

@@ -27,15 +27,17 @@ using cocostudio::timeline::ActionTimeline;
 using namespace lua_studio_listeners;
 
 // One row of the widget listener functions: its Lua class and name, its key
-// in the widget's listener table and the widget's registration operation.
-template <typename WidgetClass, typename Selector, typename EventType, void (WidgetClass::*Add)(CCObject*, Selector)>
+// in the widget's listener table, the widget's registration operation and the
+// kind of listener object.
+template <typename WidgetClass, typename Selector, typename EventType, void (WidgetClass::*Add)(CCObject*, Selector),
+          typename Listener = LuaCocoStudioEventListener>
 struct WidgetListener {
   static int add(lua_State* L, const char* luaClass, const char* name, const char* key) {
     tolua_Error tolua_err;
     if (!listenerArguments(L, luaClass, &tolua_err)) return luaRaiseArgumentError(L, name, &tolua_err);
     auto* widget = self<WidgetClass>(L);
     if (widget == nullptr) return luaRaiseInvalidSelf(L, name);
-    auto* listener = new LuaCocoStudioEventListener();
+    auto* listener = new Listener();
     listener->setHandler(toluafix_store_function(L, 2, 0));
     keepListener<ui::Widget>(widget, widget->getListenerTable(), &ui::Widget::setListenerTable, listener, key);
     (widget->*Add)(listener, static_cast<Selector>(&LuaCocoStudioEventListener::onWidgetEvent<EventType>));
@@ -75,8 +77,9 @@ int pageViewAddEventListener(lua_State* L) {
 
 int scrollViewAddEventListener(lua_State* L) {
   return WidgetListener<ui::ScrollView, ui::SEL_ScrollViewEvent, ui::ScrollviewEventType,
-                        &ui::ScrollView::addEventListenerScrollView>::add(L, "ScrollView", "addEventListenerScrollView",
-                                                                          "scrollViewEventListener");
+                        &ui::ScrollView::addEventListenerScrollView,
+                        LuaScrollViewEventListener>::add(L, "ScrollView", "addEventListenerScrollView",
+                                                         "scrollViewEventListener");
 }
 
 int listViewAddEventListener(lua_State* L) {

@@ -3,9 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/scene/CCScene.h"
 #include "extensions/controls/CCEditBox.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "support/HeadlessGL.h"
+#include "support/HeadlessLuaScene.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -91,6 +95,28 @@ TEST_F(EditBoxBinding, HandlersGetEveryEditingEvent) {
   EXPECT_EQ(box()->getScriptEditBoxHandler(), 0);
 }
 
+// The labels that show the idle box's text are its children, which the node
+// calls let a script take away; the box holds them, so its later changes and
+// editing work on detached labels rather than freed ones.
+TEST_F(EditBoxBinding, LabelsTakenOutOfTheBoxStayAliveForIt) {
+  for (const char* removal : {"box:removeAllChildrenWithCleanup(true)",
+                              "for i = 1, 2 do box:getChildren():lastObject():removeFromParentAndCleanup(true) end"}) {
+    SCOPED_TRACE(removal);
+    run("box = CCEditBox:create(CCSize(200, 40), CCScale9Sprite:create()) box:retain()");
+    run(removal);
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    run("collectgarbage('collect')");
+    EXPECT_EQ(errorOf("box:setContentSize(CCSize(120, 30)) box:setText('abc') box:setPlaceHolder('who') "
+                      "box:setFontColor(ccc3(1, 2, 3)) box:setPlaceholderFontColor(ccc3(4, 5, 6)) "
+                      "box:setFont('Arial', 12)"),
+              "<no error>");
+    edit("de");
+    EXPECT_EQ(eval("box:getText()"), "abcde");
+    run("box:release()");
+  }
+}
+
 TEST_F(EditBoxBinding, SecondNamesKeepTheirFirstNamesSelfErrors) {
   EXPECT_EQ(errorHead("box:addEditBoxEventListener(5)"), positioned("error in function 'addEditBoxEventListener'."));
   EXPECT_EQ(errorHead("CCEditBox.addEditBoxEventListener(nil, function() end)"),
@@ -112,6 +138,58 @@ TEST_F(EditBoxBinding, CreateTakesOneToThreeBackgrounds) {
   EXPECT_EQ(eval("dressed:getBackgroundSpriteForState(CCControlStateDisabled) == disabled"), "true");
   EXPECT_EQ(errorHead("CCEditBox:create(CCSize(80, 20))"), positioned("error in function 'create'."));
   EXPECT_EQ(errorHead("CCEditBox:create(nil, nil)"), positioned("error in function 'create'."));
+}
+
+// A box whose listener removes it, or its parent, on one of its events (a
+// chat box that closes itself on return), tapped and typed into through the
+// view: the box lives through the rest of that editing, which ends once, and
+// goes with its last holder after it.
+class EditBoxBindingTap : public HeadlessLuaScene {};
+
+TEST_F(EditBoxBindingTap, ABoxRemovedInItsOwnEventEndsItsEditingOnce) {
+  // The box is at view y 16..32, the other box at 40..56.
+  const char* const typeAndReturn = "0 began 0 32 24\n1 ended 0 32 24\n2 text ab\n3 return\n";
+  const char* const typeAndTapTheOther =
+      "0 began 0 32 24\n1 ended 0 32 24\n2 text ab\n3 began 0 32 48\n"
+      "4 ended 0 32 48\n";
+  struct Case {
+    const char* event;
+    const char* removed;
+    const char* input;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {"began", "box", typeAndReturn, "began;"},
+      {"began", "parent", typeAndReturn, "began;"},
+      {"changed", "box", typeAndReturn, "began;changed;return;ended;"},
+      {"return", "box", typeAndReturn, "began;changed;return;ended;"},
+      {"return", "parent", typeAndReturn, "began;changed;return;ended;"},
+      {"ended", "box", typeAndReturn, "began;changed;return;ended;"},
+      {"ended", "parent", typeAndReturn, "began;changed;return;ended;"},
+      {"ended", "parent", typeAndTapTheOther, "began;changed;return;ended;"},
+  };
+  CCScene* scene = CCScene::create();
+  director_->runWithScene(scene);
+  luaPushEngineObject(L_, scene, "CCScene");
+  lua_setglobal(L_, "scene");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.event) + " removes the " + c.removed + "; " + c.input);
+    run(std::string("mode, removed = '") + c.event + "', '" + c.removed + "'");
+    run("scene:removeAllChildrenWithCleanup(true) heard = '' parent = CCLayer:create() scene:addChild(parent) "
+        "box = CCEditBox:create(CCSize(40, 16), nil) box:setPosition(32, 40) parent:addChild(box) "
+        "other = CCEditBox:create(CCSize(40, 16), nil) other:setPosition(32, 16) parent:addChild(other) "
+        "box:registerScriptEditBoxHandler(function(name, sender) "
+        "  heard = heard .. name .. (sender == box and ';' or '?;') "
+        "  if name == mode then (removed == 'box' and box or parent):removeFromParentAndCleanup(true) end "
+        "end)");
+    RunLoop::main().runFrames(1);
+    play(c.input);
+    RunLoop::main().runFrames(1);
+    EXPECT_EQ(eval("heard"), c.heard);
+    EXPECT_EQ(eval("tolua.isnull(box)"), "true");
+    EXPECT_EQ(gl_->view()->firstResponderTextField(), nullptr);
+  }
+  run("scene = nil");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "extensions/controls/CCTableView.h"
 #include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
+#include "support/HeadlessLuaScene.h"
+#include "support/LogText.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -163,6 +165,80 @@ TEST_F(ScrollViewHandlers, ACellFunctionWithoutACellGetsAnEmptyCell) {
   }
   EXPECT_EQ(eval("tolua.type(t:cellAtIndex(1)) .. ' ' .. t:cellAtIndex(1):getIdx()"), "CCTableViewCell 1");
   run("t:release()");
+}
+
+// A size, a point or another library's userdata is no engine object: the view
+// never holds it, the answer counts as none and the log names the handler and
+// what it answered, once.
+TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged) {
+  struct Case {
+    const char* kind;
+    const char* answer;
+    const char* size;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"kTableCellSizeForIndex", "CCSizeMake(320, 40)", "60 0", "answered a CCSize"},
+                        {"kTableCellSizeForIndex", "40, CCPoint(1, 2)", "60 0", "answered a CCPoint"},
+                        {"kTableCellSizeForIndex", "io.stdout, 320", "60 0", "answered a userdata"},
+                        {"kNumberOfCellsInTableView", "io.stdout", "0 0", "answered a userdata"},
+                        {"kNumberOfCellsInTableView", "CCSizeMake(3, 3)", "0 0", "answered a CCSize"},
+                        {"kTableCellSizeAtIndex", "CCSizeMake(1, 2)", "60 120", "answered a CCSize"},
+                        {"kTableCellSizeAtIndex", "newproxy(true)", "60 120", "answered a userdata"},
+                        {"kTableCellSizeAtIndex", "{}", "60 120", "answered a table"}}) {
+    makeTable("3");
+    CapturedStdout out;
+    run(std::string("t:registerScriptHandler(function() return ") + c.answer + " end, CCTableView." + c.kind +
+        ") t:reloadData() collectgarbage('collect') t:reloadData()");
+    const std::string log = out.text();
+    EXPECT_EQ(occurrences(log, c.logged), 1) << c.answer << ": said once per handler\n" << log;
+    EXPECT_NE(log.find("handler"), std::string::npos) << log;
+    EXPECT_EQ(eval("t:getContainer():getContentSize().width .. ' ' .. t:getContainer():getContentSize().height"),
+              c.size)
+        << c.answer;
+    run("t:release()");
+  }
+}
+
+// A scroll listener that reloads or moves its own view, from a frame: what the
+// view raises inside the listener does not reach the listener again, one log
+// line per run of the listener names the view, and the frame ends.
+class ScrollListenersInAScene : public HeadlessLuaScene {};
+
+TEST_F(ScrollListenersInAScene, AListenerThatReloadsOrMovesItsOwnViewIsNotCalledInsideItself) {
+  runSceneThatActsInAFrame();
+  RunLoop::main().runFrames(1);
+  struct Case {
+    const char* make;
+    const char* act;
+    int calls;
+    const char* view;
+  };
+  for (const Case& c :
+       {Case{"v = CCTableView:create(CCSize(60, 40)) v:setTag(7) "
+             "v:registerScriptHandler(function() return 40, 100 end, CCTableView.kTableCellSizeForIndex) "
+             "v:registerScriptHandler(function() return CCTableViewCell:new() end, "
+             "CCTableView.kTableCellSizeAtIndex) "
+             "v:registerScriptHandler(function() return 3 end, CCTableView.kNumberOfCellsInTableView) "
+             "v:registerScriptHandler(function(view) calls = calls + 1 view:reloadData() end, "
+             "CCTableView.kTableViewScroll)",
+             "v:reloadData()", 2, "CCTableView (tag 7)"},
+        {"v = CCScrollView:create(CCSize(40, 30)) "
+         "v:registerScriptHandler(function() calls = calls + 1 v:setContentOffset(CCPoint(-calls, 0)) end, "
+         "CCScrollView.kScrollViewScroll)",
+         "v:setContentOffset(CCPoint(-5, -5))", 1, "CCScrollView"}}) {
+    run(std::string("calls = 0 ") + c.make + " scene:addChild(v) act = function() " + c.act + " end");
+    run("framesBefore = frames");
+    CapturedStdout out;
+    RunLoop::main().runFrames(2);
+    const std::string log = out.text();
+    EXPECT_EQ(eval("frames - framesBefore"), "2") << c.make;
+    EXPECT_EQ(eval("calls"), std::to_string(c.calls)) << c.make;
+    EXPECT_EQ(occurrences(
+                  log, std::string("Cocos2d: ") + c.view + ": scroll events it raises while its scroll listener runs"),
+              c.calls)
+        << log;
+    run("scene:removeChild(v, true) v = nil");
+  }
 }
 
 TEST_F(ScrollViewHandlers, NewCellsLeaveWithTheFrameUnlessKept) {

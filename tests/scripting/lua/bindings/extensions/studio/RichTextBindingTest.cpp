@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "extensions/studio/gui/RichElement.h"
 #include "extensions/studio/gui/RichText.h"
@@ -66,6 +67,23 @@ TEST_F(RichTextBinding, ElementsKeepTagColourAndTheLowBitsOfTheOpacity) {
         {"RichElementText:new_local(1)", argumentError("new", 2, "number", "[no object]")},
         {"RichElement:init(1, ccc3(0, 0, 0), 255)", argumentError("init", 1, "table", "RichElement")}})
     EXPECT_EQ(errorOf(code), positioned(expected)) << code;
+}
+
+// A custom element's node is placed in the rich text's own container, which a
+// script reaches as the node's parent and may take out: the rich text holds
+// it, so its next layout works on the detached container, never a freed one.
+TEST_F(RichTextBinding, ContainerTakenOutByAScriptStaysAliveForTheText) {
+  run("rt = RichText:create() rt:retain() node = CCNode:create() node:setContentSize(CCSize(4, 4)) "
+      "rt:pushBackElement(RichElementCustomNode:create(1, ccc3(0, 0, 0), 255, node)) rt:formatText()");
+  run("node:getParent():removeFromParentAndCleanup(true) node = nil");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  run("collectgarbage('collect')");
+  EXPECT_EQ(errorOf("rt:pushBackElement(RichElementCustomNode:create(2, ccc3(0, 0, 0), 255, CCNode:create())) "
+                    "rt:formatText() rt:visit()"),
+            "<no error>");
+  EXPECT_EQ(renderersOf("rt"), 2u);
+  run("rt:release() rt = nil");
 }
 
 TEST_F(RichTextBinding, ElementsMadeWithNewTakeTheirOwnClassesInit) {

@@ -9,7 +9,9 @@
 #include "extensions/armature/data/CCDataReaderHelper.h"
 #include "extensions/studio/gui/Widget.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "support/CapturedStdout.h"
 #include "support/HeadlessLuaScene.h"
+#include "support/LogText.h"
 #include "support/ScratchFolder.h"
 #include "tests/extensions/studio/WidgetImages.h"
 
@@ -41,6 +43,51 @@ TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
   EXPECT_EQ(eval("table.concat(events, ' ')"), "Button:true:" + std::to_string(ui::TOUCH_EVENT_BEGAN) +
                                                    " Button:true:" + std::to_string(ui::TOUCH_EVENT_ENDED));
   EXPECT_EQ(eval("TOUCH_EVENT_BEGAN .. ',' .. TOUCH_EVENT_ENDED"), "0,2");
+}
+
+// A list's scroll listener that refreshes or resizes its own list, from a
+// frame: the events the list raises inside the listener do not reach the
+// listener again, one log line per run of the listener names the list, and
+// the frame ends. The list's items of 10 in a view of 20 were laid out a frame
+// before, so only the refresh or resize of the frame raises events: scrolling
+// and the end it is at, or both ends when the items just fill the view.
+TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListIsNotCalledInsideItself) {
+  runSceneThatActsInAFrame();
+  struct Case {
+    const char* again;
+    int items;
+    int calls;
+  };
+  for (const Case& c : {Case{"list:refreshView()", 3, 2},
+                        {"list:setInnerContainerSize(CCSize(20, 40))", 3, 2},
+                        {"list:refreshView()", 2, 3},
+                        {"list:setInnerContainerSize(CCSize(20, 20))", 2, 3}}) {
+    run("items = " + std::to_string(c.items) + R"(
+      calls = 0
+      list = ListView:create()
+      list:setName('inventory')
+      list:setSize(CCSize(20, 20))
+      for i = 1, items do
+        local item = Layout:create()
+        item:setSize(CCSize(20, 10))
+        list:pushBackCustomItem(item)
+      end
+      scene:addChild(list)
+    )");
+    RunLoop::main().runFrames(1);
+    run(std::string("list:addEventListenerScrollView(function() calls = calls + 1 ") + c.again +
+        " end) act = function() " + c.again + " end framesBefore = frames");
+    CapturedStdout out;
+    RunLoop::main().runFrames(2);
+    const std::string log = out.text();
+    EXPECT_EQ(eval("frames - framesBefore"), "2") << c.again;
+    EXPECT_EQ(eval("calls"), std::to_string(c.calls)) << c.again;
+    EXPECT_EQ(
+        occurrences(log, "Cocos2d: ListView \"inventory\": scroll events it raises while its scroll listener runs"),
+        c.calls)
+        << log;
+    run("scene:removeChild(list, true) list = nil");
+  }
 }
 
 TEST_F(StudioListenerScript, APlayingArmatureReportsItsMovementsAndFrames) {
