@@ -136,62 +136,9 @@ void clearEntry(lua_State* L, int table, void* key) {
 
 }  // namespace
 
-namespace {
-
-// Registry keys: the table of views (weak keys) to what keeps their owner
-// alive, and the metatable of the holder of a retained engine owner.
-const char kViewOwners[] = "varnowe.view_owners";
-const char kEngineOwnerHolder[] = "varnowe.view_engine_owner";
-
-int releaseEngineOwner(lua_State* L) {
-  auto** box = static_cast<CCObject**>(lua_touserdata(L, 1));
-  if (box != nullptr && *box != nullptr) {
-    CCObject* owner = *box;
-    *box = nullptr;
-    owner->release();
-  }
-  return 0;
-}
-
-void pushViewOwners(lua_State* L) {
-  lua_pushstring(L, kViewOwners);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (lua_istable(L, -1)) return;
-  lua_pop(L, 1);
-  lua_newtable(L);
-  lua_newtable(L);
-  lua_pushstring(L, "k");
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
-  lua_pushstring(L, kViewOwners);
-  lua_pushvalue(L, -2);
-  lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-}  // namespace
-
 void luaPushView(lua_State* L, const char* type, int ownerIndex, CCObject* engineOwner, void* object,
                  const ToluaViewPath& path) {
-  if (ownerIndex < 0 && ownerIndex > LUA_REGISTRYINDEX) ownerIndex = lua_gettop(L) + ownerIndex + 1;
-  tolua_pushview(L, type, engineOwner != nullptr ? object : nullptr, ownerIndex, path);
-  if (lua_isnil(L, -1)) return;
-  const int view = lua_gettop(L);
-
-  pushViewOwners(L);
-  lua_pushvalue(L, view);
-  if (engineOwner != nullptr) {
-    *static_cast<CCObject**>(lua_newuserdata(L, sizeof(CCObject*))) = engineOwner;
-    engineOwner->retain();
-    if (luaL_newmetatable(L, kEngineOwnerHolder)) {
-      lua_pushcfunction(L, releaseEngineOwner);
-      lua_setfield(L, -2, "__gc");
-    }
-    lua_setmetatable(L, -2);
-  } else {
-    lua_pushvalue(L, ownerIndex);
-  }
-  lua_rawset(L, -3);
-  lua_settop(L, view);
+  tolua_pushview(L, type, engineOwner, object, ownerIndex, path);
 }
 
 void luaForgetDeletedValue(lua_State* L, int index) {
@@ -205,8 +152,7 @@ void luaForgetDeletedValue(lua_State* L, int index) {
 
   // The one-userdata-per-address table: the class's own, else the registry's.
   if (lua_getmetatable(L, userdata)) {
-    lua_pushstring(L, "tolua_ubox");
-    lua_rawget(L, -2);
+    tolua_pushubox(L, -1);
     clearEntry(L, lua_gettop(L), freed);
   }
   lua_pushstring(L, "tolua_ubox");

@@ -91,7 +91,7 @@ void luaPushPointer(lua_State* L, T* pointer, const char* type) {
 // A value inside another one (a field, or a reference a method returns): a
 // userdata of its own, never the owner's (a first field starts at the owner's
 // address), that reads and writes through to the owner as the owner is at
-// each read (tolua_views.h) and keeps it alive as long as the view lives: an
+// each read and keeps it alive as long as the view lives (tolua_views.h): an
 // engine owner (object, as the binding's self) is retained, any other owner's
 // userdata (at ownerIndex) is held.
 void luaPushView(lua_State* L, const char* type, int ownerIndex, CCObject* engineOwner, void* object,
@@ -134,6 +134,16 @@ void luaPushFieldView(lua_State* L, Owner* owner, T* value, const char* type) {
     path.offset = reinterpret_cast<const char*>(value) - reinterpret_cast<const char*>(owner);
     luaPushOwnedView(L, owner, path, type);
   }
+}
+
+// What a cast getter answers, self seen as a further base class: an engine
+// object as itself, anything else as a view of self at the base's offset.
+template <typename Owner, typename Base>
+void luaPushBaseView(lua_State* L, Owner* owner, Base* base, const char* type) {
+  if constexpr (std::is_base_of_v<CCObject, std::remove_cv_t<Base>>)
+    luaPushPointer(L, base, type);
+  else
+    luaPushFieldView(L, owner, base, type);
 }
 
 template <typename Owner>

@@ -109,11 +109,14 @@ for _, package in ipairs(packages) do find_enums(package.tree) end
 
 -- The Lua name of each class, by its C++ name, and the anchors of the headings.
 local class_lua_names = {}
+-- The base of each class, by its C++ name.
+local class_bases = {}
 local function find_classes(node, prefix)
   for _, child in ipairs(children(node)) do
     local k = kind(child)
     if k == "class" then
       local lua_name = prefix .. child.lname
+      if child.base and child.base ~= "" then class_bases[child.name] = child.base:gsub("^.*::", "") end
       class_lua_names[child.name] = lua_name
       class_lua_names[(prefix:gsub("%.", "::")) .. child.name] = lua_name
     elseif k == "namespace" then
@@ -227,7 +230,29 @@ local listener_links = {}
 
 -- The rows of a list of functions, overloads of a name together in the order
 -- they are declared (the last declared is tried first).
-local function function_rows(functions, class_name)
+-- Whether the class (a C++ name) is an engine object: CCObject or below it.
+local function is_engine_class(name)
+  for _ = 1, 64 do
+    if name == nil then return false end
+    if name == "CCObject" then return true end
+    name = class_bases[name]
+  end
+  return false
+end
+
+-- What frees what new makes, by what the class has: delete, or for a class
+-- without it, the collector (new_is_collected) or an engine object's release.
+local function new_note(functions, class)
+  class = class or {}
+  for _, func in ipairs(functions) do
+    if func.lname == "delete" then return "owned by the script until `delete`" end
+  end
+  if new_is_collected(class.name) then return "freed by the Lua collector, as `new_local` (no `delete`)" end
+  if is_engine_class(class.name) then return "owned by the script until `release` (no `delete`)" end
+  return "never freed by Lua (no `delete`)"
+end
+
+local function function_rows(functions, class_name, class)
   local order, forms = {}, {}
   local function add(name, func, note)
     if not forms[name] then
@@ -239,7 +264,7 @@ local function function_rows(functions, class_name)
   for _, func in ipairs(functions) do
     local note = func.by_hand and "written by hand" or nil
     if func.lname == "new" and func.original_name ~= "new" then
-      add("new", func, "owned by the script until `delete`")
+      add("new", func, new_note(functions, class))
       add("new_local", func, "freed by the Lua collector")
       add(".call", func, code(class_name .. "(arguments)") .. " calls `new_local`")
     elseif func.lname == "delete" then
@@ -334,7 +359,7 @@ local function write_class(entry, package)
   for _, func in ipairs(held.functions) do
     if func.by_hand or not replaced[func.lname] then functions[#functions + 1] = func end
   end
-  table_block("| function | arguments | results | |", function_rows(functions, lua_name))
+  table_block("| function | arguments | results | |", function_rows(functions, lua_name, class))
   local fields = {}
   for _, field in ipairs(held.fields) do
     local read_only = (field.mod or ""):find("const", 1, true) or (field.mod or ""):find("tolua_readonly", 1, true)

@@ -179,6 +179,15 @@ function classClass:requirecollection(t)
   return required
 end
 
+-- The value types that have new but, as their packages declare no
+-- destructor, no delete: what their new makes is collected as what new_local
+-- makes, since nothing else could ever free it. tolua_reference.lua reads
+-- this too.
+function new_is_collected(class_name)
+  return class_name == "CCPoint" or class_name == "CCSize" or class_name == "CCRect" or
+         class_name == "ccFontDefinition"
+end
+
 local plain_outchecktype = classDeclaration.outchecktype
 function classDeclaration:outchecktype(narg)
   local check = plain_outchecktype(self, narg)
@@ -231,15 +240,24 @@ local function customise(code)
   code = code:gsub("void%* tolua_obj = Mtolua_new%(%([^\n]-%)%(tolua_ret%)%);\n%s*tolua_pushusertype%(tolua_S,tolua_obj,"
                      .. "(\"[^\"]*\")%);\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);",
                    "cocos2d::luaPushValue(tolua_S,tolua_ret,%1,tolua_class_id(%1));")
-  code = code:gsub("([%w_:]+)%* tolua_ret = %(%1%*%)%s*Mtolua_new%(%(%1%)%(([^\n]-)%)%);\n%s*"
-                     .. "cocos2d::luaPushCollected%(tolua_S,tolua_ret,(\"[^\"]*\")%);", function(type_name, arguments, name)
+  local function push_new(type_name, arguments, name)
     if arguments ~= "" then arguments = "," .. arguments end
     return "cocos2d::luaPushNew<" .. type_name .. ">(tolua_S," .. name .. ",tolua_class_id(" .. name .. ")" ..
            arguments .. ");"
+  end
+  local made = "([%w_:]+)%* tolua_ret = %(%1%*%)%s*Mtolua_new%(%(%1%)%(([^\n]-)%)%);\n%s*"
+  code = code:gsub(made .. "cocos2d::luaPushCollected%(tolua_S,tolua_ret,(\"[^\"]*\")%);", push_new)
+  -- The new of a class without delete, where new_is_collected says so.
+  code = code:gsub(made .. "tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,(\"[^\"]*\")%);",
+                   function(type_name, arguments, name)
+    if new_is_collected(type_name) then return push_new(type_name, arguments, name) end
   end)
   code = code:gsub("(static int tolua_collect_[%w_]+ %(lua_State%* tolua_S%)\n{\n[^\n]*\n%s*)Mtolua_delete%(self%);",
                    "%1cocos2d::luaCollect(tolua_S,self);")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)", "cocos2d::luaPushPointer(tolua_S,")
+  -- A cast getter's answer points into self: a view that keeps self alive.
+  code = code:gsub("cocos2d::luaPushPointer%(tolua_S,static_cast<([^\n>]+)%*>%(self%), \"",
+                   "cocos2d::luaPushBaseView(tolua_S,self,static_cast<%1*>(self),\"")
   -- Fields and reference results are views that keep their owner alive; a
   -- getter's reference is asked for again at each read.
   code = code:gsub("cocos2d::luaPushPointer%(tolua_S,&self%->", "cocos2d::luaPushFieldView(tolua_S,self,&self->")
@@ -248,6 +266,16 @@ local function customise(code)
                      .. "+[](decltype(self) self) -> const void* { return &self->%2(); },")
   code = code:gsub("(tolua_ret = %([^\n]-%)%s*self%->[^\n]*\n%s*)cocos2d::luaPushPointer%(tolua_S,&tolua_ret,",
                    "%1cocos2d::luaPushFieldView(tolua_S,self,&tolua_ret,")
+  -- A variable's getter and setter (and an array's) take only an object that
+  -- passes as the class (its const form, which every object of it passes
+  -- as): the accessor tables sit in the class metatable, where any script
+  -- reaches them.
+  code = code:gsub("(static int tolua_[gs]et_[%w_]+%(lua_State%* tolua_S%)\n{\n)(%s*([%w_:]+)%* self = %(%3%*%)%s*"
+                     .. "tolua_tousertype%(tolua_S,1,0%);\n#ifndef TOLUA_RELEASE\n[^#]-if %(!self%) tolua_error%(tolua_S,"
+                     .. "(\"[^\"\n]*\"),NULL%);)", function(head, body, type_name, message)
+    return head .. "  {\n   tolua_Error tolua_err;\n   if (!tolua_isusertype(tolua_S,1,\"const " .. type_name ..
+           "\",0,&tolua_err)) tolua_error(tolua_S," .. message .. ",NULL);\n  }\n" .. body
+  end)
   code = code:gsub("(tolua_function%(tolua_S,\"[^\"]*\",)([%w_]+)%);", "%1cocos2d::luaGuarded<%2,false>);")
   code = code:gsub("(tolua_variable%(tolua_S,\"[^\"]*\",)([%w_]+),([%w_]+)%);", function(head, get, set)
     if set ~= "NULL" then set = "cocos2d::luaGuarded<" .. set .. ",false>" end

@@ -26,13 +26,12 @@ namespace {
 const char kValueRoot[] = "tolua_value_root";
 
 // What a class metatable is known to pass as (its own type name, its bases'
-// and their const forms), kept in the metatable itself, so it lives and dies
-// with the Lua state, under the address of kAcceptedKey. A name or id is only
-// added after the published check said yes, and a class's bases never change
-// once registered, so a hit is always right; anything else asks the published
-// check. Generated code asks by interned id (one bit test); other callers by
-// name, whose copies are kept because a caller's string may not outlive the call.
-char kAcceptedKey;
+// and their const forms), kept in its class record (below), so it lives and
+// dies with the Lua state. A name or id is only added after the published
+// check said yes, and a class's bases never change once registered, so a hit
+// is always right; anything else asks the published check. Generated code
+// asks by interned id (one bit test); other callers by name, whose copies are
+// kept because a caller's string may not outlive the call.
 constexpr int kAcceptedCapacity = 16;
 constexpr size_t kAcceptedNameSize = 48;
 constexpr int kAcceptedIdCapacity = 1024;
@@ -67,39 +66,102 @@ const char tolua_engine_box_tag = 0;
 const char tolua_value_box_tags[2] = {0, 0};
 
 namespace {
-// The tag of an alias that tolua.cast made of a value box.
-const char kValueAliasTag = 0;
-}  // namespace
-
-namespace {
 
 using Accepted = tolua_Accepted;
 using ObjectBox = tolua_ObjectBox;
 
-Accepted* accepted(lua_State* L, int mtIndex, bool create) {
-  lua_pushlightuserdata(L, &kAcceptedKey);
-  lua_rawget(L, mtIndex);
-  auto* known = static_cast<Accepted*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  if (known != nullptr || !create) return known;
-  // Only class metatables (the registry names them) get a cache.
-  lua_pushvalue(L, mtIndex);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  const bool named = lua_type(L, -1) == LUA_TSTRING;
-  lua_pop(L, 1);
-  if (!named) return nullptr;
-  lua_pushlightuserdata(L, &kAcceptedKey);
-  known = static_cast<Accepted*>(lua_newuserdata(L, sizeof(Accepted)));
-  std::memset(known, 0, sizeof(Accepted));
-  lua_rawset(L, mtIndex);
-  return known;
+// The record of a class: a userdata in the registry's table under the
+// address of kRecordsKey, keyed by each metatable of the class (its class
+// metatable, and the peer and value metatables made from it), whose
+// environment table holds the Lua values of the record by RecordField.
+// Records are made as classes are registered and never removed, so a box's
+// pointer to what its class passes as stays valid as long as the box.
+char kRecordsKey;
+
+struct ClassRecord {
+  // Made on first use, kept in the record's kAcceptedField.
+  Accepted* accepted;
+  lua_CFunction collector;
+  bool uboxTaken;
+};
+
+enum RecordField { kUboxField = 1, kClassField, kPeerField, kValueField, kAcceptedField };
+
+int absoluteIndex(lua_State* L, int index) {
+  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
 }
 
-// Class metatables are named in the registry and never collected, so a
-// box's pointer to what its class passes as stays valid as long as the box.
+// Leaves the records table on the top; made on first use.
+void pushRecords(lua_State* L) {
+  lua_pushlightuserdata(L, &kRecordsKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, &kRecordsKey);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Leaves the record userdata of the metatable at mtIndex (or nil) on the top.
+void pushRecord(lua_State* L, int mtIndex) {
+  mtIndex = absoluteIndex(L, mtIndex);
+  pushRecords(L);
+  lua_pushvalue(L, mtIndex);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
+ClassRecord* recordOf(lua_State* L, int mtIndex) {
+  pushRecord(L, mtIndex);
+  auto* record = static_cast<ClassRecord*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return record;
+}
+
+// Leaves the field of the record of the metatable at mtIndex (or nil) on the top.
+void pushRecordField(lua_State* L, int mtIndex, RecordField field) {
+  pushRecord(L, mtIndex);
+  if (lua_isuserdata(L, -1)) {
+    lua_getfenv(L, -1);
+    lua_rawgeti(L, -1, field);
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+  }
+}
+
+// The record of the metatable at mtIndex, made (as its class's) when it has none.
+ClassRecord* ensureRecord(lua_State* L, int mtIndex) {
+  mtIndex = absoluteIndex(L, mtIndex);
+  if (ClassRecord* record = recordOf(L, mtIndex)) return record;
+  pushRecords(L);
+  lua_pushvalue(L, mtIndex);
+  auto* record = static_cast<ClassRecord*>(lua_newuserdata(L, sizeof(ClassRecord)));
+  std::memset(record, 0, sizeof(ClassRecord));
+  lua_newtable(L);
+  lua_pushvalue(L, mtIndex);
+  lua_rawseti(L, -2, kClassField);
+  lua_setfenv(L, -2);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  return record;
+}
+
+Accepted* accepted(lua_State* L, int mtIndex) {
+  ClassRecord* record = recordOf(L, mtIndex);
+  if (record == nullptr || record->accepted != nullptr) return record != nullptr ? record->accepted : nullptr;
+  pushRecord(L, mtIndex);
+  lua_getfenv(L, -1);
+  record->accepted = static_cast<Accepted*>(lua_newuserdata(L, sizeof(Accepted)));
+  std::memset(record->accepted, 0, sizeof(Accepted));
+  lua_rawseti(L, -2, kAcceptedField);
+  lua_pop(L, 2);
+  return record->accepted;
+}
+
 bool isValueBoxTag(const void* tag) { return tag == &tolua_value_box_tags[0] || tag == &tolua_value_box_tags[1]; }
 bool isBoxTag(const void* tag) {
-  return tag == &tolua_plain_box_tag || tag == &tolua_engine_box_tag || tag == &kValueAliasTag || isValueBoxTag(tag);
+  return tag == &tolua_plain_box_tag || tag == &tolua_engine_box_tag || isValueBoxTag(tag);
 }
 
 // A value box is an object box with its value behind it.
@@ -119,18 +181,17 @@ ObjectBox* valueBox(lua_State* L, int index) {
 void setBoxClass(lua_State* L, int mtIndex) {
   if (lua_objlen(L, -1) != sizeof(ObjectBox)) return;
   auto* box = static_cast<ObjectBox*>(lua_touserdata(L, -1));
-  if (isBoxTag(box->tag)) box->accepted = accepted(L, mtIndex, true);
+  if (isBoxTag(box->tag)) box->accepted = accepted(L, mtIndex);
 }
 
-// Leaves the ubox of the class metatable at mtIndex on the top: its own
-// "tolua_ubox" field, else the registry's.
+// Leaves the ubox of the class metatable at mtIndex on the top: the one its
+// class was registered with, else the registry's.
 void pushUbox(lua_State* L, int mtIndex) {
-  lua_pushstring(L, "tolua_ubox");
-  lua_rawget(L, mtIndex);
-  if (lua_isnil(L, -1)) {
+  pushRecordField(L, mtIndex, kUboxField);
+  if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
-    lua_pushstring(L, "tolua_ubox");
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    // A read that cannot step the collector: removing a dying object reads it.
+    lua_getfield(L, LUA_REGISTRYINDEX, "tolua_ubox");
   }
 }
 
@@ -151,7 +212,7 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
   lua_rawget(L, ubox);
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
-    Accepted* classAccepts = accepted(L, mt, true);
+    Accepted* classAccepts = accepted(L, mt);
     const char* tag = rooted ? &tolua_engine_box_tag : &tolua_plain_box_tag;
     *static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox))) = {value, classAccepts, tag};
     lua_pushlightuserdata(L, value);
@@ -248,7 +309,7 @@ int setpeer(lua_State* L) {
 // Generated code reads an argument that passed its check without asking the
 // runtime again (tolua_tousertype_checked): a view finds its value here.
 void findView(lua_State* L, int index) {
-  if (tolua_isview(L, index)) tolua_uservalue(L, index);
+  if (tolua_isinner(L, index)) tolua_uservalue(L, index);
 }
 
 // Calls the published function (the upvalue) with the arguments.
@@ -283,48 +344,106 @@ bool passesAs(lua_State* L, int index, const char* type) {
   return passes;
 }
 
-// A value box is in no one-userdata-per-address table, where the published
-// cast finds the userdata of an address: cast to a class it passes as
-// answers the box itself, as that table would; to any other class, the
-// runtime's alias of the value, which does not keep the value alive.
+// Whether the userdata at index and the class named type share a
+// one-userdata-per-address table, where the published cast finds the
+// userdata of an address (and makes it the more derived class).
+bool sharesUbox(lua_State* L, int index, const char* type) {
+  if (!lua_getmetatable(L, index)) return false;
+  const int mt = lua_gettop(L);
+  pushUbox(L, mt);
+  luaL_getmetatable(L, type);
+  pushUbox(L, -1);
+  const bool shared = lua_rawequal(L, -1, mt + 1) != 0;
+  lua_settop(L, mt - 1);
+  return shared;
+}
+
+// Whether the userdata at index may be freed as a value of its own: not a
+// view or an alias, and of a class the runtime has a collector for.
+bool ownsHeapValue(lua_State* L, int index) {
+  if (tolua_isinner(L, index) || !lua_getmetatable(L, index)) return false;
+  const ClassRecord* record = recordOf(L, -1);
+  lua_pop(L, 1);
+  return record != nullptr && record->collector != nullptr;
+}
+
+// A value box is in no one-userdata-per-address table: cast to a class it
+// passes as answers the box itself, as that table would. What points into
+// another userdata or object under another class is an alias that keeps its
+// owner alive; an object cast within its own classes, and userdata the
+// runtime did not make, are left to the published cast.
 int cast(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING) return callPublished(L);
+  const char* type = lua_tostring(L, 2);
+  luaL_getmetatable(L, type);
+  const bool known = lua_istable(L, -1);
+  lua_pop(L, 1);
+  if (!known) return callPublished(L);
+  if (tolua_uservalue(L, 1) == nullptr) {
+    lua_pushnil(L);
+    return 1;
+  }
   const ObjectBox* box = valueBox(L, 1);
-  void* value = box != nullptr ? box->value : nullptr;
-  if (value != nullptr && lua_type(L, 2) == LUA_TSTRING && passesAs(L, 1, lua_tostring(L, 2))) {
+  if (box != nullptr && passesAs(L, 1, type)) {
     lua_settop(L, 1);
     return 1;
   }
-  const int results = callPublished(L);
-  // The alias must not be taken for the owner of its value by delete.
-  if (value != nullptr && results >= 1 && lua_type(L, results) == LUA_TUSERDATA) {
-    auto* alias = static_cast<ObjectBox*>(lua_touserdata(L, results));
-    if (lua_objlen(L, results) == sizeof(ObjectBox) && alias->tag == &tolua_plain_box_tag && alias->value == value)
-      alias->tag = &kValueAliasTag;
-  }
-  return results;
+  if (box == nullptr && !tolua_isinner(L, 1) && (objectBox(L, 1) == nullptr || sharesUbox(L, 1, type)))
+    return callPublished(L);
+  tolua_pushalias(L, type, 1);
+  return 1;
 }
 
 // A value box is Lua's from the start and freed with its userdata whoever
 // owns it; giving ownership up and taking it back answers as the published
 // functions do for a value they collect, after the full collection they make.
+// What cannot be freed as a value of its own is never registered: false.
 int takeownership(lua_State* L) {
   ObjectBox* box = valueBox(L, 1);
-  if (box == nullptr || box->value == nullptr) return callPublished(L);
+  if (box == nullptr && (lua_type(L, 1) != LUA_TUSERDATA || ownsHeapValue(L, 1))) return callPublished(L);
   lua_gc(L, LUA_GCCOLLECT, 0);
-  const bool released = box->tag == &tolua_value_box_tags[1];
-  box->tag = &tolua_value_box_tags[0];
+  const bool released = box != nullptr && box->value != nullptr && box->tag == &tolua_value_box_tags[1];
+  if (box != nullptr) box->tag = &tolua_value_box_tags[0];
   lua_pushboolean(L, released);
   return 1;
 }
 
 int releaseownership(lua_State* L) {
   ObjectBox* box = valueBox(L, 1);
-  if (box == nullptr || box->value == nullptr) return callPublished(L);
+  if (box == nullptr && !tolua_isinner(L, 1)) return callPublished(L);
   lua_gc(L, LUA_GCCOLLECT, 0);
-  const bool owned = box->tag == &tolua_value_box_tags[0];
-  box->tag = &tolua_value_box_tags[1];
+  const bool owned = box != nullptr && box->value != nullptr && box->tag == &tolua_value_box_tags[0];
+  if (box != nullptr) box->tag = &tolua_value_box_tags[1];
   lua_pushboolean(L, owned);
   return 1;
+}
+
+// Whether the metatable at mtIndex passes as the one at otherIndex: the same
+// table, the same type name, or that name among its bases.
+bool passesAsMetatable(lua_State* L, int mtIndex, int otherIndex) {
+  if (lua_rawequal(L, mtIndex, otherIndex)) return true;
+  const int top = lua_gettop(L);
+  lua_pushvalue(L, otherIndex);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  lua_pushvalue(L, mtIndex);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  bool passes = lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, -2);
+  lua_pop(L, 1);
+  if (!passes && lua_type(L, -1) == LUA_TSTRING) {
+    lua_pushstring(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, mtIndex);
+      lua_rawget(L, -2);
+      if (lua_istable(L, -1)) {
+        lua_pushvalue(L, top + 1);
+        lua_rawget(L, -2);
+        passes = lua_toboolean(L, -1) != 0;
+      }
+    }
+  }
+  lua_settop(L, top);
+  return passes;
 }
 
 // The value metatables of a state by class id (plus one), made on first use.
@@ -372,14 +491,14 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
   const ObjectBox* box = objectBox(L, lo);
   if (box != nullptr && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
   if (box == nullptr && lua_getmetatable(L, lo)) {
-    const Accepted* known = accepted(L, lua_gettop(L), false);
+    const Accepted* known = accepted(L, lua_gettop(L));
     const bool hit = known != nullptr && known->hasId(id);
     lua_pop(L, 1);
     if (hit) return 1;
   }
   const int passes = tolua_isusertype_published(L, lo, type, def, err);
   if (passes && lua_getmetatable(L, lo)) {
-    if (Accepted* known = accepted(L, lua_gettop(L), true)) known->addId(id);
+    if (Accepted* known = accepted(L, lua_gettop(L))) known->addId(id);
     lua_pop(L, 1);
   }
   return passes;
@@ -390,14 +509,14 @@ int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Erro
   if (valueType != LUA_TUSERDATA || type == nullptr) return askPublished(L, lo, type, def, err, valueType);
   findView(L, lo);
   if (lua_getmetatable(L, lo)) {
-    const Accepted* known = accepted(L, lua_gettop(L), false);
+    const Accepted* known = accepted(L, lua_gettop(L));
     const bool hit = known != nullptr && known->has(type);
     lua_pop(L, 1);
     if (hit) return 1;
   }
   const int passes = tolua_isusertype_published(L, lo, type, def, err);
   if (passes && lua_getmetatable(L, lo)) {
-    if (Accepted* known = accepted(L, lua_gettop(L), true)) known->add(type);
+    if (Accepted* known = accepted(L, lua_gettop(L))) known->add(type);
     lua_pop(L, 1);
   }
   return passes;
@@ -485,6 +604,7 @@ void* tolua_pushvaluebox(lua_State* L, const char* type, int id, size_t size) {
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
   const int metatables = lua_gettop(L);
+  // The value metatable at id + 1, what it passes as at -(id + 1).
   lua_rawgeti(L, metatables, id + 1);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
@@ -497,9 +617,13 @@ void* tolua_pushvaluebox(lua_State* L, const char* type, int id, size_t size) {
     tolua_push_value_metatable(L, -1);
     lua_pushvalue(L, -1);
     lua_rawseti(L, metatables, id + 1);
+    lua_pushlightuserdata(L, accepted(L, -1));
+    lua_rawseti(L, metatables, -(id + 1));
   }
   const int mt = lua_gettop(L);
-  Accepted* classAccepts = accepted(L, mt, true);
+  lua_rawgeti(L, metatables, -(id + 1));
+  auto* classAccepts = static_cast<Accepted*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
   auto* box = static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox) + size));
   void* value = box + 1;
   *box = {value, classAccepts, &tolua_value_box_tags[0]};
@@ -518,22 +642,97 @@ bool tolua_emptyvalue(lua_State* L, int index) {
     box->value = nullptr;
     return true;
   }
-  const int userdata = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-  if (lua_type(L, userdata) != LUA_TUSERDATA || lua_objlen(L, userdata) != sizeof(ObjectBox)) return false;
-  auto* alias = static_cast<ObjectBox*>(lua_touserdata(L, userdata));
-  if (alias->tag != &kValueAliasTag) return false;
-  void* value = alias->value;
-  alias->value = nullptr;
-  // A later cast of the value makes a new alias.
-  if (value != nullptr && lua_getmetatable(L, userdata)) {
-    const int mt = lua_gettop(L);
-    pushUbox(L, mt);
+  return tolua_emptyalias(L, index);
+}
+
+void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector) {
+  const int top = lua_gettop(L);
+  for (const std::string& name : {std::string(type), "const " + std::string(type)}) {
+    luaL_getmetatable(L, name.c_str());
     if (lua_istable(L, -1)) {
-      lua_pushlightuserdata(L, value);
-      lua_pushnil(L);
+      ensureRecord(L, -1)->collector = collector;
+      lua_pushstring(L, ".collector");
+      lua_pushcfunction(L, collector);
       lua_rawset(L, -3);
     }
-    lua_settop(L, mt - 1);
+    lua_settop(L, top);
   }
-  return true;
 }
+
+void tolua_pushubox(lua_State* L, int mtIndex) { pushUbox(L, absoluteIndex(L, mtIndex)); }
+
+extern "C" {
+
+// For tolua_class_tables.cpp, as the published registration of the class
+// named type (and its const form) ends: a usertype's record, which a cclass
+// gives its ubox (the first one it gets) and collector.
+void tolua_record_class(lua_State* L, const char* type, lua_CFunction collector, int registered) {
+  const int top = lua_gettop(L);
+  for (const std::string& name : {std::string(type), "const " + std::string(type)}) {
+    luaL_getmetatable(L, name.c_str());
+    const int mt = lua_gettop(L);
+    if (lua_istable(L, mt)) {
+      ClassRecord* record = ensureRecord(L, mt);
+      if (registered && collector != nullptr) record->collector = collector;
+      lua_pushstring(L, "tolua_ubox");
+      lua_rawget(L, mt);
+      if (registered && !record->uboxTaken && lua_istable(L, -1)) {
+        record->uboxTaken = true;
+        pushRecord(L, mt);
+        lua_getfenv(L, -1);
+        lua_pushvalue(L, -3);
+        lua_rawseti(L, -2, kUboxField);
+      }
+    }
+    lua_settop(L, top);
+  }
+}
+
+// The peer or value metatable at derivedIndex, made from the class metatable
+// at mtIndex, shares its record, which knows it (field kPeerField or kValueField).
+void tolua_record_derived(lua_State* L, int mtIndex, int derivedIndex, int field) {
+  mtIndex = absoluteIndex(L, mtIndex);
+  derivedIndex = absoluteIndex(L, derivedIndex);
+  ensureRecord(L, mtIndex);
+  pushRecords(L);
+  lua_pushvalue(L, derivedIndex);
+  pushRecord(L, mtIndex);
+  lua_getfenv(L, -1);
+  lua_pushvalue(L, derivedIndex);
+  lua_rawseti(L, -2, field);
+  lua_pop(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+// Leaves the field of the record of the metatable at mtIndex, or nil, on the top.
+void tolua_push_record_field(lua_State* L, int mtIndex, int field) {
+  pushRecordField(L, mtIndex, static_cast<RecordField>(field));
+}
+
+// The collection event of every class metatable: runs the collector of the
+// userdata's class for a value registered for collection (tolua_gc) under a
+// class it passes as. A view or an alias owns nothing; a class without a
+// collector has nothing that frees its values right.
+int tolua_class_gc_event(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(void*) || tolua_isinner(L, 1)) return 0;
+  void* value = *static_cast<void**>(lua_touserdata(L, 1));
+  if (value == nullptr || !lua_getmetatable(L, 1)) return 0;
+  const int mt = lua_gettop(L);
+  const ClassRecord* record = recordOf(L, mt);
+  lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
+  const int gc = mt + 1;
+  if (record == nullptr || record->collector == nullptr || !lua_istable(L, gc)) return 0;
+  lua_pushlightuserdata(L, value);
+  lua_rawget(L, gc);
+  if (!lua_istable(L, -1) || !passesAsMetatable(L, mt, gc + 1)) return 0;
+  lua_pushcfunction(L, record->collector);
+  lua_pushvalue(L, 1);
+  lua_call(L, 1, 0);
+  lua_pushlightuserdata(L, value);
+  lua_pushnil(L);
+  lua_rawset(L, gc);
+  return 0;
+}
+
+}  // extern "C"

@@ -81,10 +81,25 @@ extern const char tolua_engine_box_tag;
 extern const char tolua_value_box_tags[2];
 void* tolua_pushvaluebox(lua_State* L, const char* type, int id, size_t size);
 
-// When the userdata at index is a value box, or an alias tolua.cast made of
-// one under another class (which shares its value): empties that userdata
-// and answers true, and delete has nothing to free. False for anything else.
+// When the userdata at index is a value box, or an alias tolua.cast made
+// (which shares a value it does not own): empties that userdata and answers
+// true, and delete has nothing to free. False for anything else.
 bool tolua_emptyvalue(lua_State* L, int index);
+
+// What the runtime trusts about a class is kept apart from its metatable,
+// which any script reaches with getmetatable and may rewrite: what the class
+// passes as, its one-userdata-per-address table ("tolua_ubox") and its
+// collector are taken as the class is registered and read from there only.
+// The metatable's own fields stay for scripts to read.
+
+// Gives the class named type (and its const form) the collector the runtime
+// runs when a userdata registered for collection goes, in its record and in
+// the metatables' ".collector".
+void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector);
+
+// Pushes the one-userdata-per-address table of the class metatable at
+// mtIndex as it was registered, else the registry's "tolua_ubox".
+void tolua_pushubox(lua_State* L, int mtIndex);
 
 // The engine object (a CCObject) whose userdata is at lo; null for any other
 // value, and for the userdata of an object that died, which holds null.

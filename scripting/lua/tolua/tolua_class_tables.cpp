@@ -17,6 +17,11 @@ void tolua_cclass_published(lua_State* L, const char* lname, const char* name, c
 void tolua_function_published(lua_State* L, const char* name, lua_CFunction func);
 void tolua_variable_published(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set);
 void tolua_array_published(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set);
+// From tolua_additions.cpp: the class records.
+void tolua_record_class(lua_State* L, const char* type, lua_CFunction collector, int registered);
+void tolua_record_derived(lua_State* L, int mtIndex, int derivedIndex, int field);
+void tolua_push_record_field(lua_State* L, int mtIndex, int field);
+int tolua_class_gc_event(lua_State* L);
 }
 
 namespace {
@@ -352,10 +357,13 @@ int classCallEvent(lua_State* L) {
 // An object that gets a peer table gets its class's peer metatable: the same
 // events and collector with indexUserdata as __index, the class metatable
 // above it and as what getmetatable answers, and the class's type name and bases.
+// Which metatable is which the class record knows (fields of the record, as
+// tolua_additions.cpp numbers them), not the metatables scripts can write.
 char kFastLookupKey;
 const char kFastLookupUsed[] = "tolua_fast_lookup";
-const char kPeerMetatable[] = ".peer";
-const char kClassOfPeer[] = ".class";
+constexpr int kClassField = 2;
+constexpr int kPeerField = 3;
+constexpr int kValueField = 4;
 
 bool isClassMetatable(lua_State* L, int index) {
   lua_pushvalue(L, index);
@@ -487,25 +495,23 @@ void revokeFastLookup(lua_State* L, int index) {
 // metatable without a collector: a value box holds its value, which Lua frees
 // with the userdata, so no finalizer needs to run. Having the peer
 // metatable's events, it also serves a value box that gets a peer table.
-const char kValueMetatable[] = ".value";
 
 // Pushes the peer metatable (or, with collected false, the value metatable)
 // of the class metatable at index, made on first use.
 void pushDerivedMetatable(lua_State* L, int index, bool collected) {
   index = absoluteIndex(L, index);
-  const char* cacheKey = collected ? kPeerMetatable : kValueMetatable;
-  lua_pushstring(L, cacheKey);
-  lua_rawget(L, index);
+  const int field = collected ? kPeerField : kValueField;
+  tolua_push_record_field(L, index, field);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
   lua_newtable(L);
   const int peer = lua_gettop(L);
   lua_pushnil(L);
   while (lua_next(L, index) != 0) {
-    bool copied = lua_type(L, -2) == LUA_TLIGHTUSERDATA;
+    bool copied = false;
     if (lua_type(L, -2) == LUA_TSTRING) {
       const char* key = lua_tostring(L, -2);
-      // The runtime's collector is read from the userdata's own metatable.
+      // Kept for scripts that read them; the runtime reads the class record.
       copied = (key[0] == '_' && key[1] == '_') || std::strcmp(key, "tolua_ubox") == 0 ||
                std::strcmp(key, ".collector") == 0;
       if (!collected) copied = copied && std::strcmp(key, "__gc") != 0 && key[0] == '_';
@@ -518,23 +524,19 @@ void pushDerivedMetatable(lua_State* L, int index, bool collected) {
       lua_pop(L, 1);
     }
   }
-  lua_pushlightuserdata(L, &kFastLookupKey);
-  lua_pushnil(L);
-  lua_rawset(L, peer);
   const struct {
     const char* name;
     lua_CFunction event;
-  } events[] = {{"__index", classIndexEvent}, {"__newindex", classNewindexEvent}};
+  } events[] = {{"__index", classIndexEvent}, {"__newindex", classNewindexEvent}, {"__gc", tolua_class_gc_event}};
   for (const auto& e : events) {
+    if (!collected && e.event == tolua_class_gc_event) continue;
     lua_pushstring(L, e.name);
     lua_pushcfunction(L, e.event);
     lua_rawset(L, peer);
   }
-  for (const char* field : {"__metatable", kClassOfPeer}) {
-    lua_pushstring(L, field);
-    lua_pushvalue(L, index);
-    lua_rawset(L, peer);
-  }
+  lua_pushstring(L, "__metatable");
+  lua_pushvalue(L, index);
+  lua_rawset(L, peer);
   lua_pushvalue(L, index);
   lua_setmetatable(L, peer);
   // The same type name, and the class itself among the bases, so that the
@@ -569,37 +571,33 @@ void pushDerivedMetatable(lua_State* L, int index, bool collected) {
     lua_rawset(L, supers);
   }
   lua_settop(L, peer);
-  lua_pushstring(L, cacheKey);
-  lua_pushvalue(L, peer);
-  lua_rawset(L, index);
+  tolua_record_derived(L, index, peer, field);
 }
 
 void pushPeerMetatable(lua_State* L, int index) { pushDerivedMetatable(L, index, true); }
 
-// Gives the userdata at index the metatable that fits whether it has a peer table.
+// Gives the userdata at index the metatable that fits whether it has a peer
+// table: its class's peer metatable with one, its class metatable without.
+// The value metatable serves a value box with or without a peer.
 void matchPeer(lua_State* L, int index) {
   index = absoluteIndex(L, index);
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return;
   const int top = lua_gettop(L) - 1;
   const int mt = top + 1;
-  lua_pushstring(L, kClassOfPeer);
-  lua_rawget(L, mt);
-  const bool hasPeerMetatable = lua_istable(L, -1);
-  const int classMt = hasPeerMetatable ? lua_gettop(L) : mt;
-  if (hasPeerMetatable) {
-    // The value metatable serves a value box with or without a peer.
-    lua_pushstring(L, kValueMetatable);
-    lua_rawget(L, classMt);
-    const bool valueMetatable = lua_rawequal(L, -1, mt) != 0;
-    lua_pop(L, 1);
-    if (valueMetatable) {
-      lua_settop(L, top);
-      return;
-    }
+  tolua_push_record_field(L, mt, kClassField);
+  const int classMt = lua_gettop(L);
+  if (!lua_istable(L, classMt)) {
+    lua_settop(L, top);
+    return;
   }
+  tolua_push_record_field(L, mt, kPeerField);
+  const bool hasPeerMetatable = lua_rawequal(L, -1, mt) != 0;
+  tolua_push_record_field(L, mt, kValueField);
+  const bool valueMetatable = lua_rawequal(L, -1, mt) != 0;
   lua_getfenv(L, index);
   const bool hasPeer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
-  if (hasPeer && !hasPeerMetatable && isClassMetatable(L, mt)) {
+  if (valueMetatable) {
+  } else if (hasPeer && !hasPeerMetatable && lua_rawequal(L, mt, classMt)) {
     pushPeerMetatable(L, mt);
     lua_setmetatable(L, index);
   } else if (!hasPeer && hasPeerMetatable) {
@@ -615,7 +613,10 @@ void installClassEvents(lua_State* L, const char* type) {
     const struct {
       const char* name;
       lua_CFunction event;
-    } events[] = {{"__index", classIndexEvent}, {"__newindex", classNewindexEvent}, {"__call", classCallEvent}};
+    } events[] = {{"__index", classIndexEvent},
+                  {"__newindex", classNewindexEvent},
+                  {"__call", classCallEvent},
+                  {"__gc", tolua_class_gc_event}};
     for (const auto& e : events) {
       lua_pushstring(L, e.name);
       lua_pushcfunction(L, e.event);
@@ -633,10 +634,12 @@ void tolua_usertype(lua_State* L, const char* type) {
   tolua_usertype_published(L, type);
   installClassEvents(L, type);
   installClassEvents(L, ("const " + std::string(type)).c_str());
+  tolua_record_class(L, type, nullptr, 0);
 }
 
 void tolua_cclass(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction col) {
   tolua_cclass_published(L, lname, name, base, col);
+  tolua_record_class(L, name, col, 1);
   const int module = lua_gettop(L);
   lua_pushstring(L, lname);
   lua_rawget(L, module);

@@ -29,19 +29,6 @@ void pushRegistryTable(lua_State* L, const char* name) {
   lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// The registry holds the key "tolua_ubox" under the address of kUboxKey, so
-// that a raw read of a class metatable's ubox needs no string pushed (a push
-// may step the collector).
-const char kUboxKey = 0;
-
-void pushUboxKey(lua_State* L) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kUboxKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (lua_type(L, -1) == LUA_TSTRING) return;
-  lua_pop(L, 1);
-  lua_pushstring(L, "tolua_ubox");
-}
-
 // tolua_value_root_remove, by a look-up that cannot step the collector.
 void unroot(lua_State* L, void* ptr) {
   lua_getfield(L, LUA_REGISTRYINDEX, "tolua_value_root");
@@ -64,9 +51,6 @@ void newRegistryTable(lua_State* L, const char* name) {
 extern "C" {
 
 void toluafix_open(lua_State* L) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kUboxKey));
-  lua_pushstring(L, "tolua_ubox");
-  lua_rawset(L, LUA_REGISTRYINDEX);
   newRegistryTable(L, kRefidPtr);
   newRegistryTable(L, kRefidType);
   newRegistryTable(L, kRefidFunction);
@@ -157,18 +141,9 @@ int removeObject(lua_State* L, int refid, bool collected) {
   lua_pushnil(L);
   lua_rawseti(L, types, refid);
 
-  // The class metatable's own ubox, read raw as pushes read it, else the registry's.
+  // The ubox the class was registered with, as pushes read it, else the registry's.
   lua_getfield(L, LUA_REGISTRYINDEX, type);
-  if (lua_istable(L, -1)) {
-    pushUboxKey(L);
-    lua_rawget(L, -2);
-  } else {
-    lua_pushnil(L);
-  }
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_getfield(L, LUA_REGISTRYINDEX, "tolua_ubox");
-  }
+  tolua_pushubox(L, -1);
   const int ubox = lua_gettop(L);
   if (lua_istable(L, ubox)) {
     lua_pushlightuserdata(L, ptr);

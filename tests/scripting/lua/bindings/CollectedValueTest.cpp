@@ -27,6 +27,33 @@ std::string withoutPosition(std::string message) {
   return message;
 }
 
+// Lua's heap as collectgarbage('count') gives it, in bytes.
+long long luaHeapBytes(lua_State* L) {
+  return static_cast<long long>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+}
+
+void collectFully(lua_State* L) {
+  // A second cycle frees what the first one finalised.
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+// The process's resident size; 0 where it says nothing about the heap:
+// AddressSanitizer keeps freed blocks resident on purpose.
+long long residentBytes() {
+#ifdef VARNOWE_LIVE_HEAP_FROM_ASAN
+  return 0;
+#else
+  long long pages = 0;
+  long long resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+#endif
+}
+
 TEST_F(CollectedValues, EveryMakerGivesAValueOfItsClass) {
   struct Case {
     const char* expression;
@@ -219,6 +246,82 @@ TEST_F(CollectedValues, DeletingACastAliasEmptiesOnlyTheAlias) {
   EXPECT_EQ(eval("tolua.cast(c, 'ccColor4B')"), "nil");
 }
 
+// Whatever points into a value (an alias a cast made, a cast of an alias or
+// of a view, one made inside a coroutine) keeps it alive: read, written and
+// passed after everything else let go of the value and it was collected.
+TEST_F(CollectedValues, CastAliasesKeepTheValueTheyPointIntoAlive) {
+  struct Case {
+    const char* code;  // leaves the alias in `a`, its owner dropped
+    const char* read;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a = tolua.cast(CCSizeMake(3, 4), 'CCPoint')", "a.x .. ',' .. a.y", "3,4"},
+      {"a = tolua.cast(tolua.cast(ccp(5, 6), 'CCSize'), 'ccColor4F')", "a.r > 0 and a.g > 0", "true"},
+      {"a = tolua.cast(CCRectMake(1, 2, 3, 4).size, 'CCPoint')", "a.x .. ',' .. a.y", "3,4"},
+      {"a = tolua.cast(tolua.cast(CCRectMake(1, 2, 3, 4), 'ccColor4F'), 'CCPoint')", "a.x .. ',' .. a.y", "1,2"},
+      {"local co = coroutine.wrap(function() a = tolua.cast(CCSizeMake(7, 8), 'CCPoint') coroutine.yield() end) "
+       "co() collectgarbage('collect') co()",
+       "a.y", "8"},
+      {"a = tolua.cast(ccc4f(0.5, 0.25, 1, 1), 'ccColor4F') a = tolua.cast(a, 'CCSize')", "a.width", "0.5"},
+  };
+  for (const auto& [code, read, expected] : cases) {
+    run(std::string("a = nil ") + code);
+    collectFully(L);
+    EXPECT_EQ(eval(read), expected) << code;
+    EXPECT_EQ(eval("tolua.isnull(a)"), "false") << code;
+    run("tolua.cast(a, 'CCPoint').x = 9 collectgarbage('collect')");
+    EXPECT_EQ(eval("ccpAdd(tolua.cast(a, 'CCPoint'), ccp(1, 0)).x"), "10") << code;
+    run("a = nil");
+    collectFully(L);
+  }
+  // A userdata too short to hold a pointer holds none.
+  EXPECT_EQ(eval("tostring(tolua.isnull(newproxy())) .. ' ' .. tostring(tolua.cast(newproxy(), 'CCPoint'))"),
+            "true nil");
+}
+
+// Only a userdata that owns a value frees it: an alias, a view, a cast of
+// either (whatever chain of casts led to it) is never registered for
+// collection and delete only empties it, leaving its owner as it was.
+TEST_F(CollectedValues, AliasesAndViewsAreNeverFreedAsValues) {
+  struct Case {
+    const char* owner;  // made into `o`
+    const char* inner;  // of o
+    const char* read;   // of o, after the inner userdata went
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"ccColor3B:new()", "tolua.cast(o, 'ccColor4B')", "o.r .. o.g .. o.b", "000"},
+      {"ccColor3B:new()", "tolua.cast(tolua.cast(o, 'ccColor4B'), 'ccColor3B')", "o.r .. o.g .. o.b", "000"},
+      {"ccp(1, 2)", "tolua.cast(tolua.cast(o, 'CCSize'), 'ccColor4B')", "o.x .. ',' .. o.y", "1,2"},
+      {"CCRectMake(1, 2, 3, 4)", "o.origin", "o:getMaxX() .. ',' .. o:getMaxY()", "4,6"},
+      {"CCRectMake(1, 2, 3, 4)", "tolua.cast(o.size, 'ccColor4F')", "o:getMaxX() .. ',' .. o:getMaxY()", "4,6"},
+      {"ccBezierConfig:new()", "o.endPosition", "o.controlPoint_2.x", "0"},
+      {"ccBezierConfig:new()", "tolua.cast(o.endPosition, 'ccBezierConfig')", "o.controlPoint_2.x", "0"},
+      {"CCSprite:create()", "o:getColor()", "o:getColor().r", "255"},
+      {"CCSprite:create()", "tolua.cast(o:getColor(), 'ccColor4B')", "o:getColor().g", "255"},
+  };
+  for (const auto& [owner, inner, read, expected] : cases) {
+    for (const char* freeing : {"tolua.takeownership(i)", "i:delete()"}) {
+      run(std::string("o = ") + owner + " i = " + inner);
+      const std::string answer = eval(std::string("(function() local ok, e = pcall(function() return ") + freeing +
+                                      " end) return ok and tostring(e) or e:match(\"cannot be deleted\") end)()");
+      if (std::string(freeing).find("takeownership") != std::string::npos)
+        EXPECT_EQ(answer, "false") << inner;
+      else
+        EXPECT_TRUE(answer == "nil" || answer == "cannot be deleted") << inner << ": " << answer;
+      const std::string heapOwner = eval("tolua.takeownership(o)");
+      run("i = nil");
+      collectFully(L);
+      EXPECT_EQ(eval(read), expected) << inner << " " << freeing;
+      // The owner's own ownership is untouched: a heap value is still freed once.
+      if (heapOwner == "true") run("o:delete()");
+      run("o = nil");
+      collectFully(L);
+    }
+  }
+}
+
 TEST_F(CollectedValues, OwnershipCanBeGivenUpAndTakenBackOnce) {
   run("p = ccp(1, 2)");
   EXPECT_EQ(eval("tolua.takeownership(p)"), "false") << "a made value is already Lua's";
@@ -318,47 +421,45 @@ TEST_F(CollectedValues, WrongArgumentsRaiseTheErrorsTheyRaisedBefore) {
   run("node = nil");
 }
 
-// Lua's heap as collectgarbage('count') gives it, in bytes.
-long long luaHeapBytes(lua_State* L) {
-  return static_cast<long long>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
-}
-
-void collectFully(lua_State* L) {
-  // A second cycle frees what the first one finalised.
-  lua_gc(L, LUA_GCCOLLECT, 0);
-  lua_gc(L, LUA_GCCOLLECT, 0);
-}
-
-// The process's resident size; 0 where it says nothing about the heap:
-// AddressSanitizer keeps freed blocks resident on purpose.
-long long residentBytes() {
-#ifdef VARNOWE_LIVE_HEAP_FROM_ASAN
-  return 0;
-#else
-  long long pages = 0;
-  long long resident = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
-#endif
-}
-
+// What new makes of a value type without delete goes as what new_local makes.
 TEST_F(CollectedValues, TenMillionPointsKeptByNobodyLeaveTheHeapWhereItWas) {
-  run("local function make(n) for i = 1, n do local p = ccp(i, i) end end make(100000)");
-  collectFully(L);
-  const long long luaBefore = luaHeapBytes(L);
-  const long long processBefore = static_cast<long long>(liveHeapBytes());
-  const long long residentBefore = residentBytes();
-  run("local p for i = 1, 10000000 do p = ccp(i, i) end");
-  // Without a collection: at most what the collector lets pile up between two cycles.
-  EXPECT_LT(luaHeapBytes(L), 3 * luaBefore) << "Lua heap before " << luaBefore;
-  EXPECT_LT(static_cast<long long>(liveHeapBytes()) - processBefore, 3 * luaBefore);
-  EXPECT_LT(residentBytes() - residentBefore, 3 * luaBefore);
-  collectFully(L);
-  EXPECT_LT(luaHeapBytes(L) - luaBefore, 64 << 10);
-  EXPECT_LT(static_cast<long long>(liveHeapBytes()) - processBefore, 1 << 20);
+  for (const std::string maker : {"ccp(i, i)", "CCPoint:new(i, i)"}) {
+    run("local function make(n) for i = 1, n do local p = " + maker + " end end make(100000)");
+    collectFully(L);
+    const long long luaBefore = luaHeapBytes(L);
+    const long long processBefore = static_cast<long long>(liveHeapBytes());
+    const long long residentBefore = residentBytes();
+    run("local p for i = 1, 10000000 do p = " + maker + " end");
+    // Without a collection: at most what the collector lets pile up between two cycles.
+    EXPECT_LT(luaHeapBytes(L), 3 * luaBefore) << maker << ": Lua heap before " << luaBefore;
+    EXPECT_LT(static_cast<long long>(liveHeapBytes()) - processBefore, 3 * luaBefore) << maker;
+    EXPECT_LT(residentBytes() - residentBefore, 3 * luaBefore) << maker;
+    collectFully(L);
+    EXPECT_LT(luaHeapBytes(L) - luaBefore, 64 << 10) << maker;
+    EXPECT_LT(static_cast<long long>(liveHeapBytes()) - processBefore, 1 << 20) << maker;
+  }
+}
+
+// The tables that track a heap copy keep the size they grew to: a second
+// round finds the heap where the first one left it.
+TEST_F(CollectedValues, WhatNewMakesOfAValueWithoutDeleteGoesOnceDropped) {
+  for (const std::string maker :
+       {"CCPoint:new()", "CCSize:new(i, i)", "CCRect:new(i, i, 1, 1)", "ccFontDefinition:new()"}) {
+    long long luaAfterFirst = 0;
+    long long processAfterFirst = 0;
+    for (int round = 0; round < 2; ++round) {
+      run("kept = {} for i = 1, 100000 do kept[i] = " + maker + " end");
+      EXPECT_EQ(eval("tolua.type(kept[100000])"), maker.substr(0, maker.find(':'))) << maker;
+      run("kept = nil");
+      collectFully(L);
+      if (round == 0) {
+        luaAfterFirst = luaHeapBytes(L);
+        processAfterFirst = static_cast<long long>(liveHeapBytes());
+      }
+    }
+    EXPECT_LT(luaHeapBytes(L) - luaAfterFirst, 64 << 10) << maker;
+    EXPECT_LT(static_cast<long long>(liveHeapBytes()) - processAfterFirst, 1 << 20) << maker;
+  }
 }
 
 TEST_F(CollectedValues, AHundredThousandKeptPointsGoBackOnceDropped) {

@@ -162,6 +162,79 @@ TEST_F(LuaApiReferenceState, ListsEveryClassAndFunctionOfTheLuaState) {
     EXPECT_EQ(state.count(name), 1u) << "the reference lists the class " << name << ", which the Lua state lacks";
 }
 
+// What the reference's last column says frees what a class's new makes, and
+// what the README says of delete and of new, against the running state.
+TEST_F(LuaApiReferenceState, SaysWhatFreesWhatNewMakes) {
+  const auto hasDelete = [&](const std::string& type) {
+    return eval("(function() local mt = debug.getregistry()['" + type +
+                "'] "
+                "return mt ~= nil and rawget(mt, 'delete') ~= nil end)()") == "true";
+  };
+  const auto newIsCollected = [&](const std::string& type) {
+    return eval("(function() local weak = setmetatable({" + type +
+                ":new()}, {__mode = 'v'}) "
+                "collectgarbage('collect') collectgarbage('collect') return next(weak) == nil end)()") == "true";
+  };
+
+  std::istringstream lines(readFile("VARNOWE_LUA_API_DOC"));
+  std::string type;
+  std::map<std::string, std::set<std::string>> notes;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("### ", 0) == 0) type = line.substr(4);
+    if (line.rfind("| `new` |", 0) == 0) notes[type].insert(line.substr(line.rfind("| ", line.size() - 3) + 2));
+  }
+  ASSERT_GT(notes.size(), 20u);
+  for (const auto& [name, said] : notes) {
+    ASSERT_EQ(said.size(), 1u) << name << ": one note for every form of new";
+    const std::string note = *said.begin();
+    std::string registered = name;
+    for (size_t dot = registered.find('.'); dot != std::string::npos; dot = registered.find('.', dot))
+      registered.replace(dot, 1, "::");
+    // Written by hand: its own note says what it makes.
+    if (note.find("written by hand") != std::string::npos || note.find("module table") != std::string::npos) continue;
+    if (note == "owned by the script until `delete` |") {
+      EXPECT_TRUE(hasDelete(registered)) << name;
+    } else if (note == "freed by the Lua collector, as `new_local` (no `delete`) |") {
+      EXPECT_FALSE(hasDelete(registered)) << name;
+      EXPECT_TRUE(newIsCollected(name)) << name;
+    } else if (note == "owned by the script until `release` (no `delete`) |") {
+      EXPECT_FALSE(hasDelete(registered)) << name;
+      EXPECT_EQ(eval(name + ".release ~= nil"), "true") << name;
+    } else if (note == "never freed by Lua (no `delete`) |") {
+      EXPECT_FALSE(hasDelete(registered)) << name;
+    } else {
+      ADD_FAILURE() << name << ": " << note;
+    }
+  }
+
+  // The value paragraph: which classes have delete, and whose new is collected.
+  const std::string readme = readFile("VARNOWE_README");
+  const auto namesIn = [&](const std::string& from, const std::string& to) {
+    std::vector<std::string> names;
+    const size_t start = readme.find(from);
+    const size_t end = readme.find(to, start + from.size());
+    EXPECT_NE(start, std::string::npos) << from;
+    EXPECT_NE(end, std::string::npos) << to;
+    if (start == std::string::npos || end == std::string::npos) return names;
+    const std::string text = readme.substr(start + from.size(), end - start - from.size());
+    for (size_t at = text.find('`'); at != std::string::npos; at = text.find('`', text.find('`', at + 1) + 1))
+      names.push_back(text.substr(at + 1, text.find('`', at + 1) - at - 1));
+    return names;
+  };
+  const std::vector<std::string> withDelete =
+      namesIn("`delete` where its class has one (the colours, ", ": it empties");
+  const std::vector<std::string> withoutDelete = namesIn("and a later use raises the self error", "have no `delete`");
+  const std::vector<std::string> collected = namesIn("What `new` makes of ", ", which have no `delete`");
+  EXPECT_FALSE(withDelete.empty() || withoutDelete.empty() || collected.empty());
+  for (const char* colour : {"ccColor3B", "ccColor4B", "ccColor4F"}) EXPECT_TRUE(hasDelete(colour)) << colour;
+  for (const std::string& name : withDelete) EXPECT_TRUE(hasDelete(name)) << name;
+  for (const std::string& name : withoutDelete) EXPECT_FALSE(hasDelete(name)) << name;
+  for (const std::string& name : collected) {
+    EXPECT_FALSE(hasDelete(name)) << name;
+    EXPECT_TRUE(newIsCollected(name)) << name;
+  }
+}
+
 // Every constant the reference shows, with the value it shows: the rows of
 // the constant tables and the "Constants:" lines of the listeners.
 std::vector<std::pair<std::string, std::string>> referenceConstants(const std::string& markdown) {

@@ -61,14 +61,14 @@ TEST_F(ValueTypes, NewLivesUntilDeleteAndNewLocalIsCollected) {
   EXPECT_EQ(eval("c.r .. c.g .. c.b .. c.a"), "0009");
   run("c:delete() c = nil");
 
-  // CCPoint has no delete: what new makes belongs to the script for the
-  // state's life; the test frees it itself.
-  run("p = CCPoint:new(1, 2)");
-  EXPECT_EQ(eval("p.x .. ',' .. p.y"), "1,2");
-  lua_getglobal(L, "p");
-  delete static_cast<CCPoint*>(tolua_tousertype(L, -1, nullptr));
-  lua_pop(L, 1);
-  run("p = nil");
+  // The value types without delete: what new makes is collected as what
+  // new_local makes (ASan reports a leak otherwise).
+  run("p = CCPoint:new(1, 2) f = ccFontDefinition:new() f.m_fontName = 'serif' "
+      "weak = setmetatable({p, CCSize:new(3, 4), CCRect:new(), f}, {__mode = 'v'})");
+  EXPECT_EQ(eval("p.x .. ',' .. p.y .. ' ' .. weak[2].height .. ' ' .. tolua.type(weak[3]) .. ' ' .. f.m_fontName"),
+            "1,2 4 CCRect serif");
+  run("p, f = nil, nil collectgarbage('collect') collectgarbage('collect')");
+  EXPECT_EQ(eval("next(weak)"), "nil");
 
   // Collected copies are freed by their collectors (ASan reports a leak otherwise).
   run("for i = 1, 200 do local a, b, c = ccp(i, i), ccc4f(1, 1, 1, 1), ccFontDefinition() end");

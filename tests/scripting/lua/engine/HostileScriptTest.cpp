@@ -592,5 +592,119 @@ TEST_F(HostileScript, AToggleAmongItsOwnSubItemsIsRefusedOrPassedOver) {
   frames(2);
 }
 
+// A size cast to a point, a node's colour cast to another colour, made in a
+// coroutine too: each keeps the node or value it points into alive after the
+// script dropped it, read, written and passed a moment later.
+TEST_F(HostileScript, CastsOfWhatANodeHandsOutKeepTheNodeAlive) {
+  struct Case {
+    const char* code;  // leaves the alias in `a`
+    const char* read;
+    const char* expected;
+    const char* use;  // passes `a` to a node
+  };
+  const char* position = "local t = CCNode:create() t:setPosition(a) a.x = 1";
+  for (const auto& [code, read, expected, use] : {
+           Case{
+               "local n = CCNode:create() n:setContentSize(CCSize(3, 4)) a = tolua.cast(n:getContentSize(), 'CCPoint')",
+               "a.x .. ',' .. a.y", "3,4", position},
+           {"local n = CCSprite:create() n:setColor(ccc3(1, 2, 3)) a = tolua.cast(n:getColor(), 'ccColor4B')",
+            "a.r .. a.g .. a.b", "123", "local t = CCSprite:create() t:setColor(tolua.cast(a, 'ccColor3B')) a.r = 4"},
+           {"local n = CCNode:create() n:setTag(12) a = tolua.cast(n, 'ccBezierConfig')",
+            "tolua.type(a) .. ' ' .. tolua.cast(a, 'CCNode'):getTag()", "ccBezierConfig 12",
+            "tolua.cast(a, 'CCNode'):setTag(13)"},
+           {"local co = coroutine.create(function() local n = CCNode:create() n:setContentSize(CCSize(7, 8)) "
+            "a = tolua.cast(n:getContentSize(), 'CCPoint') end) coroutine.resume(co)",
+            "a.y", "8", position},
+       }) {
+    run(std::string("a = nil ") + code);
+    frames(2);  // the autorelease pool lets go of the node
+    run("collectgarbage('collect') collectgarbage('collect')");
+    EXPECT_EQ(eval(read), expected) << code;
+    run(use);
+    run("a = nil collectgarbage('collect') collectgarbage('collect')");
+  }
+}
+
+// What a script writes into a class metatable (the one getmetatable answers)
+// may break its own later calls, and nothing more: the runtime keeps what it
+// trusts (what a class passes as, its one-userdata-per-address table, its
+// collector, its accessors' class, its peer and value metatables) apart.
+struct MetatableRewrite {
+  const char* name;
+  const char* rewrite;
+  const char* probe;  // an expression; its value or error
+  const char* expected;
+};
+
+class RewrittenClassMetatable : public HostileScript, public ::testing::WithParamInterface<MetatableRewrite> {};
+
+TEST_P(RewrittenClassMetatable, NeverReachesEngineMemory) {
+  const MetatableRewrite& c = GetParam();
+  run("scene = CCDirector:sharedDirector():getRunningScene() node = CCSprite:create() node:setTag(7) "
+      "scene:addChild(node)");
+  run(c.rewrite);
+  run("collectgarbage('collect') "
+      "pcall(function() return scene:getChildByTag(7):getTag() end) "
+      "pcall(function() scene:removeChild(node, true) end) "
+      "pcall(function() local c = ccColor3B:new() tolua.takeownership(c) end) "
+      "pcall(function() for i = 1, 10 do local p = ccp(i, i) p.x = p.y node:setPosition(p) end end) "
+      "collectgarbage('collect')");
+  frames(2);
+  run("collectgarbage('collect') collectgarbage('collect')");
+  const std::string got = eval(std::string("select(2, pcall(function() return ") + c.probe + " end))");
+  EXPECT_NE(got.find(c.expected), std::string::npos) << c.rewrite << "\nprobe: " << c.probe << "\ngot: " << got;
+  run("collectgarbage('collect')");
+}
+
+const char kSwapCaches[] =
+    "node:setFlipX(false) local a, b = getmetatable(CCNode), getmetatable(CCSprite) "
+    "for _, m in ipairs({a, b}) do for k, v in pairs(m) do "
+    "if type(k) == 'userdata' and type(v) == 'userdata' then rawset(a, k, rawget(b, k)) rawset(b, k, v) end "
+    "end end collectgarbage('collect')";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rewrites, RewrittenClassMetatable,
+    ::testing::Values(
+        MetatableRewrite{"CachesRemoved",
+                         "local mt = getmetatable(node) for k, v in pairs(mt) do "
+                         "if type(k) == 'userdata' and type(v) == 'userdata' then rawset(mt, k, nil) end end "
+                         "collectgarbage('collect') scene:removeChild(node)",
+                         "node:getTag()", "invalid 'self' in function 'getTag'"},
+        MetatableRewrite{"CachesSwapped", kSwapCaches, "CCSprite.setFlipX(CCNode:create(), true)",
+                         "error in function 'setFlipX'"},
+        MetatableRewrite{"UboxSwapped",
+                         "local a, b = getmetatable(CCSprite), getmetatable(CCPoint) "
+                         "local u = rawget(a, 'tolua_ubox') rawset(a, 'tolua_ubox', rawget(b, 'tolua_ubox')) "
+                         "rawset(b, 'tolua_ubox', u)",
+                         "node:getTag()", "invalid 'self' in function 'getTag'"},
+        MetatableRewrite{"UboxNotATable",
+                         "rawset(getmetatable(CCSprite), 'tolua_ubox', 'nowhere') "
+                         "rawset(getmetatable(CCPoint), 'tolua_ubox', 5)",
+                         "node:getTag()", "invalid 'self' in function 'getTag'"},
+        MetatableRewrite{
+            "CollectorOfAnotherClass",
+            "rawset(getmetatable(ccColor3B), '.collector', rawget(getmetatable(CCLabelTTF), '.collector'))",
+            "(function() local c = ccColor3B:new() c.r = 1 tolua.takeownership(c) c = nil "
+            "collectgarbage('collect') return 'collected' end)()",
+            "collected"},
+        MetatableRewrite{"CollectorNotAFunction", "rawset(getmetatable(ccColor3B), '.collector', 'x')",
+                         "(function() local c = ccColor3B:new() tolua.takeownership(c) c = nil "
+                         "collectgarbage('collect') return 'collected' end)()",
+                         "collected"},
+        MetatableRewrite{"AccessorsOfAnotherClass",
+                         "rawset(getmetatable(CCPoint), '.get', rawget(getmetatable(CCRect), '.get'))",
+                         "ccp(1, 2).origin", "invalid 'self' in accessing variable 'origin'"},
+        MetatableRewrite{"AccessorCalledOnAnotherClass", "",
+                         "rawget(getmetatable(CCPoint), '.set').x(CCDirector:sharedDirector():getRunningScene(), 5)",
+                         "invalid 'self' in accessing variable 'x'"},
+        MetatableRewrite{"PeerMetatableOfAnotherClass",
+                         "rawset(getmetatable(CCSprite), '.class', getmetatable(CCPoint))",
+                         "(function() local s = CCSprite:create() s.extra = 1 tolua.setpeer(s, nil) "
+                         "pcall(function() s.x = 5 end) return tolua.type(s) end)()",
+                         "CCSprite"},
+        MetatableRewrite{"ValueMetatableOfAnotherClass", "rawset(getmetatable(CCSize), '.value', getmetatable(CCNode))",
+                         "CCSizeMake(1, 2):isRunning()", "'isRunning'"}),
+    [](const ::testing::TestParamInfo<MetatableRewrite>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace cocos2d::testing

@@ -139,8 +139,7 @@ void forgetRuntimeObject(void* address) {
     auto clearBoxesOf = [&](const char* type) {
       luaL_getmetatable(L, type);
       if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
+        tolua_pushubox(L, -1);
         clearBox(L, lua_gettop(L), address);
       }
       lua_settop(L, top);
@@ -510,11 +509,7 @@ int openDragonBonesLuaBindings(lua_State* L) {
   wrapFunction(L, "Slot", "setChildArmature", callHandingOver, 2, true);
   wrapFunction(L, "Bone", "setDisplay", callHandingOver, 2);
   wrapFunction(L, "AnimationState", "borrowObject", borrowState, 0);
-  luaL_getmetatable(L, "AnimationState");
-  lua_pushstring(L, ".collector");
-  lua_pushcfunction(L, collectBorrowedState);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
+  tolua_setcollector(L, "AnimationState", collectBorrowedState);
   lua_settop(L, top);
   return 1;
 }

@@ -38,11 +38,7 @@ void giveCollector(lua_State* L, const char* type, lua_CFunction collector) {
     lua_rawget(L, -2);
     const bool missing = lua_isnil(L, -1);
     lua_pop(L, 1);
-    if (missing) {
-      lua_pushstring(L, ".collector");
-      lua_pushcfunction(L, collector);
-      lua_rawset(L, -3);
-    }
+    if (missing) tolua_setcollector(L, type, collector);
   }
   lua_pop(L, 1);
 }

@@ -37,8 +37,7 @@ void forgetSceneReader(lua_State* L, SceneReader* reader) {
   for (const char* type : {"SceneReader", "const SceneReader"}) {
     luaL_getmetatable(L, type);
     if (!lua_istable(L, -1)) continue;
-    lua_pushstring(L, "tolua_ubox");
-    lua_rawget(L, -2);
+    tolua_pushubox(L, -1);
     if (!lua_istable(L, -1)) continue;
     lua_pushlightuserdata(L, reader);
     lua_rawget(L, -2);
