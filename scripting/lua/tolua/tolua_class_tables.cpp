@@ -593,11 +593,13 @@ void matchPeer(lua_State* L, int index) {
   tolua_push_record_field(L, mt, kPeerField);
   const bool hasPeerMetatable = lua_rawequal(L, -1, mt) != 0;
   tolua_push_record_field(L, mt, kValueField);
-  const bool valueMetatable = lua_rawequal(L, -1, mt) != 0;
+  if (lua_rawequal(L, -1, mt)) {
+    lua_settop(L, top);
+    return;
+  }
   lua_getfenv(L, index);
   const bool hasPeer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
-  if (valueMetatable) {
-  } else if (hasPeer && !hasPeerMetatable && lua_rawequal(L, mt, classMt)) {
+  if (hasPeer && !hasPeerMetatable && lua_rawequal(L, mt, classMt)) {
     pushPeerMetatable(L, mt);
     lua_setmetatable(L, index);
   } else if (!hasPeer && hasPeerMetatable) {
