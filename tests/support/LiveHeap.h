@@ -20,10 +20,14 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+// glibc serves a large block from mmap until a freed one of that size raises
+// its threshold, and from the heap after: both count, or a table that grew
+// once would seem to grow again when it is made anew.
 inline size_t liveHeapBytes() {
 #ifdef VARNOWE_LIVE_HEAP_FROM_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 #endif
 }
