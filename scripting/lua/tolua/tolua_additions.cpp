@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "scripting/lua/tolua/tolua_class_records.h"
 #include "scripting/lua/tolua/tolua_views.h"
 
 extern "C" {
@@ -73,23 +74,17 @@ using ObjectBox = tolua_ObjectBox;
 // The record of a class: a userdata in the registry's table under the
 // address of kRecordsKey, keyed by each metatable of the class (its class
 // metatable, and the peer and value metatables made from it), whose
-// environment table holds the Lua values of the record by RecordField.
+// environment table holds the Lua values of the record by tolua_RecordField.
 // Records are made as classes are registered and never removed, so a box's
 // pointer to what its class passes as stays valid as long as the box.
 char kRecordsKey;
 
 struct ClassRecord {
-  // Made on first use, kept in the record's kAcceptedField.
+  // Made on first use, kept in the record's tolua_AcceptedField.
   Accepted* accepted;
   lua_CFunction collector;
   bool uboxTaken;
 };
-
-enum RecordField { kUboxField = 1, kClassField, kPeerField, kValueField, kAcceptedField };
-
-int absoluteIndex(lua_State* L, int index) {
-  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-}
 
 // Leaves the records table on the top; made on first use.
 void pushRecords(lua_State* L) {
@@ -105,7 +100,7 @@ void pushRecords(lua_State* L) {
 
 // Leaves the record userdata of the metatable at mtIndex (or nil) on the top.
 void pushRecord(lua_State* L, int mtIndex) {
-  mtIndex = absoluteIndex(L, mtIndex);
+  mtIndex = tolua_absindex(L, mtIndex);
   pushRecords(L);
   lua_pushvalue(L, mtIndex);
   lua_rawget(L, -2);
@@ -120,7 +115,7 @@ ClassRecord* recordOf(lua_State* L, int mtIndex) {
 }
 
 // Leaves the field of the record of the metatable at mtIndex (or nil) on the top.
-void pushRecordField(lua_State* L, int mtIndex, RecordField field) {
+void pushRecordField(lua_State* L, int mtIndex, tolua_RecordField field) {
   pushRecord(L, mtIndex);
   if (lua_isuserdata(L, -1)) {
     lua_getfenv(L, -1);
@@ -132,7 +127,7 @@ void pushRecordField(lua_State* L, int mtIndex, RecordField field) {
 
 // The record of the metatable at mtIndex, made (as its class's) when it has none.
 ClassRecord* ensureRecord(lua_State* L, int mtIndex) {
-  mtIndex = absoluteIndex(L, mtIndex);
+  mtIndex = tolua_absindex(L, mtIndex);
   if (ClassRecord* record = recordOf(L, mtIndex)) return record;
   pushRecords(L);
   lua_pushvalue(L, mtIndex);
@@ -140,7 +135,7 @@ ClassRecord* ensureRecord(lua_State* L, int mtIndex) {
   std::memset(record, 0, sizeof(ClassRecord));
   lua_newtable(L);
   lua_pushvalue(L, mtIndex);
-  lua_rawseti(L, -2, kClassField);
+  lua_rawseti(L, -2, tolua_ClassField);
   lua_setfenv(L, -2);
   lua_rawset(L, -3);
   lua_pop(L, 1);
@@ -154,7 +149,7 @@ Accepted* accepted(lua_State* L, int mtIndex) {
   lua_getfenv(L, -1);
   record->accepted = static_cast<Accepted*>(lua_newuserdata(L, sizeof(Accepted)));
   std::memset(record->accepted, 0, sizeof(Accepted));
-  lua_rawseti(L, -2, kAcceptedField);
+  lua_rawseti(L, -2, tolua_AcceptedField);
   lua_pop(L, 2);
   return record->accepted;
 }
@@ -187,7 +182,7 @@ void setBoxClass(lua_State* L, int mtIndex) {
 // Leaves the ubox of the class metatable at mtIndex on the top: the one its
 // class was registered with, else the registry's.
 void pushUbox(lua_State* L, int mtIndex) {
-  pushRecordField(L, mtIndex, kUboxField);
+  pushRecordField(L, mtIndex, tolua_UboxField);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     // A read that cannot step the collector: removing a dying object reads it.
@@ -659,13 +654,10 @@ void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector)
   }
 }
 
-void tolua_pushubox(lua_State* L, int mtIndex) { pushUbox(L, absoluteIndex(L, mtIndex)); }
+void tolua_pushubox(lua_State* L, int mtIndex) { pushUbox(L, tolua_absindex(L, mtIndex)); }
 
 extern "C" {
 
-// For tolua_class_tables.cpp, as the published registration of the class
-// named type (and its const form) ends: a usertype's record, which a cclass
-// gives its ubox (the first one it gets) and collector.
 void tolua_record_class(lua_State* L, const char* type, lua_CFunction collector, int registered) {
   const int top = lua_gettop(L);
   for (const std::string& name : {std::string(type), "const " + std::string(type)}) {
@@ -681,18 +673,16 @@ void tolua_record_class(lua_State* L, const char* type, lua_CFunction collector,
         pushRecord(L, mt);
         lua_getfenv(L, -1);
         lua_pushvalue(L, -3);
-        lua_rawseti(L, -2, kUboxField);
+        lua_rawseti(L, -2, tolua_UboxField);
       }
     }
     lua_settop(L, top);
   }
 }
 
-// The peer or value metatable at derivedIndex, made from the class metatable
-// at mtIndex, shares its record, which knows it (field kPeerField or kValueField).
-void tolua_record_derived(lua_State* L, int mtIndex, int derivedIndex, int field) {
-  mtIndex = absoluteIndex(L, mtIndex);
-  derivedIndex = absoluteIndex(L, derivedIndex);
+void tolua_record_derived(lua_State* L, int mtIndex, int derivedIndex, tolua_RecordField field) {
+  mtIndex = tolua_absindex(L, mtIndex);
+  derivedIndex = tolua_absindex(L, derivedIndex);
   ensureRecord(L, mtIndex);
   pushRecords(L);
   lua_pushvalue(L, derivedIndex);
@@ -705,10 +695,7 @@ void tolua_record_derived(lua_State* L, int mtIndex, int derivedIndex, int field
   lua_pop(L, 1);
 }
 
-// Leaves the field of the record of the metatable at mtIndex, or nil, on the top.
-void tolua_push_record_field(lua_State* L, int mtIndex, int field) {
-  pushRecordField(L, mtIndex, static_cast<RecordField>(field));
-}
+void tolua_push_record_field(lua_State* L, int mtIndex, tolua_RecordField field) { pushRecordField(L, mtIndex, field); }
 
 // The collection event of every class metatable: runs the collector of the
 // userdata's class for a value registered for collection (tolua_gc) under a

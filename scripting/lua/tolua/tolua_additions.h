@@ -30,6 +30,11 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
 #ifdef __cplusplus
 }
 
+// A stack index that stays put as the stack grows.
+inline int tolua_absindex(lua_State* L, int index) {
+  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
 // Generated code's forms of the published checks and reads that spare an
 // interpreter call on the way that passes; a failure still sets the error
 // record through the published check.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "scripting/lua/tolua/tolua_additions.h"
+#include "scripting/lua/tolua/tolua_class_records.h"
 
 extern "C" {
 void tolua_usertype_published(lua_State* L, const char* type);
@@ -17,11 +18,6 @@ void tolua_cclass_published(lua_State* L, const char* lname, const char* name, c
 void tolua_function_published(lua_State* L, const char* name, lua_CFunction func);
 void tolua_variable_published(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set);
 void tolua_array_published(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set);
-// From tolua_additions.cpp: the class records.
-void tolua_record_class(lua_State* L, const char* type, lua_CFunction collector, int registered);
-void tolua_record_derived(lua_State* L, int mtIndex, int derivedIndex, int field);
-void tolua_push_record_field(lua_State* L, int mtIndex, int field);
-int tolua_class_gc_event(lua_State* L);
 }
 
 namespace {
@@ -29,12 +25,8 @@ namespace {
 // Metatable chains are short; the bound only guards against a cycle.
 constexpr int kMaxChainLength = 256;
 
-int absoluteIndex(lua_State* L, int index) {
-  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-}
-
 bool isClassProxy(lua_State* L, int index) {
-  index = absoluteIndex(L, index);
+  index = tolua_absindex(L, index);
   if (!lua_istable(L, index)) return false;
   lua_pushstring(L, ".isclass");
   lua_rawget(L, index);
@@ -45,7 +37,7 @@ bool isClassProxy(lua_State* L, int index) {
 
 // Pushes the class metatable that a class table (proxy or metatable) stands for.
 void pushOwnMetatable(lua_State* L, int index) {
-  index = absoluteIndex(L, index);
+  index = tolua_absindex(L, index);
   if (isClassProxy(L, index) && lua_getmetatable(L, index)) return;
   lua_pushvalue(L, index);
 }
@@ -357,13 +349,10 @@ int classCallEvent(lua_State* L) {
 // An object that gets a peer table gets its class's peer metatable: the same
 // events and collector with indexUserdata as __index, the class metatable
 // above it and as what getmetatable answers, and the class's type name and bases.
-// Which metatable is which the class record knows (fields of the record, as
-// tolua_additions.cpp numbers them), not the metatables scripts can write.
+// Which metatable is which the class record knows, not the metatables
+// scripts can write.
 char kFastLookupKey;
 const char kFastLookupUsed[] = "tolua_fast_lookup";
-constexpr int kClassField = 2;
-constexpr int kPeerField = 3;
-constexpr int kValueField = 4;
 
 bool isClassMetatable(lua_State* L, int index) {
   lua_pushvalue(L, index);
@@ -428,7 +417,7 @@ void copyInheritedMethods(lua_State* L, int index) {
 }
 
 void preferFastLookup(lua_State* L, int index) {
-  index = absoluteIndex(L, index);
+  index = tolua_absindex(L, index);
   lua_pushlightuserdata(L, &kFastLookupKey);
   lua_rawget(L, index);
   const bool decided = !lua_isnil(L, -1);
@@ -459,7 +448,7 @@ void preferFastLookup(lua_State* L, int index) {
 // A class that gets accessors, and every class below it, look up through
 // indexUserdata again.
 void revokeFastLookup(lua_State* L, int index) {
-  index = absoluteIndex(L, index);
+  index = tolua_absindex(L, index);
   lua_pushstring(L, kFastLookupUsed);
   lua_rawget(L, LUA_REGISTRYINDEX);
   const bool used = lua_toboolean(L, -1) != 0;
@@ -499,8 +488,8 @@ void revokeFastLookup(lua_State* L, int index) {
 // Pushes the peer metatable (or, with collected false, the value metatable)
 // of the class metatable at index, made on first use.
 void pushDerivedMetatable(lua_State* L, int index, bool collected) {
-  index = absoluteIndex(L, index);
-  const int field = collected ? kPeerField : kValueField;
+  index = tolua_absindex(L, index);
+  const tolua_RecordField field = collected ? tolua_PeerField : tolua_ValueField;
   tolua_push_record_field(L, index, field);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
@@ -580,19 +569,19 @@ void pushPeerMetatable(lua_State* L, int index) { pushDerivedMetatable(L, index,
 // table: its class's peer metatable with one, its class metatable without.
 // The value metatable serves a value box with or without a peer.
 void matchPeer(lua_State* L, int index) {
-  index = absoluteIndex(L, index);
+  index = tolua_absindex(L, index);
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return;
   const int top = lua_gettop(L) - 1;
   const int mt = top + 1;
-  tolua_push_record_field(L, mt, kClassField);
+  tolua_push_record_field(L, mt, tolua_ClassField);
   const int classMt = lua_gettop(L);
   if (!lua_istable(L, classMt)) {
     lua_settop(L, top);
     return;
   }
-  tolua_push_record_field(L, mt, kPeerField);
+  tolua_push_record_field(L, mt, tolua_PeerField);
   const bool hasPeerMetatable = lua_rawequal(L, -1, mt) != 0;
-  tolua_push_record_field(L, mt, kValueField);
+  tolua_push_record_field(L, mt, tolua_ValueField);
   if (lua_rawequal(L, -1, mt)) {
     lua_settop(L, top);
     return;

@@ -186,7 +186,7 @@ int toluafix_remove_collected_ccobject(lua_State* L, int refid) { return removeO
 int toluafix_store_function(lua_State* L, int lo, int def) {
   (void)def;
   if (!lua_isfunction(L, lo)) return 0;
-  const int absolute = lo < 0 && lo > LUA_REGISTRYINDEX ? lua_gettop(L) + lo + 1 : lo;
+  const int absolute = tolua_absindex(L, lo);
   const int handler = ++handlerCounter;
   pushRegistryTable(L, kRefidFunction);
   lua_pushinteger(L, handler);

@@ -132,7 +132,7 @@ void holdOwner(lua_State* L) {
 
 void tolua_pushview(lua_State* L, const char* type, cocos2d::CCObject* engineOwner, void* object, int ownerIndex,
                     const ToluaViewPath& path) {
-  if (ownerIndex < 0 && ownerIndex > LUA_REGISTRYINDEX) ownerIndex = lua_gettop(L) + ownerIndex + 1;
+  ownerIndex = tolua_absindex(L, ownerIndex);
   ViewBox view{nullptr, &kViewTag, nullptr, nullptr, false, false, false, path};
   if (engineOwner != nullptr) {
     view.object = object;
@@ -152,7 +152,7 @@ void tolua_pushview(lua_State* L, const char* type, cocos2d::CCObject* engineOwn
 }
 
 void tolua_pushalias(lua_State* L, const char* type, int index) {
-  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+  index = tolua_absindex(L, index);
   ViewBox alias{nullptr, &kViewTag, nullptr, nullptr, false, true, false, ToluaViewPath{}};
   auto* engineOwner = static_cast<cocos2d::CCObject*>(tolua_toengineobject(L, index));
   const ViewBox* source = viewAt(L, index);
