@@ -24,4 +24,25 @@ inline std::string ccMoreOf(unsigned int others, const std::string& unit) {
   return "and " + std::to_string(others) + " more " + unit + (others > 1 ? "s" : "");
 }
 
+// Faults of one kind that a reader met: how many, and the words of the
+// first; a log line names the first and counts the others.
+struct ccFaultCount {
+  explicit ccFaultCount(const char* unit) : unit(unit) {}
+
+  void add(const std::string& words) {
+    if (count++ == 0) first = words;
+  }
+  // The same, where the words cost something to make: made for the first only.
+  template <typename MakeWords>
+  void addWith(MakeWords makeWords) {
+    if (count++ == 0) first = makeWords();
+  }
+  // "and 2 more values" for the others; "" for none.
+  std::string more() const { return count > 1 ? ccMoreOf(count - 1, unit) : ""; }
+
+  const char* unit;  // what the count counts
+  unsigned int count = 0;
+  std::string first;
+};
+
 }  // namespace cocos2d

@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -68,13 +69,11 @@ CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits
 // What a list holds that the cache cannot use: frames whose sprite frame the
 // frame cache does not hold, and animations whose "frames" is no array.
 struct CCAnimationCache::ListFaults {
-  unsigned int unknownFrames = 0;
-  std::string firstFrame, firstFrameAnimation;
-  unsigned int framesNotArrays = 0;
-  std::string firstWithoutArray, firstKind;
+  ccFaultCount unknownFrames{"frame"};
+  ccFaultCount framesNotArrays{"animation"};
 
   void add(const char* frame, const char* animation) {
-    if (unknownFrames++ == 0) firstFrame = frame, firstFrameAnimation = animation;
+    unknownFrames.addWith([&] { return "\"" + std::string(frame) + "\" in animation \"" + animation + "\""; });
   }
 
   // The animation's frames; null, noted when "frames" holds something else,
@@ -82,7 +81,8 @@ struct CCAnimationCache::ListFaults {
   CCArray* framesOf(CCDictionary* entry, const char* animation) {
     CCObject* frames = entry->objectForKey(std::string("frames"));
     if (frames == nullptr || dynamic_cast<CCArray*>(frames) != nullptr) return static_cast<CCArray*>(frames);
-    if (framesNotArrays++ == 0) firstWithoutArray = animation, firstKind = ccPlistKindOf(frames);
+    framesNotArrays.addWith(
+        [&] { return "\"" + std::string(animation) + "\", whose \"frames\" is " + ccPlistKindOf(frames); });
     return nullptr;
   }
 };
@@ -182,22 +182,22 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
             plist != nullptr ? plist : "(dictionary)");
       break;
   }
-  if (faults.framesNotArrays > 0) {
-    const bool one = faults.framesNotArrays == 1;
+  if (faults.framesNotArrays.count > 0) {
+    const unsigned int count = faults.framesNotArrays.count;
+    const bool one = count == 1;
     reportListFault("shape", plist,
-                    std::to_string(faults.framesNotArrays) + (one ? " animation has" : " animations have") +
-                        " \"frames\" that " + (one ? "is" : "are") + " not an array, and " + (one ? "is" : "are") +
-                        " left out (the first: \"" + faults.firstWithoutArray + "\", whose \"frames\" is " +
-                        faults.firstKind + ")");
+                    std::to_string(count) + (one ? " animation has" : " animations have") + " \"frames\" that " +
+                        (one ? "is" : "are") + " not an array, and " + (one ? "is" : "are") +
+                        " left out (the first: " + faults.framesNotArrays.first + ")");
   }
-  if (faults.unknownFrames > 0) {
-    const bool one = faults.unknownFrames == 1;
+  if (faults.unknownFrames.count > 0) {
+    const unsigned int count = faults.unknownFrames.count;
+    const bool one = count == 1;
     reportListFault("frames", plist,
-                    std::to_string(faults.unknownFrames) + (one ? " frame names" : " frames name") +
+                    std::to_string(count) + (one ? " frame names" : " frames name") +
                         " a sprite frame the frame cache does not hold, and " + (one ? "is" : "are") + " left out of " +
-                        (one ? "its" : "their") + " animation (the first: \"" + faults.firstFrame +
-                        "\" in animation \"" + faults.firstFrameAnimation +
-                        "\"); load the sprite sheet first, or name it under \"spritesheets\"");
+                        (one ? "its" : "their") + " animation (the first: " + faults.unknownFrames.first +
+                        "); load the sprite sheet first, or name it under \"spritesheets\"");
   }
 }
 

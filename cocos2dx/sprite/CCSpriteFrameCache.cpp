@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -58,17 +59,7 @@ const char* rectangleKey(int format) {
   return format == 3 ? "textureRect" : "frame";
 }
 
-// Frames of one sheet that share a fault: how many, and the first of them.
-struct FrameFault {
-  unsigned int count = 0;
-  std::string first;
-
-  void add(const std::string& frame) {
-    if (count++ == 0) first = frame;
-  }
-  const char* frames() const { return count == 1 ? "frame" : "frames"; }
-  const char* has() const { return count == 1 ? "has" : "have"; }
-};
+const char* framesWord(const ccFaultCount& fault) { return fault.count == 1 ? "frame" : "frames"; }
 
 std::string rectText(const CCRect& rect) {
   char text[96];
@@ -189,7 +180,7 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
 
   const char* rectKey = rectangleKey(format);
   const CCSize image = texture != nullptr ? texture->getContentSizeInPixels() : CCSizeZero;
-  FrameFault notRectangles, outside;
+  ccFaultCount notRectangles("frame"), outside("frame");
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(frames, element) {
     const std::string name = element->getStrKey();
@@ -204,14 +195,17 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
       CCObject* rect = entry->objectForKey(std::string(rectKey));
       auto* text = dynamic_cast<CCString*>(rect);
       if (text == nullptr || !ccIsRectText(text->m_sString)) {
-        const std::string shown = text != nullptr   ? "\"" + text->m_sString + "\""
-                                  : rect == nullptr ? "missing"
-                                                    : ccPlistKindOf(rect);
-        notRectangles.add("\"" + name + "\": " + shown + ", read as " + rectText(geometry.rect));
+        notRectangles.addWith([&] {
+          const std::string shown = text != nullptr   ? "\"" + text->m_sString + "\""
+                                    : rect == nullptr ? "missing"
+                                                      : ccPlistKindOf(rect);
+          return "\"" + name + "\": " + shown + ", read as " + rectText(geometry.rect);
+        });
       }
     }
     if (texture != nullptr && !liesInside(geometry, image))
-      outside.add("\"" + name + "\", " + rectText(geometry.rect) + (geometry.rotated ? ", turned" : ""));
+      outside.addWith(
+          [&] { return "\"" + name + "\", " + rectText(geometry.rect) + (geometry.rotated ? ", turned" : ""); });
 
     if (format == 3) {
       if (auto* aliases = dynamic_cast<CCArray*>(entry->objectForKey(std::string("aliases")))) {
@@ -235,13 +229,13 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
     CCLog(
         "CCSpriteFrameCache: %s: %u %s %s a \"%s\" that is not a rectangle {{x,y},{width,height}}, and %s cut as "
         "it reads (the first: %s)",
-        sheet.c_str(), notRectangles.count, notRectangles.frames(), notRectangles.has(), rectKey,
-        notRectangles.count == 1 ? "is" : "are", notRectangles.first.c_str());
+        sheet.c_str(), notRectangles.count, framesWord(notRectangles), notRectangles.count == 1 ? "has" : "have",
+        rectKey, notRectangles.count == 1 ? "is" : "are", notRectangles.first.c_str());
   if (outside.count > 0)
     CCLog(
         "CCSpriteFrameCache: %s: %u %s %s outside the sheet's image of %g x %g pixels, and the part outside draws "
         "the image's edge (the first: %s)",
-        sheet.c_str(), outside.count, outside.frames(), outside.count == 1 ? "reaches" : "reach", image.width,
+        sheet.c_str(), outside.count, framesWord(outside), outside.count == 1 ? "reaches" : "reach", image.width,
         image.height, outside.first.c_str());
 }
 

@@ -192,6 +192,12 @@ std::string JsonReadHelper::describe(const rapidjson::Value& value) {
   return number;
 }
 
+std::string JsonReadHelper::notANumber(const std::string& what, const rapidjson::Value& value, double defaultValue) {
+  char fallback[32];
+  std::snprintf(fallback, sizeof(fallback), "%g", defaultValue);
+  return what + " is " + describe(value) + " where a number is needed, so it reads as " + fallback;
+}
+
 bool JsonReadHelper::hasMember(const rapidjson::Value& object, const char* key) const {
   return findMember(object, key) != nullptr;
 }

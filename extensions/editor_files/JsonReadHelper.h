@@ -58,6 +58,9 @@ class JsonReadHelper {
   // What a value is, for a log line that says why it was not used: the text
   // "12" (quoted as written, cut after 40 characters), true, an object...
   static std::string describe(const rapidjson::Value& value);
+  // The words for a value that is no number where one is needed: what (the
+  // key and where it is) is the value, and reads as the default.
+  static std::string notANumber(const std::string& what, const rapidjson::Value& value, double defaultValue);
 
   bool isValid(const rapidjson::Value& value) const { return !value.IsNull(); }
   // A member whose value is null counts as present.

@@ -1,8 +1,6 @@
 // Armature data as JSON (".ExportJson", ".json").
 #include <rapidjson/document.h>
 
-#include <cstdio>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -32,23 +30,6 @@ struct Place {
   bool named;
 };
 
-// The faults of one kind a file holds: how many, and the words of the first.
-struct Fault {
-  const char* unit;  // what the count counts
-  unsigned int count = 0;
-  std::string first;
-
-  explicit Fault(const char* unit) : unit(unit) {}
-  void add(const std::function<std::string()>& words) {
-    if (count++ == 0) first = words();
-  }
-  void log(const std::string& file) const {
-    if (count == 0) return;
-    const std::string more = count > 1 ? " (" + ccMoreOf(count - 1, unit) + ")" : "";
-    CCLog("armature data \"%s\": %s%s", file.c_str(), first.c_str(), more.c_str());
-  }
-};
-
 // One JSON file's decoding: the typed reads every decoder below shares give
 // the default for an absent key or a null, and for a value of another kind
 // too, which they also note; numbers are clamped into the int range. A file
@@ -63,9 +44,9 @@ class Reading {
   std::map<std::string, std::set<std::string>> bonesOf;
   // The armature of the animation being read, when the file holds it.
   const std::pair<const std::string, std::set<std::string>>* animated = nullptr;
-  Fault wrongTypes{"value"};
-  Fault movementsWithoutTracks{"movement"};
-  Fault tracksWithoutBones{"track"};
+  ccFaultCount wrongTypes{"value"};
+  ccFaultCount movementsWithoutTracks{"movement"};
+  ccFaultCount tracksWithoutBones{"track"};
 
   // Puts a place on the path for as long as it lives.
   class Within {
@@ -117,7 +98,7 @@ class Reading {
   const Value* array(const Value& object, const char* key) {
     const Value* value = member(object, key);
     if (value == nullptr || value->IsArray()) return value;
-    wrongTypes.add([&] {
+    wrongTypes.addWith([&] {
       return "\"" + std::string(key) + "\" " + where() + " is " + JsonReadHelper::describe(*value) +
              " where an array is needed, so none of it is read";
     });
@@ -134,12 +115,7 @@ class Reading {
 
   // what: the key as quoted, or "number 2 of "twEP"".
   void noteNotANumber(const std::string& what, const Value& value, double defaultValue) {
-    wrongTypes.add([&] {
-      char fallback[32];
-      std::snprintf(fallback, sizeof(fallback), "%g", defaultValue);
-      return what + " " + where() + " is " + JsonReadHelper::describe(value) +
-             " where a number is needed, so it reads as " + fallback;
-    });
+    wrongTypes.addWith([&] { return JsonReadHelper::notANumber(what + " " + where(), value, defaultValue); });
   }
 
   // The key's number; null for an absent key, a null or, noted, a value of another kind.
@@ -151,8 +127,11 @@ class Reading {
   }
 
   void logFaults() const {
-    for (const Fault* fault : {&wrongTypes, &movementsWithoutTracks, &tracksWithoutBones})
-      fault->log(context->filename);
+    for (const ccFaultCount* fault : {&wrongTypes, &movementsWithoutTracks, &tracksWithoutBones}) {
+      if (fault->count == 0) continue;
+      const std::string more = fault->count > 1 ? " (" + fault->more() + ")" : "";
+      CCLog("armature data \"%s\": %s%s", context->filename.c_str(), fault->first.c_str(), more.c_str());
+    }
   }
 
  private:
@@ -316,7 +295,7 @@ CCMovementBoneData* decodeMovementBone(const Value& json, Reading& reading) {
   track->delay = reading.number(json, "dl", 0);
   track->name = readText(json, "name");
   if (reading.animated != nullptr && reading.animated->second.count(track->name) == 0) {
-    reading.tracksWithoutBones.add([&] {
+    reading.tracksWithoutBones.addWith([&] {
       return reading.path() + " names no bone of armature \"" + reading.animated->first +
              "\", so it moves nothing; a bone without a track is hidden while the movement plays";
     });
@@ -349,7 +328,7 @@ CCMovementData* decodeMovement(const Value& json, Reading& reading) {
   movement->tweenEasing = reading.whole(json, "twE", 0);
   movement->name = readText(json, "name");
   if (Reading::member(json, "mov_bone_data") == nullptr) {
-    reading.movementsWithoutTracks.add([&] {
+    reading.movementsWithoutTracks.addWith([&] {
       return reading.path() + " has no \"mov_bone_data\", so it moves no bone: every bone is hidden while it plays";
     });
   }

@@ -44,24 +44,12 @@ bool easesItsOwnWay(const XMLElement* frame) {
   return end != text && value != 0.0;
 }
 
-// The elements that leave out one kind of value: how many, and the line of the first.
-struct Cause {
-  const char* kind;  // for the count
-  unsigned int count = 0;
-  std::string first;
-
-  explicit Cause(const char* kind) : kind(kind) {}
-  void add(const std::string& line) {
-    if (count++ == 0) first = line;
-  }
-};
-
 }  // namespace
 
 std::vector<std::string> missingValueLines(const XMLElement* root, const std::string& file) {
-  Cause boneScales("bone"), displayScales("display"), frameScales("frame"), animationScales("animation"),
-      timelineScales("timeline"), animationEasings("animation"), slotsWithoutBones("slot"),
-      timelinesWithoutBones("timeline");
+  cocos2d::ccFaultCount boneScales("bone"), displayScales("display"), frameScales("frame"),
+      animationScales("animation"), timelineScales("timeline"), animationEasings("animation"),
+      slotsWithoutBones("slot"), timelinesWithoutBones("timeline");
   if (root == nullptr) return {};
   for (const XMLElement* armature = root->FirstChildElement("armature"); armature != nullptr;
        armature = armature->NextSiblingElement("armature")) {
@@ -155,10 +143,11 @@ std::vector<std::string> missingValueLines(const XMLElement* root, const std::st
   }
 
   std::vector<std::string> lines;
-  for (const Cause* cause : {&boneScales, &displayScales, &animationScales, &timelineScales, &frameScales,
-                             &animationEasings, &slotsWithoutBones, &timelinesWithoutBones}) {
+  for (const cocos2d::ccFaultCount* cause :
+       {&boneScales, &displayScales, &animationScales, &timelineScales, &frameScales, &animationEasings,
+        &slotsWithoutBones, &timelinesWithoutBones}) {
     if (cause->count == 0) continue;
-    const std::string more = cause->count > 1 ? cocos2d::ccMoreOf(cause->count - 1, cause->kind) + "; " : "";
+    const std::string more = cause->count > 1 ? cause->more() + "; " : "";
     lines.push_back("dragonBones: skeleton \"" + file + "\": " + cause->first + " (" + more + "said once per file)");
   }
   return lines;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Bone.h"
@@ -138,9 +139,7 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
         "file gives (said once per armature and atlas)",
         which.c_str(), currentTextureAtlasName.c_str());
   } else if (pass.unmatched > 0 && firstReport(key)) {
-    const unsigned int others = pass.unmatched - 1;
-    const std::string more =
-        others > 0 ? "and " + std::to_string(others) + " more display" + (others > 1 ? "s" : "") + "; " : "";
+    const std::string more = pass.unmatched > 1 ? cocos2d::ccMoreOf(pass.unmatched - 1, "display") + "; " : "";
     cocos2d::CCLog(
         "%s%s names a SubTexture that texture atlas \"%s\" does not have, so it draws nothing (%ssaid once "
         "per armature and atlas)",

@@ -1,7 +1,5 @@
 #include "extensions/studio/reader/InterfaceFileReport.h"
 
-#include <cstdio>
-
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
 
@@ -20,9 +18,9 @@ InterfaceFileReport::InterfaceFileReport(std::string prefix)
 
 InterfaceFileReport::~InterfaceFileReport() {
   t_current = outer_;
-  for (const Fault* fault : {&numbers_, &frames_, &children_}) {
+  for (const cocos2d::ccFaultCount* fault : {&numbers_, &frames_, &children_}) {
     if (fault->count == 0) continue;
-    const std::string more = fault->count > 1 ? " (" + cocos2d::ccMoreOf(fault->count - 1, fault->unit) + ")" : "";
+    const std::string more = fault->count > 1 ? " (" + fault->more() + ")" : "";
     cocos2d::CCLog("%s: %s%s", prefix_.c_str(), fault->first.c_str(), more.c_str());
   }
 }
@@ -36,24 +34,23 @@ std::string InterfaceFileReport::widgetPlace(const rapidjson::Value& options, co
 }
 
 void InterfaceFileReport::notANumber(const char* key, const rapidjson::Value& value, double defaultValue) {
-  if (numbers_.count++ > 0) return;
-  char fallback[32];
-  std::snprintf(fallback, sizeof(fallback), "%g", defaultValue);
-  numbers_.first = "\"" + std::string(key) + "\" " + place_ + " is " + JsonReadHelper::describe(value) +
-                   " where a number is needed, so it reads as " + fallback;
+  numbers_.addWith(
+      [&] { return JsonReadHelper::notANumber("\"" + std::string(key) + "\" " + place_, value, defaultValue); });
 }
 
 void InterfaceFileReport::noteMissingSpriteFrame(const char* key, const std::string& frame) {
-  if (frames_.count++ > 0) return;
-  frames_.first = "\"" + std::string(key) + "\" " + place_ + " names the sprite frame \"" + frame +
-                  "\" (resource type 1), which the sprite-frame cache does not have, so the widget draws nothing for "
-                  "it; a sheet the file names in \"textures\", or one loaded before it, adds its frames";
+  frames_.addWith([&] {
+    return "\"" + std::string(key) + "\" " + place_ + " names the sprite frame \"" + frame +
+           "\" (resource type 1), which the sprite-frame cache does not have, so the widget draws nothing for "
+           "it; a sheet the file names in \"textures\", or one loaded before it, adds its frames";
+  });
 }
 
 void InterfaceFileReport::noteChildrenNotListed(const rapidjson::Value& children) {
-  if (children_.count++ > 0) return;
-  children_.first = "\"children\" " + place_ + " is " + JsonReadHelper::describe(children) +
-                    " where an array of widget nodes is needed, so none of its child widgets is read";
+  children_.addWith([&] {
+    return "\"children\" " + place_ + " is " + JsonReadHelper::describe(children) +
+           " where an array of widget nodes is needed, so none of its child widgets is read";
+  });
 }
 
 }  // namespace cocostudio

@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include "cocos2dx/base/ccCountWords.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 
 namespace cocostudio {
@@ -35,17 +36,11 @@ class InterfaceFileReport : public JsonNumberListener {
   void noteChildrenNotListed(const rapidjson::Value& children);
 
  private:
-  struct Fault {
-    explicit Fault(const char* unit) : unit(unit) {}
-    const char* unit;  // what the count counts
-    unsigned int count = 0;
-    std::string first;
-  };
   std::string prefix_;
   std::string place_;
-  Fault numbers_{"value"};
-  Fault frames_{"image"};
-  Fault children_{"widget"};
+  cocos2d::ccFaultCount numbers_{"value"};
+  cocos2d::ccFaultCount frames_{"image"};
+  cocos2d::ccFaultCount children_{"widget"};
   InterfaceFileReport* outer_;
   JsonReadHelper::NumberListenerScope listening_;
 };
