@@ -41,12 +41,14 @@ class NotingUnread {
 };
 
 void noteUnread(const XMLElement* element, const char* name, const char* text, double fallback) {
-  if (t_unread == nullptr || t_unread->count++ > 0) return;
-  const char* elementName = element->Attribute("name");
-  t_unread->first = std::string("the ") + element->Name() +
-                    (elementName != nullptr ? std::string(" \"") + elementName + "\"" : std::string()) + " on line " +
-                    std::to_string(element->GetLineNum()) + " has " + name + "=\"" + text + "\"";
-  t_unread->firstReadsAs = fallback;
+  if (t_unread == nullptr) return;
+  t_unread->addWith([&] {
+    t_unread->firstReadsAs = fallback;
+    const char* elementName = element->Attribute("name");
+    return std::string("the ") + element->Name() +
+           (elementName != nullptr ? std::string(" \"") + elementName + "\"" : std::string()) + " on line " +
+           std::to_string(element->GetLineNum()) + " has " + name + "=\"" + text + "\"";
+  });
 }
 
 // Absent numbers give fallback, and so do unreadable ones, which are noted;

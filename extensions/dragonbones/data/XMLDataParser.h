@@ -2,7 +2,7 @@
 
 // Reads the skeleton XML and the texture-atlas XML into the data records.
 
-#include <string>
+#include "cocos2dx/base/ccCountWords.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -15,9 +15,8 @@ struct TextureAtlasData;
 
 // The attributes a parse needed as numbers and found no number in: how many,
 // and the first, as `the frame on line 14 has duration="six"`.
-struct UnreadNumbers {
-  unsigned int count = 0;
-  std::string first;
+struct UnreadNumbers : cocos2d::ccFaultCount {
+  UnreadNumbers() : ccFaultCount("value") {}
   // The first one's default, which it reads as.
   double firstReadsAs = 0;
 };

@@ -49,7 +49,7 @@ void reportUnreadNumbers(const UnreadNumbers& unread, const std::string& file) {
   if (unread.count == 0 || !BaseFactory::firstReport("numbers\n" + file)) return;
   char readsAs[32];
   std::snprintf(readsAs, sizeof(readsAs), "%g", unread.firstReadsAs);
-  const std::string more = unread.count > 1 ? cocos2d::ccMoreOf(unread.count - 1, "value") + "; " : "";
+  const std::string more = unread.count > 1 ? unread.more() + "; " : "";
   cocos2d::CCLog("dragonBones: %s: %s, which is not a number, so it reads as %s (%ssaid once per file)", file.c_str(),
                  unread.first.c_str(), readsAs, more.c_str());
 }
@@ -111,23 +111,26 @@ void CCDBFactory::reportRegionsOutside(const CCDBTextureAtlas& atlas, const std:
   if (quads == nullptr || quads->getTexture() == nullptr || data == nullptr) return;
   const double wide = quads->getTexture()->getPixelsWide();
   const double high = quads->getTexture()->getPixelsHigh();
-  unsigned int outside = 0;
-  std::string first;
-  for (const auto& [name, r] : data->rects) {
+  cocos2d::ccFaultCount outside("SubTexture");
+  for (const auto& rect : data->rects) {
+    const std::string& name = rect.first;
+    const auto& r = rect.second;
     // In doubles, where no sum of two ints overflows; a negative size reaches the other way.
     const double x0 = r.x, x1 = double(r.x) + r.width, y0 = r.y, y1 = double(r.y) + r.height;
     const bool inside =
         std::min(x0, x1) >= 0 && std::max(x0, x1) <= wide && std::min(y0, y1) >= 0 && std::max(y0, y1) <= high;
-    if (inside || outside++ > 0) continue;
-    first = "SubTexture \"" + name + "\" (x " + std::to_string(r.x) + ", y " + std::to_string(r.y) + ", " +
-            std::to_string(r.width) + " by " + std::to_string(r.height) + ")";
+    if (inside) continue;
+    outside.addWith([&] {
+      return "SubTexture \"" + name + "\" (x " + std::to_string(r.x) + ", y " + std::to_string(r.y) + ", " +
+             std::to_string(r.width) + " by " + std::to_string(r.height) + ")";
+    });
   }
-  if (outside == 0 || !firstReport("regions\n" + path)) return;
-  const std::string more = outside > 1 ? cocos2d::ccMoreOf(outside - 1, "SubTexture") + "; " : "";
+  if (outside.count == 0 || !firstReport("regions\n" + path)) return;
+  const std::string more = outside.count > 1 ? outside.more() + "; " : "";
   cocos2d::CCLog(
       "dragonBones: texture atlas \"%s\": %s reaches past its image \"%s\", %g by %g pixels, so where it does it "
       "shows the image's edge pixels stretched (%ssaid once per file)",
-      path.c_str(), first.c_str(), data->imagePath.c_str(), wide, high, more.c_str());
+      path.c_str(), outside.first.c_str(), data->imagePath.c_str(), wide, high, more.c_str());
 }
 
 std::string CCDBFactory::findSkeletonWith(const std::string& armatureName) const {
