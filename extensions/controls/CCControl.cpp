@@ -4,6 +4,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "extensions/controls/CCControlScriptEvent.h"
 
 namespace cocos2d::extension {
 
@@ -68,8 +69,12 @@ void CCControl::sendActionsForControlEvents(CCControlEvent controlEvents) {
 
     auto found = m_mapHandleOfControlEvent.find(controlEvents);
     if (found == m_mapHandleOfControlEvent.end() || found->second == -1) continue;
-    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
-      engine->dispatchEvent(found->second, "", this, nullptr);
+    CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
+    if (engine == nullptr) continue;
+    const int handler = found->second;
+    ScriptListenerRun run(engine->functionOf(handler), controlScriptEvent(this, event),
+                          [this] { return nameOfControl(this); });
+    if (run.delivers()) engine->dispatchEvent(handler, "", this, nullptr);
   }
   release();
 }

@@ -1,6 +1,7 @@
 #include "extensions/controls/CCTableView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/base/CCLog.h"
@@ -132,6 +133,11 @@ void CCTableView::updateCellAtIndex(unsigned int idx) {
   if (CCTableViewCell* cell = cellAtIndex(idx)) _recycleCell(cell);
   CCTableViewCell* cell = cellFromDataSource(idx);
   if (!cell) return;
+  // A cell function that reloaded the table has placed a cell here already.
+  if (CCTableViewCell* placed = cellAtIndex(idx)) {
+    if (placed == cell) return;
+    _recycleCell(placed);
+  }
   _placeCell(idx, cell);
   _attachCell(cell);
 }
@@ -182,15 +188,17 @@ CCTableViewCell* CCTableView::dequeueCell() {
 
 void CCTableView::_updateCellPositions() {
   const unsigned int count = cellCount();
-  m_vCellsPositions.assign(count + 1, 0.0f);
-  if (count == 0) return;
+  // Filled apart: a size function that reloads the table lays out positions
+  // of another count while this loop runs.
+  std::vector<float> positions(count + 1, 0.0f);
   float position = 0;
-  for (unsigned int i = 0; i < count; ++i) {
-    m_vCellsPositions[i] = position;
+  for (unsigned int i = 0; i < count && m_pDataSource; ++i) {
+    positions[i] = position;
     const CCSize size = m_pDataSource->tableCellSizeForIndex(this, i);
     position += getDirection() == kCCScrollViewDirectionHorizontal ? size.width : size.height;
   }
-  m_vCellsPositions[count] = position;
+  positions[count] = position;
+  m_vCellsPositions = std::move(positions);
 }
 
 void CCTableView::_updateContentSize() {

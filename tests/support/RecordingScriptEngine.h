@@ -83,6 +83,11 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
     return record(call, handler == 0 ? -1 : nextDuplicateHandler++);
   }
 
+  // Not recorded: it only tells listeners apart. Each id is its own function.
+  const void* functionOf(int handler) override {
+    return handler == 0 ? nullptr : reinterpret_cast<const void*>(static_cast<intptr_t>(handler));
+  }
+
   int runString(const char* code) override { return record(withText(named("runString"), code), 0); }
   int runFile(const char* path) override { return record(withText(named("runFile"), path), 0); }
   int callGlobalFunction(const char* name) override { return record(withText(named("callGlobalFunction"), name), 0); }

@@ -55,6 +55,11 @@ end
 
 local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTableCellTouched)"
 
+-- Listeners whose own calls can raise their events again.
+local repeatsHeldBack = "While the listener runs (from its outermost call until that call returns), an event " ..
+                        "that repeats one it was already given in that run is not given to it again; a log " ..
+                        "line names the object the first time."
+
 return {
   {
     key = "node",
@@ -257,7 +262,9 @@ return {
                  "CCControlEventTouchUpOutside", "CCControlEventTouchCancel", "CCControlEventValueChanged"},
     text = "Buttons, sliders, switches, steppers, colour pickers and potentiometers send these events. A " ..
            "control keeps one listener per event value, the value exactly as given: add one listener for " ..
-           "each event; a second one for the same event takes the first one's place.",
+           "each event; a second one for the same event takes the first one's place. " .. repeatsHeldBack ..
+           " An event repeats when the control's value is as before: a listener that rounds its slider's " ..
+           "value is told the rounded value, and then stops.",
     arguments = {
       {name = "name", type = "string", values = {""}, text = "always empty"},
       {name = "control", type = "CCControl", text = "the control that sent the event"},
@@ -286,9 +293,9 @@ return {
     register = {"view:registerScriptHandler(listener, CCScrollView.kScrollViewScroll)"},
     functions = {"CCScrollView.registerScriptHandler"},
     constants = {"CCScrollView.kScrollViewScroll", "CCScrollView.kScrollViewZoom"},
-    text = "Called when a `CCScrollView` (not a table view) moves its content or changes its zoom. A scroll " ..
-           "the view makes while its scroll listener runs (a listener that moves the view) is not passed to " ..
-           "that listener again; a log line names the view.",
+    text = "Called when a `CCScrollView` (not a table view) moves its content or changes its zoom. " ..
+           repeatsHeldBack .. " A scroll repeats when the offset, the view's and the content's size and the " ..
+           "zoom are as before: a listener that clamps the offset is told the clamped offset, and then stops.",
     arguments = {
       {name = "name", type = "string", values = {""}, text = "always empty"},
     },
@@ -303,9 +310,9 @@ return {
                  "CCTableView.kTableCellHighLight", "CCTableView.kTableCellUnhighLight",
                  "CCTableView.kTableCellWillRecycle"},
     text = "Called when the table scrolls or zooms, when a cell is tapped, highlighted or unhighlighted, and " ..
-           "before a cell that scrolled out of view is reused for another index. A scroll the table makes " ..
-           "while its scroll listener runs (a listener that reloads the table) is not passed to that listener " ..
-           "again; a log line names the table.",
+           "before a cell that scrolled out of view is reused for another index. " .. repeatsHeldBack ..
+           " A scroll repeats as a scroll view's does (a listener that reloads the table hears its reload's " ..
+           "scroll only when it moved something), a cell event when it has the same index.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "cell", type = "CCTableViewCell", optional = true, text = "the cell, for the cell events"},
@@ -325,7 +332,9 @@ return {
            "itself, its name notwithstanding). A table `CCTableView:create` made takes its cells from them " ..
            "with nothing more; it asks them once while it is made, before any is registered, so " ..
            "`reloadData()` after registering them fills it. `setDataSource()` is not needed: it puts a new " ..
-           "source of the same kind in place.",
+           "source of the same kind in place. A function asked again while it runs for the table (one that " ..
+           "reloads the table) is not called again: the table takes its last answer (0 cells and the zero " ..
+           "size before any) and an empty cell; a log line names the table the first time.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
@@ -360,9 +369,9 @@ return {
            "hears the touches of a widget that is touch-enabled (`setTouchEnabled(true)`); the event " ..
            "numbers are the constants of each widget's function (`TOUCH_EVENT_*` for touches, " ..
            "`CHECKBOX_STATE_EVENT_*`, `SLIDER_PERCENTCHANGED`, `TEXTFIELD_EVENT_*`, `PAGEVIEW_EVENT_TURNING`, " ..
-           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). The events a scroll view or list view raises " ..
-           "while its scroll listener runs (a listener that refreshes or resizes the view) are not passed to " ..
-           "that listener again; a log line names the view.",
+           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). For the listeners of scroll, list and page " ..
+           "views: " .. repeatsHeldBack .. " An event repeats when its type, the inner container's position " ..
+           "and size and the view's size (a page view's current page) are as before.",
     arguments = {
       {name = "sender", type = "Widget", text = "the widget"},
       {name = "type", type = "number", text = "the event, one of the constants of its kind"},
@@ -414,7 +423,9 @@ return {
     title = "Node timeline frame events",
     register = {"timeline:setFrameEventCallFunc(listener)"},
     functions = {"ActionTimeline.setFrameEventCallFunc", "ActionTimeline.clearFrameEventCallFunc"},
-    text = "Called when the timeline plays a frame that carries an event. One listener per timeline.",
+    text = "Called when the timeline plays a frame that carries an event. One listener per timeline. " ..
+           repeatsHeldBack .. " An event repeats when the same frame raises it again: a listener that seeks " ..
+           "its timeline hears each frame it passes once.",
     arguments = {
       {name = "frame", type = "userdata", text = "the timeline frame that fired"},
     },

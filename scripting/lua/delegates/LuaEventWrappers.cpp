@@ -1,9 +1,14 @@
 #include "scripting/lua/delegates/LuaEventWrappers.h"
 
+#include <functional>
 #include <string>
 
-#include "extensions/studio/gui/Widget.h"
-#include "scripting/lua/delegates/LuaScrollListenerRun.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
+#include "extensions/studio/gui/PageView.h"
+#include "extensions/studio/gui/ScrollView.h"
+#include "extensions/studio/timeline/ActionTimeline.h"
+#include "extensions/studio/timeline/Frame.h"
+#include "extensions/studio/timeline/Timeline.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
 namespace cocos2d {
@@ -58,15 +63,41 @@ void LuaCocoStudioEventListener::eventCallback(CCObject* sender, int type) {
   callAndClean(this, stack, m_handler, 2);
 }
 
+namespace {
+
+ScriptListenerEvent studioViewEvent(CCObject* sender, int type) {
+  ScriptListenerEvent event{sender != nullptr ? sender->objectId : 0, type, {}};
+  if (auto* view = dynamic_cast<ui::ScrollView*>(sender)) {
+    const CCSize size = view->getSize();
+    event.values[4] = size.width;
+    event.values[5] = size.height;
+    if (ui::Layout* inner = view->getInnerContainer()) {
+      const CCPoint position = inner->getPosition();
+      const CCSize innerSize = inner->getSize();
+      event.values[0] = position.x;
+      event.values[1] = position.y;
+      event.values[2] = innerSize.width;
+      event.values[3] = innerSize.height;
+    }
+  } else if (auto* pages = dynamic_cast<ui::PageView*>(sender)) {
+    event.values[0] = pages->getCurPageIndex();
+    if (ui::Layout* page = pages->getPage(pages->getCurPageIndex())) event.values[1] = page->getPosition().x;
+  }
+  return event;
+}
+
+}  // namespace
+
 // A studio view is named as the editor names it.
 void LuaScrollViewEventListener::eventCallback(CCObject* sender, int type) {
-  LuaScrollListenerRun run(sender, this, [sender] {
-    auto* widget = dynamic_cast<ui::Widget*>(sender);
-    if (widget == nullptr) return std::string("a scroll view");
-    std::string name = widget->getDescription();
-    if (widget->getName()[0] != '\0') name += std::string(" \"") + widget->getName() + "\"";
-    return name;
-  });
+  ScriptListenerRun run(CCLuaEngine::defaultEngine()->functionOf(getHandler()), studioViewEvent(sender, type),
+                        [sender] {
+                          auto* widget = dynamic_cast<ui::Widget*>(sender);
+                          if (widget == nullptr) return std::string("a scroll view");
+                          std::string name = widget->getDescription();
+                          if (widget->getName()[0] != '\0') name += std::string(" \"") + widget->getName() + "\"";
+                          return name;
+                        });
   if (run.delivers()) LuaCocoStudioEventListener::eventCallback(sender, type);
 }
 
@@ -97,8 +128,29 @@ void LuaArmatureWrapper::asyncLoadCallback(float percent) {
   callAndClean(this, stack, m_handler, 1);
 }
 
+// The frame's timeline action raised the event; a frame out of every action
+// stands for itself.
 void LuaActionTimelineWrapper::frameEventCallback(CCObject* frame) {
   if (m_handler == 0) return;
+  using namespace cocostudio::timeline;
+  auto* keyFrame = dynamic_cast<Frame*>(frame);
+  Timeline* timeline = keyFrame != nullptr ? keyFrame->getTimeline() : nullptr;
+  CCObject* action = timeline != nullptr ? timeline->getActionTimeline() : nullptr;
+  if (action == nullptr) action = frame != nullptr ? frame : this;
+  ScriptListenerEvent event{action->objectId, 0, {}};
+  if (keyFrame != nullptr) {
+    event.values[0] = keyFrame->objectId;
+    event.values[1] = keyFrame->getFrameIndex();
+    if (auto* eventFrame = dynamic_cast<EventFrame*>(keyFrame))
+      event.values[2] = static_cast<double>(std::hash<std::string>()(eventFrame->getEvent()));
+  }
+  ScriptListenerRun run(CCLuaEngine::defaultEngine()->functionOf(m_handler), event, [action] {
+    auto* timelineAction = dynamic_cast<ActionTimeline*>(action);
+    CCNode* node = timelineAction != nullptr ? timelineAction->getTarget() : nullptr;
+    if (node == nullptr || node->getTag() == -1) return std::string("ActionTimeline");
+    return "ActionTimeline (on the node of tag " + std::to_string(node->getTag()) + ")";
+  });
+  if (!run.delivers()) return;
   CCLuaStack* stack = engineStack();
   stack->pushObject(frame, "Frame");
   callAndClean(this, stack, m_handler, 1);

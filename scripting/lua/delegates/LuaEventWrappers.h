@@ -36,9 +36,10 @@ class LuaCocoStudioEventListener : public CCObject {
   int m_handler = 0;
 };
 
-// The listener of a studio scroll view's (or list view's) scroll events. An
-// event the view raises while this listener runs is not delivered to it again
-// (LuaScrollListenerRun).
+// The listener of a studio scroll view's, list view's or page view's events,
+// under the rule of ScriptListenerRun: an event is told apart from a repeat by
+// its type and where the content is (the inner container's position and size
+// and the view's size; the current page of a page view).
 class LuaScrollViewEventListener : public LuaCocoStudioEventListener {
  public:
   void eventCallback(CCObject* sender, int type) override;
@@ -84,7 +85,9 @@ class LuaActionTimelineWrapper : public CCObject {
   void setHandler(int handler) { m_handler = handler; }
   int getHandler() const { return m_handler; }
 
-  // The handler gets the frame as "Frame".
+  // The handler gets the frame as "Frame", under the rule of
+  // ScriptListenerRun: a frame's event repeats when the same frame of the
+  // same timeline action raises it again with the same event.
   virtual void frameEventCallback(CCObject* frame);
 
   template <typename Frame>

@@ -1,9 +1,7 @@
 #include "scripting/lua/delegates/LuaScrollViewDelegates.h"
 
-#include <string>
-
 #include "cocos2dx/base/CCLog.h"
-#include "scripting/lua/delegates/LuaScrollListenerRun.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
@@ -15,63 +13,127 @@ using extension::CCTableViewCell;
 
 namespace {
 
-// The view's class, and its tag when it has one.
-std::string nameOfView(const char* className, const CCNode* view) {
-  std::string name = className;
-  if (view != nullptr && view->getTag() != -1) name += " (tag " + std::to_string(view->getTag()) + ")";
-  return name;
+const void* listenerOf(CCScrollView* view, int kind) {
+  return CCLuaEngine::defaultEngine()->functionOf(view->getScriptHandler(kind));
+}
+
+ScriptListenerEvent viewEvent(CCScrollView* view, int kind) {
+  const CCPoint offset = view->getContentOffset();
+  const CCSize size = view->getViewSize();
+  const CCSize content = view->getContentSize();
+  return {view->objectId,
+          kind,
+          {offset.x, offset.y, size.width, size.height, content.width, content.height, view->getZoomScale()}};
+}
+
+// By its index, not the cell object: a listener that reloads its table gets
+// new cells, the empty ones of held-back questions among them, which would
+// always be new.
+ScriptListenerEvent cellEvent(CCTableView* table, int kind, CCTableViewCell* cell) {
+  return {table->objectId, kind, {static_cast<double>(cell->getIdx())}};
+}
+
+// Calls the handler of the kind unless the event repeats one in its run.
+template <typename Deliver>
+void deliver(CCScrollView* view, const char* className, const ScriptListenerEvent& event, Deliver call) {
+  if (view == nullptr) return;
+  ScriptListenerRun run(listenerOf(view, event.kind), event,
+                        [className, view] { return ScriptListenerRun::nameOf(className, view->getTag()); });
+  if (run.delivers()) call();
+}
+
+// A question is the same whatever its index: asked again inside its own run,
+// a function would be asked for every cell again.
+ScriptListenerRun questionRun(CCTableView* table, int kind) {
+  return ScriptListenerRun(listenerOf(table, kind), ScriptListenerEvent{table->objectId, kind, {}},
+                           [table] { return ScriptListenerRun::nameOf("CCTableView", table->getTag()); });
+}
+
+void deliverCellEvent(CCTableView* table, int kind, CCTableViewCell* cell) {
+  if (table == nullptr || cell == nullptr) return;
+  deliver(table, "CCTableView", cellEvent(table, kind, cell), [&] { luaTableViewEvent(table, kind, cell); });
 }
 
 }  // namespace
 
 void LuaScrollViewDelegate::scrollViewDidScroll(CCScrollView* view) {
-  LuaScrollListenerRun run(view, this, [view] { return nameOfView("CCScrollView", view); });
-  if (run.delivers()) luaScrollViewEvent(view, CCScrollView::kScrollViewScroll);
+  if (view == nullptr) return;
+  deliver(view, "CCScrollView", viewEvent(view, CCScrollView::kScrollViewScroll),
+          [view] { luaScrollViewEvent(view, CCScrollView::kScrollViewScroll); });
 }
 
 void LuaScrollViewDelegate::scrollViewDidZoom(CCScrollView* view) {
-  luaScrollViewEvent(view, CCScrollView::kScrollViewZoom);
+  if (view == nullptr) return;
+  deliver(view, "CCScrollView", viewEvent(view, CCScrollView::kScrollViewZoom),
+          [view] { luaScrollViewEvent(view, CCScrollView::kScrollViewZoom); });
+}
+
+template <typename Answer, typename Ask>
+Answer LUA_TableViewDataSource::answer(CCTableView* table, int kind, Answer& last, Ask ask) {
+  ScriptListenerRun run = questionRun(table, kind);
+  if (!run.delivers()) return last;
+  // The handler may replace this data source, which frees it.
+  retain();
+  const Answer given = ask();
+  last = given;
+  release();
+  return given;
 }
 
 CCSize LUA_TableViewDataSource::tableCellSizeForIndex(CCTableView* table, unsigned int idx) {
-  return luaTableCellSizeForIndex(table, idx);
+  if (table == nullptr) return CCSize(0, 0);
+  return answer(table, kTableCellSizeForIndex, m_lastSize,
+                [table, idx] { return luaTableCellSizeForIndex(table, idx); });
 }
 
 CCSize LUA_TableViewDataSource::defaultCellSize(CCTableView*) { return CCSize(0, 0); }
 
 CCTableViewCell* LUA_TableViewDataSource::tableCellForIndex(CCTableView* table, unsigned int idx) {
-  if (auto* cell = dynamic_cast<CCTableViewCell*>(luaTableCellAtIndex(table, idx))) return cell;
-  CCLog("LUA_TableViewDataSource: the cell function gave no cell for index %u; an empty cell stands in", idx);
+  if (table == nullptr) return nullptr;
+  ScriptListenerRun run = questionRun(table, kTableCellSizeAtIndex);
+  CCTableViewCell* cell = nullptr;
+  if (run.delivers()) {
+    cell = dynamic_cast<CCTableViewCell*>(luaTableCellAtIndex(table, idx));
+    if (cell == nullptr)
+      CCLog("LUA_TableViewDataSource: the cell function gave no cell for index %u; an empty cell stands in", idx);
+  }
+  if (cell != nullptr) return cell;
   auto* empty = new CCTableViewCell();
   empty->autorelease();
   return empty;
 }
 
 unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView* table) {
-  return luaNumberOfCellsInTableView(table);
+  if (table == nullptr) return 0;
+  return answer(table, kNumberOfCellsInTableView, m_lastCount, [table] { return luaNumberOfCellsInTableView(table); });
 }
 
 void LUA_TableViewDelegate::scrollViewDidScroll(CCScrollView* view) {
-  LuaScrollListenerRun run(view, this, [view] { return nameOfView("CCTableView", view); });
-  if (run.delivers()) luaTableViewEvent(view, kTableViewScroll, nullptr);
+  if (view == nullptr) return;
+  deliver(view, "CCTableView", viewEvent(view, kTableViewScroll),
+          [view] { luaTableViewEvent(view, kTableViewScroll, nullptr); });
 }
 
-void LUA_TableViewDelegate::scrollViewDidZoom(CCScrollView* view) { luaTableViewEvent(view, kTableViewZoom, nullptr); }
+void LUA_TableViewDelegate::scrollViewDidZoom(CCScrollView* view) {
+  if (view == nullptr) return;
+  deliver(view, "CCTableView", viewEvent(view, kTableViewZoom),
+          [view] { luaTableViewEvent(view, kTableViewZoom, nullptr); });
+}
 
 void LUA_TableViewDelegate::tableCellTouched(CCTableView* table, CCTableViewCell* cell) {
-  luaTableViewEvent(table, kTableCellTouched, cell);
+  deliverCellEvent(table, kTableCellTouched, cell);
 }
 
 void LUA_TableViewDelegate::tableCellHighLight(CCTableView* table, CCTableViewCell* cell) {
-  luaTableViewEvent(table, kTableCellHighLight, cell);
+  deliverCellEvent(table, kTableCellHighLight, cell);
 }
 
 void LUA_TableViewDelegate::tableCellUnhighLight(CCTableView* table, CCTableViewCell* cell) {
-  luaTableViewEvent(table, kTableCellUnhighLight, cell);
+  deliverCellEvent(table, kTableCellUnhighLight, cell);
 }
 
 void LUA_TableViewDelegate::tableCellWillRecycle(CCTableView* table, CCTableViewCell* cell) {
-  luaTableViewEvent(table, kTableCellWillRecycle, cell);
+  deliverCellEvent(table, kTableCellWillRecycle, cell);
 }
 
 }  // namespace cocos2d

@@ -120,6 +120,14 @@ int CCLuaEngine::duplicateHandler(int handler) {
   return duplicate;
 }
 
+const void* CCLuaEngine::functionOf(int handler) {
+  if (handler <= 0 || !m_stack->pushHandlerFunction(handler)) return nullptr;
+  lua_State* L = m_stack->getLuaState();
+  const void* function = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  return function;
+}
+
 int CCLuaEngine::runString(const char* code) {
   const int result = m_stack->executeString(code);
   m_stack->clean();

@@ -71,8 +71,9 @@ int textFieldAddEventListener(lua_State* L) {
 
 int pageViewAddEventListener(lua_State* L) {
   return WidgetListener<ui::PageView, ui::SEL_PageViewEvent, ui::PageViewEventType,
-                        &ui::PageView::addEventListenerPageView>::add(L, "PageView", "addEventListenerPageView",
-                                                                      "pageViewEventListener");
+                        &ui::PageView::addEventListenerPageView,
+                        LuaScrollViewEventListener>::add(L, "PageView", "addEventListenerPageView",
+                                                         "pageViewEventListener");
 }
 
 int scrollViewAddEventListener(lua_State* L) {

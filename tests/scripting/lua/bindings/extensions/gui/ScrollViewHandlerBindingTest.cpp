@@ -199,44 +199,137 @@ TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged)
   }
 }
 
-// A scroll listener that reloads or moves its own view, from a frame: what the
-// view raises inside the listener does not reach the listener again, one log
-// line per run of the listener names the view, and the frame ends.
-class ScrollListenersInAScene : public HeadlessLuaScene {};
+// A scroll listener that reloads, clamps or steps its own view, from a frame
+// and again a frame later: it hears each new offset of its run once, a repeat
+// is held back, the view is named once, and the frames end.
+class ScrollListenersInAScene : public HeadlessLuaScene {
+ protected:
+  static std::string heldBack(const std::string& view) {
+    return "Cocos2d: " + view + ": an event that repeats one its script function was already given in the same run";
+  }
 
-TEST_F(ScrollListenersInAScene, AListenerThatReloadsOrMovesItsOwnViewIsNotCalledInsideItself) {
+  // A table of three cells of 40 in a view 40 high, tagged 7, whose functions
+  // are the Lua expressions given, and which shows in the scene.
+  static std::string table(const std::string& count, const std::string& size) {
+    return "v = CCTableView:create(CCSize(60, 40)) v:setTag(7) "
+           "v:registerScriptHandler(function(view) asked.size = asked.size + 1 " +
+           size +
+           " end, CCTableView.kTableCellSizeForIndex) "
+           "v:registerScriptHandler(function(view) return view:dequeueCell() or CCTableViewCell:new() end, "
+           "CCTableView.kTableCellSizeAtIndex) "
+           "v:registerScriptHandler(function(view) asked.count = asked.count + 1 " +
+           count +
+           " end, CCTableView.kNumberOfCellsInTableView) "
+           "scene:addChild(v) ";
+  }
+};
+
+TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewHearsEachNewOffsetOnce) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
   struct Case {
     const char* make;
     const char* act;
-    int calls;
+    const char* seen;
     const char* view;
+    int lines;
   };
-  for (const Case& c :
-       {Case{"v = CCTableView:create(CCSize(60, 40)) v:setTag(7) "
-             "v:registerScriptHandler(function() return 40, 100 end, CCTableView.kTableCellSizeForIndex) "
-             "v:registerScriptHandler(function() return CCTableViewCell:new() end, "
-             "CCTableView.kTableCellSizeAtIndex) "
-             "v:registerScriptHandler(function() return 3 end, CCTableView.kNumberOfCellsInTableView) "
-             "v:registerScriptHandler(function(view) calls = calls + 1 view:reloadData() end, "
-             "CCTableView.kTableViewScroll)",
-             "v:reloadData()", 2, "CCTableView (tag 7)"},
-        {"v = CCScrollView:create(CCSize(40, 30)) "
-         "v:registerScriptHandler(function() calls = calls + 1 v:setContentOffset(CCPoint(-calls, 0)) end, "
-         "CCScrollView.kScrollViewScroll)",
-         "v:setContentOffset(CCPoint(-5, -5))", 1, "CCScrollView"}}) {
-    run(std::string("calls = 0 ") + c.make + " scene:addChild(v) act = function() " + c.act + " end");
-    run("framesBefore = frames");
+  const char* const listen = "v:registerScriptHandler(function(view) seen[#seen + 1] = v:getContentOffset().y ";
+  const char* const scrollView =
+      "v = CCScrollView:create(CCSize(40, 30)) c = CCLayer:create() c:setContentSize(CCSize(40, 1000)) "
+      "v:setContainer(c) scene:addChild(v) ";
+  for (const Case& c : {
+           // The reload's own scrolls repeat what the listener was told.
+           Case{"view:reloadData() end, CCTableView.kTableViewScroll)", "v:reloadData()", "-80 -80",
+                "CCTableView (tag 7)", 1},
+           {"if seen[#seen] < -150 then v:setContentOffset(CCPoint(0, -150)) end end, "
+            "CCScrollView.kScrollViewScroll)",
+            "v:setContentOffset(CCPoint(0, -400))", "-400 -150", "CCScrollView", 0},
+           {"v:setContentOffset(CCPoint(0, math.min(0, seen[#seen] + 50))) end, CCScrollView.kScrollViewScroll)",
+            "v:setContentOffset(CCPoint(0, -400))", "-400 -350 -300 -250 -200 -150 -100 -50 0", "CCScrollView", 1},
+       }) {
+    const std::string make =
+        std::string(c.view).find("Table") != std::string::npos ? table("return 3", "return 40, 60") : scrollView;
+    run(std::string("asked = {size = 0, count = 0} seen = {} ") + make + listen + c.make);
+    run(std::string("act = function() seen = {} ") + c.act + " end framesBefore = frames");
+    CapturedStdout out;
+    RunLoop::main().runFrames(2);
+    run(std::string("first = table.concat(seen, ' ') act = function() seen = {} ") + c.act + " end");
+    RunLoop::main().runFrames(2);
+    const std::string log = out.text();
+    EXPECT_EQ(eval("first"), c.seen) << c.make;
+    EXPECT_EQ(eval("frames - framesBefore"), "4") << c.make;
+    EXPECT_EQ(eval("table.concat(seen, ' ')"), c.seen) << c.make << ": a later frame hears it all again";
+    EXPECT_EQ(occurrences(log, heldBack(c.view)), c.lines) << log;
+    EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
+    run("scene:removeChild(v, true) v = nil");
+  }
+}
+
+// A count or size function that reloads its own table, or the scroll listener
+// of a table in a row that reloads the outer table: a function asked again
+// while it runs for its table is not called again, the table takes its last
+// answer, the frames end and the table shows its cells.
+TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsNotAskedInsideItself) {
+  runSceneThatActsInAFrame();
+  RunLoop::main().runFrames(1);
+  // Each row holds a table of two cells whose scroll listener reloads the outer table.
+  const std::string rowsWithTables =
+      "v:registerScriptHandler(function(view) "
+      "  asked.cell = asked.cell + 1 "
+      "  local cell = view:dequeueCell() or CCTableViewCell:new() "
+      "  cell:removeAllChildrenWithCleanup(true) "
+      "  local inner = CCTableView:create(CCSize(60, 40)) "
+      "  inner:registerScriptHandler(function() return 2 end, CCTableView.kNumberOfCellsInTableView) "
+      "  inner:registerScriptHandler(function() return 20, 60 end, CCTableView.kTableCellSizeForIndex) "
+      "  inner:registerScriptHandler(function(t) return t:dequeueCell() or CCTableViewCell:new() end, "
+      "                              CCTableView.kTableCellSizeAtIndex) "
+      "  inner:registerScriptHandler(function() asked.inner = asked.inner + 1 v:reloadData() end, "
+      "                              CCTableView.kTableViewScroll) "
+      "  cell:addChild(inner) "
+      "  inner:reloadData() "
+      "  return cell "
+      "end, CCTableView.kTableCellSizeAtIndex)";
+  struct Case {
+    std::string what;
+    std::string make;
+    const char* asked;
+    const char* height;
+    const char* cells;
+    int lines = 1;
+  };
+  // Each function outside its run is asked as a plain table asks it, and each
+  // of those runs reloads the table once inside, where the function answers
+  // as before (0 cells before its first answer).
+  for (const Case& c : {
+           Case{"plain", table("return 3", "return 40, 60"), "count 11 size 3 cell 0 inner 0", "120", "2", 0},
+           {"count", table("view:reloadData() return 3", "return 40, 60"), "count 6 size 18 cell 0 inner 0", "120",
+            "2"},
+           {"size", table("return 3", "view:reloadData() return 40, 60"), "count 38 size 3 cell 0 inner 0", "120", "2"},
+           // The row being made is the first; the reload inside it gets an
+           // empty cell for each row, and the first is then the row made.
+           {"nested", table("return 3", "return 40, 60") + rowsWithTables, "count 32 size 9 cell 1 inner 2", "120",
+            "2"},
+           // Each reload inside the size function lays out fewer cells than
+           // the one around it, which goes on placing its own.
+           {"size, with fewer cells each time",
+            "left = 8 " + table("left = left - 1 return math.max(left, 1)", "view:reloadData() return 40, 60"),
+            "count 77 size 7 cell 0 inner 0", "40", "1"},
+       }) {
+    run("asked = {size = 0, count = 0, cell = 0, inner = 0} " + c.make +
+        " act = function() v:reloadData() end framesBefore = frames");
     CapturedStdout out;
     RunLoop::main().runFrames(2);
     const std::string log = out.text();
-    EXPECT_EQ(eval("frames - framesBefore"), "2") << c.make;
-    EXPECT_EQ(eval("calls"), std::to_string(c.calls)) << c.make;
-    EXPECT_EQ(occurrences(
-                  log, std::string("Cocos2d: ") + c.view + ": scroll events it raises while its scroll listener runs"),
-              c.calls)
-        << log;
+    EXPECT_EQ(eval("frames - framesBefore"), "2") << c.what;
+    EXPECT_EQ(eval("'count ' .. asked.count .. ' size ' .. asked.size .. ' cell ' .. asked.cell .. ' inner ' .. "
+                   "asked.inner"),
+              c.asked)
+        << c.what;
+    EXPECT_EQ(eval("v:getContainer():getContentSize().height"), c.height) << c.what;
+    EXPECT_EQ(eval("v:getContainer():getChildrenCount()"), c.cells) << c.what << ": one cell an index shown";
+    EXPECT_EQ(occurrences(log, heldBack("CCTableView (tag 7)")), c.lines) << log;
+    EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("scene:removeChild(v, true) v = nil");
   }
 }

@@ -13,6 +13,7 @@
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
+#include "support/LogText.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -157,6 +158,71 @@ TEST_F(ValueControlBinding, PotentiometerAndPickers) {
   EXPECT_EQ(eval("CCControlSaturationBrightnessPicker:create(nil, ccp(0, 0))"), "nil");
   EXPECT_EQ(eval("CCControlHuePicker:create(nil, ccp(0, 0))"), "nil");
   EXPECT_NE(log.text().find("the target node is null"), std::string::npos);
+}
+
+// A listener that sets its own control again, or both of two controls that
+// share it, is told each new value once: a value it was already told in the
+// same run is held back, with one line naming the control, and no Lua error.
+TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce) {
+  run("function slider(tag) local s = CCControlSlider:create(image('track.png'), image('progress.png'), "
+      "image('thumb.png')) s:setMaximumValue(10) s:setTag(tag) return s end "
+      "noting = {} "
+      "function listen(control, listener) "
+      "  noting[listener] = noting[listener] or function(name, sender) "
+      "    seen[#seen + 1] = sender:getTag() .. ':' .. string.format('%g', value(sender)) listener(sender) end "
+      "  control:addHandleOfControlEvent(noting[listener], CCControlEventValueChanged) "
+      "end");
+  struct Case {
+    const char* make;
+    const char* act;
+    const char* seen;
+    std::vector<const char*> named;
+  };
+  for (const Case& c : {
+           Case{"a = slider(1) value = a.getValue "
+                "listen(a, function(s) s:setValue(math.floor(s:getValue() + 0.5)) end)",
+                "a:setValue(3.4)",
+                "1:3.4 1:3",
+                {"CCControlSlider (tag 1)"}},
+           {"a = slider(2) b = slider(3) value = a.getValue "
+            "local function both(s) local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) end "
+            "listen(a, both) listen(b, both)",
+            "a:setValue(4.4)",
+            "2:4.4 2:4 3:4",
+            {"CCControlSlider (tag 2)", "CCControlSlider (tag 3)"}},
+           // Two functions are two listeners: the second starts a run of its
+           // own each time the first sets its slider.
+           {"a = slider(6) b = slider(7) value = a.getValue "
+            "local function first(s) a:setValue(math.floor(s:getValue() + 0.5)) b:setValue(a:getValue()) end "
+            "local function second(s) a:setValue(s:getValue()) end "
+            "listen(a, first) listen(b, second)",
+            "a:setValue(4.4)",
+            "6:4.4 6:4 7:4 7:4",
+            {"CCControlSlider (tag 6)"}},
+           {"a = CCControlSwitch:create(image('switch-mask.png'), image('switch-on.png'), image('switch-off.png'), "
+            "image('switch-thumb.png')) a:setTag(4) value = function(s) return s:isOn() and 1 or 0 end "
+            "listen(a, function(s) s:setOn(not s:isOn()) end)",
+            "a:setOn(false)",
+            "4:0 4:1",
+            {"CCControlSwitch (tag 4)"}},
+           {"a = CCControlStepper:create(image('stepper.png'), image('stepper.png')) a:setTag(5) "
+            "a:setMaximumValue(3) value = a.getValue listen(a, function(s) s:setValue(s:getValue() + 1) end)",
+            "a:setValue(0)",
+            "5:0 5:1 5:2 5:3",
+            {"CCControlStepper (tag 5)"}},
+       }) {
+    run(std::string("seen = {} ") + c.make);
+    CapturedStdout log;
+    run(c.act);
+    const std::string text = log.text();
+    EXPECT_EQ(eval("table.concat(seen, ' ')"), c.seen) << c.make;
+    for (const char* control : c.named)
+      EXPECT_EQ(occurrences(text, std::string("Cocos2d: ") + control +
+                                      ": an event that repeats one its script function was already given"),
+                1)
+          << text;
+    EXPECT_EQ(occurrences(text, "LUA ERROR"), 0) << text;
+  }
 }
 
 // Scripts have no constructor of the records: the first comes from here,

@@ -18,7 +18,20 @@
 namespace cocos2d::testing {
 namespace {
 
-using StudioListenerScript = HeadlessLuaScene;
+class StudioListenerScript : public HeadlessLuaScene {
+ protected:
+  // Lists of items of 10 in a view of 20, tagged 1 to count, in the scene and
+  // laid out a frame before, so that only what a frame does raises events.
+  void makeLists(int count, int items) {
+    run("lists = {} for tag = 1, " + std::to_string(count) +
+        " do local list = ListView:create() list:setName('inventory') list:setTag(tag) "
+        "list:setSize(CCSize(20, 20)) for i = 1, " +
+        std::to_string(items) +
+        " do local item = Layout:create() item:setSize(CCSize(20, 10)) list:pushBackCustomItem(item) end "
+        "scene:addChild(list) lists[tag] = list end");
+    RunLoop::main().runFrames(1);
+  }
+};
 
 TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
   ScratchFolder folder;
@@ -45,48 +58,117 @@ TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
   EXPECT_EQ(eval("TOUCH_EVENT_BEGAN .. ',' .. TOUCH_EVENT_ENDED"), "0,2");
 }
 
+const char* const kHeldBack = ": an event that repeats one its script function was already given in the same run";
+
+// What a list's listener is told: the list, the event and where the items are.
+const char* const kNoteEvent =
+    "local x, y = sender:getInnerContainer():getPosition() "
+    "seen[#seen + 1] = sender:getTag() .. ':' .. type .. '@' .. y ";
+
 // A list's scroll listener that refreshes or resizes its own list, from a
-// frame: the events the list raises inside the listener do not reach the
-// listener again, one log line per run of the listener names the list, and
-// the frame ends. The list's items of 10 in a view of 20 were laid out a frame
-// before, so only the refresh or resize of the frame raises events: scrolling
-// and the end it is at, or both ends when the items just fill the view.
-TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListIsNotCalledInsideItself) {
+// frame and again a frame later: each run of the listener hears each of its
+// list's events once (scrolling, 4, and the end the list is at, 0 the top, or
+// both ends, 1 the bottom, when the items just fill the view), a repeat is
+// held back, the list is named once, and the frames end. The list raises the
+// events of a refresh before it moves, so the listener's run may end before
+// the last of them, which starts a run of its own.
+TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListHearsEachNewEventOnce) {
   runSceneThatActsInAFrame();
   struct Case {
     const char* again;
     int items;
-    int calls;
+    const char* first;
+    const char* later;
   };
-  for (const Case& c : {Case{"list:refreshView()", 3, 2},
-                        {"list:setInnerContainerSize(CCSize(20, 40))", 3, 2},
-                        {"list:refreshView()", 2, 3},
-                        {"list:setInnerContainerSize(CCSize(20, 20))", 2, 3}}) {
-    run("items = " + std::to_string(c.items) + R"(
-      calls = 0
-      list = ListView:create()
-      list:setName('inventory')
-      list:setSize(CCSize(20, 20))
-      for i = 1, items do
-        local item = Layout:create()
-        item:setSize(CCSize(20, 10))
-        list:pushBackCustomItem(item)
-      end
-      scene:addChild(list)
-    )");
-    RunLoop::main().runFrames(1);
-    run(std::string("list:addEventListenerScrollView(function() calls = calls + 1 ") + c.again +
-        " end) act = function() " + c.again + " end framesBefore = frames");
+  const char* const bothEnds = "1:4@0 1:1@0 1:0@0 1:1@0 1:4@0 1:0@0 1:0@0 1:4@0 1:1@0";
+  for (const Case& c :
+       {Case{"list:refreshView()", 3, "1:4@-10 1:0@-10 1:0@-10 1:4@-10", "1:4@-10 1:0@-10 1:0@-10 1:4@-10"},
+        {"list:setInnerContainerSize(CCSize(20, 40))", 3, "1:4@-10 1:0@-10 1:4@-10", "1:4@-20 1:0@-20 1:0@-20 1:4@-20"},
+        {"list:refreshView()", 2, bothEnds, bothEnds},
+        {"list:setInnerContainerSize(CCSize(20, 20))", 2, bothEnds, bothEnds}}) {
+    makeLists(1, c.items);
+    run(std::string("list = lists[1] list:addEventListenerScrollView(function(sender, type) ") + kNoteEvent + c.again +
+        " end) act = function() seen = {} " + c.again + " end framesBefore = frames");
     CapturedStdout out;
     RunLoop::main().runFrames(2);
+    run(std::string("first = table.concat(seen, ' ') act = function() seen = {} ") + c.again + " end");
+    RunLoop::main().runFrames(2);
     const std::string log = out.text();
-    EXPECT_EQ(eval("frames - framesBefore"), "2") << c.again;
-    EXPECT_EQ(eval("calls"), std::to_string(c.calls)) << c.again;
-    EXPECT_EQ(
-        occurrences(log, "Cocos2d: ListView \"inventory\": scroll events it raises while its scroll listener runs"),
-        c.calls)
-        << log;
+    EXPECT_EQ(eval("first"), c.first) << c.again;
+    EXPECT_EQ(eval("table.concat(seen, ' ')"), c.later) << c.again << ": a later frame";
+    EXPECT_EQ(eval("frames - framesBefore"), "4") << c.again;
+    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ListView \"inventory\"") + kHeldBack), 1) << log;
     run("scene:removeChild(list, true) list = nil");
+  }
+}
+
+// One listener of eight lists that refreshes all eight: within its run it
+// hears each list's events once, where holding back only the list already
+// running let the calls grow as the factorial of the count.
+TEST_F(StudioListenerScript, OneListenerOfEightListsThatRefreshesThemAllHearsEachListOnce) {
+  runSceneThatActsInAFrame();
+  makeLists(8, 3);
+  run(std::string("seen = {} local function refreshAll(sender, type) ") + kNoteEvent +
+      "for _, list in ipairs(lists) do list:refreshView() end end "
+      "for _, list in ipairs(lists) do list:addEventListenerScrollView(refreshAll) end "
+      "act = function() lists[1]:refreshView() end framesBefore = frames");
+  CapturedStdout out;
+  RunLoop::main().runFrames(2);
+  const std::string log = out.text();
+  EXPECT_EQ(eval("frames - framesBefore"), "2");
+  // Two runs, each hearing every list's scrolling and top once: the second
+  // starts with the top the first list raises after the first run.
+  EXPECT_EQ(eval("table.concat(seen, ' ')"),
+            "1:4@-10 1:0@-10 2:4@-10 2:0@-10 3:4@-10 3:0@-10 4:4@-10 4:0@-10 5:4@-10 5:0@-10 6:4@-10 6:0@-10 "
+            "7:4@-10 7:0@-10 8:4@-10 8:0@-10 "
+            "1:0@-10 1:4@-10 2:4@-10 2:0@-10 3:4@-10 3:0@-10 4:4@-10 4:0@-10 5:4@-10 5:0@-10 6:4@-10 6:0@-10 "
+            "7:4@-10 7:0@-10 8:4@-10 8:0@-10");
+  EXPECT_EQ(occurrences(log, std::string("Cocos2d: ListView \"inventory\"") + kHeldBack), 8) << log;
+}
+
+// A frame-event listener that seeks its timeline twice, to frame 0 and then to
+// play from 30, with events on two nodes at 0 and 30: each run hears each of
+// the four events once, and the frames go on.
+TEST_F(StudioListenerScript, ATimelineListenerThatSeeksTwiceHearsEachFrameEventOncePerRun) {
+  runSceneThatActsInAFrame();
+  RunLoop::main().runFrames(1);
+  for (const char* seek : {"a:gotoFrameAndPause(0)", "a:gotoFrameAndPlay(0, true)"}) {
+    run(std::string(R"(
+      root = NodeReader:getInstance():loadNodeWithContent([[{"nodeTree": {"classname": "Node", "options": {"tag": 3},
+        "children": [{"classname": "Node", "options": {"actionTag": 1}},
+                     {"classname": "Node", "options": {"actionTag": 2}}]}}]])
+      scene:addChild(root)
+      a = ActionTimelineCache:getInstance():loadAnimationActionWithContent([[)") +
+        seek + R"(]], [[{"action": {
+        "duration": 60,
+        "timelines": [{"frameType": "EventFrame", "actionTag": 1, "frames": [{"frameIndex": 0, "value": "a"},
+                                                                            {"frameIndex": 30, "value": "a"}]},
+                      {"frameType": "EventFrame", "actionTag": 2, "frames": [{"frameIndex": 0, "value": "b"},
+                                                                            {"frameIndex": 30, "value": "b"}]}]}}]])
+      heard = {}
+      a:setFrameEventCallFunc(function(frame)
+        heard[#heard + 1] = a:getCurrentFrame()
+        )" +
+        seek + R"(
+        a:gotoFrameAndPlay(30, true)
+      end)
+      root:runAction(a)
+      act = function() a:gotoFrameAndPlay(0, true) end
+      framesBefore = frames
+    )");
+    CapturedStdout out;
+    RunLoop::main().runFrames(2);
+    run("first = table.concat(heard, ' ') heard = {}");
+    RunLoop::main().runFrames(1);
+    const std::string log = out.text();
+    // The frame each call finds the timeline at. A frame's runs hear each of
+    // the four events (two nodes, frames 0 and 30) at most once.
+    EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 0 30") << seek;
+    EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 0 30") << seek << ": the next frame";
+    EXPECT_EQ(eval("frames - framesBefore"), "3") << seek;
+    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ActionTimeline (on the node of tag 3)") + kHeldBack), 1) << log;
+    EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
+    run("a:clearFrameEventCallFunc() scene:removeChild(root, true) root = nil a = nil");
   }
 }
 
