@@ -126,6 +126,28 @@ TEST_F(StudioListenerScript, OneListenerOfEightListsThatRefreshesThemAllHearsEac
   EXPECT_EQ(occurrences(log, std::string("Cocos2d: ListView \"inventory\"") + kHeldBack), 8) << log;
 }
 
+// A page view's listener that turns its own view on, a page a call, and steps
+// it to the page at once: it hears each new page once and stops at the last.
+TEST_F(StudioListenerScript, APageViewListenerThatTurnsItsOwnViewHearsEachPageOnce) {
+  run(R"(
+    pages = PageView:create()
+    pages:setName('chapters')
+    pages:setSize(CCSize(20, 20))
+    for i = 1, 3 do pages:addPage(Layout:create()) end
+    seen = {}
+    pages:addEventListenerPageView(function(sender, type)
+      seen[#seen + 1] = type .. '@' .. sender:getCurPageIndex()
+      sender:scrollToPage(math.min(sender:getCurPageIndex() + 1, 2))
+      sender:update(1)
+    end)
+  )");
+  CapturedStdout out;
+  run("pages:scrollToPage(1) pages:update(1)");
+  const std::string log = out.text();
+  EXPECT_EQ(eval("table.concat(seen, ' ')"), "0@1 0@2");
+  EXPECT_EQ(occurrences(log, std::string("Cocos2d: PageView \"chapters\"") + kHeldBack), 1) << log;
+}
+
 // A frame-event listener that seeks its timeline twice, to frame 0 and then to
 // play from 30, with events on two nodes at 0 and 30: each run hears each of
 // the four events once, and the frames go on.
