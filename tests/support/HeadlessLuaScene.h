@@ -11,6 +11,7 @@
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
+#include "support/CapturedStdout.h"
 #include "support/EngineTest.h"
 #include "support/LuaHostChunk.h"
 
@@ -55,6 +56,19 @@ class HeadlessLuaScene : public EngineTest {
     run("scene = CCScene:create() CCDirector:sharedDirector():runWithScene(scene) frames = 0 "
         "CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function() "
         "  frames = frames + 1 if act then local now = act act = nil now() end end, 0, false)");
+  }
+
+  // With that scene: calls act (Lua source) in a frame and again two frames
+  // later, emptying the global `seen` before each, and answers the log of the
+  // four frames. What the first call put in `seen` is in the global `first`;
+  // the global `framesBefore` is the frame count before.
+  std::string actTwice(const std::string& act) {
+    run("act = function() seen = {} " + act + " end framesBefore = frames");
+    CapturedStdout out;
+    RunLoop::main().runFrames(2);
+    run("first = table.concat(seen, ' ') act = function() seen = {} " + act + " end");
+    RunLoop::main().runFrames(2);
+    return out.text();
   }
 
   CCLuaEngine* engine_ = nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCObject.h"
@@ -36,6 +37,13 @@ struct Source {
   const void* listener = nullptr;
   std::function<void(Source&)> onEvent;
   std::vector<double> told;
+
+  // The source's listener is a function of its own, named as the source.
+  void listenAs(const char* sourceName, std::function<void(Source&)> listenerBody) {
+    name = sourceName;
+    listener = this;
+    onEvent = std::move(listenerBody);
+  }
 
   void set(double to) {
     value = to;
@@ -90,9 +98,7 @@ TEST(ScriptListenerRun, AListenerSeesEachNewValueOfItsOwnCallsOnceAndThenStops) 
   };
   for (const Case& c : cases) {
     Source source;
-    source.name = c.what;
-    source.listener = &c;
-    source.onEvent = c.listener;
+    source.listenAs(c.what, c.listener);
     CapturedStdout log;
     source.set(c.start);
     const std::string text = log.text();
@@ -106,9 +112,7 @@ TEST(ScriptListenerRun, AListenerSeesEachNewValueOfItsOwnCallsOnceAndThenStops) 
 
 TEST(ScriptListenerRun, NotANumberRepeatsNotANumber) {
   Source source;
-  source.name = "nan";
-  source.listener = &source;
-  source.onEvent = [](Source& s) { s.set(std::numeric_limits<double>::quiet_NaN()); };
+  source.listenAs("nan", [](Source& s) { s.set(std::numeric_limits<double>::quiet_NaN()); });
   source.set(std::numeric_limits<double>::quiet_NaN());
   ASSERT_EQ(source.told.size(), 1u);
 }
@@ -139,24 +143,16 @@ TEST(ScriptListenerRun, OneListenerOfManySourcesHearsEachSourceOncePerRun) {
 TEST(ScriptListenerRun, ListenersThatCallBackIntoEachOtherEndAndKeepTheirOwnRuns) {
   Source a;
   Source b;
-  a.name = "a";
-  b.name = "b";
-  a.listener = &a;
-  b.listener = &b;
-  a.onEvent = [&b](Source& self) { b.set(self.value); };
-  b.onEvent = [&a](Source& self) { a.set(std::min(self.value + 1, 3.0)); };
+  a.listenAs("a", [&b](Source& self) { b.set(self.value); });
+  b.listenAs("b", [&a](Source& self) { a.set(std::min(self.value + 1, 3.0)); });
   a.set(1);
   EXPECT_EQ(toldText(a.told), "1 2 3");
   EXPECT_EQ(toldText(b.told), "1 2 3");
 
   Source c;
   Source d;
-  c.name = "c";
-  d.name = "d";
-  c.listener = &c;
-  d.listener = &d;
-  c.onEvent = [&d](Source&) { d.set(5); };
-  d.onEvent = [&c](Source&) { c.set(1); };
+  c.listenAs("c", [&d](Source&) { d.set(5); });
+  d.listenAs("d", [&c](Source&) { c.set(1); });
   c.set(1);
   EXPECT_EQ(toldText(c.told), "1") << "c's own repeat is held within its run";
   EXPECT_EQ(toldText(d.told), "5");
@@ -178,9 +174,7 @@ TEST(ScriptListenerRun, WithoutAListenerEveryEventPassesAndNothingIsKept) {
 
 TEST(ScriptListenerRun, AnObjectIsNamedOnceWhateverHowOftenItsEventsAreHeldBack) {
   Source source;
-  source.name = "CCScrollView (tag 4)";
-  source.listener = &source;
-  source.onEvent = [](Source& s) { s.set(s.value); };
+  source.listenAs("CCScrollView (tag 4)", [](Source& s) { s.set(s.value); });
   CapturedStdout log;
   for (int run = 0; run < 3; ++run) source.set(run);
   const std::string text = log.text();

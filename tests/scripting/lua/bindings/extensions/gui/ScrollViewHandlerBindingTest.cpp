@@ -251,12 +251,7 @@ TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewHears
     const std::string make =
         std::string(c.view).find("Table") != std::string::npos ? table("return 3", "return 40, 60") : scrollView;
     run(std::string("asked = {size = 0, count = 0} seen = {} ") + make + listen + c.make);
-    run(std::string("act = function() seen = {} ") + c.act + " end framesBefore = frames");
-    CapturedStdout out;
-    RunLoop::main().runFrames(2);
-    run(std::string("first = table.concat(seen, ' ') act = function() seen = {} ") + c.act + " end");
-    RunLoop::main().runFrames(2);
-    const std::string log = out.text();
+    const std::string log = actTwice(c.act);
     EXPECT_EQ(eval("first"), c.seen) << c.make;
     EXPECT_EQ(eval("frames - framesBefore"), "4") << c.make;
     EXPECT_EQ(eval("table.concat(seen, ' ')"), c.seen) << c.make << ": a later frame hears it all again";

@@ -88,12 +88,8 @@ TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListHear
         {"list:setInnerContainerSize(CCSize(20, 20))", 2, bothEnds, bothEnds}}) {
     makeLists(1, c.items);
     run(std::string("list = lists[1] list:addEventListenerScrollView(function(sender, type) ") + kNoteEvent + c.again +
-        " end) act = function() seen = {} " + c.again + " end framesBefore = frames");
-    CapturedStdout out;
-    RunLoop::main().runFrames(2);
-    run(std::string("first = table.concat(seen, ' ') act = function() seen = {} ") + c.again + " end");
-    RunLoop::main().runFrames(2);
-    const std::string log = out.text();
+        " end)");
+    const std::string log = actTwice(c.again);
     EXPECT_EQ(eval("first"), c.first) << c.again;
     EXPECT_EQ(eval("table.concat(seen, ' ')"), c.later) << c.again << ": a later frame";
     EXPECT_EQ(eval("frames - framesBefore"), "4") << c.again;
