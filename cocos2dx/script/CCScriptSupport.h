@@ -60,10 +60,11 @@ class CCScriptEngineProtocol {
   virtual void releaseHandler(int handler) = 0;
   // Answers -1 when the id names no function.
   virtual int duplicateHandler(int handler) = 0;
-  // The script function a handler id names, as an address that every id of
-  // that function shares (a function registered with two objects is one
-  // listener); null when the id names none.
-  virtual const void* functionOf(int handler) = 0;
+  // The listener a handler id names, as an address: the same for every id of
+  // one script function, and for every function one piece of source makes
+  // (a loop that gives each of several objects a function of its own gives
+  // them one listener); null when the id names none.
+  virtual const void* listenerOf(int handler) = 0;
 
   // 0 on success.
   virtual int runString(const char* code) = 0;

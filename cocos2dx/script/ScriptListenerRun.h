@@ -28,7 +28,7 @@ struct ScriptListenerEvent {
 // delivers. Main thread only, like every Lua call.
 class ScriptListenerRun {
  public:
-  // listener: what CCScriptEngineProtocol::functionOf answers for the
+  // listener: what CCScriptEngineProtocol::listenerOf answers for the
   // handler; with null the event is delivered and nothing is kept.
   // nameOfObject() names the object for the log; asked only for a log line.
   template <typename NameOfObject>

@@ -72,7 +72,7 @@ void CCControl::sendActionsForControlEvents(CCControlEvent controlEvents) {
     CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
     if (engine == nullptr) continue;
     const int handler = found->second;
-    ScriptListenerRun run(engine->functionOf(handler), controlScriptEvent(this, event),
+    ScriptListenerRun run(engine->listenerOf(handler), controlScriptEvent(this, event),
                           [this] { return nameOfControl(this); });
     if (run.delivers()) engine->dispatchEvent(handler, "", this, nullptr);
   }

@@ -84,7 +84,7 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
   }
 
   // Not recorded: it only tells listeners apart. Each id is its own function.
-  const void* functionOf(int handler) override {
+  const void* listenerOf(int handler) override {
     return handler == 0 ? nullptr : reinterpret_cast<const void*>(static_cast<intptr_t>(handler));
   }
 

@@ -58,7 +58,8 @@ local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTa
 -- Listeners whose own calls can raise their events again.
 local repeatsHeldBack = "While the listener runs (from its outermost call until that call returns), an event " ..
                         "that repeats one it was already given in that run is not given to it again; a log " ..
-                        "line names the object the first time."
+                        "line names the object the first time. The functions one piece of source makes (one " ..
+                        "for each of several objects, made in a loop) are one listener."
 
 return {
   {

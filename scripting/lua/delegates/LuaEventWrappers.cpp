@@ -90,7 +90,7 @@ ScriptListenerEvent studioViewEvent(CCObject* sender, int type) {
 
 // A studio view is named as the editor names it.
 void LuaScrollViewEventListener::eventCallback(CCObject* sender, int type) {
-  ScriptListenerRun run(CCLuaEngine::defaultEngine()->functionOf(getHandler()), studioViewEvent(sender, type),
+  ScriptListenerRun run(CCLuaEngine::defaultEngine()->listenerOf(getHandler()), studioViewEvent(sender, type),
                         [sender] {
                           auto* widget = dynamic_cast<ui::Widget*>(sender);
                           if (widget == nullptr) return std::string("a scroll view");
@@ -144,7 +144,7 @@ void LuaActionTimelineWrapper::frameEventCallback(CCObject* frame) {
     if (auto* eventFrame = dynamic_cast<EventFrame*>(keyFrame))
       event.values[2] = static_cast<double>(std::hash<std::string>()(eventFrame->getEvent()));
   }
-  ScriptListenerRun run(CCLuaEngine::defaultEngine()->functionOf(m_handler), event, [action] {
+  ScriptListenerRun run(CCLuaEngine::defaultEngine()->listenerOf(m_handler), event, [action] {
     auto* timelineAction = dynamic_cast<ActionTimeline*>(action);
     CCNode* node = timelineAction != nullptr ? timelineAction->getTarget() : nullptr;
     if (node == nullptr || node->getTag() == -1) return std::string("ActionTimeline");

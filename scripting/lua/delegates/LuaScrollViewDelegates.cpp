@@ -14,7 +14,7 @@ using extension::CCTableViewCell;
 namespace {
 
 const void* listenerOf(CCScrollView* view, int kind) {
-  return CCLuaEngine::defaultEngine()->functionOf(view->getScriptHandler(kind));
+  return CCLuaEngine::defaultEngine()->listenerOf(view->getScriptHandler(kind));
 }
 
 ScriptListenerEvent viewEvent(CCScrollView* view, int kind) {

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <tuple>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCBoxedValues.h"
@@ -120,12 +123,18 @@ int CCLuaEngine::duplicateHandler(int handler) {
   return duplicate;
 }
 
-const void* CCLuaEngine::functionOf(int handler) {
+const void* CCLuaEngine::listenerOf(int handler) {
   if (handler <= 0 || !m_stack->pushHandlerFunction(handler)) return nullptr;
   lua_State* L = m_stack->getLuaState();
   const void* function = lua_topointer(L, -1);
-  lua_pop(L, 1);
-  return function;
+  lua_Debug where;
+  // ">" takes the function off the stack.
+  if (lua_getinfo(L, ">S", &where) == 0 || where.what == nullptr || std::strcmp(where.what, "C") == 0) return function;
+  // The closures of one piece of source share it: a listener made in a loop
+  // for each of several views is one listener, as a function shared by them is.
+  // The source text is interned: its address names the chunk.
+  static std::map<std::tuple<const void*, int, int>, char> sources;
+  return &sources[{where.source, where.linedefined, where.lastlinedefined}];
 }
 
 int CCLuaEngine::runString(const char* code) {

@@ -39,7 +39,7 @@ class CCLuaEngine : public CCScriptEngineProtocol {
   void forgetObject(CCObject* object) override;
   void releaseHandler(int handler) override;
   int duplicateHandler(int handler) override;
-  const void* functionOf(int handler) override;
+  const void* listenerOf(int handler) override;
   int runString(const char* code) override;
   int runFile(const char* path) override;
   int callGlobalFunction(const char* functionName) override;

@@ -208,19 +208,20 @@ class ScrollListenersInAScene : public HeadlessLuaScene {
     return "Cocos2d: " + view + ": an event that repeats one its script function was already given in the same run";
   }
 
-  // A table of three cells of 40 in a view 40 high, tagged 7, whose functions
-  // are the Lua expressions given, and which shows in the scene.
+  // A table of cells 40 high in a view 40 high, tagged 7, whose functions
+  // are the Lua statements given, and which shows in the scene. Each function
+  // is on a line of its own: the functions of one line are one listener.
   static std::string table(const std::string& count, const std::string& size) {
-    return "v = CCTableView:create(CCSize(60, 40)) v:setTag(7) "
+    return "v = CCTableView:create(CCSize(60, 40)) v:setTag(7)\n"
            "v:registerScriptHandler(function(view) asked.size = asked.size + 1 " +
            size +
-           " end, CCTableView.kTableCellSizeForIndex) "
+           " end, CCTableView.kTableCellSizeForIndex)\n"
            "v:registerScriptHandler(function(view) return view:dequeueCell() or CCTableViewCell:new() end, "
-           "CCTableView.kTableCellSizeAtIndex) "
+           "CCTableView.kTableCellSizeAtIndex)\n"
            "v:registerScriptHandler(function(view) asked.count = asked.count + 1 " +
            count +
-           " end, CCTableView.kNumberOfCellsInTableView) "
-           "scene:addChild(v) ";
+           " end, CCTableView.kNumberOfCellsInTableView)\n"
+           "scene:addChild(v)\n";
   }
 };
 
@@ -270,20 +271,20 @@ TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsNotAsked
   RunLoop::main().runFrames(1);
   // Each row holds a table of two cells whose scroll listener reloads the outer table.
   const std::string rowsWithTables =
-      "v:registerScriptHandler(function(view) "
-      "  asked.cell = asked.cell + 1 "
-      "  local cell = view:dequeueCell() or CCTableViewCell:new() "
-      "  cell:removeAllChildrenWithCleanup(true) "
-      "  local inner = CCTableView:create(CCSize(60, 40)) "
-      "  inner:registerScriptHandler(function() return 2 end, CCTableView.kNumberOfCellsInTableView) "
-      "  inner:registerScriptHandler(function() return 20, 60 end, CCTableView.kTableCellSizeForIndex) "
-      "  inner:registerScriptHandler(function(t) return t:dequeueCell() or CCTableViewCell:new() end, "
-      "                              CCTableView.kTableCellSizeAtIndex) "
-      "  inner:registerScriptHandler(function() asked.inner = asked.inner + 1 v:reloadData() end, "
-      "                              CCTableView.kTableViewScroll) "
-      "  cell:addChild(inner) "
-      "  inner:reloadData() "
-      "  return cell "
+      "v:registerScriptHandler(function(view)\n"
+      "  asked.cell = asked.cell + 1\n"
+      "  local cell = view:dequeueCell() or CCTableViewCell:new()\n"
+      "  cell:removeAllChildrenWithCleanup(true)\n"
+      "  local inner = CCTableView:create(CCSize(60, 40))\n"
+      "  inner:registerScriptHandler(function() return 2 end, CCTableView.kNumberOfCellsInTableView)\n"
+      "  inner:registerScriptHandler(function() return 20, 60 end, CCTableView.kTableCellSizeForIndex)\n"
+      "  inner:registerScriptHandler(function(t) return t:dequeueCell() or CCTableViewCell:new() end,\n"
+      "                              CCTableView.kTableCellSizeAtIndex)\n"
+      "  inner:registerScriptHandler(function() asked.inner = asked.inner + 1 v:reloadData() end,\n"
+      "                              CCTableView.kTableViewScroll)\n"
+      "  cell:addChild(inner)\n"
+      "  inner:reloadData()\n"
+      "  return cell\n"
       "end, CCTableView.kTableCellSizeAtIndex)";
   struct Case {
     std::string what;

@@ -166,12 +166,8 @@ TEST_F(ValueControlBinding, PotentiometerAndPickers) {
 TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce) {
   run("function slider(tag) local s = CCControlSlider:create(image('track.png'), image('progress.png'), "
       "image('thumb.png')) s:setMaximumValue(10) s:setTag(tag) return s end "
-      "noting = {} "
-      "function listen(control, listener) "
-      "  noting[listener] = noting[listener] or function(name, sender) "
-      "    seen[#seen + 1] = sender:getTag() .. ':' .. string.format('%g', value(sender)) listener(sender) end "
-      "  control:addHandleOfControlEvent(noting[listener], CCControlEventValueChanged) "
-      "end");
+      "function note(s) seen[#seen + 1] = s:getTag() .. ':' .. string.format('%g', value(s)) end "
+      "function on(control, listener) control:addHandleOfControlEvent(listener, CCControlEventValueChanged) end");
   struct Case {
     const char* make;
     const char* act;
@@ -180,33 +176,40 @@ TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce)
   };
   for (const Case& c : {
            Case{"a = slider(1) value = a.getValue "
-                "listen(a, function(s) s:setValue(math.floor(s:getValue() + 0.5)) end)",
+                "on(a, function(_, s) note(s) s:setValue(math.floor(s:getValue() + 0.5)) end)",
                 "a:setValue(3.4)",
                 "1:3.4 1:3",
                 {"CCControlSlider (tag 1)"}},
            {"a = slider(2) b = slider(3) value = a.getValue "
-            "local function both(s) local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) end "
-            "listen(a, both) listen(b, both)",
+            "local function both(_, s) note(s) local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) "
+            "end on(a, both) on(b, both)",
             "a:setValue(4.4)",
             "2:4.4 2:4 3:4",
             {"CCControlSlider (tag 2)", "CCControlSlider (tag 3)"}},
-           // Two functions are two listeners: the second starts a run of its
-           // own each time the first sets its slider.
-           {"a = slider(6) b = slider(7) value = a.getValue "
-            "local function first(s) a:setValue(math.floor(s:getValue() + 0.5)) b:setValue(a:getValue()) end "
-            "local function second(s) a:setValue(s:getValue()) end "
-            "listen(a, first) listen(b, second)",
+           // Each control its own function, made by one piece of source: one
+           // listener, as the shared function is.
+           {"a = slider(8) b = slider(9) value = a.getValue "
+            "for _, control in ipairs({a, b}) do on(control, function(_, s) note(s) "
+            "  local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) end) end",
+            "a:setValue(4.4)",
+            "8:4.4 8:4 9:4",
+            {"CCControlSlider (tag 8)", "CCControlSlider (tag 9)"}},
+           // Two pieces of source are two listeners: the second starts a run
+           // of its own each time the first sets its slider.
+           {"a = slider(6) b = slider(7) value = a.getValue\n"
+            "on(a, function(_, s) note(s) a:setValue(math.floor(s:getValue() + 0.5)) b:setValue(a:getValue()) end)\n"
+            "on(b, function(_, s) note(s) a:setValue(s:getValue()) end)",
             "a:setValue(4.4)",
             "6:4.4 6:4 7:4 7:4",
             {"CCControlSlider (tag 6)"}},
            {"a = CCControlSwitch:create(image('switch-mask.png'), image('switch-on.png'), image('switch-off.png'), "
             "image('switch-thumb.png')) a:setTag(4) value = function(s) return s:isOn() and 1 or 0 end "
-            "listen(a, function(s) s:setOn(not s:isOn()) end)",
+            "on(a, function(_, s) note(s) s:setOn(not s:isOn()) end)",
             "a:setOn(false)",
             "4:0 4:1",
             {"CCControlSwitch (tag 4)"}},
            {"a = CCControlStepper:create(image('stepper.png'), image('stepper.png')) a:setTag(5) "
-            "a:setMaximumValue(3) value = a.getValue listen(a, function(s) s:setValue(s:getValue() + 1) end)",
+            "a:setMaximumValue(3) value = a.getValue on(a, function(_, s) note(s) s:setValue(s:getValue() + 1) end)",
             "a:setValue(0)",
             "5:0 5:1 5:2 5:3",
             {"CCControlStepper (tag 5)"}},

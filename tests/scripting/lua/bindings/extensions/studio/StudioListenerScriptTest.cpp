@@ -98,28 +98,36 @@ TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListHear
   }
 }
 
-// One listener of eight lists that refreshes all eight: within its run it
-// hears each list's events once, where holding back only the list already
-// running let the calls grow as the factorial of the count.
+// One listener of eight lists that refreshes all eight, shared or made for
+// each list by one piece of source: within its run it hears each list's
+// events once, where holding back only the list already running let the calls
+// grow as the factorial of the count.
 TEST_F(StudioListenerScript, OneListenerOfEightListsThatRefreshesThemAllHearsEachListOnce) {
   runSceneThatActsInAFrame();
-  makeLists(8, 3);
-  run(std::string("seen = {} local function refreshAll(sender, type) ") + kNoteEvent +
-      "for _, list in ipairs(lists) do list:refreshView() end end "
-      "for _, list in ipairs(lists) do list:addEventListenerScrollView(refreshAll) end "
-      "act = function() lists[1]:refreshView() end framesBefore = frames");
-  CapturedStdout out;
-  RunLoop::main().runFrames(2);
-  const std::string log = out.text();
-  EXPECT_EQ(eval("frames - framesBefore"), "2");
-  // Two runs, each hearing every list's scrolling and top once: the second
-  // starts with the top the first list raises after the first run.
-  EXPECT_EQ(eval("table.concat(seen, ' ')"),
-            "1:4@-10 1:0@-10 2:4@-10 2:0@-10 3:4@-10 3:0@-10 4:4@-10 4:0@-10 5:4@-10 5:0@-10 6:4@-10 6:0@-10 "
-            "7:4@-10 7:0@-10 8:4@-10 8:0@-10 "
-            "1:0@-10 1:4@-10 2:4@-10 2:0@-10 3:4@-10 3:0@-10 4:4@-10 4:0@-10 5:4@-10 5:0@-10 6:4@-10 6:0@-10 "
-            "7:4@-10 7:0@-10 8:4@-10 8:0@-10");
-  EXPECT_EQ(occurrences(log, std::string("Cocos2d: ListView \"inventory\"") + kHeldBack), 8) << log;
+  for (const char* listen : {"list:addEventListenerScrollView(refreshAll)",
+                             "list:addEventListenerScrollView(function(sender, type) refreshAll(sender, type) end)"}) {
+    makeLists(8, 3);
+    run(std::string("seen = {} function refreshAll(sender, type) ") + kNoteEvent +
+        "for _, list in ipairs(lists) do list:refreshView() end end "
+        "for _, list in ipairs(lists) do " +
+        listen +
+        " end "
+        "act = function() lists[1]:refreshView() end framesBefore = frames");
+    CapturedStdout out;
+    RunLoop::main().runFrames(2);
+    const std::string log = out.text();
+    EXPECT_EQ(eval("frames - framesBefore"), "2") << listen;
+    // Two runs, each hearing every list's scrolling and top once: the second
+    // starts with the top the first list raises after the first run.
+    EXPECT_EQ(eval("table.concat(seen, ' ')"),
+              "1:4@-10 1:0@-10 2:4@-10 2:0@-10 3:4@-10 3:0@-10 4:4@-10 4:0@-10 5:4@-10 5:0@-10 6:4@-10 6:0@-10 "
+              "7:4@-10 7:0@-10 8:4@-10 8:0@-10 "
+              "1:0@-10 1:4@-10 2:4@-10 2:0@-10 3:4@-10 3:0@-10 4:4@-10 4:0@-10 5:4@-10 5:0@-10 6:4@-10 6:0@-10 "
+              "7:4@-10 7:0@-10 8:4@-10 8:0@-10")
+        << listen;
+    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ListView \"inventory\"") + kHeldBack), 8) << log;
+    run("for _, list in ipairs(lists) do scene:removeChild(list, true) end lists = nil");
+  }
 }
 
 // A page view's listener that turns its own view on, a page a call, and steps
