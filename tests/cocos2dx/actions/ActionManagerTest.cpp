@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -56,28 +57,26 @@ class StepAction : public CCAction {
 // A node that notes its destruction.
 class MortalNode : public CCNode {
  public:
-  static MortalNode* make(bool* freed) {
-    auto* node = new MortalNode(freed);
+  static MortalNode* make(bool* freed) { return made(new MortalNode(freed)); }
+  ~MortalNode() override { *freed = true; }
+
+ protected:
+  explicit MortalNode(bool* freed) : freed(freed) {}
+  template <typename Node>
+  static Node* made(Node* node) {
     node->autorelease();
     return node;
   }
-  ~MortalNode() override { *freed = true; }
 
  private:
-  explicit MortalNode(bool* freed) : freed(freed) {}
   bool* freed;
 };
 
-// A node whose every instance lies at one address, as a freed node's
-// replacement often does; it notes its destruction.
-class SlotNode : public CCNode {
+// A mortal node whose every instance lies at one address, as a freed node's
+// replacement often does.
+class SlotNode : public MortalNode {
  public:
-  static SlotNode* make(bool* freed) {
-    auto* node = new SlotNode(freed);
-    node->autorelease();
-    return node;
-  }
-  ~SlotNode() override { *freed = true; }
+  static SlotNode* make(bool* freed) { return made(new SlotNode(freed)); }
   static void* operator new(std::size_t size) {
     static void* const slot = ::operator new(size);
     return slot;
@@ -85,8 +84,7 @@ class SlotNode : public CCNode {
   static void operator delete(void*) {}
 
  private:
-  explicit SlotNode(bool* freed) : freed(freed) {}
-  bool* freed;
+  using MortalNode::MortalNode;
 };
 
 // One action object run on two nodes, in the forms a game reaches: the action
