@@ -1,5 +1,8 @@
 #include "cocos2dx/label/CCLabelTTF.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/platform/text/FontResolver.h"
@@ -13,6 +16,19 @@ namespace cocos2d {
 namespace {
 
 bool sameColor(const ccColor3B& a, const ccColor3B& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+bool sameSize(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// The label's text as a log line names it: its first line, cut short at a
+// whole character.
+std::string shownText(const std::string& text) {
+  constexpr size_t kLongest = 40;
+  size_t end = std::min(text.find('\n'), text.size());
+  if (end <= kLongest) return text.substr(0, end);
+  end = kLongest;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "...";
+}
 
 template <typename Init>
 CCLabelTTF* createWith(Init init) {
@@ -207,6 +223,11 @@ bool CCLabelTTF::updateTexture() {
           "leaves the batch and changes");
     m_batchedRenderLogged = true;
     return false;
+  }
+  if (!(m_fFontSize > 0) && !m_string.empty() && !sameSize(m_fFontSize, m_speckSizeReported)) {
+    CCLog("CCLabelTTF \"%s\": font size %g is 0 or below; using 1 pixel, so the text is a speck",
+          shownText(m_string).c_str(), double(m_fFontSize));
+    m_speckSizeReported = m_fFontSize;
   }
   auto* texture = new CCTexture2D();
   ccFontDefinition definition = prepareTextDefinition(true);

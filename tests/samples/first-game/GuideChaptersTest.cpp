@@ -20,6 +20,7 @@
 #include "GameFolder.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
 #include "tests/cocos2dx/tilemaps/TileMapTestSupport.h"
 
 namespace cocos2d::testing {
@@ -255,6 +256,26 @@ TEST(GuideChapters, TheBitmapFontSnippetDrawsTheScore) {
   EXPECT_EQ(game.probe("other"), "32") << "a character the font does not have is left out";
   expectNear(game.at(160, 520), kWhite, "the middle digit");
   expectNear(game.at(100, 520), {0, 0, 0}, "beside the score");
+}
+
+// The title made at size 0 prints the guide's line once, though its text is
+// drawn again; the same title at its own size prints none.
+TEST(GuideChapters, ATitleOfSizeZeroPrintsTheGuidesLineOnce) {
+  std::string title;
+  for (const Block& block : fencedBlocks(guide()))
+    if (block.section == "Labels" && block.text.find("function newTitle(") != std::string::npos) title = block.text;
+  ASSERT_FALSE(title.empty()) << "the Labels section shows no newTitle";
+  const std::string line = onlyBlock("Labels", "console");
+  const std::string show =
+      "local title = newTitle(CCDirector:sharedDirector():getWinSize())\nscene:addChild(title)\n"
+      "title:setString('First Game!')\nprint('title ' .. title:getContentSize().height)\n";
+  SnippetGame speck;
+  speck.run(replaced(title, ", 40)", ", 0)"), show, 3);
+  EXPECT_EQ(occurrences(speck.shownLog(), line), 1) << speck.shownLog();
+  EXPECT_LE(speck.number("title"), 2) << "a speck";
+  SnippetGame right;
+  right.run(title, show, 3);
+  EXPECT_EQ(right.shownLog().find("font size"), std::string::npos) << right.shownLog();
 }
 
 // A sprite sheet of a red body (32 x 40) and blue legs (32 x 24), and an
