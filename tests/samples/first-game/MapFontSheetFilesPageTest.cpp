@@ -1235,6 +1235,48 @@ TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {
   EXPECT_NE(pageText().find("`CCTMXTiledMap: map \"res/maps/level1.tmx\" cannot be read`"), std::string::npos);
 }
 
+// ---- Scene files from editors
+
+// A builder scene file that is none or is cut short, a binary file cut short
+// or holding JSON, and createAction of an interface file print the page's
+// lines, the last once for two calls; a file read as its kind prints none.
+TEST(MapFontSheetFilesPage, EditorFilesTheReadersCannotFollowPrintThePagesLines) {
+  std::string menu;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE"))))
+    if (block.info == "json" && block.text.find("\"widgetTree\"") != std::string::npos) menu = block.text;
+  ASSERT_FALSE(menu.empty()) << "the interface-file page shows no file";
+  PageGame game;
+  game.write("res/ui/title.ccbi", "{\"not\": \"a scene\"}\n");
+  game.write("res/ui/tiny.ccbi", "ib");
+  game.write("res/scenes/level.csb", "1.6.0.0" + std::string(33, '\0'));
+  game.write("res/ui/menu.csb", menu);
+  game.write("res/ui/menu.json", menu);
+  game.write("scripts/main.lua", R"(
+    local proxy = CCBProxy:create()
+    for _, name in ipairs({"res/ui/title.ccbi", "res/ui/tiny"}) do
+      print(name .. ": " .. tostring(proxy:readCCBFromFile(name, proxy:createCCBReader(), true)))
+    end
+    print("level: " .. tostring(SceneReader:sharedSceneReader():createNodeWithSceneFile("res/scenes/level.csb")))
+    print("menu.csb: " .. tostring(GUIReader:shareReader():widgetFromBinaryFile("res/ui/menu.csb")))
+    print("menu.json: " .. tostring(GUIReader:shareReader():widgetFromJsonFile("res/ui/menu.json") ~= nil))
+    for i = 1, 2 do
+      local action = ActionTimelineCache:getInstance():createAction("res/ui/menu.json")
+      print("action: " .. tostring(action ~= nil))
+    end
+  )");
+  EXPECT_EQ(game.run(1).status, 0);
+  const std::string log = game.shownLog();
+  for (const char* holding : {"'ibcc'", "88-byte header", "no \"action\""}) {
+    const std::vector<std::string> lines = consoleLines(kScenes, holding);
+    expectInOrder(lines, log);
+    for (const std::string& line : lines) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line << "\nin:\n" << log;
+  }
+  expectInOrder({"res/ui/title.ccbi: nil", "res/ui/tiny: nil", "level: nil", "menu.csb: nil", "menu.json: true",
+                 "action: true", "action: true"},
+                log);
+  expectAbsent(log, {"LUA ERROR", "Interface file", "inflate limit"});
+}
+
 // ---- Every section
 
 // The links of the four sections reach headings of the reference and of this page.
