@@ -21,6 +21,7 @@
 #include "cocos2dx/platform/CCImage.h"
 #include "support/GuideBlocks.h"
 #include "support/LogText.h"
+#include "tests/cocos2dx/files/CompressionTestSupport.h"
 #include "tests/cocos2dx/tilemaps/TileMapTestSupport.h"
 
 namespace cocos2d::testing {
@@ -185,6 +186,42 @@ TEST(GuideChapters, AnArchiveOfAnotherKeyOrSignaturePrintsTheGuidesLine) {
         << "the guide shows:\n"
         << shown << "the player printed:\n"
         << game.shownLog();
+  }
+}
+
+// The sample's scripts zipped by hand from the game's folder, as zip -r
+// stores them: folders, then files under their paths.
+Bytes sampleZippedByHand() {
+  std::vector<ZipEntry> entries{{"scripts/", {}, 0}, {"scripts/scenes/", {}, 0}};
+  for (const char* script : {"scripts/scenes/title.lua", "scripts/main.lua"})
+    entries.push_back({script, readBytes(sampleSource() + "/" + script), Z_DEFLATED});
+  return buildZip(entries);
+}
+
+// An archive zipped by hand holds no "main": run from the game's folder the
+// player names what the archive holds, and run from the scripts' folder it
+// says the plain scripts run, in the guide's lines.
+TEST(GuideChapters, AnArchiveZippedByHandPrintsTheGuidesLines) {
+  std::vector<std::string> shown;
+  for (const Block& block : fencedBlocks(guide()))
+    if (block.section == "Packing and running the game" && block.info == "console" &&
+        block.text.find("no archive holds") != std::string::npos)
+      shown.push_back(block.text);
+  ASSERT_EQ(shown.size(), 2u) << "the guide shows the archive run from the game's folder and from its scripts";
+  for (std::string& text : shown)
+    for (size_t at = text.find("/home/me/first-game/"); at != std::string::npos;
+         at = text.find("/home/me/first-game/", at))
+      text.replace(at, std::string("/home/me/first-game/").size(), "/home/me/game/");
+  for (const auto scripts : {GameFolder::Scripts::InGameFolder, GameFolder::Scripts::InScriptsFolder}) {
+    GameFolder game(scripts, GameFolder::Input::NotGiven);
+    for (const char* script : {"scripts/scenes/title.lua", "scripts/main.lua"})
+      game.write(script, readBytes(sampleSource() + "/" + script));
+    game.write("res/game.zip", sampleZippedByHand());
+    game.run(1);
+    const std::string& expected = shown[scripts == GameFolder::Scripts::InGameFolder ? 0 : 1];
+    EXPECT_NE(game.shownLog().find(expected), std::string::npos) << "the guide shows:\n"
+                                                                 << expected << "the player printed:\n"
+                                                                 << game.shownLog();
   }
 }
 
