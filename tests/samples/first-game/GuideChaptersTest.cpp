@@ -295,6 +295,31 @@ TEST(GuideChapters, TheBitmapFontSnippetDrawsTheScore) {
   expectNear(game.at(100, 520), {0, 0, 0}, "beside the score");
 }
 
+// A stored value a getter cannot read as its type prints the guide's line
+// once for the key and type, and reads as the guide says.
+TEST(GuideChapters, AStoredValueAGetterCannotReadPrintsTheGuidesLineOnce) {
+  const std::string line =
+      replaced(blockHolding(guide(), "Settings", "console", "user defaults"), "/home/me/first-game/", "/home/me/game/");
+  GameFolder game(GameFolder::Scripts::InGameFolder, GameFolder::Input::NotGiven);
+  game.addSetting("path.writable = " + game.scratch().path("game/saves"));
+  game.write("saves/UserDefault.plist",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+             "<key>best</key><string>lots</string>\n<key>names</key><array/>\n</dict></plist>\n");
+  game.write("main.lua", R"(
+    local defaults = CCUserDefault:sharedUserDefault()
+    print("best " .. defaults:getIntegerForKey("best", 5) .. " " .. defaults:getIntegerForKey("best"))
+    print("names " .. defaults:getFloatForKey("names", 2.5))
+  )");
+  EXPECT_EQ(game.run(1).status, 0);
+  const std::string log = game.shownLog();
+  EXPECT_EQ(occurrences(log, line), 1) << "the guide shows:\n" << line << "the player printed:\n" << log;
+  EXPECT_NE(log.find("best 0 0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("names 2.5\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"names\" holds an array, not a number, so getFloatForKey gives the default, 2.5"),
+            std::string::npos)
+      << log;
+}
+
 // The title made at size 0 prints the guide's line once, though its text is
 // drawn again; the same title at its own size prints none.
 TEST(GuideChapters, ATitleOfSizeZeroPrintsTheGuidesLineOnce) {
