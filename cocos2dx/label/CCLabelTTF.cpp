@@ -1,10 +1,10 @@
 #include "cocos2dx/label/CCLabelTTF.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/platform/text/FontResolver.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
@@ -19,16 +19,8 @@ bool sameColor(const ccColor3B& a, const ccColor3B& b) { return a.r == b.r && a.
 
 bool sameSize(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-// The label's text as a log line names it: its first line, cut short at a
-// whole character.
-std::string shownText(const std::string& text) {
-  constexpr size_t kLongest = 40;
-  size_t end = std::min(text.find('\n'), text.size());
-  if (end <= kLongest) return text.substr(0, end);
-  end = kLongest;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end) + "...";
-}
+// The label's text as a log line names it: its first line, cut short.
+std::string shownText(const std::string& text) { return ccShortenedText(text.substr(0, text.find('\n')), 40); }
 
 template <typename Init>
 CCLabelTTF* createWith(Init init) {

@@ -18,6 +18,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSharedPurge.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/files/AtomicFile.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCPropertyList.h"
@@ -206,16 +207,8 @@ bool isBooleanText(const char* text) {
 // A stored value as a log line shows it: a text in quotes, cut short, or its kind.
 std::string shownValue(plist_t node) {
   switch (plist_get_node_type(node)) {
-    case PLIST_STRING: {
-      constexpr size_t kLongest = 40;
-      std::string text = plist_get_string_ptr(node, nullptr);
-      if (text.size() > kLongest) {
-        size_t end = kLongest;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text = text.substr(0, end) + "...";
-      }
-      return "the text \"" + text + "\"";
-    }
+    case PLIST_STRING:
+      return "the text \"" + ccShortenedText(plist_get_string_ptr(node, nullptr), 40) + "\"";
     case PLIST_DICT:
       return "a dictionary";
     case PLIST_ARRAY:
