@@ -13,6 +13,7 @@
 
 #include "FirstGameTestSupport.h"
 #include "support/GuideBlocks.h"
+#include "tests/cocos2dx/files/CompressionTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -139,6 +140,47 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
         << shown << "the player printed:\n"
         << log;
   }
+}
+
+// The README's words for an archive that holds no "main" and for one zipped
+// by hand, against the player run on such an archive of the sample from the
+// game's folder (no plain main.lua there) and from its scripts' folder, the
+// README's /games/demo standing for the game's folder.
+TEST(DocumentedRuns, AnArchiveWithoutMainIsToldAsTheReadmeSays) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  const std::string plainMain =
+      "; no archive holds \"main\", so the plain scripts run instead, from \"/games/demo/scripts/main.lua\" (the "
+      "archive's modules still come first)";
+  const std::string noMain = "; no archive holds \"main\", the module the player runs";
+  const std::string lacks =
+      "no module 'main' in archive '/games/demo/res/game.zip', which holds \"scripts/main.lua\", "
+      "\"scripts/scenes/title.lua\": tools/pack-scripts, given the folder that holds main.lua, stores it as 'main'";
+  for (const std::string& shown : {plainMain, noMain, lacks})
+    EXPECT_NE(readme.find("`" + shown + "`"), std::string::npos) << "the README no longer shows " << shown;
+
+  ScratchFolder scratch;
+  const std::string game = scratch.path("demo");
+  std::vector<ZipEntry> entries;
+  for (const char* script : {"scripts/main.lua", "scripts/scenes/title.lua"}) {
+    fs::create_directories(fs::path(game + "/" + script).parent_path());
+    scratch.write("demo/" + std::string(script), readBytes(sampleSource() + "/" + script));
+    entries.push_back({script, readBytes(sampleSource() + "/" + script), 0});
+  }
+  fs::create_directories(game + "/res");
+  scratch.write("demo/res/game.zip", buildZip(entries));
+  auto shownLog = [&](const PlayerRun& run) {
+    std::string log = asTheGuideShowsIt(run.log);
+    const std::string folder = fs::weakly_canonical(game).string();
+    for (size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
+      log.replace(at, folder.size(), "/games/demo");
+    return log;
+  };
+  const std::string fromGame = shownLog(runMain(scratch, game, ".", 1));
+  EXPECT_NE(fromGame.find(noMain + "\n"), std::string::npos) << fromGame;
+  EXPECT_NE(fromGame.find("\t" + lacks + "\n"), std::string::npos) << fromGame;
+  const std::string fromScripts = shownLog(runMain(scratch, game + "/scripts", "..", 1));
+  EXPECT_NE(fromScripts.find(plainMain + "\n"), std::string::npos) << fromScripts;
+  EXPECT_EQ(fromScripts.find("not found"), std::string::npos) << fromScripts;
 }
 
 }  // namespace
