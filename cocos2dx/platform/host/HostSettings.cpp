@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 
 namespace cocos2d {
 
@@ -169,19 +170,6 @@ std::string remark(const SettingKey& key, const std::string& value) {
   return "";
 }
 
-// "line 3", "lines 3 and 8", "lines 3, 5 and 8"; past eight, how many more.
-std::string lineList(const std::vector<int>& numbers) {
-  constexpr size_t kShown = 8;
-  std::string text = numbers.size() == 1 ? "line " : "lines ";
-  const size_t shown = std::min(numbers.size(), kShown);
-  for (size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
-    text += std::to_string(numbers[i]);
-  }
-  if (numbers.size() > shown) text += " and " + std::to_string(numbers.size() - shown) + " more";
-  return text;
-}
-
 // Why a line holds no setting; empty when it holds one.
 enum class Malformed { None, ByteOrderMark, Section, NoEquals, NoKey };
 
@@ -295,13 +283,13 @@ int HostSettings::readLines(const std::string& text, const std::string& origin) 
   int bad = 0;
   for (const auto& [kind, numbers] : malformedLines) {
     bad += static_cast<int>(numbers.size());
-    CCLog("%s: %s %s", origin.c_str(), lineList(numbers).c_str(), malformedWhy(kind, numbers.size() > 1));
+    CCLog("%s: %s %s", origin.c_str(), ccLineNumbers(numbers).c_str(), malformedWhy(kind, numbers.size() > 1));
   }
   for (const std::string& key : keysInOrder) {
     const std::vector<int>& given = keyLines[key];
     if (given.size() > 1)
       CCLog("%s: %s is given on %s; the last, line %d, is the one read", origin.c_str(), key.c_str(),
-            lineList(given).c_str(), given.back());
+            ccLineNumbers(given).c_str(), given.back());
   }
   return bad;
 }
