@@ -1,6 +1,7 @@
 // What the README and the Lua API reference say a run of the player shows,
-// against runs of the player: the virtual clock's frame times and the
-// argument error of the reference's example.
+// against runs of the player: the virtual clock's frame times, the argument
+// error of the reference's example, and what the settings file's rules make
+// of a file with mistakes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "FirstGameTestSupport.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -139,6 +141,99 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
         << shown << "the player printed:\n"
         << log;
   }
+}
+
+// A player run from a folder with a home folder of its own (nothing set for
+// the per-user folders) and a settings file there, on a game printing what
+// the settings made.
+struct SettingsRun {
+  ScratchFolder scratch;
+  SettingsRun() {
+    fs::create_directories(scratch.path("home"));
+    fs::create_directories(scratch.path("run"));
+    fs::create_directories(scratch.path("game"));
+    scratch.write("game/main.lua", bytesOf(R"(
+      local files = CCFileUtils:sharedFileUtils()
+      print("dpi " .. CCDevice:getDPI())
+      print("scale " .. CCDirector:sharedDirector():getContentScaleFactor())
+      print("width " .. CCDirector:sharedDirector():getWinSize().width)
+      print("writable " .. files:getWritablePath())
+      print("caches " .. files:getCachePath())
+      print("network " .. CCNetwork:getInternetConnectionStatus())
+    )"));
+  }
+
+  // The log as the README shows it.
+  std::string run(const Bytes& settings) {
+    scratch.write("run/game.conf", settings);
+    const std::string logFile = scratch.path("player.log");
+    const std::string command = "cd '" + scratch.path("run") + "' && env -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME='" +
+                                scratch.path("home") + "' '" + fromEnvironment("VARNOWE_PLAYER") +
+                                "' --headless --frames 2 --root ../game --settings game.conf >'" + logFile + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return asTheGuideShowsIt(readText(logFile));
+  }
+};
+
+// The README's file with mistakes logs, before anything else, the lines the
+// README shows, each once, and is read as the README says: the defaults
+// where a value was refused, the last of a key given twice, a switch in
+// capitals, "~/" as the home folder and "$HOME" as written.
+TEST(DocumentedRuns, TheReadmesSettingsWithMistakesLogWhatItShows) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  const std::string conf = blockHolding(readme, "Settings", "conf", "screen.width: 480");
+  const std::string shown = blockHolding(readme, "Settings", "console", "settings file");
+  for (const char* said :
+       {"is read with `screen.width` and `device.dpi` at their defaults, `screen.scale` at 1, flight mode on, the "
+        "writable folder `saves` in the home folder and the caches folder `$HOME/caches` in the current folder",
+        "A switch (`true` or `false`) takes `true`, `yes`, `on` or `1` and `false`, `no`, `off` or `0`, in any letter "
+        "case (`TRUE`, `Off`).",
+        "A folder is taken as written, but for a leading `~/`, which stands for the home folder (`$HOME`) as in a "
+        "shell: no variable is expanded (`$HOME/saves` is a folder named `$HOME` in the current folder, with a log "
+        "line).",
+        "a relative one is in the current folder, not the resource root"})
+    EXPECT_NE(readme.find(said), std::string::npos) << "the README no longer says " << said;
+
+  SettingsRun player;
+  const std::string plain = player.run(bytesOf("screen.scale = 1\n"));
+  const std::string log = player.run(bytesOf(conf));
+  EXPECT_EQ(log.substr(0, shown.size()), shown) << log;
+  std::istringstream lines(shown);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line;
+
+  const auto printed = [](const std::string& text, const std::string& name) {
+    const size_t at = ("\n" + text).find("\n" + name + " ");
+    if (at == std::string::npos) return std::string("<none>");
+    return text.substr(at + name.size() + 1, text.find('\n', at) - at - name.size() - 1);
+  };
+  EXPECT_EQ(printed(log, "dpi"), printed(plain, "dpi")) << "the default dpi at scale 1";
+  EXPECT_EQ(printed(log, "scale"), "1");
+  EXPECT_EQ(printed(log, "width"), "320");
+  EXPECT_EQ(printed(log, "writable"), player.scratch.path("home/saves/"));
+  EXPECT_TRUE(fs::is_directory(player.scratch.path("home/saves")));
+  EXPECT_EQ(printed(log, "caches"), "$HOME/caches/");
+  EXPECT_TRUE(fs::is_directory(player.scratch.path("run/$HOME/caches")));
+  EXPECT_EQ(printed(log, "network"), "0") << "flight mode";
+  EXPECT_EQ(occurrences(log, "Authenticating local user...\n"), 1) << "the default system version, 10.0";
+}
+
+// A first line that begins with a byte order mark is ignored and named, and
+// the lines after it are read.
+TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  EXPECT_NE(readme.find("a first line that begins with a UTF-8 byte order mark) is ignored, and logged with its "
+                        "number"),
+            std::string::npos);
+  SettingsRun player;
+  const std::string log = player.run(bytesOf("\xEF\xBB\xBFscreen.width = 400\nscreen.scale = 1\n"));
+  EXPECT_EQ(log.rfind("settings file \"game.conf\": line 1 begins with a UTF-8 byte order mark; it is ignored (save "
+                      "the file without one)\n",
+                      0),
+            0u)
+      << log;
+  EXPECT_EQ(log.find("unknown"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nwidth 320\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nscale 1\n"), std::string::npos) << log;
 }
 
 }  // namespace
