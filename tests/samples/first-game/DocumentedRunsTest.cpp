@@ -1,7 +1,8 @@
 // What the README and the Lua API reference say a run of the player shows,
 // against runs of the player: the virtual clock's frame times, the argument
-// error of the reference's example, and what the settings file's rules make
-// of a file with mistakes.
+// error of the reference's example, what the settings file's rules make of a
+// file with mistakes, a main.lua over the read limit, the player's two
+// property lists and the touches the view's keyboard drops.
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,135 @@ TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine)
   EXPECT_EQ(log.find("unknown"), std::string::npos) << log;
   EXPECT_NE(log.find("\nwidth 320\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\nscale 1\n"), std::string::npos) << log;
+}
+
+// A main.lua over file.read.max.bytes is not read by the engine's searcher:
+// from elsewhere, the module is not found and the list names the file with
+// its size, then the places after it; run from the folder that holds it,
+// Lua's own ./?.lua reads it, as the README says.
+TEST(DocumentedRuns, AMainLargerThanTheReadLimitIsNamedWhereTheEngineDoesNotReadIt) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  const std::string shown = "`file '/…/main.lua' not read: its 719 bytes are more than file.read.max.bytes (100)`";
+  for (const std::string& said :
+       {shown,
+        std::string("Lua's own file searchers (`package.path`, whose first place is `./?.lua`), `dofile` and "
+                    "`loadfile` read a file in pieces rather than whole, and the limit does not hold for them: run "
+                    "from the folder that holds it, a `main.lua` over the limit, which the engine's searcher does not "
+                    "read (its log line), is then read by Lua's `./?.lua`.")})
+    EXPECT_NE(readme.find(said), std::string::npos) << "the README no longer says " << said;
+
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  fs::create_directories(scratch.path("elsewhere"));
+  std::string main = "print('main ran')\n";
+  main += std::string(719 - main.size() - 1, '-') + "\n";
+  ASSERT_EQ(main.size(), 719u);
+  scratch.write("game/main.lua", bytesOf(main));
+  scratch.write(
+      "settings.conf",
+      bytesOf("file.read.max.bytes = 100\naudio.device = null\npath.writable = " + scratch.path("data") + "\n"));
+  const std::string settings = " --settings '" + scratch.path("settings.conf") + "' --frames 2";
+  const std::string game = fs::weakly_canonical(scratch.path("game")).string();
+
+  const PlayerRun away = runPlayer(scratch.path("elsewhere"), "--headless --root ../game" + settings, scratch);
+  const std::string line = shown.substr(1, shown.size() - 2);
+  EXPECT_NE(
+      away.log.find("module 'main' not found:\n\tno field package.preload['main']\n\t" + replaced(line, "/…", game) +
+                    "\n\tno file '" + fs::weakly_canonical(scratch.path("elsewhere")).string() +
+                    "/main.lua'\n\tno file './main.lua'\n"),
+      std::string::npos)
+      << away.log;
+  EXPECT_EQ(away.log.find("main ran"), std::string::npos) << away.log;
+
+  const PlayerRun home = runPlayer(scratch.path("game"), "--headless --root ." + settings, scratch);
+  EXPECT_EQ(home.status, 0) << home.log;
+  EXPECT_NE(home.log.find("/main.lua\" has 719 bytes, more than the limit of 100"), std::string::npos) << home.log;
+  EXPECT_EQ(occurrences(home.log, "main ran\n"), 1) << home.log;
+}
+
+// The writable folder holds the store scripts reach through CCUserDefault
+// and, beside it, the player's own list with the shell's counters, which
+// CCUserDefault does not read.
+TEST(DocumentedRuns, TheWritableFolderHoldsTheScriptsStoreAndThePlayersOwn) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  EXPECT_NE(readme.find("The player keeps the system defaults its own shell uses in another beside it, "
+                        "`UserDefaults.plist`, with the shell's daily counters (`lastTimeCc0`, `playMoviesNumber`) "
+                        "and `reviewed`, which `CCUserDefault` does not read."),
+            std::string::npos);
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua", bytesOf(R"(
+    local store = CCUserDefault:sharedUserDefault()
+    store:setIntegerForKey("level", 3)
+    store:flush()
+    print("counter " .. store:getDoubleForKey("lastTimeCc0", -1))
+  )"));
+  scratch.write("settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n"));
+  const PlayerRun run =
+      runPlayer(scratch.path("game"),
+                "--headless --root . --frames 2 --settings '" + scratch.path("settings.conf") + "'", scratch);
+  ASSERT_EQ(run.status, 0) << run.log;
+  const std::string store = readText(scratch.path("data/UserDefault.plist"));
+  const std::string own = readText(scratch.path("data/UserDefaults.plist"));
+  EXPECT_NE(store.find("<key>level</key>"), std::string::npos) << store;
+  EXPECT_EQ(store.find("lastTimeCc0"), std::string::npos) << store;
+  EXPECT_NE(own.find("<key>lastTimeCc0</key>"), std::string::npos) << own;
+  EXPECT_NE(own.find("<key>playMoviesNumber</key>"), std::string::npos) << own;
+  EXPECT_EQ(own.find("level"), std::string::npos) << own;
+  EXPECT_NE(run.log.find("counter -1\n"), std::string::npos) << run.log;
+}
+
+// Touches are dropped from the keyboard's show notification to its hide
+// notification, whatever the engine's text field does in between: a tap
+// after attachWithIME is heard headless, taps after "keyboard did-show" are
+// not, even once the field detached, and taps after "did-hide" are again.
+TEST(DocumentedRuns, TheKeyboardsNotificationsNotTheTextFieldDropTouches) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  EXPECT_NE(readme.find("not from the engine's text field's `attachWithIME` to its `detachWithIME`: headless, a text "
+                        "field attached with no `keyboard did-show` line drops no touch, and one detached before a "
+                        "`keyboard did-hide` line leaves touches dropped until that line."),
+            std::string::npos);
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua", bytesOf(R"(
+    local scene = CCScene:create()
+    local layer = CCLayer:create()
+    layer:setTouchEnabled(true)
+    local frame = 0
+    layer:addNodeEventListener(NODE_TOUCH_EVENT, function(event)
+      if event.name == "began" then print("began at " .. frame) end
+      return true
+    end)
+    scene:addChild(layer)
+    local field = CCTextFieldTTF:textFieldWithPlaceHolder("name", "Arial", 20)
+    scene:addChild(field)
+    CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
+      frame = frame + 1
+      if frame == 30 then print("attached " .. tostring(field:attachWithIME())) end
+      if frame == 70 then print("detached " .. tostring(field:detachWithIME())) end
+    end, 0, false)
+    CCDirector:sharedDirector():runWithScene(scene)
+  )"));
+  std::string input;
+  for (int frame : {20, 40, 60, 80, 100})
+    input += std::to_string(frame) + " began 1 100 100\n" + std::to_string(frame + 2) + " ended 1 100 100\n";
+  input += "50 keyboard did-show 0 568 320 0 0 352 320 216 0.25\n90 keyboard did-hide 0 352 320 216 0 568 320 0 0.25\n";
+  scratch.write("input.txt", bytesOf(input));
+  scratch.write("settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n"));
+  const PlayerRun run = runPlayer(scratch.path("game"),
+                                  "--headless --root . --frames 110 --settings '" + scratch.path("settings.conf") +
+                                      "' --input '" + scratch.path("input.txt") + "'",
+                                  scratch);
+  ASSERT_EQ(run.status, 0) << run.log;
+  std::vector<int> heard;
+  std::istringstream lines(asTheGuideShowsIt(run.log));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("began at ", 0) == 0) heard.push_back(std::atoi(line.c_str() + 9));
+  ASSERT_EQ(heard.size(), 3u) << run.log;
+  for (auto [got, tapped] : {std::pair{heard[0], 20}, {heard[1], 40}, {heard[2], 100}})
+    EXPECT_NEAR(got, tapped, 2) << run.log;
+  EXPECT_NE(run.log.find("attached true\n"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("detached true\n"), std::string::npos) << run.log;
 }
 
 }  // namespace
