@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,34 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
   }
 }
 
+// Fails for each sentence the README no longer holds.
+void expectTheReadmeSays(std::initializer_list<std::string> sentences) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  for (const std::string& said : sentences)
+    EXPECT_NE(readme.find(said), std::string::npos) << "the README no longer says " << said;
+}
+
+// A game of one main.lua in scratch/game, its writable folder scratch/data,
+// run headless with the silent audio device and the settings lines given.
+class SmallGame {
+ public:
+  explicit SmallGame(const std::string& main, const std::string& settings = "") {
+    fs::create_directories(scratch.path("game"));
+    scratch.write("game/main.lua", bytesOf(main));
+    scratch.write("settings.conf",
+                  bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n" + settings));
+  }
+
+  // From the folder given, the resource root and frames in the arguments.
+  PlayerRun run(const std::string& arguments, const std::string& from = "game") const {
+    fs::create_directories(scratch.path(from));
+    return runPlayer(scratch.path(from), "--headless --settings '" + scratch.path("settings.conf") + "' " + arguments,
+                     scratch);
+  }
+
+  ScratchFolder scratch;
+};
+
 // A player run from a folder with a home folder of its own (nothing set for
 // the per-user folders) and a settings file there, on a game printing what
 // the settings made.
@@ -221,10 +250,8 @@ TEST(DocumentedRuns, TheReadmesSettingsWithMistakesLogWhatItShows) {
 // A first line that begins with a byte order mark is ignored and named, and
 // the lines after it are read.
 TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine) {
-  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
-  EXPECT_NE(readme.find("a first line that begins with a UTF-8 byte order mark) is ignored, and logged with its "
-                        "number"),
-            std::string::npos);
+  expectTheReadmeSays(
+      {"a first line that begins with a UTF-8 byte order mark) is ignored, and logged with its number"});
   SettingsRun player;
   const std::string log = player.run(bytesOf("\xEF\xBB\xBFscreen.width = 400\nscreen.scale = 1\n"));
   EXPECT_EQ(log.rfind("settings file \"game.conf\": line 1 begins with a UTF-8 byte order mark; it is ignored (save "
@@ -242,40 +269,29 @@ TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine)
 // its size, then the places after it; run from the folder that holds it,
 // Lua's own ./?.lua reads it, as the README says.
 TEST(DocumentedRuns, AMainLargerThanTheReadLimitIsNamedWhereTheEngineDoesNotReadIt) {
-  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
-  const std::string shown = "`file '/…/main.lua' not read: its 719 bytes are more than file.read.max.bytes (100)`";
-  for (const std::string& said :
-       {shown,
-        std::string("Lua's own file searchers (`package.path`, whose first place is `./?.lua`), `dofile` and "
-                    "`loadfile` read a file in pieces rather than whole, and the limit does not hold for them: run "
-                    "from the folder that holds it, a `main.lua` over the limit, which the engine's searcher does not "
-                    "read (its log line), is then read by Lua's `./?.lua`.")})
-    EXPECT_NE(readme.find(said), std::string::npos) << "the README no longer says " << said;
-
-  ScratchFolder scratch;
-  fs::create_directories(scratch.path("game"));
-  fs::create_directories(scratch.path("elsewhere"));
+  const std::string shown = "file '/…/main.lua' not read: its 719 bytes are more than file.read.max.bytes (100)";
+  expectTheReadmeSays(
+      {"`" + shown + "`",
+       "Lua's own file searchers (`package.path`, whose first place is `./?.lua`), `dofile` and `loadfile` read a file "
+       "in pieces rather than whole, and the limit does not hold for them: run from the folder that holds it, a "
+       "`main.lua` over the limit, which the engine's searcher does not read (its log line), is then read by Lua's "
+       "`./?.lua`."});
   std::string main = "print('main ran')\n";
   main += std::string(719 - main.size() - 1, '-') + "\n";
   ASSERT_EQ(main.size(), 719u);
-  scratch.write("game/main.lua", bytesOf(main));
-  scratch.write(
-      "settings.conf",
-      bytesOf("file.read.max.bytes = 100\naudio.device = null\npath.writable = " + scratch.path("data") + "\n"));
-  const std::string settings = " --settings '" + scratch.path("settings.conf") + "' --frames 2";
-  const std::string game = fs::weakly_canonical(scratch.path("game")).string();
+  const SmallGame game(main, "file.read.max.bytes = 100\n");
+  const std::string root = fs::weakly_canonical(game.scratch.path("game")).string();
 
-  const PlayerRun away = runPlayer(scratch.path("elsewhere"), "--headless --root ../game" + settings, scratch);
-  const std::string line = shown.substr(1, shown.size() - 2);
+  const PlayerRun away = game.run("--root ../game --frames 2", "elsewhere");
   EXPECT_NE(
-      away.log.find("module 'main' not found:\n\tno field package.preload['main']\n\t" + replaced(line, "/…", game) +
-                    "\n\tno file '" + fs::weakly_canonical(scratch.path("elsewhere")).string() +
+      away.log.find("module 'main' not found:\n\tno field package.preload['main']\n\t" + replaced(shown, "/…", root) +
+                    "\n\tno file '" + fs::weakly_canonical(game.scratch.path("elsewhere")).string() +
                     "/main.lua'\n\tno file './main.lua'\n"),
       std::string::npos)
       << away.log;
   EXPECT_EQ(away.log.find("main ran"), std::string::npos) << away.log;
 
-  const PlayerRun home = runPlayer(scratch.path("game"), "--headless --root ." + settings, scratch);
+  const PlayerRun home = game.run("--root . --frames 2");
   EXPECT_EQ(home.status, 0) << home.log;
   EXPECT_NE(home.log.find("/main.lua\" has 719 bytes, more than the limit of 100"), std::string::npos) << home.log;
   EXPECT_EQ(occurrences(home.log, "main ran\n"), 1) << home.log;
@@ -285,26 +301,20 @@ TEST(DocumentedRuns, AMainLargerThanTheReadLimitIsNamedWhereTheEngineDoesNotRead
 // and, beside it, the player's own list with the shell's counters, which
 // CCUserDefault does not read.
 TEST(DocumentedRuns, TheWritableFolderHoldsTheScriptsStoreAndThePlayersOwn) {
-  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
-  EXPECT_NE(readme.find("The player keeps the system defaults its own shell uses in another beside it, "
-                        "`UserDefaults.plist`, with the shell's daily counters (`lastTimeCc0`, `playMoviesNumber`) "
-                        "and `reviewed`, which `CCUserDefault` does not read."),
-            std::string::npos);
-  ScratchFolder scratch;
-  fs::create_directories(scratch.path("game"));
-  scratch.write("game/main.lua", bytesOf(R"(
+  expectTheReadmeSays(
+      {"The player keeps the system defaults its own shell uses in another beside it, `UserDefaults.plist`, with the "
+       "shell's daily counters (`lastTimeCc0`, `playMoviesNumber`) and `reviewed`, which `CCUserDefault` does not "
+       "read."});
+  const SmallGame game(R"(
     local store = CCUserDefault:sharedUserDefault()
     store:setIntegerForKey("level", 3)
     store:flush()
     print("counter " .. store:getDoubleForKey("lastTimeCc0", -1))
-  )"));
-  scratch.write("settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n"));
-  const PlayerRun run =
-      runPlayer(scratch.path("game"),
-                "--headless --root . --frames 2 --settings '" + scratch.path("settings.conf") + "'", scratch);
+  )");
+  const PlayerRun run = game.run("--root . --frames 2");
   ASSERT_EQ(run.status, 0) << run.log;
-  const std::string store = readText(scratch.path("data/UserDefault.plist"));
-  const std::string own = readText(scratch.path("data/UserDefaults.plist"));
+  const std::string store = readText(game.scratch.path("data/UserDefault.plist"));
+  const std::string own = readText(game.scratch.path("data/UserDefaults.plist"));
   EXPECT_NE(store.find("<key>level</key>"), std::string::npos) << store;
   EXPECT_EQ(store.find("lastTimeCc0"), std::string::npos) << store;
   EXPECT_NE(own.find("<key>lastTimeCc0</key>"), std::string::npos) << own;
@@ -318,14 +328,11 @@ TEST(DocumentedRuns, TheWritableFolderHoldsTheScriptsStoreAndThePlayersOwn) {
 // after attachWithIME is heard headless, taps after "keyboard did-show" are
 // not, even once the field detached, and taps after "did-hide" are again.
 TEST(DocumentedRuns, TheKeyboardsNotificationsNotTheTextFieldDropTouches) {
-  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
-  EXPECT_NE(readme.find("not from the engine's text field's `attachWithIME` to its `detachWithIME`: headless, a text "
-                        "field attached with no `keyboard did-show` line drops no touch, and one detached before a "
-                        "`keyboard did-hide` line leaves touches dropped until that line."),
-            std::string::npos);
-  ScratchFolder scratch;
-  fs::create_directories(scratch.path("game"));
-  scratch.write("game/main.lua", bytesOf(R"(
+  expectTheReadmeSays(
+      {"not from the engine's text field's `attachWithIME` to its `detachWithIME`: headless, a text field attached "
+       "with no `keyboard did-show` line drops no touch, and one detached before a `keyboard did-hide` line leaves "
+       "touches dropped until that line."});
+  const SmallGame game(R"(
     local scene = CCScene:create()
     local layer = CCLayer:create()
     layer:setTouchEnabled(true)
@@ -343,17 +350,13 @@ TEST(DocumentedRuns, TheKeyboardsNotificationsNotTheTextFieldDropTouches) {
       if frame == 70 then print("detached " .. tostring(field:detachWithIME())) end
     end, 0, false)
     CCDirector:sharedDirector():runWithScene(scene)
-  )"));
+  )");
   std::string input;
   for (int frame : {20, 40, 60, 80, 100})
     input += std::to_string(frame) + " began 1 100 100\n" + std::to_string(frame + 2) + " ended 1 100 100\n";
   input += "50 keyboard did-show 0 568 320 0 0 352 320 216 0.25\n90 keyboard did-hide 0 352 320 216 0 568 320 0 0.25\n";
-  scratch.write("input.txt", bytesOf(input));
-  scratch.write("settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n"));
-  const PlayerRun run = runPlayer(scratch.path("game"),
-                                  "--headless --root . --frames 110 --settings '" + scratch.path("settings.conf") +
-                                      "' --input '" + scratch.path("input.txt") + "'",
-                                  scratch);
+  game.scratch.write("input.txt", bytesOf(input));
+  const PlayerRun run = game.run("--root . --frames 110 --input '" + game.scratch.path("input.txt") + "'");
   ASSERT_EQ(run.status, 0) << run.log;
   std::vector<int> heard;
   std::istringstream lines(asTheGuideShowsIt(run.log));
