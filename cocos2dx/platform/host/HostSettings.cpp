@@ -170,7 +170,7 @@ std::string remark(const SettingKey& key, const std::string& value) {
   return "";
 }
 
-// Why a line holds no setting; empty when it holds one.
+// Why a line holds no setting; None when it holds one.
 enum class Malformed { None, ByteOrderMark, Section, NoEquals, NoKey };
 
 Malformed malformed(const std::string& content) {

@@ -1,8 +1,9 @@
-// What the README and the Lua API reference say a run of the player shows,
-// against runs of the player: the virtual clock's frame times, the argument
-// error of the reference's example, what the settings file's rules make of a
-// file with mistakes, a main.lua over the read limit, the player's two
-// property lists and the touches the view's keyboard drops.
+// What the README, the Lua API reference and the guide say a run of the
+// player shows, against runs of the player: the virtual clock's frame times,
+// the argument error of the reference's example, what the settings file's
+// rules make of a file with mistakes, input script lines that reach no finger,
+// a main.lua over the read limit, the player's two property lists and the
+// touches the view's keyboard drops.
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,34 @@ TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine)
   EXPECT_EQ(log.find("unknown"), std::string::npos) << log;
   EXPECT_NE(log.find("\nwidth 320\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\nscale 1\n"), std::string::npos) << log;
+}
+
+// The guide's input script with the two changes it describes gives, from its
+// command, the lines it shows ahead of the rest of the log, each once; the
+// run goes on.
+TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
+  const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
+  const std::string section = "Screenshots and input scripts";
+  const std::string command = blockHolding(guide, section, "sh", "--input input.txt");
+  const std::string input = blockHolding(guide, section, "text", "began");
+  const std::string shown = blockHolding(guide, section, "console", "input.txt:");
+  for (const char* said : {"first touch at `200 1200`", "its `ended` line for finger 2"})
+    EXPECT_NE(guide.find(said), std::string::npos) << "the guide no longer says " << said;
+  ASSERT_EQ(command.rfind("varnowe ", 0), 0u) << command;
+
+  ScratchFolder scratch;
+  const fs::path game = scratch.path("first-game");
+  fs::create_directories(game);
+  fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_ROOT") + "/res", game / "res", fs::copy_options::recursive);
+  fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_SOURCE") + "/settings.conf", game / "settings.conf");
+  scratch.write("first-game/input.txt", bytesOf(replaced(replaced(input, "20 began 1 200 900", "20 began 1 200 1200"),
+                                                         "40 ended 1", "40 ended 2")));
+  const PlayerRun run = runPlayer(game.string(), "--headless " + command.substr(8, command.find('\n') - 8), scratch);
+  ASSERT_EQ(run.status, 0) << run.log;
+  const std::string log = asTheGuideShowsIt(run.log);
+  EXPECT_EQ(log.substr(0, shown.size()), shown) << log;
+  std::istringstream lines(shown);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line;
 }
 
 // A main.lua over file.read.max.bytes is not read by the engine's searcher:

@@ -10,7 +10,6 @@
 
 #include "FirstGameTestSupport.h"
 #include "support/GuideBlocks.h"
-#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -384,38 +383,6 @@ TEST(WritingAGameGuide, TheLogOfARunIsTheOneItShows) {
   for (size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
     log.replace(at, folder.size(), "/home/me/first-game");
   EXPECT_EQ(std::regex_replace(log, address, "0x"), std::regex_replace(shown[0], address, "0x"));
-}
-
-// The guide's input script with the two changes it describes gives, from its
-// command, the lines it shows ahead of the rest of the log, each once; the
-// run goes on.
-TEST(WritingAGameGuide, TouchLinesThatReachNoFingerPrintTheLinesItShows) {
-  const std::string section = "Screenshots and input scripts";
-  const std::vector<std::string> commands = guideBlocks(section, "sh");
-  const std::vector<std::string> inputs = guideBlocks(section, "text");
-  const std::vector<std::string> shown = guideBlocks(section, "console");
-  ASSERT_EQ(commands.size(), 1u);
-  ASSERT_EQ(inputs.size(), 1u);
-  ASSERT_EQ(shown.size(), 1u);
-  const std::string guideText = readText(fromEnvironment("VARNOWE_GUIDE"));
-  for (const char* said : {"first touch at `200 1200`", "its `ended` line for finger 2"})
-    EXPECT_NE(guideText.find(said), std::string::npos) << "the guide no longer says " << said;
-  const std::string input =
-      replaced(replaced(inputs[0], "20 began 1 200 900", "20 began 1 200 1200"), "40 ended 1", "40 ended 2");
-
-  ScratchFolder scratch;
-  const fs::path game = scratch.path("first-game");
-  fs::create_directories(game);
-  fs::copy(packedRoot() + "/res", game / "res", fs::copy_options::recursive);
-  fs::copy(sampleSource() + "/settings.conf", game / "settings.conf");
-  scratch.write("first-game/input.txt", bytesOf(input));
-  const std::string command = commands[0].substr(0, commands[0].find('\n'));
-  const PlayerRun run = runPlayer(game.string(), "--headless " + command.substr(8), scratch);
-  ASSERT_EQ(run.status, 0) << run.log;
-  const std::string log = asTheGuideShowsIt(run.log);
-  EXPECT_EQ(log.substr(0, shown[0].size()), shown[0]) << log;
-  std::istringstream lines(shown[0]);
-  for (std::string line; std::getline(lines, line);) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line;
 }
 
 // What a script stores in CCUserDefault is on disk after flush and after the
