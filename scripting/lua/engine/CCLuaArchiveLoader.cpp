@@ -1,5 +1,7 @@
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -394,6 +396,17 @@ int pushNotFound(lua_State* L, const std::string& module, const std::string& fil
   return 1;
 }
 
+// Why a script file that is there was not read, as its searcher's line says.
+std::string whyNotRead(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return "it is not a regular file";
+  const auto bytes = static_cast<unsigned long long>(status.st_size);
+  const std::string size = "its " + std::to_string(bytes) + " bytes are more than ";
+  if (bytes > ccFileReadLimit()) return size + "file.read.max.bytes (" + std::to_string(ccFileReadLimit()) + ")";
+  if (bytes > static_cast<unsigned long long>(INT_MAX)) return size + "a chunk may hold";
+  return "it cannot be read";
+}
+
 // Pushes package[field] as a string when it is one (or a number), else an
 // empty string. May step the collector: called while no C++ object is alive.
 void pushPackageText(lua_State* L, const char* field) {
@@ -583,7 +596,23 @@ int scriptModuleLoader(lua_State* L) {
     unsigned long size = 0;
     unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
     const ByteBuffer bytes(raw, size);
-    if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) return 0;
+    if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) {
+      // Found but not read: named among the places, with the others that
+      // hold no file, and the search goes on.
+      const std::string found = ccNormalizedPath(fullPath);
+      for (const std::string& place : files->placesLookedFor(candidate)) {
+        if (std::find(placesTold.begin(), placesTold.end(), place) != placesTold.end()) continue;
+        if (place == found) {
+          fileLines += "\n\tfile '" + place + "' not read: " + whyNotRead(place);
+        } else if (files->isFileExist(place)) {
+          continue;
+        } else {
+          fileLines += "\n\tno file '" + place + "'";
+        }
+        placesTold.push_back(place);
+      }
+      continue;
+    }
     if (loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str()) != 0) {
       // A line of its own among the searchers' lines, worded as Lua's file
       // searcher words it: the module was found, and why it does not load.
