@@ -93,17 +93,19 @@ bool tolua_emptyvalue(lua_State* L, int index);
 
 // What the runtime trusts about a class is kept apart from its metatable,
 // which any script reaches with getmetatable and may rewrite: what the class
-// passes as, its one-userdata-per-address table ("tolua_ubox") and its
-// collector are taken as the class is registered and read from there only.
-// The metatable's own fields stay for scripts to read.
+// passes as and its collector are taken as the class is registered and read
+// from there only, and its one-userdata-per-address table is the runtime's
+// own, made then. The metatable's own fields stay for scripts to read; its
+// "tolua_ubox" is not that table and stays empty.
 
 // Gives the class named type (and its const form) the collector the runtime
-// runs when a userdata registered for collection goes, in its record and in
-// the metatables' ".collector".
+// runs when a userdata registered for collection goes, in its record; the
+// metatables' ".collector" is the collection event, which frees only what
+// Lua owns.
 void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector);
 
 // Pushes the one-userdata-per-address table of the class metatable at
-// mtIndex as it was registered, else the registry's "tolua_ubox".
+// mtIndex made as it was registered, else the registry's "tolua_ubox".
 void tolua_pushubox(lua_State* L, int mtIndex);
 
 // The engine object (a CCObject) whose userdata is at lo; null for any other
