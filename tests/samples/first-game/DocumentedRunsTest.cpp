@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -438,6 +439,50 @@ TEST(DocumentedRuns, TheKeyboardsNotificationsNotTheTextFieldDropTouches) {
     EXPECT_NEAR(got, tapped, 2) << run.log;
   EXPECT_NE(run.log.find("attached true\n"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("detached true\n"), std::string::npos) << run.log;
+}
+
+// The reference's calls that give nil to an argument that refuses it, run in
+// the main.lua of a game: the player raises the error the reference
+// describes, its second line as the reference's table gives it. The README's
+// example is one of them.
+TEST(DocumentedRuns, TheReferencesNilArgumentErrorsAreTheOnesThePlayerRaises) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const size_t start = reference.find("\n## Argument errors\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = reference.substr(start, reference.find("\n## ", start + 1) - start);
+  const std::string first = "error in function 'create'.";
+  ASSERT_NE(section.find("`" + first + "`"), std::string::npos) << section;
+
+  struct Row {
+    std::string call, second;
+  };
+  std::vector<Row> rows;
+  static const std::regex row(R"(\n\| `([^`]+)` \| `(argument #[^`]+)` \|)");
+  for (std::sregex_iterator at(section.begin(), section.end(), row), end; at != end; ++at)
+    rows.push_back({(*at)[1], (*at)[2]});
+  ASSERT_FALSE(rows.empty()) << "the section has no table of calls given nil";
+
+  // Each call's error, printed between markers.
+  std::string main;
+  for (const Row& r : rows)
+    main += "print('<' .. select(2, pcall(assert(loadstring([==[" + r.call + "]==])))) .. '>')\n";
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua", bytesOf(main));
+  const PlayerRun run = runMain(scratch, scratch.path(""), scratch.path("game"), 3);
+  const std::string log = asTheGuideShowsIt(run.log);
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  bool readmeShowsARow = false;
+  for (const Row& r : rows) {
+    EXPECT_NE(r.second.find(" is 'nil'; '"), std::string::npos) << r.second;
+    const std::string shown = "]:1: " + first + "\n     " + r.second + "\n>";
+    EXPECT_NE(log.find(shown), std::string::npos) << r.call << "\nthe reference shows:\n"
+                                                  << shown << "\nthe player printed:\n"
+                                                  << log;
+    readmeShowsARow =
+        readmeShowsARow || readme.find("`" + r.call + "` stops with `" + r.second + "`") != std::string::npos;
+  }
+  EXPECT_TRUE(readmeShowsARow) << "the README's example of a nil argument is none of the reference's";
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(HTTPRequestBinding, StartAnswersWhetherTheTransferStarted) {
 
 TEST_F(HTTPRequestBinding, ArgumentErrors) {
   EXPECT_EQ(errorOf("CCHTTPRequest:createWithUrl(nil, 'http://x/')"),
-            positioned(argumentError("createWithUrl", 2, "nil", "value")));
+            positioned(argumentError("createWithUrl", 2, "nil", "function")));
   EXPECT_EQ(errorOf("CCHTTPRequest.createWithUrl(listener, 'http://x/')"),
             positioned(argumentError("createWithUrl", 1, "function", "CCHTTPRequest")));
   EXPECT_EQ(errorOf("CCHTTPRequest.getResponseData(nil)"),
