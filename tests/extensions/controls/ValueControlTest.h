@@ -34,6 +34,23 @@ class EventCounter : public CCObject {
   }
 };
 
+// A touch-enabled node that counts the touches it is offered.
+class TouchCounter : public CCNode {
+ public:
+  static TouchCounter* create() {
+    auto* node = new TouchCounter();
+    node->init();
+    node->setTouchEnabled(true);
+    node->autorelease();
+    return node;
+  }
+  bool ccTouchBegan(CCTouch*, CCEvent*) override {
+    ++began;
+    return true;
+  }
+  int began = 0;
+};
+
 class ValueControlTest : public EngineTest {
  protected:
   static constexpr int kSide = 256;
@@ -65,6 +82,24 @@ class ValueControlTest : public EngineTest {
     touch->setTouchInfo(0, x, float(kSide) - y);
     touch->autorelease();
     return touch;
+  }
+
+  // Taps through the view, the dispatcher and the scene at GL points: how
+  // many of them a node the scene holds below the control was offered.
+  std::string tapsOffered(CCNode* control, const std::vector<CCPoint>& points) {
+    auto* below = TouchCounter::create();
+    below->setContentSize(CCSize(kSide, kSide));
+    scene_->addChild(below, control->getZOrder() - 1);
+    RunLoop::main().runFrames(1);
+    std::string offered;
+    for (const CCPoint& at : points) {
+      below->began = 0;
+      const std::string x = std::to_string(int(at.x)), y = std::to_string(kSide - int(at.y));
+      play("0 began 0 " + x + " " + y + "\n1 ended 0 " + x + " " + y + "\n");
+      offered += below->began > 0 ? "1" : "0";
+    }
+    below->removeFromParent();
+    return offered;
   }
 
   CCScene* scene_ = nullptr;
