@@ -12,6 +12,7 @@
 #include "tests/extensions/network/LoopbackServer.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "tests/support/CapturedStdout.h"
+#include "tests/support/GuideBlocks.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -78,15 +79,7 @@ class HTTPRequestBinding : public BindingTest {
 
   // The row of a CCHTTPRequest function in the Lua API reference.
   static std::string referenceRow(const std::string& function) {
-    const std::string reference = fromEnvironment("VARNOWE_LUA_API_DOC");
-    EXPECT_FALSE(reference.empty());
-    std::istringstream lines(readText(reference));
-    std::string row;
-    while (std::getline(lines, row) && row != "### CCHTTPRequest") {
-    }
-    while (std::getline(lines, row) && row.rfind("| `" + function + "` |", 0) != 0) {
-    }
-    return row;
+    return cocos2d::testing::referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCHTTPRequest", function);
   }
 
   ScratchFolder folder_;
