@@ -4,10 +4,13 @@
 // file-utility operations whose nil arguments the engine would follow. Each
 // helper is named after its Lua method, which the self error names.
 
+#include <unistd.h>
+
 #include <string>
 
 #include <tolua++.h>
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
 
 namespace cocos2d::lua_files {
@@ -21,6 +24,44 @@ inline lua_Object pushBytes(lua_State* L, unsigned char* data, unsigned long siz
   delete[] data;
   return lua_gettop(L);
 }
+
+// Whether the Lua state is told of this name for the first time; the names
+// told live in the registry, so each run of a game hears of each name once.
+inline bool firstTold(lua_State* L, const std::string& name) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "varnowe.getFileData.told");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, "varnowe.getFileData.told");
+  }
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawget(L, -2);
+  const bool first = lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (first) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+  return first;
+}
+
+// A read that found no file, or was given no name, says so as images and
+// sounds do: once per name (the engine's reader says the other faults).
+inline void sayNotRead(CCFileUtils* self, const char* fileName, lua_State* L) {
+  if (!firstTold(L, fileName != nullptr ? std::string("name ") + fileName : "nil")) return;
+  if (fileName == nullptr) {
+    CCLog("CCFileUtils:getFileData was given nil; it answers nil");
+    return;
+  }
+  const std::string path = self->fullPathForFilename(fileName);
+  if (access(path.c_str(), F_OK) != 0)
+    CCLog("CCFileUtils:getFileData: no file \"%s\"%s; it answers nil", fileName, self->describeLookup(path).c_str());
+  else if (access(path.c_str(), R_OK) != 0)
+    CCLog("CCFileUtils:getFileData: \"%s\" may not be read; it answers nil", path.c_str());
+}
 }  // namespace detail
 
 // The file's bytes as stored (a signed file is not deciphered); nil for a
@@ -28,6 +69,7 @@ inline lua_Object pushBytes(lua_State* L, unsigned char* data, unsigned long siz
 inline lua_Object getFileData(CCFileUtils* self, const char* fileName, lua_State* L) {
   unsigned long size = 0;
   unsigned char* data = fileName != nullptr ? self->getFileData(fileName, "rb", &size) : nullptr;
+  if (data == nullptr) detail::sayNotRead(self, fileName, L);
   return detail::pushBytes(L, data, size);
 }
 
