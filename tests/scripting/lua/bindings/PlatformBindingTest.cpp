@@ -108,6 +108,12 @@ TEST_F(PlatformBindings, FileDataOfAMissingFileSaysWhereItsNameWasLookedFor) {
             std::string::npos)
       << said;
   EXPECT_EQ(occurrences(said, "\n"), 2) << said;
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_README"))
+                .find("- Script calls that the engine answers without a word say what they did not use, once per "
+                      "cause, and answer as before: `CCFileUtils:getFileData` of a file that is not there (naming "
+                      "where it was looked for) or of nil, `playEffect` and `preloadEffect` of nil or an empty name, "
+                      "and `CCNode:addComponent` of nil or of a second component of a name."),
+            std::string::npos);
   const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCFileUtils", "getFileData");
   EXPECT_NE(row.find("the file's bytes as stored (a signed file is not deciphered), zero bytes kept; nil for an empty "
                      "file, and for a file that is not there or no name (nil), with a log line once per name saying "
