@@ -13,6 +13,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "extensions/controls/CCControl.h"
 #include "support/EngineTest.h"
+#include "support/TouchCounter.h"
 
 namespace cocos2d::testing {
 
@@ -32,23 +33,6 @@ class EventCounter : public CCObject {
     control->addTargetWithActionForControlEvents(this, cccontrol_selector(EventCounter::heard),
                                                  extension::CCControlEventValueChanged);
   }
-};
-
-// A touch-enabled node that counts the touches it is offered.
-class TouchCounter : public CCNode {
- public:
-  static TouchCounter* create() {
-    auto* node = new TouchCounter();
-    node->init();
-    node->setTouchEnabled(true);
-    node->autorelease();
-    return node;
-  }
-  bool ccTouchBegan(CCTouch*, CCEvent*) override {
-    ++began;
-    return true;
-  }
-  int began = 0;
 };
 
 class ValueControlTest : public EngineTest {
@@ -87,8 +71,7 @@ class ValueControlTest : public EngineTest {
   // Taps through the view, the dispatcher and the scene at GL points: how
   // many of them a node the scene holds below the control was offered.
   std::string tapsOffered(CCNode* control, const std::vector<CCPoint>& points) {
-    auto* below = TouchCounter::create();
-    below->setContentSize(CCSize(kSide, kSide));
+    auto* below = TouchCounter::create(CCSize(kSide, kSide));
     scene_->addChild(below, control->getZOrder() - 1);
     RunLoop::main().runFrames(1);
     std::string offered;

@@ -34,6 +34,13 @@ std::string classNote(const std::string& className) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
+// The colour picker's sheet, copied from the demo's resource root.
+Scripts pickerSheet() {
+  const std::string demo = fromEnvironment("VARNOWE_DEMO_RESOURCES") + "/extensions/";
+  return {{"extensions/CCControlColourPickerSpriteSheet.plist", demo + "CCControlColourPickerSpriteSheet.plist"},
+          {"extensions/CCControlColourPickerSpriteSheet.png", demo + "CCControlColourPickerSpriteSheet.png"}};
+}
+
 // A game of one main.lua on a square screen of one pixel per point, playing
 // an input script; the player runs until it is dropped.
 class Game {
@@ -138,11 +145,7 @@ TEST(ControlNotesThroughThePlayer, EachControlSendsTheEventsItsNoteLists) {
             "30 began 0 90 120\n31 ended 0 90 120\n"                        // the stepper's plus half
             "40 began 0 350 110\n41 moved 0 390 150\n42 ended 0 390 150\n"  // a quarter turn of the knob
             "50 began 0 180 340\n51 ended 0 180 340\n",                     // the picker's ring
-            480,
-            {{"extensions/CCControlColourPickerSpriteSheet.plist",
-              fromEnvironment("VARNOWE_DEMO_RESOURCES") + "/extensions/CCControlColourPickerSpriteSheet.plist"},
-             {"extensions/CCControlColourPickerSpriteSheet.png",
-              fromEnvironment("VARNOWE_DEMO_RESOURCES") + "/extensions/CCControlColourPickerSpriteSheet.png"}});
+            480, pickerSheet());
   ASSERT_TRUE(game.start());
   game.runFrames(60);
   EXPECT_EQ(heard("button"), "1 32 ");
@@ -194,11 +197,7 @@ TEST(ControlNotesThroughThePlayer, ControlsArePlacedAsTheirNotesSay) {
             "41 began 0 181 340\n42 ended 0 181 340\n"   // picker: 61 right of its ring's centre (110, 140)
             "44 began 0 420 80\n45 ended 0 420 80\n"     // (420, 400): up and right of the knob's image
             "47 began 0 240 240\n48 ended 0 240 240\n",  // (240, 240): up and right of the picker's panel
-            480,
-            {{"extensions/CCControlColourPickerSpriteSheet.plist",
-              fromEnvironment("VARNOWE_DEMO_RESOURCES") + "/extensions/CCControlColourPickerSpriteSheet.plist"},
-             {"extensions/CCControlColourPickerSpriteSheet.png",
-              fromEnvironment("VARNOWE_DEMO_RESOURCES") + "/extensions/CCControlColourPickerSpriteSheet.png"}});
+            480, pickerSheet());
   ASSERT_TRUE(game.start());
   game.runFrames(50);
   EXPECT_EQ(heard("slider"), "256 256 ") << "one tap inside, starting and ending";
@@ -239,11 +238,7 @@ TEST(ControlNotesThroughThePlayer, ControlsArePlacedAsTheirNotesSay) {
 // Values outside the range become a bound; a bound set past the other moves
 // that one, as each note says.
 TEST(ControlNotesThroughThePlayer, ValuesAndBoundsAreKeptAsTheNotesSay) {
-  Game game(kEveryControl, "", 480,
-            {{"extensions/CCControlColourPickerSpriteSheet.plist",
-              fromEnvironment("VARNOWE_DEMO_RESOURCES") + "/extensions/CCControlColourPickerSpriteSheet.plist"},
-             {"extensions/CCControlColourPickerSpriteSheet.png",
-              fromEnvironment("VARNOWE_DEMO_RESOURCES") + "/extensions/CCControlColourPickerSpriteSheet.png"}});
+  Game game(kEveryControl, "", 480, pickerSheet());
   ASSERT_TRUE(game.start());
   game.runFrames(1);
   struct Case {
@@ -331,15 +326,11 @@ TEST(ControlNotesThroughThePlayer, SwitchImagesSizedAsTheNoteSaysKeepTheThumbIns
 // A game ships the colour picker's sheet in its resource root, copied from
 // the demo's: without it create answers nil and says why.
 TEST(ControlNotesThroughThePlayer, AColourPickerNeedsTheDemosSheetInTheGamesRoot) {
-  const std::string demo = fromEnvironment("VARNOWE_DEMO_RESOURCES") + "/extensions/";
   const char* const main =
       "picker = CCControlColourPicker:create()\n"
       "CCDirector:sharedDirector():runWithScene(CCScene:create())\n";
   {
-    Game shipped(
-        main, "", 64,
-        {{"extensions/CCControlColourPickerSpriteSheet.plist", demo + "CCControlColourPickerSpriteSheet.plist"},
-         {"extensions/CCControlColourPickerSpriteSheet.png", demo + "CCControlColourPickerSpriteSheet.png"}});
+    Game shipped(main, "", 64, pickerSheet());
     ASSERT_TRUE(shipped.start());
     shipped.runFrames(1);
     EXPECT_EQ(luaValue("tolua.type(picker)"), "CCControlColourPicker");
