@@ -12,6 +12,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "scripting/lua/bindings/LuaSaidOnce.h"
 
 namespace cocos2d::lua_files {
 
@@ -25,33 +26,10 @@ inline lua_Object pushBytes(lua_State* L, unsigned char* data, unsigned long siz
   return lua_gettop(L);
 }
 
-// Whether the Lua state is told of this name for the first time; the names
-// told live in the registry, so each run of a game hears of each name once.
-inline bool firstTold(lua_State* L, const std::string& name) {
-  lua_getfield(L, LUA_REGISTRYINDEX, "varnowe.getFileData.told");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, "varnowe.getFileData.told");
-  }
-  lua_pushlstring(L, name.data(), name.size());
-  lua_rawget(L, -2);
-  const bool first = lua_isnil(L, -1);
-  lua_pop(L, 1);
-  if (first) {
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushboolean(L, 1);
-    lua_rawset(L, -3);
-  }
-  lua_pop(L, 1);
-  return first;
-}
-
 // A read that found no file, or was given no name, says so as images and
 // sounds do: once per name (the engine's reader says the other faults).
 inline void sayNotRead(CCFileUtils* self, const char* fileName, lua_State* L) {
-  if (!firstTold(L, fileName != nullptr ? std::string("name ") + fileName : "nil")) return;
+  if (!luaFirstTimeSaid(L, std::string("getFileData ") + (fileName != nullptr ? fileName : "\n nil"))) return;
   if (fileName == nullptr) {
     CCLog("CCFileUtils:getFileData was given nil; it answers nil");
     return;

@@ -62,7 +62,8 @@ TEST_F(ComponentBinding, ComponentsOfANodeArriveAsTheirOwnClass) {
 }
 
 // The names components get, as the reference gives them: a node takes one of
-// a name, and says why it refuses nil and a second one; the first stays.
+// a name, and says once per cause why it refuses nil and a second one; the
+// first stays.
 TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
   run("n = CCNode:create() plain = CCComponent:create() look = CCComRender:create(nil, 'look')");
   for (const auto& [expression, value] : {Case{"plain:getName()", ""},
@@ -90,6 +91,8 @@ TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
        "holds one component of a name)\n"},
       {"look", "true", ""},
       {"nil", "false", "CCNode:addComponent was given nil; nothing is added\n"},
+      {"nil", "false", ""},
+      {"CCComAudio:create()", "false", ""},
   };
   for (const Added& a : added) {
     CapturedStdout log;
@@ -107,7 +110,8 @@ TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
                 "classes; a second of a name is refused (`CCNode:addComponent`)."),
             std::string::npos);
   const std::string row = referenceRow(reference, "CCNode", "addComponent");
-  EXPECT_NE(row.find("`false`, with a log line, for nil and for a component named as one the node holds already"),
+  EXPECT_NE(row.find("`false`, with a log line once per cause, for nil and for a component named as one the node "
+                     "holds already"),
             std::string::npos)
       << row;
 }
