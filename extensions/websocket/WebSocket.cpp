@@ -352,11 +352,12 @@ int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
       if (in != nullptr && len > 0)
         CCLog("WebSocket: connection error: %.*s", static_cast<int>(len), static_cast<const char*>(in));
       m_wsi = nullptr;
-      dropCutMessage();
       State expected = kStateConnecting;
       if (m_readyState.compare_exchange_strong(expected, kStateClosing) ||
-          (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing)))
+          (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing))) {
+        dropCutMessage();
         queueToMainThread(WebSocketMessage::kError);
+      }
       break;
     }
     case LWS_CALLBACK_CLIENT_ESTABLISHED: {
