@@ -69,12 +69,11 @@ bool ScriptListenerRun::firstHeldBackFrom(unsigned int object) {
   return logged.insert(object).second;
 }
 
-void ScriptListenerRun::logHeldBack(const std::string& object) {
+void ScriptListenerRun::logHeldBack(const std::string& object, const char* heldBackAnswer) {
   CCLog(
       "%s: an event that repeats one its script function was already given in the same run (from the function's "
-      "outermost call until that call returns) is held back from it; a held-back question gets the function's "
-      "last answer",
-      object.c_str());
+      "outermost call until that call returns) is held back from it%s%s",
+      object.c_str(), heldBackAnswer ? "; " : "", heldBackAnswer ? heldBackAnswer : "");
 }
 
 }  // namespace cocos2d

@@ -31,10 +31,13 @@ class ScriptListenerRun {
   // listener: what CCScriptEngineProtocol::listenerOf answers for the
   // handler; with null the event is delivered and nothing is kept.
   // nameOfObject() names the object for the log; asked only for a log line.
+  // A question (a data source's) is answered even when held back: the log
+  // then says with what.
   template <typename NameOfObject>
-  ScriptListenerRun(const void* listener, const ScriptListenerEvent& event, NameOfObject nameOfObject)
+  ScriptListenerRun(const void* listener, const ScriptListenerEvent& event, NameOfObject nameOfObject,
+                    const char* heldBackAnswer = nullptr)
       : ScriptListenerRun(listener, event) {
-    if (!delivers_ && firstHeldBackFrom(event.object)) logHeldBack(nameOfObject());
+    if (!delivers_ && firstHeldBackFrom(event.object)) logHeldBack(nameOfObject(), heldBackAnswer);
   }
   ~ScriptListenerRun();
   ScriptListenerRun(const ScriptListenerRun&) = delete;
@@ -48,7 +51,7 @@ class ScriptListenerRun {
  private:
   ScriptListenerRun(const void* listener, const ScriptListenerEvent& event);
   static bool firstHeldBackFrom(unsigned int object);
-  static void logHeldBack(const std::string& object);
+  static void logHeldBack(const std::string& object, const char* heldBackAnswer);
 
   const void* listener_;
   bool delivers_ = true;

@@ -45,8 +45,10 @@ void deliver(CCScrollView* view, const char* className, const ScriptListenerEven
 // A question is the same whatever its index: asked again inside its own run,
 // a function would be asked for every cell again.
 ScriptListenerRun questionRun(CCTableView* table, int kind) {
-  return ScriptListenerRun(listenerOf(table, kind), ScriptListenerEvent{table->objectId, kind, {}},
-                           [table] { return ScriptListenerRun::nameOf("CCTableView", table->getTag()); });
+  return ScriptListenerRun(
+      listenerOf(table, kind), ScriptListenerEvent{table->objectId, kind, {}},
+      [table] { return ScriptListenerRun::nameOf("CCTableView", table->getTag()); },
+      "a question held back gets the function's last answer");
 }
 
 void deliverCellEvent(CCTableView* table, int kind, CCTableViewCell* cell) {
