@@ -22,6 +22,9 @@ class HostileScript : public HeadlessLuaScene {
   }
 
   static void frames(int count) { RunLoop::main().runFrames(count); }
+
+  // What the Lua chunk returns, or the error it raises.
+  std::string outcome(const std::string& chunk) { return eval("select(2, pcall(function() " + chunk + " end))"); }
 };
 
 TEST_F(HostileScript, SetParentRefusesItselfAndParentsThatDoNotHoldTheNode) {
@@ -99,8 +102,7 @@ TEST_F(HostileScript, FieldViewsKeepTheirOwnerAlive) {
   EXPECT_EQ(eval("tolua.type(r.origin)"), "CCPoint");
   // Values with a destructor have delete; a view of one refuses it.
   run("f = ccFontDefinition()");
-  EXPECT_NE(eval("select(2, pcall(function() f.m_fontFillColor:delete() end))")
-                .find("a field of another value cannot be deleted"),
+  EXPECT_NE(outcome("f.m_fontFillColor:delete()").find("a field of another value cannot be deleted"),
             std::string::npos);
   EXPECT_EQ(eval("f.m_fontFillColor.r .. tolua.type(f)"), "255ccFontDefinition");
   EXPECT_EQ(eval("r.origin.x"), "7");
@@ -115,9 +117,8 @@ TEST_F(HostileScript, ColoursOfANodeReadAsDeletedOnceTheNodeIsGone) {
   EXPECT_EQ(eval("c.r .. c.g .. d.b"), "123");
   frames(2);  // the autorelease pool lets go of the node
   run("collectgarbage('collect')");
-  EXPECT_EQ(eval("select(2, pcall(function() return c.r end))"), "invalid 'self' in accessing variable 'r'");
-  EXPECT_NE(eval("select(2, pcall(function() CCSprite:create():setColor(d) end))").find("deleted value in argument #2"),
-            std::string::npos);
+  EXPECT_EQ(outcome("return c.r"), "invalid 'self' in accessing variable 'r'");
+  EXPECT_NE(outcome("CCSprite:create():setColor(d)").find("deleted value in argument #2"), std::string::npos);
   EXPECT_EQ(eval("tolua.isnull(c) and tolua.isnull(tolua.cast(d, 'ccColor3B'))"), "true");
   run("pcall(function() c.r = 9 end) c = nil d = nil collectgarbage('collect')");
 }
@@ -157,7 +158,7 @@ TEST_F(HostileScript, ViewsReadWhatTheirOwnerHoldsNow) {
     run(std::string("w, v = nil, nil ") + setup + " if w and w.retain then w:retain() held = w end");
     frames(2);  // the autorelease pool lets go of what was replaced
     run("collectgarbage('collect')");
-    std::string got = eval(std::string("select(2, pcall(function() return ") + read + " end))");
+    std::string got = outcome(std::string("return ") + read);
     if (got.rfind("[string", 0) == 0) got = got.substr(got.find(": ") + 2);  // the chunk's position
     EXPECT_EQ(got, expected) << setup << "\nread: " << read;
     run("if held then held:release() end held, w, v = nil, nil, nil collectgarbage('collect')");
@@ -625,8 +626,7 @@ TEST_F(HostileScript, CastsOfWhatANodeHandsOutReadThroughTheNodeWhileItLives) {
     run(use);
     EXPECT_EQ(eval("a.x or a.r"), "5") << code;
     run("n:release() n = nil collectgarbage('collect')");
-    EXPECT_EQ(eval("select(2, pcall(function() return a.x or a.r end)):match(\"invalid 'self'\") ~= nil"), "true")
-        << code;
+    EXPECT_NE(outcome("return a.x or a.r").find("invalid 'self'"), std::string::npos) << code;
     EXPECT_EQ(eval("tolua.isnull(a)"), "true") << code;
     run("a = nil collectgarbage('collect')");
   }
@@ -680,9 +680,7 @@ TEST_F(HostileScript, AViewKeepsItsOwnerWhateverAScriptDoesToItsFields) {
   run("v = CCRect(1, 2, 3, 4).origin v.tag = 'corner' c = tolua.cast(v, 'CCSize') c.tag = 'size'");
   EXPECT_EQ(eval("tostring(tolua.getpeer(v)) .. ' ' .. tostring(tolua.getpeer(c))"), "nil nil");
   for (const char* attack : {"tolua.setpeer(v, {})", "tolua.setpeer(c, nil)"})
-    EXPECT_NE(eval(std::string("select(2, pcall(function() ") + attack + " end))").find("takes no peer table"),
-              std::string::npos)
-        << attack;
+    EXPECT_NE(outcome(attack).find("takes no peer table"), std::string::npos) << attack;
   run("collectgarbage('collect') collectgarbage('collect')");
   EXPECT_EQ(eval("v.tag .. ' ' .. c.tag .. ' ' .. v.x .. ' ' .. c.height"), "corner size 1 2");
   run("v, c = nil, nil");
@@ -722,8 +720,7 @@ TEST_F(HostileScript, CastsThatWouldReachPastTheMemoryAreRefused) {
            {"CCNode:create()", "CCSprite", "CCSprite"},
            {"nil", "CCNode", "nil"},
        }) {
-    const std::string got = eval(std::string("select(2, pcall(function() return tolua.type(tolua.cast(") + value +
-                                 ", '" + type + "')) end))");
+    const std::string got = outcome(std::string("return tolua.type(tolua.cast(") + value + ", '" + type + "'))");
     EXPECT_NE(got.find(answer), std::string::npos) << value << " as " << type << "\ngot: " << got;
   }
 }
@@ -754,14 +751,13 @@ TEST_F(HostileScript, AnObjectCastToAClassItIsNotRefusesThatClassesMethods) {
            {"rawequal(tolua.cast(s, 'CCNode'), n) and rawequal(tolua.cast(t, 'CCObject'), n)", "true"},
            {"tolua.type(tolua.cast(s, 'CCLabelTTF'))", "CCLabelTTF"},
        }) {
-    const std::string got = eval(std::string("select(2, pcall(function() return ") + expression + " end))");
+    const std::string got = outcome(std::string("return ") + expression);
     EXPECT_NE(got.find(answer), std::string::npos) << expression << "\ngot: " << got;
   }
   run("n:removeFromParentAndCleanup(true) n:release() n = nil");
   frames(2);
   run("collectgarbage('collect')");
-  EXPECT_NE(eval("select(2, pcall(function() return s:getTag() end))").find("invalid 'self' in function 'getTag'"),
-            std::string::npos);
+  EXPECT_NE(outcome("return s:getTag()").find("invalid 'self' in function 'getTag'"), std::string::npos);
   EXPECT_EQ(eval("tolua.isnull(s) and tolua.cast(s, 'CCNode') == nil"), "true");
   run("s, l, t = nil, nil, nil");
 }
@@ -792,7 +788,7 @@ TEST_P(RewrittenClassMetatable, NeverReachesEngineMemory) {
       "collectgarbage('collect')");
   frames(2);
   run("collectgarbage('collect') collectgarbage('collect')");
-  const std::string got = eval(std::string("select(2, pcall(function() return ") + c.probe + " end))");
+  const std::string got = outcome(std::string("return ") + c.probe);
   EXPECT_NE(got.find(c.expected), std::string::npos) << c.rewrite << "\nprobe: " << c.probe << "\ngot: " << got;
   run("collectgarbage('collect')");
 }
