@@ -227,6 +227,25 @@ TEST_F(HostileScript, EnumerationArgumentsTakeAnyNumberAsAnInt) {
   run("d:setProjection(before)");
 }
 
+// A call made through a cast of an object to a class it is not holds the
+// object as a call on the object does: its listener, run inside the call
+// that lets go of the object's last holder, sees the call's hold.
+TEST_F(HostileScript, ACallThroughALooseCastHoldsTheObject) {
+  std::string seen[2];
+  const char* calls[2] = {"n:removeFromParentAndCleanup(true)",
+                          "tolua.cast(n, 'CCSprite'):removeFromParentAndCleanup(true)"};
+  for (int i = 0; i < 2; ++i) {
+    run("scene = CCDirector:sharedDirector():getRunningScene() n = CCNode:create() scene:addChild(n) "
+        "n:addNodeEventListener(NODE_EVENT, function(e) if e.name == 'cleanup' then seen = n:retainCount() end end)");
+    frames(2);  // the autorelease pool lets go
+    run(calls[i]);
+    seen[i] = eval("seen");
+    EXPECT_EQ(eval("tolua.isnull(n)"), "true") << calls[i];
+    run("n, seen = nil, nil");
+  }
+  EXPECT_EQ(seen[1], seen[0]);
+}
+
 // Each script leaves an object that only something its own call lets go of
 // holds (a touch handler, a call-function action, a targeted action on the
 // object or its child): the object lives to the end of the call and goes as
