@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <typeinfo>
 
@@ -22,6 +23,19 @@ class SharedSimpleAudioEngine : public SimpleAudioEngine {};
 std::string fullPath(const char* filePath) {
   if (!filePath) return "";
   return cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(filePath);
+}
+
+// The calls already said to have been given no file, until the audio stack ends.
+std::set<std::string> toldNoFile;
+
+// An effect call given nil or "" for its file goes on as one given a file
+// that cannot be read, but says so, once per call and kind (the music's
+// player says it cannot open "").
+void sayWhenNoFile(const char* filePath, const char* call, const char* nothing) {
+  if (filePath != nullptr && filePath[0] != '\0') return;
+  const char* given = filePath == nullptr ? "nil for its file" : "an empty file name";
+  if (toldNoFile.insert(std::string(call) + given).second)
+    cocos2d::CCLog("audio: %s was given %s; %s", call, given, nothing);
 }
 
 // The path of a sound to load. A name found nowhere gets a line saying where it
@@ -48,9 +62,12 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
   return gShared;
 }
 
-// The facade holds no state, and scripts may still hold it when a reader or a
-// component ends the audio stack: only the stack below it goes.
-void SimpleAudioEngine::end() { ios::SimpleAudioEngine::end(); }
+// Scripts may still hold the facade when a reader or a component ends the
+// audio stack: only the stack below it goes, and what it has said.
+void SimpleAudioEngine::end() {
+  toldNoFile.clear();
+  ios::SimpleAudioEngine::end();
+}
 
 std::uint32_t SimpleAudioEngine::getClassTypeInfo() { return cocos2d::ccHashTypeName(typeid(SimpleAudioEngine)); }
 
@@ -85,6 +102,7 @@ float SimpleAudioEngine::getEffectsVolume() { return platform()->effectsVolume()
 void SimpleAudioEngine::setEffectsVolume(float volume) { platform()->setEffectsVolume(clampVolume(volume)); }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop) {
+  sayWhenNoFile(filePath, "playEffect", "nothing plays");
   return platform()->playEffect(soundPath(filePath), loop);
 }
 
@@ -100,7 +118,10 @@ void SimpleAudioEngine::resumeAllEffects() { platform()->resumeAllEffects(); }
 
 void SimpleAudioEngine::stopAllEffects() { platform()->stopAllEffects(); }
 
-void SimpleAudioEngine::preloadEffect(const char* filePath) { platform()->preloadEffect(soundPath(filePath)); }
+void SimpleAudioEngine::preloadEffect(const char* filePath) {
+  sayWhenNoFile(filePath, "preloadEffect", "nothing is loaded");
+  platform()->preloadEffect(soundPath(filePath));
+}
 
 void SimpleAudioEngine::unloadEffect(const char* filePath) { platform()->unloadEffect(fullPath(filePath)); }
 

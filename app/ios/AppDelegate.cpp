@@ -14,6 +14,7 @@
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
+#include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
 using namespace cocos2d;
@@ -58,19 +59,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   // An archive's modules come before plain scripts of the same name, so an
   // archive left in the root is told, with what it really stored.
-  std::vector<std::string> loaded;
-  for (const char* archive : kScriptArchives) {
-    if (!stack->loadChunksFromArchive(archive)) continue;
-    const CCLuaLoadedArchive* record = stack->loadedArchive(files->fullPathForFilename(archive));
-    if (record == nullptr) continue;
-    const size_t count = record->modules.size();
-    loaded.push_back("\"" + record->path + "\" (" + std::to_string(count) + (count == 1 ? " module)" : " modules)"));
-  }
-  if (!loaded.empty()) {
-    std::string list;
-    for (const std::string& archive : loaded) list += (list.empty() ? "" : ", ") + archive;
-    CCLog("launch: script archive%s loaded ahead of plain scripts: %s", loaded.size() == 1 ? "" : "s", list.c_str());
-  }
+  std::vector<std::string> archives;
+  for (const char* archive : kScriptArchives)
+    archives.push_back(stack->loadChunksFromArchive(archive) ? files->fullPathForFilename(archive) : "");
+  const std::string launchLine = ccArchivesLaunchLine(*stack, archives);
+  if (!launchLine.empty()) CCLog("%s", launchLine.c_str());
   // Without the game's archive, "main" comes from plain scripts: a quick way to
   // run a folder of scripts, and the way a wrong root shows itself.
   const std::string gameArchive = files->fullPathForFilename(kScriptArchives[0]);

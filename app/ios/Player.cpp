@@ -197,6 +197,9 @@ bool Player::start() {
   }
   if (!options_.inputScript.empty()) {
     inputScript_ = std::make_unique<InputScript>();
+    // The drawable's size as the view will make it.
+    inputScript_->setViewPixels(static_cast<int>(screen.widthInPoints * screen.scale),
+                                static_cast<int>(screen.heightInPoints * screen.scale));
     if (!inputScript_->loadFile(options_.inputScript)) {
       inputScript_.reset();
       return false;

@@ -2,7 +2,9 @@
 
 // How log lines count: places in a file, and the faults after the first.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace cocos2d {
 
@@ -22,6 +24,20 @@ inline std::string ccOrdinal(unsigned int n) {
 inline std::string ccMoreOf(unsigned int others, const std::string& unit) {
   if (others == 0) return "";
   return "and " + std::to_string(others) + " more " + unit + (others > 1 ? "s" : "");
+}
+
+// "line 3", "lines 3 and 8", "lines 3, 5 and 8"; past eight numbers, how
+// many more.
+inline std::string ccLineNumbers(const std::vector<int>& numbers) {
+  constexpr size_t kShown = 8;
+  std::string text = numbers.size() == 1 ? "line " : "lines ";
+  const size_t shown = std::min(numbers.size(), kShown);
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  if (numbers.size() > shown) text += " and " + std::to_string(numbers.size() - shown) + " more";
+  return text;
 }
 
 // Faults of one kind that a reader met: how many, and the words of the

@@ -258,4 +258,11 @@ std::vector<unsigned short> ccUtf16VectorFromString(const unsigned short* str) {
   return std::vector<unsigned short>(str, str + ccUtf16Length(str));
 }
 
+std::string ccShortenedText(const std::string& text, size_t longest) {
+  if (text.size() <= longest) return text;
+  size_t end = longest;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "...";
+}
+
 }  // namespace cocos2d

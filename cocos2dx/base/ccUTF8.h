@@ -13,6 +13,10 @@ enum ccConversionResult {
   kCCConversionSourceIllegal = 3,
 };
 
+// A text as a log line shows it: whole up to longest bytes, or cut there,
+// between two UTF-8 characters, and followed by "...".
+std::string ccShortenedText(const std::string& text, size_t longest);
+
 // A new zero-terminated UTF-16 copy of a zero-terminated UTF-8 text (array new;
 // the caller frees it with delete[]), or null for null or ill-formed input.
 // When outLength is given it receives the number of units before the terminator.

@@ -1,8 +1,6 @@
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,20 +27,12 @@ std::string withTrailingSlash(std::string path) {
   return path;
 }
 
-std::string homeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  struct passwd* entry = getpwuid(getuid());
-  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
-  return "/tmp";
-}
-
 // $variable when it holds an absolute path (relative ones are invalid by the
 // XDG rules), else home + fallback.
 std::string xdgFolder(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
   if (value != nullptr && value[0] == '/') return withoutTrailingSlashes(value);
-  return homeDirectory() + fallback;
+  return hostHomeFolder() + fallback;
 }
 
 bool makeDirectories(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,14 @@ constexpr long long kLastCodePoint = 0x10FFFF;
 constexpr double kMaxPixels = 1 << 20;
 
 bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+// Font tools write the same description as XML too; its first mark, past a
+// byte-order mark and blanks, is "<".
+bool isXmlForm(std::string_view text) {
+  if (startsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '<';
+}
 
 std::string folderOf(const std::string& file) {
   const size_t slash = file.find_last_of('/');
@@ -150,6 +159,8 @@ class LineReader {
 
 // Keyed by the name exactly as the caller gave it.
 std::map<std::string, CCBMFontConfiguration*>* configurations = nullptr;
+// Files found in the XML form, which are not cached, said once each.
+std::set<std::string>* xmlFormFiles = nullptr;
 
 }  // namespace
 
@@ -177,6 +188,7 @@ void CCBMFontConfiguration::purge() {
     delete pair;
   }
   m_sAtlasName.clear();
+  m_bPageChecked = false;
   delete m_pCharacterSet;
   m_pCharacterSet = nullptr;
 }
@@ -213,13 +225,24 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
   }
   // Taken up to the first zero byte, as a C string would be.
   const std::string_view text(contents->getCString());
+  if (isXmlForm(text)) {
+    if (xmlFormFiles == nullptr) xmlFormFiles = new std::set<std::string>();
+    if (!xmlFormFiles->insert(fntFile).second) return nullptr;
+    CCLog(
+        "CCBMFontConfiguration: \"%s\" is a font file in the XML form (it begins with \"<\"); this reader reads the "
+        "text form, whose lines begin \"info face=\", \"common lineHeight=\", \"page id=\" and \"char id=\", so the "
+        "font is not read",
+        fntFile);
+    return nullptr;
+  }
 
   auto* characters = new std::set<unsigned int>();
   bool ok = true;
   bool hasCommon = false;
   // The id of the last page line (the one page read); -1 before one is seen,
-  // -2 after one whose id does not read.
+  // -2 after one whose id does not read, which is kept in pageIdText.
   long long pageRead = -1;
+  std::string pageIdText;
   // Characters that name their page, with it, in file order.
   std::vector<std::pair<unsigned int, long long>> pagesNamed;
   size_t start = 0;
@@ -240,6 +263,7 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
       std::string_view id;
       long long number = 0;
       pageRead = valueOf(line, "id=", &id) && toInteger(id, 0, INT32_MAX, &number) ? number : -2;
+      pageIdText = id;
       // A line without quotes names its file with the whole line.
       std::string_view name = line;
       const size_t open = line.find('"');
@@ -305,6 +329,11 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
         "CCBMFontConfiguration: \"%s\" has no \"common lineHeight=\" line: its line height is 0, so the lines of a "
         "text are drawn over one another and a label is 0 points high",
         fntFile);
+  if (pageRead == -2)
+    CCLog(
+        "CCBMFontConfiguration: \"%s\": the \"page id=\" line's id \"%s\" is not a whole number, so no character's "
+        "\"page=\" is checked against the font's one page",
+        fntFile, pageIdText.c_str());
   reportCharactersOffThePage(fntFile, pageRead, pagesNamed);
   return characters;
 }
@@ -337,6 +366,29 @@ void CCBMFontConfiguration::reportCharactersOffThePage(
   }
 }
 
+void CCBMFontConfiguration::reportGlyphsOutsideThePage(const char* fntFile, int pixelsWide, int pixelsHigh) const {
+  if (m_bPageChecked) return;
+  m_bPageChecked = true;
+  size_t count = 0;
+  const ccBMFontCharDef* first = nullptr;
+  for (const CharEntry* entry = m_pFontDefDictionary; entry != nullptr;
+       entry = static_cast<const CharEntry*>(entry->hh.next)) {
+    const CCRect& rect = entry->definition.rect;
+    if (rect.origin.x >= 0 && rect.origin.y >= 0 && rect.origin.x + rect.size.width <= float(pixelsWide) &&
+        rect.origin.y + rect.size.height <= float(pixelsHigh))
+      continue;
+    if (first == nullptr) first = &entry->definition;
+    ++count;
+  }
+  if (count == 0) return;
+  CCLog(
+      "CCBMFontConfiguration: \"%s\": %zu %s outside the page image \"%s\" (%d x %d pixels): in place of %s, "
+      "the image's edge pixels are stretched (the first: character %u at x=%g y=%g, %g x %g)",
+      fntFile, count, count == 1 ? "glyph lies" : "glyphs lie", m_sAtlasName.c_str(), pixelsWide, pixelsHigh,
+      count == 1 ? "its glyph" : "their glyphs", first->charID, double(first->rect.origin.x),
+      double(first->rect.origin.y), double(first->rect.size.width), double(first->rect.size.height));
+}
+
 CCBMFontConfiguration* loadFntConfiguration(const char* fntFile) {
   if (fntFile == nullptr) return nullptr;
   if (configurations == nullptr) {
@@ -354,6 +406,8 @@ CCBMFontConfiguration* loadFntConfiguration(const char* fntFile) {
 }
 
 void purgeFntConfigurations() {
+  delete xmlFormFiles;
+  xmlFormFiles = nullptr;
   if (configurations == nullptr) return;
   for (auto& entry : *configurations) entry.second->release();
   delete configurations;

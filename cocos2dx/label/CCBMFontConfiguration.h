@@ -51,6 +51,10 @@ class CCBMFontConfiguration : public CCObject {
   const std::set<unsigned int>* getCharacterSet() const { return m_pCharacterSet; }
   const char* getAtlasName() const { return m_sAtlasName.c_str(); }
 
+  // Logs, once for the font, the glyphs whose rectangle is not wholly inside
+  // its page image of that many pixels.
+  void reportGlyphsOutsideThePage(const char* fntFile, int pixelsWide, int pixelsHigh) const;
+
   // Line height in pixels.
   int m_nCommonHeight = 0;
   ccBMFontPadding m_tPadding;
@@ -70,6 +74,7 @@ class CCBMFontConfiguration : public CCObject {
   CharEntry* m_pFontDefDictionary = nullptr;
   KerningEntry* m_pKerningDictionary = nullptr;
   std::set<unsigned int>* m_pCharacterSet = nullptr;
+  mutable bool m_bPageChecked = false;
 };
 
 // The configuration of fntFile from the process-wide cache, keyed by the name

@@ -23,6 +23,8 @@ CCTexture2D* pageImageOf(CCBMFontConfiguration* configuration, const char* fntFi
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(configuration->getAtlasName());
   if (texture == nullptr)
     CCLog("CCLabelBMFont: cannot load the page image \"%s\" of \"%s\"", configuration->getAtlasName(), fntFile);
+  else
+    configuration->reportGlyphsOutsideThePage(fntFile, int(texture->getPixelsWide()), int(texture->getPixelsHigh()));
   return texture;
 }
 

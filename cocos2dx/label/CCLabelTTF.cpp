@@ -1,7 +1,10 @@
 #include "cocos2dx/label/CCLabelTTF.h"
 
+#include <cmath>
+
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/platform/text/FontResolver.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
@@ -13,6 +16,11 @@ namespace cocos2d {
 namespace {
 
 bool sameColor(const ccColor3B& a, const ccColor3B& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+bool sameSize(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// The label's text as a log line names it: its first line, cut short.
+std::string shownText(const std::string& text) { return ccShortenedText(text.substr(0, text.find('\n')), 40); }
 
 template <typename Init>
 CCLabelTTF* createWith(Init init) {
@@ -207,6 +215,11 @@ bool CCLabelTTF::updateTexture() {
           "leaves the batch and changes");
     m_batchedRenderLogged = true;
     return false;
+  }
+  if (!(m_fFontSize > 0) && !m_string.empty() && !sameSize(m_fFontSize, m_speckSizeReported)) {
+    CCLog("CCLabelTTF \"%s\": font size %g is 0 or below; using 1 pixel, so the text is a speck",
+          shownText(m_string).c_str(), double(m_fFontSize));
+    m_speckSizeReported = m_fFontSize;
   }
   auto* texture = new CCTexture2D();
   ccFontDefinition definition = prepareTextDefinition(true);

@@ -53,6 +53,9 @@ class CCLabelTTF : public CCSprite, public CCLabelProtocol {
   // In points; rendered at size x content scale, truncated.
   float getFontSize() const { return m_fFontSize; }
   void setFontSize(float fontSize);
+  // A size of 0 or below draws the text 1 pixel high; the label says so once
+  // for each such size, unless the file that gave it has said so already.
+  void noteFontSizeReported(float fontSize) { m_speckSizeReported = fontSize; }
   const char* getFontName() const { return m_pFontName.c_str(); }
   void setFontName(const char* fontName);
   // Whether the font name was given inside a DefaultFontScope (init's is):
@@ -101,6 +104,7 @@ class CCLabelTTF : public CCSprite, public CCLabelProtocol {
   ccColor3B m_textFillColor = ccWHITE;
 
   bool m_batchedRenderLogged = false;
+  float m_speckSizeReported = 1.0f;  // never a size to report
 };
 
 }  // namespace cocos2d

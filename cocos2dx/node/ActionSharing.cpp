@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCAction.h"
 #include "cocos2dx/node/CCActionManager.h"
 
@@ -18,56 +19,68 @@ std::unordered_map<const CCNode*, std::vector<CCAction*>>& listsByNode() {
   return *lists;
 }
 
-void unlist(CCAction* action, const CCNode* node) {
+}  // namespace
+
+void ActionSharing::list(CCAction* action, const CCNode* node) {
+  CCAssert(!action->m_bListed, "an action is listed once");
+  listsByNode()[node].push_back(action);
+  action->m_bListed = true;
+}
+
+void ActionSharing::unlist(CCAction* action) {
   auto& lists = listsByNode();
-  auto found = lists.find(node);
+  auto found = lists.find(action->m_pOriginalTarget);
+  CCAssert(action->m_bListed && found != lists.end(), "a listed action has its entry");
+  action->m_bListed = false;
   if (found == lists.end()) return;
   std::vector<CCAction*>& listed = found->second;
   listed.erase(std::remove(listed.begin(), listed.end(), action), listed.end());
   if (listed.empty()) lists.erase(found);
 }
 
-}  // namespace
-
 void ActionSharing::startTargetChanged(CCAction* action, CCNode* next) {
-  if (action->m_bListed) {
-    unlist(action, action->m_pOriginalTarget);
-    action->m_bListed = false;
-  }
-  // The first start, and a start on no node, hand nothing over.
-  if (action->m_pOriginalTarget == nullptr || next == nullptr) return;
-  listsByNode()[next].push_back(action);
-  action->m_bListed = true;
+  if (action->m_bListed) unlist(action);
+  // A start on no node hands nothing over.
+  if (next != nullptr) list(action, next);
 }
 
-void ActionSharing::forget(CCAction* action) { unlist(action, action->m_pOriginalTarget); }
+void ActionSharing::forget(CCAction* action) { unlist(action); }
 
 void ActionSharing::nodeEnds(CCNode* node, CCActionManager* manager, bool destroyed) {
   auto& lists = listsByNode();
   if (lists.empty()) return;
   auto found = lists.find(node);
   if (found == lists.end()) return;
-  std::vector<CCAction*> listed = std::move(found->second);
-  lists.erase(found);
+  // A copy: starting a wrapper on no node unlists what it wraps, and the
+  // records' releases may run code that lists or unlists more.
+  const std::vector<CCAction*> listed = found->second;
 
   // Each listed action is alive (its destructor unlists it); held while the
   // records let go of it.
   for (CCAction* action : listed) action->retain();
+  // Which actions move the node is settled before any is started on no node
+  // (which stops a wrapper's inner actions moving it), so that an inner
+  // action leaves every record whether it comes before its wrapper or after.
+  std::vector<CCAction*> moving;
   for (CCAction* action : listed) {
-    if (action->getTarget() != node) {
-      // It moves no node now, or another. A live node keeps it listed: a
-      // holder may start it here again.
-      if (destroyed) {
-        action->m_bListed = false;
-      } else {
-        lists[node].push_back(action);
-      }
-      continue;
+    if (!action->m_bListed || action->m_pOriginalTarget != node) continue;
+    if (action->getTarget() == node) {
+      unlist(action);
+      moving.push_back(action);
+    } else if (destroyed) {
+      // Stopped, and maybe still held by another record. Without the gone
+      // node's address its next start lists it again, wherever it is.
+      unlist(action);
+      action->m_pOriginalTarget = nullptr;
     }
-    action->m_bListed = false;
+    // Otherwise stopped: a live node keeps it listed, as a holder may start it here again.
+  }
+  for (CCAction* action : moving) {
+    // Started elsewhere meanwhile, and listed there.
+    if (action->m_pOriginalTarget != node && action->m_pOriginalTarget != nullptr) continue;
     if (manager != nullptr) manager->removeActionFromEveryTarget(action);
-    // A start on no node reaches its inner actions too, and no action's start
-    // touches a node when given none.
+    // A start on no node reaches its inner actions too, and touches no node
+    // that may be gone.
     action->startWithTarget(nullptr);
   }
   for (CCAction* action : listed) action->release();

@@ -36,8 +36,12 @@ void CCAction::startWithTarget(CCNode* pTarget) {
 
 // Inline in the common cases: a first start, and a start on the same node.
 void CCAction::changeStartTarget(CCNode* pTarget) {
-  if (pTarget != m_pOriginalTarget && (m_bListed || m_pOriginalTarget != nullptr))
-    ActionSharing::startTargetChanged(this, pTarget);
+  if (pTarget != m_pOriginalTarget) {
+    if (m_bStartedOnANode)
+      ActionSharing::startTargetChanged(this, pTarget);
+    else
+      m_bStartedOnANode = pTarget != nullptr;
+  }
   m_pOriginalTarget = pTarget;
 }
 

@@ -44,6 +44,9 @@ class CCAction : public CCObject {
   void changeStartTarget(CCNode* pTarget);
   // Listed with its start target as handed over from another node.
   bool m_bListed = false;
+  // Started on a node before: a start on another may find it still held for
+  // the earlier one, even after a start on no node.
+  bool m_bStartedOnANode = false;
 };
 
 // An action with a duration; abstract.

@@ -318,6 +318,10 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   static void sortByZOrder(CCArray* nodes);
   // Sends a lifecycle event (kCCNodeOnEnter ...) when the node has script listeners.
   void sendNodeEvent(int kind);
+  // The box set by hand, or the union of the visible children's cascade boxes
+  // alone: for a node whose children draw it around its origin, which its
+  // content rectangle, starting there, does not cover.
+  CCRect cascadeBoundingBoxOfChildren();
   // For nodes with their own visit: the draw-order stamp and the grid hooks
   // that CCNode::visit uses.
   void stampDrawOrder();

@@ -157,9 +157,8 @@ CCRect CCNode::boundingBox() {
   return CCRectApplyAffineTransform(content, nodeToParentTransform());
 }
 
-CCRect CCNode::getCascadeBoundingBox() {
+CCRect CCNode::cascadeBoundingBoxOfChildren() {
   if (hasArea(m_cascadeBoundingBox)) return m_cascadeBoundingBox;
-
   CCRect box;
   bool merged = false;
   if (m_pChildren != nullptr) {
@@ -176,18 +175,22 @@ CCRect CCNode::getCascadeBoundingBox() {
       }
     }
   }
+  return merged ? box : CCRectZero;
+}
 
+CCRect CCNode::getCascadeBoundingBox() {
+  if (hasArea(m_cascadeBoundingBox)) return m_cascadeBoundingBox;
+  CCRect box = cascadeBoundingBoxOfChildren();
   if (m_obContentSize.width > 0.0f && m_obContentSize.height > 0.0f) {
     const CCRect content(0.0f, 0.0f, m_obContentSize.width, m_obContentSize.height);
     const CCRect worldContent = CCRectApplyAffineTransform(content, nodeToWorldTransform());
-    if (merged) {
+    if (hasArea(box)) {
       box.merge(worldContent);
     } else {
       box = worldContent;
-      merged = true;
     }
   }
-  return merged ? box : CCRectZero;
+  return box;
 }
 
 void CCNode::setCascadeBoundingBox(const CCRect& boundingBox) { m_cascadeBoundingBox = boundingBox; }

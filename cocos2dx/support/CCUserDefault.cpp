@@ -18,9 +18,11 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSharedPurge.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/files/AtomicFile.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCPropertyList.h"
+#include "cocos2dx/files/PlistValues.h"
 
 namespace cocos2d {
 
@@ -196,6 +198,36 @@ bool doubleOf(plist_t node, double* out) {
   }
 }
 
+// Blanks, then a sign or a digit, or the first letter of a yes or a no.
+bool isBooleanText(const char* text) {
+  while (*text == ' ' || *text == '\t' || *text == '\n') ++text;
+  return *text != '\0' && std::strchr("+-0123456789YyTtNnFf", *text) != nullptr;
+}
+
+// A stored value as a log line shows it: a text in quotes, cut short, or its kind.
+std::string shownValue(plist_t node) {
+  switch (plist_get_node_type(node)) {
+    case PLIST_STRING:
+      return "the text \"" + ccShortenedText(plist_get_string_ptr(node, nullptr), 40) + "\"";
+    case PLIST_DICT:
+      return "a dictionary";
+    case PLIST_ARRAY:
+      return "an array";
+    case PLIST_DATA:
+      return "data";
+    case PLIST_DATE:
+      return "a date";
+    default:
+      return "a value of another kind";
+  }
+}
+
+std::string shownNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 }  // namespace
 
 CCUserDefault* CCUserDefault::sharedUserDefault() {
@@ -227,6 +259,7 @@ void CCUserDefault::unload() {
   plist_free(static_cast<plist_t>(store_));
   store_ = nullptr;
   dirty_ = false;
+  reportedKeys_.clear();
 }
 
 void CCUserDefault::loadStore() {
@@ -308,6 +341,7 @@ void* CCUserDefault::valueForKey(const char* key) {
 
 void CCUserDefault::putValue(const char* key, void* node) {
   ensureLoaded();
+  for (const char* type : {"a boolean", "a text", "a number"}) reportedKeys_.erase(std::string(type) + " " + key);
   plist_dict_set_item(static_cast<plist_t>(store_), key, static_cast<plist_t>(node));
   dirty_ = true;
 }
@@ -327,10 +361,26 @@ void CCUserDefault::setValue(const char* key, void* node) {
   }
 }
 
+void CCUserDefault::reportUnreadable(const char* key, void* node, const char* getter, const std::string& readAs) {
+  const char* type = std::strcmp(getter, "getBoolForKey") == 0     ? "a boolean"
+                     : std::strcmp(getter, "getStringForKey") == 0 ? "a text"
+                                                                   : "a number";
+  if (!reportedKeys_.insert(std::string(type) + " " + key).second) return;
+  CCLog("user defaults \"%s\": \"%s\" holds %s, not %s, so %s gives %s (said once for the key and type)",
+        storePath_.c_str(), key, shownValue(static_cast<plist_t>(node)).c_str(), type, getter, readAs.c_str());
+}
+
 bool CCUserDefault::getBoolForKey(const char* key, bool defaultValue) {
   migrateFromXml(key, [](const char* text) -> void* { return plist_new_bool(std::strcmp(text, "true") == 0); });
   plist_t node = static_cast<plist_t>(valueForKey(key));
-  return node ? boolOf(node, defaultValue) : defaultValue;
+  if (!node) return defaultValue;
+  const bool value = boolOf(node, defaultValue);
+  const plist_type type = plist_get_node_type(node);
+  if (type == PLIST_STRING ? !isBooleanText(plist_get_string_ptr(node, nullptr))
+                           : type != PLIST_BOOLEAN && type != PLIST_UINT && type != PLIST_REAL)
+    reportUnreadable(key, node, "getBoolForKey",
+                     std::string(value ? "true" : "false") + (type == PLIST_STRING ? "" : ", the default"));
+  return value;
 }
 
 int CCUserDefault::getIntegerForKey(const char* key, int defaultValue) {
@@ -345,11 +395,18 @@ int CCUserDefault::getIntegerForKey(const char* key, int defaultValue) {
       plist_get_uint_val(node, &value);
       return static_cast<int>(clampedInteger(static_cast<int64_t>(value)));
     }
-    case PLIST_STRING:
-      return static_cast<int>(clampedInteger(std::strtoll(plist_get_string_ptr(node, nullptr), nullptr, 10)));
+    case PLIST_STRING: {
+      const char* text = plist_get_string_ptr(node, nullptr);
+      const int value = static_cast<int>(clampedInteger(std::strtoll(text, nullptr, 10)));
+      if (!ccIsNumberText(text)) reportUnreadable(key, node, "getIntegerForKey", std::to_string(value));
+      return value;
+    }
     default: {
       double value = 0;
-      if (!doubleOf(node, &value)) return defaultValue;
+      if (!doubleOf(node, &value)) {
+        reportUnreadable(key, node, "getIntegerForKey", "the default, " + std::to_string(defaultValue));
+        return defaultValue;
+      }
       if (std::isnan(value)) return 0;
       return value <= INT_MIN ? INT_MIN : value >= INT_MAX ? INT_MAX : static_cast<int>(value);
     }
@@ -358,16 +415,25 @@ int CCUserDefault::getIntegerForKey(const char* key, int defaultValue) {
 
 float CCUserDefault::getFloatForKey(const char* key, float defaultValue) {
   migrateFromXml(key, [](const char* text) -> void* { return plist_new_real(static_cast<float>(std::atof(text))); });
-  plist_t node = static_cast<plist_t>(valueForKey(key));
-  double value = 0;
-  return node && doubleOf(node, &value) ? static_cast<float>(value) : defaultValue;
+  return static_cast<float>(readNumber(key, defaultValue, "getFloatForKey"));
 }
 
 double CCUserDefault::getDoubleForKey(const char* key, double defaultValue) {
   migrateFromXml(key, [](const char* text) -> void* { return plist_new_real(std::atof(text)); });
+  return readNumber(key, defaultValue, "getDoubleForKey");
+}
+
+double CCUserDefault::readNumber(const char* key, double defaultValue, const char* getter) {
   plist_t node = static_cast<plist_t>(valueForKey(key));
+  if (!node) return defaultValue;
   double value = 0;
-  return node && doubleOf(node, &value) ? value : defaultValue;
+  if (!doubleOf(node, &value)) {
+    reportUnreadable(key, node, getter, "the default, " + shownNumber(defaultValue));
+    return defaultValue;
+  }
+  if (plist_get_node_type(node) == PLIST_STRING && !ccIsNumberText(plist_get_string_ptr(node, nullptr)))
+    reportUnreadable(key, node, getter, shownNumber(value));
+  return value;
 }
 
 std::string CCUserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
@@ -400,6 +466,7 @@ std::string CCUserDefault::getStringForKey(const char* key, const std::string& d
     case PLIST_BOOLEAN:
       return plist_bool_val_is_true(node) ? "1" : "0";
     default:
+      reportUnreadable(key, node, "getStringForKey", "the default, \"" + defaultValue + "\"");
       return defaultValue;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace cocos2d {
@@ -65,10 +66,17 @@ class CCUserDefault {
   void* valueForKey(const char* key);
   void putValue(const char* key, void* node);
   void setValue(const char* key, void* node);
+  // The key's value as getFloatForKey and getDoubleForKey read it.
+  double readNumber(const char* key, double defaultValue, const char* getter);
+  // Says that a getter did not read the key's stored value as its type, and
+  // what it gave (readAs); once for each key and type until the key is set
+  // again.
+  void reportUnreadable(const char* key, void* node, const char* getter, const std::string& readAs);
 
   void* store_ = nullptr;  // plist_t dictionary; null until loaded
   std::string storePath_;
   bool dirty_ = false;
+  std::set<std::string> reportedKeys_;  // "a number best": type, then key
 };
 
 }  // namespace cocos2d

@@ -1,6 +1,7 @@
 #include "extensions/builder_reader/CCBReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -50,6 +51,21 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 }
 
 CCSize windowSize() { return CCDirector::sharedDirector()->getWinSize(); }
+
+// Bytes as a log line shows them: printable ASCII as it is, others as \xNN.
+std::string shownBytes(const unsigned char* bytes, size_t count) {
+  std::string shown;
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i] >= 0x20 && bytes[i] < 0x7F && bytes[i] != '\'' && bytes[i] != '\\') {
+      shown += static_cast<char>(bytes[i]);
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", bytes[i]);
+    shown += escaped;
+  }
+  return shown;
+}
 
 // The file's bytes, or null with a log line naming it.
 CCData* readWholeFile(const std::string& name, std::string* fullPath) {
@@ -180,7 +196,9 @@ CCNode* CCBReader::load(const char* fileName, CCObject* owner, const CCSize& par
   CCData* data = readWholeFile(name, &fullPath);
   if (data == nullptr) return nullptr;
   m_openFiles.assign(1, fullPath);
+  m_sFileName = name;
   CCNode* root = readNodeGraphFromData(data, owner, parentSize);
+  m_sFileName.clear();
   data->release();
   return root;
 }
@@ -246,12 +264,19 @@ bool CCBReader::readHeader() {
   const int magic =
       static_cast<int>(static_cast<unsigned int>(m_pBytes[0]) | static_cast<unsigned int>(m_pBytes[1]) << 8 |
                        static_cast<unsigned int>(m_pBytes[2]) << 16 | static_cast<unsigned int>(m_pBytes[3]) << 24);
-  if (magic != kMagic) return false;
+  if (magic != kMagic) {
+    CCLog(
+        "CCBReader: %s is not a scene file of the builder: it begins with '%s' where one begins with 'ibcc'; "
+        "the scene file is not loaded",
+        shownFileName().c_str(), shownBytes(m_pBytes, 4).c_str());
+    return false;
+  }
   m_nCurrentByte = 4;
   const int version = readInt(false);
   if (m_bFailed) return false;
   if (version != kVersion) {
-    CCLog("WARNING! Incompatible ccbi file version (file: %d reader: %d)", version, kVersion);
+    CCLog("WARNING! Incompatible ccbi file version (file: %d reader: %d) in %s", version, kVersion,
+          shownFileName().c_str());
     return false;
   }
   m_bScriptControlled = readBool();
@@ -547,6 +572,7 @@ CCNode* CCBReader::loadNestedFile(const std::string& fileName, CCNode* parent) {
   reader->autorelease();
   reader->m_bUsed = true;
   reader->m_openFiles.push_back(fullPath);
+  reader->m_sFileName = path;
   reader->m_pAnimationManager->setRootContainerSize(parent != nullptr ? parent->getContentSize()
                                                                       : m_pAnimationManager->getRootContainerSize());
   reader->takeData(data, m_pOwner);
@@ -636,7 +662,11 @@ void CCBReader::addOwnerCallbackControlEvents(unsigned int controlEvents) {
 void CCBReader::fail(const char* what) {
   if (m_bFailed) return;
   m_bFailed = true;
-  CCLog("CCBReader: %s at byte %zu; the scene file is not loaded", what, m_nCurrentByte);
+  CCLog("CCBReader: %s: %s at byte %zu; the scene file is not loaded", shownFileName().c_str(), what, m_nCurrentByte);
+}
+
+std::string CCBReader::shownFileName() const {
+  return m_sFileName.empty() ? "the data given" : "'" + m_sFileName + "'";
 }
 
 bool CCBReader::readBit() {

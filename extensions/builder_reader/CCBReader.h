@@ -99,6 +99,8 @@ class CCBReader : public CCObject {
   bool hasFailed() const { return m_bFailed; }
   // Fails the load with a log line (only the first failure is logged).
   void fail(const char* what);
+  // The file in quotes, or words for data read without one.
+  std::string shownFileName() const;
 
   std::set<std::string>* getAnimatedProperties() const { return m_pAnimatedProperties; }
   std::set<std::string>& getLoadedSpriteSheets() { return m_loadedSpriteSheets; }
@@ -172,6 +174,8 @@ class CCBReader : public CCObject {
   CCArray* m_pAnimationManagersForNodes = nullptr;
   std::string m_sCCBRootPath;
   bool m_bScriptControlled = false;
+  // The file being read, as log lines name it; empty for data given without one.
+  std::string m_sFileName;
   // Full paths of the files open around this one, outermost first.
   std::vector<std::string> m_openFiles;
   int m_nNodeDepth = 0;

@@ -40,6 +40,10 @@ class CCControlColourPicker : public CCControl {
   void setEnabled(bool enabled) override;
   // The panel never claims a touch; its two pickers do.
   bool ccTouchBegan(CCTouch* touch, CCEvent* event) override;
+  // Where the panel is drawn, centred on the origin: the content rectangle,
+  // which starts there, would reach half the panel past its top and right
+  // edges, and the panel would swallow the taps of controls placed there.
+  CCRect getCascadeBoundingBox() override { return cascadeBoundingBoxOfChildren(); }
 
   void onHueChanged(CCObject* sender, CCControlEvent controlEvent);
   void onSaturationBrightnessChanged(CCObject* sender, CCControlEvent controlEvent);

@@ -46,6 +46,10 @@ class CCControlPotentiometer : public CCControl {
   void ccTouchEnded(CCTouch* touch, CCEvent* event) override;
   // Ends the press like a release; the value stays.
   void ccTouchCancelled(CCTouch* touch, CCEvent* event) override;
+  // Where the knob is drawn, centred on the origin: the content rectangle,
+  // which starts there, would reach half the knob past its top and right
+  // edges, and the knob would swallow the taps of controls placed there.
+  CCRect getCascadeBoundingBox() override { return cascadeBoundingBoxOfChildren(); }
 
  protected:
   // Degrees from the line centre-previous to the line centre-location, in (-180, 180].

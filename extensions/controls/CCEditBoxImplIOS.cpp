@@ -1,8 +1,10 @@
 #include "extensions/controls/CCEditBoxImplIOS.h"
 
+#include <cstdio>
 #include <string>
 
 #include "cocos2dx/base/CCAffineTransform.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
@@ -31,6 +33,26 @@ void sendScriptEvent(CCEditBox* box, const char* name) {
   if (!box || box->getScriptEditBoxHandler() == 0) return;
   if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
     engine->dispatchEvent(box->getScriptEditBoxHandler(), name, box, "CCEditBox");
+}
+
+// UTF-8 characters: bytes that do not continue a character.
+size_t characterCount(const char* text) {
+  size_t count = 0;
+  for (const char* c = text; c != nullptr && *c != '\0'; ++c)
+    if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+// What a game can tell its boxes by: where the box is, its tag and placeholder.
+std::string nameOfBox(CCEditBox* box) {
+  if (box == nullptr) return "CCEditBox";
+  const CCPoint at = box->getPosition();
+  char name[96];
+  std::snprintf(name, sizeof name, "CCEditBox at (%g, %g)", static_cast<double>(at.x), static_cast<double>(at.y));
+  std::string text = name;
+  if (box->getTag() != -1) text += ", tag " + std::to_string(box->getTag());
+  if (box->getPlaceHolder()[0] != '\0') text += std::string(", placeholder \"") + box->getPlaceHolder() + "\"";
+  return text;
 }
 
 const char* returnEventName(int returnType) {
@@ -237,9 +259,19 @@ void CCEditBoxImplIOS::setInactiveText(const char* text) {
   } else {
     m_pLabel->setString(field->text().c_str());
   }
+  if (m_pLabel->getContentSize().width <= 0 && m_pLabel->getString()[0] != '\0') reportUndrawnText(text);
   float maxWidth = (m_pEditBox ? m_pEditBox->getContentSize().width : 0) - 10;
   CCSize labelSize = m_pLabel->getContentSize();
   if (labelSize.width > maxWidth) m_pLabel->setTextureRect(CCRect(0, 0, maxWidth, labelSize.height));
+}
+
+void CCEditBoxImplIOS::reportUndrawnText(const char* text) {
+  if (m_undrawnTextReported) return;
+  m_undrawnTextReported = true;
+  CCLog(
+      "%s: its text of %zu characters could not be drawn; the idle box shows none of it, and getText still "
+      "answers it",
+      nameOfBox(m_pEditBox).c_str(), characterCount(text));
 }
 
 void CCEditBoxImplIOS::doAnimationWhenKeyboardMove(float duration, float distance) {

@@ -78,6 +78,8 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
  private:
   void initInactiveLabels(const CCSize& size);
   void setInactiveText(const char* text);
+  // Once per box: a text its label could not draw, which the idle box hides.
+  void reportUndrawnText(const char* text);
   void placeInactiveLabels();
   void adjustTextFieldPosition();
 
@@ -89,6 +91,7 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   CCPoint m_obAnchorPoint = CCPoint(0.5f, 0.5f);
   std::unique_ptr<EditBoxImplIOS> m_systemControl;
   int m_nMaxTextLength = -1;
+  bool m_undrawnTextReported = false;
 };
 
 }  // namespace cocos2d::extension

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
@@ -33,9 +34,12 @@ int16_t readShort(const unsigned char* bytes) {
   return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
 }
 
-bool refuse(const char* reason) {
-  cocos2d::CCLog("Binary editor file: %s", reason);
-  return false;
+// Editor files are also written as JSON, which opens with "{" or "[" past a
+// byte-order mark and blanks; that mark, or 0 for a file that does not.
+char jsonOpening(const unsigned char* image, size_t length) {
+  size_t at = length >= 3 && image[0] == 0xEF && image[1] == 0xBB && image[2] == 0xBF ? 3 : 0;
+  while (at < length && (image[at] == ' ' || image[at] == '\t' || image[at] == '\r' || image[at] == '\n')) ++at;
+  return at < length && (image[at] == '{' || image[at] == '[') ? static_cast<char>(image[at]) : '\0';
 }
 
 }  // namespace
@@ -119,8 +123,23 @@ const CsbNode* CsbNode::getChild(const CsbDocument& document, int index) const {
 
 CsbDocument::~CsbDocument() { delete[] m_ownedBody; }
 
-bool CsbDocument::load(const unsigned char* image, size_t length) {
+bool CsbDocument::refuse(const char* reason) const {
+  if (m_fileName.empty())
+    cocos2d::CCLog("Binary editor file: %s", reason);
+  else
+    cocos2d::CCLog("Binary editor file \"%s\": %s", m_fileName.c_str(), reason);
+  return false;
+}
+
+bool CsbDocument::load(const unsigned char* image, size_t length, const char* fileName) {
   if (m_body != nullptr) return true;
+  m_fileName = fileName != nullptr ? fileName : "";
+  if (const char opening = image != nullptr ? jsonOpening(image, length) : '\0') {
+    const std::string reason = std::string("not a binary editor file: it begins with \"") + opening +
+                               "\", as a JSON editor file does, and the binary reader does not read JSON; nothing "
+                               "is read from it";
+    return refuse(reason.c_str());
+  }
   if (image == nullptr || length < kHeaderSize) return refuse("shorter than its 88-byte header");
   const uint32_t bodySize = readWord(image + 64);
   const uint32_t compressedSize = readWord(image + 68);

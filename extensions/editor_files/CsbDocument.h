@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace cocostudio {
 
@@ -76,8 +77,9 @@ class CsbDocument {
   // the file and the inflate limit, inflation to exactly the body size, and
   // every record, offset and child range reached from the root (each record
   // reached once, so no range holds an ancestor). False with one log line on
-  // any fault; a loaded document answers true again at once.
-  bool load(const unsigned char* image, size_t length);
+  // any fault, naming fileName when given; a loaded document answers true
+  // again at once.
+  bool load(const unsigned char* image, size_t length, const char* fileName = nullptr);
 
   bool isLoaded() const { return m_body != nullptr; }
   // Null until loaded.
@@ -86,6 +88,7 @@ class CsbDocument {
  private:
   friend class CsbNode;
 
+  bool refuse(const char* reason) const;
   bool validate(uint32_t attributeTable, uint32_t nodeTable, uint32_t stringArea);
   bool validNode(const CsbNode& node) const;
   bool stringAt(uint32_t offset) const;
@@ -106,6 +109,7 @@ class CsbDocument {
   uint32_t m_stringArea = 0;
   // Every text that starts at or before this body offset ends inside the body.
   size_t m_lastTerminator = 0;
+  std::string m_fileName;  // for the log line of a refusal
 };
 
 }  // namespace cocostudio

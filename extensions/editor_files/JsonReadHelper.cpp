@@ -8,6 +8,7 @@
 #include <rapidjson/error/en.h>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccUTF8.h"
 
 namespace cocostudio {
 
@@ -176,12 +177,7 @@ const char* JsonReadHelper::getStringAt(const rapidjson::Value& object, const ch
 
 std::string JsonReadHelper::describe(const rapidjson::Value& value) {
   if (value.IsString()) {
-    const std::string text(value.GetString(), value.GetStringLength());
-    size_t shown = 40;
-    if (text.size() <= shown) return "the text \"" + text + "\"";
-    // Cut between UTF-8 characters, never inside one.
-    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
-    return "the text \"" + text.substr(0, shown) + "...\"";
+    return "the text \"" + cocos2d::ccShortenedText(std::string(value.GetString(), value.GetStringLength()), 40) + "\"";
   }
   if (value.IsBool()) return value.IsTrue() ? "true" : "false";
   if (value.IsObject()) return "an object";

@@ -164,6 +164,9 @@ bool CCHTTPRequest::start() {
     CCLog("CCHTTPRequest.start: no scheduler runs, so %s would never report", transfer.url.c_str());
     return false;
   }
+  if (transfer.url.find("://") == std::string::npos)
+    CCLog("CCHTTPRequest %s: the URL names no scheme; it is fetched as http://%s", transfer.url.c_str(),
+          transfer.url.c_str());
   if (transfer.state.load() == kCCHTTPRequestStateIdle) transfer.state.store(kCCHTTPRequestStateInProgress);
   transfer.workerFlag.store(1);
   const HostSettingValues& settings = HostSettings::shared().values();
@@ -241,6 +244,8 @@ void CCHTTPRequest::Transfer::perform(std::shared_ptr<Transfer> shared) {
   if (curl != nullptr) {
     setSafeTransferOptions(curl, t.caFile);
     curl_easy_setopt(curl, CURLOPT_URL, t.url.c_str());
+    // Without a scheme the library would guess one from the host's name ("ftp.…").
+    curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "http");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, t.timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, t.timeoutSeconds);

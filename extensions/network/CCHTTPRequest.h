@@ -53,8 +53,8 @@ struct CCHTTPRequestEvent {
 // it: when the scheduler drops it (the director purged, a script's unschedule)
 // it goes, and the worker, told through the state, ends on its own.
 // Peers are verified (setting "network.http.caFile"), only http and https are
-// spoken, also after redirects, and the body is bounded by
-// "network.http.maxBodyBytes".
+// spoken, also after redirects (a URL without a scheme is fetched as http,
+// with a log line), and the body is bounded by "network.http.maxBodyBytes".
 class CCHTTPRequest : public CCObject {
  public:
   static CCHTTPRequest* createWithUrl(CCHTTPRequestDelegate* delegate, const char* url,

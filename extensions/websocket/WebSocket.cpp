@@ -120,8 +120,11 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
   if (m_helper != nullptr) return false;
   routeLibraryLog();
   m_delegate = &delegate;
+  m_url = url;
   const float timeout = HostSettings::shared().values().websocketHandshakeTimeoutSeconds;
   if (timeout > 0) m_handshakeTimeout = timeout;
+  if (url.find("://") == std::string::npos)
+    logFaultOnce(kFaultNoScheme, "the URL names no scheme; it is taken as ws://" + url);
   parseUrl(url);
   buildProtocolTable(protocols);
   m_helper = new WsThreadHelper(this);
@@ -174,8 +177,25 @@ void WebSocket::joinServiceThread() {
   if (m_helper != nullptr && m_helper->m_thread.joinable()) m_helper->m_thread.join();
 }
 
+void WebSocket::logFaultOnce(Fault fault, const std::string& what) {
+  const unsigned bit = 1u << fault;
+  if ((m_faultsLogged.fetch_or(bit) & bit) != 0) return;
+  CCLog("WebSocket %s: %s", m_url.c_str(), what.c_str());
+}
+
+bool WebSocket::isOpenToSend() {
+  const State state = m_readyState;
+  if (state == kStateOpen) return true;
+  if (state == kStateConnecting)
+    logFaultOnce(kFaultSentBeforeOpen,
+                 "a message sent while the socket is connecting is dropped: send once it is open");
+  else
+    logFaultOnce(kFaultSentAfterClose, "a message sent after the socket failed or closed is dropped");
+  return false;
+}
+
 void WebSocket::sendTextMsg(const std::string& text) {
-  if (m_readyState != kStateOpen) return;
+  if (!isOpenToSend()) return;
   const size_t length = std::strlen(text.c_str());
   auto* message = new WebSocketMessage;
   message->what = WebSocketMessage::kTextToSend;
@@ -184,7 +204,7 @@ void WebSocket::sendTextMsg(const std::string& text) {
 }
 
 void WebSocket::send(const unsigned char* bytes, unsigned int length) {
-  if (m_readyState != kStateOpen || (bytes == nullptr && length > 0)) return;
+  if ((bytes == nullptr && length > 0) || !isOpenToSend()) return;
   auto* message = new WebSocketMessage;
   message->what = WebSocketMessage::kBinaryToSend;
   message->obj = copyPayload(reinterpret_cast<const char*>(bytes), length, true);
@@ -334,8 +354,10 @@ int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
       m_wsi = nullptr;
       State expected = kStateConnecting;
       if (m_readyState.compare_exchange_strong(expected, kStateClosing) ||
-          (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing)))
+          (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing))) {
+        dropCutMessage();
         queueToMainThread(WebSocketMessage::kError);
+      }
       break;
     }
     case LWS_CALLBACK_CLIENT_ESTABLISHED: {
@@ -350,7 +372,10 @@ int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
     case LWS_CALLBACK_CLIENT_CLOSED: {
       m_wsi = nullptr;
       m_helper->m_quit = true;
-      if (m_readyState.exchange(kStateClosed) != kStateClosed) queueToMainThread(WebSocketMessage::kClose);
+      if (m_readyState.exchange(kStateClosed) != kStateClosed) {
+        dropCutMessage();
+        queueToMainThread(WebSocketMessage::kClose);
+      }
       break;
     }
     case LWS_CALLBACK_CLIENT_RECEIVE:
@@ -392,6 +417,14 @@ int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
       break;
   }
   return 0;
+}
+
+void WebSocket::dropCutMessage() {
+  if (m_received.empty()) return;
+  logFaultOnce(kFaultMessageCut, "the connection ended " + std::to_string(m_received.size()) +
+                                     " bytes into a message from the peer; those bytes are dropped");
+  m_received.clear();
+  m_received.shrink_to_fit();
 }
 
 void WebSocket::onReceive(lws* wsi, const char* in, size_t len) {

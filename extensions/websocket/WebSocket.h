@@ -79,11 +79,24 @@ class WebSocket {
 
   // protocols null or empty: the one protocol "default-protocol". False when
   // the service thread did not start; the delegate then hears onError and onClose.
+  // A URL without a scheme is taken as "ws://", with a log line.
   bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
 
-  // Both only while open. Text ends at its first zero byte.
+  // Both only while open; a message sent before the socket opens, or after
+  // it closed, is dropped with a log line. Text ends at its first zero byte.
   void sendTextMsg(const std::string& text);
   void send(const unsigned char* bytes, unsigned int length);
+
+  // What a script can get wrong with a socket; each is logged once per socket.
+  enum Fault {
+    kFaultNoScheme,
+    kFaultSentBeforeOpen,
+    kFaultSentAfterClose,
+    kFaultNothingToSend,
+    kFaultMessageCut,
+  };
+  // "WebSocket <url>: <what>", the first time the fault is met. Any thread.
+  void logFaultOnce(Fault fault, const std::string& what);
 
   // Delivers onClose at once (no queued event after it) when connecting or open.
   void close();
@@ -125,6 +138,10 @@ class WebSocket {
   void buildProtocolTable(const std::vector<std::string>* protocols);
   void destroyContext();
   void queueToMainThread(int what, WebSocketData* data = nullptr);
+  // Main thread: whether a message can go now; logs why not.
+  bool isOpenToSend();
+  // Service thread: a message the connection ended in the middle of.
+  void dropCutMessage();
   void onWriteable(lws* wsi);
   void onReceive(lws* wsi, const char* in, size_t len);
   void failWithoutThread();
@@ -136,6 +153,9 @@ class WebSocket {
   void wakeServiceThread();
 
   std::atomic<State> m_readyState{kStateConnecting};
+  // As given to init, for the log.
+  std::string m_url;
+  std::atomic<unsigned> m_faultsLogged{0};
   std::string m_host;
   int m_port = 80;
   std::string m_path;

@@ -61,6 +61,19 @@ inline std::string blockHolding(const std::string& markdown, const std::string& 
   return found.empty() ? std::string() : found.front();
 }
 
+// The row of a class's function in the Lua API reference: its first row when
+// the function has several forms; "" when there is none.
+inline std::string referenceRow(const std::string& reference, const std::string& className,
+                                const std::string& function) {
+  std::istringstream lines(reference);
+  std::string row;
+  while (std::getline(lines, row) && row != "### " + className) {
+  }
+  while (std::getline(lines, row) && row.rfind("### ", 0) != 0)
+    if (row.rfind("| `" + function + "` |", 0) == 0) return row;
+  return "";
+}
+
 // The log without the prefix of its lines and the times print puts in front
 // of what it prints, as the guide shows it.
 inline std::string asTheGuideShowsIt(const std::string& log) {

@@ -1,18 +1,24 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 
+#include <arpa/inet.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <variant>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 
 namespace cocos2d {
 
@@ -37,21 +43,53 @@ bool isChoice(const char* choices, const std::string& value) {
   return false;
 }
 
-// False when the value is no spelling of a switch.
+bool sameLetters(const std::string& value, const char* spelling) {
+  return value.size() == std::strlen(spelling) && std::equal(value.begin(), value.end(), spelling, [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+// False when the value is no spelling of a switch; letter case is not one.
 bool switchValue(const std::string& value, bool* on) {
   for (const char* spelling : {"true", "yes", "on", "1"}) {
-    if (value == spelling) {
+    if (sameLetters(value, spelling)) {
       *on = true;
       return true;
     }
   }
   for (const char* spelling : {"false", "no", "off", "0"}) {
-    if (value == spelling) {
+    if (sameLetters(value, spelling)) {
       *on = false;
       return true;
     }
   }
   return false;
+}
+
+bool isVersion(const std::string& value) {
+  bool digitBefore = false;
+  for (char c : value) {
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digitBefore = true;
+    } else if (c == '.' && digitBefore) {
+      digitBefore = false;
+    } else {
+      return false;
+    }
+  }
+  return digitBefore;
+}
+
+bool isListenAddress(const std::string& value) {
+  in_addr address;
+  return value == "any" || value == "*" || inet_pton(AF_INET, value.c_str(), &address) == 1;
+}
+
+// A leading "~" is the home folder, as a shell reads it; "~name" is not.
+std::string withHomeFolder(const std::string& folder) {
+  if (folder == "~") return hostHomeFolder();
+  if (folder.compare(0, 2, "~/") == 0) return hostHomeFolder() + folder.substr(1);
+  return folder;
 }
 
 // "a|b|c" as "a, b or c".
@@ -61,6 +99,15 @@ std::string choiceList(const char* choices) {
   if (last != std::string::npos) list.replace(last, 1, " or ");
   for (size_t bar; (bar = list.find('|')) != std::string::npos;) list.replace(bar, 1, ", ");
   return list;
+}
+
+// The default as the README words it, in the words of a log line: "10552"
+// in quotes, or a phrase such as (from scale and idiom).
+std::string shownDefault(const SettingKey& key) {
+  if (key.shown == nullptr) return "\"" + std::string(key.fallback) + "\"";
+  std::string shown = key.shown;
+  shown.erase(std::remove(shown.begin(), shown.end(), '`'), shown.end());
+  return "(" + shown + ")";
 }
 
 bool isHexKey(const std::string& value) {
@@ -75,6 +122,7 @@ std::string misfit(const SettingKey& key, const std::string& value) {
   char text[128];
   switch (key.type) {
     case SettingType::Text:
+    case SettingType::Folder:
       return "";
     case SettingType::Choice:
       return isChoice(key.choices, value) ? "" : "is unknown (" + choiceList(key.choices) + ")";
@@ -84,9 +132,13 @@ std::string misfit(const SettingKey& key, const std::string& value) {
                  : "";
     case SettingType::HexKey:
       return isHexKey(value) ? "" : "is not 32 hexadecimal digits";
+    case SettingType::ListenAddress:
+      return isListenAddress(value) ? "" : "is not an IPv4 address or \"any\"";
+    case SettingType::Version:
+      return isVersion(value) ? "" : "is not a version number (whole numbers joined by dots, as 10.0)";
     case SettingType::Switch: {
       bool on = false;
-      return switchValue(value, &on) ? "" : "is not true or false";
+      return switchValue(value, &on) ? "" : "is not true or false (nor yes or no, on or off, 1 or 0)";
     }
     case SettingType::Number: {
       char* end = nullptr;
@@ -110,12 +162,54 @@ std::string misfit(const SettingKey& key, const std::string& value) {
   return "";
 }
 
+// What a value that fits its key may still not do as its writer meant;
+// empty when nothing.
+std::string remark(const SettingKey& key, const std::string& value) {
+  if (key.type == SettingType::Folder && value.find('$') != std::string::npos)
+    return "is used as written: no variable is expanded here (a leading \"~/\" stands for the home folder)";
+  return "";
+}
+
+// Why a line holds no setting; None when it holds one.
+enum class Malformed { None, ByteOrderMark, Section, NoEquals, NoKey };
+
+Malformed malformed(const std::string& content) {
+  if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) return Malformed::ByteOrderMark;
+  if (content.front() == '[' && content.back() == ']') return Malformed::Section;
+  const size_t eq = content.find('=');
+  if (eq == std::string::npos) return Malformed::NoEquals;
+  if (trim(content.substr(0, eq)).empty()) return Malformed::NoKey;
+  return Malformed::None;
+}
+
+const char* malformedWhy(Malformed kind, bool several) {
+  switch (kind) {
+    case Malformed::ByteOrderMark:
+      return several ? "begin with a UTF-8 byte order mark; they are ignored (save the file without one)"
+                     : "begins with a UTF-8 byte order mark; it is ignored (save the file without one)";
+    case Malformed::Section:
+      return several ? "are section headings, which a settings file does not have; they are ignored"
+                     : "is a section heading, which a settings file does not have; it is ignored";
+    case Malformed::NoEquals:
+      return several ? "have no \"=\" (a line is \"key = value\"); they are ignored"
+                     : "has no \"=\" (a line is \"key = value\"); it is ignored";
+    case Malformed::NoKey:
+      return several ? "have no key before \"=\"; they are ignored" : "has no key before \"=\"; it is ignored";
+    case Malformed::None:
+      break;
+  }
+  return "";
+}
+
 // Parses the value into its field; the caller has checked it.
 void store(const SettingKey& key, const std::string& value, HostSettingValues* values) {
   struct Store {
     const std::string& value;
     HostSettingValues* values;
-    void operator()(std::string HostSettingValues::*field) const { values->*field = value; }
+    const SettingKey& key;
+    void operator()(std::string HostSettingValues::*field) const {
+      values->*field = key.type == SettingType::Folder ? withHomeFolder(value) : value;
+    }
     void operator()(float HostSettingValues::*field) const { values->*field = std::strtof(value.c_str(), nullptr); }
     void operator()(std::int64_t HostSettingValues::*field) const {
       values->*field = std::strtoll(value.c_str(), nullptr, 10);
@@ -126,7 +220,7 @@ void store(const SettingKey& key, const std::string& value, HostSettingValues* v
       values->*field = on;
     }
   };
-  std::visit(Store{value, values}, key.field);
+  std::visit(Store{value, values, key}, key.field);
 }
 
 }  // namespace
@@ -154,8 +248,7 @@ bool HostSettings::loadFile(const std::string& path) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  int bad = readLines(text.str(), "settings file \"" + path + "\"");
-  if (bad > 0) CCLog("settings file \"%s\": %d malformed line(s) ignored", path.c_str(), bad);
+  readLines(text.str(), "settings file \"" + path + "\"");
   return true;
 }
 
@@ -164,19 +257,39 @@ int HostSettings::loadText(const std::string& text) { return readLines(text, "se
 int HostSettings::readLines(const std::string& text, const std::string& origin) {
   std::istringstream lines(text);
   std::string line;
-  int bad = 0;
+  std::map<Malformed, std::vector<int>> malformedLines;
+  std::map<std::string, std::vector<int>> keyLines;
+  std::vector<std::string> keysInOrder;
   for (int number = 1; std::getline(lines, line); ++number) {
     std::string content = trim(line.substr(0, line.find('#')));
-    if (content.empty()) continue;
-    size_t eq = content.find('=');
-    std::string key = eq == std::string::npos ? "" : trim(content.substr(0, eq));
-    if (key.empty()) {
-      ++bad;
+    if (content.empty() || content == "\xEF\xBB\xBF") continue;
+    const Malformed kind = malformed(content);
+    if (kind != Malformed::None) {
+      malformedLines[kind].push_back(number);
       continue;
     }
+    size_t eq = content.find('=');
+    std::string key = trim(content.substr(0, eq));
     std::string where = origin + ", line " + std::to_string(number);
-    if (findHostSettingKey(key) == nullptr) CCLog("%s: the key %s is unknown", where.c_str(), key.c_str());
+    if (findHostSettingKey(key) == nullptr) {
+      CCLog("%s: the key %s is unknown", where.c_str(), key.c_str());
+    } else {
+      std::vector<int>& given = keyLines[key];
+      if (given.empty()) keysInOrder.push_back(key);
+      given.push_back(number);
+    }
     apply(key, trim(content.substr(eq + 1)), where);
+  }
+  int bad = 0;
+  for (const auto& [kind, numbers] : malformedLines) {
+    bad += static_cast<int>(numbers.size());
+    CCLog("%s: %s %s", origin.c_str(), ccLineNumbers(numbers).c_str(), malformedWhy(kind, numbers.size() > 1));
+  }
+  for (const std::string& key : keysInOrder) {
+    const std::vector<int>& given = keyLines[key];
+    if (given.size() > 1)
+      CCLog("%s: %s is given on %s; the last, line %d, is the one read", origin.c_str(), key.c_str(),
+            ccLineNumbers(given).c_str(), given.back());
   }
   return bad;
 }
@@ -195,11 +308,13 @@ void HostSettings::apply(const std::string& key, const std::string& value, const
   }
   std::string why = misfit(*entry, value);
   if (why.empty()) {
+    const std::string note = remark(*entry, value);
+    if (!note.empty()) CCLog("%s: %s = \"%s\" %s", where.c_str(), key.c_str(), value.c_str(), note.c_str());
     store(*entry, value, &values_);
     return;
   }
-  CCLog("%s: %s = \"%s\" %s; the default \"%s\" is kept", where.c_str(), key.c_str(), value.c_str(), why.c_str(),
-        entry->fallback);
+  CCLog("%s: %s = \"%s\" %s; the default %s is kept", where.c_str(), key.c_str(), value.c_str(), why.c_str(),
+        shownDefault(*entry).c_str());
   store(*entry, entry->fallback, &values_);
 }
 
@@ -243,11 +358,17 @@ float HostSettings::getFloat(const std::string& key, float fallback) const {
 
 bool HostSettings::getBool(const std::string& key, bool fallback) const {
   auto it = text_.find(key);
-  if (it == text_.end()) return fallback;
-  const std::string& v = it->second;
-  if (v == "1" || v == "true" || v == "yes" || v == "on") return true;
-  if (v == "0" || v == "false" || v == "no" || v == "off") return false;
-  return fallback;
+  bool on = fallback;
+  if (it == text_.end() || !switchValue(it->second, &on)) return fallback;
+  return on;
+}
+
+std::string hostHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  struct passwd* entry = getpwuid(getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
+  return "/tmp";
 }
 
 }  // namespace cocos2d

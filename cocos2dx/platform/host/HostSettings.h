@@ -62,7 +62,20 @@ struct HostSettingValues {
   float websocketHandshakeTimeoutSeconds = 0;
 };
 
-enum class SettingType { Text, Choice, FolderName, HexKey, Number, WholeNumber, Switch };
+// Folder: a path, its leading "~/" the home folder. ListenAddress: an IPv4
+// address or "any". Version: whole numbers joined by dots.
+enum class SettingType {
+  Text,
+  Choice,
+  FolderName,
+  Folder,
+  HexKey,
+  ListenAddress,
+  Version,
+  Number,
+  WholeNumber,
+  Switch
+};
 
 // The max of a whole number without an upper limit of its own (any size a
 // file can have); its readers clamp to their own limits.
@@ -85,6 +98,9 @@ struct SettingKey {
 // The key table, in the README's order.
 const std::vector<SettingKey>& hostSettingKeys();
 const SettingKey* findHostSettingKey(const std::string& key);
+
+// $HOME, or the user's entry's home when HOME holds no absolute path.
+std::string hostHomeFolder();
 
 // Process-wide settings of the Linux host: what iOS would report (screen size,
 // language, writable folders) and values moved out of code (cipher keys).

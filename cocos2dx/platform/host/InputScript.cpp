@@ -7,29 +7,38 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <utility>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 
 namespace cocos2d {
 
 namespace {
 
+const struct {
+  const char* name;
+  HostTouchPhase phase;
+} kTouchPhases[] = {{"began", HostTouchPhase::Began},
+                    {"moved", HostTouchPhase::Moved},
+                    {"ended", HostTouchPhase::Ended},
+                    {"cancelled", HostTouchPhase::Cancelled}};
+
 bool parsePhase(const std::string& word, HostTouchPhase& phase) {
-  static const struct {
-    const char* name;
-    HostTouchPhase phase;
-  } kPhases[] = {{"began", HostTouchPhase::Began},
-                 {"moved", HostTouchPhase::Moved},
-                 {"ended", HostTouchPhase::Ended},
-                 {"cancelled", HostTouchPhase::Cancelled}};
-  for (const auto& entry : kPhases)
+  for (const auto& entry : kTouchPhases)
     if (word == entry.name) {
       phase = entry.phase;
       return true;
     }
   return false;
+}
+
+const char* phaseName(HostTouchPhase phase) {
+  for (const auto& entry : kTouchPhases)
+    if (entry.phase == phase) return entry.name;
+  return "";
 }
 
 bool parseInteger(const std::string& word, long long low, long long high, long long& value) {
@@ -178,6 +187,7 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
   std::string line;
   int lineNumber = 0;
   std::vector<InputScriptEvent> events;
+  std::vector<TouchLine> touchLines;
   while (std::getline(lines, line)) {
     ++lineNumber;
     std::istringstream words(line.substr(0, line.find('#')));
@@ -213,6 +223,7 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
       return false;
     }
     touch.id = id;
+    touchLines.push_back(TouchLine{static_cast<std::uint32_t>(frame), phase, touch, lineNumber});
     InputScriptEvent* last = events.empty() ? nullptr : &events.back();
     if (last && last->kind == InputScriptKind::Touch && last->frame == frame && last->phase == phase) {
       last->touches.push_back(touch);
@@ -228,7 +239,52 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
   std::stable_sort(events.begin(), events.end(),
                    [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.frame < b.frame; });
   events_ = std::move(events);
+  reportLostTouches(std::move(touchLines), sourceName);
   return true;
+}
+
+void InputScript::reportLostTouches(std::vector<TouchLine> touches, const std::string& sourceName) const {
+  // Played in frame order, as the events are.
+  std::stable_sort(touches.begin(), touches.end(),
+                   [](const TouchLine& a, const TouchLine& b) { return a.frame < b.frame; });
+  std::set<long long> down;
+  std::vector<const TouchLine*> notDown, outside;
+  for (const TouchLine& entry : touches) {
+    const long long id = entry.touch.id;
+    if (entry.phase == HostTouchPhase::Began) {
+      down.insert(id);
+    } else if (down.count(id) == 0) {
+      notDown.push_back(&entry);
+    } else if (entry.phase != HostTouchPhase::Moved) {
+      down.erase(id);
+    }
+    if (viewWidth_ > 0 && viewHeight_ > 0 &&
+        !(entry.touch.x >= 0 && entry.touch.x < float(viewWidth_) && entry.touch.y >= 0 &&
+          entry.touch.y < float(viewHeight_)))
+      outside.push_back(&entry);
+  }
+  // The lines after the first, as the file numbers them.
+  const auto others = [](const std::vector<const TouchLine*>& found) {
+    if (found.size() < 2) return std::string();
+    std::vector<int> numbers;
+    for (size_t i = 1; i < found.size(); ++i) numbers.push_back(found[i]->line);
+    std::sort(numbers.begin(), numbers.end());
+    return " (also " + ccLineNumbers(numbers) + ")";
+  };
+  if (!notDown.empty()) {
+    const TouchLine& first = *notDown.front();
+    CCLog(
+        "%s:%d: touch %lld \"%s\" while it is not down (no \"began\" of it before, or it ended already): "
+        "nothing receives it%s",
+        sourceName.c_str(), first.line, static_cast<long long>(first.touch.id), phaseName(first.phase),
+        others(notDown).c_str());
+  }
+  if (!outside.empty()) {
+    const TouchLine& first = *outside.front();
+    CCLog("%s:%d: touch %lld at %g %g is outside the view of %dx%d pixels: no node on screen is under it%s",
+          sourceName.c_str(), first.line, static_cast<long long>(first.touch.id), double(first.touch.x),
+          double(first.touch.y), viewWidth_, viewHeight_, others(outside).c_str());
+  }
 }
 
 InputScriptPlayer::InputScriptPlayer(const InputScript& script, HostEventSink* sink) : script_(script), sink_(sink) {}

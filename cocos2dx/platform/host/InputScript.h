@@ -44,14 +44,32 @@ class InputScript {
   static constexpr std::uint32_t kMaxFrame = 60u * 60 * 60 * 24;
 
   // False with a log line naming the file and line of the first fault; the
-  // script is then empty.
+  // script is then empty. Touch lines that reach no touch (not down, or
+  // outside the view) are kept and logged, once per cause, with their lines.
   bool loadFile(const std::string& path);
   bool loadText(const std::string& text, const std::string& sourceName = "input script");
+
+  // The view's size in drawable pixels, which touches are checked against
+  // as they load; unknown (0) by default.
+  void setViewPixels(int width, int height) {
+    viewWidth_ = width;
+    viewHeight_ = height;
+  }
 
   const std::vector<InputScriptEvent>& events() const { return events_; }
 
  private:
+  struct TouchLine {
+    std::uint32_t frame;
+    HostTouchPhase phase;
+    HostTouch touch;
+    int line;
+  };
+  void reportLostTouches(std::vector<TouchLine> touches, const std::string& sourceName) const;
+
   std::vector<InputScriptEvent> events_;
+  int viewWidth_ = 0;
+  int viewHeight_ = 0;
 };
 
 // Feeds a script's events to a sink, each before the refresh its frame names.

@@ -347,7 +347,7 @@ class Reader {
 
 void CCDataReaderHelper::addDataFromBinaryCache(const unsigned char* bytes, size_t length, DecodeContext* context) {
   CsbDocument document;
-  if (!document.load(bytes, length)) {
+  if (!document.load(bytes, length, context->filename.c_str())) {
     CCLog("armature data \"%s\": not a binary node tree", context->filename.c_str());
     return;
   }

@@ -64,7 +64,7 @@ bool armatureName(const std::string& path, bool binary, std::string* name) {
       cocostudio::JsonReadHelper* read = cocostudio::JsonReadHelper::shared();
       found = read->getString(read->getArrayElement(json, "armature_data", 0), "name", nullptr);
     }
-  } else if (bytes != nullptr && size > 0 && document.load(bytes.get(), size)) {
+  } else if (bytes != nullptr && size > 0 && document.load(bytes.get(), size, path.c_str())) {
     const cocostudio::CsbNode* root = document.getRoot();
     for (int i = 0; i < root->getChildCount() && found == nullptr; ++i) {
       const cocostudio::CsbNode* list = root->getChild(document, i);

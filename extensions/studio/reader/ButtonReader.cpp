@@ -62,7 +62,7 @@ void ButtonReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& o
     button->setTitleColor(ccc3(lowByte(json->getInt(options, "textColorR", 255)),
                                lowByte(json->getInt(options, "textColorG", 255)),
                                lowByte(json->getInt(options, "textColorB", 255))));
-    button->setTitleFontSize(json->getFloat(options, "fontSize", 14));
+    button->setTitleFontSize(reportedFontSize(json->getFloat(options, "fontSize", 14), button->getTitleRenderer()));
     applyJsonFontName(options, false, [button](const std::string& name) { button->setTitleFontName(name.c_str()); });
   }
   WidgetReader::readJsonColorOptions(widget, options);

@@ -186,7 +186,7 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
     return nullptr;
   }
   CsbDocument document;
-  if (!document.load(bytes.get(), size)) return nullptr;
+  if (!document.load(bytes.get(), size, fileName)) return nullptr;
   const CsbNode* root = document.getRoot();
   const int type = root->getType(document);
   if (type != CSB_OBJECT && type != CSB_ARRAY) return nullptr;

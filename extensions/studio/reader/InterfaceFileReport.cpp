@@ -1,5 +1,7 @@
 #include "extensions/studio/reader/InterfaceFileReport.h"
 
+#include <cstdio>
+
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
 
@@ -18,7 +20,7 @@ InterfaceFileReport::InterfaceFileReport(std::string prefix)
 
 InterfaceFileReport::~InterfaceFileReport() {
   t_current = outer_;
-  for (const cocos2d::ccFaultCount* fault : {&numbers_, &frames_, &children_}) {
+  for (const cocos2d::ccFaultCount* fault : {&numbers_, &frames_, &children_, &fontSizes_}) {
     if (fault->count == 0) continue;
     const std::string more = fault->count > 1 ? " (" + fault->more() + ")" : "";
     cocos2d::CCLog("%s: %s%s", prefix_.c_str(), fault->first.c_str(), more.c_str());
@@ -50,6 +52,15 @@ void InterfaceFileReport::noteChildrenNotListed(const rapidjson::Value& children
   children_.addWith([&] {
     return "\"children\" " + place_ + " is " + JsonReadHelper::describe(children) +
            " where an array of widget nodes is needed, so none of its child widgets is read";
+  });
+}
+
+void InterfaceFileReport::noteFontSizeNotAboveZero(const char* key, double size) {
+  fontSizes_.addWith([&] {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", size);
+    return "\"" + std::string(key) + "\" " + place_ + " is " + shown + ": font size " + shown +
+           " is 0 or below; using 1 pixel, so its text is a speck";
   });
 }
 

@@ -34,6 +34,8 @@ class InterfaceFileReport : public JsonNumberListener {
   void noteMissingSpriteFrame(const char* key, const std::string& frame);
   // A widget node's "children" of another kind than an array.
   void noteChildrenNotListed(const rapidjson::Value& children);
+  // A text's font size of 0 or below, which draws it 1 pixel high.
+  void noteFontSizeNotAboveZero(const char* key, double size);
 
  private:
   std::string prefix_;
@@ -41,6 +43,7 @@ class InterfaceFileReport : public JsonNumberListener {
   cocos2d::ccFaultCount numbers_{"value"};
   cocos2d::ccFaultCount frames_{"image"};
   cocos2d::ccFaultCount children_{"widget"};
+  cocos2d::ccFaultCount fontSizes_{"font size"};
   InterfaceFileReport* outer_;
   JsonReadHelper::NumberListenerScope listening_;
 };

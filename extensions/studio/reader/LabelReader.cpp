@@ -36,7 +36,7 @@ void LabelReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& op
     JsonReadHelper* json = JsonReadHelper::shared();
     label->setTouchScaleChangeEnabled(json->getBool(options, "touchScaleEnable", false));
     label->setText(json->getString(options, "text", "Text Label"));
-    label->setFontSize(json->getInt(options, "fontSize", 20));
+    label->setFontSize(reportedFontSize(json->getInt(options, "fontSize", 20), label->getLabelRenderer()));
     applyJsonFontName(options, true, [label](const std::string& name) { label->setFontName(name); });
     readJsonTextLayout(label, options);
   }

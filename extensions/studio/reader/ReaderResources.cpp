@@ -69,6 +69,13 @@ std::string binaryResourceInside(const CsbDocument& document, const CsbNode* res
   return WidgetReader::binaryResourcePath(document, resource, *type);
 }
 
+void noteJsonFontSize(double size, cocos2d::CCLabelTTF* renderer) {
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  if (size > 0 || report == nullptr) return;
+  report->noteFontSizeNotAboveZero("fontSize", size);
+  if (renderer != nullptr) renderer->noteFontSizeReported(static_cast<float>(size));
+}
+
 bool horizontalAlignmentOf(int value, cocos2d::CCTextAlignment* alignment) {
   if (value < cocos2d::kCCTextAlignmentLeft || value > cocos2d::kCCTextAlignmentRight) {
     cocos2d::CCLog("Interface file: horizontal alignment %d is not one of 0, 1, 2; ignored", value);

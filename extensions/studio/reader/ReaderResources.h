@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "cocos2dx/base/ccTypes.h"
+#include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/platform/text/FontResolver.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/reader/WidgetReader.h"
@@ -44,6 +45,15 @@ void applyJsonFontName(const rapidjson::Value& options, bool fontFiles, SetFontN
   const JsonFontName font = jsonFontName(options, fontFiles);
   const cocos2d::DefaultFontScope fontChoice(font.isDefault);
   setFontName(font.name);
+}
+
+// A text widget's font size read from a JSON file, as read. One of 0 or below
+// goes in the file's report, and the label that draws it leaves it unsaid.
+void noteJsonFontSize(double size, cocos2d::CCLabelTTF* renderer);
+template <typename Size>
+Size reportedFontSize(Size size, cocos2d::CCLabelTTF* renderer) {
+  noteJsonFontSize(static_cast<double>(size), renderer);
+  return size;
 }
 
 // Alignment numbers read from a file; false, logged, for a number the

@@ -281,7 +281,7 @@ CCNode* SceneReader::readBinaryScene(const char* fileName, const char* fullPath,
     return nullptr;
   }
   CsbDocument document;
-  if (!document.load(bytes.get(), size)) return nullptr;
+  if (!document.load(bytes.get(), size, fileName)) return nullptr;
   const CsbNode* object = document.getRoot();
   if (object == nullptr || object->getType(document) != cocostudio::CSB_OBJECT || object->getChildCount() == 0) {
     CCLog("scene file %s: the top level is not an object with members", fileName);

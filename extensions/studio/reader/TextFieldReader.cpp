@@ -34,7 +34,7 @@ void TextFieldReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value
     JsonReadHelper* json = JsonReadHelper::shared();
     field->setPlaceHolder(json->getString(options, "placeHolder", "inputs words here"));
     field->setText(json->getString(options, "text", "Text Field"));
-    field->setFontSize(json->getInt(options, "fontSize", 20));
+    field->setFontSize(reportedFontSize(json->getInt(options, "fontSize", 20), field->getTextFieldRenderer()));
     applyJsonFontName(options, false, [field](const std::string& name) { field->setFontName(name); });
     if (json->hasMember(options, "touchSizeWidth") && json->hasMember(options, "touchSizeHeight")) {
       field->setTouchSize(

@@ -207,7 +207,9 @@ void WidgetPropertiesReader0250::applyButtonOptions(Widget* widget, const rapidj
     }
     if (const char* text = reader->getString(options, "text", nullptr)) button->setTitleText(text);
     button->setTitleColor(colorOf(options, "textColorR", "textColorG", "textColorB", 255));
-    if (has(options, "fontSize")) button->setTitleFontSize(static_cast<float>(reader->getInt(options, "fontSize", 0)));
+    if (has(options, "fontSize"))
+      button->setTitleFontSize(
+          reportedFontSize(static_cast<float>(reader->getInt(options, "fontSize", 0)), button->getTitleRenderer()));
     const char* fontName = reader->getString(options, "fontName", nullptr);
     if (fontName != nullptr && !leavesResources("", fontName)) button->setTitleFontName(fontName);
   }
@@ -253,7 +255,8 @@ void WidgetPropertiesReader0250::applyLabelOptions(Widget* widget, const rapidjs
     JsonReadHelper* reader = json();
     label->setTouchScaleChangeEnabled(reader->getBool(options, "touchScaleEnable", false));
     label->setText(textOf(options, "text"));
-    if (has(options, "fontSize")) label->setFontSize(reader->getInt(options, "fontSize", 0));
+    if (has(options, "fontSize"))
+      label->setFontSize(reportedFontSize(reader->getInt(options, "fontSize", 0), label->getLabelRenderer()));
     const char* fontName = reader->getString(options, "fontName", nullptr);
     if (fontName != nullptr && !leavesResources("", fontName)) label->setFontName(fontName);
     if (has(options, "areaWidth") && has(options, "areaHeight")) {
@@ -339,7 +342,8 @@ void WidgetPropertiesReader0250::applyTextFieldOptions(Widget* widget, const rap
     JsonReadHelper* reader = json();
     if (has(options, "placeHolder")) field->setPlaceHolder(textOf(options, "placeHolder"));
     field->setText(textOf(options, "text"));
-    if (has(options, "fontSize")) field->setFontSize(reader->getInt(options, "fontSize", 0));
+    if (has(options, "fontSize"))
+      field->setFontSize(reportedFontSize(reader->getInt(options, "fontSize", 0), field->getTextFieldRenderer()));
     const char* fontName = reader->getString(options, "fontName", nullptr);
     if (fontName != nullptr && !leavesResources("", fontName)) field->setFontName(fontName);
     if (has(options, "touchSizeWidth") && has(options, "touchSizeHeight")) {

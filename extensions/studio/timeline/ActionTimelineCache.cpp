@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/timeline/ActionTimeline.h"
@@ -129,6 +130,16 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithDocument(const std::
   if (auto* cached = static_cast<ActionTimeline*>(m_animationActions->objectForKey(fileName))) return cached;
   JsonReadHelper* json = JsonReadHelper::shared();
   const rapidjson::Value& action = document != nullptr ? json->getMember(*document, "action") : json->nullValue();
+  if (document != nullptr && !action.IsObject()) {
+    const bool interface = json->getMember(*document, "widgetTree").IsObject();
+    CCLog(
+        "Node file %s has no \"action\" object, the animation of a node file, so createAction gives an empty "
+        "timeline%s",
+        fileName.c_str(),
+        interface ? ": it is an interface file (it has \"widgetTree\"), whose widgets "
+                    "GUIReader:widgetFromJsonFile reads and whose \"animation\" ActionManager plays"
+                  : "");
+  }
 
   ActionTimeline* timelineAction = ActionTimeline::create();
   timelineAction->setDuration(json->getInt(action, "duration", 0));

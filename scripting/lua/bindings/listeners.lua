@@ -255,7 +255,9 @@ return {
     constants = {"CCControlEventTouchDown", "CCControlEventTouchDragInside", "CCControlEventTouchDragOutside",
                  "CCControlEventTouchDragEnter", "CCControlEventTouchDragExit", "CCControlEventTouchUpInside",
                  "CCControlEventTouchUpOutside", "CCControlEventTouchCancel", "CCControlEventValueChanged"},
-    text = "Buttons, sliders, switches, steppers, colour pickers and potentiometers send these events. A " ..
+    text = "Buttons and edit boxes send the touch events (`CCControlEventTouchDown` to " ..
+           "`CCControlEventTouchCancel`), never `CCControlEventValueChanged`; sliders, switches, steppers, colour " ..
+           "pickers and potentiometers send only `CCControlEventValueChanged` (each class's note says when). A " ..
            "control keeps one listener per event value, the value exactly as given: add one listener for " ..
            "each event; a second one for the same event takes the first one's place.",
     arguments = {

@@ -1,5 +1,7 @@
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -21,6 +23,7 @@ extern "C" {
 
 #include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
@@ -304,12 +307,79 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
   return 1;
 }
 
+std::string ccArchivesLaunchLine(const CCLuaStack& stack, const std::vector<std::string>& fullPaths) {
+  std::string list;
+  size_t loaded = 0;
+  // Without the game's archive, the launch says already that "main" is a plain script.
+  bool holdsMain = fullPaths.empty() || stack.loadedArchive(fullPaths.front()) == nullptr;
+  for (const std::string& fullPath : fullPaths) {
+    const CCLuaLoadedArchive* archive = stack.loadedArchive(fullPath);
+    if (archive == nullptr) continue;
+    const size_t count = archive->modules.size();
+    list += (loaded++ == 0 ? "\"" : ", \"") + archive->path + "\" (" + std::to_string(count) +
+            (count == 1 ? " module)" : " modules)");
+    holdsMain = holdsMain || archive->modules.count("main") != 0;
+  }
+  if (loaded == 0) return "";
+  std::string line =
+      std::string("launch: script archive") + (loaded == 1 ? "" : "s") + " loaded ahead of plain scripts: " + list;
+  if (holdsMain) return line;
+  // The engine's searcher looks for main.lua as any resource, and Lua's own
+  // (its "./?.lua") in the current folder.
+  CCFileUtils* files = CCFileUtils::sharedFileUtils();
+  std::string main = files->fullPathForFilename("main.lua");
+  if (!files->isAbsolutePath(main) || !files->isFileExist(main)) main = CCFileUtils::currentFolder() + "/main.lua";
+  if (!files->isFileExist(main)) return line + "; no archive holds \"main\", the module the player runs";
+  return line + "; no archive holds \"main\", so the plain scripts run instead, from \"" + ccNormalizedPath(main) +
+         "\" (the archive's modules still come first)";
+}
+
 namespace {
 
 // Pushes text that C++ strings hold, inside the engine's protected call: an
 // error there (a finalizer's) would jump past them.
 void pushText(lua_State* L, const std::string& text) {
   luaEngineCall(L, 0, 1, [&text](lua_State* S) { lua_pushlstring(S, text.data(), text.size()); });
+}
+
+// An archive zipped by hand names its entries after their files, from the
+// folder it was made in ("scripts/main.lua"), and one packed from the folder
+// above the scripts after their modules there ("scripts.main"): an entry that
+// ends as the module's file or module name would, or null.
+const std::string* entryNamedLike(const std::set<std::string>& modules, const std::string& module) {
+  std::string file = module;
+  std::replace(file.begin(), file.end(), '.', '/');
+  file += ".lua";
+  for (const std::string& entry : modules) {
+    auto endsWith = [&entry](const std::string& end, bool whole) {
+      if (entry.size() < end.size() || entry.compare(entry.size() - end.size(), end.size(), end) != 0) return false;
+      return whole ? entry.size() == end.size() : entry.size() > end.size();
+    };
+    if (endsWith(file, true) || endsWith("/" + file, false) || endsWith("." + module, false)) return &entry;
+  }
+  return nullptr;
+}
+
+// The not-found line of an archive that lacks the module: for "main", which
+// the player runs, or a module it holds under another name, with what it
+// holds (that one first) and the packer's way of naming modules.
+std::string archiveLacks(const CCLuaLoadedArchive& archive, const std::string& module) {
+  std::string line = "\n\tno module '" + shownName(module) + "' in archive '" + archive.path + "'";
+  const std::string* like = entryNamedLike(archive.modules, module);
+  if ((like == nullptr && module != "main") || archive.modules.empty()) return line;
+  constexpr size_t kNamed = 3;
+  std::vector<const std::string*> named;
+  if (like != nullptr) named.push_back(like);
+  for (auto entry = archive.modules.begin(); entry != archive.modules.end() && named.size() < kNamed; ++entry)
+    if (&*entry != like) named.push_back(&*entry);
+  line += ", which holds ";
+  for (size_t i = 0; i < named.size(); ++i) line += (i == 0 ? "\"" : ", \"") + shownName(*named[i]) + "\"";
+  const std::string more = ccMoreOf(static_cast<unsigned int>(archive.modules.size() - named.size()), "module");
+  if (!more.empty()) line += " " + more;
+  std::string file = shownName(module);
+  std::replace(file.begin(), file.end(), '.', '/');
+  return line + ": tools/pack-scripts, given the folder that holds " + file + ".lua, stores it as '" +
+         shownName(module) + "'";
 }
 
 // require joins its searchers' messages: each says where it looked, one
@@ -319,12 +389,22 @@ int pushNotFound(lua_State* L, const std::string& module, const std::string& fil
   std::string lines;
   if (CCLuaStack* stack = CCLuaStack::stackForState(L))
     for (const CCLuaLoadedArchive& archive : stack->loadedArchives())
-      if (archive.modules.count(module) == 0)
-        lines += "\n\tno module '" + shownName(module) + "' in archive '" + archive.path + "'";
+      if (archive.modules.count(module) == 0) lines += archiveLacks(archive, module);
   lines += fileLines;
   if (lines.empty()) return 0;
   pushText(L, lines);
   return 1;
+}
+
+// Why a script file that is there was not read, as its searcher's line says.
+std::string whyNotRead(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return "it is not a regular file";
+  const auto bytes = static_cast<unsigned long long>(status.st_size);
+  const std::string size = "its " + std::to_string(bytes) + " bytes are more than ";
+  if (bytes > ccFileReadLimit()) return size + "file.read.max.bytes (" + std::to_string(ccFileReadLimit()) + ")";
+  if (bytes > static_cast<unsigned long long>(INT_MAX)) return size + "a chunk may hold";
+  return "it cannot be read";
 }
 
 // Pushes package[field] as a string when it is one (or a number), else an
@@ -516,7 +596,23 @@ int scriptModuleLoader(lua_State* L) {
     unsigned long size = 0;
     unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
     const ByteBuffer bytes(raw, size);
-    if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) return 0;
+    if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) {
+      // Found but not read: named among the places, with the others that
+      // hold no file, and the search goes on.
+      const std::string found = ccNormalizedPath(fullPath);
+      for (const std::string& place : files->placesLookedFor(candidate)) {
+        if (std::find(placesTold.begin(), placesTold.end(), place) != placesTold.end()) continue;
+        if (place == found) {
+          fileLines += "\n\tfile '" + place + "' not read: " + whyNotRead(place);
+        } else if (files->isFileExist(place)) {
+          continue;
+        } else {
+          fileLines += "\n\tno file '" + place + "'";
+        }
+        placesTold.push_back(place);
+      }
+      continue;
+    }
     if (loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str()) != 0) {
       // A line of its own among the searchers' lines, worded as Lua's file
       // searcher words it: the module was found, and why it does not load.

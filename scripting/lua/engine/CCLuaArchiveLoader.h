@@ -61,6 +61,13 @@ class CCLuaArchivePreparation {
   std::thread thread_;
 };
 
+// The player's launch line for the archives it loaded ahead of plain scripts
+// (full paths, the game's archive first; one not recorded as loaded, or
+// given as "", is left out): each with its module count and, when the game's archive is loaded
+// but no archive holds "main", where the plain "main" that runs instead is.
+// Empty when none was loaded.
+std::string ccArchivesLaunchLine(const CCLuaStack& stack, const std::vector<std::string>& fullPaths);
+
 // package.loaders[2]: finds module a.b as a/b.lua along package.path through
 // the file utilities. A file found that does not compile answers the line
 // "\n\terror loading module 'a.b' from file '<path>':\n\t\t<the compiler's

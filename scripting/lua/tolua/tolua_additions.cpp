@@ -192,6 +192,37 @@ void pushUbox(lua_State* L, int mtIndex) {
   }
 }
 
+// Leaves a one-userdata-per-address table for a class on the top: the one of
+// the class named sharedWith where it has one, else a new one. The runtime's
+// own, which no script is handed: an entry a script removed or replaced would
+// give an address a second userdata, which the registry never empties.
+void pushNewUbox(lua_State* L, const char* sharedWith) {
+  if (sharedWith != nullptr && sharedWith[0] != '\0') {
+    luaL_getmetatable(L, sharedWith);
+    if (lua_istable(L, -1)) {
+      pushRecordField(L, -1, tolua_UboxField);
+      lua_remove(L, -2);
+      if (lua_istable(L, -1)) return;
+    }
+    lua_pop(L, 1);
+  }
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushstring(L, "__mode");
+  lua_pushstring(L, "v");
+  lua_rawset(L, -3);
+  lua_setmetatable(L, -2);
+}
+
+// What scripts find as ".collector" in the class metatable at mtIndex is the
+// collection event, which frees only a value Lua owns; the collector itself
+// would free whatever it is handed.
+void exposeCollector(lua_State* L, int mtIndex) {
+  lua_pushstring(L, ".collector");
+  lua_pushcfunction(L, tolua_class_gc_event);
+  lua_rawset(L, mtIndex);
+}
+
 void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
   if (value == nullptr) {
     lua_pushnil(L);
@@ -653,9 +684,7 @@ void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector)
     luaL_getmetatable(L, name.c_str());
     if (lua_istable(L, -1)) {
       ensureRecord(L, -1)->collector = collector;
-      lua_pushstring(L, ".collector");
-      lua_pushcfunction(L, collector);
-      lua_rawset(L, -3);
+      exposeCollector(L, lua_gettop(L));
     }
     lua_settop(L, top);
   }
@@ -665,21 +694,25 @@ void tolua_pushubox(lua_State* L, int mtIndex) { pushUbox(L, tolua_absindex(L, m
 
 extern "C" {
 
-void tolua_record_class(lua_State* L, const char* type, lua_CFunction collector, int registered) {
+void tolua_record_class(lua_State* L, const char* type, const char* base, lua_CFunction collector, int registered) {
   const int top = lua_gettop(L);
-  for (const std::string& name : {std::string(type), "const " + std::string(type)}) {
-    luaL_getmetatable(L, name.c_str());
+  const std::string names[] = {type, "const " + std::string(type)};
+  // The const form shares the table of its class, as the published registration has it.
+  const char* sharesWith[] = {base, type};
+  for (int i = 0; i < 2; ++i) {
+    luaL_getmetatable(L, names[i].c_str());
     const int mt = lua_gettop(L);
     if (lua_istable(L, mt)) {
       ClassRecord* record = ensureRecord(L, mt);
-      if (registered && collector != nullptr) record->collector = collector;
-      lua_pushstring(L, "tolua_ubox");
-      lua_rawget(L, mt);
-      if (registered && !record->uboxTaken && lua_istable(L, -1)) {
+      if (registered && collector != nullptr) {
+        record->collector = collector;
+        exposeCollector(L, mt);
+      }
+      if (registered && !record->uboxTaken) {
         record->uboxTaken = true;
         pushRecord(L, mt);
         lua_getfenv(L, -1);
-        lua_pushvalue(L, -3);
+        pushNewUbox(L, sharesWith[i]);
         lua_rawseti(L, -2, tolua_UboxField);
       }
     }
@@ -708,6 +741,13 @@ void tolua_push_record_field(lua_State* L, int mtIndex, tolua_RecordField field)
 // userdata's class for a value registered for collection (tolua_gc) under a
 // class it passes as. A view or an alias owns nothing; a class without a
 // collector has nothing that frees its values right.
+//
+// Scripts reach it too (getmetatable(v).__gc, ".collector"), on a live value,
+// and a finalizer of their own may keep a collected userdata: so a userdata
+// holds null once its value is freed, and the address's entry leaves the
+// class's table. Only the userdata of an engine object that lives on and is
+// still its address's entry is left as it is: the registry empties it when
+// the object dies.
 int tolua_class_gc_event(lua_State* L) {
   if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(void*) || tolua_isinner(L, 1)) return 0;
   void* value = *static_cast<void**>(lua_touserdata(L, 1));
@@ -726,6 +766,24 @@ int tolua_class_gc_event(lua_State* L) {
   lua_pushlightuserdata(L, value);
   lua_pushnil(L);
   lua_rawset(L, gc);
+
+  auto* held = static_cast<void**>(lua_touserdata(L, 1));
+  if (*held != value) return 0;
+  pushUbox(L, mt);
+  const int ubox = lua_gettop(L);
+  bool listed = false;
+  if (lua_istable(L, ubox)) {
+    lua_pushlightuserdata(L, value);
+    lua_rawget(L, ubox);
+    listed = lua_rawequal(L, -1, 1) != 0;
+  }
+  if (listed && tolua_toengineobject(L, 1) != nullptr) return 0;
+  *held = nullptr;
+  if (listed) {
+    lua_pushlightuserdata(L, value);
+    lua_pushnil(L);
+    lua_rawset(L, ubox);
+  }
   return 0;
 }
 

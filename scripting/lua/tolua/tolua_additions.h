@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 #include <tolua++.h>
 
 // Behaviours of the tolua++ runtime that the engine and the scripts rely on and
@@ -58,6 +60,17 @@ inline int tolua_isnoobj_inline(lua_State* L, int lo, tolua_Error* err) {
   return 0;
 }
 
+// The published tolua_isvaluenil for an argument that refuses nil, where the
+// error names what the argument wants (its class, "string", "function")
+// rather than "value"; a leading "const " is left out of the name.
+inline int tolua_isnilargument(lua_State* L, int lo, const char* expected, tolua_Error* err) {
+  if (lua_type(L, lo) != LUA_TNIL) return 0;
+  err->index = lo;
+  err->array = 0;
+  err->type = std::strncmp(expected, "const ", 6) == 0 ? expected + 6 : expected;
+  return 1;
+}
+
 // The block of every userdata the runtime pushes for a pointer: the pointer
 // first, as tolua++ reads it, then what its class metatable is known to pass
 // as, so a check needs no look-up in the metatable, then a tag that tells such
@@ -93,17 +106,19 @@ bool tolua_emptyvalue(lua_State* L, int index);
 
 // What the runtime trusts about a class is kept apart from its metatable,
 // which any script reaches with getmetatable and may rewrite: what the class
-// passes as, its one-userdata-per-address table ("tolua_ubox") and its
-// collector are taken as the class is registered and read from there only.
-// The metatable's own fields stay for scripts to read.
+// passes as and its collector are taken as the class is registered and read
+// from there only, and its one-userdata-per-address table is the runtime's
+// own, made then. The metatable's own fields stay for scripts to read; its
+// "tolua_ubox" is not that table and stays empty.
 
 // Gives the class named type (and its const form) the collector the runtime
-// runs when a userdata registered for collection goes, in its record and in
-// the metatables' ".collector".
+// runs when a userdata registered for collection goes, in its record; the
+// metatables' ".collector" is the collection event, which frees only what
+// Lua owns.
 void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector);
 
 // Pushes the one-userdata-per-address table of the class metatable at
-// mtIndex as it was registered, else the registry's "tolua_ubox".
+// mtIndex made as it was registered, else the registry's "tolua_ubox".
 void tolua_pushubox(lua_State* L, int mtIndex);
 
 // The engine object (a CCObject) whose userdata is at lo; null for any other

@@ -19,9 +19,10 @@ enum tolua_RecordField {
 extern "C" {
 
 // As the published registration of the class named type (and its const form)
-// ends: a usertype's record, which a cclass (registered) gives its ubox (the
-// first one it gets) and collector.
-void tolua_record_class(lua_State* L, const char* type, lua_CFunction collector, int registered);
+// ends: a usertype's record, which a cclass (registered) gives its collector
+// and, at its first registration, the runtime's own ubox: its base's (named
+// base), else a new one, as the published registration shares them.
+void tolua_record_class(lua_State* L, const char* type, const char* base, lua_CFunction collector, int registered);
 
 // The peer or value metatable at derivedIndex, made from the class metatable
 // at mtIndex, shares its record, which knows it under field.

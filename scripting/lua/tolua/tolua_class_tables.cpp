@@ -625,12 +625,12 @@ void tolua_usertype(lua_State* L, const char* type) {
   tolua_usertype_published(L, type);
   installClassEvents(L, type);
   installClassEvents(L, ("const " + std::string(type)).c_str());
-  tolua_record_class(L, type, nullptr, 0);
+  tolua_record_class(L, type, nullptr, nullptr, 0);
 }
 
 void tolua_cclass(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction col) {
   tolua_cclass_published(L, lname, name, base, col);
-  tolua_record_class(L, name, col, 1);
+  tolua_record_class(L, name, base, col, 1);
   const int module = lua_gettop(L);
   lua_pushstring(L, lname);
   lua_rawget(L, module);

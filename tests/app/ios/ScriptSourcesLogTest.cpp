@@ -128,7 +128,8 @@ TEST(ScriptSources, AModuleNotFoundListsThePlacesTheEngineLooked) {
                      "\tno field package.preload['main']\n"
                      "\tno module 'main' in archive '" +
                      game.root() +
-                     "/res/game.zip'\n"
+                     "/res/game.zip', which holds \"scripts.main\", \"framework.util\": tools/pack-scripts, given "
+                     "the folder that holds main.lua, stores it as 'main'\n"
                      "\tno file '" +
                      game.root() +
                      "/main.lua'\n"

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cocos2dx/actions/CCActionComposite.h"
+#include "cocos2dx/actions/CCActionEase.h"
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/effects/CCActionGrid.h"
 #include "tests/cocos2dx/actions/ActionTestSupport.h"
 
 using namespace cocos2d;
@@ -54,21 +57,39 @@ class StepAction : public CCAction {
 // A node that notes its destruction.
 class MortalNode : public CCNode {
  public:
-  static MortalNode* make(bool* freed) {
-    auto* node = new MortalNode(freed);
+  static MortalNode* make(bool* freed) { return made(new MortalNode(freed)); }
+  ~MortalNode() override { *freed = true; }
+
+ protected:
+  explicit MortalNode(bool* freed) : freed(freed) {}
+  template <typename Node>
+  static Node* made(Node* node) {
     node->autorelease();
     return node;
   }
-  ~MortalNode() override { *freed = true; }
 
  private:
-  explicit MortalNode(bool* freed) : freed(freed) {}
   bool* freed;
 };
 
-// One action object run on two nodes, in the three forms a game reaches: the
-// action itself, a sequence, and one inner action of two repeats. Each form
-// runs on a first, then on b.
+// A mortal node whose every instance lies at one address, as a freed node's
+// replacement often does.
+class SlotNode : public MortalNode {
+ public:
+  static SlotNode* make(bool* freed) { return made(new SlotNode(freed)); }
+  static void* operator new(std::size_t size) {
+    static void* const slot = ::operator new(size);
+    return slot;
+  }
+  static void operator delete(void*) {}
+
+ private:
+  using MortalNode::MortalNode;
+};
+
+// One action object run on two nodes, in the forms a game reaches: the action
+// itself, a sequence, one inner action of two repeats, and a repeat. Each
+// form runs on a first, then on b.
 struct SharingForm {
   const char* name;
   std::function<void(CCNode* a, CCNode* b)> run;
@@ -95,6 +116,12 @@ std::vector<SharingForm> sharingForms() {
          a->runAction(CCRepeatForever::create(move));
          b->runAction(CCRepeatForever::create(move));
        }},
+      {"repeat",
+       [](CCNode* a, CCNode* b) {
+         CCAction* repeat = CCRepeatForever::create(CCMoveBy::create(1, CCPoint(8, 0)));
+         a->runAction(repeat);
+         b->runAction(repeat);
+       }},
   };
 }
 
@@ -115,6 +142,7 @@ TEST_F(ActionManager, AnActionSharedByTwoLiveNodesIsSteppedByBothRecords) {
       {"0,0 2,0", "0,0 6,0", "0,0 8,0", "0,0 8,0", "0,0 8,0"},
       {"0,0 4,0", "0,0 8,4", "0,0 8,8", "0,0 8,8", "0,0 8,8"},
       {"0,0 2,0", "0,0 6,0", "2,0 8,0", "6,0 8,0", "10,0 8,0"},
+      {"0,0 2,0", "0,0 6,0", "0,0 10,0", "0,0 14,0", "0,0 18,0"},
   };
   const std::vector<SharingForm> forms = sharingForms();
   for (size_t i = 0; i < forms.size(); ++i) {
@@ -157,7 +185,7 @@ SharingNodes nodesThatShare(ActionFixture& fixture, bool* bFreed) {
 // cleanup, no record steps that action again (none may step it into freed
 // memory); a keeps what is its own.
 TEST_F(ActionManager, ASharedActionLeavesEveryRecordWhenItsNodeIsCleanedUpOrFreed) {
-  const unsigned int keptByA[] = {0, 0, 1};
+  const unsigned int keptByA[] = {0, 0, 1, 0};
   const std::vector<SharingForm> forms = sharingForms();
   for (size_t i = 0; i < forms.size(); ++i) {
     for (bool cleanup : {true, false}) {
@@ -177,6 +205,241 @@ TEST_F(ActionManager, ASharedActionLeavesEveryRecordWhenItsNodeIsCleanedUpOrFree
       a->release();
       parent->release();
     }
+  }
+}
+
+// Every action that wraps others, around a move as a game builds it, and the
+// reverse of each that has one (which wraps the move's reverse). The targeted
+// action moves `forced`.
+struct WrapperForm {
+  std::string name;
+  std::function<CCAction*()> make;
+};
+
+std::vector<WrapperForm> wrapperForms(CCNode* forced) {
+  using Wrap = std::function<CCAction*(CCActionInterval*)>;
+  auto turn = [] { return CCRotateBy::create(0.25f, 30); };
+  const std::vector<std::pair<const char*, Wrap>> wraps = {
+      {"CCRepeatForever", [](CCActionInterval* m) { return CCRepeatForever::create(m); }},
+      {"CCRepeat", [](CCActionInterval* m) { return CCRepeat::create(m, 3); }},
+      {"CCSpeed", [](CCActionInterval* m) { return CCSpeed::create(m, 0.5f); }},
+      {"CCSpawn", [&](CCActionInterval* m) { return CCSpawn::createWithTwoActions(m, turn()); }},
+      {"CCSpawn, the move second and shorter",
+       [](CCActionInterval* m) { return CCSpawn::createWithTwoActions(CCDelayTime::create(1), m); }},
+      {"CCSequence", [&](CCActionInterval* m) { return CCSequence::createWithTwoActions(m, turn()); }},
+      {"CCSequence, the move second",
+       [](CCActionInterval* m) { return CCSequence::createWithTwoActions(CCDelayTime::create(0.25f), m); }},
+      {"CCReverseTime", [](CCActionInterval* m) { return CCReverseTime::create(m); }},
+      {"CCTargetedAction", [=](CCActionInterval* m) { return CCTargetedAction::create(forced, m); }},
+      {"CCAccelDeccelAmplitude", [](CCActionInterval* m) { return CCAccelDeccelAmplitude::create(m, 4); }},
+      {"CCAccelAmplitude", [](CCActionInterval* m) { return CCAccelAmplitude::create(m, 4); }},
+      {"CCDeccelAmplitude", [](CCActionInterval* m) { return CCDeccelAmplitude::create(m, 4); }},
+      {"CCActionEase", [](CCActionInterval* m) { return CCActionEase::create(m); }},
+      {"CCEaseRateAction", [](CCActionInterval* m) { return CCEaseRateAction::create(m, 2); }},
+      {"CCEaseIn", [](CCActionInterval* m) { return CCEaseIn::create(m, 2); }},
+      {"CCEaseOut", [](CCActionInterval* m) { return CCEaseOut::create(m, 2); }},
+      {"CCEaseInOut", [](CCActionInterval* m) { return CCEaseInOut::create(m, 2); }},
+      {"CCEaseExponentialIn", [](CCActionInterval* m) { return CCEaseExponentialIn::create(m); }},
+      {"CCEaseExponentialOut", [](CCActionInterval* m) { return CCEaseExponentialOut::create(m); }},
+      {"CCEaseExponentialInOut", [](CCActionInterval* m) { return CCEaseExponentialInOut::create(m); }},
+      {"CCEaseSineIn", [](CCActionInterval* m) { return CCEaseSineIn::create(m); }},
+      {"CCEaseSineOut", [](CCActionInterval* m) { return CCEaseSineOut::create(m); }},
+      {"CCEaseSineInOut", [](CCActionInterval* m) { return CCEaseSineInOut::create(m); }},
+      {"CCEaseElastic", [](CCActionInterval* m) { return CCEaseElastic::create(m); }},
+      {"CCEaseElasticIn", [](CCActionInterval* m) { return CCEaseElasticIn::create(m); }},
+      {"CCEaseElasticOut", [](CCActionInterval* m) { return CCEaseElasticOut::create(m); }},
+      {"CCEaseElasticInOut", [](CCActionInterval* m) { return CCEaseElasticInOut::create(m); }},
+      {"CCEaseBounce", [](CCActionInterval* m) { return CCEaseBounce::create(m); }},
+      {"CCEaseBounceIn", [](CCActionInterval* m) { return CCEaseBounceIn::create(m); }},
+      {"CCEaseBounceOut", [](CCActionInterval* m) { return CCEaseBounceOut::create(m); }},
+      {"CCEaseBounceInOut", [](CCActionInterval* m) { return CCEaseBounceInOut::create(m); }},
+      {"CCEaseBackIn", [](CCActionInterval* m) { return CCEaseBackIn::create(m); }},
+      {"CCEaseBackOut", [](CCActionInterval* m) { return CCEaseBackOut::create(m); }},
+      {"CCEaseBackInOut", [](CCActionInterval* m) { return CCEaseBackInOut::create(m); }},
+      {"nested",
+       [&](CCActionInterval* m) {
+         CCActionInterval* there =
+             CCSequence::createWithTwoActions(m, CCReverseTime::create(CCMoveBy::create(0.25f, CCPoint(4, 0))));
+         CCActionInterval* both =
+             CCSpawn::createWithTwoActions(CCRepeat::create(there, 2), CCEaseBounceIn::create(turn()));
+         return CCRepeatForever::create(CCEaseOut::create(both, 2));
+       }},
+      {"nested under a speed",
+       [](CCActionInterval* m) { return CCSpeed::create(CCRepeat::create(CCEaseSineIn::create(m), 2), 0.5f); }},
+  };
+  std::vector<WrapperForm> forms;
+  for (const auto& [name, wrap] : wraps) {
+    auto make = [wrap = wrap] { return wrap(CCMoveBy::create(2, CCPoint(0, 10))); };
+    forms.push_back({name, make});
+    CCAction* sample = make();
+    CCAction* reversed = nullptr;
+    if (auto* speed = dynamic_cast<CCSpeed*>(sample))
+      reversed = speed->reverse();
+    else
+      reversed = static_cast<CCFiniteTimeAction*>(sample)->reverse();
+    if (reversed == nullptr) continue;
+    forms.push_back({std::string(name) + " reversed", [make] {
+                       CCAction* made = make();
+                       if (auto* speed = dynamic_cast<CCSpeed*>(made)) return static_cast<CCAction*>(speed->reverse());
+                       return static_cast<CCAction*>(static_cast<CCFiniteTimeAction*>(made)->reverse());
+                     }});
+  }
+  return forms;
+}
+
+// How b, the node a shared wrapper was started on last, ends while the
+// wrapper runs. The wrapper is held by the records alone, so its leaving them
+// frees it and what it wraps; the test holds b until then, as a game's
+// variable would.
+struct Ending {
+  const char* name;
+  std::function<void(ActionFixture&, SharingNodes&, CCAction* wrapper)> end;
+};
+
+std::vector<Ending> endings() {
+  return {
+      {"removed with cleanup", [](ActionFixture&, SharingNodes& n, CCAction*) { n.parent->removeChild(n.b, true); }},
+      {"all stopped, removed with cleanup",
+       [](ActionFixture&, SharingNodes& n, CCAction*) {
+         n.b->stopAllActions();
+         n.parent->removeChild(n.b, true);
+       }},
+      {"all stopped, removed without cleanup",
+       [](ActionFixture&, SharingNodes& n, CCAction*) {
+         n.b->stopAllActions();
+         n.parent->removeChild(n.b, false);
+       }},
+      {"removed without cleanup, added again, removed with cleanup",
+       [](ActionFixture& fixture, SharingNodes& n, CCAction*) {
+         n.parent->removeChild(n.b, false);
+         fixture.frames(2, 0.25f);
+         n.parent->addChild(n.b);
+         fixture.frames(1, 0.25f);
+         n.parent->removeChild(n.b, true);
+       }},
+      {"cleaned up, added again and shared again, cleaned up again",
+       [](ActionFixture& fixture, SharingNodes& n, CCAction* wrapper) {
+         wrapper->retain();
+         n.parent->removeChild(n.b, true);
+         n.parent->addChild(n.b);
+         n.a->runAction(wrapper);
+         n.b->runAction(wrapper);
+         wrapper->release();
+         fixture.frames(1, 0.25f);
+         n.parent->removeChild(n.b, true);
+       }},
+  };
+}
+
+// A wrapper starts what it wraps on each node it is started on, so b's end
+// finds the wrapper and its inner actions together, in any order; each must
+// leave every record and be freed with nothing left pointing at it (the
+// sanitizer build reports any read), and a is never moved.
+TEST_F(ActionManager, EveryWrapperSharedByTwoNodesEndsSoundlyWithTheNodeItMoves) {
+  CCNode* forced = runningNode();
+  forced->retain();
+  for (const WrapperForm& form : wrapperForms(forced)) {
+    for (const Ending& ending : endings()) {
+      const std::string name = form.name + ", " + ending.name;
+      bool freed = false;
+      SharingNodes nodes = nodesThatShare(*this, &freed);
+      nodes.b->retain();
+      CCAction* wrapper = form.make();
+      nodes.a->runAction(wrapper);
+      nodes.b->runAction(wrapper);
+      drainPool();
+      frames(1, 0.25f);
+      ending.end(*this, nodes, wrapper);
+      nodes.b->release();
+      EXPECT_TRUE(freed) << name;
+      frames(3, 0.25f);
+      EXPECT_EQ(nodes.a->numberOfRunningActions(), 0u) << name;
+      EXPECT_TRUE(nodes.a->getPosition().equals(CCPointZero)) << name;
+      manager->removeAllActions();
+      nodes.a->release();
+      nodes.parent->release();
+    }
+  }
+  forced->release();
+}
+
+// A game keeps an action to run again. A paused record still holds it, done,
+// when the node it moved is freed, and the game runs it on a new node that
+// takes the freed one's address: the new node's end takes it out of the
+// paused record too, which would otherwise step it into freed memory.
+TEST_F(ActionManager, AnActionRunOnAFreedNodesReplacementLeavesEveryRecordWithIt) {
+  CCNode* parked = node();  // not running: its record starts paused
+  CCNode* parent = runningNode();
+  parked->retain();
+  parent->retain();
+  CCAction* move = CCMoveBy::create(0.25f, CCPoint(8, 0));
+  move->retain();
+  bool firstFreed = false;
+  SlotNode* first = SlotNode::make(&firstFreed);
+  parent->addChild(first);
+  parked->runAction(move);
+  first->runAction(move);
+  drainPool();
+  frames(2, 0.25f);
+  ASSERT_EQ(first->numberOfRunningActions(), 0u);
+  parent->removeChild(first, true);
+  ASSERT_TRUE(firstFreed);
+
+  bool replacementFreed = false;
+  SlotNode* replacement = SlotNode::make(&replacementFreed);
+  ASSERT_EQ(static_cast<void*>(replacement), static_cast<void*>(first));
+  parent->addChild(replacement);
+  replacement->runAction(move);
+  frames(1, 0.25f);
+  parent->removeChild(replacement, true);
+  drainPool();
+  ASSERT_TRUE(replacementFreed);
+  EXPECT_EQ(parked->numberOfRunningActions(), 0u);
+  move->release();
+  parked->release();
+  parent->release();
+}
+
+// A move its own node runs is also wrapped by a repeat that two nodes share,
+// the owner running it before the sharing or after, and the game runs the
+// repeat again on a node that goes too. A record holding the move while it
+// moves the node that goes lets it go, whether that end meets the repeat
+// first or the move, and after the repeat started the move on no node.
+TEST_F(ActionManager, AnInnerActionItsOwnNodeAlsoRunsLeavesThatRecordWithTheNodeItMoves) {
+  for (bool ownerFirst : {true, false}) {
+    const char* name = ownerFirst ? "the owner runs it first" : "the owner runs it after";
+    CCNode* owner = runningNode();
+    owner->retain();
+    bool bFreed = false;
+    auto [parent, a, b] = nodesThatShare(*this, &bFreed);
+    CCActionInterval* move = CCMoveBy::create(2, CCPoint(8, 0));
+    CCAction* repeat = CCRepeatForever::create(move);
+    repeat->retain();
+    if (ownerFirst) owner->runAction(move);
+    a->runAction(repeat);
+    b->runAction(repeat);
+    if (!ownerFirst) owner->runAction(move);
+    drainPool();
+    frames(1, 0.25f);
+    parent->removeChild(b, true);
+    ASSERT_TRUE(bFreed) << name;
+    EXPECT_EQ(a->numberOfRunningActions(), 0u) << name;
+
+    bool laterFreed = false;
+    MortalNode* later = MortalNode::make(&laterFreed);
+    parent->addChild(later);
+    later->runAction(repeat);
+    repeat->release();
+    drainPool();
+    frames(1, 0.25f);
+    parent->removeChild(later, true);
+    ASSERT_TRUE(laterFreed) << name;
+    EXPECT_EQ(owner->numberOfRunningActions(), 0u) << name;
+    frames(2, 0.25f);
+    manager->removeAllActions();
+    owner->release();
+    a->release();
+    parent->release();
   }
 }
 

@@ -298,12 +298,16 @@ TEST_F(Accelerometer, DefaultPortOnTheLoopbackAddress) {
   EXPECT_DOUBLE_EQ(receiver.samples[0].y, -0.2);
 }
 
+// The setting is refused as it is read, and the loopback default listens.
 TEST_F(Accelerometer, BadListenSettingsFallBackToLoopback) {
-  HostSettings::shared().set("accelerometer.listen", "not an address");
   CapturedStdout out;
+  HostSettings::shared().set("accelerometer.listen", "not an address");
   Receiver receiver;
   accelerometer_.setDelegate(&receiver);
-  EXPECT_NE(out.text().find("is not an IPv4 address; 127.0.0.1 is used"), std::string::npos) << out.text();
+  EXPECT_NE(out.text().find("accelerometer.listen = \"not an address\" is not an IPv4 address or \"any\"; the "
+                            "default \"127.0.0.1\" is kept"),
+            std::string::npos)
+      << out.text();
   ASSERT_TRUE(sendDatagram(port(), "a,1,0,0,0"));
   ASSERT_TRUE(runFramesUntil(receiver, 1));
 }

@@ -179,7 +179,9 @@ TEST_F(BMFontConfigurationTest, NoLineHeightAndCharactersOffTheirPageAreLogged) 
   const Case cases[] = {
       {"a sound font", kFont, ""},
       {"characters without pages", common + "page id=0 file=\"g.png\"\n" + a + "\n", ""},
-      {"a page id that is not a number", common + "page id=x file=\"g.png\"\n" + a + " page=3\n", ""},
+      {"a page id that is not a number", common + "page id=x file=\"g.png\"\n" + a + " page=3\n",
+       ": the \"page id=\" line's id \"x\" is not a whole number, so no character's \"page=\" is checked against the "
+       "font's one page"},
       {"a character page that is not a number", common + "page id=0 file=\"g.png\"\n" + a + " page=one\n", ""},
       {"no common line", "page id=0 file=\"g.png\"\n" + a + " page=0\n",
        " has no \"common lineHeight=\" line: its line height is 0"},

@@ -197,6 +197,43 @@ TEST_F(LabelTTFTest, FontSizesPastIntsRangeStillMakeALabel) {
   CCDirector::sharedDirector()->setContentScaleFactor(1);
 }
 
+// A size of 0 or below draws a text 1 pixel high: said once for each such
+// size a label draws its text at, and not for an empty label (the edit box
+// makes them at 0) nor once the size is back above 0.
+TEST_F(LabelTTFTest, ASizeOfZeroOrBelowIsSaidOnceForEachSize) {
+  const std::string zero = "CCLabelTTF \"Score\": font size 0 is 0 or below; using 1 pixel, so the text is a speck\n";
+  CapturedStdout log;
+  CCLabelTTF* empty = CCLabelTTF::create("", kFont, 0);
+  ASSERT_NE(empty, nullptr);
+  empty->setFontName("DejaVu Serif");
+  CCLabelTTF* label = CCLabelTTF::create("Score", kFont, 0);
+  ASSERT_NE(label, nullptr);
+  EXPECT_LE(label->getContentSize().height, 2) << "a speck";
+  label->setFontName("DejaVu Serif");
+  label->setFontSize(-3);
+  label->setString("Score 2");
+  label->setFontSize(12);
+  label->setFontSize(-3);
+  const std::string text = log.text();
+  EXPECT_EQ(occurrences(text, zero), 1) << text;
+  EXPECT_EQ(occurrences(text, "CCLabelTTF \"Score\": font size -3 is 0 or below; using 1 pixel"), 1) << text;
+  EXPECT_EQ(occurrences(text, "font size"), 2) << text;
+
+  // The reader of a file that gave the size has said it.
+  CapturedStdout quiet;
+  CCLabelTTF* read = CCLabelTTF::create();
+  read->noteFontSizeReported(0);
+  read->setFontSize(0);
+  read->setString("Start");
+  EXPECT_EQ(quiet.text().find("font size"), std::string::npos) << quiet.text();
+
+  // A long text is named by its start, cut at a whole character.
+  CapturedStdout cut;
+  CCLabelTTF::create((std::string(39, 'a') + "\xc3\xa9" + std::string(20, 'b')).c_str(), kFont, 0);
+  EXPECT_NE(cut.text().find("CCLabelTTF \"" + std::string(39, 'a') + "...\": font size 0"), std::string::npos)
+      << cut.text();
+}
+
 TEST_F(LabelTTFTest, TextDefinitionKeepsEnabledEffects) {
   CCLabelTTF* label = CCLabelTTF::create("A", kFont, 20);
   ASSERT_NE(label, nullptr);

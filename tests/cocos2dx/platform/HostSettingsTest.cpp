@@ -9,6 +9,7 @@
 
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 #include "support/ScratchFolder.h"
 
 using cocos2d::HostSettings;
@@ -122,6 +123,177 @@ TEST(HostSettings, ReportsFromAFileNameTheFileAndTheLine) {
   EXPECT_EQ(s.values().inflateMaxBytes, 134217728);
 }
 
+// Each kind of line that holds no setting is named once, with its line
+// numbers, and its text (which may hold a secret) is not repeated.
+TEST(HostSettings, LinesThatHoldNoSettingAreNamedByNumberOncePerKind) {
+  HostSettings s;
+  CapturedStdout out;
+  const int malformed = s.loadText(
+      "\xEF\xBB\xBFscreen.width = 480\n"
+      "[player]\n"
+      "screen.height: 600\n"
+      "shell.ad.key: SECRET1\n"
+      "= 3\n"
+      "# [comment] without = is no line of settings\n"
+      "screen.scale = 3\n"
+      "[more]\n"
+      "1\n2\n3\n4\n5\n6\n7\n8\n");
+  const std::string log = out.text();
+  EXPECT_EQ(malformed, 14);
+  for (const char* line :
+       {"settings: line 1 begins with a UTF-8 byte order mark; it is ignored (save the file without one)\n",
+        "settings: lines 2 and 8 are section headings, which a settings file does not have; they are ignored\n",
+        "settings: lines 3, 4, 9, 10, 11, 12, 13, 14 and 2 more have no \"=\" (a line is \"key = value\"); they are "
+        "ignored\n",
+        "settings: line 5 has no key before \"=\"; it is ignored\n"})
+    EXPECT_EQ(cocos2d::testing::occurrences(log, line), 1) << line << "in:\n" << log;
+  EXPECT_EQ(log.find("SECRET1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("unknown"), std::string::npos) << "a byte order mark makes no key of its own\n" << log;
+  EXPECT_FLOAT_EQ(s.values().screenWidth, 320) << "the line after the mark is not read";
+  EXPECT_FLOAT_EQ(s.values().screenScale, 3);
+
+  CapturedStdout quiet;
+  EXPECT_EQ(s.loadText("\xEF\xBB\xBF\n# settings\nscreen.width = 480\n"), 0);
+  EXPECT_EQ(quiet.text(), "") << "a mark on a line of nothing else loses nothing";
+  EXPECT_FLOAT_EQ(s.values().screenWidth, 480);
+}
+
+// A key given again names every line it is on; the last is read, even when
+// the last is a value that does not fit and so reads as the default.
+TEST(HostSettings, AKeyGivenTwiceNamesItsLinesAndTheLastIsRead) {
+  HostSettings s;
+  CapturedStdout out;
+  s.loadText(
+      "screen.scale = 3\n"
+      "screen.width = 400\n"
+      "screen.scale = 1\n"
+      "screen.width = wide\n"
+      "some.own.key = 1\n"
+      "some.own.key = 2\n"
+      "screen.width = 500\n"
+      "screen.width = \n");
+  const std::string log = out.text();
+  EXPECT_FLOAT_EQ(s.values().screenScale, 1);
+  EXPECT_FLOAT_EQ(s.values().screenWidth, 320);
+  for (const char* line :
+       {"settings: screen.scale is given on lines 1 and 3; the last, line 3, is the one read\n",
+        "settings: screen.width is given on lines 2, 4, 7 and 8; the last, line 8, is the one read\n"})
+    EXPECT_EQ(cocos2d::testing::occurrences(log, line), 1) << line << "in:\n" << log;
+  EXPECT_EQ(log.find("some.own.key is given"), std::string::npos) << "an unknown key is read by no one\n" << log;
+}
+
+// One rule for every switch, and the same for getBool: the four spellings
+// of each side, in any letter case; anything else keeps the default.
+TEST(HostSettings, SwitchesTakeTheirSpellingsInAnyLetterCase) {
+  struct Case {
+    const char* value;
+    bool fits, on;
+  };
+  for (auto [value, fits, on] : {Case{"true", true, true},
+                                 {"TRUE", true, true},
+                                 {"Yes", true, true},
+                                 {"ON", true, true},
+                                 {"1", true, true},
+                                 {"false", true, false},
+                                 {"No", true, false},
+                                 {"OFF", true, false},
+                                 {"0", true, false},
+                                 {"maybe", false, false},
+                                 {"y", false, false},
+                                 {"truee", false, false},
+                                 {"01", false, false}}) {
+    HostSettings s;
+    CapturedStdout out;
+    s.set("network.flightMode", value);
+    s.set("own.switch", value);
+    const std::string log = out.text();
+    EXPECT_EQ(s.values().networkFlightMode, on) << value;
+    EXPECT_EQ(s.getBool("own.switch", !on), fits ? on : !on) << value;
+    EXPECT_EQ(log.find("is not true or false (nor yes or no, on or off, 1 or 0); the default \"false\" is kept") !=
+                  std::string::npos,
+              !fits)
+        << value << ": " << log;
+  }
+}
+
+// Values outside an address, a version or a number, and the default said as
+// the README's table says it where it is no value of the file.
+TEST(HostSettings, AddressesVersionsAndNumbersOutsideTheirValuesAreNamed) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* report;  // null: the value fits
+  };
+  const Case cases[] = {
+      {"accelerometer.listen", "localhost",
+       "accelerometer.listen = \"localhost\" is not an IPv4 address or \"any\"; the default \"127.0.0.1\" is kept"},
+      {"accelerometer.listen", "10.0.0.300", "is not an IPv4 address"},
+      {"accelerometer.listen", "any", nullptr},
+      {"accelerometer.listen", "192.168.1.20", nullptr},
+      {"services.system.version", "ten",
+       "services.system.version = \"ten\" is not a version number (whole numbers joined by dots, as 10.0); the "
+       "default \"10.0\" is kept"},
+      {"services.system.version", "4.", "is not a version number"},
+      {"services.system.version", ".4", "is not a version number"},
+      {"services.system.version", "4..1", "is not a version number"},
+      {"services.system.version", "4.1", nullptr},
+      {"services.system.version", "17", nullptr},
+      {"device.dpi", "0",
+       "device.dpi = \"0\" is not a whole number from 1 to 100000; the default (from scale and idiom) is kept"},
+      {"ccz.key", "abc", "ccz.key = \"abc\" is not 32 hexadecimal digits; the default (none) is kept"},
+  };
+  for (const Case& c : cases) {
+    HostSettings s;
+    CapturedStdout out;
+    s.set(c.key, c.value);
+    const std::string log = out.text();
+    if (c.report == nullptr) {
+      EXPECT_EQ(log, "") << c.key << " = " << c.value;
+      EXPECT_EQ(s.getString(c.key), c.value);
+    } else {
+      EXPECT_NE(log.find(c.report), std::string::npos) << c.key << " = " << c.value << "\n" << log;
+    }
+  }
+}
+
+// A folder's leading "~/" is the home folder; nothing else is expanded, and
+// a "$" in it says so.
+TEST(HostSettings, AFolderTakesALeadingTildeAsTheHomeFolderAndNoVariable) {
+  const char* home = std::getenv("HOME");
+  const std::string saved = home != nullptr ? home : "";
+  setenv("HOME", "/home/player", 1);
+  struct Case {
+    const char* value;
+    const char* folder;
+    bool remarked;
+  };
+  for (auto [value, folder, remarked] : {Case{"~/saves", "/home/player/saves", false},
+                                         {"~", "/home/player", false},
+                                         {"~/", "/home/player/", false},
+                                         {"~player/saves", "~player/saves", false},
+                                         {"saves/~/x", "saves/~/x", false},
+                                         {"$HOME/saves", "$HOME/saves", true},
+                                         {"/data/${GAME}", "/data/${GAME}", true}}) {
+    HostSettings s;
+    CapturedStdout out;
+    s.set("path.writable", value);
+    s.set("path.caches", value);
+    const std::string log = out.text();
+    EXPECT_EQ(s.values().pathWritable, folder) << value;
+    EXPECT_EQ(s.values().pathCaches, folder) << value;
+    EXPECT_EQ(s.getString("path.writable"), value) << "the text stays as given";
+    EXPECT_EQ(cocos2d::testing::occurrences(log, "\"" + std::string(value) +
+                                                     "\" is used as written: no variable is expanded here (a leading "
+                                                     "\"~/\" stands for the home folder)\n"),
+              remarked ? 2 : 0)
+        << value << ": " << log;
+  }
+  if (home != nullptr)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
 TEST(HostSettings, SetParsesRemoveRestoresAndBothMoveTheRevision) {
   HostSettings s;
   unsigned revision = s.revision();
@@ -149,6 +321,12 @@ std::string valuesColumn(const SettingKey& key) {
       return "text";
     case SettingType::FolderName:
       return "one folder name";
+    case SettingType::Folder:
+      return "folder";
+    case SettingType::ListenAddress:
+      return "IPv4 address or `any`";
+    case SettingType::Version:
+      return "version number (whole numbers joined by dots)";
     case SettingType::HexKey:
       return "32 hexadecimal digits";
     case SettingType::Switch:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,67 @@ TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLine) {
     EXPECT_FALSE(script.loadText(std::string("0 began 5 1 1\n") + line + "\n", "taps.txt")) << line;
     EXPECT_NE(out.text().find("taps.txt:2:"), std::string::npos) << line;
     EXPECT_TRUE(script.events().empty());
+  }
+}
+
+// A touch line that reaches no touch is played as written and logged, once
+// per cause with the first line in play order and the others, naming the
+// script: a move, end or cancel of a touch that is not down, and a position
+// outside the view's pixels.
+TEST(InputScript, TouchLinesThatReachNoTouchAreNamedOncePerCause) {
+  struct Case {
+    const char* what;
+    const char* script;
+    int width, height;
+    std::vector<std::string> lines;  // what the log holds, exactly
+  };
+  const std::string notDown =
+      "\" while it is not down (no \"began\" of it before, or it ended already): nothing receives it";
+  const Case cases[] = {
+      {"a tap", "0 began 1 5 6\n3 moved 1 6 6\n4 ended 1 6 6\n", 64, 64, {}},
+      {"lines out of frame order", "4 ended 1 6 6\n0 began 1 5 6\n", 64, 64, {}},
+      {"an end with no began",
+       "0 began 1 5 6\n2 ended 2 5 6\n3 ended 1 5 6\n",
+       64,
+       64,
+       {"taps.txt:2: touch 2 \"ended" + notDown}},
+      {"a move after the end, a cancel twice",
+       "0 began 1 5 6\n2 ended 1 5 6\n3 moved 1 5 6\n4 cancelled 7 1 1\n"
+       "5 began 7 1 1\n6 cancelled 7 1 1\n7 cancelled 7 1 1\n",
+       64,
+       64,
+       {"taps.txt:3: touch 1 \"moved" + notDown + " (also lines 4 and 7)"}},
+      {"the first in play order",
+       "9 moved 3 1 1\n1 ended 4 1 1\n",
+       64,
+       64,
+       {"taps.txt:2: touch 4 \"ended" + notDown + " (also line 1)"}},
+      {"the view's edges",
+       "0 began 1 0 0\n1 moved 1 63.5 63.9\n2 moved 1 64 10\n3 moved 1 10 -0.5\n4 ended 1 1 64\n",
+       64,
+       64,
+       {"taps.txt:3: touch 1 at 64 10 is outside the view of 64x64 pixels: no node on screen is under it "
+        "(also lines 4 and 5)"}},
+      {"a view of unknown size", "0 began 1 900 900\n1 ended 1 900 900\n", 0, 0, {}},
+      {"both causes",
+       "0 ended 1 -5 6\n",
+       640,
+       1136,
+       {"taps.txt:1: touch 1 \"ended" + notDown,
+        "taps.txt:1: touch 1 at -5 6 is outside the view of 640x1136 pixels: no node on screen is under it"}},
+  };
+  for (const Case& c : cases) {
+    InputScript script;
+    script.setViewPixels(c.width, c.height);
+    CapturedStdout out;
+    ASSERT_TRUE(script.loadText(c.script, "taps.txt")) << c.what;
+    std::string expected;
+    for (const std::string& line : c.lines) expected += "Cocos2d: " + line + "\n";
+    EXPECT_EQ(out.text(), expected) << c.what;
+    size_t touches = 0;
+    for (const InputScriptEvent& event : script.events()) touches += event.touches.size();
+    EXPECT_EQ(touches, size_t(std::count(c.script, c.script + std::strlen(c.script), '\n')))
+        << "all played: " << c.what;
   }
 }
 

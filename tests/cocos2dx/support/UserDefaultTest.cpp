@@ -9,12 +9,14 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/support/CCUserDefault.h"
+#include "tests/support/CapturedStdout.h"
 #include "tests/support/ScratchFolder.h"
 
 // The store replaces its file with rename(); this definition in the test
@@ -163,6 +165,71 @@ TEST_F(UserDefault, ValuesConvertBetweenTypesLikeThePlatformStore) {
   // A later set of another type replaces the value.
   d->setStringForKey("int", "now text");
   EXPECT_EQ(d->getStringForKey("int"), "now text");
+}
+
+// A stored value a getter cannot read as its type, as another writer or a
+// hand may leave it, reads as before and is said once for the key and type,
+// naming the store; values of the type, numbers in text among them, are
+// read without a word.
+TEST_F(UserDefault, AValueAGetterCannotReadAsItsTypeIsSaidOnceNamingTheKeyAndTheFile) {
+  std::filesystem::create_directories(folder.path("data"));
+  folder.write("data/UserDefault.plist",
+               bytesOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+                       "<key>lots</key><string>lots</string>\n<key>hex</key><string>0x10</string>\n"
+                       "<key>table</key><dict><key>a</key><integer>1</integer></dict>\n"
+                       "<key>list</key><array/>\n<key>when</key><date>2024-01-01T00:00:00Z</date>\n"
+                       "<key>seven</key><string> 7 </string>\n<key>half</key><string>0.5</string>\n"
+                       "<key>yes</key><string>YES</string>\n<key>no</key><string>no</string>\n"
+                       "<key>whole</key><integer>3</integer>\n</dict></plist>\n"));
+  CCUserDefault* d = defaults();
+  const std::string store = "user defaults \"" + storePath() + "\": ";
+  struct Case {
+    std::function<std::string()> read;  // the value as text
+    std::string value;
+    std::string line;  // after the store's name; "" when nothing is said
+  };
+  auto number = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return std::string(text);
+  };
+  const Case cases[] = {
+      {[&] { return std::to_string(d->getIntegerForKey("lots", 7)); }, "0",
+       "\"lots\" holds the text \"lots\", not a number, so getIntegerForKey gives 0 (said once for the key and type)"},
+      {[&] { return number(d->getFloatForKey("lots", 2)); }, "0", ""},
+      {[&] { return number(d->getDoubleForKey("hex")); }, "16",
+       "\"hex\" holds the text \"0x10\", not a number, so getDoubleForKey gives 16"},
+      {[&] { return d->getBoolForKey("lots", true) ? "true" : "false"; }, "false",
+       "\"lots\" holds the text \"lots\", not a boolean, so getBoolForKey gives false"},
+      {[&] { return std::to_string(d->getIntegerForKey("table", 7)); }, "7",
+       "\"table\" holds a dictionary, not a number, so getIntegerForKey gives the default, 7"},
+      {[&] { return number(d->getFloatForKey("list", 1.5f)); }, "1.5",
+       "\"list\" holds an array, not a number, so getFloatForKey gives the default, 1.5"},
+      {[&] { return d->getStringForKey("when", "never"); }, "never",
+       "\"when\" holds a date, not a text, so getStringForKey gives the default, \"never\""},
+      {[&] { return d->getBoolForKey("table", true) ? "true" : "false"; }, "true",
+       "\"table\" holds a dictionary, not a boolean, so getBoolForKey gives true, the default"},
+      {[&] { return std::to_string(d->getIntegerForKey("seven")); }, "7", ""},
+      {[&] { return number(d->getDoubleForKey("half")); }, "0.5", ""},
+      {[&] { return d->getBoolForKey("yes") ? "true" : "false"; }, "true", ""},
+      {[&] { return d->getBoolForKey("no", true) ? "true" : "false"; }, "false", ""},
+      {[&] { return d->getStringForKey("whole"); }, "3", ""},
+      {[&] { return d->getStringForKey("lots"); }, "lots", ""},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      CapturedStdout log;
+      EXPECT_EQ(c.read(), c.value) << c.line;
+      const std::string said = pass == 0 && !c.line.empty() ? store + c.line : "";
+      EXPECT_EQ(log.text().find(said) != std::string::npos, true) << said << " in:\n" << log.text();
+      if (said.empty()) EXPECT_EQ(log.text(), "") << "pass " << pass << ": " << c.value;
+    }
+  }
+  // Set again, the key is said again when it cannot be read.
+  d->setStringForKey("lots", "many");
+  CapturedStdout again;
+  EXPECT_EQ(d->getIntegerForKey("lots"), 0);
+  EXPECT_NE(again.text().find(store + "\"lots\" holds the text \"many\""), std::string::npos) << again.text();
 }
 
 TEST_F(UserDefault, LegacyXmlMigratesKeyByKeyThenDisappears) {

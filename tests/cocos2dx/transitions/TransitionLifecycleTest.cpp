@@ -10,30 +10,13 @@
 #include "cocos2dx/transitions/CCTransition.h"
 #include "cocos2dx/transitions/CCTransitionPageTurn.h"
 #include "cocos2dx/transitions/CCTransitionProgress.h"
+#include "support/TouchCounter.h"
 #include "tests/cocos2dx/transitions/TransitionTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
 
 using Events = std::vector<std::string>;
-
-// A touch-enabled box that counts the touches that begin on it.
-class TouchCounter : public CCNode {
- public:
-  static TouchCounter* create() {
-    auto* node = new TouchCounter();
-    node->init();
-    node->setContentSize(CCSize(48, 32));
-    node->setTouchEnabled(true);
-    node->autorelease();
-    return node;
-  }
-  bool ccTouchBegan(CCTouch*, CCEvent*) override {
-    ++began;
-    return true;
-  }
-  int began = 0;
-};
 
 using TransitionLifecycle = TransitionTest;
 
@@ -48,7 +31,7 @@ void tap(HeadlessGL& gl) {
 }
 
 TEST_F(TransitionLifecycle, FadeReplacesTheSceneWithTouchesHeldOffAndEveryCallOnce) {
-  TouchCounter* touches = TouchCounter::create();
+  TouchCounter* touches = TouchCounter::create(CCSize(48, 32));
   incoming_->addChild(touches);
   CCTransitionFade* fade = CCTransitionFade::create(1.0f, incoming_, ccColor3B{255, 255, 255});
   ASSERT_NE(fade, nullptr);

@@ -108,17 +108,35 @@ TEST_F(Format, TheSmallestCompleteFileLoadsANode) {
   }
 }
 
-TEST_F(Format, OtherVersionsAndMagicNumbersAreRefused) {
-  Bytes version6{0x69, 0x62, 0x63, 0x63, 0x1C, 0x00, 0x02, 0x00, 0x06, 0x43, 0x43, 0x4E,
-                 0x6F, 0x64, 0x65, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
-  CapturedStdout log;
-  EXPECT_EQ(loadBytes(version6), nullptr);
+// Each refusal names the file: another version, a file that does not begin
+// as a scene file, and one that ends before its header.
+TEST_F(Format, OtherVersionsMagicNumbersAndShortFilesAreRefusedNamingTheFile) {
+  const Bytes version6{0x69, 0x62, 0x63, 0x63, 0x1C, 0x00, 0x02, 0x00, 0x06, 0x43, 0x43, 0x4E,
+                       0x6F, 0x64, 0x65, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
   Bytes badMagic = version6;
   badMagic[0] = 0x68;
-  EXPECT_EQ(loadBytes(badMagic, "magic.ccbi"), nullptr);
-  const std::string text = log.text();
-  EXPECT_NE(text.find("WARNING! Incompatible ccbi file version (file: 6 reader: 5)"), std::string::npos) << text;
-  EXPECT_EQ(text.find("magic"), std::string::npos) << "a bad magic number fails silently: " << text;
+  badMagic[1] = 0x27;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* before;  // the file's path in single quotes comes between
+    const char* after;
+  };
+  const Case cases[] = {
+      {"version6.ccbi", version6, "WARNING! Incompatible ccbi file version (file: 6 reader: 5) in '", "'\n"},
+      {"magic.ccbi", badMagic, "CCBReader: '",
+       "' is not a scene file of the builder: it begins with 'h\\x27cc' where one begins with 'ibcc'; the scene "
+       "file is not loaded\n"},
+      {"short.ccbi",
+       {0x69, 0x62, 0x63},
+       "CCBReader: '",
+       "': the data ends before the header at byte 0; the scene file is not loaded\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedStdout log;
+    EXPECT_EQ(loadBytes(c.bytes, c.name), nullptr) << c.name;
+    EXPECT_NE(log.text().find(c.before + path(c.name) + c.after), std::string::npos) << c.name << ": " << log.text();
+  }
 }
 
 // A document that uses most of the format: sequences with callbacks and

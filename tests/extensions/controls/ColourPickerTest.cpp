@@ -161,6 +161,19 @@ TEST_F(ColourPicker, EnablingReachesBothPickers) {
   EXPECT_FALSE(picker->getHuePicker()->ccTouchBegan(at(60, 0), nullptr));
 }
 
+// A node below the panel in the scene's order hears the taps where the panel
+// draws nothing, beside its top and right edges too, and none where it draws.
+// The panel spans x 30 to 226 and y 40 to 216; its node's content rectangle
+// starts at its origin and would reach x 324 and y 304.
+TEST_F(ColourPicker, TakesTouchesOnlyWhereItIsDrawn) {
+  CCControlColourPicker* picker = placed();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(tapsOffered(picker, {{240, 230}, {240, 100}, {100, 230}, {20, 100}, {220, 210}, {35, 45}, {128, 128}}),
+            "1111000");
+  play("0 began 0 188 128\n1 ended 0 188 128\n");
+  EXPECT_EQ(hueEvents_.count, 1) << "the ring still takes its taps";
+}
+
 TEST_F(ColourPicker, MissingSheetGivesNullAndALogLine) {
   CCFileUtils::sharedFileUtils()->setSearchPaths(searchPaths_);
   CapturedStdout log;

@@ -57,6 +57,15 @@ TEST_F(Potentiometer, OneTurnCoversTheRangeWithoutAJumpBelowTheCentre) {
   EXPECT_EQ(control->getThumbSprite()->getColor().r, 255);
 }
 
+// A node below the knob in the scene's order hears the taps where the knob
+// draws nothing, beside its top and right edges too, and none where it draws,
+// inside its circle or not. The knob spans 78 to 178 on both axes; its
+// node's content rectangle starts at its origin and would reach 228.
+TEST_F(Potentiometer, TakesTouchesOnlyWhereItIsDrawn) {
+  CCControlPotentiometer* control = placed();
+  EXPECT_EQ(tapsOffered(control, {{200, 200}, {200, 128}, {128, 200}, {70, 128}, {170, 170}, {128, 128}}), "111100");
+}
+
 TEST_F(Potentiometer, TouchesCountOnlyInsideTheCircle) {
   CCControlPotentiometer* control = placed();
   EXPECT_FALSE(control->ccTouchBegan(touchAt(128 + 45, 128 + 45), nullptr)) << "a corner of the content";

@@ -13,6 +13,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "extensions/controls/CCControl.h"
 #include "support/EngineTest.h"
+#include "support/TouchCounter.h"
 
 namespace cocos2d::testing {
 
@@ -65,6 +66,23 @@ class ValueControlTest : public EngineTest {
     touch->setTouchInfo(0, x, float(kSide) - y);
     touch->autorelease();
     return touch;
+  }
+
+  // Taps through the view, the dispatcher and the scene at GL points: how
+  // many of them a node the scene holds below the control was offered.
+  std::string tapsOffered(CCNode* control, const std::vector<CCPoint>& points) {
+    auto* below = TouchCounter::create(CCSize(kSide, kSide));
+    scene_->addChild(below, control->getZOrder() - 1);
+    RunLoop::main().runFrames(1);
+    std::string offered;
+    for (const CCPoint& at : points) {
+      below->began = 0;
+      const std::string x = std::to_string(int(at.x)), y = std::to_string(kSide - int(at.y));
+      play("0 began 0 " + x + " " + y + "\n1 ended 0 " + x + " " + y + "\n");
+      offered += below->began > 0 ? "1" : "0";
+    }
+    below->removeFromParent();
+    return offered;
   }
 
   CCScene* scene_ = nullptr;

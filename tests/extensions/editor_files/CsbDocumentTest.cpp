@@ -170,5 +170,31 @@ TEST(CsbHostile, DamagedFilesAreRefusedBeforeAnythingIsRead) {
   EXPECT_FALSE(empty.load(nullptr, 0));
 }
 
+// A refusal names the file it is given; JSON, which editors also write, is
+// told for what it is, whatever its size, before any header is read.
+TEST(CsbHostile, RefusalsNameTheFileAndJsonIsToldForWhatItIs) {
+  const std::string json = "not a binary editor file: it begins with \"{\", as a JSON editor file does";
+  struct Case {
+    std::string bytes;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"{\"version\": \"1.0.0.0\", \"widgetTree\": {}}" + std::string(100, ' '),
+       "Binary editor file \"res/ui/menu.csb\": " + json},
+      {"\xEF\xBB\xBF\n  {}", "Binary editor file \"res/ui/menu.csb\": " + json},
+      {" [1]", "Binary editor file \"res/ui/menu.csb\": not a binary editor file: it begins with \"[\""},
+      {"1.6.0.0", "Binary editor file \"res/ui/menu.csb\": shorter than its 88-byte header"},
+  };
+  for (const Case& c : cases) {
+    CsbDocument document;
+    CapturedStdout log;
+    EXPECT_FALSE(
+        document.load(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), "res/ui/menu.csb"))
+        << c.bytes;
+    EXPECT_NE(log.text().find(c.line), std::string::npos) << c.bytes << ": " << log.text();
+    EXPECT_EQ(log.text().find("inflate limit"), std::string::npos) << log.text();
+  }
+}
+
 }  // namespace
 }  // namespace cocostudio

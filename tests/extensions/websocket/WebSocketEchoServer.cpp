@@ -166,6 +166,9 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
         }
       } else if (!binary && message == "close") {
         session->closeAfterWrite = true;
+      } else if (!binary && message == "cut") {
+        session->out->push_back({"abc", LWS_WRITE_TEXT | LWS_WRITE_NO_FIN});
+        session->closeAfterWrite = true;
       } else {
         session->out->push_back({message, kind});
       }
@@ -186,7 +189,7 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
       if (lws_write(wsi, buffer.data() + LWS_PRE, frame.bytes.size(), static_cast<lws_write_protocol>(frame.flags)) <
           static_cast<int>(frame.bytes.size()))
         return -1;
-      if (!session->out->empty()) lws_callback_on_writable(wsi);
+      if (!session->out->empty() || session->closeAfterWrite) lws_callback_on_writable(wsi);
       break;
     }
     default:

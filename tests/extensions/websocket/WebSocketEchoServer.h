@@ -4,7 +4,8 @@
 // thread of its own. It echoes each whole message and knows a few commands:
 // "fragments" answers one text message in three frames, "burst" three
 // messages at once, "flood N" N messages as fast as they go, "close" closes
-// from the server side. It records the frames it receives.
+// from the server side, "cut" sends the first frame of a message and closes.
+// It records the frames it receives.
 
 #include <atomic>
 #include <cstddef>

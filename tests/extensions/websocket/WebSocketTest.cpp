@@ -6,6 +6,8 @@
 
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "extensions/websocket/WebSocket.h"
+#include "support/CapturedStdout.h"
+#include "support/LogText.h"
 #include "support/ScratchFolder.h"
 #include "tests/extensions/websocket/WebSocketTestSupport.h"
 
@@ -263,6 +265,63 @@ TEST_F(WebSocketClient, AFloodingPeerWaitsWhileTheEventsWaitForFrames) {
     }
     EXPECT_EQ(socket->getReadyState(), WebSocket::kStateOpen) << c.events;
   }
+}
+
+// Messages sent while connecting, and after the close, go nowhere: one line
+// for each of the two, however many are sent; the server gets only the
+// message sent while open.
+TEST_F(WebSocketClient, MessagesSentWhileNotOpenAreDroppedWithALinePerCause) {
+  CapturedStdout captured;
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, url()));
+  socket->sendTextMsg("early");
+  const unsigned char byte = 7;
+  socket->send(&byte, 1);
+  socket->sendTextMsg("early again");
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("open"); }));
+  socket->sendTextMsg("on time");
+  ASSERT_TRUE(framesUntil([&] { return recorder.payloads.size() == 1; }));
+  socket->close();
+  socket->sendTextMsg("late");
+  socket->send(&byte, 1);
+  const std::string log = captured.text();
+  EXPECT_EQ(server->messages(), std::vector<std::string>{"on time"});
+  const std::string prefix = "WebSocket " + url() + ": ";
+  EXPECT_EQ(
+      occurrences(log, prefix + "a message sent while the socket is connecting is dropped: send once it is open\n"), 1)
+      << log;
+  EXPECT_EQ(occurrences(log, prefix + "a message sent after the socket failed or closed is dropped\n"), 1) << log;
+}
+
+// The peer sends the first frame of a message and closes: the part is not
+// handed on as a message, and one line says what was dropped.
+TEST_F(WebSocketClient, AMessageThePeerCutsIsDroppedWithALine) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  CapturedStdout captured;
+  socket->sendTextMsg("cut");
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  const std::string log = captured.text();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  EXPECT_EQ(
+      occurrences(log, "WebSocket " + url() +
+                           ": the connection ended 3 bytes into a message from the peer; those bytes are dropped\n"),
+      1)
+      << log;
+}
+
+// A URL without a scheme connects as ws://, and says so; a socket of a
+// closed connection sent nothing and says nothing more.
+TEST_F(WebSocketClient, AUrlWithoutASchemeIsTakenAsWs) {
+  const std::string bare = url().substr(5);
+  CapturedStdout captured;
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, bare));
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("open"); }));
+  socket->sendTextMsg("hello");
+  ASSERT_TRUE(framesUntil([&] { return recorder.payloads.size() == 1; }));
+  socket->close();
+  EXPECT_EQ(captured.text(),
+            "Cocos2d: WebSocket " + bare + ": the URL names no scheme; it is taken as ws://" + bare + "\n");
 }
 
 TEST_F(WebSocketClient, DestroyingAnOpenSocketClosesTheConnection) {

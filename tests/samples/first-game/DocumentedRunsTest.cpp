@@ -1,18 +1,25 @@
-// What the README and the Lua API reference say a run of the player shows,
-// against runs of the player: the virtual clock's frame times and the
-// argument error of the reference's example.
+// What the README, the Lua API reference and the guide say a run of the
+// player shows, against runs of the player: the virtual clock's frame times,
+// the argument error of the reference's example, what the settings file's
+// rules make of a file with mistakes, input script lines that reach no finger,
+// a main.lua over the read limit, the player's two property lists and the
+// touches the view's keyboard drops.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "FirstGameTestSupport.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
+#include "tests/cocos2dx/files/CompressionTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -139,6 +146,343 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
         << shown << "the player printed:\n"
         << log;
   }
+}
+
+// The README's words for an archive that holds no "main" and for one zipped
+// by hand, against the player run on such an archive of the sample from the
+// game's folder (no plain main.lua there) and from its scripts' folder, the
+// README's /games/demo standing for the game's folder.
+TEST(DocumentedRuns, AnArchiveWithoutMainIsToldAsTheReadmeSays) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  const std::string plainMain =
+      "; no archive holds \"main\", so the plain scripts run instead, from \"/games/demo/scripts/main.lua\" (the "
+      "archive's modules still come first)";
+  const std::string noMain = "; no archive holds \"main\", the module the player runs";
+  const std::string lacks =
+      "no module 'main' in archive '/games/demo/res/game.zip', which holds \"scripts/main.lua\", "
+      "\"scripts/scenes/title.lua\": tools/pack-scripts, given the folder that holds main.lua, stores it as 'main'";
+  for (const std::string& shown : {plainMain, noMain, lacks})
+    EXPECT_NE(readme.find("`" + shown + "`"), std::string::npos) << "the README no longer shows " << shown;
+
+  ScratchFolder scratch;
+  const std::string game = scratch.path("demo");
+  std::vector<ZipEntry> entries;
+  for (const char* script : {"scripts/main.lua", "scripts/scenes/title.lua"}) {
+    fs::create_directories(fs::path(game + "/" + script).parent_path());
+    scratch.write("demo/" + std::string(script), readBytes(sampleSource() + "/" + script));
+    entries.push_back({script, readBytes(sampleSource() + "/" + script), 0});
+  }
+  fs::create_directories(game + "/res");
+  scratch.write("demo/res/game.zip", buildZip(entries));
+  auto shownLog = [&](const PlayerRun& run) {
+    std::string log = asTheGuideShowsIt(run.log);
+    const std::string folder = fs::weakly_canonical(game).string();
+    for (size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
+      log.replace(at, folder.size(), "/games/demo");
+    return log;
+  };
+  const std::string fromGame = shownLog(runMain(scratch, game, ".", 1));
+  EXPECT_NE(fromGame.find(noMain + "\n"), std::string::npos) << fromGame;
+  EXPECT_NE(fromGame.find("\t" + lacks + "\n"), std::string::npos) << fromGame;
+  const std::string fromScripts = shownLog(runMain(scratch, game + "/scripts", "..", 1));
+  EXPECT_NE(fromScripts.find(plainMain + "\n"), std::string::npos) << fromScripts;
+  EXPECT_EQ(fromScripts.find("not found"), std::string::npos) << fromScripts;
+}
+
+// Fails for each sentence the README no longer holds.
+void expectTheReadmeSays(std::initializer_list<std::string> sentences) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  for (const std::string& said : sentences)
+    EXPECT_NE(readme.find(said), std::string::npos) << "the README no longer says " << said;
+}
+
+// A game of one main.lua in scratch/game, its writable folder scratch/data,
+// run headless with the silent audio device and the settings lines given.
+class SmallGame {
+ public:
+  explicit SmallGame(const std::string& main, const std::string& settings = "") {
+    fs::create_directories(scratch.path("game"));
+    scratch.write("game/main.lua", bytesOf(main));
+    scratch.write("settings.conf",
+                  bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n" + settings));
+  }
+
+  // From the folder given, the resource root and frames in the arguments.
+  PlayerRun run(const std::string& arguments, const std::string& from = "game") const {
+    fs::create_directories(scratch.path(from));
+    return runPlayer(scratch.path(from), "--headless --settings '" + scratch.path("settings.conf") + "' " + arguments,
+                     scratch);
+  }
+
+  ScratchFolder scratch;
+};
+
+// A player run from a folder with a home folder of its own (nothing set for
+// the per-user folders) and a settings file there, on a game printing what
+// the settings made.
+struct SettingsRun {
+  ScratchFolder scratch;
+  SettingsRun() {
+    fs::create_directories(scratch.path("home"));
+    fs::create_directories(scratch.path("run"));
+    fs::create_directories(scratch.path("game"));
+    scratch.write("game/main.lua", bytesOf(R"(
+      local files = CCFileUtils:sharedFileUtils()
+      print("dpi " .. CCDevice:getDPI())
+      print("scale " .. CCDirector:sharedDirector():getContentScaleFactor())
+      print("width " .. CCDirector:sharedDirector():getWinSize().width)
+      print("writable " .. files:getWritablePath())
+      print("caches " .. files:getCachePath())
+      print("network " .. CCNetwork:getInternetConnectionStatus())
+    )"));
+  }
+
+  // The log as the README shows it.
+  std::string run(const Bytes& settings) {
+    scratch.write("run/game.conf", settings);
+    const std::string logFile = scratch.path("player.log");
+    const std::string command = "cd '" + scratch.path("run") + "' && env -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME='" +
+                                scratch.path("home") + "' '" + fromEnvironment("VARNOWE_PLAYER") +
+                                "' --headless --frames 2 --root ../game --settings game.conf >'" + logFile + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return asTheGuideShowsIt(readText(logFile));
+  }
+};
+
+// The README's file with mistakes logs, before anything else, the lines the
+// README shows, each once, and is read as the README says: the defaults
+// where a value was refused, the last of a key given twice, a switch in
+// capitals, "~/" as the home folder and "$HOME" as written.
+TEST(DocumentedRuns, TheReadmesSettingsWithMistakesLogWhatItShows) {
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  const std::string conf = blockHolding(readme, "Settings", "conf", "screen.width: 480");
+  const std::string shown = blockHolding(readme, "Settings", "console", "settings file");
+  for (const char* said :
+       {"is read with `screen.width` and `device.dpi` at their defaults, `screen.scale` at 1, flight mode on, the "
+        "writable folder `saves` in the home folder and the caches folder `$HOME/caches` in the current folder",
+        "A switch (`true` or `false`) takes `true`, `yes`, `on` or `1` and `false`, `no`, `off` or `0`, in any letter "
+        "case (`TRUE`, `Off`).",
+        "A folder is taken as written, but for a leading `~/`, which stands for the home folder (`$HOME`) as in a "
+        "shell: no variable is expanded (`$HOME/saves` is a folder named `$HOME` in the current folder, with a log "
+        "line).",
+        "a relative one is in the current folder, not the resource root"})
+    EXPECT_NE(readme.find(said), std::string::npos) << "the README no longer says " << said;
+
+  SettingsRun player;
+  const std::string plain = player.run(bytesOf("screen.scale = 1\n"));
+  const std::string log = player.run(bytesOf(conf));
+  EXPECT_EQ(log.substr(0, shown.size()), shown) << log;
+  std::istringstream lines(shown);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line;
+
+  const auto printed = [](const std::string& text, const std::string& name) {
+    const size_t at = ("\n" + text).find("\n" + name + " ");
+    if (at == std::string::npos) return std::string("<none>");
+    return text.substr(at + name.size() + 1, text.find('\n', at) - at - name.size() - 1);
+  };
+  EXPECT_EQ(printed(log, "dpi"), printed(plain, "dpi")) << "the default dpi at scale 1";
+  EXPECT_EQ(printed(log, "scale"), "1");
+  EXPECT_EQ(printed(log, "width"), "320");
+  EXPECT_EQ(printed(log, "writable"), player.scratch.path("home/saves/"));
+  EXPECT_TRUE(fs::is_directory(player.scratch.path("home/saves")));
+  EXPECT_EQ(printed(log, "caches"), "$HOME/caches/");
+  EXPECT_TRUE(fs::is_directory(player.scratch.path("run/$HOME/caches")));
+  EXPECT_EQ(printed(log, "network"), "0") << "flight mode";
+  EXPECT_EQ(occurrences(log, "Authenticating local user...\n"), 1) << "the default system version, 10.0";
+}
+
+// A first line that begins with a byte order mark is ignored and named, and
+// the lines after it are read.
+TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine) {
+  expectTheReadmeSays(
+      {"a first line that begins with a UTF-8 byte order mark) is ignored, and logged with its number"});
+  SettingsRun player;
+  const std::string log = player.run(bytesOf("\xEF\xBB\xBFscreen.width = 400\nscreen.scale = 1\n"));
+  EXPECT_EQ(log.rfind("settings file \"game.conf\": line 1 begins with a UTF-8 byte order mark; it is ignored (save "
+                      "the file without one)\n",
+                      0),
+            0u)
+      << log;
+  EXPECT_EQ(log.find("unknown"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nwidth 320\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nscale 1\n"), std::string::npos) << log;
+}
+
+// The guide's input script with the two changes it describes gives, from its
+// command, the lines it shows ahead of the rest of the log, each once; the
+// run goes on.
+TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
+  const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
+  const std::string section = "Screenshots and input scripts";
+  const std::string command = blockHolding(guide, section, "sh", "--input input.txt");
+  const std::string input = blockHolding(guide, section, "text", "began");
+  const std::string shown = blockHolding(guide, section, "console", "input.txt:");
+  for (const char* said : {"first touch at `200 1200`", "its `ended` line for finger 2"})
+    EXPECT_NE(guide.find(said), std::string::npos) << "the guide no longer says " << said;
+  ASSERT_EQ(command.rfind("varnowe ", 0), 0u) << command;
+
+  ScratchFolder scratch;
+  const fs::path game = scratch.path("first-game");
+  fs::create_directories(game);
+  fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_ROOT") + "/res", game / "res", fs::copy_options::recursive);
+  fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_SOURCE") + "/settings.conf", game / "settings.conf");
+  scratch.write("first-game/input.txt", bytesOf(replaced(replaced(input, "20 began 1 200 900", "20 began 1 200 1200"),
+                                                         "40 ended 1", "40 ended 2")));
+  const PlayerRun run = runPlayer(game.string(), "--headless " + command.substr(8, command.find('\n') - 8), scratch);
+  ASSERT_EQ(run.status, 0) << run.log;
+  const std::string log = asTheGuideShowsIt(run.log);
+  EXPECT_EQ(log.substr(0, shown.size()), shown) << log;
+  std::istringstream lines(shown);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line;
+}
+
+// A main.lua over file.read.max.bytes is not read by the engine's searcher:
+// from elsewhere, the module is not found and the list names the file with
+// its size, then the places after it; run from the folder that holds it,
+// Lua's own ./?.lua reads it, as the README says.
+TEST(DocumentedRuns, AMainLargerThanTheReadLimitIsNamedWhereTheEngineDoesNotReadIt) {
+  const std::string shown = "file '/…/main.lua' not read: its 719 bytes are more than file.read.max.bytes (100)";
+  expectTheReadmeSays(
+      {"`" + shown + "`",
+       "Lua's own file searchers (`package.path`, whose first place is `./?.lua`), `dofile` and `loadfile` read a file "
+       "in pieces rather than whole, and the limit does not hold for them: run from the folder that holds it, a "
+       "`main.lua` over the limit, which the engine's searcher does not read (its log line), is then read by Lua's "
+       "`./?.lua`."});
+  std::string main = "print('main ran')\n";
+  main += std::string(719 - main.size() - 1, '-') + "\n";
+  ASSERT_EQ(main.size(), 719u);
+  const SmallGame game(main, "file.read.max.bytes = 100\n");
+  const std::string root = fs::weakly_canonical(game.scratch.path("game")).string();
+
+  const PlayerRun away = game.run("--root ../game --frames 2", "elsewhere");
+  EXPECT_NE(
+      away.log.find("module 'main' not found:\n\tno field package.preload['main']\n\t" + replaced(shown, "/…", root) +
+                    "\n\tno file '" + fs::weakly_canonical(game.scratch.path("elsewhere")).string() +
+                    "/main.lua'\n\tno file './main.lua'\n"),
+      std::string::npos)
+      << away.log;
+  EXPECT_EQ(away.log.find("main ran"), std::string::npos) << away.log;
+
+  const PlayerRun home = game.run("--root . --frames 2");
+  EXPECT_EQ(home.status, 0) << home.log;
+  EXPECT_NE(home.log.find("/main.lua\" has 719 bytes, more than the limit of 100"), std::string::npos) << home.log;
+  EXPECT_EQ(occurrences(home.log, "main ran\n"), 1) << home.log;
+}
+
+// The writable folder holds the store scripts reach through CCUserDefault
+// and, beside it, the player's own list with the shell's counters, which
+// CCUserDefault does not read.
+TEST(DocumentedRuns, TheWritableFolderHoldsTheScriptsStoreAndThePlayersOwn) {
+  expectTheReadmeSays(
+      {"The player keeps the system defaults its own shell uses in another beside it, `UserDefaults.plist`, with the "
+       "shell's daily counters (`lastTimeCc0`, `playMoviesNumber`) and `reviewed`, which `CCUserDefault` does not "
+       "read."});
+  const SmallGame game(R"(
+    local store = CCUserDefault:sharedUserDefault()
+    store:setIntegerForKey("level", 3)
+    store:flush()
+    print("counter " .. store:getDoubleForKey("lastTimeCc0", -1))
+  )");
+  const PlayerRun run = game.run("--root . --frames 2");
+  ASSERT_EQ(run.status, 0) << run.log;
+  const std::string store = readText(game.scratch.path("data/UserDefault.plist"));
+  const std::string own = readText(game.scratch.path("data/UserDefaults.plist"));
+  EXPECT_NE(store.find("<key>level</key>"), std::string::npos) << store;
+  EXPECT_EQ(store.find("lastTimeCc0"), std::string::npos) << store;
+  EXPECT_NE(own.find("<key>lastTimeCc0</key>"), std::string::npos) << own;
+  EXPECT_NE(own.find("<key>playMoviesNumber</key>"), std::string::npos) << own;
+  EXPECT_EQ(own.find("level"), std::string::npos) << own;
+  EXPECT_NE(run.log.find("counter -1\n"), std::string::npos) << run.log;
+}
+
+// Touches are dropped from the keyboard's show notification to its hide
+// notification, whatever the engine's text field does in between: a tap
+// after attachWithIME is heard headless, taps after "keyboard did-show" are
+// not, even once the field detached, and taps after "did-hide" are again.
+TEST(DocumentedRuns, TheKeyboardsNotificationsNotTheTextFieldDropTouches) {
+  expectTheReadmeSays(
+      {"not from the engine's text field's `attachWithIME` to its `detachWithIME`: headless, a text field attached "
+       "with no `keyboard did-show` line drops no touch, and one detached before a `keyboard did-hide` line leaves "
+       "touches dropped until that line."});
+  const SmallGame game(R"(
+    local scene = CCScene:create()
+    local layer = CCLayer:create()
+    layer:setTouchEnabled(true)
+    local frame = 0
+    layer:addNodeEventListener(NODE_TOUCH_EVENT, function(event)
+      if event.name == "began" then print("began at " .. frame) end
+      return true
+    end)
+    scene:addChild(layer)
+    local field = CCTextFieldTTF:textFieldWithPlaceHolder("name", "Arial", 20)
+    scene:addChild(field)
+    CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
+      frame = frame + 1
+      if frame == 30 then print("attached " .. tostring(field:attachWithIME())) end
+      if frame == 70 then print("detached " .. tostring(field:detachWithIME())) end
+    end, 0, false)
+    CCDirector:sharedDirector():runWithScene(scene)
+  )");
+  std::string input;
+  for (int frame : {20, 40, 60, 80, 100})
+    input += std::to_string(frame) + " began 1 100 100\n" + std::to_string(frame + 2) + " ended 1 100 100\n";
+  input += "50 keyboard did-show 0 568 320 0 0 352 320 216 0.25\n90 keyboard did-hide 0 352 320 216 0 568 320 0 0.25\n";
+  game.scratch.write("input.txt", bytesOf(input));
+  const PlayerRun run = game.run("--root . --frames 110 --input '" + game.scratch.path("input.txt") + "'");
+  ASSERT_EQ(run.status, 0) << run.log;
+  std::vector<int> heard;
+  std::istringstream lines(asTheGuideShowsIt(run.log));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("began at ", 0) == 0) heard.push_back(std::atoi(line.c_str() + 9));
+  ASSERT_EQ(heard.size(), 3u) << run.log;
+  for (auto [got, tapped] : {std::pair{heard[0], 20}, {heard[1], 40}, {heard[2], 100}})
+    EXPECT_NEAR(got, tapped, 2) << run.log;
+  EXPECT_NE(run.log.find("attached true\n"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("detached true\n"), std::string::npos) << run.log;
+}
+
+// The reference's calls that give nil to an argument that refuses it, run in
+// the main.lua of a game: the player raises the error the reference
+// describes, its second line as the reference's table gives it. The README's
+// example is one of them.
+TEST(DocumentedRuns, TheReferencesNilArgumentErrorsAreTheOnesThePlayerRaises) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const size_t start = reference.find("\n## Argument errors\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = reference.substr(start, reference.find("\n## ", start + 1) - start);
+  const std::string first = "error in function 'create'.";
+  ASSERT_NE(section.find("`" + first + "`"), std::string::npos) << section;
+
+  struct Row {
+    std::string call, second;
+  };
+  std::vector<Row> rows;
+  static const std::regex row(R"(\n\| `([^`]+)` \| `(argument #[^`]+)` \|)");
+  for (std::sregex_iterator at(section.begin(), section.end(), row), end; at != end; ++at)
+    rows.push_back({(*at)[1], (*at)[2]});
+  ASSERT_FALSE(rows.empty()) << "the section has no table of calls given nil";
+
+  // Each call's error, printed between markers.
+  std::string main;
+  for (const Row& r : rows)
+    main += "print('<' .. select(2, pcall(assert(loadstring([==[" + r.call + "]==])))) .. '>')\n";
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua", bytesOf(main));
+  const PlayerRun run = runMain(scratch, scratch.path(""), scratch.path("game"), 3);
+  const std::string log = asTheGuideShowsIt(run.log);
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  bool readmeShowsARow = false;
+  for (const Row& r : rows) {
+    EXPECT_NE(r.second.find(" is 'nil'; '"), std::string::npos) << r.second;
+    const std::string shown = "]:1: " + first + "\n     " + r.second + "\n>";
+    EXPECT_NE(log.find(shown), std::string::npos) << r.call << "\nthe reference shows:\n"
+                                                  << shown << "\nthe player printed:\n"
+                                                  << log;
+    readmeShowsARow =
+        readmeShowsARow || readme.find("`" + r.call + "` stops with `" + r.second + "`") != std::string::npos;
+  }
+  EXPECT_TRUE(readmeShowsARow) << "the README's example of a nil argument is none of the reference's";
 }
 
 }  // namespace

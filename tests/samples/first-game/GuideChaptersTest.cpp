@@ -20,6 +20,8 @@
 #include "GameFolder.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
+#include "tests/cocos2dx/files/CompressionTestSupport.h"
 #include "tests/cocos2dx/tilemaps/TileMapTestSupport.h"
 
 namespace cocos2d::testing {
@@ -187,6 +189,42 @@ TEST(GuideChapters, AnArchiveOfAnotherKeyOrSignaturePrintsTheGuidesLine) {
   }
 }
 
+// The sample's scripts zipped by hand from the game's folder, as zip -r
+// stores them: folders, then files under their paths.
+Bytes sampleZippedByHand() {
+  std::vector<ZipEntry> entries{{"scripts/", {}, 0}, {"scripts/scenes/", {}, 0}};
+  for (const char* script : {"scripts/scenes/title.lua", "scripts/main.lua"})
+    entries.push_back({script, readBytes(sampleSource() + "/" + script), Z_DEFLATED});
+  return buildZip(entries);
+}
+
+// An archive zipped by hand holds no "main": run from the game's folder the
+// player names what the archive holds, and run from the scripts' folder it
+// says the plain scripts run, in the guide's lines.
+TEST(GuideChapters, AnArchiveZippedByHandPrintsTheGuidesLines) {
+  std::vector<std::string> shown;
+  for (const Block& block : fencedBlocks(guide()))
+    if (block.section == "Packing and running the game" && block.info == "console" &&
+        block.text.find("no archive holds") != std::string::npos)
+      shown.push_back(block.text);
+  ASSERT_EQ(shown.size(), 2u) << "the guide shows the archive run from the game's folder and from its scripts";
+  for (std::string& text : shown)
+    for (size_t at = text.find("/home/me/first-game/"); at != std::string::npos;
+         at = text.find("/home/me/first-game/", at))
+      text.replace(at, std::string("/home/me/first-game/").size(), "/home/me/game/");
+  for (const auto scripts : {GameFolder::Scripts::InGameFolder, GameFolder::Scripts::InScriptsFolder}) {
+    GameFolder game(scripts, GameFolder::Input::NotGiven);
+    for (const char* script : {"scripts/scenes/title.lua", "scripts/main.lua"})
+      game.write(script, readBytes(sampleSource() + "/" + script));
+    game.write("res/game.zip", sampleZippedByHand());
+    game.run(1);
+    const std::string& expected = shown[scripts == GameFolder::Scripts::InGameFolder ? 0 : 1];
+    EXPECT_NE(game.shownLog().find(expected), std::string::npos) << "the guide shows:\n"
+                                                                 << expected << "the player printed:\n"
+                                                                 << game.shownLog();
+  }
+}
+
 // A list of at most 40 sparks emitted for a tenth of a second, living half a
 // second: the burst shows sparks, then removes itself.
 TEST(GuideChapters, TheParticleSnippetBurstsAndRemovesItself) {
@@ -255,6 +293,51 @@ TEST(GuideChapters, TheBitmapFontSnippetDrawsTheScore) {
   EXPECT_EQ(game.probe("other"), "32") << "a character the font does not have is left out";
   expectNear(game.at(160, 520), kWhite, "the middle digit");
   expectNear(game.at(100, 520), {0, 0, 0}, "beside the score");
+}
+
+// A stored value a getter cannot read as its type prints the guide's line
+// once for the key and type, and reads as the guide says.
+TEST(GuideChapters, AStoredValueAGetterCannotReadPrintsTheGuidesLineOnce) {
+  const std::string line =
+      replaced(blockHolding(guide(), "Settings", "console", "user defaults"), "/home/me/first-game/", "/home/me/game/");
+  GameFolder game(GameFolder::Scripts::InGameFolder, GameFolder::Input::NotGiven);
+  game.addSetting("path.writable = " + game.scratch().path("game/saves"));
+  game.write("saves/UserDefault.plist",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+             "<key>best</key><string>lots</string>\n<key>names</key><array/>\n</dict></plist>\n");
+  game.write("main.lua", R"(
+    local defaults = CCUserDefault:sharedUserDefault()
+    print("best " .. defaults:getIntegerForKey("best", 5) .. " " .. defaults:getIntegerForKey("best"))
+    print("names " .. defaults:getFloatForKey("names", 2.5))
+  )");
+  EXPECT_EQ(game.run(1).status, 0);
+  const std::string log = game.shownLog();
+  EXPECT_EQ(occurrences(log, line), 1) << "the guide shows:\n" << line << "the player printed:\n" << log;
+  EXPECT_NE(log.find("best 0 0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("names 2.5\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"names\" holds an array, not a number, so getFloatForKey gives the default, 2.5"),
+            std::string::npos)
+      << log;
+}
+
+// The title made at size 0 prints the guide's line once, though its text is
+// drawn again; the same title at its own size prints none.
+TEST(GuideChapters, ATitleOfSizeZeroPrintsTheGuidesLineOnce) {
+  std::string title;
+  for (const Block& block : fencedBlocks(guide()))
+    if (block.section == "Labels" && block.text.find("function newTitle(") != std::string::npos) title = block.text;
+  ASSERT_FALSE(title.empty()) << "the Labels section shows no newTitle";
+  const std::string line = onlyBlock("Labels", "console");
+  const std::string show =
+      "local title = newTitle(CCDirector:sharedDirector():getWinSize())\nscene:addChild(title)\n"
+      "title:setString('First Game!')\nprint('title ' .. title:getContentSize().height)\n";
+  SnippetGame speck;
+  speck.run(replaced(title, ", 40)", ", 0)"), show, 3);
+  EXPECT_EQ(occurrences(speck.shownLog(), line), 1) << speck.shownLog();
+  EXPECT_LE(speck.number("title"), 2) << "a speck";
+  SnippetGame right;
+  right.run(title, show, 3);
+  EXPECT_EQ(right.shownLog().find("font size"), std::string::npos) << right.shownLog();
 }
 
 // A sprite sheet of a red body (32 x 40) and blue legs (32 x 24), and an

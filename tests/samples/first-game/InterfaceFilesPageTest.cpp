@@ -189,7 +189,7 @@ TEST(InterfaceFilesPage, ValuesTheReaderCannotUsePrintThePagesLines) {
          document.RemoveMember("widgetTree");
          document.AddMember("widgetTre", tree, document.GetAllocator());
        }},
-      {"\"fontSize\"",
+      {"the text \"24\"",
        [](rapidjson::Document& document) {
          rapidjson::Value& options = widgetNamed(document, "start")["options"];
          options["fontSize"].SetString("24");
@@ -200,6 +200,8 @@ TEST(InterfaceFilesPage, ValuesTheReaderCannotUsePrintThePagesLines) {
          rapidjson::Value label(widgetNamed(document, "status"), document.GetAllocator());
          document["widgetTree"]["children"] = label;
        }},
+      {"font size 0",
+       [](rapidjson::Document& document) { widgetNamed(document, "status")["options"]["fontSize"] = 0; }},
   };
   for (const Case& c : cases) {
     PageGame game(changedFile(example.file, c.change), example.main);
@@ -218,6 +220,23 @@ TEST(InterfaceFilesPage, ValuesTheReaderCannotUsePrintThePagesLines) {
   game.run(3);
   EXPECT_EQ(occurrences(game.shownLog(), "Interface file"), 1) << game.shownLog();
   EXPECT_NE(game.shownLog().find("so it reads as 14 (and 1 more value)\n"), std::string::npos) << game.shownLog();
+
+  // Sizes below 0 in two widgets, and a tap that draws the label's text again:
+  // one line, and none of the label's own.
+  PageGame small(changedFile(example.file,
+                             [](rapidjson::Document& document) {
+                               widgetNamed(document, "start")["options"]["fontSize"] = -2.5;
+                               widgetNamed(document, "status")["options"]["fontSize"] = -1;
+                             }),
+                 example.main);
+  small.run(12, "4 began 1 320 568\n8 ended 1 320 568\n");
+  EXPECT_NE(small.shownLog().find("start tapped"), std::string::npos) << small.shownLog();
+  EXPECT_EQ(occurrences(small.shownLog(), "is 0 or below"), 1) << small.shownLog();
+  EXPECT_NE(small.shownLog().find("Interface file \"res/ui/menu.json\": \"fontSize\" of widget \"start\" (Button) "
+                                  "is -2.5: font size -2.5 is 0 or below; using 1 pixel, so its text is a speck (and "
+                                  "1 more font size)\n"),
+            std::string::npos)
+      << small.shownLog();
 }
 
 TEST(InterfaceFilesPage, AnOlderVersionPrintsThePagesLine) {

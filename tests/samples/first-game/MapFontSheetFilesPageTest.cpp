@@ -340,6 +340,48 @@ TEST(MapFontSheetFilesPage, FontsWithAMissingKeyOrImagePrintThePagesLines) {
   }
 }
 
+// A font in the XML form, one with glyphs off its page and one whose page id
+// is no number each print the page's line once, however many labels take
+// the font; the glyphs off the page show the page's edge pixels.
+TEST(MapFontSheetFilesPage, FontsTheReaderCannotFollowPrintThePagesLinesOnce) {
+  const std::string file = fontFile();
+  const std::string one = lineBeginning(file, "char id=49");
+  const std::string two = lineBeginning(file, "char id=50");
+  struct Case {
+    const char* holding;  // in the page's block
+    std::string font;
+  };
+  const Case cases[] = {
+      {"XML form",
+       "<?xml version=\"1.0\"?>\n<font>\n  <info face=\"Score\" size=\"32\"/>\n  <common lineHeight=\"32\"/>\n"
+       "  <pages><page id=\"0\" file=\"score.png\"/></pages>\n</font>\n"},
+      {"outside the page",
+       replaced(replaced(file, one, replaced(one, "x=16", "x=1000")), two, replaced(two, "x=32", "x=-16"))},
+      {"is not a whole number", replaced(file, "page id=0", "page id=one")},
+  };
+  for (const Case& c : cases) {
+    PageGame game;
+    writeFontPage(game);
+    game.write("res/fonts/score.fnt", c.font);
+    // A font that is not read leaves a plain node in the label's place; a second label takes the font again.
+    const std::string create = "CCLabelBMFont:create(\"102\", \"res/fonts/score.fnt\")";
+    game.write("scripts/main.lua", replaced(fontMain(), create, create + " or CCNode:create()") +
+                                       "\nCCLabelBMFont:create('21', 'res/fonts/score.fnt')\n");
+    EXPECT_EQ(game.run(3).status, 0);
+    const std::string log = game.shownLog();
+    const std::vector<std::string> lines = consoleLines(kFonts, c.holding);
+    expectInOrder(lines, log);
+    EXPECT_EQ(occurrences(log, lines.at(0) + "\n"), 1) << c.holding << ":\n" << log;
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << c.holding << ":\n" << log;
+    if (std::string(c.holding) == "outside the page") {
+      // "1" at x 100 and "2" at 128 show the page's right and left edge columns.
+      expectColour(game, 104, 316, kBlue, "the 1 off the page's right");
+      expectColour(game, 136, 316, kRed, "the 2 off the page's left");
+      expectColour(game, 124, 316, kRed, "the 0 on the page");
+    }
+  }
+}
+
 // One page is read, the last: characters of the other pages are named, and a
 // font without a page line has no image.
 TEST(MapFontSheetFilesPage, AFontReadsOnePage) {
@@ -1191,6 +1233,48 @@ TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {
     EXPECT_NE(log.find(name + ": nil\n"), std::string::npos) << log;
   }
   EXPECT_NE(pageText().find("`CCTMXTiledMap: map \"res/maps/level1.tmx\" cannot be read`"), std::string::npos);
+}
+
+// ---- Scene files from editors
+
+// A builder scene file that is none or is cut short, a binary file cut short
+// or holding JSON, and createAction of an interface file print the page's
+// lines, the last once for two calls; a file read as its kind prints none.
+TEST(MapFontSheetFilesPage, EditorFilesTheReadersCannotFollowPrintThePagesLines) {
+  std::string menu;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE"))))
+    if (block.info == "json" && block.text.find("\"widgetTree\"") != std::string::npos) menu = block.text;
+  ASSERT_FALSE(menu.empty()) << "the interface-file page shows no file";
+  PageGame game;
+  game.write("res/ui/title.ccbi", "{\"not\": \"a scene\"}\n");
+  game.write("res/ui/tiny.ccbi", "ib");
+  game.write("res/scenes/level.csb", "1.6.0.0" + std::string(33, '\0'));
+  game.write("res/ui/menu.csb", menu);
+  game.write("res/ui/menu.json", menu);
+  game.write("scripts/main.lua", R"(
+    local proxy = CCBProxy:create()
+    for _, name in ipairs({"res/ui/title.ccbi", "res/ui/tiny"}) do
+      print(name .. ": " .. tostring(proxy:readCCBFromFile(name, proxy:createCCBReader(), true)))
+    end
+    print("level: " .. tostring(SceneReader:sharedSceneReader():createNodeWithSceneFile("res/scenes/level.csb")))
+    print("menu.csb: " .. tostring(GUIReader:shareReader():widgetFromBinaryFile("res/ui/menu.csb")))
+    print("menu.json: " .. tostring(GUIReader:shareReader():widgetFromJsonFile("res/ui/menu.json") ~= nil))
+    for i = 1, 2 do
+      local action = ActionTimelineCache:getInstance():createAction("res/ui/menu.json")
+      print("action: " .. tostring(action ~= nil))
+    end
+  )");
+  EXPECT_EQ(game.run(1).status, 0);
+  const std::string log = game.shownLog();
+  for (const char* holding : {"'ibcc'", "88-byte header", "no \"action\""}) {
+    const std::vector<std::string> lines = consoleLines(kScenes, holding);
+    expectInOrder(lines, log);
+    for (const std::string& line : lines) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line << "\nin:\n" << log;
+  }
+  expectInOrder({"res/ui/title.ccbi: nil", "res/ui/tiny: nil", "level: nil", "menu.csb: nil", "menu.json: true",
+                 "action: true", "action: true"},
+                log);
+  expectAbsent(log, {"LUA ERROR", "Interface file", "inflate limit"});
 }
 
 // ---- Every section

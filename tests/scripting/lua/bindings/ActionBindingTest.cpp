@@ -2,6 +2,8 @@
 // call-function actions, run on nodes by the director's action manager.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -152,7 +154,7 @@ TEST_F(ActionBindings, GridEffectsProgressActionsAndTheOrbitCameraAreMadeByTheir
            {"CCProgressFromTo:create(3, 0, 100):getDuration()", "3"},
        })
     EXPECT_EQ(eval(expression), want) << expression;
-  EXPECT_EQ(errorOf("CCWaves3D:create(1, nil, 2, 5)"), positioned(argumentError("create", 3, "nil", "value")));
+  EXPECT_EQ(errorOf("CCWaves3D:create(1, nil, 2, 5)"), positioned(argumentError("create", 3, "nil", "CCSize")));
   EXPECT_EQ(errorOf("CCTurnOffTiles:create(1)"), positioned(argumentError("create", 3, "[no object]", "CCSize")));
 
   // The camera writes radius, zenith and azimuth of the node's eye; the three
@@ -243,7 +245,7 @@ TEST_F(ActionBindings, CallFunctionActionsCallTheirFunctionAndReleaseTheirIds) {
   run("plain = 0 start(n, CCCallFunc:create(function(...) plain = select('#', ...) + 1 end))");
   advance(0.25f);
   EXPECT_EQ(eval("plain"), "1") << "called without arguments";
-  EXPECT_EQ(errorOf("CCCallFunc:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("CCCallFunc:create(nil)"), positioned(argumentError("create", 2, "nil", "function")));
   EXPECT_EQ(errorOf("CCCallFuncN:create('f')"), positioned(argumentError("create", 2, "string", "[not function]")));
   run("CCDirector:sharedDirector():getActionManager():removeAllActions() n:release()");
 }
@@ -275,6 +277,7 @@ TEST_F(ActionBindings, ManagerPausesAndResumesTheTargetsItPaused) {
 // One action object run on two nodes of the running scene; a frame later the
 // second is removed with cleanup and collected. The first node's record does
 // not step the action into the freed node: it drops it, and a keeps its own.
+// A wrapper, held by nothing but the records, is freed with what it wraps.
 TEST_F(ActionBindings, AnActionRunOnTwoNodesEndsForBothWhenTheSecondGoes) {
   run("director = CCDirector:sharedDirector() scene = CCScene:create() director:runWithScene(scene)");
   RunLoop::main().runFrames(1);
@@ -285,7 +288,26 @@ TEST_F(ActionBindings, AnActionRunOnTwoNodesEndsForBothWhenTheSecondGoes) {
          "0"},
         {"local move = CCMoveBy:create(1, ccp(5, 5)) "
          "a:runAction(CCRepeatForever:create(move)) b:runAction(CCRepeatForever:create(move))",
-         "1"}}) {
+         "1"},
+        {"local bob = CCRepeatForever:create(CCMoveBy:create(0.5, ccp(0, 10))) a:runAction(bob) b:runAction(bob)", "0"},
+        {"local bob = CCEaseSineInOut:create(CCMoveBy:create(0.5, ccp(0, 10))) a:runAction(bob) b:runAction(bob)", "0"},
+        {"local bob = CCSpawn:createWithTwoActions(CCMoveBy:create(0.5, ccp(0, 10)), CCRotateBy:create(1, 90)) "
+         "a:runAction(bob) b:runAction(bob)",
+         "0"},
+        {"local bob = CCSpeed:create(CCMoveBy:create(0.5, ccp(0, 10)), 0.5) a:runAction(bob) b:runAction(bob)", "0"},
+        {"local bob = CCRepeatForever:create(CCEaseIn:create(CCMoveBy:create(0.5, ccp(0, 10)), 2)):reverse() "
+         "a:runAction(bob) b:runAction(bob)",
+         "0"},
+        {"local bob = CCRepeat:create(CCMoveBy:create(0.5, ccp(0, 10)), 4) a:runAction(bob) b:runAction(bob)", "0"},
+        {"local bob = CCRepeatForever:create(CCEaseOut:create(CCSpawn:createWithTwoActions("
+         "CCRepeat:create(CCSequence:createWithTwoActions(CCMoveBy:create(0.5, ccp(0, 10)), "
+         "CCReverseTime:create(CCMoveBy:create(0.5, ccp(5, 0)))), 2), CCEaseBounceIn:create(CCRotateBy:create(1, "
+         "30))), 2)) "
+         "a:runAction(bob) b:runAction(bob)",
+         "0"},
+        {"local bob = CCRepeatForever:create(CCMoveBy:create(0.5, ccp(0, 10))) a:runAction(bob) b:runAction(bob) "
+         "b:stopAllActions()",
+         "0"}}) {
     run(std::string("a = CCNode:create() b = CCNode:create() scene:addChild(a) scene:addChild(b) ") + sharing);
     RunLoop::main().runFrames(1);
     run("b:removeFromParentAndCleanup(true) b = nil collectgarbage('collect')");
@@ -293,6 +315,62 @@ TEST_F(ActionBindings, AnActionRunOnTwoNodesEndsForBothWhenTheSecondGoes) {
     EXPECT_EQ(eval("a:numberOfRunningActions()"), keptByA) << sharing;
     EXPECT_EQ(eval("a:getPositionX() .. ',' .. a:getPositionY()"), "0,0") << sharing;
     run("a:removeFromParentAndCleanup(true) a = nil");
+  }
+}
+
+// A wrapper shared by nodes that come and go the ways a game has them go,
+// each step a couple of frames after the last: whatever it wrapped is never
+// read after it is freed, and a ends with the actions it keeps.
+TEST_F(ActionBindings, AWrapperSharedByNodesThatComeAndGoFreesNothingInUse) {
+  struct Attack {
+    const char* name;
+    std::vector<const char*> steps;
+    const char* keptByA;
+  };
+  const char* nested =
+      "bob = CCRepeatForever:create(CCEaseOut:create(CCSpawn:createWithTwoActions(CCRepeat:create("
+      "CCSequence:createWithTwoActions(CCMoveBy:create(0.5, ccp(0, 10)), CCReverseTime:create(CCMoveBy:create(0.5, "
+      "ccp(5, 0)))), 2), CCEaseBounceIn:create(CCRotateBy:create(1, 30))), 2)) ";
+  run("director = CCDirector:sharedDirector() scene = CCScene:create() director:runWithScene(scene)");
+  RunLoop::main().runFrames(1);
+  const Attack attacks[] = {
+      {"three nodes, the last and then the middle one removed",
+       {"c = CCNode:create() scene:addChild(c) a:runAction(bob) b:runAction(bob) c:runAction(bob) bob = nil",
+        "c:removeFromParentAndCleanup(true) c = nil collectgarbage('collect')",
+        "b:removeFromParentAndCleanup(true) b = nil collectgarbage('collect')"},
+       "0"},
+      {"removed by the shared sequence's own call",
+       {"bob = CCRepeatForever:create(CCSequence:createWithTwoActions(CCMoveBy:create(0.05, ccp(0, 10)), "
+        "CCCallFunc:create(function() if b then b:removeFromParentAndCleanup(true) b = nil collectgarbage('collect') "
+        "end end))) a:runAction(bob) b:runAction(bob) bob = nil"},
+       "0"},
+      {"run again on the freed node's replacement",
+       {"a:runAction(bob) b:runAction(bob)", "b:removeFromParentAndCleanup(true) b = nil collectgarbage('collect')",
+        "b = CCNode:create() scene:addChild(b) a:runAction(bob) b:runAction(bob) bob = nil",
+        "b:removeFromParentAndCleanup(true) b = nil collectgarbage('collect')"},
+       "0"},
+      {"added again and cleaned up twice",
+       {"a:runAction(bob) b:runAction(bob)", "b:retain() b:removeFromParentAndCleanup(true)",
+        "scene:addChild(b) b:release() a:runAction(bob) b:runAction(bob) bob = nil",
+        "b:removeFromParentAndCleanup(true) b = nil collectgarbage('collect')"},
+       "0"},
+      {"the first node removed, then the second",
+       {"a2 = CCNode:create() scene:addChild(a2) a2:runAction(bob) b:runAction(bob) bob = nil",
+        "a2:removeFromParentAndCleanup(true) a2 = nil collectgarbage('collect')",
+        "b:removeFromParentAndCleanup(true) b = nil collectgarbage('collect')"},
+       "0"},
+  };
+  for (const Attack& attack : attacks) {
+    run(std::string("a = CCNode:create() b = CCNode:create() scene:addChild(a) scene:addChild(b) ") + nested);
+    for (const char* step : attack.steps) {
+      run(step);
+      RunLoop::main().runFrames(2);
+    }
+    EXPECT_EQ(eval("b"), "nil") << attack.name;
+    EXPECT_EQ(eval("a:numberOfRunningActions()"), attack.keptByA) << attack.name;
+    EXPECT_EQ(eval("a:getPositionX() .. ',' .. a:getPositionY()"), "0,0") << attack.name;
+    run("a:removeFromParentAndCleanup(true) a = nil bob = nil collectgarbage('collect')");
+    RunLoop::main().runFrames(1);
   }
 }
 

@@ -12,8 +12,11 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/support/CCUserDefault.h"
 #include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
 #include "support/HeadlessGL.h"
+#include "support/LogText.h"
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -85,6 +88,38 @@ TEST_F(PlatformBindings, FileDataKeepsZeroBytes) {
   EXPECT_EQ(eval("files:isPopupNotify()"), "false");
   EXPECT_EQ(errorOf("files:getFileData({})"), positioned(argumentError("getFileData", 2, "table", "string")));
   EXPECT_EQ(errorOf("CCFileUtils.getFileData(nil, 'x')"), positioned("invalid 'self' in function 'getFileData'"));
+}
+
+// A file that is not there, or no name, is said once, as images and sounds
+// are; a file that is there, empty or not, says nothing.
+TEST_F(PlatformBindings, FileDataOfAMissingFileSaysWhereItsNameWasLookedFor) {
+  std::ofstream(folder_.path("present.bin")) << "x";
+  std::ofstream(folder_.path("blank.bin"));
+  CapturedStdout log;
+  run("a = files:getFileData('no-such-scores.dat') b = files:getFileData('no-such-scores.dat')\n"
+      "c = files:getFileData(folder .. 'present.bin') d = files:getFileData(folder .. 'blank.bin')\n"
+      "e = files:getFileData(nil) f = files:getFileData(nil)");
+  const std::string said = asTheGuideShowsIt(log.text());
+  EXPECT_EQ(eval("tostring(a) .. tostring(b) .. c .. tostring(d) .. tostring(e) .. tostring(f)"), "nilnilxnilnilnil");
+  const std::string missing = "CCFileUtils:getFileData: no file \"no-such-scores.dat\" (looked for in ";
+  EXPECT_EQ(said.rfind(missing, 0), 0u) << said;
+  EXPECT_EQ(occurrences(said, missing), 1) << said;
+  EXPECT_NE(said.find("\"); it answers nil\nCCFileUtils:getFileData was given nil; it answers nil\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(occurrences(said, "\n"), 2) << said;
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_README"))
+                .find("- Script calls that the engine answers without a word say what they did not use, once per "
+                      "cause, and answer as before: `CCFileUtils:getFileData` of a file that is not there (naming "
+                      "where it was looked for) or of nil, `playEffect` and `preloadEffect` of nil or an empty name, "
+                      "and `CCNode:addComponent` of nil or of a second component of a name."),
+            std::string::npos);
+  const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCFileUtils", "getFileData");
+  EXPECT_NE(row.find("the file's bytes as stored (a signed file is not deciphered), zero bytes kept; nil for an empty "
+                     "file, and for a file that is not there or no name (nil), with a log line once per name saying "
+                     "where it was looked for"),
+            std::string::npos)
+      << row;
 }
 
 TEST_F(PlatformBindings, ImagesReadPixelsAndSaveInTheWritableFolder) {

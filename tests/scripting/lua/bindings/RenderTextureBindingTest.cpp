@@ -92,7 +92,7 @@ TEST_F(RenderTextureBinding, ClearSettingsRoundTrip) {
   EXPECT_EQ(eval("rt:getClearColor().g"), "0");
   run("rt:setClearColor(c) rt:clearDepth(1) rt:begin() rt:clearStencil(3) rt:endToLua()");
   EXPECT_EQ(eval("rt:getClearColor().g"), "1");
-  EXPECT_EQ(errorOf("rt:setClearColor(nil)"), positioned(argumentError("setClearColor", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("rt:setClearColor(nil)"), positioned(argumentError("setClearColor", 2, "nil", "ccColor4F")));
   EXPECT_EQ(errorOf("CCRenderTexture.endToLua(nil)"), positioned("invalid 'self' in function 'endToLua'"));
 }
 

@@ -65,7 +65,7 @@ TEST_F(ShapeDrawBinding, CircleCreateFormsAndStoredValues) {
   EXPECT_EQ(eval("c:getLineColor().g"), "0");
   run("c:setLineColor(col)");
   EXPECT_EQ(eval("c:getLineColor().g"), "1");
-  EXPECT_EQ(errorOf("c:setLineColor(nil)"), positioned(argumentError("setLineColor", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("c:setLineColor(nil)"), positioned(argumentError("setLineColor", 2, "nil", "ccColor4F")));
 }
 
 TEST_F(ShapeDrawBinding, RectPointAndPolygonShapes) {
@@ -75,7 +75,7 @@ TEST_F(ShapeDrawBinding, RectPointAndPolygonShapes) {
   EXPECT_EQ(eval("r:getSize().width"), "6");
   run("r:setSize(CCSize(2, 3)) r:setFill(true)");
   EXPECT_EQ(eval("r:getSize().height .. ' ' .. tostring(r:isFill())"), "3 true");
-  EXPECT_EQ(errorOf("CCRectShape:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("CCRectShape:create(nil)"), positioned(argumentError("create", 2, "nil", "CCSize")));
   EXPECT_EQ(eval("tolua.type(CCPointShape:create())"), "CCPointShape");
 
   run("pts = CCPointArray:create(3) pts:add(ccp(2, 2)) pts:add(ccp(20, 2)) pts:add(ccp(2, 20)) "
@@ -124,7 +124,7 @@ TEST_F(ShapeDrawBinding, DrawNodeDrawsWhatTheScriptGave) {
             positioned(argumentError("drawPolygon", 2, "nil", "CCPointArray")));
   EXPECT_EQ(errorOf("d:drawPolygon(square, 3, nil, 1, ccc4f(1, 1, 1, 1))"),
             positioned(argumentError("drawPolygon", 2, "CCPointArray", "CCPoint")));
-  EXPECT_EQ(errorOf("d:drawDot(ccp(1, 1), 2, nil)"), positioned(argumentError("drawDot", 4, "nil", "value")));
+  EXPECT_EQ(errorOf("d:drawDot(ccp(1, 1), 2, nil)"), positioned(argumentError("drawDot", 4, "nil", "ccColor4F")));
   EXPECT_EQ(errorOf("d:drawSegment(ccp(1, 1), ccp(2, 2), 2)"),
             positioned(argumentError("drawSegment", 5, "[no object]", "ccColor4F")));
 

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -132,6 +133,50 @@ TEST_F(Archives, EachLoadedArchiveIsRecordedWithTheModulesItStored) {
       << message;
   run("DEBUG_DISABLE_QUICK_LUA_LOADER = true");
   EXPECT_EQ(eval("package.loaders[2]('util')"), "\n\tno module 'util' in archive '" + game + "'");
+}
+
+// An archive that lacks "main", or holds a module under a longer name, as a
+// zip made by hand or a pack of the folder above does, names what it holds
+// (the like-named entry first, then in order, three at most) and how the
+// packer names modules; one that merely lacks another module does not.
+TEST_F(Archives, AnArchiveLackingMainOrHoldingAModuleUnderALongerNameNamesWhatItHolds) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::string module;
+    std::string holds;  // after the archive's path; "" for the plain line
+  };
+  const std::string packer = ": tools/pack-scripts, given the folder that holds ";
+  const Case cases[] = {
+      {{"scripts/main.lua", "scripts/scenes/title.lua"},
+       "main",
+       ", which holds \"scripts/main.lua\", \"scripts/scenes/title.lua\"" + packer + "main.lua, stores it as 'main'"},
+      {{"a", "b", "c", "d", "e", "scripts.main"},
+       "main",
+       ", which holds \"scripts.main\", \"a\", \"b\" and 3 more modules" + packer + "main.lua, stores it as 'main'"},
+      {{"util"}, "main", ", which holds \"util\"" + packer + "main.lua, stores it as 'main'"},
+      {{"main", "scenes/title.lua"},
+       "scenes.title",
+       ", which holds \"scenes/title.lua\", \"main\"" + packer + "scenes/title.lua, stores it as 'scenes.title'"},
+      {{"main", "src.scenes.title"},
+       "scenes.title",
+       ", which holds \"src.scenes.title\", \"main\"" + packer + "scenes/title.lua, stores it as 'scenes.title'"},
+      {{"main", "ui.title", "notmain.lua", "xmain"}, "scenes.title", ""},
+      {{"main", "subtitle"}, "title", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<ZipEntry> entries;
+    for (const std::string& entry : c.entries) entries.push_back({entry, bytesOf("return 1"), 0});
+    ScratchFolder scratch;
+    const std::string archive = scratch.write("game.zip", testing::buildZip(entries));
+    ASSERT_TRUE(stack->loadChunksFromArchive(archive.c_str()));
+    run("package.path = '/nowhere/?.lua'");
+    // Each archive's line ends where the next line, or the text, begins.
+    const std::string lines = eval("package.loaders[2]('" + c.module + "')") + "\n";
+    EXPECT_NE(lines.find("\n\tno module '" + c.module + "' in archive '" + archive + "'" + c.holds + "\n"),
+              std::string::npos)
+        << c.module << " of " << c.entries.back() << ":\n"
+        << lines;
+  }
 }
 
 // The loader reads package and preload raw and stores its chunks raw: no

@@ -859,8 +859,68 @@ INSTANTIATE_TEST_SUITE_P(
                          "pcall(function() s.x = 5 end) return tolua.type(s) end)()",
                          "CCSprite"},
         MetatableRewrite{"ValueMetatableOfAnotherClass", "rawset(getmetatable(CCSize), '.value', getmetatable(CCNode))",
-                         "CCSizeMake(1, 2):isRunning()", "'isRunning'"}),
+                         "CCSizeMake(1, 2):isRunning()", "'isRunning'"},
+        // The next push of the node would make it a second userdata, which
+        // the registry does not empty when the node dies.
+        MetatableRewrite{"UboxEntryRemoved",
+                         "local u = getmetatable(node).tolua_ubox "
+                         "for k, v in pairs(u) do if rawequal(v, node) then u[k] = nil end end",
+                         "node:getTag()", "invalid 'self' in function 'getTag'"},
+        MetatableRewrite{
+            "UboxEntryOfAnotherObject",
+            "other = CCLayer:create() other:retain() local u = getmetatable(node).tolua_ubox "
+            "for k, v in pairs(u) do if rawequal(v, node) then u[k] = other end end",
+            "(function() pcall(other.setFlipX, other, true) other:release() return tolua.type(other) end)()",
+            "CCLayer"},
+        MetatableRewrite{"UboxEntryNotAUserdata",
+                         "local u = getmetatable(node).tolua_ubox "
+                         "for k, v in pairs(u) do if rawequal(v, node) then u[k] = 'text' end end",
+                         "('abc'):upper()", "ABC"}),
     [](const ::testing::TestParamInfo<MetatableRewrite>& info) { return std::string(info.param.name); });
+
+// A class's collection event and ".collector" sit in the metatable, where a
+// script calls them on a live value, and a finalizer of the script's own can
+// keep a userdata whose value was collected. Either way a value is freed
+// once, and a userdata that stood for it raises the self error.
+TEST_F(HostileScript, CollectionEventsCalledOrOutlivedByScriptsLeaveNoFreedValue) {
+  struct Case {
+    std::string code;  // leaves a userdata in `v`
+    const char* probe;
+    std::string expected;
+  };
+  const std::string keptBy = "local p = newproxy(true) getmetatable(p).__gc = function() v = kept end ";
+  const std::string collect = "end collectgarbage('collect') collectgarbage('collect') ";
+  const std::string fontDead = "invalid 'self' in accessing variable 'm_fontName'";
+  const std::string nodeDead = "invalid 'self' in function 'getTag'";
+  const Case cases[] = {
+      {"v = ccFontDefinition() v.m_fontName = 'Arial' getmetatable(v).__gc(v) getmetatable(v).__gc(v)", "v.m_fontName",
+       fontDead},
+      {"v = ccFontDefinition() rawget(getmetatable(v), '.collector')(v)", "v.m_fontName", fontDead},
+      // Lua holds a point in its userdata: there is nothing to free.
+      {"v = ccp(1, 2) rawget(getmetatable(CCPoint), '.collector')(v)", "v.x", "1"},
+      {"v = scene rawget(getmetatable(CCLabelTTF), '.collector')(v) getmetatable(v).__gc(v)", "v:isRunning()", "true"},
+      // What new_local makes of an engine object: the script's reference goes,
+      // the scene's stays, and the registry empties the userdata at its end.
+      {"v = CCLabelTTF() v:setTag(5) scene:addChild(v) getmetatable(v).__gc(v)", "v:getTag()", "5"},
+      {"v = CCLabelTTF() scene:addChild(v) getmetatable(v).__gc(v) v:removeFromParentAndCleanup(true)", "v:getTag()",
+       nodeDead},
+      {"do local kept = ccFontDefinition() " + keptBy + collect, "v.m_fontName", fontDead},
+      {"do local kept = CCLabelTTF() " + keptBy + collect, "v:getTag()", nodeDead},
+      {"do local kept = CCLabelTTF() kept:setTag(9) scene:addChild(kept) " + keptBy + collect +
+           "scene:removeChildByTag(9, true)",
+       "v:getTag()", nodeDead},
+  };
+  for (const Case& c : cases) {
+    CapturedStdout log;
+    run("v = nil scene = CCDirector:sharedDirector():getRunningScene() " + c.code);
+    frames(2);
+    run("collectgarbage('collect')");
+    EXPECT_NE(eval(std::string("select(2, pcall(function() return ") + c.probe + " end))").find(c.expected),
+              std::string::npos)
+        << c.code;
+    run("v = nil collectgarbage('collect')");
+  }
+}
 
 }  // namespace
 }  // namespace cocos2d::testing

@@ -4,11 +4,15 @@
 // file-utility operations whose nil arguments the engine would follow. Each
 // helper is named after its Lua method, which the self error names.
 
+#include <unistd.h>
+
 #include <string>
 
 #include <tolua++.h>
 
+#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "scripting/lua/bindings/LuaSaidOnce.h"
 
 namespace cocos2d::lua_files {
 
@@ -21,6 +25,21 @@ inline lua_Object pushBytes(lua_State* L, unsigned char* data, unsigned long siz
   delete[] data;
   return lua_gettop(L);
 }
+
+// A read that found no file, or was given no name, says so as images and
+// sounds do: once per name (the engine's reader says the other faults).
+inline void sayNotRead(CCFileUtils* self, const char* fileName, lua_State* L) {
+  if (!luaFirstTimeSaid(L, std::string("getFileData ") + (fileName != nullptr ? fileName : "\n nil"))) return;
+  if (fileName == nullptr) {
+    CCLog("CCFileUtils:getFileData was given nil; it answers nil");
+    return;
+  }
+  const std::string path = self->fullPathForFilename(fileName);
+  if (access(path.c_str(), F_OK) != 0)
+    CCLog("CCFileUtils:getFileData: no file \"%s\"%s; it answers nil", fileName, self->describeLookup(path).c_str());
+  else if (access(path.c_str(), R_OK) != 0)
+    CCLog("CCFileUtils:getFileData: \"%s\" may not be read; it answers nil", path.c_str());
+}
 }  // namespace detail
 
 // The file's bytes as stored (a signed file is not deciphered); nil for a
@@ -28,6 +47,7 @@ inline lua_Object pushBytes(lua_State* L, unsigned char* data, unsigned long siz
 inline lua_Object getFileData(CCFileUtils* self, const char* fileName, lua_State* L) {
   unsigned long size = 0;
   unsigned char* data = fileName != nullptr ? self->getFileData(fileName, "rb", &size) : nullptr;
+  if (data == nullptr) detail::sayNotRead(self, fileName, L);
   return detail::pushBytes(L, data, size);
 }
 

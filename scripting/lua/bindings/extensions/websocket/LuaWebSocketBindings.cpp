@@ -91,12 +91,21 @@ int getReadyState(lua_State* L) {
   return 1;
 }
 
+// An empty text or nil sends nothing: said once per socket.
+bool hasSomethingToSend(lua_State* L, WebSocket* socket, const std::string& given, const char* function) {
+  if (!given.empty()) return true;
+  const std::string what = lua_isnil(L, 2) ? "nil" : "an empty text";
+  socket->logFaultOnce(WebSocket::kFaultNothingToSend,
+                       std::string(function) + " was given " + what + "; nothing is sent");
+  return false;
+}
+
 int sendTextMsg(lua_State* L) {
   CHECK_ARGUMENTS("sendTextMsg", isMethodCall(L, &tolua_err) && tolua_isstring(L, 2, 0, &tolua_err) &&
                                      tolua_isnoobj(L, 3, &tolua_err));
   WebSocket* socket = self(L);
   const std::string message = text(L, 2);
-  if (socket != nullptr && !message.empty()) socket->sendTextMsg(message);
+  if (socket != nullptr && hasSomethingToSend(L, socket, message, "sendTextMsg")) socket->sendTextMsg(message);
   return 0;
 }
 
@@ -105,7 +114,7 @@ int sendBinaryStringMsg(lua_State* L) {
                                              tolua_isnoobj(L, 3, &tolua_err));
   WebSocket* socket = self(L);
   const std::string data = text(L, 2);
-  if (socket != nullptr && !data.empty())
+  if (socket != nullptr && hasSomethingToSend(L, socket, data, "sendBinaryStringMsg"))
     socket->send(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned int>(data.size()));
   return 0;
 }

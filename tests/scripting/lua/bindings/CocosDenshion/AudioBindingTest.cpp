@@ -5,6 +5,9 @@
 #include "CocosDenshion/engine/CDConfig.h"
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "cocos2dx/platform/host/RunLoop.h"
+#include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -137,6 +140,26 @@ TEST_F(AudioBindingTest, PreloadAndUnloadByPathAndNumbersAsPaths) {
   run("lfs_dir = '" + scratch.path("") + "'");
   EXPECT_LT(number("audio:playEffect(lfs_dir .. 7)"), CocosDenshion::CD_NOT_PLAYED);
   EXPECT_EQ(number("audio:playEffect(7)"), CocosDenshion::CD_NOT_PLAYED) << "no file \"7\" in the working folder";
+}
+
+// nil or "" for an effect's file goes on as a file that cannot be read and is
+// said once per call and kind, as the reference says.
+TEST_F(AudioBindingTest, NoEffectFileGivenIsSaidOncePerCallAndKind) {
+  CapturedStdout log;
+  EXPECT_EQ(number("audio:playEffect(nil)"), CocosDenshion::CD_NOT_PLAYED);
+  EXPECT_EQ(number("audio:playEffect(nil, true)"), CocosDenshion::CD_NOT_PLAYED);
+  EXPECT_EQ(number("audio:playEffect('')"), CocosDenshion::CD_NOT_PLAYED);
+  run("audio:preloadEffect(nil) audio:preloadEffect(nil) audio:playEffect(effect)");
+  EXPECT_EQ(asTheGuideShowsIt(log.text()),
+            "audio: playEffect was given nil for its file; nothing plays\n"
+            "audio: playEffect was given an empty file name; nothing plays\n"
+            "audio: preloadEffect was given nil for its file; nothing is loaded\n");
+  const std::string row =
+      referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "SimpleAudioEngine", "playEffect");
+  EXPECT_NE(row.find("nil or \"\" for the file plays nothing and answers the id of no sound, with a log line once: "
+                     "`audio: playEffect was given nil for its file; nothing plays`"),
+            std::string::npos)
+      << row;
 }
 
 TEST_F(AudioBindingTest, WrongArgumentsAndSelvesRaiseTheFixedErrors) {

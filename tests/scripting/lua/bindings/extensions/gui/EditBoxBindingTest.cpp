@@ -8,8 +8,12 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "extensions/controls/CCEditBox.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessLuaScene.h"
+#include "support/LogText.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -115,6 +119,73 @@ TEST_F(EditBoxBinding, LabelsTakenOutOfTheBoxStayAliveForIt) {
     EXPECT_EQ(eval("box:getText()"), "abcde");
     run("box:release()");
   }
+}
+
+// A text too wide to draw is kept and answered; the idle box shows none of
+// it, and says so once, naming the box, as the library's page shows.
+TEST_F(EditBoxBinding, ATextTooWideToDrawIsKeptAndTheBoxNamed) {
+  const std::string page = readText(fromEnvironment("VARNOWE_CONTROLS_PAGE"));
+  const std::string shown = blockHolding(page, "What the log says", "console", "CCEditBox at");
+  CapturedStdout log;
+  run("box:setTag(7) box:setPlaceHolder('Your answer') box:setText(string.rep('a', 10000)) "
+      "box:setText(string.rep('b', 10000))");
+  const std::string said = asTheGuideShowsIt(log.text());
+  EXPECT_EQ(occurrences(said, shown), 1) << said;
+  EXPECT_EQ(occurrences(said, "CCEditBox at"), 1) << said;
+  EXPECT_EQ(eval("#box:getText()"), "10000");
+  const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCEditBox", "setText");
+  EXPECT_NE(row.find("kept as given, however long: `getText` answers it. The idle box draws it in one line cut to "
+                     "its width; a text it cannot draw at all (a line more than 65,535 pixels wide) leaves the idle "
+                     "box blank, with a log line naming the box"),
+            std::string::npos)
+      << row;
+}
+
+// The limit refuses a typed insertion whole, counts UTF-16 units, leaves
+// setText alone and, over the limit, refuses even a backspace; a new box has
+// none, though it answers 0, and a negative one lifts it.
+TEST_F(EditBoxBinding, MaxLengthRefusesWholeInsertionsAndNotSetText) {
+  const auto typed = [&](const char* text) {
+    box()->touchDownAction(nullptr, extension::CCControlEventTouchUpInside);
+    gl_->view()->hostTextInput(text);
+  };
+  const auto done = [&] {
+    gl_->view()->hostTextInput("\n");
+    return eval("box:getText()");
+  };
+  EXPECT_EQ(eval("box:getMaxLength()"), "0");
+  typed("a long answer");
+  EXPECT_EQ(done(), "a long answer") << "no limit until setMaxLength";
+
+  run("box:setText('') box:setMaxLength(5)");
+  typed("abcd");
+  typed("ef");
+  typed("e");
+  typed("f");
+  EXPECT_EQ(done(), "abcde") << "two letters past the limit are refused whole";
+  run("box:setText('abcd')");
+  typed("\xF0\x9F\x98\x80");
+  typed("\xC3\xA9");
+  EXPECT_EQ(done(), "abcd\xC3\xA9") << "an emoji counts two, an accented letter one";
+
+  run("box:setText('abcdefgh')");
+  EXPECT_EQ(eval("box:getText()"), "abcdefgh") << "setText is not limited";
+  box()->touchDownAction(nullptr, extension::CCControlEventTouchUpInside);
+  gl_->view()->hostDeleteBackward();
+  EXPECT_EQ(done(), "abcdefgh") << "over the limit not even a backspace goes in";
+
+  run("box:setMaxLength(-1) box:setText('')");
+  typed("no limit again");
+  EXPECT_EQ(done(), "no limit again");
+
+  const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCEditBox", "setMaxLength");
+  EXPECT_NE(row.find("limits what the keyboard puts in: an insertion (a key, a paste, an input script's `text` line) "
+                     "that would make the text longer than `length` is refused whole, none of it going in. Lengths "
+                     "count UTF-16 units, so most emoji count two. `setText` is not limited; over the limit, which "
+                     "only it can pass, the box refuses every key, a backspace too. A new box has no limit, though "
+                     "`getMaxLength` answers 0 until this is called; a negative `length` lifts the limit"),
+            std::string::npos)
+      << row;
 }
 
 TEST_F(EditBoxBinding, SecondNamesKeepTheirFirstNamesSelfErrors) {

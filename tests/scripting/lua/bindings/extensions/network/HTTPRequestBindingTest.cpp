@@ -12,6 +12,7 @@
 #include "tests/extensions/network/LoopbackServer.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "tests/support/CapturedStdout.h"
+#include "tests/support/GuideBlocks.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -78,15 +79,7 @@ class HTTPRequestBinding : public BindingTest {
 
   // The row of a CCHTTPRequest function in the Lua API reference.
   static std::string referenceRow(const std::string& function) {
-    const std::string reference = fromEnvironment("VARNOWE_LUA_API_DOC");
-    EXPECT_FALSE(reference.empty());
-    std::istringstream lines(readText(reference));
-    std::string row;
-    while (std::getline(lines, row) && row != "### CCHTTPRequest") {
-    }
-    while (std::getline(lines, row) && row.rfind("| `" + function + "` |", 0) != 0) {
-    }
-    return row;
+    return cocos2d::testing::referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCHTTPRequest", function);
   }
 
   ScratchFolder folder_;
@@ -220,6 +213,37 @@ TEST_F(HTTPRequestBinding, DroppedRequestStillReportsAndDiesAfterwards) {
   }));
 }
 
+// As the reference says: a request kept in a variable is gone after its last
+// event, one retained stays until its release.
+TEST_F(HTTPRequestBinding, AKeptRequestGoesAfterItsLastEventUnlessRetained) {
+  ASSERT_TRUE(
+      startAndFinish("kept = CCHTTPRequest:createWithUrl(listener, URL) kept:start()\n"
+                     "held = CCHTTPRequest:createWithUrl(listener, URL) held:retain() held:start()",
+                     "/missing"));
+  ASSERT_TRUE(context_.runFramesUntil([&] { return number("#finals") == 2; }));
+  EXPECT_TRUE(context_.runFramesUntil([&] {
+    CCAutoreleasePoolStack::sharedPoolManager()->getCurrentPool()->clear();
+    return eval("tolua.isnull(kept)") == "true";
+  }));
+  EXPECT_EQ(errorOf("kept:getState()"), positioned("invalid 'self' in function 'getState'"));
+  context_.runFrames(3);
+  CCAutoreleasePoolStack::sharedPoolManager()->getCurrentPool()->clear();
+  EXPECT_EQ(eval("held:getResponseStatusCode()"), "404");
+  run("held:release()");
+  EXPECT_EQ(eval("tolua.isnull(held)"), "true");
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string note =
+      "One transfer. A script need not hold the request while it runs: from `start` on, the request holds itself "
+      "until its last event (\"completed\", \"failed\" or \"cancelled\") has reached the listener, which reads the "
+      "response from it there. After that event the request is gone, also from a variable that kept it "
+      "(`tolua.isnull` answers true, and a call raises \"invalid 'self'\"), unless the script called `retain` (then "
+      "it stays until `release`).";
+  EXPECT_NE(reference.find("### CCHTTPRequest\n\nLua base: [CCObject](#ccobject) · "
+                           "`scripting/lua/bindings/hand_written.api` (written by hand in C++)\n\n" +
+                           note + "\n"),
+            std::string::npos);
+}
+
 TEST_F(HTTPRequestBinding, NetworkCreatesAndStartsAGet) {
   ASSERT_TRUE(
       startAndFinish("req = CCNetwork:createHTTPRequest(listener, URL) first = req:getState()\n"
@@ -259,9 +283,41 @@ TEST_F(HTTPRequestBinding, StartAnswersWhetherTheTransferStarted) {
       << row;
 }
 
+// A URL without a scheme is fetched as http, whatever its host's name (the
+// library would take "ftp.…" for ftp), with the line the library's page
+// shows; the request keeps the URL as given.
+TEST_F(HTTPRequestBinding, AUrlWithoutASchemeIsFetchedAsHttp) {
+  const std::string page = readText(fromEnvironment("VARNOWE_NETWORK_PAGE"));
+  const std::string shown = blockHolding(page, "", "console", "CCHTTPRequest ");
+  const std::string pageUrl = "127.0.0.1:8080/questions";
+  for (const std::string& host : {std::string("127.0.0.1"), std::string("localhost")}) {
+    const std::string bare = host + url("/missing").substr(16);
+    CapturedStdout log;
+    run("finals = {}");
+    ASSERT_TRUE(startAndFinish(
+        "req = CCHTTPRequest:createWithUrl(listener, '" + bare + "') req:start() given = req:getRequestUrl()",
+        "/missing"))
+        << bare;
+    std::string expected = shown;
+    for (size_t at = expected.find(pageUrl); at != std::string::npos; at = expected.find(pageUrl, at + bare.size()))
+      expected.replace(at, pageUrl.size(), bare);
+    EXPECT_EQ(asTheGuideShowsIt(log.text()), expected);
+    EXPECT_EQ(eval("table.concat(finals, ',')"), "completed") << bare;
+    EXPECT_EQ(number("status"), 404) << bare;
+    EXPECT_EQ(eval("given"), bare);
+  }
+  const std::string row = referenceRow("createWithUrl");
+  EXPECT_NE(row.find("a URL without a scheme is fetched as http, with a log line as the request starts"),
+            std::string::npos)
+      << row;
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  EXPECT_NE(readme.find("A request whose URL names no scheme is fetched as http, with a log line as it starts"),
+            std::string::npos);
+}
+
 TEST_F(HTTPRequestBinding, ArgumentErrors) {
   EXPECT_EQ(errorOf("CCHTTPRequest:createWithUrl(nil, 'http://x/')"),
-            positioned(argumentError("createWithUrl", 2, "nil", "value")));
+            positioned(argumentError("createWithUrl", 2, "nil", "function")));
   EXPECT_EQ(errorOf("CCHTTPRequest.createWithUrl(listener, 'http://x/')"),
             positioned(argumentError("createWithUrl", 1, "function", "CCHTTPRequest")));
   EXPECT_EQ(errorOf("CCHTTPRequest.getResponseData(nil)"),

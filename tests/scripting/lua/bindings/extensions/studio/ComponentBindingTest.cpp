@@ -7,6 +7,9 @@
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "extensions/studio/components/CCComController.h"
 #include "extensions/studio/components/CCComRender.h"
+#include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
+#include "support/TestEnvironment.h"
 #include "tests/CocosDenshion/AudioTestSupport.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioFileBindingTest.h"
 
@@ -56,6 +59,61 @@ TEST_F(ComponentBinding, ComponentsOfANodeArriveAsTheirOwnClass) {
   EXPECT_EQ(eval("tolua.type(n:getComponent('look'))"), "CCComRender");
   EXPECT_EQ(eval("n:getComponent('CCComAudio'):getName()"), "CCComAudio") << "the base's functions";
   EXPECT_EQ(eval("CCComAudio.new"), "nil") << "only the controller is made with new";
+}
+
+// The names components get, as the reference gives them: a node takes one of
+// a name, and says once per cause why it refuses nil and a second one; the
+// first stays.
+TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
+  run("n = CCNode:create() plain = CCComponent:create() look = CCComRender:create(nil, 'look')");
+  for (const auto& [expression, value] : {Case{"plain:getName()", ""},
+                                          {"CCComAudio:create():getName()", "CCComAudio"},
+                                          {"CCComAttribute:create():getName()", "CCComAttribute"},
+                                          {"CCComController:create():getName()", "CCComController"},
+                                          {"CCComController:new_local():getName()", "CCComController"},
+                                          {"look:getName()", "look"},
+                                          {"CCComponent.setName", "nil"}})
+    EXPECT_EQ(eval(expression), value) << expression;
+
+  struct Added {
+    const char* component;
+    const char* answer;
+    const char* line;
+  };
+  const Added added[] = {
+      {"plain", "true", ""},
+      {"CCComponent:create()", "false",
+       "CCNode:addComponent: the node holds a component named \"\" already; this one is not added (a node holds one "
+       "component of a name)\n"},
+      {"CCComAudio:create()", "true", ""},
+      {"CCComAudio:create()", "false",
+       "CCNode:addComponent: the node holds a component named \"CCComAudio\" already; this one is not added (a node "
+       "holds one component of a name)\n"},
+      {"look", "true", ""},
+      {"nil", "false", "CCNode:addComponent was given nil; nothing is added\n"},
+      {"nil", "false", ""},
+      {"CCComAudio:create()", "false", ""},
+  };
+  for (const Added& a : added) {
+    CapturedStdout log;
+    EXPECT_EQ(eval(std::string("n:addComponent(") + a.component + ")"), a.answer) << a.component;
+    EXPECT_EQ(asTheGuideShowsIt(log.text()), a.line) << a.component;
+  }
+  EXPECT_EQ(eval("n:getComponent('') == plain and n:getComponent('look') == look"), "true");
+
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  EXPECT_NE(reference.find(
+                "A component made by `create` is named \"\" (the empty text); a `CCComAudio`, `CCComAttribute` or "
+                "`CCComController` made by a script is named after its class, and `CCComRender:create(node, name)` "
+                "takes the name it is given (a scene file names its components as the file says). Scripts cannot "
+                "rename a component, so a node takes one `CCComponent` of `create` and one of each of those three "
+                "classes; a second of a name is refused (`CCNode:addComponent`)."),
+            std::string::npos);
+  const std::string row = referenceRow(reference, "CCNode", "addComponent");
+  EXPECT_NE(row.find("`false`, with a log line once per cause, for nil and for a component named as one the node "
+                     "holds already"),
+            std::string::npos)
+      << row;
 }
 
 TEST_F(ComponentBinding, AudioForwardsToTheSoundEngine) {

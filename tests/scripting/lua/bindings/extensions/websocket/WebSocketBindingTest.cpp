@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
+#include "support/TestEnvironment.h"
 #include "tests/extensions/websocket/WebSocketTestSupport.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -171,6 +174,52 @@ TEST_F(LuaWebSocketTest, ReplacedAndLeftHandlersAreReleased) {
   // Collection closed the connection and waited for its thread.
   EXPECT_TRUE(until([&] { return server->closedConnections() == 1; }));
   EXPECT_EQ(said(), "open[]");
+}
+
+// The library page's lines, from a game that makes each mistake once and
+// some twice: a URL without a scheme, a message before the open, nil, a
+// message the peer cuts, a message after the close. The page's URL stands
+// for the server's.
+TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
+  const std::string page = readText(fromEnvironment("VARNOWE_WEBSOCKET_PAGE"));
+  std::string shown = blockHolding(page, "What the log says", "console", "WebSocket ");
+  const std::string bare = url().substr(5);
+  for (size_t at = shown.find("127.0.0.1:9000/feed"); at != std::string::npos;
+       at = shown.find("127.0.0.1:9000/feed", at + bare.size()))
+    shown.replace(at, 19, bare);
+  CapturedStdout captured;
+  run("ws = WebSocket:create('" + bare +
+      "') listen(ws)\n"
+      "ws:sendTextMsg('early') ws:sendBinaryStringMsg('early')\n"
+      "ws:registerScriptHandler(function() ws:sendTextMsg(nil) ws:sendTextMsg('') ws:sendTextMsg('cut') end, "
+      "kWebSocketScriptHandlerOpen)\n"
+      "ws:registerScriptHandler(function() heard[#heard + 1] = 'close' ws:sendTextMsg('late') "
+      "ws:sendBinaryMsg({1}, 1) end, kWebSocketScriptHandlerClose)");
+  ASSERT_TRUE(framesUntilSaid("close")) << said();
+  EXPECT_EQ(asTheGuideShowsIt(captured.text()), shown);
+  EXPECT_EQ(server->messages(), std::vector<std::string>{"cut"});
+
+  // The README and the reference's rows say the same, and send the reader to the page.
+  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+  EXPECT_NE(readme.find("What a socket cannot use is dropped with a log line naming its URL, once per socket, where "
+                        "it would go without a word: a message sent while the socket is connecting or after it "
+                        "failed or closed, `sendTextMsg` or `sendBinaryStringMsg` given nil or an empty text, and the "
+                        "part of a message the peer stopped sending halfway. A URL without a scheme connects as "
+                        "`ws://`, with a log line ([extensions/websocket/README.md](extensions/websocket/README.md) "
+                        "shows the lines)."),
+            std::string::npos);
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string create = referenceRow(reference, "WebSocket", "create");
+  EXPECT_NE(create.find("a URL without `ws://` or `wss://` connects as `ws://`, with a log line; every line a socket "
+                        "logs is shown in `extensions/websocket/README.md`"),
+            std::string::npos)
+      << create;
+  const std::string send = referenceRow(reference, "WebSocket", "sendTextMsg");
+  EXPECT_NE(send.find("sends only while the socket is open, from its open listener until its close or error "
+                      "listener: a message sent before or after, or nil or \"\", is dropped, with a log line once per "
+                      "socket"),
+            std::string::npos)
+      << send;
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+// A node's components from Lua: a component the node does not take is said,
+// once per cause, where the engine answers false without a word (its own
+// readers add components they made and say what they could not add
+// themselves).
+
+#include <string>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/node/CCComponent.h"
+#include "cocos2dx/node/CCNode.h"
+#include "scripting/lua/bindings/LuaSaidOnce.h"
+
+namespace cocos2d::lua_node {
+
+inline bool addComponent(CCNode* self, CCComponent* component, lua_State* L) {
+  if (component == nullptr) {
+    if (luaFirstTimeSaid(L, "addComponent\n nil")) CCLog("CCNode:addComponent was given nil; nothing is added");
+    return false;
+  }
+  if (self->getComponent(component->getName()) != nullptr) {
+    if (luaFirstTimeSaid(L, std::string("addComponent ") + component->getName()))
+      CCLog(
+          "CCNode:addComponent: the node holds a component named \"%s\" already; this one is not added (a node "
+          "holds one component of a name)",
+          component->getName());
+    return false;
+  }
+  return self->addComponent(component);
+}
+
+}  // namespace cocos2d::lua_node
