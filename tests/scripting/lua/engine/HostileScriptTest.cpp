@@ -761,6 +761,8 @@ TEST_F(HostileScript, AnObjectCastToAClassItIsNotRefusesThatClassesMethods) {
            {"s:getTag() .. ' ' .. t:getTag()", "5 5"},
            {"(function() s:setPosition(3, 4) return n:getPositionX() end)()", "3"},
            {"(function() CCNode:create():addChild(s) return n:getParent() ~= nil end)()", "true"},
+           {"(function() n.score = 5 s.extra = 1 return tostring(s.score) .. ' ' .. tostring(n.extra) end)()",
+            "nil nil"},
            {"s:setFlipX(true)", "argument #1 is a CCNode cast to CCSprite, and no CCSprite"},
            {"s:getTexture()", "argument #1 is a CCNode cast to CCSprite, and no CCSprite"},
            {"t:setFlipX(true)", "argument #1 is a CCNode cast to CCLabelTTF, and no CCSprite"},
