@@ -38,11 +38,12 @@ class LuaBindingFixture {
     if (luaL_dostring(
             L_,
             "node = CCNode:create() node:retain() sprite = CCSprite:create() sprite:retain() point = ccp(1, 2) "
-            "peered = CCSprite:create() peered:retain() peered.label = 'peer'") != 0)
+            "peered = CCSprite:create() peered:retain() peered.label = 'peer' rect = CCRectMake(1, 2, 3, 4)") != 0)
       std::fprintf(stderr, "%s\n", lua_tostring(L_, -1));
   }
   ~LuaBindingFixture() {
-    luaL_dostring(L_, "node:release() node = nil sprite:release() sprite = nil peered:release() peered = nil");
+    luaL_dostring(L_,
+                  "node:release() node = nil sprite:release() sprite = nil peered:release() peered = nil rect = nil");
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
     CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
   }
@@ -118,6 +119,11 @@ void BM_CreateNode(benchmark::State& state) { runLoop(state, "CCNode:create()", 
 // A derived class: the method and the self check come from its base.
 void BM_SpriteSetPositionNumbers(benchmark::State& state) { runLoop(state, "sprite:setPosition(i, i)", false); }
 void BM_SpriteGetterReturningNumber(benchmark::State& state) { runLoop(state, "sprite:getPositionX()", false); }
+// Views: a new userdata on each read that holds its owner's userdata and
+// reads the value through it (a field of a value, a sprite's colour).
+void BM_FieldView(benchmark::State& state) { runLoop(state, "local o = rect.origin", false); }
+void BM_GetterReturningView(benchmark::State& state) { runLoop(state, "local c = sprite:getColor()", false); }
+void BM_ViewRead(benchmark::State& state) { runLoop(state, "local x = rect.origin.x", false); }
 // A sprite with a peer table: the lookup looks in the peer table first.
 void BM_PeeredSpriteSetPositionNumbers(benchmark::State& state) { runLoop(state, "peered:setPosition(i, i)", false); }
 
@@ -133,6 +139,9 @@ BENCHMARK(BM_RectTable);
 BENCHMARK(BM_Color4FConstructor);
 BENCHMARK(BM_Color4FTable);
 BENCHMARK(BM_CreateNode);
+BENCHMARK(BM_FieldView);
+BENCHMARK(BM_GetterReturningView);
+BENCHMARK(BM_ViewRead);
 BENCHMARK(BM_SpriteSetPositionNumbers);
 BENCHMARK(BM_SpriteGetterReturningNumber);
 BENCHMARK(BM_PeeredSpriteSetPositionNumbers);

@@ -136,9 +136,18 @@ void clearEntry(lua_State* L, int table, void* key) {
 
 }  // namespace
 
-void luaPushView(lua_State* L, const char* type, int ownerIndex, CCObject* engineOwner, void* object,
-                 const ToluaViewPath& path) {
-  tolua_pushview(L, type, engineOwner, object, ownerIndex, path);
+void luaPushEngineView(lua_State* L, CCObject* owner, const void* object, const ToluaViewPath& path, const char* type) {
+  if (tolua_uservalue(L, 1) == object) {
+    tolua_pushview(L, type, 1, path);
+    return;
+  }
+  luaPushEngineObject(L, owner, "CCObject");
+  // The path starts from the owner's userdata's pointer.
+  if (tolua_uservalue(L, -1) == object)
+    tolua_pushview(L, type, -1, path);
+  else
+    lua_pushnil(L);
+  lua_remove(L, -2);
 }
 
 void luaForgetDeletedValue(lua_State* L, int index) {

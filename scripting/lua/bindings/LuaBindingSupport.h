@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 #include "cocos2dx/base/CCObject.h"
 #include "scripting/lua/tolua/tolua_additions.h"
+#include "scripting/lua/tolua/tolua_casts.h"
 #include "scripting/lua/tolua/tolua_fix.h"
 #include "scripting/lua/tolua/tolua_views.h"
 
@@ -91,20 +93,20 @@ void luaPushPointer(lua_State* L, T* pointer, const char* type) {
 // A value inside another one (a field, or a reference a method returns): a
 // userdata of its own, never the owner's (a first field starts at the owner's
 // address), that reads and writes through to the owner as the owner is at
-// each read and keeps it alive as long as the view lives (tolua_views.h): an
-// engine owner (object, as the binding's self) is retained, any other owner's
-// userdata (at ownerIndex) is held.
-void luaPushView(lua_State* L, const char* type, int ownerIndex, CCObject* engineOwner, void* object,
-                 const ToluaViewPath& path);
+// each read and holds the owner's userdata (tolua_views.h). An engine
+// object's userdata is the bound call's self at index 1, or else pushed;
+// object is the owner as the path starts from it.
+void luaPushEngineView(lua_State* L, CCObject* owner, const void* object, const ToluaViewPath& path, const char* type);
 
-// A view whose owner is `owner`, the value at index 1 of the bound call.
+// A view whose owner is `owner`, the value at index 1 of the bound call for
+// anything but an engine object.
 template <typename Owner>
 void luaPushOwnedView(lua_State* L, Owner* owner, const ToluaViewPath& path, const char* type) {
   using PlainOwner = std::remove_cv_t<Owner>;
   if constexpr (std::is_base_of_v<CCObject, PlainOwner>)
-    luaPushView(L, type, 1, const_cast<PlainOwner*>(owner), const_cast<PlainOwner*>(owner), path);
+    luaPushEngineView(L, const_cast<PlainOwner*>(owner), owner, path, type);
   else
-    luaPushView(L, type, 1, nullptr, nullptr, path);
+    tolua_pushview(L, type, 1, path);
 }
 
 template <typename T>
@@ -132,6 +134,7 @@ void luaPushFieldView(lua_State* L, Owner* owner, T* value, const char* type) {
   } else {
     ToluaViewPath path;
     path.offset = reinterpret_cast<const char*>(value) - reinterpret_cast<const char*>(owner);
+    path.size = sizeof(T);
     luaPushOwnedView(L, owner, path, type);
   }
 }
@@ -162,6 +165,7 @@ void luaPushResultView(lua_State* L, Owner* owner, T* value, const void* (*gette
     ToluaViewPath path;
     path.read = &luaReadThrough<Owner>;
     path.getter = reinterpret_cast<void (*)()>(getter);
+    path.size = sizeof(T);
     luaPushOwnedView(L, owner, path, type);
   }
 }
@@ -171,6 +175,23 @@ void luaPushResultView(lua_State* L, Owner* owner, T* value, const void* (*gette
 template <typename T>
 constexpr bool luaValueInUserdata = !std::is_base_of_v<CCObject, T> && std::is_trivially_copyable_v<T> &&
                                     std::is_trivially_destructible_v<T> && alignof(T) <= alignof(void*);
+
+// Records what tolua.cast needs to know of the class T, registered as type
+// (tolua_casts.h); the generated open functions call it for every class.
+template <typename T>
+void luaRecordClassLayout(const char* type) {
+  ToluaClassLayout layout{sizeof(T), ToluaClassKind::kOtherClass, nullptr, nullptr};
+  if constexpr (std::is_polymorphic_v<T>) {
+    layout.kind = ToluaClassKind::kObject;
+    layout.type = &typeid(T);
+    layout.realType = [](const void* object) -> const std::type_info& {
+      return typeid(*static_cast<const T*>(object));
+    };
+  } else if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>) {
+    layout.kind = ToluaClassKind::kPlainValue;
+  }
+  tolua_record_layout(type, layout);
+}
 
 // The push of new_local: the userdata owns what it holds. An engine object
 // is entered in the registry but not rooted, so Lua can collect it.

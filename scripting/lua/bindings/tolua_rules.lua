@@ -10,6 +10,8 @@
 --  * every registered function runs inside cocos2d::luaGuarded, which turns a
 --    C++ exception into a Lua error with its text; a method of an engine
 --    class holds its object (cocos2d::luaHold) until it returns;
+--  * each class records its C++ layout as it is registered
+--    (cocos2d::luaRecordClassLayout), which tolua.cast reads;
 --  * the output carries no generation date, so identical input builds
 --    identical code.
 -- It also extends the package language; tolua_modules.lua reads what the
@@ -293,6 +295,8 @@ local function customise(code)
     return head .. "  {\n   tolua_Error tolua_err;\n   if (!tolua_isusertype(tolua_S,1,\"const " .. type_name ..
            "\",0,&tolua_err)) tolua_error(tolua_S," .. message .. ",NULL);\n  }\n" .. body
   end)
+  code = code:gsub('(\n(%s*)tolua_cclass%(tolua_S,"[^"]*","([^"]+)","[^"]*",[%w_]+%);)',
+                   '%1\n%2cocos2d::luaRecordClassLayout<%3>("%3");')
   code = code:gsub("(tolua_function%(tolua_S,\"[^\"]*\",)([%w_]+)%);", "%1cocos2d::luaGuarded<%2,false>);")
   code = code:gsub("(tolua_variable%(tolua_S,\"[^\"]*\",)([%w_]+),([%w_]+)%);", function(head, get, set)
     if set ~= "NULL" then set = "cocos2d::luaGuarded<" .. set .. ",false>" end

@@ -7,11 +7,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "scripting/lua/tolua/tolua_casts.h"
 #include "scripting/lua/tolua/tolua_class_records.h"
 #include "scripting/lua/tolua/tolua_views.h"
 
 extern "C" {
 void tolua_open_published(lua_State* L);
+int push_table_instance(lua_State* L, int lo);
 int tolua_isusertype_published(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 // From tolua_class_tables.cpp: lets the objects of the class metatable at
 // mtIndex find their methods without a call into the index event where the
@@ -322,8 +324,12 @@ int getcfunction(lua_State* L) {
   return 0;
 }
 
-// The published setpeer (the upvalue), then the metatable that fits.
+// The published setpeer (the upvalue), then the metatable that fits. A
+// view's environment table holds its owner (tolua_views.h): a view keeps it,
+// and scripts never get it.
 int setpeer(lua_State* L) {
+  if (tolua_isinner(L, 1))
+    return luaL_error(L, "tolua.setpeer: a %s inside another value takes no peer table", tolua_typename(L, 1));
   const int args = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));
   for (int i = 1; i <= args; ++i) lua_pushvalue(L, i);
@@ -334,9 +340,7 @@ int setpeer(lua_State* L) {
 
 // Generated code reads an argument that passed its check without asking the
 // runtime again (tolua_tousertype_checked): a view finds its value here.
-void findView(lua_State* L, int index) {
-  if (tolua_isinner(L, index)) tolua_uservalue(L, index);
-}
+void findView(lua_State* L, int index, const char* type) { tolua_findview(L, index, type); }
 
 // Calls the published function (the upvalue) with the arguments.
 int callPublished(lua_State* L) {
@@ -345,6 +349,14 @@ int callPublished(lua_State* L) {
   lua_insert(L, 1);
   lua_call(L, args, LUA_MULTRET);
   return lua_gettop(L);
+}
+
+int getpeer(lua_State* L) {
+  if (tolua_isinner(L, 1)) {
+    lua_pushnil(L);
+    return 1;
+  }
+  return callPublished(L);
 }
 
 // Whether the metatable of the userdata at index is the class named type
@@ -370,20 +382,6 @@ bool passesAs(lua_State* L, int index, const char* type) {
   return passes;
 }
 
-// Whether the userdata at index and the class named type share a
-// one-userdata-per-address table, where the published cast finds the
-// userdata of an address (and makes it the more derived class).
-bool sharesUbox(lua_State* L, int index, const char* type) {
-  if (!lua_getmetatable(L, index)) return false;
-  const int mt = lua_gettop(L);
-  pushUbox(L, mt);
-  luaL_getmetatable(L, type);
-  pushUbox(L, -1);
-  const bool shared = lua_rawequal(L, -1, mt + 1) != 0;
-  lua_settop(L, mt - 1);
-  return shared;
-}
-
 // Whether the userdata at index may be freed as a value of its own: not a
 // view or an alias, and of a class the runtime has a collector for.
 bool ownsHeapValue(lua_State* L, int index) {
@@ -393,31 +391,37 @@ bool ownsHeapValue(lua_State* L, int index) {
   return record != nullptr && record->collector != nullptr;
 }
 
-// A value box is in no one-userdata-per-address table: cast to a class it
-// passes as answers the box itself, as that table would. What points into
-// another userdata or object under another class is an alias that keeps its
-// owner alive; an object cast within its own classes, and userdata the
-// runtime did not make, are left to the published cast.
+// A cast answers only where the memory holds the class (tolua_casts.h): a
+// value box cast to a class it passes as answers the box itself, as a
+// one-userdata-per-address table would; an engine object cast to a class it
+// is, its one userdata under that class (the published cast); anything else
+// an alias that keeps what it points into alive, or a Lua error.
 int cast(lua_State* L) {
-  if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING) return callPublished(L);
+  if (lua_isnoneornil(L, 1) || lua_type(L, 2) != LUA_TSTRING) return callPublished(L);
   const char* type = lua_tostring(L, 2);
   luaL_getmetatable(L, type);
   const bool known = lua_istable(L, -1);
   lua_pop(L, 1);
   if (!known) return callPublished(L);
-  if (tolua_uservalue(L, 1) == nullptr) {
-    lua_pushnil(L);
-    return 1;
+  if (lua_istable(L, 1)) push_table_instance(L, 1);
+  const bool passes = lua_type(L, 1) == LUA_TUSERDATA && passesAs(L, 1, type);
+  std::size_t extent = 0;
+  const ToluaCast answer = tolua_castrule(L, 1, type, passes, &extent);
+  switch (answer) {
+    case ToluaCast::kNil:
+      lua_pushnil(L);
+      return 1;
+    case ToluaCast::kItself:
+      lua_settop(L, 1);
+      return 1;
+    case ToluaCast::kPublished:
+      return callPublished(L);
+    case ToluaCast::kAlias:
+    case ToluaCast::kLooseAlias:
+      tolua_pushalias(L, type, 1, extent, answer == ToluaCast::kLooseAlias);
+      return 1;
   }
-  const ObjectBox* box = valueBox(L, 1);
-  if (box != nullptr && passesAs(L, 1, type)) {
-    lua_settop(L, 1);
-    return 1;
-  }
-  if (box == nullptr && !tolua_isinner(L, 1) && (objectBox(L, 1) == nullptr || sharesUbox(L, 1, type)))
-    return callPublished(L);
-  tolua_pushalias(L, type, 1);
-  return 1;
+  return 0;
 }
 
 // A value box is Lua's from the start and freed with its userdata whoever
@@ -513,7 +517,7 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
   }
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA) return askPublished(L, lo, type, def, err, valueType);
-  findView(L, lo);
+  findView(L, lo, type);
   const ObjectBox* box = objectBox(L, lo);
   if (box != nullptr && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
   if (box == nullptr && lua_getmetatable(L, lo)) {
@@ -533,7 +537,7 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
 int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA || type == nullptr) return askPublished(L, lo, type, def, err, valueType);
-  findView(L, lo);
+  findView(L, lo, type);
   if (lua_getmetatable(L, lo)) {
     const Accepted* known = accepted(L, lua_gettop(L));
     const bool hit = known != nullptr && known->has(type);
@@ -572,8 +576,11 @@ void tolua_open(lua_State* L) {
     const struct {
       const char* name;
       lua_CFunction wrapper;
-    } wrapped[] = {
-        {"setpeer", setpeer}, {"cast", cast}, {"takeownership", takeownership}, {"releaseownership", releaseownership}};
+    } wrapped[] = {{"setpeer", setpeer},
+                   {"getpeer", getpeer},
+                   {"cast", cast},
+                   {"takeownership", takeownership},
+                   {"releaseownership", releaseownership}};
     for (const auto& w : wrapped) {
       lua_pushstring(L, w.name);
       lua_pushstring(L, w.name);

@@ -3,14 +3,15 @@
 #include <cstdlib>
 #include <new>
 
-#include "cocos2dx/base/CCObject.h"
 #include "scripting/lua/tolua/tolua_additions.h"
+#include "scripting/lua/tolua/tolua_casts.h"
 
 extern "C" {
 #include <lauxlib.h>
 // The published runtime's: a table that stands for an object (".c_instance")
 // is replaced on the stack by that object's userdata.
 int push_table_instance(lua_State* L, int lo);
+void tolua_match_peer(lua_State* L, int index);
 }
 
 namespace {
@@ -18,17 +19,23 @@ namespace {
 // The tag tells a view from any other userdata of the same size.
 const char kViewTag = 0;
 
+// The key of the owner's userdata in a view's environment table. Scripts
+// cannot make this light userdata, and never get the table (tolua.getpeer
+// answers nil for a view), so the owner lives at least as long as the view.
+const char kOwnerKey = 0;
+
 // The first word is where the runtime reads a userdata's pointer: for a view,
 // the value its last read found.
 struct ViewBox {
   void* value;
   const void* tag;
-  void* object;
   void* ownerBlock;
+  std::size_t extent;
   bool ownerIsView;
   // Made by tolua.cast: delete empties it.
   bool alias;
   bool emptied;
+  bool loose;
   ToluaViewPath path;
 };
 
@@ -46,10 +53,11 @@ ViewBox* viewAt(lua_State* L, int index) {
 // An owner view is older than the views it owns and a value cannot hold a
 // value of its own type, so a chain of owners is as short as the nesting of
 // the types along it (an alias copies its source's owner rather than
-// standing on it, so casts add nothing to the chain).
+// standing on it, so casts add nothing to the chain). Every owner block is
+// alive: each view's environment table holds the next.
 void* find(ViewBox& view) {
-  void* owner = view.emptied ? nullptr : view.object;
-  if (!view.emptied && view.ownerBlock != nullptr)
+  void* owner = nullptr;
+  if (!view.emptied)
     owner = view.ownerIsView ? find(*static_cast<ViewBox*>(view.ownerBlock)) : *static_cast<void**>(view.ownerBlock);
   void* value = nullptr;
   if (owner != nullptr)
@@ -59,130 +67,81 @@ void* find(ViewBox& view) {
   return value;
 }
 
-// Registry keys: the table of views (weak keys) to what keeps their owner
-// alive, and the metatable of the holder of a retained engine owner.
-const char kViewOwners[] = "varnowe.view_owners";
-const char kEngineOwnerHolder[] = "varnowe.view_engine_owner";
-
-int releaseEngineOwner(lua_State* L) {
-  auto** box = static_cast<cocos2d::CCObject**>(lua_touserdata(L, 1));
-  if (box != nullptr && *box != nullptr) {
-    cocos2d::CCObject* owner = *box;
-    *box = nullptr;
-    owner->release();
-  }
-  return 0;
+ViewBox newView(void* ownerBlock, bool ownerIsView, std::size_t extent, const ToluaViewPath& path) {
+  ViewBox view{};
+  view.tag = &kViewTag;
+  view.ownerBlock = ownerBlock;
+  view.extent = extent;
+  view.ownerIsView = ownerIsView;
+  view.path = path;
+  return view;
 }
 
-void pushViewOwners(lua_State* L) {
-  lua_pushstring(L, kViewOwners);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (lua_istable(L, -1)) return;
-  lua_pop(L, 1);
-  lua_newtable(L);
-  lua_newtable(L);
-  lua_pushstring(L, "k");
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
-  lua_pushstring(L, kViewOwners);
-  lua_pushvalue(L, -2);
-  lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-void pushEngineOwnerHolder(lua_State* L, cocos2d::CCObject* owner) {
-  *static_cast<cocos2d::CCObject**>(lua_newuserdata(L, sizeof(cocos2d::CCObject*))) = owner;
-  owner->retain();
-  if (luaL_newmetatable(L, kEngineOwnerHolder)) {
-    lua_pushcfunction(L, releaseEngineOwner);
-    lua_setfield(L, -2, "__gc");
-  }
-  lua_setmetatable(L, -2);
-}
-
-// Pushes the new view as a userdata of the class metatable of type, the view
-// owners table below it; false (and nothing pushed) when no class has the name.
-bool pushViewBox(lua_State* L, const char* type, ViewBox& view) {
+// Pushes the view as a userdata of the class metatable of type whose
+// environment table holds the userdata at ownerIndex; false (and nothing
+// pushed) when no class has the name.
+bool pushViewBox(lua_State* L, const char* type, const ViewBox& view, int ownerIndex) {
   luaL_getmetatable(L, type);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     return false;
   }
-  pushViewOwners(L);
-  lua_insert(L, -2);
   // Not entered in the class's one-userdata-per-address table: the view must
   // never be taken for the owner, nor the owner for the view.
   new (lua_newuserdata(L, sizeof(ViewBox))) ViewBox(view);
   lua_insert(L, -2);
+  lua_pushstring(L, "__index");
+  lua_rawget(L, -2);
+  // A class that finds methods without the index event would never look in
+  // the environment table for the fields a script sets on the view.
+  const bool directLookup = lua_istable(L, -1);
+  lua_pop(L, 1);
   lua_setmetatable(L, -2);
-  lua_pushvalue(L, LUA_REGISTRYINDEX);
+  lua_createtable(L, 0, 1);
+  lua_pushlightuserdata(L, const_cast<char*>(&kOwnerKey));
+  lua_pushvalue(L, ownerIndex);
+  lua_rawset(L, -3);
   lua_setfenv(L, -2);
+  if (directLookup) tolua_match_peer(L, -1);
   return true;
-}
-
-// With the view owners table and the view on the top and what keeps the
-// owner alive above them: records it and leaves only the view.
-void holdOwner(lua_State* L) {
-  lua_pushvalue(L, -2);
-  lua_insert(L, -2);
-  lua_rawset(L, -4);
-  lua_remove(L, -2);
 }
 
 }  // namespace
 
-void tolua_pushview(lua_State* L, const char* type, cocos2d::CCObject* engineOwner, void* object, int ownerIndex,
-                    const ToluaViewPath& path) {
+void tolua_pushviewowner(lua_State* L, int index) {
+  lua_getfenv(L, index);
+  lua_pushlightuserdata(L, const_cast<char*>(&kOwnerKey));
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
+void tolua_pushview(lua_State* L, const char* type, int ownerIndex, const ToluaViewPath& path) {
   ownerIndex = tolua_absindex(L, ownerIndex);
-  ViewBox view{nullptr, &kViewTag, nullptr, nullptr, false, false, false, path};
-  if (engineOwner != nullptr) {
-    view.object = object;
-  } else if (lua_type(L, ownerIndex) == LUA_TUSERDATA) {
-    view.ownerBlock = lua_touserdata(L, ownerIndex);
-    view.ownerIsView = viewAt(L, ownerIndex) != nullptr;
-  }
-  if (find(view) == nullptr || !pushViewBox(L, type, view)) {
+  if (lua_type(L, ownerIndex) != LUA_TUSERDATA || lua_objlen(L, ownerIndex) < sizeof(void*)) {
     lua_pushnil(L);
     return;
   }
-  if (engineOwner != nullptr)
-    pushEngineOwnerHolder(L, engineOwner);
-  else
-    lua_pushvalue(L, ownerIndex);
-  holdOwner(L);
+  ViewBox view = newView(lua_touserdata(L, ownerIndex), viewAt(L, ownerIndex) != nullptr, path.size, path);
+  if (find(view) == nullptr || !pushViewBox(L, type, view, ownerIndex)) lua_pushnil(L);
 }
 
-void tolua_pushalias(lua_State* L, const char* type, int index) {
+void tolua_pushalias(lua_State* L, const char* type, int index, std::size_t extent, bool loose) {
   index = tolua_absindex(L, index);
-  ViewBox alias{nullptr, &kViewTag, nullptr, nullptr, false, true, false, ToluaViewPath{}};
-  auto* engineOwner = static_cast<cocos2d::CCObject*>(tolua_toengineobject(L, index));
-  const ViewBox* source = viewAt(L, index);
-  if (source != nullptr) {
-    alias.object = source->object;
+  ViewBox alias = newView(lua_touserdata(L, index), false, extent, ToluaViewPath{});
+  alias.alias = true;
+  alias.loose = loose;
+  if (const ViewBox* source = viewAt(L, index)) {
     alias.ownerBlock = source->ownerBlock;
     alias.ownerIsView = source->ownerIsView;
     alias.emptied = source->emptied;
     alias.path = source->path;
-  } else if (engineOwner != nullptr) {
-    // An object being destroyed is null to scripts: nothing may hold it again.
-    if (engineOwner->retainCount() == 0) engineOwner = nullptr;
-    alias.object = engineOwner;
-  } else {
-    alias.ownerBlock = lua_touserdata(L, index);
-  }
-  if (find(alias) == nullptr || !pushViewBox(L, type, alias)) {
-    lua_pushnil(L);
-    return;
-  }
-  if (source != nullptr) {
-    // The source's own holder: an engine owner is retained once for both.
-    lua_pushvalue(L, index);
-    lua_rawget(L, -3);
-  } else if (engineOwner != nullptr) {
-    pushEngineOwnerHolder(L, engineOwner);
+    tolua_pushviewowner(L, index);
   } else {
     lua_pushvalue(L, index);
   }
-  holdOwner(L);
+  const int owner = lua_gettop(L);
+  if (find(alias) == nullptr || !pushViewBox(L, type, alias, owner)) lua_pushnil(L);
+  lua_remove(L, owner);
 }
 
 bool tolua_isview(lua_State* L, int index) {
@@ -191,6 +150,14 @@ bool tolua_isview(lua_State* L, int index) {
 }
 
 bool tolua_isinner(lua_State* L, int index) { return viewAt(L, index) != nullptr; }
+
+bool tolua_viewextent(lua_State* L, int index, std::size_t* extent, bool* loose) {
+  const ViewBox* view = viewAt(L, index);
+  if (view == nullptr) return false;
+  *extent = view->extent;
+  *loose = view->loose;
+  return true;
+}
 
 bool tolua_emptyalias(lua_State* L, int index) {
   ViewBox* view = viewAt(L, index);
@@ -205,6 +172,13 @@ void* tolua_uservalue(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return nullptr;
   if (ViewBox* view = viewAt(L, index)) return find(*view);
   return *static_cast<void**>(lua_touserdata(L, index));
+}
+
+void tolua_findview(lua_State* L, int index, const char* type) {
+  ViewBox* view = viewAt(L, index);
+  if (view == nullptr) return;
+  const void* object = find(*view);
+  if (view->loose && object != nullptr && type != nullptr) tolua_checkloosealias(L, index, object, type);
 }
 
 // The published function with views found again (the runtime's own copy is

@@ -66,6 +66,44 @@ TEST_F(CoreModule, EveryClassTableExistsWithItsBaseChain) {
   run("sprite = nil");
 }
 
+// tolua.cast refuses a class whose layout it does not know, so every class
+// table, the environment's and the hand-written bindings' too, has one.
+TEST_F(CoreModule, EveryClassHasTheLayoutItsCastsRead) {
+  run(R"(
+    names = {}
+    for _, scope in ipairs({_G, dragonBones}) do
+      for _, value in pairs(scope) do
+        if type(value) == 'table' and rawget(value, '.isclass') then
+          names[#names + 1] = debug.getregistry()[getmetatable(value)]
+        end
+      end
+    end)");
+  lua_getglobal(L, "names");
+  std::string missing;
+  for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+    lua_rawgeti(L, -1, i);
+    if (tolua_layout(lua_tostring(L, -1)) == nullptr) missing += std::string(" ") + lua_tostring(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  EXPECT_EQ(missing, "");
+  struct Case {
+    const char* type;
+    ToluaClassKind kind;
+    std::size_t size;
+  };
+  for (const auto& [type, kind, size] : {Case{"CCPoint", ToluaClassKind::kPlainValue, sizeof(CCPoint)},
+                                         {"const ccColor3B", ToluaClassKind::kPlainValue, 3},
+                                         {"ccFontDefinition", ToluaClassKind::kOtherClass, sizeof(ccFontDefinition)},
+                                         {"CCSprite", ToluaClassKind::kObject, sizeof(CCSprite)}}) {
+    const ToluaClassLayout* layout = tolua_layout(type);
+    ASSERT_NE(layout, nullptr) << type;
+    EXPECT_EQ(layout->kind, kind) << type;
+    EXPECT_EQ(layout->size, size) << type;
+  }
+  run("names = nil");
+}
+
 TEST_F(CoreModule, ObjectsArePushedAsTheirDynamicClass) {
   struct Case {
     CCObject* object;

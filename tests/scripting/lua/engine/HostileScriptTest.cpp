@@ -22,6 +22,9 @@ class HostileScript : public HeadlessLuaScene {
   }
 
   static void frames(int count) { RunLoop::main().runFrames(count); }
+
+  // What the Lua chunk returns, or the error it raises.
+  std::string outcome(const std::string& chunk) { return eval("select(2, pcall(function() " + chunk + " end))"); }
 };
 
 TEST_F(HostileScript, SetParentRefusesItselfAndParentsThatDoNotHoldTheNode) {
@@ -99,20 +102,24 @@ TEST_F(HostileScript, FieldViewsKeepTheirOwnerAlive) {
   EXPECT_EQ(eval("tolua.type(r.origin)"), "CCPoint");
   // Values with a destructor have delete; a view of one refuses it.
   run("f = ccFontDefinition()");
-  EXPECT_NE(eval("select(2, pcall(function() f.m_fontFillColor:delete() end))")
-                .find("a field of another value cannot be deleted"),
+  EXPECT_NE(outcome("f.m_fontFillColor:delete()").find("a field of another value cannot be deleted"),
             std::string::npos);
   EXPECT_EQ(eval("f.m_fontFillColor.r .. tolua.type(f)"), "255ccFontDefinition");
   EXPECT_EQ(eval("r.origin.x"), "7");
   run("r = nil collectgarbage('collect')");
 }
 
-// A colour a node hands out stays readable after the script drops the node.
-TEST_F(HostileScript, ColoursOfANodeKeepTheNodeAlive) {
+// A colour a node hands out reads through the node while it lives; once the
+// node is gone it raises the self error, and as an argument the deleted
+// value's, rather than reading freed memory: a view keeps no engine object alive.
+TEST_F(HostileScript, ColoursOfANodeReadAsDeletedOnceTheNodeIsGone) {
   run("n = CCNode:create() n:setColor(ccc3(1, 2, 3)) c = n:getColor() d = n:getDisplayedColor() n = nil");
+  EXPECT_EQ(eval("c.r .. c.g .. d.b"), "123");
   frames(2);  // the autorelease pool lets go of the node
   run("collectgarbage('collect')");
-  EXPECT_EQ(eval("c.r .. c.g .. d.b"), "123");
+  EXPECT_EQ(outcome("return c.r"), "invalid 'self' in accessing variable 'r'");
+  EXPECT_NE(outcome("CCSprite:create():setColor(d)").find("deleted value in argument #2"), std::string::npos);
+  EXPECT_EQ(eval("tolua.isnull(c) and tolua.isnull(tolua.cast(d, 'ccColor3B'))"), "true");
   run("pcall(function() c.r = 9 end) c = nil d = nil collectgarbage('collect')");
 }
 
@@ -139,21 +146,22 @@ TEST_F(HostileScript, ViewsReadWhatTheirOwnerHoldsNow) {
             "v.width", "7"},
            {"w = Label:create() v = w:getContentSize() w:setText('hello')",
             "v.width > 0 and v.width == w:getContentSize().width", "true"},
-           {"local b = Button:create() b:setCapInsetsNormalRenderer(CCRect(1, 2, 3, 4)) "
-            "v = b:getCapInsetNormalRenderer().size",
+           {"w = Button:create() w:setCapInsetsNormalRenderer(CCRect(1, 2, 3, 4)) "
+            "v = w:getCapInsetNormalRenderer().size",
             "v.height", "4"},
            {"w = Bone:new() v = w.global w:delete()", "v.x", "invalid 'self' in accessing variable 'x'"},
            {"w = Bone:new() v = w.global w:delete()", "v:getRotation()", "invalid 'self' in function 'getRotation'"},
            {"w = Bone:new() v = w.global w:delete()", "DBTransform:new(v)", "deleted value in argument #2"},
            {"w = Bone:new() v = w.global w:delete()", "tolua.isnull(v)", "true"},
        }) {
-    run(std::string("w, v = nil, nil ") + setup);
+    // A game keeps the object it reads from alive; a view does not.
+    run(std::string("w, v = nil, nil ") + setup + " if w and w.retain then w:retain() held = w end");
     frames(2);  // the autorelease pool lets go of what was replaced
     run("collectgarbage('collect')");
-    std::string got = eval(std::string("select(2, pcall(function() return ") + read + " end))");
+    std::string got = outcome(std::string("return ") + read);
     if (got.rfind("[string", 0) == 0) got = got.substr(got.find(": ") + 2);  // the chunk's position
     EXPECT_EQ(got, expected) << setup << "\nread: " << read;
-    run("w, v = nil, nil collectgarbage('collect')");
+    run("if held then held:release() end held, w, v = nil, nil, nil collectgarbage('collect')");
   }
 }
 
@@ -217,6 +225,25 @@ TEST_F(HostileScript, EnumerationArgumentsTakeAnyNumberAsAnInt) {
     EXPECT_EQ(eval("f.m_alignment .. ' ' .. f.m_vertAlignment"), std::string(stored) + " " + stored) << given;
   }
   run("d:setProjection(before)");
+}
+
+// A call made through a cast of an object to a class it is not holds the
+// object as a call on the object does: its listener, run inside the call
+// that lets go of the object's last holder, sees the call's hold.
+TEST_F(HostileScript, ACallThroughALooseCastHoldsTheObject) {
+  std::string seen[2];
+  const char* calls[2] = {"n:removeFromParentAndCleanup(true)",
+                          "tolua.cast(n, 'CCSprite'):removeFromParentAndCleanup(true)"};
+  for (int i = 0; i < 2; ++i) {
+    run("scene = CCDirector:sharedDirector():getRunningScene() n = CCNode:create() scene:addChild(n) "
+        "n:addNodeEventListener(NODE_EVENT, function(e) if e.name == 'cleanup' then seen = n:retainCount() end end)");
+    frames(2);  // the autorelease pool lets go
+    run(calls[i]);
+    seen[i] = eval("seen");
+    EXPECT_EQ(eval("tolua.isnull(n)"), "true") << calls[i];
+    run("n, seen = nil, nil");
+  }
+  EXPECT_EQ(seen[1], seen[0]);
 }
 
 // Each script leaves an object that only something its own call lets go of
@@ -592,37 +619,168 @@ TEST_F(HostileScript, AToggleAmongItsOwnSubItemsIsRefusedOrPassedOver) {
   frames(2);
 }
 
-// A size cast to a point, a node's colour cast to another colour, made in a
-// coroutine too: each keeps the node or value it points into alive after the
-// script dropped it, read, written and passed a moment later.
-TEST_F(HostileScript, CastsOfWhatANodeHandsOutKeepTheNodeAlive) {
+// A size cast to a point, a sprite's colour cast to its class, one made in a
+// coroutine: each reads and writes through the node it points into while the
+// node lives, a moment after it was made, and raises once the node is gone.
+TEST_F(HostileScript, CastsOfWhatANodeHandsOutReadThroughTheNodeWhileItLives) {
   struct Case {
-    const char* code;  // leaves the alias in `a`
+    const char* code;  // leaves the node, retained, in `n` and the alias in `a`
     const char* read;
     const char* expected;
-    const char* use;  // passes `a` to a node
+    const char* use;  // passes `a` to a node and writes through it
   };
-  const char* position = "local t = CCNode:create() t:setPosition(a) a.x = 1";
   for (const auto& [code, read, expected, use] : {
-           Case{
-               "local n = CCNode:create() n:setContentSize(CCSize(3, 4)) a = tolua.cast(n:getContentSize(), 'CCPoint')",
-               "a.x .. ',' .. a.y", "3,4", position},
-           {"local n = CCSprite:create() n:setColor(ccc3(1, 2, 3)) a = tolua.cast(n:getColor(), 'ccColor4B')",
-            "a.r .. a.g .. a.b", "123", "local t = CCSprite:create() t:setColor(tolua.cast(a, 'ccColor3B')) a.r = 4"},
-           {"local n = CCNode:create() n:setTag(12) a = tolua.cast(n, 'ccBezierConfig')",
-            "tolua.type(a) .. ' ' .. tolua.cast(a, 'CCNode'):getTag()", "ccBezierConfig 12",
-            "tolua.cast(a, 'CCNode'):setTag(13)"},
-           {"local co = coroutine.create(function() local n = CCNode:create() n:setContentSize(CCSize(7, 8)) "
-            "a = tolua.cast(n:getContentSize(), 'CCPoint') end) coroutine.resume(co)",
-            "a.y", "8", position},
+           Case{"n = Layout:create() n:setSize(CCSize(3, 4)) a = tolua.cast(n:getSize(), 'CCPoint')",
+                "a.x .. ',' .. a.y", "3,4", "local t = CCNode:create() t:setPosition(a) a.x = 5"},
+           {"n = CCSprite:create() n:setColor(ccc3(1, 2, 3)) a = tolua.cast(n:getColor(), 'ccColor3B')",
+            "a.r .. a.g .. a.b", "123", "local t = CCSprite:create() t:setColor(a) a.r = 5"},
+           {"local co = coroutine.create(function() n = Layout:create() n:setSize(CCSize(7, 8)) "
+            "a = tolua.cast(n:getSize(), 'CCPoint') end) coroutine.resume(co)",
+            "a.y", "8", "local t = CCNode:create() t:setPosition(a) a.x = 5"},
        }) {
-    run(std::string("a = nil ") + code);
-    frames(2);  // the autorelease pool lets go of the node
+    run(std::string("a = nil ") + code + " n:retain()");
+    frames(2);  // the autorelease pool lets go of its reference
     run("collectgarbage('collect') collectgarbage('collect')");
     EXPECT_EQ(eval(read), expected) << code;
     run(use);
-    run("a = nil collectgarbage('collect') collectgarbage('collect')");
+    EXPECT_EQ(eval("a.x or a.r"), "5") << code;
+    run("n:release() n = nil collectgarbage('collect')");
+    EXPECT_NE(outcome("return a.x or a.r").find("invalid 'self'"), std::string::npos) << code;
+    EXPECT_EQ(eval("tolua.isnull(a)"), "true") << code;
+    run("a = nil collectgarbage('collect')");
   }
+}
+
+// An owner that keeps a view of itself (in a field, its peer table, its own
+// listener's upvalue; a cast of one; one handed to another owner that holds
+// one back) is a plain Lua cycle: owners made and dropped by the dozen are
+// all freed, a label with its texture too.
+TEST_F(HostileScript, OwnersThatKeepAViewOfThemselvesAreFreed) {
+  struct Case {
+    const char* make;  // the owner, in `o`
+    const char* keep;  // o keeps a view of itself
+  };
+  const char* label = "o = CCLabelTTF:create('score', 'Arial', 12) seen[o:getTexture()] = true";
+  const char* rect = "o = CCRect(1, 2, 3, 4)";
+  for (const auto& [make, keep] : {
+           Case{label, "o.normalColor = o:getColor()"},
+           {label, "tolua.setpeer(o, {color = o:getColor()})"},
+           {label, "local c = o:getColor() o:addNodeEventListener(NODE_EVENT, function() return c.r end)"},
+           {label, "o.tint = tolua.cast(o:getColor(), 'ccColor3B')"},
+           {label, "o.asBatch = tolua.cast(o, 'CCSpriteBatchNode')"},
+           {label,
+            "o.other = CCLabelTTF:create('x', 'Arial', 12) o.other.mine = o:getColor() "
+            "o.theirs = o.other:getColor()"},
+           {"o = CCScrollView:create() local size = o:getContentSize()",
+            "o:registerScriptHandler(function() return size.width end, CCScrollView.kScrollViewScroll)"},
+           {rect, "o.corner = o.origin"},
+           {rect, "o.corner = tolua.cast(o.size, 'CCPoint')"},
+           {rect, "o.other = CCRect(5, 6, 7, 8) o.other.mine = o.origin o.theirs = o.other.size"},
+           {"o = ccFontDefinition()", "o.dimensions = o.m_dimensions"},
+           {"o = ccBezierConfig()", "local e = o.endPosition o.moved = function() return e.x end"},
+       }) {
+    run("seen = setmetatable({}, {__mode = 'k'}) scene = CCDirector:sharedDirector():getRunningScene()");
+    run(std::string("for i = 1, 40 do ") + make + " seen[o] = true " + keep +
+        " if o.removeFromParentAndCleanup then scene:addChild(o) "
+        "o:removeFromParentAndCleanup(true) end end o = nil");
+    frames(2);  // the autorelease pool lets go of the nodes
+    run("collectgarbage('collect') collectgarbage('collect')");
+    EXPECT_EQ(eval("(function() local left = 0 for _ in pairs(seen) do left = left + 1 end return left end)()"), "0")
+        << make << "\n"
+        << keep;
+  }
+  run("seen = nil");
+}
+
+// The owner sits in the view's own table, which a script never gets or
+// replaces: fields a script sets on a view stay with it, and nothing a script
+// does to them lets the owner go while the view lives.
+TEST_F(HostileScript, AViewKeepsItsOwnerWhateverAScriptDoesToItsFields) {
+  run("v = CCRect(1, 2, 3, 4).origin v.tag = 'corner' c = tolua.cast(v, 'CCSize') c.tag = 'size'");
+  EXPECT_EQ(eval("tostring(tolua.getpeer(v)) .. ' ' .. tostring(tolua.getpeer(c))"), "nil nil");
+  for (const char* attack : {"tolua.setpeer(v, {})", "tolua.setpeer(c, nil)"})
+    EXPECT_NE(outcome(attack).find("takes no peer table"), std::string::npos) << attack;
+  run("collectgarbage('collect') collectgarbage('collect')");
+  EXPECT_EQ(eval("v.tag .. ' ' .. c.tag .. ' ' .. v.x .. ' ' .. c.height"), "corner size 1 2");
+  run("v, c = nil, nil");
+}
+
+// A cast reinterprets memory, so one that would reach past what the value
+// holds is refused at the cast, naming both classes: a value as an object
+// or as a larger value, an object as a value, a value that holds more than
+// numbers, what the engine did not make. Casts within the memory go on.
+TEST_F(HostileScript, CastsThatWouldReachPastTheMemoryAreRefused) {
+  struct Case {
+    const char* value;
+    const char* type;
+    const char* answer;  // the cast's class, or its error
+  };
+  for (const auto& [value, type, answer] : {
+           Case{"ccp(1, 2)", "CCNode", "cannot cast a CCPoint to CCNode: a value is never cast to an object class"},
+           {"CCNode:create()", "CCPoint", "cannot cast a CCNode to CCPoint: an object is never cast to a value class"},
+           {"CCNode:create()", "ccBezierConfig", "cannot cast a CCNode to ccBezierConfig: an object is never"},
+           {"io.stdout", "CCNode", "cannot cast a userdata to CCNode: it is no engine object or value"},
+           {"newproxy()", "CCPoint", "cannot cast a userdata to CCPoint: it is no engine object or value"},
+           {"'CCNode'", "CCNode", "cannot cast a string to CCNode: it is no engine object or value"},
+           {"CCSize(1, 2)", "ccFontDefinition", "cannot cast a CCSize to ccFontDefinition: the class holds more"},
+           {"ccFontDefinition()", "CCSize", "cannot cast a ccFontDefinition to CCSize: only plain values"},
+           {"ccp(1, 2)", "CCRect", "cannot cast a CCPoint to CCRect: it takes 16 bytes, and the value holds 8"},
+           {"ccc3(1, 2, 3)", "ccColor4B",
+            "cannot cast a ccColor3B to ccColor4B: it takes 4 bytes, and the value holds 3"},
+           {"CCSprite:create():getColor()", "ccColor4B", "cannot cast a ccColor3B to ccColor4B: it takes 4 bytes"},
+           {"CCRect(1, 2, 3, 4).origin", "CCRect", "cannot cast a CCPoint to CCRect: it takes 16 bytes"},
+           {"tolua.cast(CCSize(1, 2), 'CCPoint')", "ccColor4F", "cannot cast a CCPoint to ccColor4F: it takes 16"},
+           {"CCSize(3, 4)", "CCPoint", "CCPoint"},
+           {"CCRect(1, 2, 3, 4)", "ccColor4F", "ccColor4F"},
+           {"tolua.cast(CCRect(1, 2, 3, 4), 'CCPoint')", "CCRect", "CCRect"},
+           {"ccc4f(1, 1, 1, 1)", "ccColor3B", "ccColor3B"},
+           {"CCSprite:create()", "CCNode", "CCSprite"},
+           {"tolua.cast(CCSprite:create(), 'CCNode')", "CCSprite", "CCSprite"},
+           {"CCNode:create()", "CCSprite", "CCSprite"},
+           {"nil", "CCNode", "nil"},
+       }) {
+    const std::string got = outcome(std::string("return tolua.type(tolua.cast(") + value + ", '" + type + "'))");
+    EXPECT_NE(got.find(answer), std::string::npos) << value << " as " << type << "\ngot: " << got;
+  }
+}
+
+// An object cast to a class it is not stands for the object: the methods and
+// fields of the object's own classes work through it, and one of the class
+// it was cast to raises, naming both, rather than running on memory that is
+// not of that class. A cast to a class the object is answers its own
+// userdata; once the object is gone the cast raises the self error.
+TEST_F(HostileScript, AnObjectCastToAClassItIsNotRefusesThatClassesMethods) {
+  run("n = CCNode:create() n:retain() n:setTag(5) s = tolua.cast(n, 'CCSprite') "
+      "l = tolua.cast(n, 'CCTMXLayerInfo') t = tolua.cast(n, 'CCLabelTTF')");
+  struct Case {
+    const char* expression;
+    const char* answer;
+  };
+  for (const auto& [expression, answer] : {
+           Case{"tolua.type(s) .. ' ' .. tolua.type(n)", "CCSprite CCNode"},
+           {"s:getTag() .. ' ' .. t:getTag()", "5 5"},
+           {"(function() s:setPosition(3, 4) return n:getPositionX() end)()", "3"},
+           {"(function() CCNode:create():addChild(s) return n:getParent() ~= nil end)()", "true"},
+           {"(function() n.score = 5 s.extra = 1 return tostring(s.score) .. ' ' .. tostring(n.extra) end)()",
+            "nil nil"},
+           {"s:setFlipX(true)", "argument #1 is a CCNode cast to CCSprite, and no CCSprite"},
+           {"s:getTexture()", "argument #1 is a CCNode cast to CCSprite, and no CCSprite"},
+           {"t:setFlipX(true)", "argument #1 is a CCNode cast to CCLabelTTF, and no CCSprite"},
+           {"t:setString('x')", "argument #1 is a CCNode cast to CCLabelTTF, and no CCLabelTTF"},
+           {"l.m_uMinGID", "argument #1 is a CCNode cast to CCTMXLayerInfo, and no CCTMXLayerInfo"},
+           {"CCProgressTimer:create(s)", "argument #2 is a CCNode cast to CCSprite, and no CCSprite"},
+           {"rawequal(tolua.cast(s, 'CCNode'), n) and rawequal(tolua.cast(t, 'CCObject'), n)", "true"},
+           {"tolua.type(tolua.cast(s, 'CCLabelTTF'))", "CCLabelTTF"},
+       }) {
+    const std::string got = outcome(std::string("return ") + expression);
+    EXPECT_NE(got.find(answer), std::string::npos) << expression << "\ngot: " << got;
+  }
+  run("n:removeFromParentAndCleanup(true) n:release() n = nil");
+  frames(2);
+  run("collectgarbage('collect')");
+  EXPECT_NE(outcome("return s:getTag()").find("invalid 'self' in function 'getTag'"), std::string::npos);
+  EXPECT_EQ(eval("tolua.isnull(s) and tolua.cast(s, 'CCNode') == nil"), "true");
+  run("s, l, t = nil, nil, nil");
 }
 
 // What a script writes into a class metatable (the one getmetatable answers)
@@ -651,7 +809,7 @@ TEST_P(RewrittenClassMetatable, NeverReachesEngineMemory) {
       "collectgarbage('collect')");
   frames(2);
   run("collectgarbage('collect') collectgarbage('collect')");
-  const std::string got = eval(std::string("select(2, pcall(function() return ") + c.probe + " end))");
+  const std::string got = outcome(std::string("return ") + c.probe);
   EXPECT_NE(got.find(c.expected), std::string::npos) << c.rewrite << "\nprobe: " << c.probe << "\ngot: " << got;
   run("collectgarbage('collect')");
 }

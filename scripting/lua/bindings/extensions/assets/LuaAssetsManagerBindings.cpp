@@ -169,6 +169,7 @@ void registerAssetsManagerLuaBindings(lua_State* L) {
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
   tolua_cclass(L, "AssetsManager", "AssetsManager", "", collect);
+  luaRecordClassLayout<AssetsManager>("AssetsManager");
   tolua_beginmodule(L, "AssetsManager");
   function(L, "new", luaGuarded<newManager>);
   function(L, "new_local", luaGuarded<newLocalManager>);

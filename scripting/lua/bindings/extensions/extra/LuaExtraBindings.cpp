@@ -329,6 +329,7 @@ void registerExtraLuaBindings(lua_State* L) {
   tolua_beginmodule(L, nullptr);
 
   tolua_cclass(L, "CCCrypto", "CCCrypto", "", nullptr);
+  luaRecordClassLayout<extra::CCCrypto>("CCCrypto");
   tolua_beginmodule(L, "CCCrypto");
   function(L, "getAES256KeyLength", luaGuarded<cryptoGetAES256KeyLength>);
   function(L, "encryptAES256", luaGuarded<cryptoEncryptAES256>);
@@ -342,6 +343,7 @@ void registerExtraLuaBindings(lua_State* L) {
   tolua_endmodule(L);
 
   tolua_cclass(L, "CCNative", "CCNative", "", nullptr);
+  luaRecordClassLayout<extra::CCNative>("CCNative");
   tolua_beginmodule(L, "CCNative");
   function(L, "showActivityIndicator", luaGuarded<nativeShowActivityIndicator>);
   function(L, "hideActivityIndicator", luaGuarded<nativeHideActivityIndicator>);
@@ -361,6 +363,7 @@ void registerExtraLuaBindings(lua_State* L) {
   tolua_constant(L, "kCCNetworkStatusReachableViaWWAN", extra::kCCNetworkStatusReachableViaWWAN);
 
   tolua_cclass(L, "CCNetwork", "CCNetwork", "", nullptr);
+  luaRecordClassLayout<extra::CCNetwork>("CCNetwork");
   tolua_beginmodule(L, "CCNetwork");
   function(L, "isLocalWiFiAvailable", luaGuarded<networkIsLocalWiFiAvailable>);
   function(L, "isInternetConnectionAvailable", luaGuarded<networkIsInternetConnectionAvailable>);
@@ -378,6 +381,7 @@ void registerCZHelperFuncLuaBindings(lua_State* L) {
   tolua_module(L, nullptr, 0);
   tolua_beginmodule(L, nullptr);
   tolua_cclass(L, "CZHelperFunc", "CZHelperFunc", "", nullptr);
+  luaRecordClassLayout<CZHelperFunc>("CZHelperFunc");
   tolua_beginmodule(L, "CZHelperFunc");
   function(L, "getFileData", luaGuarded<helperGetFileData>);
   tolua_endmodule(L);

@@ -260,6 +260,7 @@ void registerNetworkLuaBindings(lua_State* L) {
   tolua_constant(L, "kCCHTTPRequestStateFailed", extra::kCCHTTPRequestStateFailed);
 
   tolua_cclass(L, "CCHTTPRequest", "CCHTTPRequest", "CCObject", nullptr);
+  luaRecordClassLayout<CCHTTPRequest>("CCHTTPRequest");
   tolua_beginmodule(L, "CCHTTPRequest");
   function(L, "createWithUrl", luaGuarded<createWithUrl>);
   function(L, "setRequestUrl", luaGuarded<setRequestUrl>);
@@ -287,6 +288,7 @@ void registerNetworkLuaBindings(lua_State* L) {
   tolua_endmodule(L);
 
   tolua_cclass(L, "CCNetwork", "CCNetwork", "", nullptr);
+  luaRecordClassLayout<extra::CCNetwork>("CCNetwork");
   tolua_beginmodule(L, "CCNetwork");
   function(L, "createHTTPRequest", luaGuarded<createHTTPRequest>);
   tolua_endmodule(L);

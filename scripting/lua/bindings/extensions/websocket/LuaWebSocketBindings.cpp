@@ -193,6 +193,7 @@ void registerWebSocketLuaBindings(lua_State* L) {
   tolua_constant(L, "kWebSocketScriptHandlerError", kWebSocketScriptHandlerError);
 
   tolua_cclass(L, "WebSocket", "WebSocket", "", collect);
+  luaRecordClassLayout<WebSocket>("WebSocket");
   tolua_beginmodule(L, "WebSocket");
   tolua_function(L, "create", luaGuarded<create>);
   tolua_function(L, "createByAProtocol", luaGuarded<createByAProtocol>);

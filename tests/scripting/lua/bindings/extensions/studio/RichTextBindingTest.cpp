@@ -140,15 +140,12 @@ TEST_F(RichTextBinding, TheElementListFollowsInsertsAndBothRemoveForms) {
   EXPECT_EQ(renderersOf("rt"), 2u) << "the bare element is left out";
   EXPECT_EQ(eval("tolua.type(size)"), "const CCSize");
   EXPECT_EQ(eval("tostring(rawequal(size, rt:getContentSize()))"), "false") << "each call gives its own userdata";
-  // Views of earlier calls hold the rich text until collected; a view's hold
-  // goes with the collection cycles that free the view and then its box.
-  const std::string collect = "for _ = 1, 4 do collectgarbage() end";
-  run(collect);
+  // A view holds the rich text's userdata, not the rich text, which lives as
+  // long as the engine holds it.
   const std::string held = eval("rt:retainCount()");
   run("extra = rt:getContentSize()");
-  EXPECT_EQ(eval("rt:retainCount() - " + held), "1") << "a size read keeps its rich text alive";
-  run("extra = nil " + collect);
-  EXPECT_EQ(eval("rt:retainCount()"), held);
+  EXPECT_EQ(eval("rt:retainCount()"), held) << "a size read leaves its rich text's count as it was";
+  run("extra = nil");
   EXPECT_EQ(errorOf("rt:removeElement()"), positioned(argumentError("removeElement", 2, "[no object]", "number")));
   EXPECT_EQ(errorOf("rt:removeElement('x')"), positioned(argumentError("removeElement", 2, "string", "number")));
   EXPECT_EQ(errorOf("rt:pushBackElement(CCNode:create())"),
