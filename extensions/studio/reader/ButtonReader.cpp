@@ -114,7 +114,7 @@ void ButtonReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docu
     } else if (std::strcmp(key, "textColorB") == 0) {
       color.b = lowByte(textToInt(value));
     } else if (std::strcmp(key, "fontSize") == 0) {
-      button->setTitleFontSize(textToFloat(value));
+      button->setTitleFontSize(reportedFontSize(textToFloat(value), button->getTitleRenderer()));
     } else if (std::strcmp(key, "fontName") == 0) {
       if (!leavesResources("", value)) button->setTitleFontName(value);
     }

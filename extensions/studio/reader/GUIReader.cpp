@@ -401,6 +401,7 @@ Widget* WidgetPropertiesReader0300::buildFromBinary(const CsbDocument& document,
                                                     const char* fileName) {
   m_filePath = GUIReader::shareReader()->getFilePath();
   m_fileName = fileName != nullptr ? fileName : "";
+  InterfaceFileReport report(logPrefix());
   float width = 0;
   float height = 0;
   Widget* rootWidget = nullptr;
@@ -459,6 +460,11 @@ Widget* WidgetPropertiesReader0300::binaryWidget(const CsbDocument& document, co
     const bool listed = children != nullptr && children->getType(document) == CSB_ARRAY;
     reportLeftOut(className.empty() ? nullptr : className.c_str(), listed ? children->getChildCount() : 0);
     return nullptr;
+  }
+  if (InterfaceFileReport* report = InterfaceFileReport::current()) {
+    const CsbNode* name = childNamed(document, options, "name");
+    report->setPlace(
+        InterfaceFileReport::widgetPlace(name != nullptr ? name->getValue(document) : nullptr, className.c_str()));
   }
   const CsbNode* custom = childNamed(document, options, "customProperty");
   applyOptions(

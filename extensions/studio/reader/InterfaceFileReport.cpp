@@ -30,7 +30,10 @@ InterfaceFileReport::~InterfaceFileReport() {
 InterfaceFileReport* InterfaceFileReport::current() { return t_current; }
 
 std::string InterfaceFileReport::widgetPlace(const rapidjson::Value& options, const char* className) {
-  const char* name = JsonReadHelper::shared()->getString(options, "name", nullptr);
+  return widgetPlace(JsonReadHelper::shared()->getString(options, "name", nullptr), className);
+}
+
+std::string InterfaceFileReport::widgetPlace(const char* name, const char* className) {
   const std::string kind = std::string(" (") + (className != nullptr ? className : "") + ")";
   return name != nullptr ? "of widget \"" + std::string(name) + "\"" + kind : "of a widget without \"name\"" + kind;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the reading of one JSON interface file could not use, said as the
+// What the reading of one interface file could not use, said as the
 // reading ends: one line per kind of fault, naming the first.
 
 #include <string>
@@ -28,6 +28,7 @@ class InterfaceFileReport : public JsonNumberListener {
   // ("of widget "start" (Button)"), or another part of the file.
   void setPlace(std::string place) { place_ = std::move(place); }
   static std::string widgetPlace(const rapidjson::Value& options, const char* className);
+  static std::string widgetPlace(const char* name, const char* className);
 
   void notANumber(const char* key, const rapidjson::Value& value, double defaultValue) override;
   // An image entry of resource type 1 naming a frame the sprite-frame cache lacks.

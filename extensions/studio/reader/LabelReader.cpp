@@ -57,7 +57,7 @@ void LabelReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docum
     } else if (std::strcmp(key, "text") == 0) {
       label->setText(value);
     } else if (std::strcmp(key, "fontSize") == 0) {
-      label->setFontSize(textToInt(value));
+      label->setFontSize(reportedFontSize(textToInt(value), label->getLabelRenderer()));
     } else if (std::strcmp(key, "fontName") == 0) {
       if (!leavesResources(GUIReader::shareReader()->getFilePath(), value))
         label->setFontName(GUIReader::shareReader()->getFilePath() + value);

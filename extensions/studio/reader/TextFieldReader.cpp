@@ -65,7 +65,7 @@ void TextFieldReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& d
     } else if (std::strcmp(key, "text") == 0) {
       field->setText(value);
     } else if (std::strcmp(key, "fontSize") == 0) {
-      field->setFontSize(textToInt(value));
+      field->setFontSize(reportedFontSize(textToInt(value), field->getTextFieldRenderer()));
     } else if (std::strcmp(key, "fontName") == 0) {
       if (!leavesResources("", value)) field->setFontName(value);
     } else if (std::strcmp(key, "touchSizeWidth") == 0) {

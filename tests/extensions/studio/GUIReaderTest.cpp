@@ -313,6 +313,32 @@ TEST_F(InterfaceReader, BinaryFilesThatAreNotRead) {
   EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile("ui/missing.csb"), nullptr);
 }
 
+// A binary file's font sizes of 0 or below are said as a JSON file's are: one
+// line naming the file and the first widget, and none from the labels.
+TEST_F(InterfaceReader, BinaryFontSizesOfZeroOrBelowAreSaidOnceNamingTheFile) {
+  using namespace csbtest;
+  const Node tree = object(
+      "widgetTree",
+      {text("classname", "Panel"), object("options", {}),
+       array("children",
+             {widgetNode("Label", {text("name", "status"), text("text", "ready"), key("fontSize", 'T', "0")}),
+              widgetNode("Button", {text("name", "start"), text("text", "go"), key("fontSize", 'T', "-2")}),
+              widgetNode("TextField", {text("name", "nick"), text("text", "me"), key("fontSize", 'T', "12")})})});
+  put("ui/sizes.csb",
+      write(element({text("version", "1.0.0.0"), key("designWidth", 'T', "64"), key("designHeight", 'T', "48"), tree},
+                    "Root"),
+            true)
+          .bytes);
+  CapturedStdout log;
+  ui::Widget* root = GUIReader::shareReader()->widgetFromBinaryFile("ui/sizes.csb");
+  ASSERT_NE(root, nullptr);
+  root->visit();
+  EXPECT_EQ(
+      log.text(),
+      "Cocos2d: Interface file \"ui/sizes.csb\": \"fontSize\" of widget \"status\" (Label) is 0: font size 0 is 0 "
+      "or below; using 1 pixel, so its text is a speck (and 1 more font size)\n");
+}
+
 // A file the older layout reads, whose current-layout keys then go unread,
 // says so once with how its version reads; a binary file of such a version,
 // which nothing reads, says so on every read.
