@@ -258,6 +258,13 @@ std::vector<unsigned short> ccUtf16VectorFromString(const unsigned short* str) {
   return std::vector<unsigned short>(str, str + ccUtf16Length(str));
 }
 
+size_t ccUtf8CharacterCount(const std::string& text) {
+  size_t count = 0;
+  for (unsigned char byte : text)
+    if ((byte & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 std::string ccShortenedText(const std::string& text, size_t longest) {
   if (text.size() <= longest) return text;
   size_t end = longest;

@@ -13,6 +13,9 @@ enum ccConversionResult {
   kCCConversionSourceIllegal = 3,
 };
 
+// The characters of a UTF-8 text: its bytes that do not continue a character.
+size_t ccUtf8CharacterCount(const std::string& text);
+
 // A text as a log line shows it: whole up to longest bytes, or cut there,
 // between two UTF-8 characters, and followed by "...".
 std::string ccShortenedText(const std::string& text, size_t longest);

@@ -1,5 +1,6 @@
 #include "cocos2dx/label/CCTextFieldTTF.h"
 
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/input/CCIMEDispatcher.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 
@@ -8,13 +9,6 @@ namespace cocos2d {
 namespace {
 
 bool isContinuationByte(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
-
-int countCharacters(const std::string& text) {
-  int count = 0;
-  for (unsigned char byte : text)
-    if (!isContinuationByte(byte)) ++count;
-  return count;
-}
 
 const char* const kBullet = "\xe2\x80\xa2";  // U+2022
 
@@ -108,7 +102,7 @@ void CCTextFieldTTF::deleteBackward() {
 
 void CCTextFieldTTF::setString(const char* text) {
   m_inputText = text ? text : "";
-  m_nCharCount = countCharacters(m_inputText);
+  m_nCharCount = static_cast<int>(ccUtf8CharacterCount(m_inputText));
   if (m_inputText.empty()) {
     CCLabelTTF::setString(m_placeHolder.c_str());
     return;

@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
@@ -33,14 +34,6 @@ void sendScriptEvent(CCEditBox* box, const char* name) {
   if (!box || box->getScriptEditBoxHandler() == 0) return;
   if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
     engine->dispatchEvent(box->getScriptEditBoxHandler(), name, box, "CCEditBox");
-}
-
-// UTF-8 characters: bytes that do not continue a character.
-size_t characterCount(const char* text) {
-  size_t count = 0;
-  for (const char* c = text; c != nullptr && *c != '\0'; ++c)
-    if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) ++count;
-  return count;
 }
 
 // What a game can tell its boxes by: where the box is, its tag and placeholder.
@@ -271,7 +264,7 @@ void CCEditBoxImplIOS::reportUndrawnText(const char* text) {
   CCLog(
       "%s: its text of %zu characters could not be drawn; the idle box shows none of it, and getText still "
       "answers it",
-      nameOfBox(m_pEditBox).c_str(), characterCount(text));
+      nameOfBox(m_pEditBox).c_str(), ccUtf8CharacterCount(text != nullptr ? text : ""));
 }
 
 void CCEditBoxImplIOS::doAnimationWhenKeyboardMove(float duration, float distance) {

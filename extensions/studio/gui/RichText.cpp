@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/studio/gui/RichElement.h"
@@ -16,10 +17,6 @@ namespace {
 
 // Every byte but a continuation byte (10xxxxxx) starts a character.
 bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
-size_t characterCount(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
-}
 
 // The byte offset where character `index` begins; the text's size past the last.
 size_t offsetOfCharacter(const std::string& text, size_t index) {
@@ -205,7 +202,7 @@ void RichText::placeText(const std::string& text, const std::string& fontName, f
       return;
     }
     // Split in proportion to the overflow; the kept part is not measured again.
-    const size_t count = characterCount(rest);
+    const size_t count = ccUtf8CharacterCount(rest);
     size_t kept = charactersThatFit(count, -m_fLeftSpaceWidth / width);
     // A line narrower than one character still takes one, so every pass ends
     // with fewer characters left.

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/platform/text/FontResolver.h"
 #include "extensions/studio/gui/Label.h"
 #include "extensions/studio/gui/RendererImage.h"
@@ -19,12 +20,7 @@ cocostudio::ObjectFactory::TypeEntry s_textFieldEntry("TextField", &createTextFi
 
 bool startsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
 
-int characterCount(const std::string& text) {
-  int count = 0;
-  for (unsigned char byte : text)
-    if (startsCharacter(byte)) ++count;
-  return count;
-}
+int characterCount(const std::string& text) { return static_cast<int>(ccUtf8CharacterCount(text)); }
 
 // The first count characters, never half of one.
 std::string firstCharacters(const std::string& text, int count) {
