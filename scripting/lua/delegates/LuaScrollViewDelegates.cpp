@@ -33,10 +33,10 @@ ScriptListenerEvent cellEvent(CCTableView* table, int kind, CCTableViewCell* cel
   return {table->objectId, kind, {static_cast<double>(cell->getIdx())}};
 }
 
-// Calls the handler of the kind unless the event repeats one in its run.
+// Calls the handler of the kind unless the event repeats one in its run; the
+// callers made the event of a view that is there.
 template <typename Deliver>
 void deliver(CCScrollView* view, const char* className, const ScriptListenerEvent& event, Deliver call) {
-  if (view == nullptr) return;
   ScriptListenerRun run(listenerOf(view, event.kind), event,
                         [className, view] { return ScriptListenerRun::nameOf(className, view->getTag()); });
   if (run.delivers()) call();

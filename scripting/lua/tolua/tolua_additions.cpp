@@ -338,10 +338,6 @@ int setpeer(lua_State* L) {
   return 0;
 }
 
-// Generated code reads an argument that passed its check without asking the
-// runtime again (tolua_tousertype_checked): a view finds its value here.
-void findView(lua_State* L, int index, const char* type) { tolua_findview(L, index, type); }
-
 // Calls the published function (the upvalue) with the arguments.
 int callPublished(lua_State* L) {
   const int args = lua_gettop(L);
@@ -517,7 +513,9 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
   }
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA) return askPublished(L, lo, type, def, err, valueType);
-  findView(L, lo, type);
+  // Generated code reads an argument that passed its check without asking the
+  // runtime again (tolua_tousertype_checked): a view finds its value here.
+  tolua_findview(L, lo, type);
   const ObjectBox* box = objectBox(L, lo);
   if (box != nullptr && box->accepted != nullptr && box->accepted->hasId(id)) return 1;
   if (box == nullptr && lua_getmetatable(L, lo)) {
@@ -537,7 +535,7 @@ int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def,
 int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
   const int valueType = lua_type(L, lo);
   if (valueType != LUA_TUSERDATA || type == nullptr) return askPublished(L, lo, type, def, err, valueType);
-  findView(L, lo, type);
+  tolua_findview(L, lo, type);
   if (lua_getmetatable(L, lo)) {
     const Accepted* known = accepted(L, lua_gettop(L));
     const bool hit = known != nullptr && known->has(type);
