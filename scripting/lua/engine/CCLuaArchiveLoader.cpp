@@ -572,6 +572,22 @@ int scriptModuleLoader(lua_State* L) {
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   std::vector<std::string> placesTold;
   std::string fileLines;
+  // Names each place a candidate was looked for once: "no file" where none
+  // is, and, when a file was found there but not read (found), that file
+  // with the reason, leaving out other places that hold a file.
+  const auto tellPlaces = [&](const std::string& candidate, const std::string& found) {
+    for (const std::string& place : files->placesLookedFor(candidate)) {
+      if (std::find(placesTold.begin(), placesTold.end(), place) != placesTold.end()) continue;
+      if (!found.empty() && place == found) {
+        fileLines += "\n\tfile '" + place + "' not read: " + whyNotRead(place);
+      } else if (!found.empty() && files->isFileExist(place)) {
+        continue;
+      } else {
+        fileLines += "\n\tno file '" + place + "'";
+      }
+      placesTold.push_back(place);
+    }
+  };
   size_t begin = 0;
   while (begin <= searchPath.size()) {
     size_t end = searchPath.find(';', begin);
@@ -585,11 +601,7 @@ int scriptModuleLoader(lua_State* L) {
     const std::string fullPath = holdsNul ? std::string() : files->fullPathForFilename(candidate.c_str());
     if (holdsNul || !files->isFileExist(fullPath)) {
       // Absolute candidates are Lua's own places, which its searcher names next.
-      for (const std::string& place : files->placesLookedFor(candidate)) {
-        if (std::find(placesTold.begin(), placesTold.end(), place) != placesTold.end()) continue;
-        placesTold.push_back(place);
-        fileLines += "\n\tno file '" + place + "'";
-      }
+      tellPlaces(candidate, "");
       continue;
     }
 
@@ -597,20 +609,8 @@ int scriptModuleLoader(lua_State* L) {
     unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
     const ByteBuffer bytes(raw, size);
     if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) {
-      // Found but not read: named among the places, with the others that
-      // hold no file, and the search goes on.
-      const std::string found = ccNormalizedPath(fullPath);
-      for (const std::string& place : files->placesLookedFor(candidate)) {
-        if (std::find(placesTold.begin(), placesTold.end(), place) != placesTold.end()) continue;
-        if (place == found) {
-          fileLines += "\n\tfile '" + place + "' not read: " + whyNotRead(place);
-        } else if (files->isFileExist(place)) {
-          continue;
-        } else {
-          fileLines += "\n\tno file '" + place + "'";
-        }
-        placesTold.push_back(place);
-      }
+      // Found but not read: named among the places, and the search goes on.
+      tellPlaces(candidate, ccNormalizedPath(fullPath));
       continue;
     }
     if (loadChunkFromBuffer(L, bytes.chars(), static_cast<int>(bytes.size()), fullPath.c_str()) != 0) {
