@@ -267,7 +267,10 @@ function startActionChurn(seed)
   local total = 0
   for _, operation in ipairs(operations) do total = total + operation[1] end
 
+  local stopped = false
   operate = function(from)
+    -- Call-funcs still running once the churn stops take nothing more.
+    if stopped then return end
     local roll = random(total)
     for _, operation in ipairs(operations) do
       roll = roll - operation[1]
@@ -288,6 +291,7 @@ function startActionChurn(seed)
 
   churn = {
     stop = function()
+      stopped = true
       director:getScheduler():unscheduleScriptEntry(entry)
       if paused ~= nil then paused:release() end
       for _, action in ipairs(kept) do
