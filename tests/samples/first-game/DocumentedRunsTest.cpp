@@ -316,7 +316,7 @@ TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
   const std::string section = "Screenshots and input scripts";
   const std::string command = blockHolding(guide, section, "sh", "--input input.txt");
   const std::string input = blockHolding(guide, section, "text", "began");
-  const std::string shown = blockHolding(guide, section, "console", "input.txt:");
+  const std::string shown = blockHolding(guide, section, "console", "while it is not down");
   for (const char* said : {"first touch at `200 1200`", "its `ended` line for finger 2"})
     EXPECT_NE(guide.find(said), std::string::npos) << "the guide no longer says " << said;
   ASSERT_EQ(command.rfind("varnowe ", 0), 0u) << command;
@@ -334,6 +334,33 @@ TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
   EXPECT_EQ(log.substr(0, shown.size()), shown) << log;
   std::istringstream lines(shown);
   for (std::string line; std::getline(lines, line);) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line;
+}
+
+// A line of the guide's input script written without its y refuses the
+// whole script, with the guide's line, and the player does not start; the
+// README says so.
+TEST(DocumentedRuns, AMalformedInputLinePrintsTheGuidesLineAndThePlayerDoesNotStart) {
+  const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
+  const std::string section = "Screenshots and input scripts";
+  const std::string command = blockHolding(guide, section, "sh", "--input input.txt");
+  const std::string input = blockHolding(guide, section, "text", "began");
+  const std::string shown = blockHolding(guide, section, "console", "malformed");
+  EXPECT_NE(guide.find("as `30 moved 1 300`"), std::string::npos) << "the guide no longer says the change";
+  expectTheReadmeSays(
+      {"A line it cannot read refuses the whole script: the log names the line and the field that "
+       "is wrong, and the player does not start"});
+
+  ScratchFolder scratch;
+  const fs::path game = scratch.path("first-game");
+  fs::create_directories(game);
+  fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_ROOT") + "/res", game / "res", fs::copy_options::recursive);
+  fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_SOURCE") + "/settings.conf", game / "settings.conf");
+  scratch.write("first-game/input.txt", bytesOf(replaced(input, "30 moved 1 300 800", "30 moved 1 300")));
+  const PlayerRun run = runPlayer(game.string(), "--headless " + command.substr(8, command.find('\n') - 8), scratch);
+  EXPECT_EQ(run.status, 1) << run.log;
+  const std::string log = asTheGuideShowsIt(run.log);
+  EXPECT_EQ(occurrences(log, shown), 1) << log;
+  EXPECT_EQ(log.find("frames; screenshot saved"), std::string::npos) << log;
 }
 
 // A main.lua over file.read.max.bytes is not read by the engine's searcher:
