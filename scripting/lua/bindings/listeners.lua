@@ -372,7 +372,23 @@ return {
            "hears the touches of a widget that is touch-enabled (`setTouchEnabled(true)`); the event " ..
            "numbers are the constants of each widget's function (`TOUCH_EVENT_*` for touches, " ..
            "`CHECKBOX_STATE_EVENT_*`, `SLIDER_PERCENTCHANGED`, `TEXTFIELD_EVENT_*`, `PAGEVIEW_EVENT_TURNING`, " ..
-           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). For the listeners of scroll, list and page " ..
+           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). `PAGEVIEW_EVENT_TURNING` comes after every " ..
+           "release of a touch on the page view or on a widget in its pages, a plain tap included, once the " ..
+           "page has settled (a turn or a slide back takes 0.2 seconds), and after `scrollToPage`; the view " ..
+           "moves only while its scene runs, so the event waits while the scene is pushed away. A scroll view " ..
+           "sends `SCROLLVIEW_EVENT_SCROLLING` at every move of its content (each drag step, each frame of a " ..
+           "scroll-to or a fling); `SCROLLVIEW_EVENT_SCROLL_TO_TOP` (`_BOTTOM`, `_LEFT`, `_RIGHT`) after it " ..
+           "each time a move meets that end, and with bounce on also when a release leaves the content pulled " ..
+           "past it; `SCROLLVIEW_EVENT_BOUNCE_TOP` (and the others) when the bounce brings it back to that end. " ..
+           "Each scroll event comes before the move it tells of: the listener reads where the content is as " ..
+           "the move starts, and a position it sets is moved on by the move. " ..
+           "The inner container (`getInnerContainer()`) is placed by its bottom left corner: in a view W by H " ..
+           "of content w by h, its y runs from H − h (the top of the content shows, as the view starts) to 0 " ..
+           "(the bottom shows), its x from W − w to 0 (at 0, as it starts, the left shows); with bounce on, a " ..
+           "drag takes it up to a third of the view further either way. A list view sends the scroll events, " ..
+           "and `LISTVIEW_ONSELECTEDITEM_START` when a touch begins on a touch-enabled item (or a widget in " ..
+           "one), `LISTVIEW_ONSELECTEDITEM_END` when that touch ends or is cancelled; `getCurSelectedIndex()` " ..
+           "then answers the item's index. For the listeners of scroll, list and page " ..
            "views: " .. repeatsHeldBack .. " An event repeats when its type, the inner container's position " ..
            "and size and the view's size (a page view's current page) are as before.",
     arguments = {
@@ -426,7 +442,14 @@ return {
     title = "Node timeline frame events",
     register = {"timeline:setFrameEventCallFunc(listener)"},
     functions = {"ActionTimeline.setFrameEventCallFunc", "ActionTimeline.clearFrameEventCallFunc"},
-    text = "Called when the timeline plays a frame that carries an event. One listener per timeline. " ..
+    text = "Called each time the timeline enters a key frame of an `EventFrame` timeline, which is not once " ..
+           "per event: as `gotoFrameAndPlay` (or `gotoFrameAndPause`) starts, for the key frame it starts in; " ..
+           "once per pass for a key frame in the middle of its timeline; and on every step at or after the " ..
+           "last key frame of its timeline, to the end of the pass, since that key frame's span runs to the " ..
+           "end (the step that first passes the duration is played too, with its own frame number, before " ..
+           "the timeline starts again or stops). The frame has no functions: a listener tells the events " ..
+           "apart by `timeline:getCurrentFrame()`, the frame the action is at, as the example of " ..
+           "[node-timeline files](interface-files.md#node-timeline-files) does. One listener per timeline. " ..
            repeatsHeldBack .. " An event repeats when the same frame raises it again: a listener that seeks " ..
            "its timeline hears each frame it passes once.",
     arguments = {
