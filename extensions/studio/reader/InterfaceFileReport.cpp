@@ -131,7 +131,7 @@ void InterfaceFileReport::noteLeavesResources(const char* key, const std::string
 void InterfaceFileReport::noteNegativeSize(const char* key, double size) {
   note(Cause::NegativeSize, [&] {
     return "\"" + std::string(key) + "\" " + place_ + " is " + shown(size) +
-           ", below 0: the widget keeps it, so it covers nothing and hears no touches";
+           ", below 0: the widget keeps it, so no touch falls inside it";
   });
 }
 

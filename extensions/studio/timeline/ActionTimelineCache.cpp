@@ -231,7 +231,7 @@ Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& json, int in
         return "\"frameIndex\" " + framePlace + " is " + std::to_string(frameIndex) + ", past \"duration\" " +
                std::to_string(duration) +
                (duration == 0 ? " of \"action\": an action of duration 0 does not play"
-                              : " of \"action\", where playing turns back or stops");
+                              : " of \"action\", the frame where gotoFrameAndPlay(0) turns back or stops");
       });
     }
   }

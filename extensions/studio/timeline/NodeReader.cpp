@@ -99,10 +99,7 @@ void reportTimelinesWithoutNode(const rapidjson::Value& document, CCNode* root) 
   InterfaceFileReport* report = InterfaceFileReport::current();
   JsonReadHelper* json = JsonReadHelper::shared();
   const rapidjson::Value& timelines = json->getMember(json->getMember(document, "action"), "timelines");
-  // A node left out for its class was said; the timelines of its tag follow from it.
-  if (report == nullptr || root == nullptr || !timelines.IsArray() ||
-      report->has(InterfaceFileReport::Cause::NodeClass))
-    return;
+  if (report == nullptr || root == nullptr || !timelines.IsArray()) return;
   const std::set<int> tags = actionTagsIn(root);
   for (rapidjson::SizeType i = 0; i < timelines.Size(); ++i) {
     const rapidjson::Value& timeline = timelines[i];
@@ -224,6 +221,7 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
       !content.empty() && JsonReadHelper::parse(document, content.data(), content.size(), fileName.c_str());
 
   InterfaceFileReport report(nodeFileLogPrefix(fileName));
+  const int leftOutBefore = m_nodesLeftOut;
   m_loadingFiles.push_back(fullPath);
   CCNode* node = parsed ? loadNodeWithDocument(document) : nullptr;
   m_loadingFiles.pop_back();
@@ -233,11 +231,12 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
     node = nullptr;
   } else if (parsed && node == nullptr && hasKnownClass(JsonReadHelper::shared()->getMember(document, "nodeTree"))) {
     // A tree that is missing, or whose root is of no known class, was said as it was read.
-    CCLog("Node file %s: the node tree builds no node", fileName.c_str());
+    report.sayNow("the node tree builds no node");
   }
 
   ActionTimelineCache::getInstance()->loadAnimationActionWithDocument(fileName, parsed ? &document : nullptr);
-  if (node != nullptr) reportTimelinesWithoutNode(document, node);
+  // A node left out was said with its cause; the timelines of its tag follow from it.
+  if (node != nullptr && m_nodesLeftOut == leftOutBefore) reportTimelinesWithoutNode(document, node);
   return node;
 }
 
@@ -293,6 +292,7 @@ CCNode* NodeReader::loadNode(const rapidjson::Value& json, CCNode* parent) {
   }
   auto* creator = className != nullptr ? static_cast<NodeCreateCallFunc*>(m_funcs->objectForKey(className)) : nullptr;
   if (creator == nullptr) {
+    ++m_nodesLeftOut;
     reportLeftOut(json, className);
     return nullptr;
   }
@@ -303,6 +303,7 @@ CCNode* NodeReader::loadNode(const rapidjson::Value& json, CCNode* parent) {
   setReportPlace(nodePlace(className, properties));
   CCNode* node = creator->execute(properties);
   if (node == nullptr) {
+    ++m_nodesLeftOut;
     --m_depth;
     return nullptr;
   }

@@ -86,6 +86,8 @@ class NodeReader : public cocos2d::CCObject {
   int m_depth = 0;
   // Files read since the outermost load began, nested ones included.
   int m_filesRead = 0;
+  // Node objects that built no node, ever: a file's load compares it.
+  int m_nodesLeftOut = 0;
 };
 
 }  // namespace cocostudio::timeline

@@ -308,27 +308,36 @@ TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine)
   EXPECT_NE(log.find("\nscale 1\n"), std::string::npos) << log;
 }
 
-// The guide's input script with the two changes it describes gives, from its
-// command, the lines it shows ahead of the rest of the log, each once; the
-// run goes on.
-TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
+// The guide's command for the first game, run with the guide's input script
+// changed by change.
+template <typename Change>
+PlayerRun runTheGuidesInputScript(Change change) {
   const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
   const std::string section = "Screenshots and input scripts";
   const std::string command = blockHolding(guide, section, "sh", "--input input.txt");
   const std::string input = blockHolding(guide, section, "text", "began");
-  const std::string shown = blockHolding(guide, section, "console", "while it is not down");
-  for (const char* said : {"first touch at `200 1200`", "its `ended` line for finger 2"})
-    EXPECT_NE(guide.find(said), std::string::npos) << "the guide no longer says " << said;
-  ASSERT_EQ(command.rfind("varnowe ", 0), 0u) << command;
-
+  EXPECT_EQ(command.rfind("varnowe ", 0), 0u) << command;
   ScratchFolder scratch;
   const fs::path game = scratch.path("first-game");
   fs::create_directories(game);
   fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_ROOT") + "/res", game / "res", fs::copy_options::recursive);
   fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_SOURCE") + "/settings.conf", game / "settings.conf");
-  scratch.write("first-game/input.txt", bytesOf(replaced(replaced(input, "20 began 1 200 900", "20 began 1 200 1200"),
-                                                         "40 ended 1", "40 ended 2")));
-  const PlayerRun run = runPlayer(game.string(), "--headless " + command.substr(8, command.find('\n') - 8), scratch);
+  scratch.write("first-game/input.txt", bytesOf(change(input)));
+  return runPlayer(game.string(), "--headless " + command.substr(8, command.find('\n') - 8), scratch);
+}
+
+// The guide's input script with the two changes it describes gives, from its
+// command, the lines it shows ahead of the rest of the log, each once; the
+// run goes on.
+TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
+  const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
+  const std::string shown = blockHolding(guide, "Screenshots and input scripts", "console", "while it is not down");
+  for (const char* said : {"first touch at `200 1200`", "its `ended` line for finger 2"})
+    EXPECT_NE(guide.find(said), std::string::npos) << "the guide no longer says " << said;
+
+  const PlayerRun run = runTheGuidesInputScript([](const std::string& input) {
+    return replaced(replaced(input, "20 began 1 200 900", "20 began 1 200 1200"), "40 ended 1", "40 ended 2");
+  });
   ASSERT_EQ(run.status, 0) << run.log;
   const std::string log = asTheGuideShowsIt(run.log);
   EXPECT_EQ(log.substr(0, shown.size()), shown) << log;
@@ -341,22 +350,14 @@ TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
 // README says so.
 TEST(DocumentedRuns, AMalformedInputLinePrintsTheGuidesLineAndThePlayerDoesNotStart) {
   const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
-  const std::string section = "Screenshots and input scripts";
-  const std::string command = blockHolding(guide, section, "sh", "--input input.txt");
-  const std::string input = blockHolding(guide, section, "text", "began");
-  const std::string shown = blockHolding(guide, section, "console", "malformed");
+  const std::string shown = blockHolding(guide, "Screenshots and input scripts", "console", "malformed");
   EXPECT_NE(guide.find("as `30 moved 1 300`"), std::string::npos) << "the guide no longer says the change";
   expectTheReadmeSays(
       {"A line it cannot read refuses the whole script: the log names the line and the field that "
        "is wrong, and the player does not start"});
 
-  ScratchFolder scratch;
-  const fs::path game = scratch.path("first-game");
-  fs::create_directories(game);
-  fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_ROOT") + "/res", game / "res", fs::copy_options::recursive);
-  fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_SOURCE") + "/settings.conf", game / "settings.conf");
-  scratch.write("first-game/input.txt", bytesOf(replaced(input, "30 moved 1 300 800", "30 moved 1 300")));
-  const PlayerRun run = runPlayer(game.string(), "--headless " + command.substr(8, command.find('\n') - 8), scratch);
+  const PlayerRun run = runTheGuidesInputScript(
+      [](const std::string& input) { return replaced(input, "30 moved 1 300 800", "30 moved 1 300"); });
   EXPECT_EQ(run.status, 1) << run.log;
   const std::string log = asTheGuideShowsIt(run.log);
   EXPECT_EQ(occurrences(log, shown), 1) << log;

@@ -299,7 +299,8 @@ TEST(InterfaceFilesPage, AListDirectionAsTextIsSaidOnceWithTheValueUsed) {
 }
 
 // What the lines of a true or false given as a number and of a width below 0
-// say happens: the button hears no tap, the touch-enabled panel no touch.
+// say happens, and what the page says: the button hears no tap, the
+// touch-enabled panel no touch, and the panel draws no colour.
 TEST(InterfaceFilesPage, ABooleanAsANumberAndANegativeWidthDoWhatTheirLinesSay) {
   const Example example = pageExample();
   const std::string tap = "4 began 1 320 568\n8 ended 1 320 568\n";
@@ -323,6 +324,7 @@ TEST(InterfaceFilesPage, ABooleanAsANumberAndANegativeWidthDoWhatTheirLinesSay) 
                   listening);
     game.run(12, "4 began 1 40 100\n8 ended 1 40 100\n");
     EXPECT_EQ(game.shownLog().find("panel touched") != std::string::npos, width > 0) << width << game.shownLog();
+    expectNear(game.at(10, 10), width > 0 ? Colour{30, 40, 80} : Colour{0, 0, 0}, "the panel's colour");
   }
 }
 
