@@ -474,6 +474,11 @@ TEST(NodeTimelineFilesPage, MistakesInTheFilePrintThePagesLines) {
     for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 1) << line;
     EXPECT_EQ(occurrences(game.shownLog(), "Node file"), int(lines.size())) << c.to << "\n" << game.shownLog();
   }
+  // A node left out for its image has that image's line alone, as the page says.
+  NodeTimelineGame game(replaced(example.file, "\"star.png\"", "\"stars.png\""), example.main);
+  game.run(3);
+  EXPECT_EQ(occurrences(game.shownLog(), "cannot read image \"res/anim/stars.png\""), 1) << game.shownLog();
+  EXPECT_EQ(game.shownLog().find("Node file"), std::string::npos) << game.shownLog();
 }
 
 }  // namespace
