@@ -226,7 +226,7 @@ TEST(ControlNotesThroughThePlayer, ControlsArePlacedAsTheirNotesSay) {
     EXPECT_EQ(classNote(name).rfind("Drawn centred on `getPosition()`, though `getAnchorPoint()` answers (0, 0)", 0),
               0u)
         << name;
-  EXPECT_NE(readText(fromEnvironment("VARNOWE_README"))
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_CONTROLS_PAGE"))
                 .find("- A colour picker and a potentiometer take touches only where they are drawn, centred on their "
                       "position, though their anchor point reads (0, 0): their content rectangle, which starts at "
                       "their position, would reach half their size past their top and right edges, and there, "
