@@ -356,9 +356,9 @@ TEST(DocumentedRuns, AMalformedInputLinePrintsTheGuidesLineAndThePlayerDoesNotSt
   const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
   const std::string shown = blockHolding(guide, "Screenshots and input scripts", "console", "malformed");
   EXPECT_NE(guide.find("as `30 moved 1 300`"), std::string::npos) << "the guide no longer says the change";
-  expectTheReadmeSays(
-      {"A line it cannot read refuses the whole script: the log names the line and the field that "
-       "is wrong, and the player does not start"});
+  expectThePageSays("VARNOWE_README",
+                    {"A line it cannot read refuses the whole script: the log names the line and the field that "
+                     "is wrong, and the player does not start"});
 
   const PlayerRun run = runTheGuidesInputScript(
       [](const std::string& input) { return replaced(input, "30 moved 1 300 800", "30 moved 1 300"); });
