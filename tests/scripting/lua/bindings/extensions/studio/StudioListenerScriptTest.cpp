@@ -58,7 +58,9 @@ TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
   EXPECT_EQ(eval("TOUCH_EVENT_BEGAN .. ',' .. TOUCH_EVENT_ENDED"), "0,2");
 }
 
-const char* const kHeldBack = ": an event that repeats one its script function was already given in the same run";
+const char* const kHeldBack =
+    ": an event that repeats the last one its script function was given for this object, or one that function is "
+    "still handling, is held back from it";
 
 // What a list's listener is told: the list, the event and where the items are.
 const char* const kNoteEvent =
@@ -153,9 +155,10 @@ TEST_F(StudioListenerScript, APageViewListenerThatTurnsItsOwnViewHearsEachPageOn
 }
 
 // A frame-event listener that seeks its timeline twice, to frame 0 and then to
-// play from 30, with events on two nodes at 0 and 30: each run hears each of
-// the four events once, and the frames go on.
-TEST_F(StudioListenerScript, ATimelineListenerThatSeeksTwiceHearsEachFrameEventOncePerRun) {
+// play from 30, with events on two nodes at 0 and 30: it hears an event
+// unless it repeats the last one or one it is still handling, and the frames
+// go on.
+TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthEnds) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
   for (const char* seek : {"a:gotoFrameAndPause(0)", "a:gotoFrameAndPlay(0, true)"}) {
@@ -187,10 +190,10 @@ TEST_F(StudioListenerScript, ATimelineListenerThatSeeksTwiceHearsEachFrameEventO
     run("first = table.concat(heard, ' ') heard = {}");
     RunLoop::main().runFrames(1);
     const std::string log = out.text();
-    // The frame each call finds the timeline at. A frame's runs hear each of
-    // the four events (two nodes, frames 0 and 30) at most once.
-    EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 0 30") << seek;
-    EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 0 30") << seek << ": the next frame";
+    // The frame each call finds the timeline at. Four events (two nodes,
+    // frames 0 and 30) bound how deep the calls nest.
+    EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 30 30 0 0 30 30 0 30") << seek;
+    EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 30 30 0 0 30 30 0 30") << seek << ": the next frame";
     EXPECT_EQ(eval("frames - framesBefore"), "3") << seek;
     EXPECT_EQ(occurrences(log, std::string("Cocos2d: ActionTimeline (on the node of tag 3)") + kHeldBack), 1) << log;
     EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
