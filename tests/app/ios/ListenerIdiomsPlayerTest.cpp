@@ -9,11 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ios/Player.h"
 #include "app/ios/PlayerTestSupport.h"
-#include "cocos2dx/files/CCFileUtils.h"
-#include "cocos2dx/platform/host/HostSettings.h"
-#include "cocos2dx/platform/host/RunLoop.h"
 #include "support/CapturedStdout.h"
 #include "support/LogText.h"
 
@@ -57,6 +53,11 @@ function List.new(name, rows, x, y, width, height, rowSize, horizontal, parent)
   view:reloadData()
   return self
 end
+
+-- The main list of a game: twelve rows 20 high in a view 100 high.
+function mainList(name) return List.new(name or "shop", rowsOf(12), 0, 100, 160, 100, 20) end
+
+function List:listen(method, kind) self.view:registerScriptHandler(on(self, method), kind) end
 
 function List:count() return #self.rows end
 
@@ -144,25 +145,25 @@ const char* const kDragUp = "3 began 0 80 130\n4 moved 0 80 110\n5 moved 0 80 90
 
 const Idiom kIdioms[] = {
     {"a cell tap reloads the table", R"(
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
       function List:select(view, cell) self.selected = cell:getIdx() view:reloadData() end
-      shop.view:registerScriptHandler(on(shop, List.select), CCTableView.kTableCellTouched)
+      shop:listen(List.select, CCTableView.kTableCellTouched)
     )",
      kTap, "shop.selected .. ' ' .. shop:shown()", "0 5"},
     {"cell taps refresh the old and the new row", R"(
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
       function List:select(view, cell)
         local old = self.selected
         self.selected = cell:getIdx()
         if old then view:updateCellAtIndex(old) end
         view:updateCellAtIndex(self.selected)
       end
-      shop.view:registerScriptHandler(on(shop, List.select), CCTableView.kTableCellTouched)
+      shop:listen(List.select, CCTableView.kTableCellTouched)
     )",
      "3 began 0 80 50\n4 ended 0 80 50\n6 began 0 80 90\n7 ended 0 80 90\n", "shop.selected .. ' ' .. shop:shown()",
      "2 5"},
     {"a tap removes a row and inserts two", R"(
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
       function List:swap(view, cell)
         local i = cell:getIdx()
         table.remove(self.rows, i + 1)
@@ -172,19 +173,19 @@ const Idiom kIdioms[] = {
         table.insert(self.rows, 1, "newer")
         view:insertCellAtIndex(0)
       end
-      shop.view:registerScriptHandler(on(shop, List.swap), CCTableView.kTableCellTouched)
+      shop:listen(List.swap, CCTableView.kTableCellTouched)
     )",
      kTap, "#shop.rows .. ' ' .. shop.view:getContainer():getContentSize().height", "13 260"},
     {"a detail list is built inside a tap listener", R"(
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
       function List:open(view, cell)
         detail = List.new("detail", rowsOf(8, "detail of " .. cell:getIdx()), 0, 0, 160, 100, 20)
       end
-      shop.view:registerScriptHandler(on(shop, List.open), CCTableView.kTableCellTouched)
+      shop:listen(List.open, CCTableView.kTableCellTouched)
     )",
      kTap, "detail:shown() .. ' ' .. detail.asked", "5 5"},
     {"a delete button in each cell reloads", R"(
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
       function List:remove(name, b)
         table.remove(self.rows, b:getTag() + 1)
         self.view:reloadData()
@@ -198,25 +199,25 @@ const Idiom kIdioms[] = {
     )",
      "3 began 0 140 50\n4 ended 0 140 50\n", "#shop.rows .. ' ' .. shop.rows[1] .. ' ' .. shop:shown()", "11 row 2 5"},
     {"a scroll listener snaps the table to whole rows", R"(
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
       function List:snap(view)
         local y = view:getContentOffset().y
         local snapped = math.floor(y / 20 + 0.5) * 20
         if snapped ~= y then view:setContentOffset(ccp(0, snapped)) end
       end
-      shop.view:registerScriptHandler(on(shop, List.snap), CCTableView.kTableViewScroll)
+      shop:listen(List.snap, CCTableView.kTableViewScroll)
     )",
      kDragUp, "shop.view:getContentOffset().y % 20 .. ' ' .. shop:shown()", "0 5"},
     {"two tables keep in step through their scroll listeners", R"(
-      left = List.new("left", rowsOf(12), 0, 100, 160, 100, 20)
+      left = mainList("left")
       right = List.new("right", rowsOf(12), 0, 0, 160, 100, 20)
       left.partner, right.partner = right, left
       function List:follow(view)
         local y = view:getContentOffset().y
         if self.partner.view:getContentOffset().y ~= y then self.partner.view:setContentOffset(ccp(0, y)) end
       end
-      left.view:registerScriptHandler(on(left, List.follow), CCTableView.kTableViewScroll)
-      right.view:registerScriptHandler(on(right, List.follow), CCTableView.kTableViewScroll)
+      left:listen(List.follow, CCTableView.kTableViewScroll)
+      right:listen(List.follow, CCTableView.kTableViewScroll)
     )",
      kDragUp,
      "left.view:getContentOffset().y == right.view:getContentOffset().y and left:shown() .. ' ' .. right:shown()",
@@ -227,7 +228,7 @@ const Idiom kIdioms[] = {
           List.new("row " .. i, rowsOf(6), 0, 0, 160, 20, 40, true, cell)
         end
       end
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
     )",
      kDragUp, "shop:shown() .. ' ' .. lists[#lists]:shown()", "6 4"},
     {"an endless list loads more from its scroll listener", R"(
@@ -241,13 +242,13 @@ const Idiom kIdioms[] = {
         view:setContentOffset(ccp(0, offset.y - 240))
         self.loading = false
       end
-      feed.view:registerScriptHandler(on(feed, List.more), CCTableView.kTableViewScroll)
+      feed:listen(List.more, CCTableView.kTableViewScroll)
     )",
      "3 began 0 80 200\n4 moved 0 80 170\n5 moved 0 80 140\n6 moved 0 80 110\n7 ended 0 80 110\n",
      // The drag reaches the end once, and the fling after it twice more.
      "#feed.rows .. ' ' .. feed.view:getContainer():getContentSize().height", "48 960"},
     {"a filter slider reloads the table twice", R"(
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
       filter = slider(100)
       scene:addChild(filter)
       function List:filter(name, s)
@@ -264,7 +265,7 @@ const Idiom kIdioms[] = {
     )",
      "", "#shop.rows .. ' ' .. shop.reloadAsked .. ' ' .. shop:shown()", "7 10 5"},
     {"a button sets a slider to 0, 50 and 0", R"(
-      shop = List.new("shop", rowsOf(12), 0, 100, 160, 100, 20)
+      shop = mainList()
       level = slider(20)
       scene:addChild(level)
       heard = {}
@@ -279,29 +280,15 @@ const Idiom kIdioms[] = {
      "3 began 0 80 220\n4 ended 0 80 220\n", "table.concat(heard, ' ') .. ' ' .. level:getValue()", "0 50 0 0"},
 };
 
-class ListenerGamesThroughThePlayer : public ::testing::Test {
+class ListenerGamesThroughThePlayer : public PlayerGameTest {
  protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    HostSettings::shared().clear();
-  }
-  void TearDown() override {
-    CCFileUtils::purgeFileUtils();
-    HostSettings::shared().clear();
-  }
-
   // Plays the game for the frames given and answers its log.
   std::string play(const std::string& game, const std::string& input, int frames) {
     ResourceRoot root;
     EXPECT_TRUE(root.pack(
         "game.zip", {{"main.lua", std::string(kGame) + game + "\nCCDirector:sharedDirector():runWithScene(scene)\n"}}));
     RecordingDelegate application;
-    PlayerOptions options;
-    options.resourceRoot = root.path();
-    options.backend = "headless";
-    options.width = 160;
-    options.height = 240;
-    options.scale = 1;
+    PlayerOptions options = headlessOptions(root, 160, 240);
     if (!input.empty()) options.inputScript = root.writeFile("input.txt", input);
     Player player(options);
     CapturedStdout log;
