@@ -157,17 +157,26 @@ TEST_F(StudioListenerScript, APageViewListenerThatTurnsItsOwnViewHearsEachPageOn
 // A frame-event listener that seeks its timeline twice, to frame 0 and then to
 // play from 30, with events on two nodes at 0 and 30: it hears an event
 // unless it repeats the last one or one it is still handling, and the frames
-// go on.
+// go on. The line names the timeline's node by its tag, or, with the tag a
+// file's node has unless it gives one, by what it holds.
 TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthEnds) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
-  for (const char* seek : {"a:gotoFrameAndPause(0)", "a:gotoFrameAndPlay(0, true)"}) {
+  struct Case {
+    const char* seek;
+    const char* options;
+    const char* named;
+  };
+  for (const Case& c : {Case{"a:gotoFrameAndPause(0)", R"({"tag": 3})", "ActionTimeline (on the node of tag 3)"},
+                        {"a:gotoFrameAndPlay(0, true)", "{}", "ActionTimeline (on a node of 2 children)"}}) {
+    const char* const seek = c.seek;
     run(std::string(R"(
-      root = NodeReader:getInstance():loadNodeWithContent([[{"nodeTree": {"classname": "Node", "options": {"tag": 3},
+      root = NodeReader:getInstance():loadNodeWithContent([[{"nodeTree": {"classname": "Node", "options": )") +
+        c.options + R"(,
         "children": [{"classname": "Node", "options": {"actionTag": 1}},
                      {"classname": "Node", "options": {"actionTag": 2}}]}}]])
       scene:addChild(root)
-      a = ActionTimelineCache:getInstance():loadAnimationActionWithContent([[)") +
+      a = ActionTimelineCache:getInstance():loadAnimationActionWithContent([[)" +
         seek + R"(]], [[{"action": {
         "duration": 60,
         "timelines": [{"frameType": "EventFrame", "actionTag": 1, "frames": [{"frameIndex": 0, "value": "a"},
@@ -195,7 +204,7 @@ TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthEnds) {
     EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 30 30 0 0 30 30 0 30") << seek;
     EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 30 30 0 0 30 30 0 30") << seek << ": the next frame";
     EXPECT_EQ(eval("frames - framesBefore"), "3") << seek;
-    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ActionTimeline (on the node of tag 3)") + kHeldBack), 1) << log;
+    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ") + c.named + kHeldBack), 1) << log;
     EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("a:clearFrameEventCallFunc() scene:removeChild(root, true) root = nil a = nil");
   }
