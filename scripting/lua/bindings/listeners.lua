@@ -56,10 +56,17 @@ end
 local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTableCellTouched)"
 
 -- Listeners whose own calls can raise their events again.
-local repeatsHeldBack = "While the listener runs (from its outermost call until that call returns), an event " ..
-                        "that repeats one it was already given in that run is not given to it again; a log " ..
-                        "line names the object the first time. The functions one piece of source makes (one " ..
-                        "for each of several objects, made in a loop) are one listener."
+local repeatsHeldBack = "A listener is its function: each function registered, each closure among them, is a " ..
+                        "listener of its own, and one function given to several objects is one listener. From " ..
+                        "the outermost call of a listener of a scroll, table, list or page view, a timeline or " ..
+                        "a control until that call returns, an event that tells a listener nothing new is not " ..
+                        "given to it: one that repeats the last event that listener was given for the same " ..
+                        "object and kind, or one that listener is still handling further up the calls; a log " ..
+                        "line names the object the first time. Everything else arrives in order: a value set " ..
+                        "to 0, then 50, then 0 again is told three times. A listener whose calls nest in each " ..
+                        "other until Lua's C stack runs out (one that sets its own object to a new value twice a " ..
+                        "call) gets that Lua error, and then nothing more until the outermost call returns; a " ..
+                        "log line says so."
 
 return {
   {
@@ -314,8 +321,9 @@ return {
                  "CCTableView.kTableCellWillRecycle"},
     text = "Called when the table scrolls or zooms, when a cell is tapped, highlighted or unhighlighted, and " ..
            "before a cell that scrolled out of view is reused for another index. " .. repeatsHeldBack ..
-           " A scroll repeats as a scroll view's does (a listener that reloads the table hears its reload's " ..
-           "scroll only when it moved something), a cell event when it has the same index.",
+           " A scroll repeats when the offset, the view's and the content's size, the zoom and the number of " ..
+           "cells the table has laid out are as before (a reload tells the offset before it lays its cells out " ..
+           "and again after), a cell event when it has the same index.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "cell", type = "CCTableViewCell", optional = true, text = "the cell, for the cell events"},
@@ -335,9 +343,12 @@ return {
            "itself, its name notwithstanding). A table `CCTableView:create` made takes its cells from them " ..
            "with nothing more; it asks them once while it is made, before any is registered, so " ..
            "`reloadData()` after registering them fills it. `setDataSource()` is not needed: it puts a new " ..
-           "source of the same kind in place. A function asked again while it runs for the table (one that " ..
-           "reloads the table) is not called again: the table takes its last answer (0 cells and the zero " ..
-           "size before any) and an empty cell; a log line names the table the first time.",
+           "source of the same kind in place. A question is asked each time the table needs it, for its " ..
+           "index: two reloads ask for every row twice. A function is not called only while it is still " ..
+           "answering a question of the same table (one that reloads its own table): the table then takes " ..
+           "its last answer (0 cells and the zero size before any) or an empty cell, and a log line names " ..
+           "the table and the function the first time. A table shows at most 65,536 cells: a count above " ..
+           "that (an endless list answering `math.huge`) shows the first 65,536, with a log line once.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
@@ -451,7 +462,7 @@ return {
            "apart by `timeline:getCurrentFrame()`, the frame the action is at, as the example of " ..
            "[node-timeline files](interface-files.md#node-timeline-files) does. One listener per timeline. " ..
            repeatsHeldBack .. " An event repeats when the same frame raises it again: a listener that seeks " ..
-           "its timeline hears each frame it passes once.",
+           "its timeline back and forth ends.",
     arguments = {
       {name = "frame", type = "userdata", text = "the timeline frame that fired"},
     },
