@@ -25,4 +25,6 @@ bool ccFirstTimeSaid(const std::string& cause) {
   return said->insert(cause).second;
 }
 
+bool ccAlreadySaid(const std::string& cause) { return said != nullptr && said->count(cause) > 0; }
+
 }  // namespace cocos2d

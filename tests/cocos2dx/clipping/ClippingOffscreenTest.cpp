@@ -17,6 +17,7 @@
 #include "cocos2dx/transitions/CCTransitionPageTurn.h"
 #include "support/CapturedStdout.h"
 #include "support/EngineTest.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -34,12 +35,6 @@ bool nearColour(Pixel actual, Pixel expected) {
 
 std::string shown(const Pixel& p) {
   return "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ")";
-}
-
-size_t occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 class ClippingOffscreen : public EngineTest {
@@ -125,7 +120,7 @@ TEST_F(ClippingOffscreen, OutsideTheStencilTheLayerKeepsItsColourWhereTheTargetH
     const Pixel band = gl_->pixel(30, 16);
     EXPECT_TRUE(nearColour(band, {0, 255, 0, 255})) << "in the stencil and the band " << shown(band);
     const std::string text = log.text();
-    EXPECT_EQ(occurrences(text, c.line), 1u) << text;
+    EXPECT_EQ(occurrences(text, c.line), 1) << text;
   }
 }
 
