@@ -118,7 +118,7 @@ void CCClippingNode::onExit() {
 void CCClippingNode::visit() {
   if (!m_bVisible) return;
   // Reached again from inside its own stencil: drawn unclipped, once.
-  if (StencilLayer::bits() < 1 || m_bInStencil) {
+  if (m_bInStencil || !StencilLayer::boundHasStencil("CCClippingNode")) {
     CCNode::visit();
     return;
   }

@@ -1,7 +1,12 @@
 #include "cocos2dx/clipping/StencilLayer.h"
 
+#include <string>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/draw/CCDrawingPrimitives.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/render/ccDrawTarget.h"
 
 namespace cocos2d {
 
@@ -38,8 +43,44 @@ void StencilLayer::readBits() {
 
 int StencilLayer::current() { return s_layer; }
 
+int StencilLayer::boundBits() {
+  const ccDrawTarget& target = ccCurrentDrawTarget();
+  return target.kind == ccDrawTargetKind::Screen ? s_stencilBits : target.stencilBits;
+}
+
+bool StencilLayer::boundHasStencil(const char* clip) {
+  if (boundBits() > 0) return true;
+  const ccDrawTarget& target = ccCurrentDrawTarget();
+  // The screen without a stencil is the surface's choice, not a mistake of the game's.
+  if (target.kind == ccDrawTargetKind::Screen || !ccFirstTimeSaid("no stencil " + std::to_string(int(target.kind))))
+    return false;
+  switch (target.kind) {
+    case ccDrawTargetKind::NodeGrid:
+      CCLog(
+          "%s: a grid action (such as CCWaves3D) draws its node into a texture that has no stencil, so the clips "
+          "under that node are not applied: their children are drawn whole while the grid is on (said once)",
+          clip);
+      break;
+    case ccDrawTargetKind::SceneGrid:
+      CCLog(
+          "%s: a grid on a whole scene (a grid transition such as CCTransitionPageTurn, or a grid action run on the "
+          "scene) draws the scene into a texture that has no stencil, so its clips are not applied: their children "
+          "are drawn whole while the grid is on (said once)",
+          clip);
+      break;
+    default:
+      CCLog(
+          "%s: the render texture of %d x %d points has no stencil, so the clips drawn into it are not applied: "
+          "their children are drawn whole; give CCRenderTexture:create the depth-stencil format 0x88F0 "
+          "(GL_DEPTH24_STENCIL8) as its fourth argument (said once)",
+          clip, target.width, target.height);
+      break;
+  }
+  return false;
+}
+
 bool StencilLayer::begin(bool inverted) {
-  if (s_layer + 1 >= s_stencilBits) return false;
+  if (s_layer + 1 >= boundBits()) return false;
   ++s_layer;
   mask_ = 1u << s_layer;
 

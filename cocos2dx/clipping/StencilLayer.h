@@ -19,6 +19,14 @@ class StencilLayer {
   static int bits();
   // Reads the stencil bits of the current surface.
   static void readBits();
+  // The stencil bits of what drawing goes into now: the surface's on the
+  // screen, the bound framebuffer's off it.
+  static int boundBits();
+  // Whether drawing goes into a framebuffer with a stencil. An off-screen one
+  // without (a grid's grab, a render texture made without a depth-stencil
+  // format) is said once per kind of target, naming the clip: its clip is
+  // not drawn there.
+  static bool boundHasStencil(const char* clip);
   // The bit of the innermost clip being drawn; -1 outside any.
   static int current();
 

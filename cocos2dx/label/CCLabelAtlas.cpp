@@ -1,11 +1,13 @@
 #include "cocos2dx/label/CCLabelAtlas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/textures/CCTexture2D.h"
@@ -33,6 +35,13 @@ bool itemSizeFrom(CCDictionary* dict, const char* key, float scale, const char* 
   }
   *out = static_cast<unsigned int>(points);
   return true;
+}
+
+// A character as a line quotes it: its code, and the character when it prints.
+std::string quotedCharacter(unsigned int code) {
+  std::string text = std::to_string(code);
+  if (code >= 32 && code < 127) text = "\"" + std::string(1, char(code)) + "\" (" + text + ")";
+  return text;
 }
 
 }  // namespace
@@ -65,6 +74,7 @@ bool CCLabelAtlas::initWithString(const char* string, const char* charMapFile, u
     CCLog("CCLabelAtlas: cannot load character map \"%s\"", charMapFile != nullptr ? charMapFile : "(null)");
     return false;
   }
+  m_sMapName = "\"" + std::string(charMapFile) + "\"";
   return initWithString(string, texture, itemWidth, itemHeight, startCharMap);
 }
 
@@ -74,8 +84,51 @@ bool CCLabelAtlas::initWithString(const char* string, CCTexture2D* texture, unsi
   if (!CCAtlasNode::initWithTexture(texture, itemWidth, itemHeight, static_cast<unsigned int>(std::strlen(text))))
     return false;
   m_uMapStartChar = startCharMap;
+  if (m_sMapName.empty()) m_sMapName = CCTextureCache::sharedTextureCache()->nameForTexture(texture);
+  reportUndividedImage(texture);
   setString(text);
   return true;
+}
+
+// Cells that do not divide the image leave part of it out, or stretch its
+// edge, and most often come of a cell size given in pixels where points are
+// asked, or the reverse.
+void CCLabelAtlas::reportUndividedImage(CCTexture2D* texture) {
+  const CCSize size = m_bIgnoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
+  const float across = std::fmod(size.width, float(m_uItemWidth));
+  const float down = std::fmod(size.height, float(m_uItemHeight));
+  if (across == 0 && down == 0) return;
+  if (!ccFirstTimeSaid("label atlas cells\n" + m_sMapName + "\n" + std::to_string(m_uItemWidth) + "x" +
+                       std::to_string(m_uItemHeight)))
+    return;
+  const char* unit = m_bIgnoreContentScaleFactor ? "pixels" : "points";
+  std::string left;
+  if (across != 0) left = "the last " + std::to_string(int(across)) + " " + unit + " at its right are in no cell";
+  if (m_uItemsPerColumn == 0) {
+    left += std::string(left.empty() ? "" : ", and ") +
+            "a cell is taller than the image: each shows the image at its top and the image's bottom row of pixels "
+            "repeated below it";
+  } else if (down != 0) {
+    left += std::string(left.empty() ? "" : ", and ") + "the last " + std::to_string(int(down)) + " " + unit +
+            " at its bottom are in no cell";
+  }
+  CCLog(
+      "CCLabelAtlas of %s: cells of %u x %u %s do not divide its image of %g x %g %s: %s; it holds %u cells, %u "
+      "across and %u down, for the characters from %s on (said once per image and cell size)",
+      m_sMapName.c_str(), m_uItemWidth, m_uItemHeight, unit, size.width, size.height, unit, left.c_str(), cellsHeld(),
+      m_uItemsPerRow, std::max(m_uItemsPerColumn, 1u), quotedCharacter(m_uMapStartChar).c_str());
+}
+
+void CCLabelAtlas::reportLackingCell(unsigned char byte) {
+  if (m_lackingChecked.test(byte)) return;
+  m_lackingChecked.set(byte);
+  if (!ccFirstTimeSaid("label atlas character\n" + m_sMapName + "\n" + std::to_string(byte))) return;
+  CCLog(
+      "CCLabelAtlas of %s: the text \"%s\" has %s, which is none of its %u cells, for the characters from %s "
+      "on, so in its place it draws what lies past its cells: the image's edge pixels, stretched (said once per "
+      "image and character)",
+      m_sMapName.c_str(), m_sString.c_str(), quotedCharacter(byte).c_str(), cellsHeld(),
+      quotedCharacter(m_uMapStartChar).c_str());
 }
 
 bool CCLabelAtlas::initWithString(const char* string, const char* fntFile) {
@@ -138,7 +191,9 @@ void CCLabelAtlas::updateAtlasValues() {
 
   ccV3F_C4B_T2F_Quad* quads = m_pTextureAtlas->getQuads();
   for (unsigned int i = 0; i < count; ++i) {
-    const unsigned int cell = (static_cast<unsigned char>(m_sString[i]) - m_uMapStartChar) % 256u;
+    const auto byte = static_cast<unsigned char>(m_sString[i]);
+    const unsigned int cell = (byte - m_uMapStartChar) % 256u;
+    if (cell >= cellsHeld()) reportLackingCell(byte);
     const unsigned int column = m_uItemsPerRow != 0 ? cell % m_uItemsPerRow : 0;
     const unsigned int row = m_uItemsPerRow != 0 ? cell / m_uItemsPerRow : 0;
     const float left = cellWide * static_cast<float>(column) / textureWide;

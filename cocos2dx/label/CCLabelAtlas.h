@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "cocos2dx/label/CCAtlasNode.h"
@@ -38,6 +40,17 @@ class CCLabelAtlas : public CCAtlasNode, public CCLabelProtocol {
  protected:
   std::string m_sString;
   unsigned int m_uMapStartChar = 0;
+
+ private:
+  // The map's image as its lines name it, and the bytes already looked up
+  // among those said to lack a cell, so that a label set every frame looks
+  // each one up once.
+  std::string m_sMapName;
+  std::bitset<256> m_lackingChecked;
+  // A cell taller than the image still shows it: its first row of cells counts.
+  unsigned int cellsHeld() const { return m_uItemsPerRow * std::max(m_uItemsPerColumn, 1u); }
+  void reportUndividedImage(CCTexture2D* texture);
+  void reportLackingCell(unsigned char byte);
 };
 
 }  // namespace cocos2d

@@ -139,14 +139,17 @@ void CCGridBase::set2DProjection() {
   ccGLCacheProjectionChanged();
 }
 
-void CCGridBase::beforeDraw() {
+void CCGridBase::beforeDraw(ccDrawTargetKind kind) {
   m_directorProjection = directorProjection();
   set2DProjection();
   m_pGrabber->beforeRender(m_pTexture);
+  // The grabber's framebuffer has a colour attachment only: no stencil.
+  m_previousTarget = ccSwitchDrawTarget(ccDrawTarget{kind, 0, 0, 0});
 }
 
 void CCGridBase::afterDraw(CCNode* target) {
   m_pGrabber->afterRender(m_pTexture);
+  ccRestoreDrawTarget(m_previousTarget);
   directorSetProjection(m_directorProjection);
   if (target != nullptr) {
     CCCamera* camera = target->getCamera();

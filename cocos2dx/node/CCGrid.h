@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccTypes.h"
+#include "cocos2dx/render/ccDrawTarget.h"
 
 namespace cocos2d {
 
@@ -43,7 +44,9 @@ class CCGridBase : public CCObject {
 
   // Viewport and orthographic projection over the window, identity model-view.
   void set2DProjection();
-  void beforeDraw();
+  // The grab is the draw target until afterDraw; a grid on a whole scene
+  // (no parent) is told apart from one on a node below a scene.
+  void beforeDraw(ccDrawTargetKind kind = ccDrawTargetKind::NodeGrid);
   void afterDraw(CCNode* target);
 
   virtual void blit();
@@ -66,6 +69,7 @@ class CCGridBase : public CCObject {
   CCGrabber* m_pGrabber = nullptr;
   CCGLProgram* m_pShaderProgram = nullptr;  // not retained: the shader cache keeps it
   int m_directorProjection = 1;
+  ccDrawTarget m_previousTarget;
   float m_fContentScale = 1.0f;
 };
 

@@ -17,7 +17,8 @@ void CCNode::setGrid(CCGridBase* grid) {
 bool CCNode::hasActiveGrid() const { return m_pGrid != nullptr && m_pGrid->isActive(); }
 
 void CCNode::gridBeforeDraw() {
-  if (m_pGrid != nullptr) m_pGrid->beforeDraw();
+  if (m_pGrid != nullptr)
+    m_pGrid->beforeDraw(m_pParent == nullptr ? ccDrawTargetKind::SceneGrid : ccDrawTargetKind::NodeGrid);
 }
 
 void CCNode::gridAfterDraw() {

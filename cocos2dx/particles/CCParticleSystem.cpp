@@ -7,14 +7,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/base64.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/base/ccSharedPurge.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCPropertyList.h"
 #include "cocos2dx/files/PlistValues.h"
@@ -60,21 +59,9 @@ std::string embeddedImageKey(const CCString* text) {
   return key;
 }
 
-// The lists already said to draw nothing, by cause and file: a game that
-// makes the same effect often hears of each fault once.
-std::set<std::string>* reportedLists = nullptr;
-
-void forgetReportedLists() {
-  delete reportedLists;
-  reportedLists = nullptr;
-}
-
+// A game that makes the same effect often hears of each fault of its list once.
 bool firstReport(const char* cause, const std::string& file) {
-  if (reportedLists == nullptr) {
-    reportedLists = new std::set<std::string>();
-    ccRegisterSharedPurge(forgetReportedLists);
-  }
-  return reportedLists->insert(std::string(cause) + '\n' + file).second;
+  return ccFirstTimeSaid(std::string("particle list ") + cause + '\n' + file);
 }
 
 }  // namespace
@@ -142,7 +129,10 @@ bool CCParticleSystem::initWithFile(const char* plistFile) {
   PlistNumbers numbers(dictionary, &written);
   const bool result = initWithNumbers(dictionary, numbers, directoryOf(plistFile).c_str());
   reportNotNumbers(plistFile, numbers);
-  if (result) reportDrawingNothing(plistFile, dictionary, numbers);
+  if (result) {
+    reportDrawingNothing(plistFile, dictionary, numbers);
+    reportNoBlendSource(plistFile, dictionary, numbers);
+  }
   dictionary->release();
   if (!result) CCLog("CCParticleSystem: the particle list \"%s\" did not load", plistFile);
   return result;
@@ -200,6 +190,36 @@ void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary*
         "texture given to it later with setTexture is drawn (said once per file)",
         plistFile, why.c_str());
   }
+}
+
+// Particle editors always write the source factor; a hand-written list
+// without it draws with GL_ZERO, and the particles show none of their colour.
+void CCParticleSystem::reportNoBlendSource(const char* plistFile, CCDictionary* dictionary,
+                                           const PlistNumbers& numbers) {
+  if (m_pBatchNode != nullptr || dictionary->objectForKey("blendFuncSource") != nullptr ||
+      !firstReport("blend source", m_sPlistFile))
+    return;
+  const std::string destination = numbers.shown("blendFuncDestination");
+  std::string effect;
+  switch (m_tBlendFunc.dst) {
+    case GL_ONE_MINUS_SRC_ALPHA:
+      effect = "only darken what is under them by their opacity";
+      break;
+    case GL_ONE:
+      effect = "leave what is under them as it was: they show nothing";
+      break;
+    case GL_ZERO:
+      effect = "paint their squares black";
+      break;
+    default:
+      effect = "only scale what is under them";
+      break;
+  }
+  CCLog(
+      "Particle list \"%s\": its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO), so its particles add "
+      "none of their own colour and, with \"blendFuncDestination\" %s, %s; 770 (GL_SRC_ALPHA) or 1 (GL_ONE) shows "
+      "them (said once per file)",
+      plistFile, destination.c_str(), effect.c_str());
 }
 
 bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary) { return initWithDictionary(dictionary, ""); }
@@ -290,10 +310,19 @@ bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const
   CCTextureCache* cache = CCTextureCache::sharedTextureCache();
   if (named) {
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
-    const bool notify = files->isPopupNotify();
-    files->setPopupNotify(false);
-    CCTexture2D* texture = cache->addImage(textureName.c_str());
-    files->setPopupNotify(notify);
+    // An image that did not load is looked for again without a word while
+    // its file is still missing: a game that makes the same burst often
+    // hears of it once.
+    const std::string missing = "particle image\n" + textureName;
+    CCTexture2D* texture = cache->textureForKey(textureName.c_str());
+    if (texture == nullptr &&
+        (!ccAlreadySaid(missing) || files->isFileExist(files->fullPathForFilename(textureName.c_str())))) {
+      const bool notify = files->isPopupNotify();
+      files->setPopupNotify(false);
+      texture = cache->addImage(textureName.c_str());
+      files->setPopupNotify(notify);
+      if (texture == nullptr) ccFirstTimeSaid(missing);
+    }
     if (texture != nullptr) {
       setTexture(texture);
       return true;

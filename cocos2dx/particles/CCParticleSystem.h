@@ -224,6 +224,8 @@ class CCParticleSystem : public CCNode, public CCTextureProtocol {
   void reportDrawingNothing(const char* plistFile, CCDictionary* dictionary, const PlistNumbers& numbers);
   // One log line, once per file, for the values read that are not numbers.
   void reportNotNumbers(const char* plistFile, const PlistNumbers& numbers);
+  // One log line, once per file, for a list without "blendFuncSource".
+  void reportNoBlendSource(const char* plistFile, CCDictionary* dictionary, const PlistNumbers& numbers);
 
  private:
   bool initWithNumbers(CCDictionary* dictionary, PlistNumbers& numbers, const char* dirname);

@@ -127,6 +127,7 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
   }
   // An incomplete target is not reported: drawing into it then has no effect.
   (void)glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glGetIntegerv(GL_STENCIL_BITS, &m_nStencilBits);
   m_pTexture->setAliasTexParameters();
 
   setSprite(CCSprite::createWithTexture(m_pTexture));
@@ -171,6 +172,9 @@ void CCRenderTexture::begin() {
 
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_nOldFBO);
   glBindFramebuffer(GL_FRAMEBUFFER, m_uFBO);
+  const CCSize points = m_pTexture->getContentSize();
+  m_previousTarget = ccSwitchDrawTarget(
+      ccDrawTarget{ccDrawTargetKind::RenderTexture, int(m_nStencilBits), int(points.width), int(points.height)});
 
   if (m_pTextureCopy != nullptr) {
     // Some GPUs keep stale data across a framebuffer switch; clearing through
@@ -184,6 +188,7 @@ void CCRenderTexture::begin() {
 void CCRenderTexture::endToLua() {
   if (m_pTexture == nullptr) return;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
+  ccRestoreDrawTarget(m_previousTarget);
   directorSetViewport();
   ccMatrixStackSelect(CC_GL_PROJECTION);
   ccMatrixStackPop();

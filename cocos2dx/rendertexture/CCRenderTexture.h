@@ -3,6 +3,7 @@
 #include "cocos2dx/base/ccTypes.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/platform/CCGL.h"
+#include "cocos2dx/render/ccDrawTarget.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d {
@@ -84,6 +85,9 @@ class CCRenderTexture : public CCNode {
   GLuint m_uFBO = 0;
   GLuint m_uDepthRenderBufffer = 0;
   GLint m_nOldFBO = 0;
+  // The target's stencil bits, read once its attachments are made.
+  GLint m_nStencilBits = 0;
+  ccDrawTarget m_previousTarget;
   CCTexture2D* m_pTexture = nullptr;  // owned through the sprite
   CCTexture2D* m_pTextureCopy = nullptr;
   CCSprite* m_pSprite = nullptr;

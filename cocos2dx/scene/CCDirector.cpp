@@ -27,6 +27,7 @@
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/render/ccDrawCounter.h"
+#include "cocos2dx/render/ccDrawTarget.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
@@ -443,6 +444,7 @@ void CCDirector::drawScene() {
   if (m_pNotificationNode != nullptr) m_pNotificationNode->visit();
   if (m_bDisplayStats) showStats();
   ccMatrixStackPop();
+  ccCheckDrawTargetAtFrameEnd();
 
   m_uTotalFrames++;
 

@@ -61,9 +61,8 @@ class CCScriptEngineProtocol {
   // Answers -1 when the id names no function.
   virtual int duplicateHandler(int handler) = 0;
   // The listener a handler id names, as an address: the same for every id of
-  // one script function, and for every function one piece of source makes
-  // (a loop that gives each of several objects a function of its own gives
-  // them one listener); null when the id names none.
+  // one script function, and another for each other function, closures of
+  // one piece of source among them; null when the id names none.
   virtual const void* listenerOf(int handler) = 0;
 
   // 0 on success.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccPrefetch.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
@@ -151,6 +153,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
   if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::appendChild")) return;
   m_bReorderChildDirty = true;
   if (!growAtlasIfFull()) return;
+  reportOtherTexture(sprite);
   sprite->setBatchNode(this);
   sprite->setDirty(true);
 
@@ -171,6 +174,32 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
   }
 }
 
+// The quad keeps the sprite's texture rectangle but is drawn from the atlas's
+// texture, which shows the wrong pixels without a word. A sprite with no
+// rectangle yet (made empty, to be given a frame of the sheet) draws nothing.
+void CCSpriteBatchNode::reportOtherTexture(CCSprite* sprite) {
+  CCTexture2D* own = sprite->getTexture();
+  CCTexture2D* shared = getTexture();
+  const CCRect& rect = sprite->getTextureRect();
+  if (own == nullptr || own == shared || rect.size.width == 0 || rect.size.height == 0) return;
+  CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+  const std::string batchName = cache->nameForTexture(shared);
+  const std::string spriteName = cache->nameForTexture(own);
+  if (!ccFirstTimeSaid("batch texture\n" + batchName + "\n" + spriteName)) return;
+  // Texture coordinates are fractions of the sprite's own texture, which the
+  // batch node's texture then stands in for.
+  const CCSize ownSize = own->getContentSize();
+  const CCSize sharedSize = shared->getContentSize();
+  const float across = ownSize.width > 0 ? sharedSize.width / ownSize.width : 0;
+  const float down = ownSize.height > 0 ? sharedSize.height / ownSize.height : 0;
+  CCLog(
+      "CCSpriteBatchNode of %s: a sprite of %s added to it is drawn with the batch node's texture, not its own: "
+      "its rectangle (%g, %g, %g x %g) of its own texture shows the same part of the batch node's, (%g, %g, %g x "
+      "%g); a sprite of another texture needs a parent outside the batch node (said once per pair of textures)",
+      batchName.c_str(), spriteName.c_str(), rect.origin.x, rect.origin.y, rect.size.width, rect.size.height,
+      rect.origin.x * across, rect.origin.y * down, rect.size.width * across, rect.size.height * down);
+}
+
 void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
   if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::insertChild")) return;
   if (index > m_pobDescendants->count()) {
@@ -178,6 +207,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
     return;
   }
   if (!growAtlasIfFull()) return;
+  reportOtherTexture(sprite);
   sprite->setBatchNode(this);
   sprite->setAtlasIndex(index);
   sprite->setDirty(true);

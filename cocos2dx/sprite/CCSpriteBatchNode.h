@@ -85,6 +85,8 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
   // false when it cannot.
   bool growAtlasIfFull();
   void renumberAtlasIndex(CCSprite* sprite, unsigned int& runningIndex);
+  // A sprite of another texture is drawn with this node's: said once per pair.
+  void reportOtherTexture(CCSprite* sprite);
   void assignAtlasIndex(CCSprite* sprite, unsigned int& runningIndex);
 
   CCTextureAtlas* m_pobTextureAtlas = nullptr;

@@ -407,6 +407,13 @@ const char* CCTextureCache::keyForTexture(CCTexture2D* texture) {
   return nullptr;
 }
 
+std::string CCTextureCache::nameForTexture(CCTexture2D* texture) {
+  if (const char* key = keyForTexture(texture)) return "\"" + std::string(key) + "\"";
+  if (texture == nullptr) return "no texture";
+  return "a texture of " + std::to_string(texture->getPixelsWide()) + " x " + std::to_string(texture->getPixelsHigh()) +
+         " pixels";
+}
+
 void CCTextureCache::removeTexture(CCTexture2D* texture) {
   if (texture == nullptr) return;
   CCArray* keys = m_pTextures->allKeysForObject(texture);

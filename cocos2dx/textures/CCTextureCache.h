@@ -48,6 +48,8 @@ class CCTextureCache : public CCObject {
   CCTexture2D* textureForKey(const char* key);
   // The first key holding the texture, or null.
   const char* keyForTexture(CCTexture2D* texture);
+  // The texture as a log line names it: its key in quotes, else its size.
+  std::string nameForTexture(CCTexture2D* texture);
   void removeTexture(CCTexture2D* texture);
   void removeTextureForKey(const char* key);
   void removeAllTextures();

@@ -1,5 +1,7 @@
 #include "extensions/controls/CCControlScriptEvent.h"
 
+#include <cstdio>
+
 #include "extensions/controls/CCControlColourPicker.h"
 #include "extensions/controls/CCControlHuePicker.h"
 #include "extensions/controls/CCControlPotentiometer.h"
@@ -8,6 +10,7 @@
 #include "extensions/controls/CCControlStepper.h"
 #include "extensions/controls/CCControlSwitch.h"
 #include "extensions/controls/CCEditBox.h"
+#include "extensions/controls/CCTableView.h"
 
 namespace cocos2d::extension {
 
@@ -15,7 +18,7 @@ namespace {
 
 struct Report {
   const char* className;
-  std::array<double, 7> values;
+  std::array<double, 8> values;
 };
 
 Report reportOf(CCControl* control) {
@@ -44,6 +47,16 @@ ScriptListenerEvent controlScriptEvent(CCControl* control, CCControlEvent event)
 
 std::string nameOfControl(CCControl* control) {
   return ScriptListenerRun::nameOf(reportOf(control).className, control->getTag());
+}
+
+std::string nameOfView(CCScrollView* view) {
+  const CCSize size = view->getViewSize();
+  const CCPoint place = view->getPosition();
+  char untagged[128];
+  std::snprintf(untagged, sizeof untagged, "%g x %g at %g, %g", static_cast<double>(size.width),
+                static_cast<double>(size.height), static_cast<double>(place.x), static_cast<double>(place.y));
+  return ScriptListenerRun::nameOf(dynamic_cast<CCTableView*>(view) != nullptr ? "CCTableView" : "CCScrollView",
+                                   view->getTag(), untagged);
 }
 
 }  // namespace cocos2d::extension

@@ -14,4 +14,10 @@ ScriptListenerEvent controlScriptEvent(CCControl* control, CCControlEvent event)
 // The control's class, and its tag when it has one.
 std::string nameOfControl(CCControl* control);
 
+class CCScrollView;
+
+// A scroll or table view's class, and its tag, or without one its view's size
+// and place: "CCTableView (60 x 40 at 0, 120)".
+std::string nameOfView(CCScrollView* view);
+
 }  // namespace cocos2d::extension

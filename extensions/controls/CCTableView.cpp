@@ -6,14 +6,17 @@
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "extensions/controls/CCControlScriptEvent.h"
 
 namespace cocos2d::extension {
 
 namespace {
 
-// More rows than any screen can page through; a data source that reports
-// more would make the position table unbounded.
-constexpr unsigned int kMaxCells = 1u << 24;
+// More rows than a player pages through. A reload asks the size of every
+// cell: a data source that counts more (an endless list answering
+// math.huge) would keep the frame for minutes and the position table without
+// bound.
+constexpr unsigned int kMaxCells = 1u << 16;
 
 }  // namespace
 
@@ -68,11 +71,13 @@ void CCTableView::setVerticalFillOrder(CCTableViewVerticalFillOrder order) {
 unsigned int CCTableView::cellCount() {
   if (!m_pDataSource) return 0;
   const unsigned int count = m_pDataSource->numberOfCellsInTableView(this);
-  if (count > kMaxCells) {
-    CCLog("CCTableView: %u cells are more than the %u a table shows", count, kMaxCells);
-    return kMaxCells;
+  if (count <= kMaxCells) return count;
+  if (!m_toldTooManyCells) {
+    m_toldTooManyCells = true;
+    CCLog("%s: the data source counts %u cells, more than the %u a table shows; it shows the first %u",
+          nameOfView(this).c_str(), count, kMaxCells, kMaxCells);
   }
-  return count;
+  return kMaxCells;
 }
 
 bool CCTableView::hasIndex(unsigned int idx) const {

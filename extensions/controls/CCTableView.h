@@ -118,6 +118,8 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   CCTableViewDataSource* m_pDataSource = nullptr;
   CCTableViewDelegate* m_pTableViewDelegate = nullptr;
   int m_eOldDirection = kCCScrollViewDirectionNone;
+  // A count over what a table shows is said once.
+  bool m_toldTooManyCells = false;
 };
 
 }  // namespace cocos2d::extension

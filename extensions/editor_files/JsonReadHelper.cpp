@@ -144,7 +144,9 @@ float JsonReadHelper::getFloat(const rapidjson::Value& object, const char* key, 
 
 bool JsonReadHelper::getBool(const rapidjson::Value& object, const char* key, bool defaultValue) const {
   const rapidjson::Value* member = presentMember(object, key);
-  return member != nullptr ? member->IsTrue() : defaultValue;
+  if (member == nullptr) return defaultValue;
+  if (!member->IsBool() && t_numberListener != nullptr) t_numberListener->notABoolean(key, *member);
+  return member->IsTrue();
 }
 
 const char* JsonReadHelper::getString(const rapidjson::Value& object, const char* key, const char* defaultValue) const {

@@ -10,11 +10,13 @@
 namespace cocostudio {
 
 // Hears each number a typed read looks for and finds a value of another kind
-// in (the read gives its default all the same): a reader of one format tells
-// its author which value went unused.
+// in (the read gives its default all the same), and each true or false that
+// finds another kind (which reads as false): a reader of one format tells its
+// author which value went unused.
 class JsonNumberListener {
  public:
   virtual void notANumber(const char* key, const rapidjson::Value& value, double defaultValue) = 0;
+  virtual void notABoolean(const char* /*key*/, const rapidjson::Value& /*value*/) {}
 
  protected:
   ~JsonNumberListener() = default;
@@ -48,7 +50,8 @@ class JsonReadHelper {
   // another kind reads as the default, told to the listener.
   int getInt(const rapidjson::Value& object, const char* key, int defaultValue) const;
   float getFloat(const rapidjson::Value& object, const char* key, float defaultValue) const;
-  // True only for the literal true.
+  // True only for the literal true; a value of another kind than true or
+  // false is told to the listener.
   bool getBool(const rapidjson::Value& object, const char* key, bool defaultValue) const;
   const char* getString(const rapidjson::Value& object, const char* key, const char* defaultValue) const;
   int getArraySize(const rapidjson::Value& object, const char* key, int defaultValue) const;

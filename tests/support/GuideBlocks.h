@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +61,33 @@ inline std::string blockHolding(const std::string& markdown, const std::string& 
       found.push_back(block.text);
   EXPECT_EQ(found.size(), 1u) << "blocks of " << info << " holding " << holding << " under " << section;
   return found.empty() ? std::string() : found.front();
+}
+
+// The anchors a Markdown page's headings get where it is shown: lower case,
+// blanks as hyphens, other punctuation dropped, and "-1", "-2" after a
+// repeated one; a line in a fenced block is no heading.
+inline std::set<std::string> headingAnchors(const std::string& markdown) {
+  std::set<std::string> anchors;
+  std::istringstream lines(markdown);
+  bool fenced = false;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start != std::string::npos && line.compare(start, 3, "```") == 0) fenced = !fenced;
+    const size_t hashes = line.find_first_not_of('#');
+    if (fenced || hashes == 0 || hashes == std::string::npos || line[hashes] != ' ') continue;
+    std::string anchor;
+    for (char c : line.substr(hashes + 1)) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (std::isalnum(byte) || c == '_' || c == '-' || byte >= 0x80)
+        anchor += static_cast<char>(std::tolower(byte));
+      else if (c == ' ')
+        anchor += '-';
+    }
+    std::string unique = anchor;
+    for (int n = 1; anchors.count(unique) != 0; ++n) unique = anchor + "-" + std::to_string(n);
+    anchors.insert(unique);
+  }
+  return anchors;
 }
 
 // The row of a class's function in the Lua API reference: its first row when

@@ -106,49 +106,100 @@ std::string typedText(const std::string& line, const std::string& word) {
   return out;
 }
 
+// "the x "nan" is not a number from -1000000 to 1000000": what is wrong with
+// one field of a line.
+std::string wrongField(const char* field, const std::string& word, const char* wanted) {
+  return std::string("the ") + field + " \"" + word + "\" is not " + wanted;
+}
+
+std::string fieldCount(std::size_t count, std::size_t wanted) {
+  return "it has " + std::to_string(count) + (count == 1 ? " field" : " fields") + " where the line has " +
+         std::to_string(wanted);
+}
+
+bool isKeyKind(const std::string& word) {
+  for (const char* kind : {"text", "marked", "unmark", "backspace", "return", "keyboard", "lifecycle"})
+    if (word == kind) return true;
+  return false;
+}
+
+const char* const kCoordinate = "a number from -1000000 to 1000000";
+
 // A line of the text or keyboard kinds; false when the line is not one of them.
-// Sets bad when it is one of them but malformed.
+// Sets why to what is wrong when it is one of them but malformed.
 bool parseKeyLine(const std::string& line, const std::vector<std::string>& fields, long long frame,
-                  InputScriptEvent& event, bool& bad) {
-  bad = false;
+                  InputScriptEvent& event, std::string& why) {
+  why.clear();
   const std::string& word = fields[1];
   event = InputScriptEvent();
   event.frame = static_cast<std::uint32_t>(frame);
   if (word == "text" || word == "marked") {
     event.kind = word == "text" ? InputScriptKind::Text : InputScriptKind::MarkedText;
     event.text = typedText(line, word);
-    bad = event.text.empty();
+    if (event.text.empty()) why = "it has no text after \"" + word + "\"";
     return true;
   }
-  if (word == "unmark") {
-    event.kind = InputScriptKind::MarkedText;
-    bad = fields.size() != 2;
-    return true;
-  }
-  if (word == "backspace" || word == "return") {
-    event.kind = word == "return" ? InputScriptKind::Text : InputScriptKind::Backspace;
+  if (word == "unmark" || word == "backspace" || word == "return") {
+    event.kind = word == "return"      ? InputScriptKind::Text
+                 : word == "backspace" ? InputScriptKind::Backspace
+                                       : InputScriptKind::MarkedText;
     if (word == "return") event.text = "\n";
-    bad = fields.size() != 2;
+    if (fields.size() != 2) why = fieldCount(fields.size(), 2);
     return true;
   }
   if (word == "lifecycle") {
     event.kind = InputScriptKind::Lifecycle;
-    bad = fields.size() != 3 || !parseLifecycle(fields[2], event.lifecycle);
+    if (fields.size() != 3) {
+      why = fieldCount(fields.size(), 3);
+    } else if (!parseLifecycle(fields[2], event.lifecycle)) {
+      why = wrongField("message", fields[2], "resign, active, background or foreground");
+    }
     return true;
   }
   if (word == "keyboard") {
     event.kind = InputScriptKind::Keyboard;
+    static const char* const kNames[] = {"begin x", "begin y",   "begin width", "begin height", "end x",
+                                         "end y",   "end width", "end height",  "seconds"};
     float v[9];
-    bad = fields.size() != 12 || !parseKeyboardPhase(fields[2], event.keyboardPhase);
-    for (int i = 0; !bad && i < 9; ++i) bad = !parseCoordinate(fields[3 + std::size_t(i)], v[i]);
-    if (bad) return true;
+    if (fields.size() != 12) {
+      why = fieldCount(fields.size(), 12);
+    } else if (!parseKeyboardPhase(fields[2], event.keyboardPhase)) {
+      why = wrongField("phase", fields[2], "will-show, did-show, will-hide or did-hide");
+    }
+    for (int i = 0; why.empty() && i < 9; ++i) {
+      const std::string& field = fields[3 + std::size_t(i)];
+      if (!parseCoordinate(field, v[i]) || (i == 8 && v[i] < 0))
+        why = wrongField(kNames[i], field, i == 8 ? "a number from 0 to 1000000" : kCoordinate);
+    }
+    if (!why.empty()) return true;
     event.begin = HostRect{v[0], v[1], v[2], v[3]};
     event.end = HostRect{v[4], v[5], v[6], v[7]};
     event.duration = v[8];
-    bad = v[8] < 0;
     return true;
   }
   return false;
+}
+
+// What is wrong with a line that is no line of the other kinds, read as a touch.
+std::string touchLineFault(const std::vector<std::string>& fields) {
+  long long number = 0;
+  float coordinate = 0;
+  HostTouchPhase phase;
+  const std::string frameWanted = "a whole number from 0 to " + std::to_string(InputScript::kMaxFrame);
+  // A line of another kind comes here only for its frame.
+  if (fields.size() >= 2 && isKeyKind(fields[1])) return wrongField("frame", fields[0], frameWanted.c_str());
+  if (fields.size() >= 2 && !parsePhase(fields[1], phase))
+    return wrongField("kind", fields[1],
+                      "began, moved, ended or cancelled (nor text, marked, unmark, backspace, return, keyboard or "
+                      "lifecycle)");
+  if (fields.size() != 5) return fieldCount(fields.size(), 5);
+  if (!parseInteger(fields[0], 0, InputScript::kMaxFrame, number))
+    return wrongField("frame", fields[0], frameWanted.c_str());
+  if (!parseInteger(fields[2], INT32_MIN, INT32_MAX, number))
+    return wrongField("touch id", fields[2], "a whole number of 32 bits");
+  if (!parseCoordinate(fields[3], coordinate)) return wrongField("x", fields[3], kCoordinate);
+  if (!parseCoordinate(fields[4], coordinate)) return wrongField("y", fields[4], kCoordinate);
+  return "";
 }
 
 }  // namespace
@@ -203,11 +254,11 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
       std::vector<std::string> full;
       while (full.size() < 13 && all >> word) full.push_back(word);
       InputScriptEvent keyEvent;
-      bool bad = false;
+      std::string why;
       const bool typed = full.size() >= 2 && (full[1] == "text" || full[1] == "marked");
-      if (parseKeyLine(line, typed ? full : fields, frame, keyEvent, bad)) {
-        if (bad) {
-          CCLog("%s:%d: malformed \"%s\" line", sourceName.c_str(), lineNumber, fields[1].c_str());
+      if (parseKeyLine(line, typed ? full : fields, frame, keyEvent, why)) {
+        if (!why.empty()) {
+          refuse(sourceName, lineNumber, "\"" + fields[1] + "\" line: " + why);
           return false;
         }
         events.push_back(std::move(keyEvent));
@@ -219,7 +270,10 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
     if (fields.size() != 5 || !parseInteger(fields[0], 0, kMaxFrame, frame) || !parsePhase(fields[1], phase) ||
         !parseInteger(fields[2], INT32_MIN, INT32_MAX, id) || !parseCoordinate(fields[3], touch.x) ||
         !parseCoordinate(fields[4], touch.y)) {
-      CCLog("%s:%d: expected \"<frame> <began|moved|ended|cancelled> <id> <x> <y>\"", sourceName.c_str(), lineNumber);
+      const bool touchLine = fields.size() >= 2 && parsePhase(fields[1], phase);
+      refuse(sourceName, lineNumber,
+             std::string(touchLine ? "touch line: " : "line: ") + touchLineFault(fields) +
+                 (touchLine ? " (a touch line is \"<frame> <began|moved|ended|cancelled> <id> <x> <y>\")" : ""));
       return false;
     }
     touch.id = id;
@@ -241,6 +295,11 @@ bool InputScript::loadText(const std::string& text, const std::string& sourceNam
   events_ = std::move(events);
   reportLostTouches(std::move(touchLines), sourceName);
   return true;
+}
+
+void InputScript::refuse(const std::string& sourceName, int lineNumber, const std::string& why) {
+  CCLog("%s:%d: malformed %s; the whole script is refused, and the player does not start", sourceName.c_str(),
+        lineNumber, why.c_str());
 }
 
 void InputScript::reportLostTouches(std::vector<TouchLine> touches, const std::string& sourceName) const {

@@ -66,6 +66,8 @@ class InputScript {
     int line;
   };
   void reportLostTouches(std::vector<TouchLine> touches, const std::string& sourceName) const;
+  // The line for a malformed line, which refuses the whole script.
+  static void refuse(const std::string& sourceName, int lineNumber, const std::string& why);
 
   std::vector<InputScriptEvent> events_;
   int viewWidth_ = 0;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
@@ -54,6 +57,16 @@ void reportUnreadNumbers(const UnreadNumbers& unread, const std::string& file) {
                  unread.first.c_str(), readsAs, more.c_str());
 }
 
+// A skeleton and an atlas given in each other's place: the parsers alone
+// would speak of a version, or of an image path, not of the swap.
+std::string givenInPlaceOf(const tinyxml2::XMLElement* root, const std::string& path, const char* wanted,
+                           const char* other) {
+  if (std::strcmp(root->Name(), other) != 0) return std::string();
+  return "\"" + path + "\" has the root element <" + other + ">, not the <" + wanted + "> of " +
+         (std::strcmp(wanted, "dragonBones") == 0 ? "a skeleton" : "a texture atlas") +
+         ": the skeleton file is given first, then the texture atlas file";
+}
+
 }  // namespace
 
 CCDBFactory::~CCDBFactory() { dispose(true); }
@@ -62,6 +75,8 @@ void CCDBFactory::readSkeletonFile(const std::string& path, const std::string& n
   if (hasSkeletonData(name)) return;
   tinyxml2::XMLDocument document;
   if (!loadDocument(path, document)) return;
+  const std::string swapped = givenInPlaceOf(document.RootElement(), path, "dragonBones", "TextureAtlas");
+  if (!swapped.empty()) throw std::invalid_argument(swapped);
   UnreadNumbers unread;
   std::unique_ptr<SkeletonData> data(XMLDataParser::decodeSkeleton(document.RootElement(), &unread));
   addSkeletonData(data.get(), name);
@@ -88,6 +103,11 @@ TextureAtlasData* CCDBFactory::readTextureAtlasDocument(const std::string& path)
   tinyxml2::XMLDocument document;
   if (!loadDocument(path, document)) return nullptr;
   tinyxml2::XMLElement* root = document.RootElement();
+  const std::string swapped = givenInPlaceOf(root, path, "TextureAtlas", "dragonBones");
+  if (!swapped.empty()) {
+    cocos2d::CCLog("dragonBones: %s; nothing is read from it", swapped.c_str());
+    return nullptr;
+  }
   const char* imagePath = root->Attribute("imagePath");
   const std::string image = imagePath != nullptr ? imagePath : "";
   const size_t slash = path.find_last_of('/');

@@ -229,7 +229,7 @@ void Layout::visit() {
 }
 
 void Layout::drawWithStencilClip() {
-  if (m_pClippingStencil == nullptr || !m_pClippingStencil->isVisible() || StencilLayer::bits() <= 0) {
+  if (m_pClippingStencil == nullptr || !m_pClippingStencil->isVisible() || !StencilLayer::boundHasStencil("Layout")) {
     CCNode::visit();
     return;
   }
@@ -240,7 +240,7 @@ void Layout::drawWithStencilClip() {
       CCLog(
           "Nesting more than %d stencils is not supported. Everything will be drawn without stencil for this node and "
           "its childs.",
-          StencilLayer::bits());
+          StencilLayer::boundBits());
     }
     CCNode::visit();
     return;

@@ -116,7 +116,7 @@ void ButtonReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docu
     } else if (std::strcmp(key, "fontSize") == 0) {
       button->setTitleFontSize(reportedFontSize(textToFloat(value), button->getTitleRenderer()));
     } else if (std::strcmp(key, "fontName") == 0) {
-      if (!leavesResources("", value)) button->setTitleFontName(value);
+      if (!leavesResources("", value, key)) button->setTitleFontName(value);
     }
   }
   endBinaryBasics(widget);

@@ -248,7 +248,8 @@ WidgetReaderProtocol* WidgetPropertiesReader::createReaderByName(const std::stri
 void WidgetPropertiesReader::loadTextures(const char* entry) {
   if (entry == nullptr || entry[0] == '\0') return;
   if (!staysInside(m_filePath, entry)) {
-    CCLog("Interface file: sprite sheet \"%s\" leaves the resource folders and is not loaded", entry);
+    CCLog("%s: sprite sheet \"%s\" in \"textures\" leaves the resource folders and is not loaded", logPrefix().c_str(),
+          entry);
     return;
   }
   CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile((m_filePath + entry).c_str());
@@ -339,6 +340,17 @@ void WidgetPropertiesReader::reportKeysBesideClassName(const rapidjson::Value& n
       logPrefix().c_str(), keys.c_str(), className);
 }
 
+void WidgetPropertiesReader::reportNegativeSize(Widget* widget, const rapidjson::Value& options) const {
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  if (report == nullptr) return;
+  // The size the widget took, not the keys: one that follows its content
+  // never uses them.
+  const CCSize& size = widget->getSize();
+  JsonReadHelper* json = JsonReadHelper::shared();
+  if (size.width < 0) report->noteNegativeSize("width", json->getFloat(options, "width", size.width));
+  if (size.height < 0) report->noteNegativeSize("height", json->getFloat(options, "height", size.height));
+}
+
 Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node) { return jsonWidget(node, 0); }
 
 Widget* WidgetPropertiesReader0300::jsonWidget(const rapidjson::Value& node, int depth) {
@@ -360,6 +372,7 @@ Widget* WidgetPropertiesReader0300::jsonWidget(const rapidjson::Value& node, int
   applyOptions(
       className, widget, [&](WidgetReaderProtocol* reader) { applyReaderJson(reader, widget, options); },
       json->getString(options, "customProperty", nullptr));
+  reportNegativeSize(widget, options);
 
   const rapidjson::Value& children = json->getMember(node, "children");
   const int count = childCountOf(node);

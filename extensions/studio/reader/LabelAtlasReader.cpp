@@ -37,7 +37,7 @@ void LabelAtlasReader::readJsonOptions(ui::Widget* widget, const rapidjson::Valu
     const rapidjson::Value& resource = json->getMember(options, "charMapFileData");
     if (json->getInt(resource, "resourceType", 0) == 0) {
       const char* path = json->getString(resource, "path", "");
-      const std::string file = leavesResources(GUIReader::shareReader()->getFilePath(), path)
+      const std::string file = leavesResources(GUIReader::shareReader()->getFilePath(), path, "charMapFileData")
                                    ? ""
                                    : GUIReader::shareReader()->getFilePath() + path;
       label->setProperty(json->getString(options, "stringValue", "0123456789"), file,

@@ -59,7 +59,7 @@ void LabelReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docum
     } else if (std::strcmp(key, "fontSize") == 0) {
       label->setFontSize(reportedFontSize(textToInt(value), label->getLabelRenderer()));
     } else if (std::strcmp(key, "fontName") == 0) {
-      if (!leavesResources(GUIReader::shareReader()->getFilePath(), value))
+      if (!leavesResources(GUIReader::shareReader()->getFilePath(), value, key))
         label->setFontName(GUIReader::shareReader()->getFilePath() + value);
     } else if (std::strcmp(key, "areaWidth") == 0) {
       label->setTextAreaSize(CCSize(textToFloat(value), label->getTextAreaSize().height));

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -59,11 +58,8 @@ void readJsonBackGroundImage(ui::Layout* layout, const rapidjson::Value& data) {
   } else if (type == 0) {
     std::string file;
     if (path != nullptr && path[0] != '\0') {
-      if (staysInside(GUIReader::shareReader()->getFilePath(), path)) {
+      if (!leavesResources(GUIReader::shareReader()->getFilePath(), path, "backGroundImageData"))
         file = GUIReader::shareReader()->getFilePath() + path;
-      } else {
-        CCLog("Interface file: background image \"%s\" leaves the resource folders and is not loaded", path);
-      }
     }
     layout->setBackGroundImage(file.c_str(), ui::UI_TEX_TYPE_LOCAL);
   }
@@ -144,8 +140,7 @@ void LayoutReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& docu
       const int type = binaryResourceType(document, node);
       const CsbNode* pathNode = node->getChild(document, 0);
       const char* raw = pathNode != nullptr ? pathNode->getValue(document) : "";
-      if (type == 0 && raw[0] != '\0' && !staysInside(GUIReader::shareReader()->getFilePath(), raw)) {
-        CCLog("Interface file: background image \"%s\" leaves the resource folders and is not loaded", raw);
+      if (type == 0 && leavesResources(GUIReader::shareReader()->getFilePath(), raw, "backGroundImageData")) {
         layout->setBackGroundImage("", ui::UI_TEX_TYPE_LOCAL);
       } else {
         layout->setBackGroundImage(binaryResourcePath(document, node, type).c_str(),

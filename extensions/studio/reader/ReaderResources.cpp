@@ -12,9 +12,14 @@
 
 namespace cocostudio {
 
-bool leavesResources(const std::string& folder, const char* name) {
+bool leavesResources(const std::string& folder, const char* name, const char* key) {
   if (name == nullptr || name[0] == '\0' || !cocos2d::ccPathInsideResources(folder, name).empty()) return false;
-  cocos2d::CCLog("Interface file: the name '%s' leaves the resource folders; ignored", name);
+  if (InterfaceFileReport* report = InterfaceFileReport::current()) {
+    report->noteLeavesResources(key, name);
+  } else {
+    cocos2d::CCLog("Interface widget: \"%s\" names '%s', which leaves the resource folders, so it is not used", key,
+                   name);
+  }
   return true;
 }
 
@@ -35,7 +40,7 @@ JsonFontName jsonFontName(const rapidjson::Value& options, bool fontFiles) {
   const char* name = JsonReadHelper::shared()->getString(options, "fontName", nullptr);
   const std::string folder =
       fontFiles && name != nullptr && namesFontFile(name) ? GUIReader::shareReader()->getFilePath() : "";
-  if (name == nullptr || leavesResources(folder, name)) return JsonFontName{"微软雅黑", true};
+  if (name == nullptr || leavesResources(folder, name, "fontName")) return JsonFontName{"微软雅黑", true};
   return JsonFontName{folder + name, false};
 }
 
@@ -48,7 +53,7 @@ ResourceReference jsonResourceInside(const rapidjson::Value& options, const char
   const rapidjson::Value& resource = json->getMember(options, key);
   ResourceReference reference = WidgetReader::jsonResource(resource);
   if (reference.named && reference.type == 0 &&
-      leavesResources(GUIReader::shareReader()->getFilePath(), json->getString(resource, "path", nullptr))) {
+      leavesResources(GUIReader::shareReader()->getFilePath(), json->getString(resource, "path", nullptr), key)) {
     reference.named = false;
     reference.name.clear();
   }
@@ -64,7 +69,8 @@ std::string binaryResourceInside(const CsbDocument& document, const CsbNode* res
   *type = WidgetReader::binaryResourceType(document, resource);
   const CsbNode* pathNode = resource != nullptr ? resource->getChild(document, 0) : nullptr;
   if (*type == 0 && pathNode != nullptr &&
-      leavesResources(GUIReader::shareReader()->getFilePath(), pathNode->getValue(document)))
+      leavesResources(GUIReader::shareReader()->getFilePath(), pathNode->getValue(document),
+                      resource->getName(document)))
     return "";
   return WidgetReader::binaryResourcePath(document, resource, *type);
 }

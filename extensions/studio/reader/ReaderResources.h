@@ -13,9 +13,10 @@
 namespace cocostudio {
 
 // A name read from a file that, resolved against the folder it is read
-// from, leads out of the resource folders; logged once per refusal. A null
-// or empty name leads nowhere.
-bool leavesResources(const std::string& folder, const char* name);
+// from, leads out of the resource folders; said in the file's report, naming
+// the key and where it is (or logged alone outside a file). A null or empty
+// name leads nowhere.
+bool leavesResources(const std::string& folder, const char* name, const char* key);
 
 // A non-empty name that, resolved against the folder, stays in the resource
 // folders.

@@ -67,7 +67,7 @@ void TextFieldReader::readBinaryOptions(ui::Widget* widget, const CsbDocument& d
     } else if (std::strcmp(key, "fontSize") == 0) {
       field->setFontSize(reportedFontSize(textToInt(value), field->getTextFieldRenderer()));
     } else if (std::strcmp(key, "fontName") == 0) {
-      if (!leavesResources("", value)) field->setFontName(value);
+      if (!leavesResources("", value, key)) field->setFontName(value);
     } else if (std::strcmp(key, "touchSizeWidth") == 0) {
       field->setTouchSize(CCSize(textToFloat(value), field->getTouchSize().height));
     } else if (std::strcmp(key, "touchSizeHeight") == 0) {

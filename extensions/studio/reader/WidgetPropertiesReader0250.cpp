@@ -91,7 +91,7 @@ class ImageName {
     if (merged_) {
       name_ = name;
       present_ = true;
-    } else if (*name != '\0' && !leavesResources(directory, name)) {
+    } else if (*name != '\0' && !leavesResources(directory, name, key)) {
       name_ = directory + name;
       present_ = true;
     }
@@ -211,7 +211,7 @@ void WidgetPropertiesReader0250::applyButtonOptions(Widget* widget, const rapidj
       button->setTitleFontSize(
           reportedFontSize(static_cast<float>(reader->getInt(options, "fontSize", 0)), button->getTitleRenderer()));
     const char* fontName = reader->getString(options, "fontName", nullptr);
-    if (fontName != nullptr && !leavesResources("", fontName)) button->setTitleFontName(fontName);
+    if (fontName != nullptr && !leavesResources("", fontName, "fontName")) button->setTitleFontName(fontName);
   }
   applyColorOptions(widget, options);
 }
@@ -258,7 +258,7 @@ void WidgetPropertiesReader0250::applyLabelOptions(Widget* widget, const rapidjs
     if (has(options, "fontSize"))
       label->setFontSize(reportedFontSize(reader->getInt(options, "fontSize", 0), label->getLabelRenderer()));
     const char* fontName = reader->getString(options, "fontName", nullptr);
-    if (fontName != nullptr && !leavesResources("", fontName)) label->setFontName(fontName);
+    if (fontName != nullptr && !leavesResources("", fontName, "fontName")) label->setFontName(fontName);
     if (has(options, "areaWidth") && has(options, "areaHeight")) {
       label->setTextAreaSize(
           CCSize(reader->getFloat(options, "areaWidth", 0), reader->getFloat(options, "areaHeight", 0)));
@@ -281,7 +281,7 @@ void WidgetPropertiesReader0250::applyLabelAtlasOptions(Widget* widget, const ra
   const std::string charMapFile = textOf(options, "charMapFile");
   if (label != nullptr && has(options, "stringValue") && has(options, "charMapFile") && has(options, "itemWidth") &&
       has(options, "itemHeight") && has(options, "startCharMap") && !charMapFile.empty() &&
-      !leavesResources(m_filePath, charMapFile.c_str())) {
+      !leavesResources(m_filePath, charMapFile.c_str(), "charMapFile")) {
     const double scale = CCDirector::sharedDirector()->getContentScaleFactor();
     JsonReadHelper* reader = json();
     label->setProperty(textOf(options, "stringValue"), m_filePath + charMapFile,
@@ -296,7 +296,7 @@ void WidgetPropertiesReader0250::applyLabelBMFontOptions(Widget* widget, const r
   applyCommonOptions(widget, options);
   if (auto* label = dynamic_cast<ui::LabelBMFont*>(widget)) {
     const std::string fileName = textOf(options, "fileName");
-    if (!fileName.empty() && !leavesResources(m_filePath, fileName.c_str()))
+    if (!fileName.empty() && !leavesResources(m_filePath, fileName.c_str(), "fileName"))
       label->setFntFile((m_filePath + fileName).c_str());
     label->setText(textOf(options, "text").c_str());
   }
@@ -345,7 +345,7 @@ void WidgetPropertiesReader0250::applyTextFieldOptions(Widget* widget, const rap
     if (has(options, "fontSize"))
       field->setFontSize(reportedFontSize(reader->getInt(options, "fontSize", 0), field->getTextFieldRenderer()));
     const char* fontName = reader->getString(options, "fontName", nullptr);
-    if (fontName != nullptr && !leavesResources("", fontName)) field->setFontName(fontName);
+    if (fontName != nullptr && !leavesResources("", fontName, "fontName")) field->setFontName(fontName);
     if (has(options, "touchSizeWidth") && has(options, "touchSizeHeight")) {
       field->setTouchSize(
           CCSize(reader->getFloat(options, "touchSizeWidth", 0), reader->getFloat(options, "touchSizeHeight", 0)));

@@ -5,8 +5,10 @@
 
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "extensions/editor_files/JsonReadHelper.h"
+#include "extensions/studio/reader/InterfaceFileReport.h"
 #include "extensions/studio/timeline/ActionTimeline.h"
 #include "extensions/studio/timeline/Frame.h"
 #include "extensions/studio/timeline/Timeline.h"
@@ -21,6 +23,24 @@ namespace {
 ActionTimelineCache* s_sharedCache = nullptr;
 
 GLubyte lowByte(int value) { return static_cast<GLubyte>(static_cast<unsigned int>(value) & 0xFFu); }
+
+// "the 2nd timeline of "action" ("PositionFrame", "actionTag" 2)"; the kind
+// (unless it is what the line is about) and the tag as far as the file gives
+// them.
+std::string timelinePlace(const rapidjson::Value& json, int index, bool withKind) {
+  JsonReadHelper* reader = JsonReadHelper::shared();
+  std::string place = "the " + ccOrdinal(static_cast<unsigned int>(index) + 1) + " timeline of \"action\"";
+  const char* frameType = withKind ? reader->getString(json, "frameType", nullptr) : nullptr;
+  const rapidjson::Value& tag = reader->getMember(json, "actionTag");
+  if (frameType == nullptr && !tag.IsNumber()) return place;
+  place += " (";
+  if (frameType != nullptr) place += "\"" + std::string(frameType) + "\"";
+  if (tag.IsNumber()) {
+    place += std::string(frameType != nullptr ? ", " : "") + "\"actionTag\" " +
+             std::to_string(reader->getInt(json, "actionTag", 0));
+  }
+  return place + ")";
+}
 
 }  // namespace
 
@@ -119,6 +139,7 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithFile(const std::stri
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::string& fileName,
                                                                     const std::string& content) {
   if (auto* cached = static_cast<ActionTimeline*>(m_animationActions->objectForKey(fileName))) return cached;
+  InterfaceFileReport report(nodeFileLogPrefix(fileName));
   rapidjson::Document document;
   const bool parsed =
       !content.empty() && JsonReadHelper::parse(document, content.data(), content.size(), fileName.c_str());
@@ -141,26 +162,47 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithDocument(const std::
                   : "");
   }
 
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  if (report != nullptr) report->setPlace("of \"action\"");
   ActionTimeline* timelineAction = ActionTimeline::create();
   timelineAction->setDuration(json->getInt(action, "duration", 0));
   timelineAction->setTimeSpeed(json->getFloat(action, "speed", 1.0f));
+  // A "duration" that is no number has its own line; frames past what it
+  // read as are not said again.
+  const rapidjson::Value& duration = json->getMember(action, "duration");
+  const int checkedDuration = duration.IsNull() || duration.IsNumber() ? timelineAction->getDuration() : -1;
   const rapidjson::Value& timelines = json->getMember(action, "timelines");
   const int count = json->getArraySize(action, "timelines", 0);
   for (int i = 0; i < count; ++i) {
-    Timeline* timeline = loadTimeline(json->getElement(timelines, i));
+    Timeline* timeline = loadTimeline(json->getElement(timelines, i), i, checkedDuration);
     if (timeline != nullptr) timelineAction->addTimeline(timeline);
   }
   m_animationActions->setObject(timelineAction, fileName);
   return timelineAction;
 }
 
-Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& json) {
-  JsonReadHelper* reader = JsonReadHelper::shared();
-  const char* frameType = reader->getString(json, "frameType", nullptr);
-  if (frameType == nullptr) return nullptr;
-  auto* creator = static_cast<FrameCreateCallFunc*>(m_funcs->objectForKey(frameType));
-  if (creator == nullptr) return nullptr;
+Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& json) { return loadTimeline(json, 0, -1); }
 
+Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& json, int index, int duration) {
+  JsonReadHelper* reader = JsonReadHelper::shared();
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  const std::string place = report != nullptr ? timelinePlace(json, index, true) : "";
+  const char* frameType = reader->getString(json, "frameType", nullptr);
+  auto* creator = frameType != nullptr ? static_cast<FrameCreateCallFunc*>(m_funcs->objectForKey(frameType)) : nullptr;
+  if (creator == nullptr) {
+    if (report != nullptr) {
+      report->note(InterfaceFileReport::Cause::FrameType, [&] {
+        return timelinePlace(json, index, false) +
+               (frameType != nullptr ? " has \"frameType\" \"" + std::string(frameType) + "\", which is no frame type"
+                                     : " has no \"frameType\"") +
+               " (VisibleFrame, PositionFrame, ScaleFrame, RotationFrame, SkewFrame, RotationSkewFrame, AnchorFrame, "
+               "InnerActionFrame, ColorFrame, TextureFrame, EventFrame, ZOrderFrame), so it is left out";
+      });
+    }
+    return nullptr;
+  }
+
+  if (report != nullptr) report->setPlace("of " + place);
   Timeline* timeline = Timeline::create();
   timeline->setActionTag(reader->getInt(json, "actionTag", 0));
   const rapidjson::Value& frames = reader->getMember(json, "frames");
@@ -169,12 +211,29 @@ Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& json) {
   made.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const rapidjson::Value& frameJson = reader->getElement(frames, i);
+    const std::string framePlace =
+        report != nullptr ? "of the " + ccOrdinal(static_cast<unsigned int>(i) + 1) + " frame of " + place : "";
+    if (report != nullptr) report->setPlace(framePlace);
     Frame* frame = creator->execute(frameJson);
     if (frame == nullptr) continue;
+    const int frameIndex = reader->getInt(frameJson, "frameIndex", 0);
     // Frame indices are unsigned: a negative one stands at the start.
-    frame->setFrameIndex(static_cast<unsigned int>(std::max(0, reader->getInt(frameJson, "frameIndex", 0))));
+    frame->setFrameIndex(static_cast<unsigned int>(std::max(0, frameIndex)));
     frame->setTween(reader->getBool(frameJson, "tween", false));
     made.push_back(frame);
+    if (report == nullptr) continue;
+    if (frameIndex < 0) {
+      report->note(InterfaceFileReport::Cause::FrameIndexBelowZero, [&] {
+        return "\"frameIndex\" " + framePlace + " is " + std::to_string(frameIndex) + ", below 0, so it reads as 0";
+      });
+    } else if (duration >= 0 && frameIndex > duration) {
+      report->note(InterfaceFileReport::Cause::FrameIndexPastDuration, [&] {
+        return "\"frameIndex\" " + framePlace + " is " + std::to_string(frameIndex) + ", past \"duration\" " +
+               std::to_string(duration) +
+               (duration == 0 ? " of \"action\": an action of duration 0 does not play"
+                              : " of \"action\", the frame where gotoFrameAndPlay(0) turns back or stops");
+      });
+    }
   }
   // The key-frame searches need ascending indices; a file out of order is
   // put in order rather than trusted.

@@ -61,6 +61,9 @@ class ActionTimelineCache : public cocos2d::CCObject {
 
  protected:
   Timeline* loadTimeline(const rapidjson::Value& json);
+  // As above, the index-th timeline of an action of that duration: what it
+  // holds that playing cannot use goes in the file's report.
+  Timeline* loadTimeline(const rapidjson::Value& json, int index, int duration);
 
   Frame* loadVisibleFrame(const rapidjson::Value& json);
   Frame* loadPositionFrame(const rapidjson::Value& json);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <vector>
 
+#include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
@@ -15,7 +18,9 @@
 #include "extensions/studio/gui/TouchGroup.h"
 #include "extensions/studio/gui/Widget.h"
 #include "extensions/studio/reader/GUIReader.h"
+#include "extensions/studio/reader/InterfaceFileReport.h"
 #include "extensions/studio/reader/TimelineActionData.h"
+#include "extensions/studio/timeline/ActionTimeline.h"
 #include "extensions/studio/timeline/ActionTimelineCache.h"
 #include "extensions/studio/timeline/TimelineFiles.h"
 
@@ -48,6 +53,68 @@ std::string directoryOf(const std::string& path) {
 }
 
 GLubyte lowByte(int value) { return static_cast<GLubyte>(static_cast<unsigned int>(value) & 0xFFu); }
+
+// "of the Sprite node with "actionTag" 2", for the report's lines.
+std::string nodePlace(const char* className, const rapidjson::Value& object) {
+  const rapidjson::Value& tag = JsonReadHelper::shared()->getMember(object, "actionTag");
+  const std::string kind = std::string(className) + " node";
+  if (!tag.IsNumber()) return "of a " + kind + " without \"actionTag\"";
+  return "of the " + kind + " with \"actionTag\" " +
+         std::to_string(JsonReadHelper::shared()->getInt(object, "actionTag", 0));
+}
+
+void setReportPlace(const std::string& place) {
+  if (InterfaceFileReport* report = InterfaceFileReport::current()) report->setPlace(place);
+}
+
+// The action tags the nodes of a tree carry, as the action's
+// startWithTarget finds them.
+std::set<int> actionTagsIn(CCNode* root) {
+  std::set<int> tags;
+  std::vector<CCNode*> pending{root};
+  while (!pending.empty()) {
+    CCNode* node = pending.back();
+    pending.pop_back();
+    if (auto* data = dynamic_cast<TimelineActionData*>(node->getUserObject())) tags.insert(data->getActionTag());
+    CCArray* children = node->getChildren();
+    for (unsigned int i = 0; children != nullptr && i < children->count(); ++i)
+      pending.push_back(static_cast<CCNode*>(children->objectAtIndex(i)));
+  }
+  return tags;
+}
+
+std::string listed(const std::set<int>& tags) {
+  std::string text;
+  int shown = 0;
+  for (int tag : tags) {
+    if (shown == 8) return text + " …";
+    text += (shown++ == 0 ? "" : ", ") + std::to_string(tag);
+  }
+  return text;
+}
+
+// The timelines of the file's action whose tag no node of the tree carries:
+// they change nothing when the action runs on the tree.
+void reportTimelinesWithoutNode(const rapidjson::Value& document, CCNode* root) {
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  JsonReadHelper* json = JsonReadHelper::shared();
+  const rapidjson::Value& timelines = json->getMember(json->getMember(document, "action"), "timelines");
+  if (report == nullptr || root == nullptr || !timelines.IsArray()) return;
+  const std::set<int> tags = actionTagsIn(root);
+  for (rapidjson::SizeType i = 0; i < timelines.Size(); ++i) {
+    const rapidjson::Value& timeline = timelines[i];
+    if (!timeline.IsObject()) continue;
+    const int tag = json->getInt(timeline, "actionTag", 0);
+    if (tags.count(tag) != 0) continue;
+    report->note(InterfaceFileReport::Cause::TimelineWithoutNode, [&] {
+      const char* frameType = json->getString(timeline, "frameType", nullptr);
+      return "the " + ccOrdinal(i + 1) + " timeline of \"action\"" +
+             (frameType != nullptr ? " (\"" + std::string(frameType) + "\")" : "") + " has \"actionTag\" " +
+             std::to_string(tag) + ", which no node of \"nodeTree\" carries (they carry " + listed(tags) +
+             "), so its key frames do nothing";
+    });
+  }
+}
 
 }  // namespace
 
@@ -153,6 +220,8 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
   const bool parsed =
       !content.empty() && JsonReadHelper::parse(document, content.data(), content.size(), fileName.c_str());
 
+  InterfaceFileReport report(nodeFileLogPrefix(fileName));
+  const int leftOutBefore = m_nodesLeftOut;
   m_loadingFiles.push_back(fullPath);
   CCNode* node = parsed ? loadNodeWithDocument(document) : nullptr;
   m_loadingFiles.pop_back();
@@ -160,11 +229,14 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
   if (inLoop != m_filesInLoop.end()) {
     m_filesInLoop.erase(std::remove(m_filesInLoop.begin(), m_filesInLoop.end(), fullPath), m_filesInLoop.end());
     node = nullptr;
-  } else if (parsed && node == nullptr) {
-    CCLog("Node file %s: the node tree builds no node", fileName.c_str());
+  } else if (parsed && node == nullptr && hasKnownClass(JsonReadHelper::shared()->getMember(document, "nodeTree"))) {
+    // A tree that is missing, or whose root is of no known class, was said as it was read.
+    report.sayNow("the node tree builds no node");
   }
 
   ActionTimelineCache::getInstance()->loadAnimationActionWithDocument(fileName, parsed ? &document : nullptr);
+  // A node left out was said with its cause; the timelines of its tag follow from it.
+  if (node != nullptr && m_nodesLeftOut == leftOutBefore) reportTimelinesWithoutNode(document, node);
   return node;
 }
 
@@ -173,7 +245,13 @@ CCNode* NodeReader::loadNodeWithContent(const std::string& content) {
   rapidjson::Document document;
   if (content.empty() || !JsonReadHelper::parse(document, content.data(), content.size(), "(node content)"))
     return nullptr;
+  InterfaceFileReport report("Node content");
   return loadNodeWithDocument(document);
+}
+
+bool NodeReader::hasKnownClass(const rapidjson::Value& json) const {
+  const char* className = JsonReadHelper::shared()->getString(json, "classname", nullptr);
+  return className != nullptr && m_funcs != nullptr && m_funcs->objectForKey(className) != nullptr;
 }
 
 CCNode* NodeReader::loadNodeWithDocument(const rapidjson::Value& document) {
@@ -188,7 +266,17 @@ CCNode* NodeReader::loadNodeWithDocument(const rapidjson::Value& document) {
     if (plist.empty() || image.empty()) continue;
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(plist.c_str(), image.c_str());
   }
-  return loadNode(json->getMember(document, "nodeTree"), nullptr);
+  const rapidjson::Value& tree = json->getMember(document, "nodeTree");
+  if (!tree.IsObject()) {
+    // Read as a node, the tree would be said to lack "classname".
+    const std::string why = tree.IsNull() ? "the top level has no \"nodeTree\", the root node"
+                                          : "\"nodeTree\" is " + JsonReadHelper::describe(tree) +
+                                                " where the root node, an object, is needed";
+    if (InterfaceFileReport* report = InterfaceFileReport::current())
+      report->sayNow(why + ", so the file builds no node");
+    return nullptr;
+  }
+  return loadNode(tree, nullptr);
 }
 
 CCNode* NodeReader::loadNode(const rapidjson::Value& json, CCNode* parent) {
@@ -198,17 +286,24 @@ CCNode* NodeReader::loadNode(const rapidjson::Value& json, CCNode* parent) {
   }
   JsonReadHelper* reader = JsonReadHelper::shared();
   const char* className = reader->getString(json, "classname", nullptr);
-  if (className == nullptr) return nullptr;
   if (m_funcs == nullptr) {
     CCLog("NodeReader: no node creators before init");
     return nullptr;
   }
-  auto* creator = static_cast<NodeCreateCallFunc*>(m_funcs->objectForKey(className));
-  if (creator == nullptr) return nullptr;
+  auto* creator = className != nullptr ? static_cast<NodeCreateCallFunc*>(m_funcs->objectForKey(className)) : nullptr;
+  if (creator == nullptr) {
+    ++m_nodesLeftOut;
+    reportLeftOut(json, className);
+    return nullptr;
+  }
 
   ++m_depth;
-  CCNode* node = creator->execute(isWidgetClass(className) ? json : reader->getMember(json, "options"));
+  const bool widget = isWidgetClass(className);
+  const rapidjson::Value& properties = widget ? json : reader->getMember(json, "options");
+  setReportPlace(nodePlace(className, properties));
+  CCNode* node = creator->execute(properties);
   if (node == nullptr) {
+    ++m_nodesLeftOut;
     --m_depth;
     return nullptr;
   }
@@ -324,8 +419,27 @@ CCNode* NodeReader::loadWidget(const rapidjson::Value& json) {
   auto* reader = new WidgetPropertiesReader0300();
   ui::Widget* widget = reader->widgetFromJsonNode(json);
   reader->release();
-  if (widget != nullptr) initNode(widget, json);
+  if (widget == nullptr) return nullptr;
+  // The widget reader moved the report on to the widgets it read.
+  setReportPlace(nodePlace(JsonReadHelper::shared()->getString(json, "classname", ""), json));
+  initNode(widget, json);
   return widget;
+}
+
+void NodeReader::reportLeftOut(const rapidjson::Value& json, const char* className) const {
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  if (report == nullptr) return;
+  report->note(InterfaceFileReport::Cause::NodeClass, [&] {
+    const int children = JsonReadHelper::shared()->getArraySize(json, "children", 0);
+    const std::string with = children == 0   ? ""
+                             : children == 1 ? " with its child node"
+                                             : " with its " + std::to_string(children) + " child nodes";
+    return (className != nullptr ? "no node class is named \"" + std::string(className) + "\""
+                                 : std::string("a node object has no \"classname\"")) +
+           " (a node is a Node, Sprite, Particle or one of the widget classes, such as Panel or Button), so the "
+           "node is left out" +
+           with;
+  });
 }
 
 }  // namespace cocostudio::timeline

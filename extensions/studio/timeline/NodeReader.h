@@ -69,6 +69,9 @@ class NodeReader : public cocos2d::CCObject {
   cocos2d::CCNode* loadSprite(const rapidjson::Value& json);
   cocos2d::CCNode* loadParticle(const rapidjson::Value& json);
   cocos2d::CCNode* loadWidget(const rapidjson::Value& json);
+  // A node object of no known class (or of none), said in the file's report.
+  void reportLeftOut(const rapidjson::Value& json, const char* className) const;
+  bool hasKnownClass(const rapidjson::Value& json) const;
 
   cocos2d::CCDictionary* m_funcs = nullptr;
   bool m_recordJsonPath = true;
@@ -83,6 +86,8 @@ class NodeReader : public cocos2d::CCObject {
   int m_depth = 0;
   // Files read since the outermost load began, nested ones included.
   int m_filesRead = 0;
+  // Node objects that built no node, ever: a file's load compares it.
+  int m_nodesLeftOut = 0;
 };
 
 }  // namespace cocostudio::timeline

@@ -56,10 +56,17 @@ end
 local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTableCellTouched)"
 
 -- Listeners whose own calls can raise their events again.
-local repeatsHeldBack = "While the listener runs (from its outermost call until that call returns), an event " ..
-                        "that repeats one it was already given in that run is not given to it again; a log " ..
-                        "line names the object the first time. The functions one piece of source makes (one " ..
-                        "for each of several objects, made in a loop) are one listener."
+local repeatsHeldBack = "A listener is its function: each function registered, each closure among them, is a " ..
+                        "listener of its own, and one function given to several objects is one listener. From " ..
+                        "the outermost call of a listener of a scroll, table, list or page view, a timeline or " ..
+                        "a control until that call returns, an event that tells a listener nothing new is not " ..
+                        "given to it: one that repeats the last event that listener was given for the same " ..
+                        "object and kind, or one that listener is still handling further up the calls; a log " ..
+                        "line names the object the first time. Everything else arrives in order: a value set " ..
+                        "to 0, then 50, then 0 again is told three times. A listener whose calls nest in each " ..
+                        "other until Lua's C stack runs out (one that sets its own object to a new value twice a " ..
+                        "call) gets that Lua error, and then nothing more until the outermost call returns; a " ..
+                        "log line says so."
 
 return {
   {
@@ -314,8 +321,9 @@ return {
                  "CCTableView.kTableCellWillRecycle"},
     text = "Called when the table scrolls or zooms, when a cell is tapped, highlighted or unhighlighted, and " ..
            "before a cell that scrolled out of view is reused for another index. " .. repeatsHeldBack ..
-           " A scroll repeats as a scroll view's does (a listener that reloads the table hears its reload's " ..
-           "scroll only when it moved something), a cell event when it has the same index.",
+           " A scroll repeats when the offset, the view's and the content's size, the zoom and the number of " ..
+           "cells the table has laid out are as before (a reload tells the offset before it lays its cells out " ..
+           "and again after), a cell event when it has the same index.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "cell", type = "CCTableViewCell", optional = true, text = "the cell, for the cell events"},
@@ -335,9 +343,12 @@ return {
            "itself, its name notwithstanding). A table `CCTableView:create` made takes its cells from them " ..
            "with nothing more; it asks them once while it is made, before any is registered, so " ..
            "`reloadData()` after registering them fills it. `setDataSource()` is not needed: it puts a new " ..
-           "source of the same kind in place. A function asked again while it runs for the table (one that " ..
-           "reloads the table) is not called again: the table takes its last answer (0 cells and the zero " ..
-           "size before any) and an empty cell; a log line names the table the first time.",
+           "source of the same kind in place. A question is asked each time the table needs it, for its " ..
+           "index: two reloads ask for every row twice. A function is not called only while it is still " ..
+           "answering a question of the same table (one that reloads its own table): the table then takes " ..
+           "its last answer (0 cells and the zero size before any) or an empty cell, and a log line names " ..
+           "the table and the function the first time. A table shows at most 65,536 cells: a count above " ..
+           "that (an endless list answering `math.huge`) shows the first 65,536, with a log line once.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
@@ -372,7 +383,23 @@ return {
            "hears the touches of a widget that is touch-enabled (`setTouchEnabled(true)`); the event " ..
            "numbers are the constants of each widget's function (`TOUCH_EVENT_*` for touches, " ..
            "`CHECKBOX_STATE_EVENT_*`, `SLIDER_PERCENTCHANGED`, `TEXTFIELD_EVENT_*`, `PAGEVIEW_EVENT_TURNING`, " ..
-           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). For the listeners of scroll, list and page " ..
+           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). `PAGEVIEW_EVENT_TURNING` comes after every " ..
+           "release of a touch on the page view or on a widget in its pages, a plain tap included, once the " ..
+           "page has settled (a turn or a slide back takes 0.2 seconds), and after `scrollToPage`; the view " ..
+           "moves only while its scene runs, so the event waits while the scene is pushed away. A scroll view " ..
+           "sends `SCROLLVIEW_EVENT_SCROLLING` at every move of its content (each drag step, each frame of a " ..
+           "scroll-to or a fling); `SCROLLVIEW_EVENT_SCROLL_TO_TOP` (`_BOTTOM`, `_LEFT`, `_RIGHT`) after it " ..
+           "each time a move meets that end, and with bounce on also when a release leaves the content pulled " ..
+           "past it; `SCROLLVIEW_EVENT_BOUNCE_TOP` (and the others) when the bounce brings it back to that end. " ..
+           "Each scroll event comes before the move it tells of: the listener reads where the content is as " ..
+           "the move starts, and a position it sets is moved on by the move. " ..
+           "The inner container (`getInnerContainer()`) is placed by its bottom left corner: in a view W by H " ..
+           "of content w by h, its y runs from H − h (the top of the content shows, as the view starts) to 0 " ..
+           "(the bottom shows), its x from W − w to 0 (at 0, as it starts, the left shows); with bounce on, a " ..
+           "drag takes it up to a third of the view further either way. A list view sends the scroll events, " ..
+           "and `LISTVIEW_ONSELECTEDITEM_START` when a touch begins on a touch-enabled item (or a widget in " ..
+           "one), `LISTVIEW_ONSELECTEDITEM_END` when that touch ends or is cancelled; `getCurSelectedIndex()` " ..
+           "then answers the item's index. For the listeners of scroll, list and page " ..
            "views: " .. repeatsHeldBack .. " An event repeats when its type, the inner container's position " ..
            "and size and the view's size (a page view's current page) are as before.",
     arguments = {
@@ -426,9 +453,16 @@ return {
     title = "Node timeline frame events",
     register = {"timeline:setFrameEventCallFunc(listener)"},
     functions = {"ActionTimeline.setFrameEventCallFunc", "ActionTimeline.clearFrameEventCallFunc"},
-    text = "Called when the timeline plays a frame that carries an event. One listener per timeline. " ..
+    text = "Called each time the timeline enters a key frame of an `EventFrame` timeline, which is not once " ..
+           "per event: as `gotoFrameAndPlay` (or `gotoFrameAndPause`) starts, for the key frame it starts in; " ..
+           "once per pass for a key frame in the middle of its timeline; and on every step at or after the " ..
+           "last key frame of its timeline, to the end of the pass, since that key frame's span runs to the " ..
+           "end (the step that first passes the duration is played too, with its own frame number, before " ..
+           "the timeline starts again or stops). The frame has no functions: a listener tells the events " ..
+           "apart by `timeline:getCurrentFrame()`, the frame the action is at, as the example of " ..
+           "[node-timeline files](interface-files.md#node-timeline-files) does. One listener per timeline. " ..
            repeatsHeldBack .. " An event repeats when the same frame raises it again: a listener that seeks " ..
-           "its timeline hears each frame it passes once.",
+           "its timeline back and forth ends.",
     arguments = {
       {name = "frame", type = "userdata", text = "the timeline frame that fired"},
     },

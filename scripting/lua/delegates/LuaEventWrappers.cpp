@@ -86,17 +86,26 @@ ScriptListenerEvent studioViewEvent(CCObject* sender, int type) {
   return event;
 }
 
+// A widget as the editor names it; another node by its tag, which a file's
+// nodes all have (0 unless the file gives one): its class and children then.
+std::string nameOfNode(CCNode* node) {
+  if (auto* widget = dynamic_cast<ui::Widget*>(node)) {
+    std::string name = widget->getDescription();
+    if (widget->getName()[0] != '\0') name += std::string(" \"") + widget->getName() + "\"";
+    return name;
+  }
+  if (node->getTag() != 0 && node->getTag() != -1) return "the node of tag " + std::to_string(node->getTag());
+  const unsigned int children = node->getChildrenCount();
+  return "a node of " + std::to_string(children) + (children == 1 ? " child" : " children");
+}
+
 }  // namespace
 
-// A studio view is named as the editor names it.
 void LuaScrollViewEventListener::eventCallback(CCObject* sender, int type) {
   ScriptListenerRun run(CCLuaEngine::defaultEngine()->listenerOf(getHandler()), studioViewEvent(sender, type),
                         [sender] {
-                          auto* widget = dynamic_cast<ui::Widget*>(sender);
-                          if (widget == nullptr) return std::string("a scroll view");
-                          std::string name = widget->getDescription();
-                          if (widget->getName()[0] != '\0') name += std::string(" \"") + widget->getName() + "\"";
-                          return name;
+                          auto* node = dynamic_cast<CCNode*>(sender);
+                          return node != nullptr ? nameOfNode(node) : std::string("a scroll view");
                         });
   if (run.delivers()) LuaCocoStudioEventListener::eventCallback(sender, type);
 }
@@ -147,8 +156,8 @@ void LuaActionTimelineWrapper::frameEventCallback(CCObject* frame) {
   ScriptListenerRun run(CCLuaEngine::defaultEngine()->listenerOf(m_handler), event, [action] {
     auto* timelineAction = dynamic_cast<ActionTimeline*>(action);
     CCNode* node = timelineAction != nullptr ? timelineAction->getTarget() : nullptr;
-    if (node == nullptr || node->getTag() == -1) return std::string("ActionTimeline");
-    return "ActionTimeline (on the node of tag " + std::to_string(node->getTag()) + ")";
+    if (node == nullptr) return std::string("ActionTimeline");
+    return "ActionTimeline (on " + nameOfNode(node) + ")";
   });
   if (!run.delivers()) return;
   CCLuaStack* stack = engineStack();

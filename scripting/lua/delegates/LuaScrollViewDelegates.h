@@ -7,7 +7,8 @@ namespace cocos2d {
 // The Lua objects of scroll and table views: each passes the view's events to
 // the Lua handler of its kind under the rule of ScriptListenerRun. A scroll
 // or zoom is told apart from a repeat by the content's offset, the view's and
-// the content's size and the zoom; a cell event by its index.
+// the content's size, the zoom and the cells a table has laid out; a cell
+// event by its index.
 
 // The delegate the Lua side installs on a scroll view whose script registers
 // a handler: scroll calls kind kScrollViewScroll, zoom kind kScrollViewZoom.
@@ -18,9 +19,10 @@ class LuaScrollViewDelegate : public CCObject, public extension::CCScrollViewDel
 };
 
 // Asks the table's Lua handlers of kinds 6 to 8 for sizes, cells and the count.
-// A handler asked again while it runs for the table is not called again: the
-// count and the size are its last answer (0 and the zero size before any),
-// the cell an empty cell, as the cell it last gave is in use.
+// A handler asked again while it is still answering a question of the table
+// is not called again: the count and the size are its last answer (0 and the
+// zero size before any), the cell an empty cell, as the cell it last gave is
+// in use.
 class LUA_TableViewDataSource : public CCObject, public extension::CCTableViewDataSource {
  public:
   CCSize tableCellSizeForIndex(extension::CCTableView* table, unsigned int idx) override;
@@ -33,7 +35,7 @@ class LUA_TableViewDataSource : public CCObject, public extension::CCTableViewDa
  private:
   // The handler's answer, or the last one when the question is held back.
   template <typename Answer, typename Ask>
-  Answer answer(extension::CCTableView* table, int kind, Answer& last, Ask ask);
+  Answer answer(extension::CCTableView* table, int kind, unsigned int idx, Answer& last, Ask ask);
 
   CCSize m_lastSize;
   unsigned int m_lastCount = 0;

@@ -2,9 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <tuple>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCBoxedValues.h"
@@ -125,16 +122,13 @@ int CCLuaEngine::duplicateHandler(int handler) {
 
 const void* CCLuaEngine::listenerOf(int handler) {
   if (handler <= 0 || !m_stack->pushHandlerFunction(handler)) return nullptr;
+  // The function itself: every closure is a listener of its own, and the
+  // registry holds it while the handler is registered, so its address names
+  // no other function meanwhile.
   lua_State* L = m_stack->getLuaState();
   const void* function = lua_topointer(L, -1);
-  lua_Debug where;
-  // ">" takes the function off the stack.
-  if (lua_getinfo(L, ">S", &where) == 0 || where.what == nullptr || std::strcmp(where.what, "C") == 0) return function;
-  // The closures of one piece of source share it: a listener made in a loop
-  // for each of several views is one listener, as a function shared by them is.
-  // The source text is interned: its address names the chunk.
-  static std::map<std::tuple<const void*, int, int>, char> sources;
-  return &sources[{where.source, where.linedefined, where.lastlinedefined}];
+  lua_pop(L, 1);
+  return function;
 }
 
 int CCLuaEngine::runString(const char* code) {
@@ -319,10 +313,12 @@ int CCLuaEngine::executeTableViewEvent(int kind, CCObject* view, void* value, CC
     case kTableCellSizeAtIndex:
       if (value == nullptr) break;
       m_stack->pushInt(*static_cast<int*>(value));
-      result = m_stack->executeHandlerWithResults(handler, 2, kind == kTableCellSizeForIndex ? 2 : 1, results);
+      result = kind == kTableCellSizeForIndex
+                   ? m_stack->executeHandlerWithResults(handler, 2, 2, results, "the kTableCellSizeForIndex function")
+                   : m_stack->executeHandlerWithResults(handler, 2, 1, results, "the kTableCellSizeAtIndex function");
       break;
     case kNumberOfCellsInTableView:
-      result = m_stack->executeHandlerWithResults(handler, 1, 1, results);
+      result = m_stack->executeHandlerWithResults(handler, 1, 1, results, "the kNumberOfCellsInTableView function");
       break;
     default:
       break;

@@ -23,6 +23,7 @@ extern "C" {
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
@@ -82,6 +83,26 @@ int insertTraceback(lua_State* L, int below) {
   }
   lua_insert(L, below);
   return below;
+}
+
+// One protected call a level, without a message handler, so that its error is
+// Lua's own text.
+int probeNesting(lua_State* L) {
+  auto* levelsLeft = static_cast<int*>(lua_touserdata(L, 1));
+  if (--*levelsLeft > 0 && lua_cpcall(L, probeNesting, levelsLeft) != 0) lua_error(L);
+  return 0;
+}
+
+// Whether calls a few levels deeper than here fail on Lua's limit of nested C
+// calls: then a call from here that failed ran into that limit, or the bound
+// calls inside it did. Lua raises that error only at the limit itself.
+bool atNestedCallLimit(lua_State* L) {
+  int levelsLeft = 10;
+  if (lua_cpcall(L, probeNesting, &levelsLeft) == 0) return false;
+  const char* message = lua_tostring(L, -1);
+  const bool atLimit = message != nullptr && std::strcmp(message, "C stack overflow") == 0;
+  lua_pop(L, 1);
+  return atLimit;
 }
 
 // Without a message handler of the scripts' own, an error would vanish: it is
@@ -149,10 +170,10 @@ std::string typeNameOf(lua_State* L, int index) {
   return lua_typename(L, lua_type(L, index));
 }
 
-// The answer on the top is left out; the line names the handler, where its
-// function was written and what it answered. Said once per handler: a table
-// asks for a size once for each cell.
-void logAnswerThatIsNoObject(lua_State* L, int handler) {
+// The answer on the top is left out; the line names the function by what it
+// answers, where it was written and what it answered. Said once per handler:
+// a table asks for a size once for each cell.
+void logAnswerThatIsNoObject(lua_State* L, int handler, const char* function) {
   const std::string type = typeNameOf(L, -1);
   std::string where = "no function";
   toluafix_get_function(L, handler);
@@ -163,8 +184,8 @@ void logAnswerThatIsNoObject(lua_State* L, int handler) {
   } else {
     lua_pop(L, 1);
   }
-  CCLog("handler %d (%s) answered a %s, which is no engine object: taken as no answer (said once per handler)", handler,
-        where.c_str(), type.c_str());
+  CCLog("%s (%s) answered a %s, which is no engine object: taken as no answer (said once per registered function)",
+        function != nullptr ? function : "a script function", where.c_str(), type.c_str());
 }
 
 // A Lua string literal for any text: the debugger line carries outside text.
@@ -508,6 +529,7 @@ int CCLuaStack::executeFunction(int numArgs) {
     if (!ended) failed = true;
   }
   --m_callDepth;
+  if (failed && atNestedCallLimit(m_state)) ScriptListenerRun::nestedCallsReachedTheLimit();
   // Set last: calls nested in this one have set it already.
   m_lastCallFailed = failed;
   return result;
@@ -519,7 +541,8 @@ int CCLuaStack::executeHandler(int handler, int numArgs) {
   return executeFunction(numArgs);
 }
 
-int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results) {
+int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results,
+                                          const char* function) {
   if (results == nullptr) return 0;
   if (!pushHandlerFunction(handler)) {
     lua_settop(m_state, 0);
@@ -528,44 +551,50 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
   if (numArgs > 0) lua_insert(m_state, -(numArgs + 1));
   const int arguments = numArgs < 0 ? 0 : numArgs;
   int answer = 0;
+  bool failed = false;
   ++m_callDepth;
-  luaEngineCall(m_state, arguments + 1, 0, [this, handler, arguments, numResults, results, &answer](lua_State* L) {
-    const int traceback = insertTraceback(L, 1);
-    if (luaProtectedCall(L, arguments, numResults, traceback) != 0) {
-      if (traceback == 0) logScriptError(L);
-      return;
-    }
-    if (numResults < 1) return;
-    answer = 1;
-    for (int i = 0; i < numResults; ++i) {
-      CCObject* value = nullptr;
-      switch (lua_type(L, -1)) {
-        case LUA_TBOOLEAN:
-          value = CCBool::create(lua_toboolean(L, -1) != 0);
-          break;
-        case LUA_TNUMBER:
-          value = CCDouble::create(lua_tonumber(L, -1));
-          break;
-        case LUA_TSTRING: {
-          size_t length = 0;
-          const char* text = lua_tolstring(L, -1, &length);
-          value = CCString::create(std::string(text, length));
-          break;
-        }
-        case LUA_TNIL:
-          break;
-        default:
-          // Only an engine object may be retained: a size, a point or another
-          // library's userdata read as one would be written to.
-          value = static_cast<CCObject*>(tolua_toengineobject(L, -1));
-          if (value == nullptr && m_handlersAnsweredWrongly.insert(handler).second) logAnswerThatIsNoObject(L, handler);
-          break;
-      }
-      if (value != nullptr) results->addObject(value);
-      lua_pop(L, 1);
-    }
-  });
+  const bool ended =
+      luaEngineCall(m_state, arguments + 1, 0,
+                    [this, handler, arguments, numResults, results, function, &answer, &failed](lua_State* L) {
+                      const int traceback = insertTraceback(L, 1);
+                      if (luaProtectedCall(L, arguments, numResults, traceback) != 0) {
+                        if (traceback == 0) logScriptError(L);
+                        failed = true;
+                        return;
+                      }
+                      if (numResults < 1) return;
+                      answer = 1;
+                      for (int i = 0; i < numResults; ++i) {
+                        CCObject* value = nullptr;
+                        switch (lua_type(L, -1)) {
+                          case LUA_TBOOLEAN:
+                            value = CCBool::create(lua_toboolean(L, -1) != 0);
+                            break;
+                          case LUA_TNUMBER:
+                            value = CCDouble::create(lua_tonumber(L, -1));
+                            break;
+                          case LUA_TSTRING: {
+                            size_t length = 0;
+                            const char* text = lua_tolstring(L, -1, &length);
+                            value = CCString::create(std::string(text, length));
+                            break;
+                          }
+                          case LUA_TNIL:
+                            break;
+                          default:
+                            // Only an engine object may be retained: a size, a point or another
+                            // library's userdata read as one would be written to.
+                            value = static_cast<CCObject*>(tolua_toengineobject(L, -1));
+                            if (value == nullptr && m_handlersAnsweredWrongly.insert(handler).second)
+                              logAnswerThatIsNoObject(L, handler, function);
+                            break;
+                        }
+                        if (value != nullptr) results->addObject(value);
+                        lua_pop(L, 1);
+                      }
+                    });
   --m_callDepth;
+  if ((failed || !ended) && atNestedCallLimit(m_state)) ScriptListenerRun::nestedCallsReachedTheLimit();
   if (answer != 0) lua_settop(m_state, 0);
   return answer;
 }

@@ -101,7 +101,10 @@ class CCLuaStack : public CCObject {
   bool lastCallFailed() const { return m_lastCallFailed; }
   virtual int executeHandler(int handler, int numArgs);
   // Appends the numResults results to results, the last returned value first.
-  virtual int executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results);
+  // function names the function in the log ("the kNumberOfCellsInTableView
+  // function") when an answer is of no type results can hold.
+  virtual int executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results,
+                                        const char* function = nullptr);
 
   // Loads every entry of a (possibly signed) zip archive into package.preload.
   virtual bool loadChunksFromArchive(const char* archivePath);

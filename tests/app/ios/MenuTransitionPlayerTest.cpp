@@ -140,17 +140,8 @@ const std::vector<unsigned char>& cells(int x) {
   return colours[(x / 8) % 4];
 }
 
-class MenuTransitionPlayer : public ::testing::Test {
+class MenuTransitionPlayer : public PlayerGameTest {
  protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    HostSettings::shared().clear();
-  }
-  void TearDown() override {
-    CCFileUtils::purgeFileUtils();
-    HostSettings::shared().clear();
-  }
-
   ResourceRoot root;
 };
 
@@ -161,12 +152,7 @@ TEST_F(MenuTransitionPlayer, TappedMenuPlaysOnAndEveryTransitionEndsOnItsScene) 
   ASSERT_TRUE(writeImage(root, "digits.png", 60, 8, white));
   ASSERT_TRUE(writeImage(root, "strip.png", 32, 8, cells));
 
-  PlayerOptions options;
-  options.resourceRoot = root.path();
-  options.backend = "headless";
-  options.width = 160;
-  options.height = 120;
-  options.scale = 1;
+  PlayerOptions options = headlessOptions(root, 160, 120);
   // Taps in drawable pixels from the top left: the toggle, then "Play".
   options.inputScript = root.writeFile("taps.txt",
                                        "5 began 1 60 20\n6 ended 1 60 20\n"

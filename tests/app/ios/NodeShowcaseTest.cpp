@@ -48,17 +48,8 @@ Rgb rgbAt(CCImage* image, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-class NodeShowcase : public ::testing::Test {
+class NodeShowcase : public PlayerGameTest {
  protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    HostSettings::shared().clear();
-  }
-  void TearDown() override {
-    CCFileUtils::purgeFileUtils();
-    HostSettings::shared().clear();
-  }
-
   ResourceRoot root;
 };
 
@@ -121,13 +112,7 @@ TEST_F(NodeShowcase, ScriptShowsSpecialNodesAndSavesThemThroughARenderTexture) {
 </map>)");
 
   RecordingDelegate application;
-  PlayerOptions options;
-  options.resourceRoot = root.path();
-  options.backend = "headless";
-  options.width = 64;
-  options.height = 64;
-  options.scale = 1;
-  Player player(options);
+  Player player(headlessOptions(root, 64, 64));
   ASSERT_TRUE(player.start());
   ASSERT_FALSE(player.mainFailed());
   player.runFrames(20);

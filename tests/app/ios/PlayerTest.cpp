@@ -39,25 +39,10 @@ extern "C" void glFlush(void) {
 namespace cocos2d::testing {
 namespace {
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public PlayerGameTest {
  protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    HostSettings::shared().clear();
-  }
-  void TearDown() override {
-    CCFileUtils::purgeFileUtils();
-    HostSettings::shared().clear();
-  }
-
   PlayerOptions headless(const ResourceRoot& root, float width = 32, float height = 32) {
-    PlayerOptions options;
-    options.resourceRoot = root.path();
-    options.backend = "headless";
-    options.width = width;
-    options.height = height;
-    options.scale = 1;
-    return options;
+    return headlessOptions(root, width, height);
   }
 
   // A global of the running Lua state, through tostring; "<none>" without one.

@@ -12,6 +12,10 @@
 #include <string>
 
 #include "app/ios/AppDelegate.h"
+#include "app/ios/Player.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/host/RunLoop.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "support/LuaHostChunk.h"
 #include "support/ScratchFolder.h"
@@ -71,6 +75,31 @@ class ResourceRoot {
 
  private:
   ScratchFolder folder_;
+};
+
+// Headless player options for a window of the size given, at scale 1.
+inline PlayerOptions headlessOptions(const ResourceRoot& root, float width, float height) {
+  PlayerOptions options;
+  options.resourceRoot = root.path();
+  options.backend = "headless";
+  options.width = width;
+  options.height = height;
+  options.scale = 1;
+  return options;
+}
+
+// Each test starts the player afresh: the run loop, the settings and the file
+// search paths are the process's.
+class PlayerGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunLoop::main().reset();
+    HostSettings::shared().clear();
+  }
+  void TearDown() override {
+    CCFileUtils::purgeFileUtils();
+    HostSettings::shared().clear();
+  }
 };
 
 // The engine application, recording what its launch answered.

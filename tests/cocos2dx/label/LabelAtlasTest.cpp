@@ -10,6 +10,7 @@
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "cocos2dx/textures/TextureFixture.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 #include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
@@ -250,7 +251,12 @@ TEST_F(LabelAtlasTest, ACellTallerThanItsMapIsDrawnWithTheMapAtItsTop) {
   CapturedStdout log;
   CCLabelAtlas* label = labelOf("01", texture, 4, 8, '0');
   texture->release();
-  EXPECT_EQ(log.text(), "");
+  EXPECT_NE(log.text().find("CCLabelAtlas of a texture of 8 x 4 pixels: cells of 4 x 8 points do not divide its "
+                            "image of 8 x 4 points: a cell is taller than the image: each shows the image at its top "
+                            "and the image's bottom row of pixels repeated below it; it holds 2 cells, 2 across and 1 "
+                            "down, for the characters from \"0\" (48) on (said once per image and cell size)"),
+            std::string::npos)
+      << log.text();
   EXPECT_EQ(label->getItemsPerRow(), 2u);
   EXPECT_EQ(label->getItemsPerColumn(), 0u);
   EXPECT_TRUE(label->getContentSize().equals(CCSize(8, 8)));
@@ -269,6 +275,45 @@ TEST_F(LabelAtlasTest, ACellTallerThanItsMapIsDrawnWithTheMapAtItsTop) {
                         {2, 9, {0, 0, 0, 0}, "above the label"},
                         {10, 4, {0, 0, 0, 0}, "right of the label"}})
     EXPECT_TRUE(pixelIs(gl_->pixel(c.x, c.y), c.colour)) << c.what;
+}
+
+// A map whose cells leave part of its image out, and a character past its
+// cells, are each said once per map; the label draws as before.
+TEST_F(LabelAtlasTest, CellsThatDoNotDivideTheMapAndCharactersPastItAreSaidOnce) {
+  // Three 4 x 8 cells: red, green, blue.
+  MapImage image({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}, 4, 8);
+  ASSERT_TRUE(image.saveToFile(scratch_.path("digits.png").c_str(), false));
+  const std::string map = scratch_.path("digits.png");
+  CapturedStdout log;
+  CCLabelAtlas* label = CCLabelAtlas::create("0:1", map.c_str(), 4, 8, '0');
+  ASSERT_NE(label, nullptr);
+  CCLabelAtlas::create("2", map.c_str(), 4, 8, '0');
+  label->setString("1:0:");
+  CCLabelAtlas* wide = CCLabelAtlas::create("0", map.c_str(), 5, 8, '0');
+  ASSERT_NE(wide, nullptr);
+  CCLabelAtlas::create("1", map.c_str(), 5, 8, '0');
+  const std::string text = log.text();
+
+  const std::string named = "CCLabelAtlas of \"" + map + "\": ";
+  for (const std::string& line :
+       {named + "the text \"0:1\" has \":\" (58), which is none of its 3 cells, for the characters from \"0\" "
+                "(48) on, so in its place it draws what lies past its cells: the image's edge pixels, stretched "
+                "(said once per image and character)",
+        named + "cells of 5 x 8 points do not divide its image of 12 x 8 points: the last 2 points at its right "
+                "are in no cell; it holds 2 cells, 2 across and 1 down, for the characters from \"0\" (48) on "
+                "(said once per image and cell size)"}) {
+    EXPECT_EQ(occurrences(text, line), 1) << text;
+  }
+  EXPECT_EQ(text.find("cells of 4 x 8"), std::string::npos) << "4-point cells divide 12 points";
+
+  // The ':' takes cell 10, past the one row: the bottom row of its column's
+  // cell, the green one, stretched over its place.
+  label->setString("0:");
+  CCTexture2D* texture = label->getTexture();
+  texture->setAliasTexParameters();
+  drawInPixels(label);
+  EXPECT_TRUE(pixelIs(gl_->pixel(2, 4), {255, 0, 0, 255}));
+  EXPECT_TRUE(pixelIs(gl_->pixel(6, 4), {0, 255, 0, 255})) << "what lies past the cells";
 }
 
 }  // namespace

@@ -497,7 +497,10 @@ TEST_F(ParticleLoad, ListsThatDrawNothingSaySoOncePerFile) {
        {"\"maxParticles\" is \"0\"", "it has no texture"}},
   };
   for (const Case& c : cases) {
-    const std::string path = writeList(std::string(c.what) + ".plist", c.entries);
+    // As particle editors write it: a list without it is said of on its own.
+    std::vector<PlistEntry> entries = c.entries;
+    entries.push_back({"blendFuncSource", "integer", "770"});
+    const std::string path = writeList(std::string(c.what) + ".plist", entries);
     CapturedStdout log;
     ASSERT_NE(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
     ASSERT_NE(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
@@ -510,6 +513,67 @@ TEST_F(ParticleLoad, ListsThatDrawNothingSaySoOncePerFile) {
       if (at == std::string::npos) break;
     }
   }
+}
+
+// A list without "blendFuncSource" reads it as GL_ZERO: the line says what
+// that does with the destination factor the list gives, once per file.
+TEST_F(ParticleLoad, AListWithoutBlendSourceSaysWhatItReadsAsOncePerFile) {
+  scratch_.write("spark.png", firePng());
+  struct Case {
+    const char* what;
+    std::vector<PlistEntry> more;
+    const char* says;
+  };
+  const PlistEntry texture{"textureFileName", "string", "spark.png"};
+  const std::vector<Case> cases = {
+      {"over",
+       {texture, {"blendFuncDestination", "integer", "771"}},
+       "with \"blendFuncDestination\" \"771\", only darken what is under them by their opacity"},
+      {"added",
+       {texture, {"blendFuncDestination", "integer", "1"}},
+       "with \"blendFuncDestination\" \"1\", leave what is under them as it was: they show nothing"},
+      {"neither", {texture}, "with \"blendFuncDestination\" missing, which reads as 0, paint their squares black"},
+      {"given", {texture, {"blendFuncSource", "integer", "770"}, {"blendFuncDestination", "integer", "1"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeList(std::string(c.what) + ".plist", minimal(c.more));
+    CapturedStdout log;
+    ASSERT_NE(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
+    CCParticleSystemQuad* again = CCParticleSystemQuad::create(path.c_str());
+    ASSERT_NE(again, nullptr) << c.what;
+    const std::string text = log.text();
+    if (c.says == nullptr) {
+      EXPECT_EQ(text.find("blendFuncSource"), std::string::npos) << text;
+      continue;
+    }
+    EXPECT_EQ(again->getBlendFunc().src, unsigned(GL_ZERO)) << c.what;
+    const std::string line = "Particle list \"" + path +
+                             "\": its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO), so its particles "
+                             "add none of their own colour and, " +
+                             c.says + "; 770 (GL_SRC_ALPHA) or 1 (GL_ONE) shows them (said once per file)";
+    EXPECT_EQ(occurrences(text, line), 1) << c.what << "\n" << text;
+  }
+}
+
+// A list whose image is missing says so once however often it is made, and
+// finds the image once it is there.
+TEST_F(ParticleLoad, AMissingImageIsSaidOncePerFileAndFoundWhenItComes) {
+  const std::string path = writeList(
+      "burst.plist", minimal({{"textureFileName", "string", "spark.png"}, {"blendFuncSource", "integer", "770"}}));
+  CapturedStdout log;
+  for (int burst = 0; burst < 3; ++burst) {
+    CCParticleSystemQuad* system = CCParticleSystemQuad::create(path.c_str());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getTexture(), nullptr);
+  }
+  const std::string text = log.text();
+  EXPECT_EQ(occurrences(text, "cannot read image \"" + scratch_.path("spark.png") + "\""), 1) << text;
+  EXPECT_EQ(occurrences(text, "it has no texture"), 1) << text;
+
+  scratch_.write("spark.png", firePng());
+  CCParticleSystemQuad* found = CCParticleSystemQuad::create(path.c_str());
+  ASSERT_NE(found, nullptr);
+  EXPECT_NE(found->getTexture(), nullptr);
 }
 
 // A batched system draws with its batch node's texture: no texture line.

@@ -46,26 +46,41 @@ TEST(InputScript, ReadsGroupsAndOrdersEventsByFrame) {
   EXPECT_EQ(events[3].phase, HostTouchPhase::Cancelled);
 }
 
-TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLine) {
-  const char* bad[] = {
-      "0 began 1 10",             // too few fields
-      "0 began 1 10 20 30",       // too many
-      "0 tapped 1 10 20",         // unknown phase
-      "-1 began 1 10 20",         // negative frame
-      "x began 1 10 20",          // not a number
-      "0 began 99999999999 1 2",  // id beyond 32 bits
-      "0 began 1 nan 2",          // not finite
-      "0 began 1 1e30 2",         // absurd position
-      "999999999 began 1 1 2",    // frame beyond a day
-      "0 lifecycle",              // no message
-      "0 lifecycle asleep",       // unknown message
-      "0 lifecycle active now",   // too many
+// The line names the field that is wrong, and says that the whole script is
+// refused.
+TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLineAndItsField) {
+  struct Case {
+    const char* line;
+    const char* said;
   };
-  for (const char* line : bad) {
+  const Case cases[] = {
+      {"0 began 1 10", "touch line: it has 4 fields where the line has 5"},
+      {"0 began 1 10 20 30", "touch line: it has 6 fields where the line has 5"},
+      {"0 tapped 1 10 20", "line: the kind \"tapped\" is not began, moved, ended or cancelled"},
+      {"-1 began 1 10 20", "touch line: the frame \"-1\" is not a whole number from 0 to 5184000"},
+      {"x began 1 10 20", "touch line: the frame \"x\" is not a whole number"},
+      {"0 began 99999999999 1 2", "touch line: the touch id \"99999999999\" is not a whole number of 32 bits"},
+      {"0 began 1 nan 2", "touch line: the x \"nan\" is not a number from -1000000 to 1000000"},
+      {"0 began 1 1 1e30", "touch line: the y \"1e30\" is not a number"},
+      {"999999999 began 1 1 2", "touch line: the frame \"999999999\" is not"},
+      {"x lifecycle active", "line: the frame \"x\" is not a whole number"},
+      {"0 lifecycle", "\"lifecycle\" line: it has 2 fields where the line has 3"},
+      {"0 lifecycle asleep",
+       "\"lifecycle\" line: the message \"asleep\" is not resign, active, background or "
+       "foreground"},
+      {"0 lifecycle active now", "\"lifecycle\" line: it has 4 fields where the line has 3"},
+      {"0 text", "\"text\" line: it has no text after \"text\""},
+      {"0 keyboard did-show 0 0 1 1 0 0 1 1 -1", "\"keyboard\" line: the seconds \"-1\" is not a number from 0"},
+      {"0 keyboard shown 0 0 1 1 0 0 1 1 0", "\"keyboard\" line: the phase \"shown\" is not will-show"},
+  };
+  for (const Case& c : cases) {
     InputScript script;
     CapturedStdout out;
-    EXPECT_FALSE(script.loadText(std::string("0 began 5 1 1\n") + line + "\n", "taps.txt")) << line;
-    EXPECT_NE(out.text().find("taps.txt:2:"), std::string::npos) << line;
+    EXPECT_FALSE(script.loadText(std::string("0 began 5 1 1\n") + c.line + "\n", "taps.txt")) << c.line;
+    EXPECT_NE(out.text().find(std::string("taps.txt:2: malformed ") + c.said), std::string::npos) << c.line << "\n"
+                                                                                                  << out.text();
+    EXPECT_NE(out.text().find("; the whole script is refused, and the player does not start\n"), std::string::npos)
+        << out.text();
     EXPECT_TRUE(script.events().empty());
   }
 }

@@ -4,16 +4,27 @@
 #include <memory>
 #include <string>
 
+#include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/node/CCGrid.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
+#include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/sprite/CCSprite.h"
+#include "support/CapturedStdout.h"
+#include "support/EngineTest.h"
+#include "support/LogText.h"
 #include "support/ScratchFolder.h"
 #include "tests/cocos2dx/node/GridFixture.h"
 
 namespace cocos2d::testing {
 namespace {
+
+// The pixel of an image, x and y from its first (top) row.
+Pixel imagePixel(CCImage* image, int x, int y) {
+  const unsigned char* p = image->getData() + (size_t(y) * image->getWidth() + size_t(x)) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
 
 class RenderTextures : public GridFixture {
  protected:
@@ -24,12 +35,6 @@ class RenderTextures : public GridFixture {
   void TearDown() override {
     HostSettings::shared().remove("path.writable");
     GridFixture::TearDown();
-  }
-
-  // The pixel of an image, x and y from its first (top) row.
-  static Pixel imagePixel(CCImage* image, int x, int y) {
-    const unsigned char* p = image->getData() + (size_t(y) * image->getWidth() + size_t(x)) * 4;
-    return {p[0], p[1], p[2], p[3]};
   }
 
   ScratchFolder scratch_;
@@ -217,6 +222,42 @@ TEST_F(RenderTextures, ShowsThroughAnActiveGrid) {
   grid->setActive(true);
   EXPECT_EQ(draw(target), 2u) << "the sprite into the grab, then the mesh";
   EXPECT_TRUE(HeadlessGL::near(pixel(16, 16), kGreen)) << describe(pixel(16, 16));
+}
+
+// The director's frames over a real view, for what happens between them.
+class RenderTextureFrames : public EngineTest {
+ protected:
+  RenderTextureFrames() : EngineTest(32, 32) {}
+};
+
+// A begin() still open at the end of a frame took the rest of the frame's
+// drawing: the log says so once, however many frames it stays open.
+TEST_F(RenderTextureFrames, ABeginLeftOpenAtTheFrameEndIsSaidOnce) {
+  gl_->glView()->setDesignResolutionSize(32, 32, kResolutionExactFit);
+  director_->setProjection(kCCDirectorProjection2D);
+  CCScene* scene = CCScene::create();
+  scene->addChild(CCLayerColor::create(ccc4(255, 0, 0, 255), 32, 32));
+  director_->runWithScene(scene);
+  RunLoop::main().runFrames(1);
+  CCRenderTexture* texture = CCRenderTexture::create(32, 32);
+  texture->retain();
+  CapturedStdout log;
+  texture->begin();
+  RunLoop::main().runFrames(3);
+  const std::string text = log.text();
+  EXPECT_EQ(occurrences(text,
+                        "CCRenderTexture of 32 x 32 points: begin() had no endToLua() by the end of the frame, "
+                        "so what the frame drew after it went into the render texture, not onto the screen; "
+                        "call endToLua() when its drawing is done (said once)"),
+            1)
+      << text;
+  texture->endToLua();
+  CCImage* image = texture->newCCImage(true);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(HeadlessGL::near(imagePixel(image, 16, 16), {255, 0, 0, 255}))
+      << "the scene was drawn into it: " << describe(imagePixel(image, 16, 16));
+  image->release();
+  texture->release();
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ struct Source {
   }
 };
 
-const char* const kHeldBack = ": an event that repeats one its script function was already given in the same run";
+const char* const kHeldBack =
+    ": an event that repeats the last one its script function was given for this object, or one that function is "
+    "still handling, is held back from it";
 
 std::string toldText(const std::vector<double>& told) {
   std::string text;
@@ -117,30 +119,118 @@ TEST(ScriptListenerRun, NotANumberRepeatsNotANumber) {
   ASSERT_EQ(source.told.size(), 1u);
 }
 
-// A listener is one function whichever source calls it: eight sources whose
-// one listener sets all eight are each heard once per run, not once per
-// chain of calls, which would grow as the factorial of the count.
-TEST(ScriptListenerRun, OneListenerOfManySourcesHearsEachSourceOncePerRun) {
-  std::vector<Source> sources(8);
-  int calls = 0;
-  const int listener = 0;
-  for (Source& source : sources) {
-    source.name = "shared";
-    source.listener = &listener;
-    source.onEvent = [&sources, &calls](Source&) {
-      ++calls;
-      for (Source& each : sources) each.set(each.value);
-    };
+// Eight sources whose listeners each set all eight, one function shared or
+// one of their own each: each source is heard once per run, not once per
+// chain of calls, which would grow as the factorial (one function) or the
+// power of two (one each) of the count.
+TEST(ScriptListenerRun, ListenersOfManySourcesThatSetThemAllHearEachSourceOncePerRun) {
+  for (bool shared : {true, false}) {
+    std::vector<Source> sources(8);
+    int calls = 0;
+    const int sharedListener = 0;
+    for (Source& source : sources) {
+      source.name = "eight";
+      source.listener = shared ? static_cast<const void*>(&sharedListener) : &source;
+      source.onEvent = [&sources, &calls](Source&) {
+        ++calls;
+        for (Source& each : sources) each.set(each.value);
+      };
+    }
+    sources[0].set(0);
+    EXPECT_EQ(calls, 8) << shared;
+    sources[3].set(0);
+    EXPECT_EQ(calls, 16) << shared << ": a new run hears them all again";
   }
-  sources[0].set(0);
-  EXPECT_EQ(calls, 8);
-  sources[3].set(0);
-  EXPECT_EQ(calls, 16) << "a new run hears them all again";
+}
+
+// Within a run only what tells a listener nothing new is held back: a source
+// set to 0, 50 and 0 again by another listener is heard three times, and a
+// listener told a value its source then leaves and comes back to hears it
+// again, once the first call returned.
+TEST(ScriptListenerRun, AValueThatComesBackAfterAnotherIsHeardAgain) {
+  Source slider;
+  Source button;
+  slider.listenAs("slider", [](Source&) {});
+  button.listenAs("button", [&slider](Source&) {
+    slider.set(0);
+    slider.set(50);
+    slider.set(0);
+    slider.set(0);
+  });
+  CapturedStdout log;
+  button.set(1);
+  EXPECT_EQ(toldText(slider.told), "0 50 0") << "the last repeat tells nothing new";
+  EXPECT_EQ(occurrences(log.text(), std::string("slider") + kHeldBack), 1) << log.text();
+}
+
+// The script engine's word that nested calls reached its limit: the listener
+// of the innermost call hears nothing more in the run, so a listener that
+// sets its own source twice a call to new values ends once its chain is cut,
+// where each cut level going on to its second set doubled the calls a level.
+TEST(ScriptListenerRun, AListenerWhoseNestedCallsReachTheLimitHearsNothingMoreInTheRun) {
+  Source source;
+  int depth = 0;
+  int calls = 0;
+  source.listenAs("twice", [&](Source& s) {
+    ++calls;
+    if (++depth == 40) {
+      ScriptListenerRun::nestedCallsReachedTheLimit();
+    } else {
+      s.set(s.value + 1);
+      s.set(s.value + 1);
+    }
+    --depth;
+  });
+  CapturedStdout log;
+  source.set(0);
+  EXPECT_EQ(calls, 40);
+  EXPECT_EQ(occurrences(log.text(),
+                        "twice: its script function's calls nested in each other until Lua's C stack ran out; nothing "
+                        "more reaches that function until the outermost listener call returns"),
+            1)
+      << log.text();
+  source.set(0);
+  EXPECT_EQ(calls, 80) << "a new run hears it again";
+  ScriptListenerRun::nestedCallsReachedTheLimit();
+  source.set(0);
+  EXPECT_EQ(calls, 120) << "outside a run nothing is closed";
+}
+
+// A question is held back only while its function is still answering a
+// question of the same object further up the stack; asked after that
+// asking returned, for any index, it is asked again.
+TEST(ScriptListenerRun, AQuestionIsHeldBackOnlyWhileItsFunctionIsAnsweringOneOfTheSameObject) {
+  const unsigned int table = freshObjectId();
+  const unsigned int other = freshObjectId();
+  const int sizeFunction = 0;
+  int asked = 0;
+  std::function<void(unsigned int, unsigned int, int)> ask = [&](unsigned int object, unsigned int index, int nested) {
+    ScriptListenerRun run(
+        &sizeFunction, {object, 6, {static_cast<double>(index)}}, [] { return std::string("sized table"); },
+        "its kTableCellSizeForIndex function", [] { return std::string("its last answer, 60 x 40"); });
+    if (!run.delivers()) return;
+    ++asked;
+    if (nested > 0) {
+      ask(object, index + 1, 0);
+      ask(other, index, nested - 1);
+    }
+  };
+  CapturedStdout log;
+  for (unsigned int index = 0; index < 3; ++index) ask(table, index, 0);
+  ask(table, 0, 0);
+  EXPECT_EQ(asked, 4) << "each index, and the first again";
+  ask(table, 0, 1);
+  EXPECT_EQ(asked, 6) << "inside: the same object's question held back, another object's asked";
+  EXPECT_EQ(occurrences(log.text(),
+                        "sized table: its kTableCellSizeForIndex function is not asked again while it is still "
+                        "answering a question of this object; it takes its last answer, 60 x 40"),
+            1)
+      << log.text();
 }
 
 // Two listeners that set each other's source: each hears what is new to it,
-// and a listener's repeats are its own: the other's run does not hold them.
-TEST(ScriptListenerRun, ListenersThatCallBackIntoEachOtherEndAndKeepTheirOwnRuns) {
+// and what one was told holds back nothing from the other.
+TEST(ScriptListenerRun, ListenersThatCallBackIntoEachOtherEnd) {
   Source a;
   Source b;
   a.listenAs("a", [&b](Source& self) { b.set(self.value); });
@@ -154,11 +244,11 @@ TEST(ScriptListenerRun, ListenersThatCallBackIntoEachOtherEndAndKeepTheirOwnRuns
   c.listenAs("c", [&d](Source&) { d.set(5); });
   d.listenAs("d", [&c](Source&) { c.set(1); });
   c.set(1);
-  EXPECT_EQ(toldText(c.told), "1") << "c's own repeat is held within its run";
+  EXPECT_EQ(toldText(c.told), "1") << "c's own repeat is held within the run";
   EXPECT_EQ(toldText(d.told), "5");
   d.set(5);
   EXPECT_EQ(toldText(d.told), "5 5");
-  EXPECT_EQ(toldText(c.told), "1 1") << "inside d's run, c starts a run of its own";
+  EXPECT_EQ(toldText(c.told), "1 1") << "a new run: c is told it again";
 }
 
 TEST(ScriptListenerRun, WithoutAListenerEveryEventPassesAndNothingIsKept) {

@@ -13,6 +13,7 @@
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -403,6 +404,42 @@ TEST_F(SpriteBatchNodeTest, SpritesPastSixteenThousandQuadsShowWhereTheyBelong) 
   EXPECT_TRUE(regionIs(4, 8, 20, 2, kGreen));
   EXPECT_TRUE(regionIs(1, 0, size_ - 1, 8, kClear));
   EXPECT_TRUE(regionIs(0, 10, size_, size_ - 10, kClear));
+}
+
+// The batch node keeps drawing such a sprite from its own texture, at the
+// sprite's rectangle, and the log says so once for the pair of textures.
+TEST_F(SpriteBatchNodeTest, ASpriteOfAnotherTextureShowsTheBatchTextureAndIsSaidOnce) {
+  CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(sheet_, 0);
+  CapturedStdout log;
+  for (int i = 0; i < 2; ++i) {
+    CCSprite* white = CCSprite::createWithTexture(texture("white.png"), CCRect(0, 0, 4, 4));
+    white->setAnchorPoint(CCPoint(0, 0));
+    white->setPosition(CCPoint(float(8 * i), 0));
+    batch->addChild(white);
+  }
+  CCSprite* own = sprite();
+  own->setPosition(CCPoint(24, 24));
+  own->addChild(CCSprite::createWithTexture(sheet_, CCRect(0, 0, 4, 4)));
+  batch->addChild(own);
+  // Made empty, to be given a frame of the sheet: it has no rectangle yet.
+  batch->addChild(CCSprite::create());
+  const std::string text = log.text();
+  const std::string line =
+      "white.png\" added to it is drawn with the batch node's texture, not its own: its "
+      "rectangle (0, 0, 4 x 4) of its own texture shows the same part of the batch node's, (0, 0, "
+      "16 x 8); a sprite of another texture needs a parent outside the batch node (said once per "
+      "pair of textures)";
+  EXPECT_EQ(occurrences(text, "CCSpriteBatchNode of \""), 1) << text;
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_NE(text.find("sheet.png\": a sprite of \""), std::string::npos) << text;
+
+  // The whole 16 x 8 sheet in 4 x 4 points: its top-left pixel is the
+  // sheet's green at (2, 1), its bottom-right the sheet's clear right part.
+  draw(batch);
+  for (int x : {0, 8}) {
+    EXPECT_TRUE(regionIs(x, 3, 1, 1, kGreen)) << x;
+    EXPECT_TRUE(regionIs(x + 3, 0, 1, 1, kClear)) << x;
+  }
 }
 
 class SpriteBatchPixelsTest : public SpriteTest {

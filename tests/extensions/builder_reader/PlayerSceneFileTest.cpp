@@ -24,17 +24,8 @@ namespace {
 using namespace cocos2d::extension;
 using namespace scene_file;
 
-class PlayerSceneFile : public ::testing::Test {
+class PlayerSceneFile : public PlayerGameTest {
  protected:
-  void SetUp() override {
-    RunLoop::main().reset();
-    HostSettings::shared().clear();
-  }
-  void TearDown() override {
-    CCFileUtils::purgeFileUtils();
-    HostSettings::shared().clear();
-  }
-
   // The RGB of screen point (x, y), y up, in a saved 32 x 32 frame.
   static std::vector<int> pixel(CCImage* frame, int x, int y) {
     const unsigned char* p = frame->getData() + (size_t(31 - y) * 32 + size_t(x)) * 4;

@@ -170,6 +170,33 @@ TEST_F(EngineTest, BadFilesAndFailedImagesRegisterNothing) {
   EXPECT_FALSE(factory.hasSkeletonData("old"));
 }
 
+// A skeleton and an atlas given in each other's place are named as such,
+// not as a skeleton of the wrong version; nothing is registered.
+TEST_F(EngineTest, ASkeletonAndAnAtlasGivenInEachOthersPlaceAreSaidSo) {
+  struct Case {
+    const char* skeleton;
+    const char* atlas;
+    const char* line;
+  };
+  for (auto [skeleton, atlas, line] :
+       {Case{"res/hero/texture.xml", "res/hero/skeleton.xml",
+             "dragonBones: loading \"res/hero/texture.xml\" and \"res/hero/skeleton.xml\" failed: "
+             "\"res/hero/texture.xml\" has the root element <TextureAtlas>, not the <dragonBones> of a skeleton: the "
+             "skeleton file is given first, then the texture atlas file\n"},
+        Case{"", "res/hero/skeleton.xml",
+             "dragonBones: \"res/hero/skeleton.xml\" has the root element <dragonBones>, not the <TextureAtlas> of a "
+             "texture atlas: the skeleton file is given first, then the texture atlas file; nothing is read from "
+             "it\n"}}) {
+    CapturedStdout output;
+    manager()->loadData(skeleton, atlas, "swapped", "swapped");
+    const std::string log = output.text();
+    EXPECT_EQ(occurrences(log, line), 1) << log;
+    EXPECT_EQ(log.find("Nonsupport version"), std::string::npos) << log;
+    EXPECT_FALSE(manager()->getFactory().hasSkeletonData("swapped"));
+    EXPECT_FALSE(manager()->getFactory().hasTextureAtlas("swapped"));
+  }
+}
+
 // A skeleton is checked for values it leaves out when it is read, once per
 // file until a new manager reads it anew.
 TEST_F(EngineTest, ASkeletonsMissingValuesAreSaidOncePerFile) {

@@ -95,6 +95,29 @@ TEST_F(JsonRead, NumbersOfAnotherKindAreToldToTheListener) {
   EXPECT_EQ(outer.text, "long=the text \"" + std::string(39, 'a') + "...\"/0;");
 }
 
+// A true or false read that finds another kind reads as false and tells the
+// listener; true, false, null and an absent key tell it nothing.
+TEST_F(JsonRead, BooleansOfAnotherKindAreToldToTheListener) {
+  struct Heard : JsonNumberListener {
+    void notANumber(const char*, const rapidjson::Value&, double) override {}
+    void notABoolean(const char* key, const rapidjson::Value& value) override {
+      text += std::string(key) + "=" + JsonReadHelper::describe(value) + ";";
+    }
+    std::string text;
+  };
+  const rapidjson::Value& object = parse(R"({"on": true, "off": false, "none": null, "one": 1, "word": "yes"})");
+  Heard heard;
+  JsonReadHelper::NumberListenerScope scope(&heard);
+  EXPECT_TRUE(helper.getBool(object, "on", false));
+  EXPECT_FALSE(helper.getBool(object, "off", true));
+  EXPECT_TRUE(helper.getBool(object, "none", true));
+  EXPECT_TRUE(helper.getBool(object, "absent", true));
+  EXPECT_EQ(heard.text, "");
+  EXPECT_FALSE(helper.getBool(object, "one", true));
+  EXPECT_FALSE(helper.getBool(object, "word", true));
+  EXPECT_EQ(heard.text, "one=the number 1;word=the text \"yes\";");
+}
+
 TEST_F(JsonRead, IndexesOutsideGiveTheNullValue) {
   const rapidjson::Value& object = parse(R"({"list": [1, 2, 3], "word": "abc"})");
   const rapidjson::Value& list = helper.getMember(object, "list");

@@ -108,8 +108,8 @@ TEST_F(TextWidgets, LabelAtlasDrawsNothingUntilSetPropertyAndAnEmptyStartMapIsCo
 }
 
 // A cell wider than the character map is refused as a cell of 0 is: the
-// widget keeps drawing what it drew, with a line. A taller cell is drawn, and
-// the widget answers its label's size and string.
+// widget keeps drawing what it drew, with a line. A taller cell is drawn, with
+// a line of its own, and the widget answers its label's size and string.
 TEST_F(TextWidgets, LabelAtlasKeepsWhatItDrewForACellWiderThanItsMap) {
   LabelAtlas* atlas = LabelAtlas::create();
   atlas->setAnchorPoint(CCPointZero);
@@ -127,7 +127,11 @@ TEST_F(TextWidgets, LabelAtlasKeepsWhatItDrewForACellWiderThanItsMap) {
   }
   CapturedStdout out;
   atlas->setProperty("\x01\x01", file, 8, 12, "");
-  EXPECT_EQ(out.text(), "");
+  EXPECT_NE(out.text().find("cells of 8 x 12 points do not divide its image of 16 x 8 points: a cell is taller than "
+                            "the image: each shows the image at its top and the image's bottom row of pixels repeated "
+                            "below it"),
+            std::string::npos)
+      << out.text();
   EXPECT_TRUE(atlas->getSize().equals(CCSize(16, 12)));
   EXPECT_STREQ(atlas->getStringValue(), "\x01\x01");
   draw(atlas);

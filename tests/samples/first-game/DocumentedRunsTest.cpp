@@ -1,9 +1,10 @@
-// What the README, the Lua API reference and the guide say a run of the
-// player shows, against runs of the player: the virtual clock's frame times,
-// the argument error of the reference's example, what the settings file's
-// rules make of a file with mistakes, input script lines that reach no finger,
-// a main.lua over the read limit, the player's two property lists and the
-// touches the view's keyboard drops.
+// What the README, the library pages it links to, the Lua API reference and
+// the guide say a run of the player shows, against runs of the player: the
+// virtual clock's frame times, the argument error of the reference's example,
+// what the settings file's rules make of a file with mistakes, input script
+// lines that reach no finger, a main.lua over the read limit, the player's two
+// property lists and the touches the view's keyboard drops; and the README's
+// links, which must reach the pages and headings they name.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,11 +192,12 @@ TEST(DocumentedRuns, AnArchiveWithoutMainIsToldAsTheReadmeSays) {
   EXPECT_EQ(fromScripts.find("not found"), std::string::npos) << fromScripts;
 }
 
-// Fails for each sentence the README no longer holds.
-void expectTheReadmeSays(std::initializer_list<std::string> sentences) {
-  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
+// Fails for each sentence the page, whose path the environment variable
+// names, no longer holds.
+void expectThePageSays(const char* page, std::initializer_list<std::string> sentences) {
+  const std::string text = readText(fromEnvironment(page));
   for (const std::string& said : sentences)
-    EXPECT_NE(readme.find(said), std::string::npos) << "the README no longer says " << said;
+    EXPECT_NE(text.find(said), std::string::npos) << page << " no longer says " << said;
 }
 
 // A game of one main.lua in scratch/game, its writable folder scratch/data,
@@ -294,8 +298,8 @@ TEST(DocumentedRuns, TheReadmesSettingsWithMistakesLogWhatItShows) {
 // A first line that begins with a byte order mark is ignored and named, and
 // the lines after it are read.
 TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine) {
-  expectTheReadmeSays(
-      {"a first line that begins with a UTF-8 byte order mark) is ignored, and logged with its number"});
+  expectThePageSays("VARNOWE_README",
+                    {"a first line that begins with a UTF-8 byte order mark) is ignored, and logged with its number"});
   SettingsRun player;
   const std::string log = player.run(bytesOf("\xEF\xBB\xBFscreen.width = 400\nscreen.scale = 1\n"));
   EXPECT_EQ(log.rfind("settings file \"game.conf\": line 1 begins with a UTF-8 byte order mark; it is ignored (save "
@@ -308,27 +312,36 @@ TEST(DocumentedRuns, ASettingsFileThatBeginsWithAByteOrderMarkNamesItsFirstLine)
   EXPECT_NE(log.find("\nscale 1\n"), std::string::npos) << log;
 }
 
-// The guide's input script with the two changes it describes gives, from its
-// command, the lines it shows ahead of the rest of the log, each once; the
-// run goes on.
-TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
+// The guide's command for the first game, run with the guide's input script
+// changed by change.
+template <typename Change>
+PlayerRun runTheGuidesInputScript(Change change) {
   const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
   const std::string section = "Screenshots and input scripts";
   const std::string command = blockHolding(guide, section, "sh", "--input input.txt");
   const std::string input = blockHolding(guide, section, "text", "began");
-  const std::string shown = blockHolding(guide, section, "console", "input.txt:");
-  for (const char* said : {"first touch at `200 1200`", "its `ended` line for finger 2"})
-    EXPECT_NE(guide.find(said), std::string::npos) << "the guide no longer says " << said;
-  ASSERT_EQ(command.rfind("varnowe ", 0), 0u) << command;
-
+  EXPECT_EQ(command.rfind("varnowe ", 0), 0u) << command;
   ScratchFolder scratch;
   const fs::path game = scratch.path("first-game");
   fs::create_directories(game);
   fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_ROOT") + "/res", game / "res", fs::copy_options::recursive);
   fs::copy(fromEnvironment("VARNOWE_FIRST_GAME_SOURCE") + "/settings.conf", game / "settings.conf");
-  scratch.write("first-game/input.txt", bytesOf(replaced(replaced(input, "20 began 1 200 900", "20 began 1 200 1200"),
-                                                         "40 ended 1", "40 ended 2")));
-  const PlayerRun run = runPlayer(game.string(), "--headless " + command.substr(8, command.find('\n') - 8), scratch);
+  scratch.write("first-game/input.txt", bytesOf(change(input)));
+  return runPlayer(game.string(), "--headless " + command.substr(8, command.find('\n') - 8), scratch);
+}
+
+// The guide's input script with the two changes it describes gives, from its
+// command, the lines it shows ahead of the rest of the log, each once; the
+// run goes on.
+TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
+  const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
+  const std::string shown = blockHolding(guide, "Screenshots and input scripts", "console", "while it is not down");
+  for (const char* said : {"first touch at `200 1200`", "its `ended` line for finger 2"})
+    EXPECT_NE(guide.find(said), std::string::npos) << "the guide no longer says " << said;
+
+  const PlayerRun run = runTheGuidesInputScript([](const std::string& input) {
+    return replaced(replaced(input, "20 began 1 200 900", "20 began 1 200 1200"), "40 ended 1", "40 ended 2");
+  });
   ASSERT_EQ(run.status, 0) << run.log;
   const std::string log = asTheGuideShowsIt(run.log);
   EXPECT_EQ(log.substr(0, shown.size()), shown) << log;
@@ -336,13 +349,33 @@ TEST(DocumentedRuns, TouchLinesThatReachNoFingerPrintTheGuidesLines) {
   for (std::string line; std::getline(lines, line);) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line;
 }
 
+// A line of the guide's input script written without its y refuses the
+// whole script, with the guide's line, and the player does not start; the
+// README says so.
+TEST(DocumentedRuns, AMalformedInputLinePrintsTheGuidesLineAndThePlayerDoesNotStart) {
+  const std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
+  const std::string shown = blockHolding(guide, "Screenshots and input scripts", "console", "malformed");
+  EXPECT_NE(guide.find("as `30 moved 1 300`"), std::string::npos) << "the guide no longer says the change";
+  expectThePageSays("VARNOWE_README",
+                    {"A line it cannot read refuses the whole script: the log names the line and the field that "
+                     "is wrong, and the player does not start"});
+
+  const PlayerRun run = runTheGuidesInputScript(
+      [](const std::string& input) { return replaced(input, "30 moved 1 300 800", "30 moved 1 300"); });
+  EXPECT_EQ(run.status, 1) << run.log;
+  const std::string log = asTheGuideShowsIt(run.log);
+  EXPECT_EQ(occurrences(log, shown), 1) << log;
+  EXPECT_EQ(log.find("frames; screenshot saved"), std::string::npos) << log;
+}
+
 // A main.lua over file.read.max.bytes is not read by the engine's searcher:
 // from elsewhere, the module is not found and the list names the file with
 // its size, then the places after it; run from the folder that holds it,
-// Lua's own ./?.lua reads it, as the README says.
+// Lua's own ./?.lua reads it, as the Lua host's page says.
 TEST(DocumentedRuns, AMainLargerThanTheReadLimitIsNamedWhereTheEngineDoesNotReadIt) {
   const std::string shown = "file '/…/main.lua' not read: its 719 bytes are more than file.read.max.bytes (100)";
-  expectTheReadmeSays(
+  expectThePageSays(
+      "VARNOWE_LUA_HOST_PAGE",
       {"`" + shown + "`",
        "Lua's own file searchers (`package.path`, whose first place is `./?.lua`), `dofile` and `loadfile` read a file "
        "in pieces rather than whole, and the limit does not hold for them: run from the folder that holds it, a "
@@ -373,7 +406,8 @@ TEST(DocumentedRuns, AMainLargerThanTheReadLimitIsNamedWhereTheEngineDoesNotRead
 // and, beside it, the player's own list with the shell's counters, which
 // CCUserDefault does not read.
 TEST(DocumentedRuns, TheWritableFolderHoldsTheScriptsStoreAndThePlayersOwn) {
-  expectTheReadmeSays(
+  expectThePageSays(
+      "VARNOWE_ENGINE_PAGE",
       {"The player keeps the system defaults its own shell uses in another beside it, `UserDefaults.plist`, with the "
        "shell's daily counters (`lastTimeCc0`, `playMoviesNumber`) and `reviewed`, which `CCUserDefault` does not "
        "read."});
@@ -400,7 +434,8 @@ TEST(DocumentedRuns, TheWritableFolderHoldsTheScriptsStoreAndThePlayersOwn) {
 // after attachWithIME is heard headless, taps after "keyboard did-show" are
 // not, even once the field detached, and taps after "did-hide" are again.
 TEST(DocumentedRuns, TheKeyboardsNotificationsNotTheTextFieldDropTouches) {
-  expectTheReadmeSays(
+  expectThePageSays(
+      "VARNOWE_ENGINE_PAGE",
       {"not from the engine's text field's `attachWithIME` to its `detachWithIME`: headless, a text field attached "
        "with no `keyboard did-show` line drops no touch, and one detached before a `keyboard did-hide` line leaves "
        "touches dropped until that line."});
@@ -483,6 +518,44 @@ TEST(DocumentedRuns, TheReferencesNilArgumentErrorsAreTheOnesThePlayerRaises) {
         readmeShowsARow || readme.find("`" + r.call + "` stops with `" + r.second + "`") != std::string::npos;
   }
   EXPECT_TRUE(readmeShowsARow) << "the README's example of a nil argument is none of the reference's";
+}
+
+// Every link of the README, and of the pages it links to, that leads inside
+// the tree reaches a file there, and its anchor a heading of that file: the
+// README's short notes send their details to those pages' sections.
+TEST(DocumentedRuns, TheReadmesLinksReachTheirPagesAndHeadings) {
+  const fs::path readme = fs::weakly_canonical(fromEnvironment("VARNOWE_README"));
+  static const std::regex link(R"(\]\(([^)\s]+)\))");
+  static const std::regex codeSpan("`[^`]*`");
+  std::vector<fs::path> pages = {readme};
+  std::set<fs::path> seen = {readme};
+  std::map<fs::path, std::set<std::string>> anchorsOf;
+  int anchored = 0;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const fs::path page = pages[i];
+    std::istringstream lines(readText(page.string()));
+    bool fenced = false;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t start = line.find_first_not_of(' ');
+      if (start != std::string::npos && line.compare(start, 3, "```") == 0) fenced = !fenced;
+      if (fenced) continue;
+      const std::string text = std::regex_replace(line, codeSpan, "");
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it) {
+        const std::string target = (*it)[1];
+        if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
+        const size_t hash = target.find('#');
+        const fs::path file = hash == 0 ? page : fs::weakly_canonical(page.parent_path() / target.substr(0, hash));
+        ASSERT_TRUE(fs::exists(file)) << page << " links to " << target;
+        if (page == readme && file.extension() == ".md" && seen.insert(file).second) pages.push_back(file);
+        if (hash == std::string::npos) continue;
+        ++anchored;
+        if (anchorsOf.count(file) == 0) anchorsOf[file] = headingAnchors(readText(file.string()));
+        EXPECT_EQ(anchorsOf[file].count(target.substr(hash + 1)), 1u)
+            << page << " links to " << target << ", a heading " << file << " lacks";
+      }
+    }
+  }
+  EXPECT_GT(anchored, 50);
 }
 
 }  // namespace

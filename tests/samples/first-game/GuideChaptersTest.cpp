@@ -226,9 +226,8 @@ TEST(GuideChapters, AnArchiveZippedByHandPrintsTheGuidesLines) {
 }
 
 // A list of at most 40 sparks emitted for a tenth of a second, living half a
-// second: the burst shows sparks, then removes itself.
-TEST(GuideChapters, TheParticleSnippetBurstsAndRemovesItself) {
-  SnippetGame game;
+// second, and its image.
+void writeBurst(SnippetGame& game) {
   game.image("res/particles/spark.png", 8, 8, [](int, int) { return kWhite; });
   std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
   const std::vector<std::pair<std::string, std::string>> keys = {{"maxParticles", "40"},
@@ -257,7 +256,15 @@ TEST(GuideChapters, TheParticleSnippetBurstsAndRemovesItself) {
   for (const auto& [key, value] : keys) list += "<key>" + key + "</key><real>" + value + "</real>\n";
   list += "<key>textureFileName</key><string>spark.png</string>\n</dict></plist>\n";
   game.write("res/particles/burst.plist", list);
-  game.run(onlyBlock("Particles"),
+}
+
+std::string burstSnippet() { return blockHolding(guide(), "Particles", "lua", "CCParticleSystemQuad:create"); }
+
+// The burst shows sparks, then removes itself.
+TEST(GuideChapters, TheParticleSnippetBurstsAndRemovesItself) {
+  SnippetGame game;
+  writeBurst(game);
+  game.run(burstSnippet(),
            std::string(kOnFrames) +
                "on(4, function() print('sparks ' .. burst:getParticleCount()) end)\n"
                "on(90, function() print('children ' .. scene:getChildrenCount()) end)\n"
@@ -266,6 +273,42 @@ TEST(GuideChapters, TheParticleSnippetBurstsAndRemovesItself) {
   EXPECT_EQ(game.probe("missing"), "nil") << "a list that cannot be read";
   EXPECT_GT(game.number("sparks"), 0);
   EXPECT_EQ(game.probe("children"), "0") << "the burst removed itself";
+}
+
+// The board's own generator deals the same board whether sparks were born
+// before it or not; math.random, seeded alike, does not give the same numbers.
+TEST(GuideChapters, TheBoardsOwnGeneratorIsNotMovedByParticles) {
+  const std::string deal = blockHolding(guide(), "Particles", "lua", "newGenerator");
+  std::string boards[2], randoms[2];
+  for (int sparks = 0; sparks < 2; ++sparks) {
+    SnippetGame game;
+    writeBurst(game);
+    game.run(
+        "math.randomseed(5)\n" + (sparks == 1 ? burstSnippet() : std::string()),
+        std::string(kOnFrames) + "on(20, function()\n" + deal + "\nprint('random ' .. math.random(1000000))\nend)\n",
+        25, "", {"cannot read", "not found"});
+    boards[sparks] = game.probe("board");
+    randoms[sparks] = game.probe("random");
+  }
+  EXPECT_EQ(boards[0].size(), 7u);
+  EXPECT_EQ(boards[0], boards[1]) << "the board's generator";
+  EXPECT_NE(randoms[0], randoms[1]) << "math.random's, which the sparks drew from";
+}
+
+// The scene kept with retain is shown two seconds later; without it the
+// player says what the guide says.
+TEST(GuideChapters, ANodeKeptForLaterNeedsRetain) {
+  const std::string snippet = onlyBlock("Nodes kept for later");
+  {
+    SnippetGame game;
+    game.run(snippet, "", 140);
+    expectNear(game.at(160, 284), kBlue, "the next scene");
+    EXPECT_EQ(game.log().find("the scene is null"), std::string::npos) << game.log();
+  }
+  SnippetGame game;
+  game.run(replaced(snippet, "nextScene:retain()\n", ""), "", 140, "", {"LUA ERROR"});
+  EXPECT_NE(game.log().find("replaceScene: the scene is null"), std::string::npos) << game.log();
+  EXPECT_NE(game.log().find("invalid 'self' in function 'release'"), std::string::npos) << game.log();
 }
 
 // Digits 0 to 9 of 16 x 24 points side by side in one white image: "120" is

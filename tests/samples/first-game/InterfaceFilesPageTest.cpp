@@ -1,6 +1,7 @@
 // The interface-files page as an author follows it: its file and main.lua run
 // by the player draw and take a tap as the page says, its defaults draw what it
-// says they draw, and its mistakes print the lines it shows.
+// says they draw, and its mistakes print the lines it shows; its node-timeline
+// file and main.lua play and hear the events it shows.
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,13 @@ TEST(InterfaceFilesPage, ValuesTheReaderCannotUsePrintThePagesLines) {
        }},
       {"font size 0",
        [](rapidjson::Document& document) { widgetNamed(document, "status")["options"]["fontSize"] = 0; }},
+      {"\"touchAble\" of",
+       [](rapidjson::Document& document) { widgetNamed(document, "start")["options"]["touchAble"] = 1; }},
+      {"card.png",
+       [](rapidjson::Document& document) {
+         widgetNamed(document, "start")["options"]["normalData"]["path"] = "../../../../card.png";
+       }},
+      {"-320", [](rapidjson::Document& document) { widgetNamed(document, "root")["options"]["width"] = -320; }},
   };
   for (const Case& c : cases) {
     PageGame game(changedFile(example.file, c.change), example.main);
@@ -237,6 +245,87 @@ TEST(InterfaceFilesPage, ValuesTheReaderCannotUsePrintThePagesLines) {
                                   "1 more font size)\n"),
             std::string::npos)
       << small.shownLog();
+}
+
+// The page's two widgets added to its example, and its lines to main.lua:
+// a child at (0, 0) sits on an image's centre and on a panel's bottom left
+// corner, as the page prints.
+TEST(InterfaceFilesPage, ChildrenSitWhereThePageSays) {
+  const Example example = pageExample();
+  const std::string section = "Where a widget's children sit";
+  const std::string page = readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE"));
+  const std::string widgets = blockHolding(page, section, "json", "onCard");
+  const std::string lines = blockHolding(page, section, "lua", "getWorldPosition");
+  PageGame game(changedFile(example.file,
+                            [&](rapidjson::Document& document) {
+                              rapidjson::Document added(&document.GetAllocator());
+                              added.Parse(widgets.c_str());
+                              ASSERT_TRUE(added.IsArray()) << widgets;
+                              for (auto& widget : added.GetArray())
+                                document["widgetTree"]["children"].PushBack(widget, document.GetAllocator());
+                            }),
+                replaced(example.main, "CCDirector:sharedDirector():runWithScene(scene)",
+                         lines + "CCDirector:sharedDirector():runWithScene(scene)"));
+  EXPECT_EQ(game.run(3).status, 0) << game.log();
+  expectLinesInOrder(consoleLinesOf(section), game.shownLog());
+}
+
+// A value read by two readers is one value, said with what the widget uses:
+// a list view's "direction" as text reads as the list's 2, which the list
+// answers, and nothing else is counted.
+TEST(InterfaceFilesPage, AListDirectionAsTextIsSaidOnceWithTheValueUsed) {
+  const Example example = pageExample();
+  PageGame game(changedFile(example.file,
+                            [](rapidjson::Document& document) {
+                              auto& allocator = document.GetAllocator();
+                              rapidjson::Value list(rapidjson::kObjectType), options(rapidjson::kObjectType);
+                              options.AddMember("name", "cards", allocator);
+                              options.AddMember("width", 200, allocator);
+                              options.AddMember("height", 300, allocator);
+                              options.AddMember("direction", "vertical", allocator);
+                              list.AddMember("classname", "ListView", allocator);
+                              list.AddMember("options", options, allocator);
+                              document["widgetTree"]["children"].PushBack(list, allocator);
+                            }),
+                replaced(example.main, "CCDirector:sharedDirector():runWithScene(scene)",
+                         "print(\"direction \" .. UIHelper:seekWidgetByName(root, \"cards\"):getDirection())\n"
+                         "CCDirector:sharedDirector():runWithScene(scene)"));
+  EXPECT_EQ(game.run(3).status, 0);
+  EXPECT_NE(game.shownLog().find("Interface file \"res/ui/menu.json\": \"direction\" of widget \"cards\" (ListView) "
+                                 "is the text \"vertical\" where a number is needed, so it reads as 2\n"),
+            std::string::npos)
+      << game.shownLog();
+  EXPECT_NE(game.shownLog().find("direction 2\n"), std::string::npos) << game.shownLog();
+}
+
+// What the lines of a true or false given as a number and of a width below 0
+// say happens, and what the page says: the button hears no tap, the
+// touch-enabled panel no touch, and the panel draws no colour.
+TEST(InterfaceFilesPage, ABooleanAsANumberAndANegativeWidthDoWhatTheirLinesSay) {
+  const Example example = pageExample();
+  const std::string tap = "4 began 1 320 568\n8 ended 1 320 568\n";
+  PageGame number(
+      changedFile(example.file,
+                  [](rapidjson::Document& document) { widgetNamed(document, "start")["options"]["touchAble"] = 1; }),
+      example.main);
+  number.run(12, tap);
+  EXPECT_EQ(number.shownLog().find("start tapped"), std::string::npos) << number.shownLog();
+
+  const std::string listening = replaced(example.main, "CCDirector:sharedDirector():runWithScene(scene)",
+                                         "root:addTouchEventListener(function() print(\"panel touched\") end)\n"
+                                         "CCDirector:sharedDirector():runWithScene(scene)");
+  for (const int width : {320, -320}) {
+    PageGame game(changedFile(example.file,
+                              [&](rapidjson::Document& document) {
+                                rapidjson::Value& options = widgetNamed(document, "root")["options"];
+                                options["width"] = width;
+                                options.AddMember("touchAble", true, document.GetAllocator());
+                              }),
+                  listening);
+    game.run(12, "4 began 1 40 100\n8 ended 1 40 100\n");
+    EXPECT_EQ(game.shownLog().find("panel touched") != std::string::npos, width > 0) << width << game.shownLog();
+    expectNear(game.at(10, 10), width > 0 ? Colour{30, 40, 80} : Colour{0, 0, 0}, "the panel's colour");
+  }
 }
 
 TEST(InterfaceFilesPage, AnOlderVersionPrintsThePagesLine) {
@@ -293,6 +382,103 @@ TEST(InterfaceFilesPage, EveryJsonBlockParses) {
     ++blocks;
   }
   EXPECT_GE(blocks, 2);
+}
+
+// The node-timeline file and the main.lua that plays it.
+Example nodeTimelineExample() {
+  Example example;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE")))) {
+    if (block.section != "Node-timeline files") continue;
+    if (block.info == "json" && block.text.find("\"nodeTree\"") != std::string::npos) example.file = block.text;
+    if (block.info == "lua" && block.text.find("createNode") != std::string::npos) example.main = block.text;
+  }
+  EXPECT_FALSE(example.file.empty()) << "the page shows no node-timeline file";
+  EXPECT_FALSE(example.main.empty()) << "the page shows no main.lua for it";
+  return example;
+}
+
+constexpr Colour kStar{255, 220, 0};
+
+class NodeTimelineGame : public GameFolder {
+ public:
+  NodeTimelineGame(const std::string& file, const std::string& main) {
+    write("scripts/main.lua", main);
+    write("res/anim/star.json", file);
+    image("res/anim/star.png", 40, 40, [](int, int) { return kStar; });
+  }
+};
+
+// The lines the game printed that tell an event.
+std::string eventLines(const GameFolder& game) {
+  std::string events;
+  for (const std::string& line : game.printed())
+    if (line.find(" at frame ") != std::string::npos) events += line + "\n";
+  return events;
+}
+
+// As the page says: the star, at x 60 at frame 0, reaches x 260 at frame 30,
+// and the events arrive on the entries of their key frames, the last on
+// every step from it to the end of the pass.
+TEST(NodeTimelineFilesPage, ExampleLoadsPlaysAndHearsTheEventsThePageShows) {
+  const Example example = nodeTimelineExample();
+  NodeTimelineGame game(example.file, example.main);
+  const PlayerRun run = game.run(70);
+  EXPECT_EQ(run.status, 0) << run.log;
+  for (const char* trouble : {"LUA ERROR", "Node file", "cannot read", "leaves the resource", "outside the resource"})
+    EXPECT_EQ(run.log.find(trouble), std::string::npos) << trouble << " in:\n" << run.log;
+  std::string shown;
+  for (const std::string& line : consoleLinesOf("Node-timeline files", " at frame ")) shown += line + "\n";
+  EXPECT_EQ(eventLines(game), shown);
+
+  NodeTimelineGame halfway(example.file, example.main);
+  EXPECT_EQ(halfway.run(30).status, 0);
+  expectNear(halfway.at(260, 284), kStar, "the star at frame 30");
+  expectNear(halfway.at(60, 284), {0, 0, 0}, "where the star began");
+}
+
+// A node whose options lack "visible": true is hidden, with no line: the
+// star left without it draws nothing, and its events still arrive.
+TEST(NodeTimelineFilesPage, ANodeWithoutVisibleTrueIsHiddenAsThePageSays) {
+  const Example example = nodeTimelineExample();
+  NodeTimelineGame game(replaced(example.file, "\"y\": 284, \"visible\": true,", "\"y\": 284,"), example.main);
+  EXPECT_EQ(game.run(3).status, 0);
+  EXPECT_EQ(game.log().find("Node file"), std::string::npos) << game.log();
+  for (int x = 40; x <= 80; x += 10) expectNear(game.at(x, 284), {0, 0, 0}, "the hidden star");
+  EXPECT_NE(eventLines(game).find("start at frame 0"), std::string::npos) << game.log();
+}
+
+// Each mistake the page lists prints the page's line for it, once.
+TEST(NodeTimelineFilesPage, MistakesInTheFilePrintThePagesLines) {
+  const Example example = nodeTimelineExample();
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* holding;  // of the page's console block
+  };
+  const Case cases[] = {
+      {"\"frameType\": \"PositionFrame\"", "\"frameType\": \"MoveFrame\"", "\"MoveFrame\""},
+      {"\"frameIndex\": 56", "\"frameIndex\": 90", "is 90"},
+      {"\"frameIndex\": 30, \"value\"", "\"frameIndex\": -5, \"value\"", "is -5"},
+      {"\"EventFrame\",\n        \"actionTag\": 1", "\"EventFrame\",\n        \"actionTag\": 7", "\"actionTag\" 7"},
+      {"\"duration\": 60", "\"duration\": \"60\"", "the text \"60\""},
+      {"\"x\": 260", "\"x\": \"260\"", "the text \"260\""},
+      {"\"classname\": \"Sprite\"", "\"classname\": \"Sprit\"", "\"Sprit\""},
+      {"\"y\": 284, \"visible\": true", "\"y\": 284, \"visible\": 1", "\"visible\""},
+      {"\"nodeTree\"", "\"nodeTre\"", "no \"nodeTree\""},
+  };
+  for (const Case& c : cases) {
+    NodeTimelineGame game(replaced(example.file, c.from, c.to), example.main);
+    game.run(3);
+    const std::vector<std::string> lines = consoleLinesOf("When the node reader cannot follow the file", c.holding);
+    expectLinesInOrder(lines, game.shownLog());
+    for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 1) << line;
+    EXPECT_EQ(occurrences(game.shownLog(), "Node file"), int(lines.size())) << c.to << "\n" << game.shownLog();
+  }
+  // A node left out for its image has that image's line alone, as the page says.
+  NodeTimelineGame game(replaced(example.file, "\"star.png\"", "\"stars.png\""), example.main);
+  game.run(3);
+  EXPECT_EQ(occurrences(game.shownLog(), "cannot read image \"res/anim/stars.png\""), 1) << game.shownLog();
+  EXPECT_EQ(game.shownLog().find("Node file"), std::string::npos) << game.shownLog();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ const std::set<std::string> kGamesOfTheirOwn = {"Physics",
                                                 "Bitmap-font labels",
                                                 "Armatures",
                                                 "Lists and tables",
+                                                "Nodes kept for later",
                                                 "A camera that follows",
                                                 "High scores in SQLite",
                                                 "Running plain scripts while you work"};

@@ -1,6 +1,6 @@
 // The notes of the Lua API reference: "///" lines of a package drafted where a
-// reader looks for them, and the reference's example of an argument error
-// against the error a script gets.
+// reader looks for them, and the reference's examples of an argument error,
+// a look-up and a cast against what a script gets.
 
 #include <sys/wait.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
+#include "tests/support/CapturedStdout.h"
 #include "tests/support/GuideBlocks.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
@@ -105,6 +106,31 @@ TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
   lua_settop(L, 0);
   EXPECT_EQ(message, blocks[1]);
   EXPECT_NE(message.find("argument #2"), std::string::npos) << "the first argument after the object is #2";
+}
+
+// A look-up answers the class the object is; a cast past what a value holds
+// is refused with the error the reference shows.
+TEST_F(LuaApiReferenceExample, LookUpsAndCastsAreWhatAScriptGets) {
+  std::vector<std::string> blocks;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
+    if (block.section == "Casts and look-ups") blocks.push_back(block.text);
+  ASSERT_EQ(blocks.size(), 4u) << "the section shows a look-up, what it prints, a cast and its error";
+  {
+    CapturedStdout out;
+    EXPECT_EQ(runAsHost(L, blocks[0], "=[string \"/home/me/game/main.lua\"]"), 0) << lua_tostring(L, -1);
+    lua_settop(L, 0);
+    EXPECT_NE(out.text().find(blocks[1]), std::string::npos) << out.text();
+  }
+  std::string message = "<no error>";
+  if (runAsHost(L, blocks[2], "=[string \"/home/me/game/main.lua\"]") != 0) message = lua_tostring(L, -1);
+  lua_settop(L, 0);
+  EXPECT_EQ(message + "\n", blocks[3]);
+  // What the list says of the rest.
+  EXPECT_EQ(errorOf("local s = CCSize(4, 5) local p = tolua.cast(s, 'CCPoint') assert(p.x == 4) p.x = 9 "
+                    "assert(s.width == 9) assert(tolua.cast(nil, 'CCNode') == nil)"),
+            "<no error>");
+  EXPECT_EQ(errorOf("local n = CCNode:create() tolua.cast(n, 'CCSprite'):getTexture()"),
+            "test:1: argument #1 is a CCNode cast to CCSprite, and no CCSprite");
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST_F(LuaStack, ResultsLandInTheArrayLastReturnedFirst) {
 }
 
 // Of a handler's answers only an engine object is held; another library's
-// userdata is left out, and the handler is named in the log once.
+// userdata is left out, and the function is named in the log once, by what it
+// answers and where it was written.
 TEST_F(LuaStack, OnlyEngineObjectsAmongTheResultsAreHeld) {
   registerPlainClasses({"CCObject"});
   auto* object = new CCObject();
@@ -107,13 +108,14 @@ TEST_F(LuaStack, OnlyEngineObjectsAmongTheResultsAreHeld) {
   CCArray* results = CCArray::create();
   const int id = handler("function() return object, io.stdout, newproxy(true) end");
   CapturedStdout out;
-  EXPECT_EQ(stack->executeHandlerWithResults(id, 0, 3, results), 1);
-  EXPECT_EQ(stack->executeHandlerWithResults(id, 0, 3, results), 1);
+  const char* const function = "the kTableCellSizeForIndex function";
+  EXPECT_EQ(stack->executeHandlerWithResults(id, 0, 3, results, function), 1);
+  EXPECT_EQ(stack->executeHandlerWithResults(id, 0, 3, results, function), 1);
   const std::string log = out.text();
   ASSERT_EQ(results->count(), 2u);
   EXPECT_EQ(results->objectAtIndex(0), object);
   EXPECT_EQ(results->objectAtIndex(1), object);
-  EXPECT_EQ(log.find("Cocos2d: handler " + std::to_string(id) + " ("), 0u) << log;
+  EXPECT_EQ(log.find(std::string("Cocos2d: ") + function + " ([string \"return function()"), 0u) << log;
   EXPECT_NE(log.find("answered a userdata"), std::string::npos) << log;
   EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line: " << log;
   results->removeAllObjects();

@@ -226,7 +226,7 @@ TEST(ControlNotesThroughThePlayer, ControlsArePlacedAsTheirNotesSay) {
     EXPECT_EQ(classNote(name).rfind("Drawn centred on `getPosition()`, though `getAnchorPoint()` answers (0, 0)", 0),
               0u)
         << name;
-  EXPECT_NE(readText(fromEnvironment("VARNOWE_README"))
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_CONTROLS_PAGE"))
                 .find("- A colour picker and a potentiometer take touches only where they are drawn, centred on their "
                       "position, though their anchor point reads (0, 0): their content rectangle, which starts at "
                       "their position, would reach half their size past their top and right edges, and there, "
@@ -250,9 +250,13 @@ TEST(ControlNotesThroughThePlayer, ValuesAndBoundsAreKeptAsTheNotesSay) {
     return std::string(control) + ":getMinimumValue() .. ' ' .. " + control + ":getValue() .. ' ' .. " + control +
            ":getMaximumValue()";
   };
-  const std::string slider = bounds("slider"), knob = bounds("knob");
+  const std::string slider = bounds("slider"), knob = bounds("knob"), fresh = bounds("fresh");
+  const std::string makeFresh = "fresh = CCControlSlider:create('" + fixtures() + "track.png', '" + fixtures() +
+                                "progress.png', '" + fixtures() + "thumb.png')";
   for (const Case& c :
-       {Case{"slider:setValue(999)", slider.c_str(), "0 200 200"},
+       {Case{makeFresh.c_str(), fresh.c_str(), "0 0 1"},
+        {"fresh:setValue(0.5)", fresh.c_str(), "0 0.5 1"},
+        {"slider:setValue(999)", slider.c_str(), "0 200 200"},
         {"slider:setValue(-3)", slider.c_str(), "0 0 200"},
         {"slider:setMinimumValue(300)", slider.c_str(), "300 300 301"},
         {"slider:setMaximumValue(-5)", slider.c_str(), "-6 -5 -5"},
@@ -268,6 +272,10 @@ TEST(ControlNotesThroughThePlayer, ValuesAndBoundsAreKeptAsTheNotesSay) {
     luaValue("(function() " + std::string(c.change) + " end)()");
     EXPECT_EQ(luaValue(c.read), c.value) << c.change;
   }
+  EXPECT_NE(classNote("CCControlSlider")
+                .find("A new slider has the value 0 and the range [0, 1] (`getMinimumValue()` answers 0, "
+                      "`getMaximumValue()` 1)."),
+            std::string::npos);
   EXPECT_NE(classNote("CCControlSlider")
                 .find("Values are clamped to [minimum, maximum]; `setMinimumValue` at or above the maximum moves the "
                       "maximum to the minimum + 1, and `setMaximumValue` at or below the minimum moves the minimum to "

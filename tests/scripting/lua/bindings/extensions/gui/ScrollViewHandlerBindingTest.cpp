@@ -168,8 +168,8 @@ TEST_F(ScrollViewHandlers, ACellFunctionWithoutACellGetsAnEmptyCell) {
 }
 
 // A size, a point or another library's userdata is no engine object: the view
-// never holds it, the answer counts as none and the log names the handler and
-// what it answered, once.
+// never holds it, the answer counts as none and the log names the function by
+// its kind, where it was written and what it answered, once.
 TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged) {
   struct Case {
     const char* kind;
@@ -191,7 +191,10 @@ TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged)
         ") t:reloadData() collectgarbage('collect') t:reloadData()");
     const std::string log = out.text();
     EXPECT_EQ(occurrences(log, c.logged), 1) << c.answer << ": said once per handler\n" << log;
-    EXPECT_NE(log.find("handler"), std::string::npos) << log;
+    EXPECT_EQ(occurrences(log, std::string("Cocos2d: the ") + c.kind + " function ([string \"t:registerScriptHandler("),
+              1)
+        << log;
+    EXPECT_EQ(log.find("handler"), std::string::npos) << log;
     EXPECT_EQ(eval("t:getContainer():getContentSize().width .. ' ' .. t:getContainer():getContentSize().height"),
               c.size)
         << c.answer;
@@ -205,12 +208,19 @@ TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged)
 class ScrollListenersInAScene : public HeadlessLuaScene {
  protected:
   static std::string heldBack(const std::string& view) {
-    return "Cocos2d: " + view + ": an event that repeats one its script function was already given in the same run";
+    return "Cocos2d: " + view +
+           ": an event that repeats the last one its script function was given for this object, or one that "
+           "function is still handling, is held back from it";
+  }
+
+  // The line of a data-source question held back, naming the function.
+  static std::string notAskedAgain(const std::string& table, const std::string& function) {
+    return "Cocos2d: " + table + ": its " + function +
+           " function is not asked again while it is still answering a question of this object; it takes ";
   }
 
   // A table of cells 40 high in a view 40 high, tagged 7, whose functions
-  // are the Lua statements given, and which shows in the scene. Each function
-  // is on a line of its own: the functions of one line are one listener.
+  // are the Lua statements given, and which shows in the scene.
   static std::string table(const std::string& count, const std::string& size) {
     return "v = CCTableView:create(CCSize(60, 40)) v:setTag(7)\n"
            "v:registerScriptHandler(function(view) asked.size = asked.size + 1 " +
@@ -240,14 +250,17 @@ TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewHears
       "v = CCScrollView:create(CCSize(40, 30)) c = CCLayer:create() c:setContentSize(CCSize(40, 1000)) "
       "v:setContainer(c) scene:addChild(v) ";
   for (const Case& c : {
-           // The reload's own scrolls repeat what the listener was told.
-           Case{"view:reloadData() end, CCTableView.kTableViewScroll)", "v:reloadData()", "-80 -80",
+           // A reload tells the listener of the offset before it lays the
+           // cells out and after: each of the act's two starts a run, in
+           // which the listener hears the other of its own reload once.
+           Case{"view:reloadData() end, CCTableView.kTableViewScroll)", "v:reloadData()", "-80 -80 -80 -80",
                 "CCTableView (tag 7)", 1},
            {"if seen[#seen] < -150 then v:setContentOffset(CCPoint(0, -150)) end end, "
             "CCScrollView.kScrollViewScroll)",
-            "v:setContentOffset(CCPoint(0, -400))", "-400 -150", "CCScrollView", 0},
+            "v:setContentOffset(CCPoint(0, -400))", "-400 -150", "CCScrollView (40 x 30 at 0, 0)", 0},
            {"v:setContentOffset(CCPoint(0, math.min(0, seen[#seen] + 50))) end, CCScrollView.kScrollViewScroll)",
-            "v:setContentOffset(CCPoint(0, -400))", "-400 -350 -300 -250 -200 -150 -100 -50 0", "CCScrollView", 1},
+            "v:setContentOffset(CCPoint(0, -400))", "-400 -350 -300 -250 -200 -150 -100 -50 0",
+            "CCScrollView (40 x 30 at 0, 0)", 1},
        }) {
     const std::string make =
         std::string(c.view).find("Table") != std::string::npos ? table("return 3", "return 40, 60") : scrollView;
@@ -264,8 +277,9 @@ TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewHears
 
 // A count or size function that reloads its own table, or the scroll listener
 // of a table in a row that reloads the outer table: a function asked again
-// while it runs for its table is not called again, the table takes its last
-// answer, the frames end and the table shows its cells.
+// while it is still answering a question of its table is not called again, the
+// table takes its last answer, the line names the function, the frames end
+// and the table shows its cells.
 TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsNotAskedInsideItself) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
@@ -292,25 +306,26 @@ TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsNotAsked
     const char* asked;
     const char* height;
     const char* cells;
-    int lines = 1;
+    const char* heldBackFrom = nullptr;
   };
   // Each function outside its run is asked as a plain table asks it, and each
   // of those runs reloads the table once inside, where the function answers
   // as before (0 cells before its first answer).
   for (const Case& c : {
-           Case{"plain", table("return 3", "return 40, 60"), "count 11 size 3 cell 0 inner 0", "120", "2", 0},
-           {"count", table("view:reloadData() return 3", "return 40, 60"), "count 6 size 18 cell 0 inner 0", "120",
-            "2"},
-           {"size", table("return 3", "view:reloadData() return 40, 60"), "count 38 size 3 cell 0 inner 0", "120", "2"},
+           Case{"plain", table("return 3", "return 40, 60"), "count 11 size 3 cell 0 inner 0", "120", "2"},
+           {"count", table("view:reloadData() return 3", "return 40, 60"), "count 6 size 18 cell 0 inner 0", "120", "2",
+            "kNumberOfCellsInTableView"},
+           {"size", table("return 3", "view:reloadData() return 40, 60"), "count 38 size 3 cell 0 inner 0", "120", "2",
+            "kTableCellSizeForIndex"},
            // The row being made is the first; the reload inside it gets an
            // empty cell for each row, and the first is then the row made.
-           {"nested", table("return 3", "return 40, 60") + rowsWithTables, "count 32 size 9 cell 1 inner 2", "120",
-            "2"},
+           {"nested", table("return 3", "return 40, 60") + rowsWithTables, "count 32 size 9 cell 1 inner 2", "120", "2",
+            "kTableCellSizeAtIndex"},
            // Each reload inside the size function lays out fewer cells than
            // the one around it, which goes on placing its own.
            {"size, with fewer cells each time",
             "left = 8 " + table("left = left - 1 return math.max(left, 1)", "view:reloadData() return 40, 60"),
-            "count 77 size 7 cell 0 inner 0", "40", "1"},
+            "count 77 size 7 cell 0 inner 0", "40", "1", "kTableCellSizeForIndex"},
        }) {
     run("asked = {size = 0, count = 0, cell = 0, inner = 0} " + c.make +
         " act = function() v:reloadData() end framesBefore = frames");
@@ -324,7 +339,11 @@ TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsNotAsked
         << c.what;
     EXPECT_EQ(eval("v:getContainer():getContentSize().height"), c.height) << c.what;
     EXPECT_EQ(eval("v:getContainer():getChildrenCount()"), c.cells) << c.what << ": one cell an index shown";
-    EXPECT_EQ(occurrences(log, heldBack("CCTableView (tag 7)")), c.lines) << log;
+    for (const char* function : {"kNumberOfCellsInTableView", "kTableCellSizeForIndex", "kTableCellSizeAtIndex"}) {
+      const bool held = c.heldBackFrom != nullptr && std::string(c.heldBackFrom) == function;
+      EXPECT_EQ(occurrences(log, notAskedAgain("CCTableView (tag 7)", function)), held ? 1 : 0) << c.what << log;
+    }
+    EXPECT_EQ(occurrences(log, heldBack("CCTableView (tag 7)")), 0) << log;
     EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("scene:removeChild(v, true) v = nil");
   }

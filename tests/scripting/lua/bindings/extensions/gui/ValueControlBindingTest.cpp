@@ -186,22 +186,22 @@ TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce)
             "a:setValue(4.4)",
             "2:4.4 2:4 3:4",
             {"CCControlSlider (tag 2)", "CCControlSlider (tag 3)"}},
-           // Each control its own function, made by one piece of source: one
-           // listener, as the shared function is.
+           // Each control a function of its own, made by one piece of source:
+           // what one was told holds nothing back from the other.
            {"a = slider(8) b = slider(9) value = a.getValue "
             "for _, control in ipairs({a, b}) do on(control, function(_, s) note(s) "
             "  local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) end) end",
             "a:setValue(4.4)",
             "8:4.4 8:4 9:4",
             {"CCControlSlider (tag 8)", "CCControlSlider (tag 9)"}},
-           // Two pieces of source are two listeners: the second starts a run
-           // of its own each time the first sets its slider.
+           // Two listeners: b's is told 4 once, the second time telling it
+           // nothing new within the run of a's.
            {"a = slider(6) b = slider(7) value = a.getValue\n"
             "on(a, function(_, s) note(s) a:setValue(math.floor(s:getValue() + 0.5)) b:setValue(a:getValue()) end)\n"
             "on(b, function(_, s) note(s) a:setValue(s:getValue()) end)",
             "a:setValue(4.4)",
-            "6:4.4 6:4 7:4 7:4",
-            {"CCControlSlider (tag 6)"}},
+            "6:4.4 6:4 7:4",
+            {"CCControlSlider (tag 6)", "CCControlSlider (tag 7)"}},
            {"a = CCControlSwitch:create(image('switch-mask.png'), image('switch-on.png'), image('switch-off.png'), "
             "image('switch-thumb.png')) a:setTag(4) value = function(s) return s:isOn() and 1 or 0 end "
             "on(a, function(_, s) note(s) s:setOn(not s:isOn()) end)",
@@ -221,7 +221,8 @@ TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce)
     EXPECT_EQ(eval("table.concat(seen, ' ')"), c.seen) << c.make;
     for (const char* control : c.named)
       EXPECT_EQ(occurrences(text, std::string("Cocos2d: ") + control +
-                                      ": an event that repeats one its script function was already given"),
+                                      ": an event that repeats the last one its script function was given for "
+                                      "this object, or one that function is still handling, is held back from it"),
                 1)
           << text;
     EXPECT_EQ(occurrences(text, "LUA ERROR"), 0) << text;

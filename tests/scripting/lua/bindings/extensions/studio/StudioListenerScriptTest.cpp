@@ -58,7 +58,9 @@ TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
   EXPECT_EQ(eval("TOUCH_EVENT_BEGAN .. ',' .. TOUCH_EVENT_ENDED"), "0,2");
 }
 
-const char* const kHeldBack = ": an event that repeats one its script function was already given in the same run";
+const char* const kHeldBack =
+    ": an event that repeats the last one its script function was given for this object, or one that function is "
+    "still handling, is held back from it";
 
 // What a list's listener is told: the list, the event and where the items are.
 const char* const kNoteEvent =
@@ -153,18 +155,28 @@ TEST_F(StudioListenerScript, APageViewListenerThatTurnsItsOwnViewHearsEachPageOn
 }
 
 // A frame-event listener that seeks its timeline twice, to frame 0 and then to
-// play from 30, with events on two nodes at 0 and 30: each run hears each of
-// the four events once, and the frames go on.
-TEST_F(StudioListenerScript, ATimelineListenerThatSeeksTwiceHearsEachFrameEventOncePerRun) {
+// play from 30, with events on two nodes at 0 and 30: it hears an event
+// unless it repeats the last one or one it is still handling, and the frames
+// go on. The line names the timeline's node by its tag, or, with the tag a
+// file's node has unless it gives one, by what it holds.
+TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthEnds) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
-  for (const char* seek : {"a:gotoFrameAndPause(0)", "a:gotoFrameAndPlay(0, true)"}) {
+  struct Case {
+    const char* seek;
+    const char* options;
+    const char* named;
+  };
+  for (const Case& c : {Case{"a:gotoFrameAndPause(0)", R"({"tag": 3})", "ActionTimeline (on the node of tag 3)"},
+                        {"a:gotoFrameAndPlay(0, true)", "{}", "ActionTimeline (on a node of 2 children)"}}) {
+    const char* const seek = c.seek;
     run(std::string(R"(
-      root = NodeReader:getInstance():loadNodeWithContent([[{"nodeTree": {"classname": "Node", "options": {"tag": 3},
+      root = NodeReader:getInstance():loadNodeWithContent([[{"nodeTree": {"classname": "Node", "options": )") +
+        c.options + R"(,
         "children": [{"classname": "Node", "options": {"actionTag": 1}},
                      {"classname": "Node", "options": {"actionTag": 2}}]}}]])
       scene:addChild(root)
-      a = ActionTimelineCache:getInstance():loadAnimationActionWithContent([[)") +
+      a = ActionTimelineCache:getInstance():loadAnimationActionWithContent([[)" +
         seek + R"(]], [[{"action": {
         "duration": 60,
         "timelines": [{"frameType": "EventFrame", "actionTag": 1, "frames": [{"frameIndex": 0, "value": "a"},
@@ -187,12 +199,12 @@ TEST_F(StudioListenerScript, ATimelineListenerThatSeeksTwiceHearsEachFrameEventO
     run("first = table.concat(heard, ' ') heard = {}");
     RunLoop::main().runFrames(1);
     const std::string log = out.text();
-    // The frame each call finds the timeline at. A frame's runs hear each of
-    // the four events (two nodes, frames 0 and 30) at most once.
-    EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 0 30") << seek;
-    EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 0 30") << seek << ": the next frame";
+    // The frame each call finds the timeline at. Four events (two nodes,
+    // frames 0 and 30) bound how deep the calls nest.
+    EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 30 30 0 0 30 30 0 30") << seek;
+    EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 30 30 0 0 30 30 0 30") << seek << ": the next frame";
     EXPECT_EQ(eval("frames - framesBefore"), "3") << seek;
-    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ActionTimeline (on the node of tag 3)") + kHeldBack), 1) << log;
+    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ") + c.named + kHeldBack), 1) << log;
     EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("a:clearFrameEventCallFunc() scene:removeChild(root, true) root = nil a = nil");
   }

@@ -199,14 +199,13 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
   EXPECT_EQ(asTheGuideShowsIt(captured.text()), shown);
   EXPECT_EQ(server->messages(), std::vector<std::string>{"cut"});
 
-  // The README and the reference's rows say the same, and send the reader to the page.
-  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
-  EXPECT_NE(readme.find("What a socket cannot use is dropped with a log line naming its URL, once per socket, where "
-                        "it would go without a word: a message sent while the socket is connecting or after it "
-                        "failed or closed, `sendTextMsg` or `sendBinaryStringMsg` given nil or an empty text, and the "
-                        "part of a message the peer stopped sending halfway. A URL without a scheme connects as "
-                        "`ws://`, with a log line ([extensions/websocket/README.md](extensions/websocket/README.md) "
-                        "shows the lines)."),
+  // The page's list of what a connection does and the reference's rows say
+  // the same, and send the reader to the page's lines.
+  EXPECT_NE(page.find("What a socket cannot use is dropped with a log line naming its URL, once per socket, where "
+                      "it would go without a word: a message sent while the socket is connecting or after it "
+                      "failed or closed, `sendTextMsg` or `sendBinaryStringMsg` given nil or an empty text, and the "
+                      "part of a message the peer stopped sending halfway. A URL without a scheme connects as "
+                      "`ws://`, with a log line ([What the log says](#what-the-log-says) shows the lines)."),
             std::string::npos);
   const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
   const std::string create = referenceRow(reference, "WebSocket", "create");

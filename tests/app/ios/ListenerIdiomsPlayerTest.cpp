@@ -1,0 +1,379 @@
+// Games whose every listener and table function comes from one
+// handler(obj, method) helper, as most Lua frameworks write them, played by
+// the player with taps, drags and timers: each table makes every row from its
+// cell function and no listener is held back. Then listeners that would never
+// end: each ends within its frame.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ios/PlayerTestSupport.h"
+#include "support/CapturedStdout.h"
+#include "support/LogText.h"
+
+namespace cocos2d::testing {
+namespace {
+
+// A list is a table view whose functions are closures of one helper; a cell
+// its cell function gives is noted. A timer counts frames, from the second
+// on, in frame; after(n, f) runs f from it when frame is n.
+// report() says "ok" when every running list shows cells and every cell it
+// shows came from its cell function, else which list did not.
+const char* const kGame = R"(
+scene = CCScene:create()
+local function handler(obj, method) return function(...) return method(obj, ...) end end
+on = handler
+
+made = setmetatable({}, {__mode = "k"})
+lists = {}
+List = {}
+List.__index = List
+
+function rowsOf(n, name)
+  local rows = {}
+  for i = 1, n do rows[i] = (name or "row") .. " " .. i end
+  return rows
+end
+
+function List.new(name, rows, x, y, width, height, rowSize, horizontal, parent)
+  local self = setmetatable({name = name, rows = rows, width = width, height = height, rowSize = rowSize,
+                             horizontal = horizontal, asked = 0}, List)
+  local view = CCTableView:create(CCSize(width, height))
+  if horizontal then view:setDirection(kCCScrollViewDirectionHorizontal) end
+  view:setVerticalFillOrder(kCCTableViewFillTopDown)
+  view:setPosition(x, y)
+  view:registerScriptHandler(handler(self, List.count), CCTableView.kNumberOfCellsInTableView)
+  view:registerScriptHandler(handler(self, List.size), CCTableView.kTableCellSizeForIndex)
+  view:registerScriptHandler(handler(self, List.cell), CCTableView.kTableCellSizeAtIndex)
+  self.view = view
+  lists[#lists + 1] = self
+  ;(parent or scene):addChild(view)
+  view:reloadData()
+  return self
+end
+
+-- The main list of a game: twelve rows 20 high in a view 100 high.
+function mainList(name) return List.new(name or "shop", rowsOf(12), 0, 100, 160, 100, 20) end
+
+function List:listen(method, kind) self.view:registerScriptHandler(on(self, method), kind) end
+
+function List:count() return #self.rows end
+
+function List:size()
+  if self.horizontal then return self.height, self.rowSize end
+  return self.rowSize, self.width
+end
+
+function List:cell(view, i)
+  self.asked = self.asked + 1
+  local cell = view:dequeueCell() or CCTableViewCell:new()
+  cell:removeAllChildrenWithCleanup(true)
+  made[cell] = true
+  if self.decorate then self:decorate(cell, i) end
+  return cell
+end
+
+function List:shown()
+  local shown = 0
+  for i = 0, #self.rows - 1 do
+    if self.view:cellAtIndex(i) then shown = shown + 1 end
+  end
+  return shown
+end
+
+function report()
+  local problems = {}
+  for _, list in ipairs(lists) do
+    if not tolua.isnull(list.view) and list.view:isRunning() then
+      local shown, bad = 0, 0
+      for i = 0, #list.rows - 1 do
+        local cell = list.view:cellAtIndex(i)
+        if cell then
+          shown = shown + 1
+          if not made[cell] then bad = bad + 1 end
+        end
+      end
+      if shown == 0 or bad > 0 then
+        problems[#problems + 1] = list.name .. ": " .. bad .. " of " .. shown .. " cells not its function's"
+      end
+    end
+  end
+  return #problems == 0 and "ok" or table.concat(problems, "; ")
+end
+
+local due = {}
+function after(frames, f) due[#due + 1] = {frames, f} end
+frame = 0
+CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
+  frame = frame + 1
+  for _, entry in ipairs(due) do
+    if entry[1] == frame then entry[2]() end
+  end
+end, 0, false)
+
+function button(title, x, y, listener)
+  local b = CCControlButton:create(title, "Arial", 12)
+  b:setPosition(x, y)
+  b:addHandleOfControlEvent(listener, CCControlEventTouchUpInside)
+  return b
+end
+
+function slider(value)
+  local s = CCControlSlider:create(CCSprite:create(), CCSprite:create(), CCSprite:create())
+  s:setMinimumValue(0)
+  s:setMaximumValue(100)
+  s:setValue(value)
+  return s
+end
+)";
+
+// In a window 160 x 240: the main list's view spans 0..100 from the top of
+// the window (its top row, 20 high, at y 40..60 from the top), a second one
+// below it.
+struct Idiom {
+  const char* name;
+  const char* game;
+  const char* input;
+  const char* check;
+  const char* expected;
+};
+
+const char* const kTap = "3 began 0 80 50\n4 ended 0 80 50\n";
+const char* const kDragUp = "3 began 0 80 130\n4 moved 0 80 110\n5 moved 0 80 90\n6 moved 0 80 77\n7 ended 0 80 77\n";
+
+const Idiom kIdioms[] = {
+    {"a cell tap reloads the table", R"(
+      shop = mainList()
+      function List:select(view, cell) self.selected = cell:getIdx() view:reloadData() end
+      shop:listen(List.select, CCTableView.kTableCellTouched)
+    )",
+     kTap, "shop.selected .. ' ' .. shop:shown()", "0 5"},
+    {"cell taps refresh the old and the new row", R"(
+      shop = mainList()
+      function List:select(view, cell)
+        local old = self.selected
+        self.selected = cell:getIdx()
+        if old then view:updateCellAtIndex(old) end
+        view:updateCellAtIndex(self.selected)
+      end
+      shop:listen(List.select, CCTableView.kTableCellTouched)
+    )",
+     "3 began 0 80 50\n4 ended 0 80 50\n6 began 0 80 90\n7 ended 0 80 90\n", "shop.selected .. ' ' .. shop:shown()",
+     "2 5"},
+    {"a tap removes a row and inserts two", R"(
+      shop = mainList()
+      function List:swap(view, cell)
+        local i = cell:getIdx()
+        table.remove(self.rows, i + 1)
+        view:removeCellAtIndex(i)
+        table.insert(self.rows, 1, "new")
+        view:insertCellAtIndex(0)
+        table.insert(self.rows, 1, "newer")
+        view:insertCellAtIndex(0)
+      end
+      shop:listen(List.swap, CCTableView.kTableCellTouched)
+    )",
+     kTap, "#shop.rows .. ' ' .. shop.view:getContainer():getContentSize().height", "13 260"},
+    {"a detail list is built inside a tap listener", R"(
+      shop = mainList()
+      function List:open(view, cell)
+        detail = List.new("detail", rowsOf(8, "detail of " .. cell:getIdx()), 0, 0, 160, 100, 20)
+      end
+      shop:listen(List.open, CCTableView.kTableCellTouched)
+    )",
+     kTap, "detail:shown() .. ' ' .. detail.asked", "5 5"},
+    {"a delete button in each cell reloads", R"(
+      shop = mainList()
+      function List:remove(name, b)
+        table.remove(self.rows, b:getTag() + 1)
+        self.view:reloadData()
+      end
+      function List:decorate(cell, i)
+        local b = button("x", 140, 10, on(self, List.remove))
+        b:setTag(i)
+        cell:addChild(b)
+      end
+      shop.view:reloadData()
+    )",
+     "3 began 0 140 50\n4 ended 0 140 50\n", "#shop.rows .. ' ' .. shop.rows[1] .. ' ' .. shop:shown()", "11 row 2 5"},
+    {"a scroll listener snaps the table to whole rows", R"(
+      shop = mainList()
+      function List:snap(view)
+        local y = view:getContentOffset().y
+        local snapped = math.floor(y / 20 + 0.5) * 20
+        if snapped ~= y then view:setContentOffset(ccp(0, snapped)) end
+      end
+      shop:listen(List.snap, CCTableView.kTableViewScroll)
+    )",
+     kDragUp, "shop.view:getContentOffset().y % 20 .. ' ' .. shop:shown()", "0 5"},
+    {"two tables keep in step through their scroll listeners", R"(
+      left = mainList("left")
+      right = List.new("right", rowsOf(12), 0, 0, 160, 100, 20)
+      left.partner, right.partner = right, left
+      function List:follow(view)
+        local y = view:getContentOffset().y
+        if self.partner.view:getContentOffset().y ~= y then self.partner.view:setContentOffset(ccp(0, y)) end
+      end
+      left:listen(List.follow, CCTableView.kTableViewScroll)
+      right:listen(List.follow, CCTableView.kTableViewScroll)
+    )",
+     kDragUp,
+     "left.view:getContentOffset().y == right.view:getContentOffset().y and left:shown() .. ' ' .. right:shown()",
+     "6 6"},
+    {"rows each hold a horizontal table", R"(
+      function List:decorate(cell, i)
+        if not self.horizontal then
+          List.new("row " .. i, rowsOf(6), 0, 0, 160, 20, 40, true, cell)
+        end
+      end
+      shop = mainList()
+    )",
+     kDragUp, "shop:shown() .. ' ' .. lists[#lists]:shown()", "6 4"},
+    {"an endless list loads more from its scroll listener", R"(
+      feed = List.new("feed", rowsOf(12), 0, 20, 160, 200, 20)
+      function List:more(view)
+        local offset = view:getContentOffset()
+        if self.loading or offset.y < 0 then return end
+        self.loading = true
+        for i = 1, 12 do self.rows[#self.rows + 1] = "more " .. i end
+        view:reloadData()
+        view:setContentOffset(ccp(0, offset.y - 240))
+        self.loading = false
+      end
+      feed:listen(List.more, CCTableView.kTableViewScroll)
+    )",
+     "3 began 0 80 200\n4 moved 0 80 170\n5 moved 0 80 140\n6 moved 0 80 110\n7 ended 0 80 110\n",
+     // The drag reaches the end once, and the fling after it twice more.
+     "#feed.rows .. ' ' .. feed.view:getContainer():getContentSize().height", "48 960"},
+    {"a filter slider reloads the table twice", R"(
+      shop = mainList()
+      filter = slider(100)
+      scene:addChild(filter)
+      function List:filter(name, s)
+        local rows = {}
+        for i = 1, math.floor(s:getValue() / 5) do rows[i] = "match " .. i end
+        self.rows = rows
+        local before = self.asked
+        self.view:reloadData()
+        self.view:reloadData()
+        self.reloadAsked = self.asked - before
+      end
+      filter:addHandleOfControlEvent(on(shop, List.filter), CCControlEventValueChanged)
+      after(3, function() filter:setValue(35) end)
+    )",
+     "", "#shop.rows .. ' ' .. shop.reloadAsked .. ' ' .. shop:shown()", "7 10 5"},
+    {"a button sets a slider to 0, 50 and 0", R"(
+      shop = mainList()
+      level = slider(20)
+      scene:addChild(level)
+      heard = {}
+      function List:level(name, s)
+        heard[#heard + 1] = s:getValue()
+        self.view:reloadData()
+      end
+      level:addHandleOfControlEvent(on(shop, List.level), CCControlEventValueChanged)
+      function List:reset() level:setValue(0) level:setValue(50) level:setValue(0) end
+      scene:addChild(button("reset", 80, 20, on(shop, List.reset)))
+    )",
+     "3 began 0 80 220\n4 ended 0 80 220\n", "table.concat(heard, ' ') .. ' ' .. level:getValue()", "0 50 0 0"},
+};
+
+class ListenerGamesThroughThePlayer : public PlayerGameTest {
+ protected:
+  // Plays the game for the frames given and answers its log.
+  std::string play(const std::string& game, const std::string& input, int frames) {
+    ResourceRoot root;
+    EXPECT_TRUE(root.pack(
+        "game.zip", {{"main.lua", std::string(kGame) + game + "\nCCDirector:sharedDirector():runWithScene(scene)\n"}}));
+    RecordingDelegate application;
+    PlayerOptions options = headlessOptions(root, 160, 240);
+    if (!input.empty()) options.inputScript = root.writeFile("input.txt", input);
+    Player player(options);
+    CapturedStdout log;
+    EXPECT_TRUE(player.start());
+    player.runFrames(frames);
+    checks_.clear();
+    for (const std::string& expression : expressions_) checks_.push_back(luaValue(expression));
+    return log.text();
+  }
+
+  std::vector<std::string> expressions_;
+  std::vector<std::string> checks_;
+};
+
+TEST_F(ListenerGamesThroughThePlayer, EveryRowOfGamesWrittenWithOneHandlerHelperIsMadeAndNothingIsHeldBack) {
+  for (const Idiom& idiom : kIdioms) {
+    expressions_ = {"report()", idiom.check};
+    const std::string log = play(idiom.game, idiom.input, 40);
+    ASSERT_EQ(checks_.size(), 2u);
+    EXPECT_EQ(checks_[0], "ok") << idiom.name;
+    EXPECT_EQ(checks_[1], idiom.expected) << idiom.name;
+    for (const char* line :
+         {"is held back", "is not asked again", "C stack", "LUA ERROR", "an empty cell stands in", "gave no cell"})
+      EXPECT_EQ(occurrences(log, line), 0) << idiom.name << ": " << line << "\n" << log;
+  }
+}
+
+// A listener that sets its own control twice a call to new values nests until
+// Lua's C stack runs out; each cut level went on to its second set, doubling
+// the calls a level. Now the cut ends the listener's run: one Lua error, one
+// line, and the frames go on.
+TEST_F(ListenerGamesThroughThePlayer, AListenerThatSetsItsOwnControlTwiceToNewValuesEndsWithinItsFrame) {
+  for (const char* make : {"control = slider(0) control:setMaximumValue(1000000)",
+                           "control = CCControlStepper:create(CCSprite:create(), CCSprite:create()) "
+                           "control:setMaximumValue(1000000)"}) {
+    expressions_ = {"calls < 200 and frame", "control:getValue() < 200"};
+    const std::string log = play(std::string(make) + R"(
+      scene:addChild(control)
+      game = {}
+      calls = 0
+      function game:bump(name, c)
+        calls = calls + 1
+        c:setValue(c:getValue() + 1)
+        c:setValue(c:getValue() + 1)
+      end
+      control:addHandleOfControlEvent(on(game, game.bump), CCControlEventValueChanged)
+      after(2, function() control:setValue(1) end)
+    )",
+                                 "", 4);
+    EXPECT_EQ(checks_, (std::vector<std::string>{"3", "true"})) << make;
+    EXPECT_GE(occurrences(log, "C stack overflow"), 1) << make << "\n" << log;
+    EXPECT_EQ(occurrences(log,
+                          ": its script function's calls nested in each other until Lua's C stack ran out; "
+                          "nothing more reaches that function until the outermost listener call returns"),
+              1)
+        << make << "\n"
+        << log;
+  }
+}
+
+// A count function that answers math.huge: one reload asks the sizes of the
+// cells a table shows at most, and the line says how many that is.
+TEST_F(ListenerGamesThroughThePlayer, AnEndlessTableAsksTheSizesOfTheCellsItShowsOnly) {
+  expressions_ = {"endless.asked .. ' ' .. view:getContainer():getContentSize().height .. ' ' .. frame"};
+  const std::string log = play(R"(
+    endless = {asked = 0}
+    function endless:count() return math.huge end
+    function endless:size() self.asked = self.asked + 1 return 20, 160 end
+    function endless:cell(view) return view:dequeueCell() or CCTableViewCell:new() end
+    view = CCTableView:create(CCSize(160, 200))
+    view:setPosition(0, 20)
+    view:registerScriptHandler(on(endless, endless.count), CCTableView.kNumberOfCellsInTableView)
+    view:registerScriptHandler(on(endless, endless.size), CCTableView.kTableCellSizeForIndex)
+    view:registerScriptHandler(on(endless, endless.cell), CCTableView.kTableCellSizeAtIndex)
+    scene:addChild(view)
+    after(2, function() view:reloadData() end)
+  )",
+                               "", 4);
+  EXPECT_EQ(checks_, (std::vector<std::string>{"65536 1310720 3"}));
+  EXPECT_EQ(occurrences(log,
+                        "CCTableView (160 x 200 at 0, 20): the data source counts 4294967295 cells, more than "
+                        "the 65536 a table shows; it shows the first 65536"),
+            1)
+      << log;
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
