@@ -321,6 +321,27 @@ TEST_F(ActionBindings, AnActionRunOnTwoNodesEndsForBothWhenTheSecondGoes) {
   }
 }
 
+// A parent and its child on the scene run one repeat whose call-func is made
+// by a handler helper. Both records step it each frame and it turns the
+// child, started on it last: the child turns twice as fast and the call
+// comes twice as often, while the parent keeps its angle.
+TEST_F(ActionBindings, AParentAndChildSharingARepeatSeeTheStepsTheyAlwaysSaw) {
+  run("director = CCDirector:sharedDirector() scene = CCScene:create() director:runWithScene(scene)");
+  RunLoop::main().runFrames(1);
+  run("local function handler(obj, method) return function(...) return method(obj, ...) end end "
+      "counter = {turns = 0} function counter:onTurn() self.turns = self.turns + 1 end "
+      "parent, child = CCNode:create(), CCNode:create() parent:addChild(child) scene:addChild(parent) "
+      "local spin = CCRepeatForever:create(CCSequence:createWithTwoActions(CCRotateBy:create(0.05, 90), "
+      "CCCallFunc:create(handler(counter, counter.onTurn)))) "
+      "parent:runAction(spin) child:runAction(spin) "
+      "seen = {} entry = director:getScheduler():scheduleScriptFunc(function() seen[#seen + 1] = "
+      "string.format('%.0f/%.0f/%d', parent:getRotation(), child:getRotation(), counter.turns) end, 0, false)");
+  RunLoop::main().runFrames(8);
+  EXPECT_EQ(eval("table.concat(seen, ' ')"), "0/90/0 0/150/1 0/210/2 0/270/2 0/330/3 0/390/4 0/450/4");
+  run("director:getScheduler():unscheduleScriptEntry(entry) parent:removeFromParentAndCleanup(true) "
+      "parent, child = nil, nil");
+}
+
 // A wrapper shared by nodes that come and go the ways a game has them go,
 // each step a couple of frames after the last: whatever it wrapped is never
 // read after it is freed, and a ends with the actions it keeps.
