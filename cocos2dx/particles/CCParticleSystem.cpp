@@ -7,13 +7,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/base64.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCPropertyList.h"
@@ -60,21 +60,15 @@ std::string embeddedImageKey(const CCString* text) {
   return key;
 }
 
-// The lists already said to draw nothing, by cause and file: a game that
-// makes the same effect often hears of each fault once.
-std::set<std::string>* reportedLists = nullptr;
+// The lists already said to draw nothing, by cause and file, until the engine
+// shuts down: a game that makes the same effect often hears of each fault once.
+constexpr char kReportedLists[] = "particle list\n";
 
-void forgetReportedLists() {
-  delete reportedLists;
-  reportedLists = nullptr;
-}
+void forgetReportedLists() { ccForgetSaid(kReportedLists); }
 
 bool firstReport(const char* cause, const std::string& file) {
-  if (reportedLists == nullptr) {
-    reportedLists = new std::set<std::string>();
-    ccRegisterSharedPurge(forgetReportedLists);
-  }
-  return reportedLists->insert(std::string(cause) + '\n' + file).second;
+  ccRegisterSharedPurge(forgetReportedLists);
+  return ccFirstTimeSaid(kReportedLists + std::string(cause) + '\n' + file);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ struct GivenEvent {
 // list for every run keeps its capacity, so a listener called each frame
 // allocates nothing after the first.
 std::vector<GivenEvent>& givenEvents() {
-  static std::vector<GivenEvent> given;
-  return given;
+  static auto* given = new std::vector<GivenEvent>();
+  return *given;
 }
 
 // Not a number repeats not a number: a listener that sets one would
@@ -65,8 +65,8 @@ std::string ScriptListenerRun::nameOf(const char* className, int tag) {
 }
 
 bool ScriptListenerRun::firstHeldBackFrom(unsigned int object) {
-  static std::unordered_set<unsigned int> logged;
-  return logged.insert(object).second;
+  static auto* logged = new std::unordered_set<unsigned int>();
+  return logged->insert(object).second;
 }
 
 void ScriptListenerRun::logHeldBack(const std::string& object, const char* heldBackAnswer) {

@@ -133,8 +133,8 @@ const void* CCLuaEngine::listenerOf(int handler) {
   // The closures of one piece of source share it: a listener made in a loop
   // for each of several views is one listener, as a function shared by them is.
   // The source text is interned: its address names the chunk.
-  static std::map<std::tuple<const void*, int, int>, char> sources;
-  return &sources[{where.source, where.linedefined, where.lastlinedefined}];
+  static auto* sources = new std::map<std::tuple<const void*, int, int>, char>();
+  return &(*sources)[{where.source, where.linedefined, where.lastlinedefined}];
 }
 
 int CCLuaEngine::runString(const char* code) {

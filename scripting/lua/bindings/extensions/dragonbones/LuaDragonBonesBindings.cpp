@@ -87,8 +87,8 @@ const char kOwnTypeSet[] = "varnowe.dragonbones_types";
 // oldest finalised userdata, and Lua finalises the newest first, so every
 // collector that runs while the state closes still finds it here. Main thread.
 std::vector<lua_State*>& openStates() {
-  static std::vector<lua_State*> states;
-  return states;
+  static auto* states = new std::vector<lua_State*>();
+  return *states;
 }
 
 const char kOpenMarker[] = "varnowe.dragonbones_open";
