@@ -36,12 +36,14 @@ void sayWhenNoFile(const char* filePath, const char* call, const char* nothing) 
     cocos2d::CCLog("audio: %s was given %s; %s", call, given, nothing);
 }
 
-// The path of a sound to load. A name found nowhere gets a line saying where it
-// was looked for; the reader's own line then only says it cannot open it.
+// The path of a sound to load. A name found nowhere gets a line, once, saying
+// where it was looked for; the reader's own line then only says it cannot
+// open it.
 std::string soundPath(const char* filePath) {
   std::string path = fullPath(filePath);
   cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
-  if (!path.empty() && !files->isAbsolutePath(path) && access(path.c_str(), F_OK) != 0)
+  if (!path.empty() && !files->isAbsolutePath(path) && access(path.c_str(), F_OK) != 0 &&
+      cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("no sound file\n" + path)))
     cocos2d::CCLog("audio: no sound file \"%s\"%s", path.c_str(), files->describeLookup(path).c_str());
   return path;
 }

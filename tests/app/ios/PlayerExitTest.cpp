@@ -111,6 +111,8 @@ TEST(PlayerExit, AGameThatMetEachLineSaidOnceExitsCleanly) {
   for (const char* line : {
            "audio: playEffect was given nil for its file",
            "audio: preloadEffect was given an empty file name",
+           "audio: no sound file \"sounds/none.wav\"",
+           "cannot decode \"sounds/none.wav\"",
            "\"maxParticles\" is \"0\": it holds no particles",
            "\"frames\" that is not an array",
            "is a font file in the XML form",
