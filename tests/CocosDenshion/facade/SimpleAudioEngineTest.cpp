@@ -81,6 +81,8 @@ TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasL
       audio()->preloadEffect("sounds/none.wav");
       audio()->playEffect("sounds/none.wav");
       audio()->playBackgroundMusic("sounds/none.wav");
+      // The music player opens a file again only after another.
+      audio()->playBackgroundMusic("sounds/other.wav");
     }
   };
   CapturedStdout log;
@@ -92,11 +94,11 @@ TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasL
   std::istringstream lines(text);
   int decoderLines = 0;
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("cannot decode \"sounds/none.wav\"") == std::string::npos) continue;
+    if (line.find("\"sounds/none.wav\": ") == std::string::npos) continue;
     ++decoderLines;
     EXPECT_EQ(cocos2d::testing::occurrences(text, line + "\n"), 1) << text;
   }
-  EXPECT_GE(decoderLines, 1) << text;
+  EXPECT_GE(decoderLines, 2) << "the effect's reader and the music's player each say theirs\n" << text;
 
   SimpleAudioEngine::end();
   CapturedStdout again;
