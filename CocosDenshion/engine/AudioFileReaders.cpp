@@ -11,6 +11,7 @@
 
 #include "CocosDenshion/engine/CDConfig.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 
 using cocos2d::CCLog;
 
@@ -23,10 +24,12 @@ struct FileCloser {
 };
 using SoundFile = std::unique_ptr<SNDFILE, FileCloser>;
 
+// A file that cannot be opened is tried again at every play, and said once.
 SoundFile openForReading(const std::string& path, SF_INFO& info, const char* reader) {
   info = SF_INFO{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) CCLog("audio: the %s cannot decode \"%s\": %s", reader, path.c_str(), sf_strerror(nullptr));
+  if (!file && cocos2d::ccFirstTimeSaid(kCDAudioSaid + (reader + ("\n" + path))))
+    CCLog("audio: the %s cannot decode \"%s\": %s", reader, path.c_str(), sf_strerror(nullptr));
   return SoundFile(file);
 }
 

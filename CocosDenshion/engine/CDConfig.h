@@ -2,6 +2,10 @@
 
 namespace CocosDenshion {
 
+// What the audio stack says once (cocos2dx/base/ccSaidOnce.h), until the
+// facade ends it, is kept under this prefix.
+constexpr char kCDAudioSaid[] = "audio\n";
+
 // Effect results that are not source names.
 constexpr unsigned int CD_NOT_PLAYED = 0xFEEDBAB;
 constexpr unsigned int CD_NO_FREE_SOURCE = 0xFEEDFAC;

@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <typeinfo>
 
+#include "CocosDenshion/engine/CDConfig.h"
 #include "CocosDenshion/facade/SimpleAudioEngineIOS.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "cocos2dx/files/CCFileUtils.h"
 
@@ -25,25 +26,24 @@ std::string fullPath(const char* filePath) {
   return cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(filePath);
 }
 
-// The calls already said to have been given no file, until the audio stack ends.
-std::set<std::string> toldNoFile;
-
 // An effect call given nil or "" for its file goes on as one given a file
 // that cannot be read, but says so, once per call and kind (the music's
 // player says it cannot open "").
 void sayWhenNoFile(const char* filePath, const char* call, const char* nothing) {
   if (filePath != nullptr && filePath[0] != '\0') return;
   const char* given = filePath == nullptr ? "nil for its file" : "an empty file name";
-  if (toldNoFile.insert(std::string(call) + given).second)
+  if (cocos2d::ccFirstTimeSaid(kCDAudioSaid + std::string(call) + given))
     cocos2d::CCLog("audio: %s was given %s; %s", call, given, nothing);
 }
 
-// The path of a sound to load. A name found nowhere gets a line saying where it
-// was looked for; the reader's own line then only says it cannot open it.
+// The path of a sound to load. A name found nowhere gets a line, once, saying
+// where it was looked for; the reader's own line then only says it cannot
+// open it.
 std::string soundPath(const char* filePath) {
   std::string path = fullPath(filePath);
   cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
-  if (!path.empty() && !files->isAbsolutePath(path) && access(path.c_str(), F_OK) != 0)
+  if (!path.empty() && !files->isAbsolutePath(path) && access(path.c_str(), F_OK) != 0 &&
+      cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("no sound file\n" + path)))
     cocos2d::CCLog("audio: no sound file \"%s\"%s", path.c_str(), files->describeLookup(path).c_str());
   return path;
 }
@@ -65,7 +65,7 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
 // Scripts may still hold the facade when a reader or a component ends the
 // audio stack: only the stack below it goes, and what it has said.
 void SimpleAudioEngine::end() {
-  toldNoFile.clear();
+  cocos2d::ccForgetSaid(kCDAudioSaid);
   ios::SimpleAudioEngine::end();
 }
 

@@ -175,8 +175,8 @@ bool CDAudioManager::isOtherAudioPlaying() const { return AudioSession::sharedIn
 bool CDAudioManager::isDeviceMuted() const { return AudioSession::sharedInstance().audioRoute().empty(); }
 
 const std::shared_ptr<CDLongAudioSource>& CDAudioManager::audioSourceForChannel(int channel) const {
-  static const std::shared_ptr<CDLongAudioSource> none;
-  if (channel < 0 || channel >= static_cast<int>(audioSourceChannels_.size())) return none;
+  static const auto* none = new std::shared_ptr<CDLongAudioSource>();
+  if (channel < 0 || channel >= static_cast<int>(audioSourceChannels_.size())) return *none;
   return audioSourceChannels_[static_cast<std::size_t>(channel)];
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CocosDenshion/engine/CDConfig.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 
 using cocos2d::CCLog;
 using cocos2d::RunLoop;
@@ -14,7 +16,8 @@ std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::st
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) {
-    CCLog("audio: cannot play music \"%s\": %s", path.c_str(), sf_strerror(nullptr));
+    if (cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("music\n" + path)))
+      CCLog("audio: cannot play music \"%s\": %s", path.c_str(), sf_strerror(nullptr));
     return nullptr;
   }
   if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames < 0) {

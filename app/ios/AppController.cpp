@@ -32,8 +32,8 @@ constexpr double kDailyPeriod = 86400;
 constexpr const char* kLeaderboard = "cn.mirv.score";
 
 const NativeValue& argument(const NativeValue::Array& arguments) {
-  static const NativeValue none;
-  return arguments.empty() ? none : arguments.front();
+  static const auto* none = new NativeValue();
+  return arguments.empty() ? *none : arguments.front();
 }
 
 int intEntry(const NativeValue& dictionary, const char* key) {

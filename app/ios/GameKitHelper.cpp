@@ -12,8 +12,8 @@ using cocos2d::ServiceLayer;
 
 namespace {
 std::unique_ptr<GameKitHelper>& sharedSlot() {
-  static std::unique_ptr<GameKitHelper> helper;
-  return helper;
+  static auto* helper = new std::unique_ptr<GameKitHelper>();
+  return *helper;
 }
 
 long versionPart(const std::string& text, size_t* at) {

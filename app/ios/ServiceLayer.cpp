@@ -10,8 +10,8 @@
 namespace cocos2d {
 
 ServiceLayer& ServiceLayer::shared() {
-  static ServiceLayer layer;
-  return layer;
+  static auto* layer = new ServiceLayer();
+  return *layer;
 }
 
 ServiceLayer::ServiceLayer() { reset(); }

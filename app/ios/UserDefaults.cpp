@@ -9,8 +9,8 @@
 namespace cocos2d {
 
 UserDefaults& UserDefaults::standard() {
-  static UserDefaults defaults;
-  return defaults;
+  static auto* defaults = new UserDefaults();
+  return *defaults;
 }
 
 void UserDefaults::clear() {

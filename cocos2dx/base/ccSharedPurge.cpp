@@ -13,13 +13,13 @@ struct Trim {
 };
 
 std::vector<ccPurgeFunction>& purges() {
-  static std::vector<ccPurgeFunction> list;
-  return list;
+  static auto* list = new std::vector<ccPurgeFunction>();
+  return *list;
 }
 
 std::vector<Trim>& trims() {
-  static std::vector<Trim> list;
-  return list;
+  static auto* list = new std::vector<Trim>();
+  return *list;
 }
 
 // A purge that keeps re-creating what it drops must not hold shutdown forever.

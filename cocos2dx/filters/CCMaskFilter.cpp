@@ -88,7 +88,8 @@ void CCMaskFilter::initSprite(CCFilteredSprite* sprite) {
   mask->setBlendFunc({GL_ONE, GL_ZERO});
   content->setBlendFunc({GL_DST_ALPHA, GL_ZERO});
 
-  target->beginWithClear(0, 0, 0, 0);
+  // A new target begins transparent: where the mask is not, the image is clear.
+  target->begin();
   mask->visit();
   content->visit();
   target->endToLua();

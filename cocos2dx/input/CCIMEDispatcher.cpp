@@ -13,8 +13,8 @@ bool CCIMEDelegate::attachWithIME() { return CCIMEDispatcher::sharedDispatcher()
 bool CCIMEDelegate::detachWithIME() { return CCIMEDispatcher::sharedDispatcher()->detachDelegateWithIME(this); }
 
 CCIMEDispatcher* CCIMEDispatcher::sharedDispatcher() {
-  static CCIMEDispatcher instance;
-  return &instance;
+  static auto* instance = new CCIMEDispatcher();
+  return instance;
 }
 
 bool CCIMEDispatcher::isRegistered(const CCIMEDelegate* delegate) const {

@@ -15,6 +15,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
@@ -159,8 +160,9 @@ class LineReader {
 
 // Keyed by the name exactly as the caller gave it.
 std::map<std::string, CCBMFontConfiguration*>* configurations = nullptr;
-// Files found in the XML form, which are not cached, said once each.
-std::set<std::string>* xmlFormFiles = nullptr;
+// Files found in the XML form, which are not cached, said once each until the
+// cache is purged.
+constexpr char kXmlFormFiles[] = "font file in the XML form\n";
 
 }  // namespace
 
@@ -226,8 +228,7 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
   // Taken up to the first zero byte, as a C string would be.
   const std::string_view text(contents->getCString());
   if (isXmlForm(text)) {
-    if (xmlFormFiles == nullptr) xmlFormFiles = new std::set<std::string>();
-    if (!xmlFormFiles->insert(fntFile).second) return nullptr;
+    if (!ccFirstTimeSaid(kXmlFormFiles + std::string(fntFile))) return nullptr;
     CCLog(
         "CCBMFontConfiguration: \"%s\" is a font file in the XML form (it begins with \"<\"); this reader reads the "
         "text form, whose lines begin \"info face=\", \"common lineHeight=\", \"page id=\" and \"char id=\", so the "
@@ -406,8 +407,7 @@ CCBMFontConfiguration* loadFntConfiguration(const char* fntFile) {
 }
 
 void purgeFntConfigurations() {
-  delete xmlFormFiles;
-  xmlFormFiles = nullptr;
+  ccForgetSaid(kXmlFormFiles);
   if (configurations == nullptr) return;
   for (auto& entry : *configurations) entry.second->release();
   delete configurations;

@@ -15,8 +15,8 @@ unsigned int& globalFontSize() {
 }
 
 std::string& globalFontName() {
-  static std::string name = "Marker Felt";
-  return name;
+  static auto* name = new std::string("Marker Felt");
+  return *name;
 }
 
 bool& globalFontNameIsDefault() {

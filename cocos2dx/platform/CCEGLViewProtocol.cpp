@@ -22,13 +22,6 @@ struct TouchSlots {
   CCTouch* touches[CCEGLViewProtocol::kMaxTouches] = {};
   int platformIds[CCEGLViewProtocol::kMaxTouches] = {};
 
-  ~TouchSlots() {
-    for (CCTouch*& touch : touches) {
-      if (touch) touch->release();
-      touch = nullptr;
-    }
-  }
-
   int slotOf(int platformId) const {
     for (int i = 0; i < CCEGLViewProtocol::kMaxTouches; ++i)
       if (touches[i] && platformIds[i] == platformId) return i;
@@ -43,8 +36,8 @@ struct TouchSlots {
 };
 
 TouchSlots& touchSlots() {
-  static TouchSlots slots;
-  return slots;
+  static auto* slots = new TouchSlots();
+  return *slots;
 }
 
 bool touchListIsUsable(int num, const int ids[], const float xs[], const float ys[]) {

@@ -1,6 +1,5 @@
 #include "cocos2dx/sprite/CCAnimationCache.h"
 
-#include <set>
 #include <string>
 
 #include "cocos2dx/base/CCArray.h"
@@ -9,6 +8,7 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/PlistValues.h"
@@ -42,17 +42,13 @@ CCDictionary* animationEntry(CCDictionaryElement* element) {
 }
 
 // The lists already said to hold a fault, by cause and file, until the cache
-// goes: a game that reads a list at every level hears of each once. Never
-// destroyed, so that a purge at any time finds it.
-std::set<std::string>& reportedLists() {
-  static auto* lists = new std::set<std::string>();
-  return *lists;
-}
+// goes: a game that reads a list at every level hears of each once.
+constexpr char kReportedLists[] = "CCAnimationCache\n";
 
 // Says what a list holds, once per cause and file; a dictionary without a
 // file is said of at every call.
 void reportListFault(const char* cause, const char* plist, const std::string& what) {
-  if (plist != nullptr && !reportedLists().insert(std::string(cause) + '\n' + plist).second) return;
+  if (plist != nullptr && !ccFirstTimeSaid(kReportedLists + std::string(cause) + '\n' + plist)) return;
   CCLog("CCAnimationCache: '%s': %s%s", plist != nullptr ? plist : "(dictionary)", what.c_str(),
         plist != nullptr ? " (said once per file)" : "");
 }
@@ -98,7 +94,7 @@ CCAnimationCache* CCAnimationCache::sharedAnimationCache() {
 
 void CCAnimationCache::purgeSharedAnimationCache() {
   CC_SAFE_RELEASE_NULL(s_sharedAnimationCache);
-  reportedLists().clear();
+  ccForgetSaid(kReportedLists);
 }
 
 CCAnimationCache::~CCAnimationCache() { CC_SAFE_RELEASE(m_pAnimations); }

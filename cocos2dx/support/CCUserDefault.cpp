@@ -36,8 +36,8 @@ constexpr off_t kMaxStoreFileSize = 64 * 1024 * 1024;
 CCUserDefault* sharedInstance = nullptr;
 
 std::string& xmlStorePath() {
-  static std::string path;
-  return path;
+  static auto* path = new std::string();
+  return *path;
 }
 
 void computeXmlStorePath() {

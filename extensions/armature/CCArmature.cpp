@@ -31,7 +31,10 @@ namespace {
 // an armature inside itself (directly or through others) would otherwise
 // nest without end.
 constexpr size_t kMaxBuildNesting = 16;
-std::vector<std::string> s_building;
+std::vector<std::string>& building() {
+  static auto* names = new std::vector<std::string>();
+  return *names;
+}
 
 // Nested draws and updates under way: armatures shown on bones of one
 // another (each on another bone than its parent) would otherwise recurse
@@ -51,8 +54,8 @@ struct NestedPass {
 bool isDefaultBlend(const ccBlendFunc& blend) { return blend.src == 1 && blend.dst == 0x303; }
 
 struct NestingGuard {
-  explicit NestingGuard(const std::string& name) { s_building.push_back(name); }
-  ~NestingGuard() { s_building.pop_back(); }
+  explicit NestingGuard(const std::string& name) { building().push_back(name); }
+  ~NestingGuard() { building().pop_back(); }
 };
 
 }  // namespace
@@ -112,11 +115,11 @@ bool CCArmature::init(const char* name, CCBone* parentBone) {
 
 bool CCArmature::init(const char* name) {
   const std::string requested = name != nullptr ? name : "";
-  if (!requested.empty() && std::find(s_building.begin(), s_building.end(), requested) != s_building.end()) {
+  if (!requested.empty() && std::find(building().begin(), building().end(), requested) != building().end()) {
     CCLog("CCArmature::init: armature \"%s\" shows itself inside itself", requested.c_str());
     return false;
   }
-  if (s_building.size() >= kMaxBuildNesting) {
+  if (building().size() >= kMaxBuildNesting) {
     CCLog("CCArmature::init: armature \"%s\" nests deeper than %zu levels", requested.c_str(), kMaxBuildNesting);
     return false;
   }

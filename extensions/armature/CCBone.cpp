@@ -134,8 +134,8 @@ struct WalkStep {
 // Shared by nested walks (a nested armature's bones update from inside an
 // outer bone's display update): each walk works above the steps it found.
 std::vector<WalkStep>& walkSteps() {
-  static std::vector<WalkStep> steps;
-  return steps;
+  static auto* steps = new std::vector<WalkStep>();
+  return *steps;
 }
 
 // A bone's transform-dirty flag holds until its subtree has read it.

@@ -20,8 +20,15 @@ namespace cocos2d::extra {
 namespace {
 
 int vibrations = 0;
-CCURLOpener urlOpener;
-std::optional<std::string> fixedDeviceName;
+CCURLOpener& urlOpener() {
+  static auto* opener = new CCURLOpener();
+  return *opener;
+}
+
+std::optional<std::string>& fixedDeviceName() {
+  static auto* name = new std::optional<std::string>();
+  return *name;
+}
 
 bool spawnOpener(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
@@ -40,8 +47,8 @@ bool spawnOpener(const std::vector<std::string>& arguments) {
 }  // namespace
 
 CCNativeIOS* CCNativeIOS::sharedInstance() {
-  static CCNativeIOS instance;
-  return &instance;
+  static auto* instance = new CCNativeIOS();
+  return instance;
 }
 
 void CCNativeIOS::showActivityIndicator(int) { indicatorShown_ = true; }
@@ -156,12 +163,12 @@ void CCNative::openURL(const char* url) {
   }
   const std::string& program = HostSettings::shared().values().nativeUrlOpener;
   const std::vector<std::string> arguments{program.empty() ? "xdg-open" : program, text};
-  const bool started = urlOpener ? urlOpener(arguments) : spawnOpener(arguments);
+  const bool started = urlOpener() ? urlOpener()(arguments) : spawnOpener(arguments);
   if (!started) CCLog("CCNative::openURL: could not start %s", arguments[0].c_str());
 }
 
 std::string CCNative::getDeviceName() {
-  if (fixedDeviceName) return *fixedDeviceName;
+  if (fixedDeviceName()) return *fixedDeviceName();
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return "localhost";
   return name;
@@ -195,8 +202,8 @@ void CCNative::vibrate() { ++vibrations; }
 
 int CCNative::vibrationCount() { return vibrations; }
 
-void CCNative::setURLOpener(CCURLOpener opener) { urlOpener = std::move(opener); }
+void CCNative::setURLOpener(CCURLOpener opener) { urlOpener() = std::move(opener); }
 
-void CCNative::setDeviceName(std::optional<std::string> name) { fixedDeviceName = std::move(name); }
+void CCNative::setDeviceName(std::optional<std::string> name) { fixedDeviceName() = std::move(name); }
 
 }  // namespace cocos2d::extra

@@ -13,8 +13,8 @@ struct LifecycleState {
 };
 
 LifecycleState& state() {
-  static LifecycleState shared;
-  return shared;
+  static auto* shared = new LifecycleState();
+  return *shared;
 }
 
 }  // namespace

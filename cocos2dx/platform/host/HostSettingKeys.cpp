@@ -13,7 +13,7 @@ using V = HostSettingValues;
 }  // namespace
 
 const std::vector<SettingKey>& hostSettingKeys() {
-  static const std::vector<SettingKey> keys = {
+  static const auto* keys = new std::vector<SettingKey>{
       {"script.cipher.key", T::Text, "tofuplinsa", 0, 0, nullptr, nullptr,
        "key of the script cipher (XXTEA) that deciphers signed archives, scripts and resources", &V::scriptCipherKey},
       {"script.cipher.signature", T::Text, "KRET", 0, 0, nullptr, nullptr, "the signature that marks enciphered data",
@@ -131,7 +131,7 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "close",
        &V::websocketHandshakeTimeoutSeconds},
   };
-  return keys;
+  return *keys;
 }
 
 const SettingKey* findHostSettingKey(const std::string& key) {

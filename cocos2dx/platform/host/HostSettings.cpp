@@ -228,8 +228,8 @@ void store(const SettingKey& key, const std::string& value, HostSettingValues* v
 HostSettings::HostSettings() { clear(); }
 
 HostSettings& HostSettings::shared() {
-  static HostSettings instance;
-  return instance;
+  static auto* instance = new HostSettings();
+  return *instance;
 }
 
 bool HostSettings::loadFile(const std::string& path) {

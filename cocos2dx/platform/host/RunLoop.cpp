@@ -52,8 +52,8 @@ void DisplayLink::refresh() {
 }
 
 RunLoop& RunLoop::main() {
-  static RunLoop loop;
-  return loop;
+  static auto* loop = new RunLoop();
+  return *loop;
 }
 
 void RunLoop::addLink(std::shared_ptr<DisplayLink> link) { links_.push_back(std::move(link)); }

@@ -14,8 +14,8 @@ CCEGLView::CCEGLView() {
 }
 
 CCEGLView* CCEGLView::sharedOpenGLView() {
-  static CCEGLView instance;
-  return &instance;
+  static auto* instance = new CCEGLView();
+  return instance;
 }
 
 void CCEGLView::end() {

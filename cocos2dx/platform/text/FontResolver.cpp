@@ -25,7 +25,10 @@ struct ResolvedName {
   std::string standIn;  // the line of a name another font stands in for; empty when none does
   bool told = false;
 };
-std::map<std::string, ResolvedName> resolvedByName;
+std::map<std::string, ResolvedName>& resolvedByName() {
+  static auto* names = new std::map<std::string, ResolvedName>();
+  return *names;
+}
 
 thread_local bool resolvingDefaults = false;
 
@@ -37,7 +40,10 @@ void tellOnce(ResolvedName* name) {
 }
 
 // An empty path: no installed font has the character.
-std::map<char32_t, std::string> fallbackByCharacter;
+std::map<char32_t, std::string>& fallbackByCharacter() {
+  static auto* fallbacks = new std::map<char32_t, std::string>();
+  return *fallbacks;
+}
 constexpr size_t kMaxCachedFallbacks = 4096;
 
 bool hasFontFileExtension(const std::string& name) {
@@ -176,8 +182,8 @@ std::string fontFamilyForName(const std::string& fontName) {
 
 bool resolveFont(const std::string& fontName, ResolvedFont* out) {
   std::lock_guard<std::mutex> lock(resolverMutex);
-  auto cached = resolvedByName.find(fontName);
-  if (cached != resolvedByName.end()) {
+  auto cached = resolvedByName().find(fontName);
+  if (cached != resolvedByName().end()) {
     tellOnce(&cached->second);
     *out = cached->second.font;
     return true;
@@ -207,7 +213,7 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
     CCLog("no font for \"%s\" and no system font", fontName.c_str());
     return false;
   }
-  ResolvedName& name = resolvedByName[fontName];
+  ResolvedName& name = resolvedByName()[fontName];
   name.font = resolved;
   if (!missing.empty()) name.standIn = missing + "; using \"" + used + "\" (" + resolved.path + ") instead";
   tellOnce(&name);
@@ -223,12 +229,12 @@ bool DefaultFontScope::active() { return resolvingDefaults; }
 
 bool resolveFallbackFont(char32_t character, ResolvedFont* out) {
   std::lock_guard<std::mutex> lock(resolverMutex);
-  auto cached = fallbackByCharacter.find(character);
-  if (cached == fallbackByCharacter.end()) {
-    if (fallbackByCharacter.size() >= kMaxCachedFallbacks) fallbackByCharacter.clear();
+  auto cached = fallbackByCharacter().find(character);
+  if (cached == fallbackByCharacter().end()) {
+    if (fallbackByCharacter().size() >= kMaxCachedFallbacks) fallbackByCharacter().clear();
     std::string path;
     if (startFontconfig()) path = fontconfigFileWith(character);
-    cached = fallbackByCharacter.emplace(character, path).first;
+    cached = fallbackByCharacter().emplace(character, path).first;
   }
   if (cached->second.empty()) return false;
   out->path = cached->second;
@@ -240,8 +246,8 @@ void prepareFontResolver() { startFontconfig(); }
 
 void purgeFontResolverCache() {
   std::lock_guard<std::mutex> lock(resolverMutex);
-  resolvedByName.clear();
-  fallbackByCharacter.clear();
+  resolvedByName().clear();
+  fallbackByCharacter().clear();
 }
 
 }  // namespace cocos2d

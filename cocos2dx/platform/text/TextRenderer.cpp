@@ -31,14 +31,9 @@ struct LoadedFace {
   std::unique_ptr<unsigned char[]> bytes;  // an application font stays in memory while its face lives
 };
 
-// One FreeType library and its open faces, torn down at exit.
+// One FreeType library and its open faces, for the life of the process.
 class FontLibrary {
  public:
-  ~FontLibrary() {
-    clearFaces();
-    if (library_ != nullptr) FT_Done_FreeType(library_);
-  }
-
   FT_Face face(const ResolvedFont& font) {
     if (library_ == nullptr && FT_Init_FreeType(&library_) != 0) {
       library_ = nullptr;
@@ -88,8 +83,8 @@ class FontLibrary {
 };
 
 FontLibrary& fontLibrary() {
-  static FontLibrary library;
-  return library;
+  static auto* library = new FontLibrary();
+  return *library;
 }
 
 std::vector<char32_t> decodeUtf8(const char* text) {

@@ -3,10 +3,10 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
-#include <set>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/files/ResourcePaths.h"
@@ -51,18 +51,13 @@ void unwrapSkews(CCMovementBoneData* track, float CCBaseData::*skew) {
   }
 }
 
-// Files already said to be read under the older rules; decoding may run on
-// the loader thread.
-std::mutex olderRuleLock;
-std::set<std::string> olderRuleFiles;
+// Decoding may run on the loader thread, which the said-once set allows.
+constexpr char kOlderRules[] = "armature older rules\n";
 
 }  // namespace
 
 void reportOlderRules(const DecodeContext* context, const std::string& armatureName, bool present) {
-  {
-    std::lock_guard<std::mutex> lock(olderRuleLock);
-    if (!olderRuleFiles.insert(context->filename).second) return;
-  }
+  if (!ccFirstTimeSaid(kOlderRules + context->filename)) return;
   CCLog(
       "Armature file \"%s\": armature \"%s\" %s, so it is read as version 0.1, under the older rules: key frames "
       "are placed by their \"dr\" (a duration, 1 when missing) rather than \"fi\", give whole poses rather than "
@@ -72,10 +67,7 @@ void reportOlderRules(const DecodeContext* context, const std::string& armatureN
       present ? "has a \"version\" that is not a number" : "has no \"version\"");
 }
 
-void forgetOlderRuleReports() {
-  std::lock_guard<std::mutex> lock(olderRuleLock);
-  olderRuleFiles.clear();
-}
+void forgetOlderRuleReports() { ccForgetSaid(kOlderRules); }
 
 void registerArmature(DecodeContext* context, CCArmatureData* armature) {
   registerRecord(context, armature, &CCArmatureDataManager::addArmatureData);

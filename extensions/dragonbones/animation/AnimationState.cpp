@@ -19,12 +19,9 @@ namespace dragonBones {
 
 struct AnimationStatePool {
   std::vector<AnimationState*> idle;
-  ~AnimationStatePool() {
-    for (AnimationState* state : idle) delete state;
-  }
   static AnimationStatePool& shared() {
-    static AnimationStatePool pool;
-    return pool;
+    static auto* pool = new AnimationStatePool();
+    return *pool;
   }
 };
 

@@ -13,12 +13,9 @@ namespace dragonBones {
 
 struct TimelineStatePool {
   std::vector<TimelineState*> idle;
-  ~TimelineStatePool() {
-    for (TimelineState* state : idle) delete state;
-  }
   static TimelineStatePool& shared() {
-    static TimelineStatePool pool;
-    return pool;
+    static auto* pool = new TimelineStatePool();
+    return *pool;
   }
 };
 

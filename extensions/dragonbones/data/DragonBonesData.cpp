@@ -64,8 +64,8 @@ void TransformTimeline::dispose() {
 }
 
 TransformTimeline* TransformTimeline::getHideTimeline() {
-  static TransformTimeline hideTimeline;
-  return &hideTimeline;
+  static auto* hideTimeline = new TransformTimeline();
+  return hideTimeline;
 }
 
 AnimationData::~AnimationData() { AnimationData::dispose(); }

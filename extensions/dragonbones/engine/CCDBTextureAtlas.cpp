@@ -56,8 +56,8 @@ bool CCDBTextureAtlas::init() {
 }
 
 const std::string& CCDBTextureAtlas::getName() const {
-  static const std::string none;
-  return data != nullptr ? data->name : none;
+  static const auto* none = new std::string();
+  return data != nullptr ? data->name : *none;
 }
 
 void CCDBTextureAtlas::dispose() {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Bone.h"
@@ -29,11 +29,7 @@ struct SkeletonDeleter {
   }
 };
 
-// Never destroyed, so that forgetting finds it at any time.
-std::set<std::string>& reportedKeys() {
-  static auto* keys = new std::set<std::string>();
-  return *keys;
-}
+constexpr char kReported[] = "dragonBones\n";
 
 }  // namespace
 
@@ -46,9 +42,9 @@ struct BaseFactory::BuildPass {
   bool madeImages = false;
 };
 
-bool BaseFactory::firstReport(const std::string& key) { return reportedKeys().insert(key).second; }
+bool BaseFactory::firstReport(const std::string& key) { return cocos2d::ccFirstTimeSaid(kReported + key); }
 
-void BaseFactory::forgetReports() { reportedKeys().clear(); }
+void BaseFactory::forgetReports() { cocos2d::ccForgetSaid(kReported); }
 
 void BaseFactory::dispose(bool disposeData) {
   // Skeleton data goes with the map entry, or with the last armature built from

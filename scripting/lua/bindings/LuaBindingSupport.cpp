@@ -23,7 +23,7 @@ void luaPushEngineObject(lua_State* L, CCObject* object, const char* type) {
   if (lua_gettop(L) == top) lua_pushnil(L);
 }
 
-std::vector<CCObject*> luaHeldObjects;
+std::vector<CCObject*>& luaHeldObjects = *new std::vector<CCObject*>();
 
 int luaProtectedCall(lua_State* L, int arguments, int results, int handler) {
   const std::size_t depth = luaHeldObjects.size();

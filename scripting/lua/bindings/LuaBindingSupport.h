@@ -310,15 +310,18 @@ int luaRaiseException(lua_State* L, const LuaExceptionText& exception);
 // and a protected call of the host that ends, find above the depth the stack
 // had when they began only the entries of calls made inside them, which have
 // all ended (a Lua error jumps out of a call without letting go of its
-// entry); they let go of those entries.
-extern std::vector<CCObject*> luaHeldObjects;
+// entry); they let go of those entries. Made before main and never destroyed,
+// as shared state is (cocos2dx/README.md), but read without a first-use
+// check, which every bound call would pay.
+extern std::vector<CCObject*>& luaHeldObjects;
 
 // Lets go of the entries above depth, innermost first; an object may be
 // freed. Each is taken off before it goes: a destructor may make bound calls.
 inline void luaReleaseHeldObjects(std::size_t depth) {
-  while (luaHeldObjects.size() > depth) {
-    CCObject* object = luaHeldObjects.back();
-    luaHeldObjects.pop_back();
+  std::vector<CCObject*>& held = luaHeldObjects;
+  while (held.size() > depth) {
+    CCObject* object = held.back();
+    held.pop_back();
     object->release();
   }
 }

@@ -55,7 +55,7 @@ int valueOrNumbers(lua_State* L) {
       tolua_isusertype(L, 1, Form::kClass, 0, &error)) {
     value =
         typename Form::Value(luaNumberTo<float>(tolua_tonumber(L, 2, 0)), luaNumberTo<float>(tolua_tonumber(L, 3, 0)));
-  } else if (tolua_isusertype(L, 1, Form::kClass, 0, &error) && !tolua_isnilargument(L, 2, Form::kValueType, &error) &&
+  } else if (tolua_isusertype(L, 1, Form::kClass, 0, &error) && !tolua_isvaluenil(L, 2, &error) &&
              tolua_isusertype(L, 2, Form::kValueType, 0, &error) && tolua_isnoobj(L, 3, &error)) {
     value = *static_cast<typename Form::Value*>(luaValueArgument(L, 2));
   } else {

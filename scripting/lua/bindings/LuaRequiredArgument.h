@@ -12,12 +12,14 @@
 
 namespace cocos2d {
 
-// Raises "#ferror in function '<function>'." reporting (index, nil, expected).
-// tolua_error jumps: the caller keeps nothing with a destructor alive.
-[[noreturn]] inline void luaRaiseNilArgument(lua_State* L, const char* function, int index, const char* expected) {
+// Raises "#ferror in function '<function>'." reporting (index, nil, value), as
+// the nil check of a value argument does: what the argument wants is in its
+// row of the reference. tolua_error jumps: the caller keeps nothing with a
+// destructor alive.
+[[noreturn]] inline void luaRaiseNilArgument(lua_State* L, const char* function, int index) {
   char text[160];
   std::snprintf(text, sizeof text, "#ferror in function '%s'.", function);
-  tolua_Error error{index, 0, expected};
+  tolua_Error error{index, 0, "value"};
   tolua_error(L, text, &error);
   std::abort();  // tolua_error does not return
 }
@@ -40,8 +42,8 @@ inline int luaRaiseInvalidSelf(lua_State* L, const char* name) {
 }
 
 template <typename T>
-T* luaRequired(lua_State* L, T* value, const char* function, int index, const char* expected) {
-  if (value == nullptr) luaRaiseNilArgument(L, function, index, expected);
+T* luaRequired(lua_State* L, T* value, const char* function, int index) {
+  if (value == nullptr) luaRaiseNilArgument(L, function, index);
   return value;
 }
 

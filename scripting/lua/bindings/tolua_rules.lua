@@ -25,10 +25,8 @@
 --  * an enumerator without a value registers the engine's constant of that
 --    name; one with "= value" registers the value: an engine expression where
 --    the Lua name differs, a number where the engine declares none;
---  * a parameter marked "tolua_notnil" refuses nil where its type alone
---    would let it pass, as a value type's parameter does;
---  * a parameter that refuses nil reports nil as given and what it wants (its
---    class, string, boolean or function) as expected, not "value";
+--  * a parameter marked "tolua_notnil" refuses nil (the check of a value
+--    type: "value" expected) where its type alone would let it pass;
 --  * lines starting "///" are a note for the readers of the Lua API reference
 --    on the class or function declared right after them (the note field of
 --    its node); the bindings ignore them.
@@ -221,14 +219,6 @@ function pre_output_hook(package)
   collected = {}
 end
 
--- What an argument that refuses nil reports it wants, by the check that
--- follows the nil check; a class is named as scripts and the reference name it.
-local nil_argument_expects = {tolua_isstring = "string", tolua_isboolean = "boolean", toluafix_check_function = "function"}
-
-local function lua_class_name(type_name)
-  return type_name and (type_name:gsub("^const%s+", ""):gsub("::", "."))
-end
-
 local function number_conversion(type_name)
   return "(cocos2d::luaNumberTo<" .. trim(type_name) .. ">)(tolua_tonumber("
 end
@@ -245,13 +235,6 @@ local function customise(code)
   code = code:gsub("%*%(%(LUA_FUNCTION%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
                    "(toluafix_store_function(tolua_S,%1,0))")
   code = code:gsub("\n%s*tolua_usertype%(tolua_S,\"LUA_FUNCTION\"%);", "")
-  code = code:gsub("(\n%s*%()tolua_isvaluenil%(tolua_S,(%d+),&tolua_err%)( || !([%w_]+)%(tolua_S,%d+,)([^\n]*)",
-                   function(open, index, rest, check, arguments)
-    local expected = nil_argument_expects[check]
-    if check == "tolua_isusertype" then expected = lua_class_name(arguments:match('^"([^"]+)"')) end
-    if not expected then return nil end
-    return open .. "tolua_isnilargument(tolua_S," .. index .. ',"' .. expected .. '",&tolua_err)' .. rest .. arguments
-  end)
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)([^\n]*)\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);",
                    "cocos2d::luaPushCollected(tolua_S,%1")
   -- A value result, and what new_local makes, is pushed without a heap copy
@@ -420,12 +403,10 @@ end
 -- anything is converted, for the same reason as self.
 local function live_values_first(header, body)
   local seen, checks = {}, {}
-  for _, nil_check in ipairs({"tolua_isvaluenil%(tolua_S,(%d+),", "tolua_isnilargument%(tolua_S,(%d+),\"[^\"]*\","}) do
-    for index in body:gmatch(nil_check .. "&tolua_err%) || !tolua_isusertype%(") do
-      if not seen[index] then
-        seen[index] = true
-        checks[#checks + 1] = "  cocos2d::luaRequireLiveArgument(tolua_S," .. index .. ");\n"
-      end
+  for index in body:gmatch("tolua_isvaluenil%(tolua_S,(%d+),&tolua_err%) || !tolua_isusertype%(") do
+    if not seen[index] then
+      seen[index] = true
+      checks[#checks + 1] = "  cocos2d::luaRequireLiveArgument(tolua_S," .. index .. ");\n"
     end
   end
   if #checks == 0 then return header .. body end

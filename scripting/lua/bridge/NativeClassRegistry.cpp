@@ -5,8 +5,8 @@
 namespace cocos2d {
 
 NativeClassRegistry& NativeClassRegistry::shared() {
-  static NativeClassRegistry registry;
-  return registry;
+  static auto* registry = new NativeClassRegistry();
+  return *registry;
 }
 
 void NativeClassRegistry::addMethod(const std::string& className, const std::string& selector, char resultType,

@@ -39,8 +39,8 @@ const char kTraceback[] = "__G__TRACKBACK__";
 
 // Main thread only, like every Lua call.
 std::unordered_map<lua_State*, CCLuaStack*>& stateRegistry() {
-  static std::unordered_map<lua_State*, CCLuaStack*> registry;
-  return registry;
+  static auto* registry = new std::unordered_map<lua_State*, CCLuaStack*>();
+  return *registry;
 }
 
 cc_timeval startTime = {0, 0};

@@ -498,9 +498,9 @@ extern "C" {
 
 int tolua_class_id(const char* type) {
   static std::mutex guard;
-  static std::unordered_map<std::string, int> ids;
+  static auto* ids = new std::unordered_map<std::string, int>();
   const std::lock_guard<std::mutex> lock(guard);
-  return ids.emplace(type, static_cast<int>(ids.size())).first->second;
+  return ids->emplace(type, static_cast<int>(ids->size())).first->second;
 }
 
 int tolua_isusertype_id(lua_State* L, int lo, const char* type, int id, int def, tolua_Error* err) {

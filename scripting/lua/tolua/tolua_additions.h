@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstring>
-
 #include <tolua++.h>
 
 // Behaviours of the tolua++ runtime that the engine and the scripts rely on and
@@ -58,17 +56,6 @@ inline int tolua_isnoobj_inline(lua_State* L, int lo, tolua_Error* err) {
   err->array = 0;
   err->type = "[no object]";
   return 0;
-}
-
-// The published tolua_isvaluenil for an argument that refuses nil, where the
-// error names what the argument wants (its class, "string", "function")
-// rather than "value"; a leading "const " is left out of the name.
-inline int tolua_isnilargument(lua_State* L, int lo, const char* expected, tolua_Error* err) {
-  if (lua_type(L, lo) != LUA_TNIL) return 0;
-  err->index = lo;
-  err->array = 0;
-  err->type = std::strncmp(expected, "const ", 6) == 0 ? expected + 6 : expected;
-  return 1;
 }
 
 // The block of every userdata the runtime pushes for a pointer: the pointer

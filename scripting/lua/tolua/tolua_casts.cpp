@@ -21,8 +21,8 @@ std::mutex layoutsGuard;
 
 // Never erased, so a layout's address stays valid once recorded.
 std::unordered_map<std::string, ToluaClassLayout>& layouts() {
-  static std::unordered_map<std::string, ToluaClassLayout> records;
-  return records;
+  static auto* records = new std::unordered_map<std::string, ToluaClassLayout>();
+  return *records;
 }
 
 const char* withoutConst(const char* type) { return std::strncmp(type, "const ", 6) == 0 ? type + 6 : type; }

@@ -18,8 +18,8 @@ const char kRefidFunction[] = "toluafix_refid_function_mapping";
 
 // Written only while the Lua stack opens; main thread.
 std::unordered_map<uint32_t, std::string>& typeMap() {
-  static std::unordered_map<uint32_t, std::string> map;
-  return map;
+  static auto* map = new std::unordered_map<uint32_t, std::string>();
+  return *map;
 }
 
 int handlerCounter = 0;

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "CocosDenshion/AudioTestSupport.h"
 #include "CocosDenshion/engine/CDBufferManager.h"
@@ -15,6 +18,8 @@
 #include "CocosDenshion/sources/CDSoundSource.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
+#include "support/ScratchFolder.h"
 
 namespace CocosDenshion::testing {
 namespace {
@@ -61,23 +66,45 @@ TEST_F(SimpleAudioEngineTest, MissingEffectIsNotPlayedAndTriedAgainNextTime) {
   EXPECT_TRUE(playing(id));
 }
 
-// Effects and music alike; a file that is there, found or not, says nothing of it.
-TEST_F(SimpleAudioEngineTest, AMissingSoundSaysWhereItsNameWasLookedFor) {
+// Effects and music alike: a sound that is not there is said once per file,
+// with where its name was looked for, and so is each line the decoders say of
+// it, until the audio stack ends; a file that is there, found or not, says
+// nothing of it.
+TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasLookedFor) {
   cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
   std::vector<std::string> saved = files->getSearchPaths();
   cocos2d::testing::ScratchFolder sounds;
   files->addSearchPath(sounds.path("").c_str());
-  const std::string where = "(looked for in ";
-  for (auto play : {+[](SimpleAudioEngine* a) { a->preloadEffect("sounds/none.wav"); },
-                    +[](SimpleAudioEngine* a) { a->playEffect("sounds/none.wav"); },
-                    +[](SimpleAudioEngine* a) { a->playBackgroundMusic("sounds/none.wav"); }}) {
-    CapturedStdout log;
-    play(audio());
-    const std::string text = log.text();
-    EXPECT_NE(text.find("audio: no sound file \"sounds/none.wav\" " + where), std::string::npos) << text;
-    EXPECT_NE(text.find("\"" + sounds.path("") + "\""), std::string::npos) << text;
-    EXPECT_NE(text.find("and the current folder \""), std::string::npos) << text;
+  const std::string missing = "audio: no sound file \"sounds/none.wav\" (looked for in ";
+  auto playAll = [this] {
+    for (int round = 0; round < 3; ++round) {
+      audio()->preloadEffect("sounds/none.wav");
+      audio()->playEffect("sounds/none.wav");
+      audio()->playBackgroundMusic("sounds/none.wav");
+      // The music player opens a file again only after another.
+      audio()->playBackgroundMusic("sounds/other.wav");
+    }
+  };
+  CapturedStdout log;
+  playAll();
+  const std::string text = log.text();
+  EXPECT_EQ(cocos2d::testing::occurrences(text, missing), 1) << text;
+  EXPECT_NE(text.find("\"" + sounds.path("") + "\""), std::string::npos) << text;
+  EXPECT_NE(text.find("and the current folder \""), std::string::npos) << text;
+  std::istringstream lines(text);
+  int decoderLines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"sounds/none.wav\": ") == std::string::npos) continue;
+    ++decoderLines;
+    EXPECT_EQ(cocos2d::testing::occurrences(text, line + "\n"), 1) << text;
   }
+  EXPECT_GE(decoderLines, 2) << "the effect's reader and the music's player each say theirs\n" << text;
+
+  SimpleAudioEngine::end();
+  CapturedStdout again;
+  playAll();
+  EXPECT_EQ(cocos2d::testing::occurrences(again.text(), missing), 1) << "said again once the audio stack ended";
+
   CapturedStdout quiet;
   audio()->playEffect(effect().c_str());
   audio()->unloadEffect("sounds/none.wav");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -323,6 +324,19 @@ TEST_F(FilteredSprites, MaskFilterMasksTheSpritesOwnImage) {
   EXPECT_EQ(untouched->getTexture(), source);
   untouched->setFilter(CCMaskFilter::create(CCString::create("no/such/mask.png")));
   EXPECT_EQ(untouched->getTexture(), source);
+}
+
+// A mask smaller than the image keeps its corner of it; the rest of the image
+// is clear, as the new render target it is drawn into begins (it is begun
+// without a clear). The 8 x 8 sprite at the centre covers x and y 12..19.
+TEST_F(FilteredSprites, AMaskSmallerThanTheImageLeavesTheRestClear) {
+  CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+      CCSpriteFrame::createWithTexture(solid(4, 4, kWhitePixel), CCRect(0, 0, 4, 4)), "corner");
+  auto* sprite = placed(CCFilteredSpriteWithOne::createWithTexture(solid(8, 8, kTeal)));
+  sprite->setFilter(CCMaskFilter::create(CCString::create("corner")));
+  drawOver(sprite, kOpaqueBlue);
+  EXPECT_TRUE(rgbAt(13, 13, kTeal[0], kTeal[1], kTeal[2])) << "under the mask";
+  for (auto [x, y] : {std::pair{13, 18}, {18, 13}, {18, 18}}) EXPECT_TRUE(rgbAt(x, y, 0, 0, 255)) << x << "," << y;
 }
 
 // An 8 x 8 mask image, opaque white on one half and clear on the other,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -476,26 +477,31 @@ TEST(DocumentedRuns, TheKeyboardsNotificationsNotTheTextFieldDropTouches) {
   EXPECT_NE(run.log.find("detached true\n"), std::string::npos) << run.log;
 }
 
-// The reference's calls that give nil to an argument that refuses it, run in
-// the main.lua of a game: the player raises the error the reference
-// describes, its second line as the reference's table gives it. The README's
-// example is one of them.
-TEST(DocumentedRuns, TheReferencesNilArgumentErrorsAreTheOnesThePlayerRaises) {
+// The reference's table of argument errors, each row's call run in the
+// main.lua of a game: the player raises the error of the row's first column,
+// as the second line after "error in function" or, for a deleted value, as
+// the whole message.
+TEST(DocumentedRuns, TheReferencesArgumentErrorsAreTheOnesThePlayerRaises) {
   const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
   const size_t start = reference.find("\n## Argument errors\n");
   ASSERT_NE(start, std::string::npos);
   const std::string section = reference.substr(start, reference.find("\n## ", start + 1) - start);
-  const std::string first = "error in function 'create'.";
-  ASSERT_NE(section.find("`" + first + "`"), std::string::npos) << section;
 
   struct Row {
-    std::string call, second;
+    std::string error, call;
   };
   std::vector<Row> rows;
-  static const std::regex row(R"(\n\| `([^`]+)` \| `(argument #[^`]+)` \|)");
+  static const std::regex row(R"(\n\| `([^`]+)` \| [^\n]* \| `([^`]+)` \|)");
   for (std::sregex_iterator at(section.begin(), section.end(), row), end; at != end; ++at)
     rows.push_back({(*at)[1], (*at)[2]});
-  ASSERT_FALSE(rows.empty()) << "the section has no table of calls given nil";
+  // Each message the bindings raise for an argument has its row.
+  for (const char* message : {" is 'nil'; 'value' expected.", "'[not function]' expected.",
+                              "'const ccColor3B' expected.", "deleted value in argument #"}) {
+    EXPECT_TRUE(
+        std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.error.find(message) != std::string::npos; }))
+        << "the table has no row for " << message << "\n"
+        << section;
+  }
 
   // Each call's error, printed between markers.
   std::string main;
@@ -506,18 +512,14 @@ TEST(DocumentedRuns, TheReferencesNilArgumentErrorsAreTheOnesThePlayerRaises) {
   scratch.write("game/main.lua", bytesOf(main));
   const PlayerRun run = runMain(scratch, scratch.path(""), scratch.path("game"), 3);
   const std::string log = asTheGuideShowsIt(run.log);
-  const std::string readme = readText(fromEnvironment("VARNOWE_README"));
-  bool readmeShowsARow = false;
   for (const Row& r : rows) {
-    EXPECT_NE(r.second.find(" is 'nil'; '"), std::string::npos) << r.second;
-    const std::string shown = "]:1: " + first + "\n     " + r.second + "\n>";
+    // The function's line ends "'.", the argument's follows it.
+    const std::string shown =
+        r.error.rfind("argument #", 0) == 0 ? "'.\n     " + r.error + "\n>" : "]:1: " + r.error + ">";
     EXPECT_NE(log.find(shown), std::string::npos) << r.call << "\nthe reference shows:\n"
-                                                  << shown << "\nthe player printed:\n"
+                                                  << r.error << "\nthe player printed:\n"
                                                   << log;
-    readmeShowsARow =
-        readmeShowsARow || readme.find("`" + r.call + "` stops with `" + r.second + "`") != std::string::npos;
   }
-  EXPECT_TRUE(readmeShowsARow) << "the README's example of a nil argument is none of the reference's";
 }
 
 // Every link of the README, and of the pages it links to, that leads inside

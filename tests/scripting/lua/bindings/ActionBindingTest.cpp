@@ -157,7 +157,7 @@ TEST_F(ActionBindings, GridEffectsProgressActionsAndTheOrbitCameraAreMadeByTheir
            {"CCProgressFromTo:create(3, 0, 100):getDuration()", "3"},
        })
     EXPECT_EQ(eval(expression), want) << expression;
-  EXPECT_EQ(errorOf("CCWaves3D:create(1, nil, 2, 5)"), positioned(argumentError("create", 3, "nil", "CCSize")));
+  EXPECT_EQ(errorOf("CCWaves3D:create(1, nil, 2, 5)"), positioned(argumentError("create", 3, "nil", "value")));
   EXPECT_EQ(errorOf("CCTurnOffTiles:create(1)"), positioned(argumentError("create", 3, "[no object]", "CCSize")));
 
   // The camera writes radius, zenith and azimuth of the node's eye; the three
@@ -248,7 +248,7 @@ TEST_F(ActionBindings, CallFunctionActionsCallTheirFunctionAndReleaseTheirIds) {
   run("plain = 0 start(n, CCCallFunc:create(function(...) plain = select('#', ...) + 1 end))");
   advance(0.25f);
   EXPECT_EQ(eval("plain"), "1") << "called without arguments";
-  EXPECT_EQ(errorOf("CCCallFunc:create(nil)"), positioned(argumentError("create", 2, "nil", "function")));
+  EXPECT_EQ(errorOf("CCCallFunc:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCCallFuncN:create('f')"), positioned(argumentError("create", 2, "string", "[not function]")));
   run("CCDirector:sharedDirector():getActionManager():removeAllActions() n:release()");
 }

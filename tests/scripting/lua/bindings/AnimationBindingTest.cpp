@@ -80,7 +80,7 @@ TEST_F(AnimationBinding, CreateFormsAndTheirDefaults) {
   EXPECT_EQ(eval("blank:getFrames():objectAtIndex(1):getSpriteFrame():getRect().size.width"), "4");
 
   // Frames are required; the three-argument form reports.
-  EXPECT_EQ(errorOf("CCAnimation:create(nil, 1)"), positioned(argumentError("create", 2, "nil", "CCArray")));
+  EXPECT_EQ(errorOf("CCAnimation:create(nil, 1)"), positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCAnimation:create(frames)"), positioned(argumentError("create", 3, "[no object]", "number")));
 }
 
@@ -115,10 +115,9 @@ TEST_F(AnimationBinding, CacheStoresReplacesAndForgetsByName) {
   EXPECT_EQ(eval("cache:animationByName('walk') == b"), "true");
   run("cache:removeAnimationByName('walk')");
   EXPECT_EQ(eval("tostring(cache:animationByName('walk'))"), "nil");
-  EXPECT_EQ(errorOf("cache:addAnimation(a, nil)"), positioned(argumentError("addAnimation", 3, "nil", "string")));
-  EXPECT_EQ(errorOf("cache:addAnimation(nil, 'x')"),
-            positioned(argumentError("addAnimation", 2, "nil", "CCAnimation")));
-  EXPECT_EQ(errorOf("cache:animationByName(nil)"), positioned(argumentError("animationByName", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("cache:addAnimation(a, nil)"), positioned(argumentError("addAnimation", 3, "nil", "value")));
+  EXPECT_EQ(errorOf("cache:addAnimation(nil, 'x')"), positioned(argumentError("addAnimation", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("cache:animationByName(nil)"), positioned(argumentError("animationByName", 2, "nil", "value")));
 
   // A dictionary of format 2 whose frame names the sprite-frame cache knows.
   run("CCSpriteFrameCache:sharedSpriteFrameCache():addSpriteFrame(spriteFrames:objectAtIndex(0), 'cell0') "

@@ -33,7 +33,7 @@ TEST_F(ClipStreakProgressBinding, ClippingNodesKeepTheirStencilAndRegion) {
   EXPECT_EQ(eval("r:getClippingRegion().size.width"), "100");
   run("r:setClippingRegion(CCRect(0, 0, 20, 10)) r:setClippingEnabled(false)");
   EXPECT_EQ(eval("r:getContentSize().width .. ' ' .. tostring(r:isClippingEnabled())"), "20 false");
-  EXPECT_EQ(errorOf("CCClippingRegionNode:create(nil)"), positioned(argumentError("create", 2, "nil", "CCRect")));
+  EXPECT_EQ(errorOf("CCClippingRegionNode:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
 }
 
 TEST_F(ClipStreakProgressBinding, StreakCreateFormsByTheSixthArgument) {
@@ -47,8 +47,7 @@ TEST_F(ClipStreakProgressBinding, StreakCreateFormsByTheSixthArgument) {
   EXPECT_EQ(errorOf("n = CCMotionStreak:create(1, 2, 8, ccc3(255, 0, 0), 12)"), "<no error>");
   EXPECT_EQ(errorOf("CCMotionStreak:create(1, 2, 8, ccc3(255, 0, 0))"),
             positioned(argumentError("create", 6, "[no object]", "string")));
-  EXPECT_EQ(errorOf("CCMotionStreak:create(1, 2, 8, nil, t)"),
-            positioned(argumentError("create", 5, "nil", "ccColor3B")));
+  EXPECT_EQ(errorOf("CCMotionStreak:create(1, 2, 8, nil, t)"), positioned(argumentError("create", 5, "nil", "value")));
 
   run("a:setFastMode(true) a:setStartingPositionInitialized(true) a:tintWithColor(ccc3(0, 255, 0)) a:reset()");
   EXPECT_EQ(eval("tostring(a:isFastMode()) .. ' ' .. tostring(a:isStartingPositionInitialized())"), "true true");
@@ -82,9 +81,9 @@ TEST_F(ClipStreakProgressBinding, ProgressTimerClampsAndStoresItsFlags) {
   EXPECT_EQ(eval("p:getMidpoint().y"), "1");
   run("other = CCSprite:createWithTexture(t) p:setSprite(other)");
   EXPECT_EQ(eval("p:getSprite() == other"), "true");
-  EXPECT_EQ(errorOf("CCProgressTimer:create(nil)"), positioned(argumentError("create", 2, "nil", "CCSprite")));
-  EXPECT_EQ(errorOf("p:setSprite(nil)"), positioned(argumentError("setSprite", 2, "nil", "CCSprite")));
-  EXPECT_EQ(errorOf("p:setMidpoint(nil)"), positioned(argumentError("setMidpoint", 2, "nil", "CCPoint")));
+  EXPECT_EQ(errorOf("CCProgressTimer:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("p:setSprite(nil)"), positioned(argumentError("setSprite", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("p:setMidpoint(nil)"), positioned(argumentError("setMidpoint", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCProgressTimer.getPercentage(nil)"), positioned("invalid 'self' in function 'getPercentage'"));
 }
 

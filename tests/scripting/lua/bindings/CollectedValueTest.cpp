@@ -399,7 +399,7 @@ TEST_F(CollectedValues, WrongArgumentsRaiseTheErrorsTheyRaisedBefore) {
   run("p = ccp(1, 2) node = CCNode:create()");
   const Case cases[] = {
       {"ccpAdd(p, 5)", argumentError("ccpAdd", 2, "number", "CCPoint")},
-      {"ccpAdd(nil, p)", argumentError("ccpAdd", 1, "nil", "CCPoint")},
+      {"ccpAdd(nil, p)", argumentError("ccpAdd", 1, "nil", "value")},
       {"ccc3BEqual(p, ccc3(1, 2, 3))", argumentError("ccc3BEqual", 1, "CCPoint", "ccColor3B")},
       {"p:getDistance(ccc4f(1, 1, 1, 1))", argumentError("getDistance", 2, "ccColor4F", "CCPoint")},
       {"CCPoint.getLength(CCSizeMake(1, 2))", argumentError("getLength", 1, "CCSize", "CCPoint")},

@@ -171,7 +171,7 @@ TEST_F(DirectorBinding, ErrorTextsNameTheLuaFunctionAndEndKeepsItsEngineNameForS
   };
   const Case cases[] = {
       {"director:getWinSize(1)", argumentError("getWinSize", 2, "number", "[no object]")},
-      {"director:convertToGL(nil)", argumentError("convertToGL", 2, "nil", "CCPoint")},
+      {"director:convertToGL(nil)", argumentError("convertToGL", 2, "nil", "value")},
       {"director:convertToGL()", argumentError("convertToGL", 2, "[no object]", "CCPoint")},
       {"director:setProjection('x')", argumentError("setProjection", 2, "string", "number")},
       {"director:endToLua(1)", argumentError("endToLua", 2, "number", "[no object]")},
@@ -205,7 +205,7 @@ TEST_F(DirectorBinding, ScriptSchedulerCallsAfterTheFirstAdvanceUnderTheTimeScal
   run("scheduler:setTimeScale(1) scheduler:unscheduleScriptEntry(third)");
 
   EXPECT_EQ(errorOf("scheduler:scheduleScriptFunc(nil, 0, false)"),
-            positioned(argumentError("scheduleScriptFunc", 2, "nil", "function")));
+            positioned(argumentError("scheduleScriptFunc", 2, "nil", "value")));
   EXPECT_EQ(errorOf("scheduler:scheduleScriptFunc(5, 0, false)"),
             positioned(argumentError("scheduleScriptFunc", 2, "number", "[not function]")));
   EXPECT_EQ(errorOf("scheduler:scheduleScriptFunc(function() end, 0)"),

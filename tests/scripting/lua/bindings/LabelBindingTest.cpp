@@ -147,9 +147,9 @@ TEST_F(LabelBinding, TrueTypeFormsDefinitionsAndNewLocal) {
 
   // Texts a label needs refuse nil.
   EXPECT_EQ(errorOf("CCLabelTTF:create(nil, 'DejaVu Sans', 10)"),
-            positioned(argumentError("create", 2, "nil", "string")));
-  EXPECT_EQ(errorOf("l:setString(nil)"), positioned(argumentError("setString", 2, "nil", "string")));
-  EXPECT_EQ(errorOf("l:initWithString('a', nil, 10)"), positioned(argumentError("initWithString", 3, "nil", "string")));
+            positioned(argumentError("create", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("l:setString(nil)"), positioned(argumentError("setString", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("l:initWithString('a', nil, 10)"), positioned(argumentError("initWithString", 3, "nil", "value")));
   EXPECT_EQ(errorOf("CCLabelTTF.getString(nil)"), positioned("invalid 'self' in function 'getString'"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(LabelBinding, BitmapFontDefaultsSetStringFormsAndOpacity) {
   run("label:setString(nil)");
   EXPECT_EQ(eval("label:getString()"), "") << "nil is the empty text";
   EXPECT_EQ(errorOf("label:setString('A', 1)"), positioned(argumentError("setString", 3, "number", "boolean")));
-  EXPECT_EQ(errorOf("label:setCString(nil)"), positioned(argumentError("setCString", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("label:setCString(nil)"), positioned(argumentError("setCString", 2, "nil", "value")));
 
   struct Case {
     const char* value;
@@ -244,7 +244,7 @@ TEST_F(LabelBinding, CharacterMapLabelNarrowsItsNumbersAndHidesTheAtlasNode) {
   EXPECT_EQ(eval("CCLabelAtlas:create('1', 'missing.plist')"), "nil");
   EXPECT_EQ(errorOf("CCLabelAtlas:create('1', digits, 8)"),
             positioned(argumentError("create", 5, "[no object]", "number")));
-  EXPECT_EQ(errorOf("CCLabelAtlas:create(nil, 'x.plist')"), positioned(argumentError("create", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("CCLabelAtlas:create(nil, 'x.plist')"), positioned(argumentError("create", 2, "nil", "value")));
 }
 
 TEST_F(LabelBinding, TextFieldFormsAndPlaceholder) {
@@ -257,7 +257,7 @@ TEST_F(LabelBinding, TextFieldFormsAndPlaceholder) {
   EXPECT_EQ(eval("field:getCharCount() .. ' ' .. field:getPlaceHolder() .. ' ' .. tostring(field:isSecureTextEntry())"),
             "2 name true");
   EXPECT_EQ(eval("field:getColorSpaceHolder().g"), "2");
-  EXPECT_EQ(errorOf("field:setPlaceHolder(nil)"), positioned(argumentError("setPlaceHolder", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("field:setPlaceHolder(nil)"), positioned(argumentError("setPlaceHolder", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCTextFieldTTF:textFieldWithPlaceHolder('x', 'DejaVu Sans')"),
             positioned(argumentError("textFieldWithPlaceHolder", 3, "string", "const CCSize")));
 }

@@ -66,7 +66,7 @@ TEST_F(LayerSpriteBinding, ColourLayerCreateFormsAndTheirErrors) {
   EXPECT_EQ(errorOf("CCLayerColor:create(ccc4(0, 0, 0, 0), 100)"),
             positioned(argumentError("create", 4, "[no object]", "number")));
   EXPECT_EQ(errorOf("CCLayerGradient:create(ccc4(0, 0, 0, 0), ccc4(1, 1, 1, 1), nil)"),
-            positioned(argumentError("create", 4, "nil", "CCPoint")));
+            positioned(argumentError("create", 4, "nil", "value")));
 
   struct Case {
     const char* value;

@@ -55,7 +55,7 @@ TEST_F(ManualBinding, WrongFormsRaiseTheTextsOfTheValueForm) {
            Case{"n:setAnchorPoint(1)", argumentError("setAnchorPoint", 2, "number", "CCPoint")},
            {"n:setAnchorPoint(1, 2, 3)", argumentError("setAnchorPoint", 2, "number", "CCPoint")},
            {"n:setAnchorPoint(ccp(1, 2), 3)", argumentError("setAnchorPoint", 3, "number", "[no object]")},
-           {"n:setAnchorPoint(nil)", argumentError("setAnchorPoint", 2, "nil", "CCPoint")},
+           {"n:setAnchorPoint(nil)", argumentError("setAnchorPoint", 2, "nil", "value")},
            {"n:setAnchorPoint()", argumentError("setAnchorPoint", 2, "[no object]", "CCPoint")},
            {"n:setContentSize(1)", argumentError("setContentSize", 2, "number", "const CCSize")},
            {"n.setContentSize(1, 2)", argumentError("setContentSize", 1, "number", "CCNode")},

@@ -76,11 +76,11 @@ TEST_F(MenuBinding, ItemCreateFormsAndTheirErrors) {
   EXPECT_EQ(eval("labelItem:getLabel() == label and labelItem:getContentSize().width == label:getContentSize().width"),
             "true");
   EXPECT_EQ(errorOf("CCMenuItemLabel:create(label, labelItem, nil)"),
-            positioned(argumentError("create", 4, "nil", "SEL_MenuHandler")));
-  EXPECT_EQ(errorOf("CCMenuItemLabel:create(nil)"), positioned(argumentError("create", 2, "nil", "CCNode")));
+            positioned(argumentError("create", 4, "nil", "value")));
+  EXPECT_EQ(errorOf("CCMenuItemLabel:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
   run("labelItem:setString('longer text') labelItem:setDisabledColor(ccc3(1, 2, 3))");
   EXPECT_EQ(eval("label:getString() .. ' ' .. labelItem:getDisabledColor().b"), "longer text 3");
-  EXPECT_EQ(errorOf("labelItem:setString(nil)"), positioned(argumentError("setString", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("labelItem:setString(nil)"), positioned(argumentError("setString", 2, "nil", "value")));
 
   run("normal = CCSprite:create(block) selected = CCSprite:create(block) "
       "spriteItem = CCMenuItemSprite:create(normal, selected)");
@@ -88,7 +88,7 @@ TEST_F(MenuBinding, ItemCreateFormsAndTheirErrors) {
   EXPECT_EQ(eval("tostring(spriteItem:getDisabledImage())"), "nil");
   EXPECT_EQ(errorOf("CCMenuItemSprite:create(normal)"),
             positioned(argumentError("create", 3, "[no object]", "CCNode")));
-  EXPECT_EQ(errorOf("spriteItem:setNormalImage(nil)"), positioned(argumentError("setNormalImage", 2, "nil", "CCNode")));
+  EXPECT_EQ(errorOf("spriteItem:setNormalImage(nil)"), positioned(argumentError("setNormalImage", 2, "nil", "value")));
 
   run("atlasItem = CCMenuItemAtlasFont:create('12', digits, 24.8, 10.2, 48)");
   auto* item = static_cast<CCMenuItemLabel*>(tolua_tousertype(L, (lua_getglobal(L, "atlasItem"), -1), nullptr));
@@ -173,7 +173,7 @@ TEST_F(MenuBinding, FontItemDefaultsAreProcessWideAndNarrowed) {
   EXPECT_EQ(eval("first:fontSizeObj()"), "32") << "items made before keep theirs";
   run("second:setFontSizeObj(-3) second:setFontNameObj('DejaVu Serif')");
   EXPECT_EQ(eval("second:fontSizeObj() .. ' ' .. second:fontNameObj()"), "0 DejaVu Serif");
-  EXPECT_EQ(errorOf("CCMenuItemFont:create(nil)"), positioned(argumentError("create", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("CCMenuItemFont:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCMenuItemFont.fontSize()"),
             positioned(argumentError("fontSize", 1, "[no object]", "CCMenuItemFont")));
   run("CCMenuItemFont:setFontSize(32) CCMenuItemFont:setFontName('Marker Felt')");
@@ -193,8 +193,8 @@ TEST_F(MenuBinding, ToggleSelectsATruncatedIndex) {
   run("toggle:setEnabled(true) toggle:activate()");
   EXPECT_EQ(eval("toggle:getSelectedIndex()"), "0");
   EXPECT_EQ(eval("CCMenuItemToggle:create():getSubItems():count()"), "0");
-  EXPECT_EQ(errorOf("CCMenuItemToggle:create(nil)"), positioned(argumentError("create", 2, "nil", "CCMenuItem")));
-  EXPECT_EQ(errorOf("toggle:addSubItem(nil)"), positioned(argumentError("addSubItem", 2, "nil", "CCMenuItem")));
+  EXPECT_EQ(errorOf("CCMenuItemToggle:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("toggle:addSubItem(nil)"), positioned(argumentError("addSubItem", 2, "nil", "value")));
 }
 
 TEST_F(MenuBinding, MenusFromNothingAndTheirLayouts) {
@@ -222,7 +222,7 @@ TEST_F(MenuBinding, MenusFromNothingAndTheirLayouts) {
                  "plain:getChildren():objectAtIndex(1):getPositionY()"),
             "true");
   EXPECT_EQ(errorOf("plain:alignItemsInRowsWithArray(nil)"),
-            positioned(argumentError("alignItemsInRowsWithArray", 2, "nil", "CCArray")));
+            positioned(argumentError("alignItemsInRowsWithArray", 2, "nil", "value")));
   EXPECT_EQ(eval("tostring(plain:isEnabled())"), "true");
   run("plain:setEnabled(false) plain:setOpacityModifyRGB(true)");
   EXPECT_EQ(eval("tostring(plain:isEnabled())"), "false");

@@ -66,7 +66,7 @@ TEST_F(NodeBindings, ColoursAreConstViewsOfTheNode) {
   EXPECT_EQ(errorOf("ccc3BEqual(c, c)"), positioned(argumentError("ccc3BEqual", 1, "const ccColor3B", "ccColor3B")));
   run("n:setColor(c) n:setOpacity(256 + 7)");
   EXPECT_EQ(eval("n:getOpacity()"), "7");
-  EXPECT_EQ(errorOf("n:setColor(nil)"), positioned(argumentError("setColor", 2, "nil", "ccColor3B")));
+  EXPECT_EQ(errorOf("n:setColor(nil)"), positioned(argumentError("setColor", 2, "nil", "value")));
 }
 
 TEST_F(NodeBindings, RenamedFunctionsNameTheEngineOperationInSelfErrors) {

@@ -46,7 +46,7 @@ TEST_F(ParticleBinding, BatchNodeCapacityDefaultsTo500) {
   EXPECT_EQ(eval("tostring(p:getBatchNode() == a) .. ' ' .. tostring(q:getBatchNode() == b)"), "true true");
   run("f = a:getBlendFunc() f.src = 0 a:setBlendFunc(f)");
   EXPECT_EQ(eval("a:getBlendFunc().src .. ' ' .. b:getBlendFunc().src"), "0 1");
-  EXPECT_EQ(errorOf("a:setBlendFunc(nil)"), positioned(argumentError("setBlendFunc", 2, "nil", "ccBlendFunc")));
+  EXPECT_EQ(errorOf("a:setBlendFunc(nil)"), positioned(argumentError("setBlendFunc", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCParticleBatchNode:create(file, 1, 2)"),
             positioned(argumentError("create", 4, "number", "[no object]")));
   run("a:disableParticle(0) a:disableParticle(-1) a:disableParticle(100000)");
@@ -100,7 +100,7 @@ TEST_F(ParticleBinding, PropertiesRoundTripThroughTheirConversions) {
   EXPECT_EQ(eval("s:getStartColor().r"), "1");
   run("s:setStartColor(c)");
   EXPECT_EQ(eval("s:getStartColor().r"), "0.25");
-  EXPECT_EQ(errorOf("s:setStartColor(nil)"), positioned(argumentError("setStartColor", 2, "nil", "ccColor4F")));
+  EXPECT_EQ(errorOf("s:setStartColor(nil)"), positioned(argumentError("setStartColor", 2, "nil", "value")));
   EXPECT_EQ(errorOf("s:setLife(1, 2)"), positioned(argumentError("setLife", 3, "number", "[no object]")));
   EXPECT_EQ(errorOf("CCParticleSystem.getLife(nil)"), positioned("invalid 'self' in function 'getLife'"));
 }
@@ -134,12 +134,12 @@ TEST_F(ParticleBinding, OverloadSetsReportTheirFirstRegisteredForm) {
   run("s:setTextureWithRect(t, CCRect(0, 0, 4, 4))");
   EXPECT_EQ(eval("s:getTexture() == t"), "true");
   EXPECT_EQ(errorOf("s:setTextureWithRect(t, nil)"),
-            positioned(argumentError("setTextureWithRect", 3, "nil", "CCRect")));
+            positioned(argumentError("setTextureWithRect", 3, "nil", "value")));
   EXPECT_EQ(errorOf("s:setTextureWithRect(nil, CCRect(0, 0, 1, 1))"),
-            positioned(argumentError("setTextureWithRect", 2, "nil", "CCTexture2D")));
-  EXPECT_EQ(errorOf("s:setTexture(nil)"), positioned(argumentError("setTexture", 2, "nil", "CCTexture2D")));
+            positioned(argumentError("setTextureWithRect", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("s:setTexture(nil)"), positioned(argumentError("setTexture", 2, "nil", "value")));
   EXPECT_EQ(errorOf("s:updateQuadWithParticle(nil, ccp(0, 0))"),
-            positioned(argumentError("updateQuadWithParticle", 2, "nil", "tCCParticle")));
+            positioned(argumentError("updateQuadWithParticle", 2, "nil", "value")));
   EXPECT_EQ(errorOf("s:initWithDictionary(1)"),
             positioned(argumentError("initWithDictionary", 2, "number", "CCDictionary")));
   EXPECT_EQ(eval("s:initWithDictionary(CCDictionary:create(), 'dir')"), "true");

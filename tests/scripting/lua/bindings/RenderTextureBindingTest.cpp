@@ -92,7 +92,7 @@ TEST_F(RenderTextureBinding, ClearSettingsRoundTrip) {
   EXPECT_EQ(eval("rt:getClearColor().g"), "0");
   run("rt:setClearColor(c) rt:clearDepth(1) rt:begin() rt:clearStencil(3) rt:endToLua()");
   EXPECT_EQ(eval("rt:getClearColor().g"), "1");
-  EXPECT_EQ(errorOf("rt:setClearColor(nil)"), positioned(argumentError("setClearColor", 2, "nil", "ccColor4F")));
+  EXPECT_EQ(errorOf("rt:setClearColor(nil)"), positioned(argumentError("setClearColor", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCRenderTexture.endToLua(nil)"), positioned("invalid 'self' in function 'endToLua'"));
 }
 
@@ -107,8 +107,8 @@ TEST_F(RenderTextureBinding, SaveToFileTellsWhetherAFileWasWritten) {
   saved->release();
   EXPECT_EQ(eval("rt:saveToFile('" + folder_.path("no/such/folder/shot.png") + "')"), "false");
   EXPECT_EQ(eval("rt:saveToFile('../outside.png', 1)"), "false");
-  EXPECT_EQ(errorOf("rt:saveToFile(nil)"), positioned(argumentError("saveToFile", 2, "nil", "string")));
-  EXPECT_EQ(errorOf("rt:saveToFile(nil, 1)"), positioned(argumentError("saveToFile", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("rt:saveToFile(nil)"), positioned(argumentError("saveToFile", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("rt:saveToFile(nil, 1)"), positioned(argumentError("saveToFile", 2, "nil", "value")));
   EXPECT_EQ(errorOf("rt:saveToFile('a.png', 1, 2)"),
             positioned(argumentError("saveToFile", 4, "number", "[no object]")));
 }

@@ -113,7 +113,7 @@ TEST_F(ScriptEventBindings, ArgumentErrorsNameTheLuaFunctionSelfErrorsTheEngineO
   const Case cases[] = {
       {"n:addNodeEventListener('x', function() end)", argumentError("addNodeEventListener", 2, "string", "number")},
       {"n:addNodeEventListener(NODE_EVENT)", argumentError("addNodeEventListener", 3, "[no object]", "[not function]")},
-      {"n:addNodeEventListener(NODE_EVENT, nil, 1)", argumentError("addNodeEventListener", 3, "nil", "function")},
+      {"n:addNodeEventListener(NODE_EVENT, nil, 1)", argumentError("addNodeEventListener", 3, "nil", "value")},
       {"n:addNodeEventListener(NODE_EVENT, 5)", argumentError("addNodeEventListener", 3, "number", "[not function]")},
       {"n:addNodeEventListener(NODE_EVENT, function() end, 'tag')",
        argumentError("addNodeEventListener", 4, "string", "number")},

@@ -65,7 +65,7 @@ TEST_F(ShapeDrawBinding, CircleCreateFormsAndStoredValues) {
   EXPECT_EQ(eval("c:getLineColor().g"), "0");
   run("c:setLineColor(col)");
   EXPECT_EQ(eval("c:getLineColor().g"), "1");
-  EXPECT_EQ(errorOf("c:setLineColor(nil)"), positioned(argumentError("setLineColor", 2, "nil", "ccColor4F")));
+  EXPECT_EQ(errorOf("c:setLineColor(nil)"), positioned(argumentError("setLineColor", 2, "nil", "value")));
 }
 
 TEST_F(ShapeDrawBinding, RectPointAndPolygonShapes) {
@@ -75,7 +75,7 @@ TEST_F(ShapeDrawBinding, RectPointAndPolygonShapes) {
   EXPECT_EQ(eval("r:getSize().width"), "6");
   run("r:setSize(CCSize(2, 3)) r:setFill(true)");
   EXPECT_EQ(eval("r:getSize().height .. ' ' .. tostring(r:isFill())"), "3 true");
-  EXPECT_EQ(errorOf("CCRectShape:create(nil)"), positioned(argumentError("create", 2, "nil", "CCSize")));
+  EXPECT_EQ(errorOf("CCRectShape:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(eval("tolua.type(CCPointShape:create())"), "CCPointShape");
 
   run("pts = CCPointArray:create(3) pts:add(ccp(2, 2)) pts:add(ccp(20, 2)) pts:add(ccp(2, 20)) "
@@ -83,7 +83,7 @@ TEST_F(ShapeDrawBinding, RectPointAndPolygonShapes) {
   EXPECT_EQ(eval("tostring(poly:isFill()) .. ' ' .. tostring(poly:isClose())"), "true false");
   run("poly:setClose(true)");
   EXPECT_EQ(eval("poly:isClose()"), "true");
-  EXPECT_EQ(errorOf("CCPolygonShape:create(nil)"), positioned(argumentError("create", 2, "nil", "CCPointArray")));
+  EXPECT_EQ(errorOf("CCPolygonShape:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCPolygonShape.isFill(nil)"), positioned("invalid 'self' in function 'isFill'"));
   // The polygon kept its own copy: the array changing later does not move it.
   run("poly:setLineColor(ccc4f(1, 1, 1, 1)) pts:replace(ccp(30, 30), 0)");
@@ -121,10 +121,10 @@ TEST_F(ShapeDrawBinding, DrawNodeDrawsWhatTheScriptGave) {
   drawGlobal("d");
   EXPECT_EQ(gl_->pixel(4, 4)[3], 0);
   EXPECT_EQ(errorOf("d:drawPolygon(nil, 3, ccc4f(1, 1, 1, 1), 1, ccc4f(1, 1, 1, 1))"),
-            positioned(argumentError("drawPolygon", 2, "nil", "CCPointArray")));
+            positioned(argumentError("drawPolygon", 2, "nil", "value")));
   EXPECT_EQ(errorOf("d:drawPolygon(square, 3, nil, 1, ccc4f(1, 1, 1, 1))"),
             positioned(argumentError("drawPolygon", 2, "CCPointArray", "CCPoint")));
-  EXPECT_EQ(errorOf("d:drawDot(ccp(1, 1), 2, nil)"), positioned(argumentError("drawDot", 4, "nil", "ccColor4F")));
+  EXPECT_EQ(errorOf("d:drawDot(ccp(1, 1), 2, nil)"), positioned(argumentError("drawDot", 4, "nil", "value")));
   EXPECT_EQ(errorOf("d:drawSegment(ccp(1, 1), ccp(2, 2), 2)"),
             positioned(argumentError("drawSegment", 5, "[no object]", "ccColor4F")));
 

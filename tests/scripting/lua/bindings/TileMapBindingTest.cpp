@@ -86,7 +86,7 @@ TEST_F(TileMapBinding, ParallaxAddChildTakesAllFourArguments) {
   EXPECT_EQ(errorOf("p:addChild(c, 1)"), positioned(argumentError("addChild", 4, "[no object]", "CCPoint")));
   EXPECT_EQ(errorOf("p:addChild(c)"), positioned(argumentError("addChild", 3, "[no object]", "number")));
   EXPECT_EQ(errorOf("p:addChild(nil, 1, ccp(1, 1), ccp(0, 0))"),
-            positioned(argumentError("addChild", 2, "nil", "CCNode")));
+            positioned(argumentError("addChild", 2, "nil", "value")));
   run("p:addChild(c, -1, ccp(0.5, 0.5), ccp(2, 3))");
   EXPECT_EQ(eval("c:getZOrder() .. ' ' .. p:getChildrenCount() .. ' ' .. tostring(c:getParent() == p)"), "0 1 true");
 }
@@ -165,9 +165,9 @@ TEST_F(TileMapBinding, MapsAnswerTheirTilesAndRefuseCellsOutside) {
   run("l:setTileGID(1, ccp(0, 0)) l:removeTileAt(ccp(0, 0))");
 
   EXPECT_EQ(eval("CCTMXTiledMap:create(dir .. 'missing.tmx')"), "nil");
-  EXPECT_EQ(errorOf("CCTMXTiledMap:create(nil)"), positioned(argumentError("create", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("CCTMXTiledMap:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCTMXTiledMap:createWithXML(nil, dir)"),
-            positioned(argumentError("createWithXML", 2, "nil", "string")));
+            positioned(argumentError("createWithXML", 2, "nil", "value")));
   EXPECT_EQ(errorOf("m:layerNamed({})"), positioned(argumentError("layerNamed", 2, "table", "string")));
 }
 
@@ -213,11 +213,10 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
   run("local ts = info:getTilesets():objectAtIndex(0) local li = info:getLayers():objectAtIndex(0) "
       "layer = CCTMXLayer:create(ts, li, info)");
   EXPECT_EQ(eval("tolua.type(layer) .. ' ' .. layer:getLayerName()"), "CCTMXLayer ground");
-  EXPECT_EQ(errorOf("CCTMXLayer:create(nil, nil, info)"),
-            positioned(argumentError("create", 2, "nil", "CCTMXTilesetInfo")));
+  EXPECT_EQ(errorOf("CCTMXLayer:create(nil, nil, info)"), positioned(argumentError("create", 2, "nil", "value")));
   run("fresh = CCTMXLayer:new()");
   EXPECT_EQ(errorOf("fresh:initWithTilesetInfo(info:getTilesets():objectAtIndex(0), nil, info)"),
-            positioned(argumentError("initWithTilesetInfo", 3, "nil", "CCTMXLayerInfo")));
+            positioned(argumentError("initWithTilesetInfo", 3, "nil", "value")));
   // Layers built from one record each keep their own tiles.
   EXPECT_EQ(eval("fresh:initWithTilesetInfo(info:getTilesets():objectAtIndex(0), info:getLayers():objectAtIndex(0), "
                  "info)"),
@@ -227,11 +226,11 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
 
   EXPECT_EQ(eval("CCTMXMapInfo:formatWithXML('<map', dir)"), "nil");
   EXPECT_EQ(errorOf("CCTMXMapInfo:formatWithTMXFile(nil)"),
-            positioned(argumentError("formatWithTMXFile", 2, "nil", "string")));
+            positioned(argumentError("formatWithTMXFile", 2, "nil", "value")));
   run("raw = CCTMXMapInfo:new()");
   EXPECT_EQ(eval("raw:parseXMLString('<nope')"), "false");
-  EXPECT_EQ(errorOf("raw:parseXMLFile(nil)"), positioned(argumentError("parseXMLFile", 2, "nil", "string")));
-  EXPECT_EQ(errorOf("raw:initWithXML('<map/>', nil)"), positioned(argumentError("initWithXML", 3, "nil", "string")));
+  EXPECT_EQ(errorOf("raw:parseXMLFile(nil)"), positioned(argumentError("parseXMLFile", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("raw:initWithXML('<map/>', nil)"), positioned(argumentError("initWithXML", 3, "nil", "value")));
   run("raw:delete()");
 }
 
@@ -272,7 +271,7 @@ TEST_F(TileMapBinding, AtlasCellsOutsideTheMapReadNil) {
 
   EXPECT_EQ(eval("CCTileMapAtlas:create(dir .. 'tiles.png', dir .. 'missing.tga', 8, 8)"), "nil");
   EXPECT_EQ(errorOf("CCTileMapAtlas:create(dir .. 'tiles.png', nil, 8, 8)"),
-            positioned(argumentError("create", 3, "nil", "string")));
+            positioned(argumentError("create", 3, "nil", "value")));
   run("b = CCTileMapAtlas:new()");
   EXPECT_EQ(eval("b:initWithTileFile(dir .. 'tiles.png', dir .. 'missing.tga', 8, 8)"), "false");
   EXPECT_EQ(eval("b:tileAt(ccp(0, 0))"), "nil");

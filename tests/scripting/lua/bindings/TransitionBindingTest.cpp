@@ -91,7 +91,7 @@ TEST_F(TransitionBinding, EveryClassCreatesFromDurationAndScene) {
   }
   EXPECT_EQ(errorOf("CCTransitionCrossFade:create(1, CCLayer:create())"),
             positioned(argumentError("create", 3, "CCLayer", "CCScene")));
-  EXPECT_EQ(errorOf("CCTransitionCrossFade:create(1, nil)"), positioned(argumentError("create", 3, "nil", "CCScene")));
+  EXPECT_EQ(errorOf("CCTransitionCrossFade:create(1, nil)"), positioned(argumentError("create", 3, "nil", "value")));
   EXPECT_EQ(errorOf("CCTransitionCrossFade:create('soon', incoming)"),
             positioned(argumentError("create", 2, "string", "number")));
   EXPECT_EQ(errorOf("CCTransitionCrossFade.create(1, incoming)"),
@@ -177,7 +177,7 @@ TEST_F(TransitionBinding, FadeColourAndPageTurnFlag) {
   run("black = CCTransitionFade:create(1, incoming) red = CCTransitionFade:create(1, incoming, ccc3(255, 0, 0))");
   EXPECT_EQ(eval("tolua.type(black) .. ' ' .. tolua.type(red)"), "CCTransitionFade CCTransitionFade");
   EXPECT_EQ(errorOf("CCTransitionFade:create(1, incoming, nil)"),
-            positioned(argumentError("create", 4, "nil", "ccColor3B")));
+            positioned(argumentError("create", 4, "nil", "value")));
 
   run("forward = CCTransitionPageTurn:create(1, incoming, nil) back = CCTransitionPageTurn:create(1, incoming, true)");
   EXPECT_FALSE(global<CCTransitionPageTurn>("forward")->isBack());

@@ -16,13 +16,13 @@ namespace cocos2d::lua_draw {
 
 inline void drawPolygon(CCDrawNode* self, CCPoint* vertex, unsigned int count, ccColor4F fillColor, float borderWidth,
                         ccColor4F borderColor, lua_State* L) {
-  luaRequired(L, vertex, "drawPolygon", 2, "CCPoint");
+  luaRequired(L, vertex, "drawPolygon", 2);
   self->drawPolygon(vertex, std::min(count, 1u), fillColor, borderWidth, borderColor);
 }
 
 inline void drawPolygon(CCDrawNode* self, CCPointArray* vertices, unsigned int count, ccColor4F fillColor,
                         float borderWidth, ccColor4F borderColor, lua_State* L) {
-  luaRequired(L, vertices, "drawPolygon", 2, "CCPointArray");
+  luaRequired(L, vertices, "drawPolygon", 2);
   const unsigned int given = std::min(count, vertices->count());
   std::vector<CCPoint> points;
   points.reserve(given);

@@ -11,17 +11,17 @@
 namespace cocos2d::lua_particles {
 
 inline void setTexture(CCParticleSystemQuad* self, CCTexture2D* texture, lua_State* L) {
-  self->setTexture(luaRequired(L, texture, "setTexture", 2, "CCTexture2D"));
+  self->setTexture(luaRequired(L, texture, "setTexture", 2));
 }
 
 // Serves both forms: the copied rectangle and the one passed by reference.
 inline void setTextureWithRect(CCParticleSystemQuad* self, CCTexture2D* texture, const CCRect& rect, lua_State* L) {
-  self->setTextureWithRect(luaRequired(L, texture, "setTextureWithRect", 2, "CCTexture2D"), rect);
+  self->setTextureWithRect(luaRequired(L, texture, "setTextureWithRect", 2), rect);
 }
 
 inline void updateQuadWithParticle(CCParticleSystemQuad* self, tCCParticle* particle, const CCPoint& position,
                                    lua_State* L) {
-  self->updateQuadWithParticle(luaRequired(L, particle, "updateQuadWithParticle", 2, "tCCParticle"), position);
+  self->updateQuadWithParticle(luaRequired(L, particle, "updateQuadWithParticle", 2), position);
 }
 
 }  // namespace cocos2d::lua_particles

@@ -10,11 +10,11 @@
 namespace cocos2d::lua_progress {
 
 inline CCProgressTimer* create(CCSprite* sprite, lua_State* L) {
-  return CCProgressTimer::create(luaRequired(L, sprite, "create", 2, "CCSprite"));
+  return CCProgressTimer::create(luaRequired(L, sprite, "create", 2));
 }
 
 inline void setSprite(CCProgressTimer* self, CCSprite* sprite, lua_State* L) {
-  self->setSprite(luaRequired(L, sprite, "setSprite", 2, "CCSprite"));
+  self->setSprite(luaRequired(L, sprite, "setSprite", 2));
 }
 
 inline void setType(CCProgressTimer* self, int type) { self->setType(static_cast<CCProgressTimerType>(type)); }

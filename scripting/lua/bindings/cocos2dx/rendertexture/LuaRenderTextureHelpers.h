@@ -28,12 +28,12 @@ inline CCRenderTexture* create(int w, int h, int format, unsigned int depthStenc
 }
 
 inline bool saveToFile(CCRenderTexture* self, const char* filePath, lua_State* L) {
-  if (filePath == nullptr) luaRaiseNilArgument(L, "saveToFile", 2, "string");
+  if (filePath == nullptr) luaRaiseNilArgument(L, "saveToFile", 2);
   return self->saveToFile(filePath);
 }
 
 inline bool saveToFile(CCRenderTexture* self, const char* fileName, int format, lua_State* L) {
-  if (fileName == nullptr) luaRaiseNilArgument(L, "saveToFile", 2, "string");
+  if (fileName == nullptr) luaRaiseNilArgument(L, "saveToFile", 2);
   return self->saveToFile(fileName, format == kCCImageFormatJPEG ? kCCImageFormatJPEG : kCCImageFormatPNG);
 }
 

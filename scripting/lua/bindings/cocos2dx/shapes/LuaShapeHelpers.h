@@ -10,7 +10,7 @@
 namespace cocos2d::lua_shapes {
 
 inline CCPolygonShape* create(CCPointArray* points, lua_State* L) {
-  return CCPolygonShape::create(luaRequired(L, points, "create", 2, "CCPointArray"));
+  return CCPolygonShape::create(luaRequired(L, points, "create", 2));
 }
 
 }  // namespace cocos2d::lua_shapes

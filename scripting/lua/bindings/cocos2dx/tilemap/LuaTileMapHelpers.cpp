@@ -13,7 +13,7 @@ namespace {
 
 // A class function's first parameter is Lua argument 2, as a method's is.
 const char* requiredString(lua_State* L, const char* text, const char* function, int index) {
-  if (text == nullptr) luaRaiseNilArgument(L, function, index, "string");
+  if (text == nullptr) luaRaiseNilArgument(L, function, index);
   return text;
 }
 
@@ -25,9 +25,9 @@ bool layerServes(CCTMXLayer* self, const CCPoint& cell) {
 
 void requireLayerRecords(lua_State* L, const char* function, CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo,
                          CCTMXMapInfo* mapInfo) {
-  luaRequired(L, tilesetInfo, function, 2, "CCTMXTilesetInfo");
-  luaRequired(L, layerInfo, function, 3, "CCTMXLayerInfo");
-  luaRequired(L, mapInfo, function, 4, "CCTMXMapInfo");
+  luaRequired(L, tilesetInfo, function, 2);
+  luaRequired(L, layerInfo, function, 3);
+  luaRequired(L, mapInfo, function, 4);
 }
 
 // A layer adopts the tile array of its layer record and frees it. A map hands
@@ -53,7 +53,7 @@ bool initWithOwnTiles(CCTMXLayer* layer, CCTMXTilesetInfo* tilesetInfo, CCTMXLay
 }  // namespace
 
 void addChild(CCParallaxNode* self, CCNode* child, unsigned int z, CCPoint ratio, CCPoint offset, lua_State* L) {
-  self->addChild(luaRequired(L, child, "addChild", 2, "CCNode"),
+  self->addChild(luaRequired(L, child, "addChild", 2),
                  static_cast<int>(std::min<unsigned int>(z, std::numeric_limits<int>::max())), ratio, offset);
 }
 

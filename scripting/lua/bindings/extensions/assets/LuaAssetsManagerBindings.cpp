@@ -142,7 +142,7 @@ int getConnectionTimeout(lua_State* L) {
 }
 
 int registerScriptHandler(lua_State* L) {
-  METHOD_CHECK("registerScriptHandler", !tolua_isnilargument(L, 2, "function", &tolua_err) &&
+  METHOD_CHECK("registerScriptHandler", !tolua_isvaluenil(L, 2, &tolua_err) &&
                                             toluafix_check_function(L, 2, "LUA_FUNCTION", 0, &tolua_err) &&
                                             tolua_isnoobj(L, 3, &tolua_err));
   AssetsManager* manager = selfOf(L, "registerScriptHandler");

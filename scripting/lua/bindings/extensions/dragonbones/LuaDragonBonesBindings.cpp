@@ -87,8 +87,8 @@ const char kOwnTypeSet[] = "varnowe.dragonbones_types";
 // oldest finalised userdata, and Lua finalises the newest first, so every
 // collector that runs while the state closes still finds it here. Main thread.
 std::vector<lua_State*>& openStates() {
-  static std::vector<lua_State*> states;
-  return states;
+  static auto* states = new std::vector<lua_State*>();
+  return *states;
 }
 
 const char kOpenMarker[] = "varnowe.dragonbones_open";
@@ -269,14 +269,10 @@ T* self(lua_State* L, const char* function) {
   return object;
 }
 
-// The pair as the reference names it, for the error of a nil argument.
-constexpr char kBonePair[] = "std.pair<int,Bone*>";
-
 int armatureSortBone(lua_State* L) {
   tolua_Error error;
-  if (!tolua_isusertable(L, 1, "Armature", 0, &error) || tolua_isnilargument(L, 2, kBonePair, &error) ||
-      !tolua_isusertype(L, 2, "const std::pair<int,Bone*>", 0, &error) ||
-      tolua_isnilargument(L, 3, kBonePair, &error) ||
+  if (!tolua_isusertable(L, 1, "Armature", 0, &error) || tolua_isvaluenil(L, 2, &error) ||
+      !tolua_isusertype(L, 2, "const std::pair<int,Bone*>", 0, &error) || tolua_isvaluenil(L, 3, &error) ||
       !tolua_isusertype(L, 3, "const std::pair<int,Bone*>", 0, &error) || !tolua_isnoobj(L, 4, &error)) {
     tolua_error(L, "#ferror in function 'sortBone'.", &error);
     return 0;

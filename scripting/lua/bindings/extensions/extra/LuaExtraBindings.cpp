@@ -211,7 +211,7 @@ int nativeAddAlertButton(lua_State* L) {
 
 int nativeShowAlert(lua_State* L) {
   CLASS_CALL_CHECK("CCNative", "showAlert",
-                   !tolua_isnilargument(L, 2, "function", &tolua_err) &&
+                   !tolua_isvaluenil(L, 2, &tolua_err) &&
                        toluafix_check_function(L, 2, "LUA_FUNCTION", 0, &tolua_err) && tolua_isnoobj(L, 3, &tolua_err));
   CCNative::showAlert(toluafix_store_function(L, 2, 0));
   return 0;

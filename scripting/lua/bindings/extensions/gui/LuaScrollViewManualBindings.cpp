@@ -99,7 +99,7 @@ int tableViewSetDataSource(lua_State* L) {
 // A nil size fails, a nil container passes as none.
 bool createArguments(lua_State* L, bool withContainer, tolua_Error* error) {
   const int last = withContainer ? 4 : 3;
-  return tolua_isusertable(L, 1, "CCTableView", 0, error) && !tolua_isnilargument(L, 2, "CCSize", error) &&
+  return tolua_isusertable(L, 1, "CCTableView", 0, error) && !tolua_isvaluenil(L, 2, error) &&
          tolua_isusertype(L, 2, "CCSize", 0, error) && (!withContainer || tolua_isusertype(L, 3, "CCNode", 0, error)) &&
          tolua_isnoobj(L, last, error);
 }

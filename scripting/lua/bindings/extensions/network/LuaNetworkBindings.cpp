@@ -53,7 +53,7 @@ void pushText(lua_State* L, const std::string& text) { lua_pushlstring(L, text.d
   return raiseArgumentError(L, NAME, &tolua_err)
 
 bool listenerUrlMethod(lua_State* L, tolua_Error* e) {
-  return !tolua_isnilargument(L, 2, "function", e) && toluafix_check_function(L, 2, "LUA_FUNCTION", 0, e) &&
+  return !tolua_isvaluenil(L, 2, e) && toluafix_check_function(L, 2, "LUA_FUNCTION", 0, e) &&
          tolua_isstring(L, 3, 0, e) && tolua_isnumber(L, 4, 1, e) && tolua_isnoobj(L, 5, e);
 }
 

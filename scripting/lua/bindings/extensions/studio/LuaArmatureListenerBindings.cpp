@@ -59,7 +59,7 @@ constexpr const char* kAsyncName = "addArmatureFileInfoAsyncCallFunc";
 // is refused as a wrong argument.
 void requirePaths(lua_State* L, int first, int last) {
   for (int index = first; index <= last; ++index)
-    if (lua_isnil(L, index)) luaRaiseNilArgument(L, kAsyncName, index, "string");
+    if (lua_isnil(L, index)) luaRaiseNilArgument(L, kAsyncName, index);
 }
 
 // The loader keeps the wrapper until it reports; a file requested before is

@@ -438,7 +438,7 @@ TEST_F(AssetsManagerBinding, HandlersAndCollection) {
   EXPECT_EQ(eval("timeout"), "3");
   run("local m = AssetsManager:new_local() m = AssetsManager() collectgarbage('collect')");
   EXPECT_EQ(errorOf("manager:registerScriptHandler(nil)"),
-            positioned(argumentError("registerScriptHandler", 2, "nil", "function")));
+            positioned(argumentError("registerScriptHandler", 2, "nil", "value")));
   EXPECT_EQ(errorOf("AssetsManager.update(nil)"), positioned("invalid 'self' in function 'update'"));
 }
 

@@ -97,8 +97,7 @@ TEST_F(DragonBonesBinding, ClassFunctionsWantTheClassTable) {
   EXPECT_EQ(eval("Armature:sortSlot(x, y)"), "true");
   EXPECT_EQ(eval("Armature:sortSlot(y, x)"), "false");
   EXPECT_EQ(errorOf("a:sortSlot(x, y)"), positioned(argumentError("sortSlot", 1, "Armature", "Armature")));
-  EXPECT_EQ(errorOf("Armature:sortBone(nil, nil)"),
-            positioned(argumentError("sortBone", 2, "nil", "std.pair<int,Bone*>")));
+  EXPECT_EQ(errorOf("Armature:sortBone(nil, nil)"), positioned(argumentError("sortBone", 2, "nil", "value")));
 }
 
 TEST_F(DragonBonesBinding, RuntimeErrorsBecomeLuaErrors) {
@@ -227,12 +226,11 @@ TEST_F(DragonBonesBinding, PointersTheRuntimeCallsThroughRefuseNil) {
     std::string error;
   };
   for (const auto& [code, error] : {
-           Case{"m:addState(nil)", positioned(argumentError("addState", 2, "nil", "AnimationState"))},
-           {"m:removeState(nil)", positioned(argumentError("removeState", 2, "nil", "AnimationState"))},
-           {"Armature:sortSlot(nil, s)", positioned(argumentError("sortSlot", 2, "nil", "Slot"))},
-           {"Armature:sortSlot(s, nil)", positioned(argumentError("sortSlot", 3, "nil", "Slot"))},
-           {"spare:fadeIn(a, nil, 0, 1, 0, 0, true, true)",
-            positioned(argumentError("fadeIn", 3, "nil", "AnimationData"))},
+           Case{"m:addState(nil)", positioned(argumentError("addState", 2, "nil", "value"))},
+           {"m:removeState(nil)", positioned(argumentError("removeState", 2, "nil", "value"))},
+           {"Armature:sortSlot(nil, s)", positioned(argumentError("sortSlot", 2, "nil", "value"))},
+           {"Armature:sortSlot(s, nil)", positioned(argumentError("sortSlot", 3, "nil", "value"))},
+           {"spare:fadeIn(a, nil, 0, 1, 0, 0, true, true)", positioned(argumentError("fadeIn", 3, "nil", "value"))},
        }) {
     EXPECT_EQ(errorOf(code), error) << code;
   }

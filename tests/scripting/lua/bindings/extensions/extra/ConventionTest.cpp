@@ -33,7 +33,7 @@ TEST_F(Conventions, ErrorTextsByteForByte) {
       {"p:takeNumber(1, 2)", positioned(argumentError("takeNumber", 3, "number", "[no object]"))},
       {"ConventionProbe.takeNumber(nil, 1)", positioned("invalid 'self' in function 'takeNumber'")},
       {"p:takeBool(1)", positioned(argumentError("takeBool", 2, "number", "boolean"))},
-      {"p:takeValue(nil)", positioned(argumentError("takeValue", 2, "nil", "ProbeValue"))},
+      {"p:takeValue(nil)", positioned(argumentError("takeValue", 2, "nil", "value"))},
       {"p:over()", positioned(argumentError("over", 2, "[no object]", "number"))},
       {"ConventionProbe:new_local('x')", positioned(argumentError("new", 2, "string", "[no object]"))},
       {"p:constPoint():bump()", positioned(argumentError("bump", 1, "const ProbeValue", "ProbeValue"))},

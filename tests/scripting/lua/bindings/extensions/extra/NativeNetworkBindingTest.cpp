@@ -63,7 +63,7 @@ TEST_F(NativeBinding, ShowAlertNeedsAFunctionAndAnAlert) {
     const char* given;
     const char* expected;
   };
-  for (auto [call, given, expected] : {Case{"CCNative:showAlert(nil)", "nil", "function"},
+  for (auto [call, given, expected] : {Case{"CCNative:showAlert(nil)", "nil", "value"},
                                        {"CCNative:showAlert(5)", "number", "[not function]"},
                                        {"CCNative:showAlert()", "[no object]", "[not function]"}})
     EXPECT_EQ(errorOf(call), positioned(argumentError("showAlert", 2, given, expected))) << call;

@@ -95,7 +95,7 @@ TEST_F(ScrollViewBinding, TouchHandlersRefuseANilTouch) {
   for (const char* view : {"scroll", "table"}) {
     for (const char* handler : {"ccTouchBegan", "ccTouchMoved", "ccTouchEnded", "ccTouchCancelled"}) {
       EXPECT_EQ(errorOf(std::string(view) + ":" + handler + "(nil, nil)"),
-                positioned(argumentError(handler, 2, "nil", "CCTouch")))
+                positioned(argumentError(handler, 2, "nil", "value")))
           << view;
     }
   }

@@ -317,7 +317,7 @@ TEST_F(HTTPRequestBinding, AUrlWithoutASchemeIsFetchedAsHttp) {
 
 TEST_F(HTTPRequestBinding, ArgumentErrors) {
   EXPECT_EQ(errorOf("CCHTTPRequest:createWithUrl(nil, 'http://x/')"),
-            positioned(argumentError("createWithUrl", 2, "nil", "function")));
+            positioned(argumentError("createWithUrl", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCHTTPRequest.createWithUrl(listener, 'http://x/')"),
             positioned(argumentError("createWithUrl", 1, "function", "CCHTTPRequest")));
   EXPECT_EQ(errorOf("CCHTTPRequest.getResponseData(nil)"),

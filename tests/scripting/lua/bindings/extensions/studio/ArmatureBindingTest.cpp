@@ -260,7 +260,7 @@ TEST_F(ArmatureBinding, GettersThatLeaveTheObjectAsItIsAskForTheConstType) {
 TEST_F(ArmatureBinding, BlendFunctionAndItsProtocol) {
   run("a = CCArmature:create() f = ccBlendFunc:new_local() f.src = 770 f.dst = 1 a:setBlendFunc(f)");
   EXPECT_EQ(eval("a:getBlendFunc().src .. ',' .. a:getBlendFunc().dst"), "770,1");
-  EXPECT_EQ(errorOf("a:setBlendFunc(nil)"), positioned(argumentError("setBlendFunc", 2, "nil", "ccBlendFunc")));
+  EXPECT_EQ(errorOf("a:setBlendFunc(nil)"), positioned(argumentError("setBlendFunc", 2, "nil", "value")));
   run("p = a.__CCBlendProtocol__");
   EXPECT_EQ(eval("tolua.type(p) .. ' ' .. tostring(rawequal(p, a))"), "CCBlendProtocol false");
   EXPECT_EQ(errorOf("a.__CCBlendProtocol__ = p"), "read-only variable '__CCBlendProtocol__'");
@@ -284,9 +284,8 @@ TEST_F(ArmatureBinding, BoneFunctions) {
   EXPECT_EQ(eval("c:getParentBone()"), "nil");
   run("child = CCArmature:create() b:setChildArmature(child)");
   EXPECT_EQ(eval("b:getChildArmature() == child and b:getArmature()"), "nil");
-  EXPECT_EQ(errorOf("b:setColor(nil)"), positioned(argumentError("setColor", 2, "nil", "ccColor3B")));
-  EXPECT_EQ(errorOf("b:setDisplayManager(nil)"),
-            positioned(argumentError("setDisplayManager", 2, "nil", "CCDisplayManager")));
+  EXPECT_EQ(errorOf("b:setColor(nil)"), positioned(argumentError("setColor", 2, "nil", "value")));
+  EXPECT_EQ(errorOf("b:setDisplayManager(nil)"), positioned(argumentError("setDisplayManager", 2, "nil", "value")));
   EXPECT_EQ(errorOf("b:changeDisplayWithIndex(0, 1)"),
             positioned(argumentError("changeDisplayWithIndex", 3, "number", "boolean")));
 }
@@ -300,7 +299,7 @@ TEST_F(ArmatureBinding, SkinFunctions) {
   EXPECT_EQ(eval("s:initWithSpriteFrameName(nil)"), "false");
   run("s:setPosition(5, 5) s:setSkinData(s:getSkinData())");
   EXPECT_EQ(number("s:getPositionX()"), 0) << "placed by its skin data";
-  EXPECT_EQ(errorOf("s:setSkinData(nil)"), positioned(argumentError("setSkinData", 2, "nil", "CCBaseData")));
+  EXPECT_EQ(errorOf("s:setSkinData(nil)"), positioned(argumentError("setSkinData", 2, "nil", "value")));
   EXPECT_EQ(eval("rawget(getmetatable(s), 'delete')"), "nil") << "a skin lives by its references";
   run("b = CCBone:create('b') s:setBone(b)");
   EXPECT_EQ(eval("s:getBone() == b"), "true");
@@ -345,7 +344,7 @@ TEST_F(ArmatureBinding, AnArmatureKeepsTheAnimationItIsGiven) {
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
   run("a:getAnimation():play('run', 0) for i = 1, 3 do a:update(1 / 60) end");
   EXPECT_GT(bodyX("a"), 0) << "the body moves";
-  EXPECT_EQ(errorOf("a:setAnimation(nil)"), positioned(argumentError("setAnimation", 2, "nil", "CCArmatureAnimation")));
+  EXPECT_EQ(errorOf("a:setAnimation(nil)"), positioned(argumentError("setAnimation", 2, "nil", "value")));
   run("a:release()");
 }
 

@@ -209,8 +209,8 @@ TEST_F(ArmatureDataBinding, TweenOfABone) {
   };
   for (const auto& [code, error] : {
            Case{"tw:play(track, 0, 10, 1)", argumentError("play", 6, "[no object]", "number")},
-           {"tw:play(nil, 0, 10, 1, 0)", argumentError("play", 2, "nil", "CCMovementBoneData")},
-           {"CCTween:create(nil)", argumentError("create", 2, "nil", "CCBone")},
+           {"tw:play(nil, 0, 10, 1, 0)", argumentError("play", 2, "nil", "value")},
+           {"CCTween:create(nil)", argumentError("create", 2, "nil", "value")},
            {"CCArray:create():addObject(tw)", argumentError("addObject", 2, "CCTween", "CCObject")},
        }) {
     EXPECT_EQ(errorOf(code), positioned(error)) << code;
@@ -236,7 +236,7 @@ TEST_F(ArmatureDataBinding, BaseDataColourComesBackAsACopy) {
 
   run("kept:setColor(ccc4(1, 2, 3, 4)) c = kept:getColor() c.r = 9");
   EXPECT_EQ(eval("tolua.type(c) .. ',' .. kept:getColor().r .. ',' .. kept:getColor().a"), "ccColor4B,1,4");
-  EXPECT_EQ(errorOf("kept:setColor(nil)"), positioned(argumentError("setColor", 2, "nil", "ccColor4B")));
+  EXPECT_EQ(errorOf("kept:setColor(nil)"), positioned(argumentError("setColor", 2, "nil", "value")));
   EXPECT_EQ(eval("kept.delete"), "nil");
   auto* frozen = new cocostudio::CCBaseData();
   frozen->autorelease();
@@ -274,7 +274,7 @@ TEST_F(ArmatureDataBinding, DisplayManagerOfABone) {
   EXPECT_EQ(eval("tolua.type(constPoint)"), "const CCPoint");
   EXPECT_EQ(errorOf("displays:containPoint(constPoint)"),
             positioned(argumentError("containPoint", 2, "const CCPoint", "CCPoint")));
-  EXPECT_EQ(errorOf("displays:containPoint(nil)"), positioned(argumentError("containPoint", 2, "nil", "CCPoint")));
+  EXPECT_EQ(errorOf("displays:containPoint(nil)"), positioned(argumentError("containPoint", 2, "nil", "value")));
 
   run("displays:addDisplay(armature, 1)");
   EXPECT_EQ(number("displays:getDecorativeDisplayList():count()"), 1) << "an armature is never shown inside itself";
@@ -307,7 +307,7 @@ TEST_F(ArmatureDataBinding, DisplayManagerWithoutABoneShowsNothing) {
   }
   EXPECT_EQ(eval("tostring(lone:getDecorativeDisplayList()) .. ',' .. lone:getDisplayRenderNodeType()"), "nil,3");
   EXPECT_EQ(eval("tostring(lone:containPoint(0, 0)) .. ',' .. lone:getContentSize().width"), "false,0");
-  EXPECT_EQ(errorOf("CCDisplayManager:create(nil)"), positioned(argumentError("create", 2, "nil", "CCBone")));
+  EXPECT_EQ(errorOf("CCDisplayManager:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(eval("lone:init(bone)"), "true");
   run("lone:delete() local l = CCDisplayManager() l = nil collectgarbage('collect')");
 }

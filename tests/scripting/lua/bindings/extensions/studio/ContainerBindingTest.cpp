@@ -40,7 +40,7 @@ TEST_F(ContainerBinding, ScrollViewChildrenGoToTheInnerContainer) {
   EXPECT_EQ(eval("ScrollView.getDescription(l)"), "ListView");
   run("s:setDirection(SCROLLVIEW_DIR_VERTICAL) s:scrollToTopLeft(0.5, true)");
   EXPECT_EQ(errorOf("s:scrollToPercentBothDirection(nil, 1, true)"),
-            positioned(argumentError("scrollToPercentBothDirection", 2, "nil", "CCPoint")));
+            positioned(argumentError("scrollToPercentBothDirection", 2, "nil", "value")));
   EXPECT_EQ(eval("tolua.type(s:getInnerContainerSize())"), "const CCSize");
 }
 
@@ -65,7 +65,7 @@ TEST_F(ContainerBinding, ListItemsByIndex) {
   EXPECT_EQ(number("l:getDirection()"), 2) << "both directions are refused";
   run("l:setItemModel(Widget:create()) l:pushBackDefaultItem() l:removeItem(0) l:removeItem(9)");
   EXPECT_EQ(number("l:getItems():count()"), 2);
-  EXPECT_EQ(errorOf("l:pushBackCustomItem(nil)"), positioned(argumentError("pushBackCustomItem", 2, "nil", "Widget")));
+  EXPECT_EQ(errorOf("l:pushBackCustomItem(nil)"), positioned(argumentError("pushBackCustomItem", 2, "nil", "value")));
 }
 
 TEST_F(ContainerBinding, PagesByIndex) {

@@ -21,10 +21,10 @@ TEST_F(ImageTextBinding, ButtonTitles) {
   EXPECT_EQ(number("b:getTitleFontSize()"), 12.5);
   run("b:setTitleFontName('Arial') c = b:getTitleColor() b:setTitleColor(ccc3(9, 8, 7))");
   EXPECT_EQ(eval("b:getTitleFontName() .. ' ' .. c.r .. c.g .. c.b"), "Arial 987");
-  EXPECT_EQ(errorOf("b:setTitleFontName(nil)"), positioned(argumentError("setTitleFontName", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("b:setTitleFontName(nil)"), positioned(argumentError("setTitleFontName", 2, "nil", "value")));
   EXPECT_EQ(errorOf("b:loadTextures('a.png', 'b.png')"),
             positioned(argumentError("loadTextures", 4, "[no object]", "string")));
-  EXPECT_EQ(errorOf("b:setCapInsets(nil)"), positioned(argumentError("setCapInsets", 2, "nil", "CCRect")));
+  EXPECT_EQ(errorOf("b:setCapInsets(nil)"), positioned(argumentError("setCapInsets", 2, "nil", "value")));
   run("r = b:getCapInsetNormalRenderer() b:setCapInsetsNormalRenderer(CCRect(1, 2, 3, 4))");
   EXPECT_EQ(eval("r.origin.x .. r.size.height"), "14") << "a reference follows the button";
   run("b:setBrightStyle(BRIGHT_NONE)");
@@ -72,7 +72,7 @@ TEST_F(ImageTextBinding, CheckBoxesAndImageViews) {
             positioned(argumentError("loadTextures", 6, "[no object]", "string")));
   run("i = ImageView:create() i:setFlipX(true)");
   EXPECT_EQ(eval("i:isFlipX() and Widget.isFlipX(i)"), "true");
-  EXPECT_EQ(errorOf("i:setTextureRect(nil)"), positioned(argumentError("setTextureRect", 2, "nil", "CCRect")));
+  EXPECT_EQ(errorOf("i:setTextureRect(nil)"), positioned(argumentError("setTextureRect", 2, "nil", "value")));
 }
 
 TEST_F(ImageTextBinding, WidgetsMadeWithNewHaveTheirRenderers) {

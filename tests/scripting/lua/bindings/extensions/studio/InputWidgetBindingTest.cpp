@@ -48,7 +48,7 @@ TEST_F(InputWidgetBinding, SliderNamesAsTheEngineSpellsThem) {
   EXPECT_EQ(eval("s.getCapInsetsBarRenderer"), "nil");
   EXPECT_EQ(errorOf("s:loadSlidBallTextures('a', 'b')"),
             positioned(argumentError("loadSlidBallTextures", 4, "[no object]", "string")));
-  EXPECT_EQ(errorOf("s:setCapInsets(nil)"), positioned(argumentError("setCapInsets", 2, "nil", "CCRect")));
+  EXPECT_EQ(errorOf("s:setCapInsets(nil)"), positioned(argumentError("setCapInsets", 2, "nil", "value")));
 }
 
 TEST_F(InputWidgetBinding, TextFieldTexts) {
@@ -61,7 +61,7 @@ TEST_F(InputWidgetBinding, TextFieldTexts) {
   run("t:setMaxLengthEnabled(true) t:setMaxLength(3.9) t:setFontSize(20.7)");
   EXPECT_EQ(eval("t:getMaxLength() .. ',' .. t:getFontSize() .. ',' .. tostring(t:isMaxLengthEnabled())"), "3,20,true");
   EXPECT_EQ(errorOf("t:setPasswordStyleText(nil)"),
-            positioned(argumentError("setPasswordStyleText", 2, "nil", "string")));
+            positioned(argumentError("setPasswordStyleText", 2, "nil", "value")));
   // The label's own class has no Lua type: it arrives as its declared class.
   EXPECT_EQ(eval("t:getDescription() .. ' ' .. tolua.type(t:getVirtualRenderer())"), "TextField CCNode");
 }

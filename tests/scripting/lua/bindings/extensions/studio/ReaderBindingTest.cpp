@@ -51,7 +51,7 @@ TEST_F(ReaderBinding, InterfaceFilesAndTheirDesignSizes) {
   EXPECT_EQ(eval("first.width .. ',' .. first.height .. ',' .. tostring(rawequal(first, second))"), "3.5,2,false")
       << "a new size on every call";
   EXPECT_EQ(errorOf("g:storeFileDesignSize('a.json', nil)"),
-            positioned(argumentError("storeFileDesignSize", 3, "nil", "CCSize")));
+            positioned(argumentError("storeFileDesignSize", 3, "nil", "value")));
   EXPECT_EQ(errorOf("GUIReader.getFileDesignSize(nil, 'a.json')"),
             positioned("invalid 'self' in function 'getFileDesignSize'"));
   EXPECT_EQ(errorOf("GUIReader:getVersionInteger('1', 2)"),
@@ -178,7 +178,7 @@ TEST_F(ReaderBinding, ActionObjectsMadeByScripts) {
   EXPECT_EQ(eval("o:getName() .. ',' .. tostring(o:getLoop()) .. ',' .. o:getUnitTime() .. ',' .. o:getCurrentTime()"),
             "spin,true,0.5,1");
   EXPECT_EQ(errorOf("o:initWithDictionary(nil, nil)"),
-            positioned(argumentError("initWithDictionary", 2, "nil", "rapidjson.Value")));
+            positioned(argumentError("initWithDictionary", 2, "nil", "value")));
   EXPECT_EQ(errorOf("o:addActionNode(o)"), positioned(argumentError("addActionNode", 2, "ActionObject", "ActionNode")));
   run("o:delete()");
   EXPECT_EQ(errorOf("o:getName()"), positioned("invalid 'self' in function 'getName'"));

@@ -58,7 +58,7 @@ TEST_F(RichTextBinding, ElementsKeepTagColourAndTheLowBitsOfTheOpacity) {
     std::string expected;
   };
   for (const auto& [code, expected] :
-       {Failure{"RichElementText:create(1, nil, 255, 't', 'f', 20)", argumentError("create", 3, "nil", "ccColor3B")},
+       {Failure{"RichElementText:create(1, nil, 255, 't', 'f', 20)", argumentError("create", 3, "nil", "value")},
         {"RichElementImage:create(1, ccc3(0, 0, 0), 255)", argumentError("create", 5, "[no object]", "string")},
         {"RichElementCustomNode:create(1, ccc3(0, 0, 0), 255, ccc3(0, 0, 0))",
          argumentError("create", 5, "ccColor3B", "CCNode")},
@@ -151,7 +151,7 @@ TEST_F(RichTextBinding, TheElementListFollowsInsertsAndBothRemoveForms) {
   EXPECT_EQ(errorOf("rt:pushBackElement(CCNode:create())"),
             positioned(argumentError("pushBackElement", 2, "CCNode", "RichElement")));
   EXPECT_EQ(errorOf("RichText.pushBackElement(nil, a)"), positioned("invalid 'self' in function 'pushBackElement'"));
-  EXPECT_EQ(errorOf("rt:setAnchorPoint(nil)"), positioned(argumentError("setAnchorPoint", 2, "nil", "CCPoint")));
+  EXPECT_EQ(errorOf("rt:setAnchorPoint(nil)"), positioned(argumentError("setAnchorPoint", 2, "nil", "value")));
   run("a:release() bare:delete()");
 }
 

@@ -242,7 +242,7 @@ TEST_F(StudioModule, ParametersArriveAsTheirOwnKindAndPassAsTheBase) {
   run("r:setRelativeName('title')");
   EXPECT_EQ(eval("r:getRelativeName() .. '|' .. r:getRelativeToWidgetName() .. '|'"), "title||");
   EXPECT_EQ(errorOf("r:setAlign('up')"), positioned(argumentError("setAlign", 2, "string", "number")));
-  EXPECT_EQ(errorOf("r:setRelativeName(nil)"), positioned(argumentError("setRelativeName", 2, "nil", "string")));
+  EXPECT_EQ(errorOf("r:setRelativeName(nil)"), positioned(argumentError("setRelativeName", 2, "nil", "value")));
   EXPECT_EQ(errorOf("UIRelativeLayoutParameter.getAlign(nil)"), positioned("invalid 'self' in function 'getAlign'"));
 }
 
@@ -283,7 +283,7 @@ TEST_F(StudioModule, TouchGroupWithoutInitHasNoRootAndDoesNothing) {
   EXPECT_EQ(eval("g:ccTouchBegan(touch, nil)"), "false") << "nothing is hit";
   run("g:clear()");
   EXPECT_EQ(eval("g:getWidgetByName('hero')"), "nil");
-  EXPECT_EQ(errorOf("g:addWidget(nil)"), positioned(argumentError("addWidget", 2, "nil", "Widget")));
+  EXPECT_EQ(errorOf("g:addWidget(nil)"), positioned(argumentError("addWidget", 2, "nil", "value")));
   EXPECT_EQ(eval("tolua.type(TouchGroup:create())"), "TouchGroup");
   run("g:release()");
 }

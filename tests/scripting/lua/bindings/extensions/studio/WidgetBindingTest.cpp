@@ -54,11 +54,11 @@ TEST_F(WidgetBinding, ChildrenNodesAndTheirErrors) {
   };
   for (const auto& [code, error] : {
            Case{"w:addChild(c, 1, 'x')", positioned(argumentError("addChild", 3, "number", "[no object]"))},
-           {"w:addChild(nil)", positioned(argumentError("addChild", 2, "nil", "CCNode"))},
-           {"w:addNode(nil, 1)", positioned(argumentError("addNode", 2, "nil", "CCNode"))},
-           {"w:getChildByName(nil)", positioned(argumentError("getChildByName", 2, "nil", "string"))},
-           {"w:setName(nil)", positioned(argumentError("setName", 2, "nil", "string"))},
-           {"w:onTouchBegan(nil, nil)", positioned(argumentError("onTouchBegan", 2, "nil", "CCTouch"))},
+           {"w:addChild(nil)", positioned(argumentError("addChild", 2, "nil", "value"))},
+           {"w:addNode(nil, 1)", positioned(argumentError("addNode", 2, "nil", "value"))},
+           {"w:getChildByName(nil)", positioned(argumentError("getChildByName", 2, "nil", "value"))},
+           {"w:setName(nil)", positioned(argumentError("setName", 2, "nil", "value"))},
+           {"w:onTouchBegan(nil, nil)", positioned(argumentError("onTouchBegan", 2, "nil", "value"))},
            {"w:updateSizeAndPosition(nil)",
             positioned(argumentError("updateSizeAndPosition", 2, "nil", "[no object]"))},
            {"w:removeChildByTag(1)", positioned(argumentError("removeChildByTag", 3, "[no object]", "boolean"))},
