@@ -89,17 +89,20 @@ class ActionChain::Walk {
     }
   }
 
+  // The node is read again from the level after each call out: a member's
+  // start may end it, and the level's own pointer then reads null.
   void start(CCFiniteTimeAction* action, CCNode* target, Kind kind) {
     for (; kind == Kind::Spawn; kind = kindOf(action)) {
       auto* spawn = static_cast<CCSpawn*>(action);
       spawn->CCActionInterval::startWithTarget(target);
       if (kindOf(spawn->m_pOne) == Kind::Spawn) {
-        push(Task::starting(&spawn->m_pTwo, target));
+        push(Task::starting(&spawn->m_pTwo, spawn));
         action = spawn->m_pOne;
         continue;
       }
-      spawn->m_pOne->startWithTarget(target);
+      spawn->m_pOne->startWithTarget(spawn->m_pTarget);
       action = spawn->m_pTwo;
+      target = spawn->m_pTarget;
     }
     action->startWithTarget(target);
   }
@@ -152,7 +155,9 @@ class ActionChain::Walk {
       CCSequence* sequence;         // RestOfSequence, SetLast
       CCActionInterval* composite;  // StopItself
     };
-    CCNode* target;  // Start
+    // Start: the level whose node the member starts on, read when the task
+    // runs, by when that node may be gone.
+    CCActionInterval* level;
 
     static Task on(Step step, CCFiniteTimeAction** member) {
       Task task{step, 0, 0.0f, {}, nullptr};
@@ -164,9 +169,9 @@ class ActionChain::Walk {
       task.t = t;
       return task;
     }
-    static Task starting(CCFiniteTimeAction** member, CCNode* target) {
+    static Task starting(CCFiniteTimeAction** member, CCActionInterval* level) {
       Task task = on(Step::Start, member);
-      task.target = target;
+      task.level = level;
       return task;
     }
     static Task rest(CCSequence* sequence, int found, float localProgress) {
@@ -234,7 +239,7 @@ class ActionChain::Walk {
         push(Task::rest(sequence, 1, localProgress));
         push(Task::on(Step::Stop, &members[0]));
         push(Task::updating(&members[0], 1.0f));
-        if (last == -1) push(Task::starting(&members[0], sequence->m_pTarget));
+        if (last == -1) push(Task::starting(&members[0], sequence));
         return nullptr;
       }
       if (last == -1) members[0]->startWithTarget(sequence->m_pTarget);
@@ -261,7 +266,7 @@ class ActionChain::Walk {
         return member;
       }
       push(Task::updating(member, localProgress));
-      push(Task::starting(member, sequence->m_pTarget));
+      push(Task::starting(member, sequence));
       return nullptr;
     }
     if (starts) (*member)->startWithTarget(sequence->m_pTarget);
@@ -276,7 +281,7 @@ class ActionChain::Walk {
         update(*task.member, task.t, kindOf(*task.member));
         break;
       case Step::Start:
-        start(*task.member, task.target, kindOf(*task.member));
+        start(*task.member, task.level->getTarget(), kindOf(*task.member));
         break;
       case Step::Stop:
         stop(*task.member, kindOf(*task.member));

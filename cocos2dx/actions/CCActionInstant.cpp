@@ -285,11 +285,11 @@ bool CCCallFuncN::initWithTarget(CCObject* pSelectorTarget, SEL_CallFuncN select
 void CCCallFuncN::execute() {
   CCObject* selectorTarget = m_pSelectorTarget;
   const SEL_CallFuncN selector = m_pCallFuncN;
-  CCNode* target = m_pTarget;
-  if (selector != nullptr && selectorTarget != nullptr) (selectorTarget->*selector)(target);
+  if (selector != nullptr && selectorTarget != nullptr) (selectorTarget->*selector)(m_pTarget);
   if (m_nScriptHandler != 0) {
     if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
-      engine->dispatchCallFuncAction(this, target);
+      // Read again: the selector may have ended the node, which then reads null.
+      engine->dispatchCallFuncAction(this, m_pTarget);
     }
   }
 }

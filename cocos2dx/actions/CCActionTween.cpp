@@ -36,7 +36,7 @@ void CCActionTween::startWithTarget(CCNode* pTarget) {
 }
 
 void CCActionTween::update(float time) {
-  auto* delegate = dynamic_cast<CCActionTweenDelegate*>(m_pTarget);
+  auto* delegate = dynamic_cast<CCActionTweenDelegate*>(m_pTarget.get());
   // Counted back from the end, so the last update lands exactly on to.
   if (delegate != nullptr) delegate->updateTweenValue(m_fTo - m_fDelta * (1.0f - time), m_strKey.c_str());
 }

@@ -1,14 +1,10 @@
 #include "cocos2dx/node/CCAction.h"
 
-#include "cocos2dx/node/ActionSharing.h"
-
 namespace cocos2d {
 
 CCAction::CCAction() = default;
 
-CCAction::~CCAction() {
-  if (m_bListed) ActionSharing::forget(this);
-}
+CCAction::~CCAction() = default;
 
 CCAction* CCAction::create() {
   CCAction* action = new CCAction();
@@ -30,19 +26,8 @@ CCObject* CCAction::copyWithZone(CCCopyZone* pZone) {
 bool CCAction::isDone() { return true; }
 
 void CCAction::startWithTarget(CCNode* pTarget) {
-  changeStartTarget(pTarget);
-  m_pTarget = pTarget;
-}
-
-// Inline in the common cases: a first start, and a start on the same node.
-void CCAction::changeStartTarget(CCNode* pTarget) {
-  if (pTarget != m_pOriginalTarget) {
-    if (m_bStartedOnANode)
-      ActionSharing::startTargetChanged(this, pTarget);
-    else
-      m_bStartedOnANode = pTarget != nullptr;
-  }
   m_pOriginalTarget = pTarget;
+  m_pTarget = pTarget;
 }
 
 void CCAction::stop() { m_pTarget = nullptr; }

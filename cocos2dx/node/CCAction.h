@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/node/WeakNode.h"
 
 namespace cocos2d {
 
@@ -9,7 +10,9 @@ class CCNode;
 class CCActionInterval;
 
 // Changes one node over time: started on a target, stepped once per frame
-// until isDone, then stopped. Neither target is retained.
+// until isDone, then stopped. Neither target is retained. The target reads
+// null once its node is gone, so nothing that still holds the action
+// (another node's record, a wrapper) reaches a freed node through it.
 class CCAction : public CCObject {
  public:
   CCAction();
@@ -27,26 +30,22 @@ class CCAction : public CCObject {
 
   CCNode* getTarget() { return m_pTarget; }
   void setTarget(CCNode* pTarget) { m_pTarget = pTarget; }
+  // The start target is only compared (the action manager finds a record
+  // by it), never followed: it may name a node that is gone.
   CCNode* getOriginalTarget() { return m_pOriginalTarget; }
-  void setOriginalTarget(CCNode* pTarget) { changeStartTarget(pTarget); }
+  void setOriginalTarget(CCNode* pTarget) { m_pOriginalTarget = pTarget; }
   CCNode* getStartTarget() { return m_pOriginalTarget; }
-  void setStartTarget(CCNode* pTarget) { changeStartTarget(pTarget); }
+  void setStartTarget(CCNode* pTarget) { m_pOriginalTarget = pTarget; }
   int getTag() const { return m_nTag; }
   void setTag(int nTag) { m_nTag = nTag; }
+  // The node it moves went, and it was not started since: the action
+  // manager drops it from a record instead of stepping it.
+  bool isTargetGone() const { return m_pTarget.lost(); }
 
  protected:
+  WeakNode m_pTarget;
   CCNode* m_pOriginalTarget = nullptr;
-  CCNode* m_pTarget = nullptr;
   int m_nTag = -1;
-
- private:
-  friend class ActionSharing;
-  void changeStartTarget(CCNode* pTarget);
-  // Listed with its start target as handed over from another node.
-  bool m_bListed = false;
-  // Started on a node before: a start on another may find it still held for
-  // the earlier one, even after a start on no node.
-  bool m_bStartedOnANode = false;
 };
 
 // An action with a duration; abstract.

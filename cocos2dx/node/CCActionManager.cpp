@@ -195,16 +195,6 @@ void CCActionManager::removeAction(CCAction* pAction) {
   if (at != kNoRecord) removeActionAtIndex(at, index);
 }
 
-void CCActionManager::removeActionFromEveryTarget(CCAction* pAction) {
-  ActionTable& table = *m_pTable;
-  WalkGuard walking(table);
-  for (unsigned int i = 0; i < table.records.size(); ++i) {
-    // Re-read after each removal: a release may run code that changes records.
-    for (unsigned int at; table.records[i].target != nullptr && (at = table.records[i].indexOf(pAction)) != kNoRecord;)
-      removeActionAtIndex(at, i);
-  }
-}
-
 void CCActionManager::removeActionAtIndex(unsigned int at, unsigned int index) {
   ActionTable& table = *m_pTable;
   ActionTargetRecord& record = table.records[index];
@@ -314,8 +304,14 @@ void CCActionManager::update(float dt) {
              ++table.records[i].actionIndex) {
           ActionTargetRecord* record = &table.records[i];
           CCAction* action = record->actions()[record->actionIndex];
-          record->currentAction = action;
           if (action == nullptr) continue;
+          if (action->isTargetGone()) {
+            // Run on a node since gone: each record that holds it lets it go
+            // at its next step, unstepped and unstopped, as a removal would.
+            removeActionAtIndex(record->actionIndex, i);
+            continue;
+          }
+          record->currentAction = action;
 
           record->currentActionSalvaged = false;
           action->step(dt);

@@ -39,10 +39,6 @@ class CCActionManager : public CCObject {
   void update(float dt) override;
 
  private:
-  friend class ActionSharing;
-  // Takes the action out of every record that holds it, each as removeAction
-  // would: a walk over all records, for an action run on several nodes.
-  void removeActionFromEveryTarget(CCAction* pAction);
   void removeActionAtIndex(unsigned int index, unsigned int record);
   void deleteRecord(unsigned int record);
   void compactIfSparse();

@@ -7,10 +7,10 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/math/ccMatrixStack.h"
-#include "cocos2dx/node/ActionSharing.h"
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/node/CCComponentContainer.h"
+#include "cocos2dx/node/WeakNode.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
@@ -121,6 +121,8 @@ CCNode::CCNode() {
 }
 
 CCNode::~CCNode() {
+  // Before anything else runs: from here on no action reaches this node.
+  WeakNode::nodeEnds(this);
   // Emptied first: removing the components unschedules this node's update,
   // which needs the scheduler.
   m_pComponentContainer->removeAll();
@@ -455,7 +457,10 @@ void CCNode::removeChild(CCNode* child, bool cleanup) {
   if (child->m_pParent != this || child->m_bBeingRemoved) return;
   if (!m_pChildren->containsObject(child)) return;
 
-  // Held across the exit calls: a script may empty this node's children meanwhile.
+  // Both held across the exit and cleanup calls: a script may empty this
+  // node's children meanwhile, and what the child lets go of (an action that
+  // follows this node, a script's last reference) may be this node's last holder.
+  const CCKeepAlive keep(this);
   child->retain();
   detachChild(child, cleanup);
   m_pChildren->removeObject(child);
@@ -488,6 +493,7 @@ void CCNode::removeAllChildrenWithCleanup(bool cleanup) {
   // The array is emptied before any exit call: a script that removes or adds
   // children from those calls then works on the emptied array, and every child
   // leaves exactly once.
+  const CCKeepAlive keep(this);
   ChildrenSnapshot leaving(m_pChildren);
   m_pChildren->removeAllObjects();
   for (CCNode* child : leaving) {
@@ -638,7 +644,6 @@ void CCNode::onExit() {
 void CCNode::cleanup() {
   const CCKeepAlive keep(this);
   removeAllActions();
-  ActionSharing::nodeEnds(this, m_pActionManager, false);
   if (m_pScheduler != nullptr) m_pScheduler->unscheduleAllForTarget(this);
 
   ChildrenSnapshot children(m_pChildren);

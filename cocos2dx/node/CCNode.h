@@ -23,6 +23,7 @@ class CCScene;
 class CCScheduler;
 class CCSet;
 class CCTouch;
+class WeakNode;
 
 // The base of every element of the scene graph: a 2D transform, an ordered
 // list of children, a parent link, colour and opacity, and the links to the
@@ -407,6 +408,10 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // The nodes whose parent link points here without a place among the
   // children (setDrawingParent); made on first use.
   std::unique_ptr<std::vector<CCNode*>> m_pUnlistedChildren;
+  // Every WeakNode that points here, made on first use; emptied as the
+  // destruction begins.
+  friend class WeakNode;
+  std::unique_ptr<std::vector<WeakNode*>> m_pWeakNodes;
 };
 
 }  // namespace cocos2d

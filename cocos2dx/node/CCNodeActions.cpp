@@ -2,7 +2,6 @@
 #include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/node/ActionSharing.h"
 #include "cocos2dx/node/CCAction.h"
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/node/CCNode.h"
@@ -65,11 +64,7 @@ void CCNode::resumeActions() {
 
 void CCNode::removeAllActions() { stopAllActions(); }
 
-// The manager holds no record of a node being destroyed (a record retains its
-// node), but other records may hold an action that still moves it.
-void CCNode::releaseActionManager() {
-  ActionSharing::nodeEnds(this, m_pActionManager, true);
-  CC_SAFE_RELEASE_NULL(m_pActionManager);
-}
+// The manager holds no record of a node being destroyed: a record retains its node.
+void CCNode::releaseActionManager() { CC_SAFE_RELEASE_NULL(m_pActionManager); }
 
 }  // namespace cocos2d

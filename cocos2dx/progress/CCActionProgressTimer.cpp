@@ -44,7 +44,7 @@ void CCProgressTo::startWithTarget(CCNode* pTarget) {
 }
 
 void CCProgressTo::update(float time) {
-  auto* timer = dynamic_cast<CCProgressTimer*>(m_pTarget);
+  auto* timer = dynamic_cast<CCProgressTimer*>(m_pTarget.get());
   if (timer != nullptr) timer->setPercentage(m_fFrom + (m_fTo - m_fFrom) * time);
 }
 
@@ -74,7 +74,7 @@ void CCProgressFromTo::startWithTarget(CCNode* pTarget) {
 }
 
 void CCProgressFromTo::update(float time) {
-  auto* timer = dynamic_cast<CCProgressTimer*>(m_pTarget);
+  auto* timer = dynamic_cast<CCProgressTimer*>(m_pTarget.get());
   if (timer != nullptr) timer->setPercentage(m_fFrom + (m_fTo - m_fFrom) * time);
 }
 

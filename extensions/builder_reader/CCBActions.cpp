@@ -38,7 +38,7 @@ bool CCBSetSpriteFrame::initWithSpriteFrame(CCSpriteFrame* spriteFrame) {
 
 void CCBSetSpriteFrame::update(float time) {
   (void)time;
-  if (auto* sprite = dynamic_cast<CCSprite*>(m_pTarget); sprite != nullptr && m_pSpriteFrame != nullptr)
+  if (auto* sprite = dynamic_cast<CCSprite*>(m_pTarget.get()); sprite != nullptr && m_pSpriteFrame != nullptr)
     sprite->setDisplayFrame(m_pSpriteFrame);
 }
 

@@ -181,10 +181,10 @@ SharingNodes nodesThatShare(ActionFixture& fixture, bool* bFreed) {
   return nodes;
 }
 
-// Once b, the node the shared action moves, is cleaned up, or freed without a
-// cleanup, no record steps that action again (none may step it into freed
-// memory); a keeps what is its own.
-TEST_F(ActionManager, ASharedActionLeavesEveryRecordWhenItsNodeIsCleanedUpOrFreed) {
+// Once b, the node the shared action moves, is freed, with a cleanup or
+// without, no record steps that action again (none may step it into freed
+// memory): a's record drops it at its next step, and a keeps what is its own.
+TEST_F(ActionManager, ASharedActionLeavesEveryRecordOnceItsNodeIsFreed) {
   const unsigned int keptByA[] = {0, 0, 1, 0};
   const std::vector<SharingForm> forms = sharingForms();
   for (size_t i = 0; i < forms.size(); ++i) {
@@ -365,8 +365,9 @@ TEST_F(ActionManager, EveryWrapperSharedByTwoNodesEndsSoundlyWithTheNodeItMoves)
 
 // A game keeps an action to run again. A paused record still holds it, done,
 // when the node it moved is freed, and the game runs it on a new node that
-// takes the freed one's address: the new node's end takes it out of the
-// paused record too, which would otherwise step it into freed memory.
+// takes the freed one's address. Once that node is freed too, the paused
+// record holds an action whose node is gone: it drops it at its first step,
+// which would otherwise reach freed memory.
 TEST_F(ActionManager, AnActionRunOnAFreedNodesReplacementLeavesEveryRecordWithIt) {
   CCNode* parked = node();  // not running: its record starts paused
   CCNode* parent = runningNode();
@@ -394,17 +395,21 @@ TEST_F(ActionManager, AnActionRunOnAFreedNodesReplacementLeavesEveryRecordWithIt
   parent->removeChild(replacement, true);
   drainPool();
   ASSERT_TRUE(replacementFreed);
-  EXPECT_EQ(parked->numberOfRunningActions(), 0u);
+  EXPECT_EQ(parked->numberOfRunningActions(), 1u);
   move->release();
+  parked->onEnter();
+  frames(1, 0.25f);
+  EXPECT_EQ(parked->numberOfRunningActions(), 0u);
+  EXPECT_TRUE(parked->getPosition().equals(CCPointZero));
+  parked->onExit();
   parked->release();
   parent->release();
 }
 
 // A move its own node runs is also wrapped by a repeat that two nodes share,
 // the owner running it before the sharing or after, and the game runs the
-// repeat again on a node that goes too. A record holding the move while it
-// moves the node that goes lets it go, whether that end meets the repeat
-// first or the move, and after the repeat started the move on no node.
+// repeat again on a node that goes too. A record holding the repeat or the
+// move while it moves the node that goes lets it go at its next step.
 TEST_F(ActionManager, AnInnerActionItsOwnNodeAlsoRunsLeavesThatRecordWithTheNodeItMoves) {
   for (bool ownerFirst : {true, false}) {
     const char* name = ownerFirst ? "the owner runs it first" : "the owner runs it after";
@@ -423,6 +428,7 @@ TEST_F(ActionManager, AnInnerActionItsOwnNodeAlsoRunsLeavesThatRecordWithTheNode
     frames(1, 0.25f);
     parent->removeChild(b, true);
     ASSERT_TRUE(bFreed) << name;
+    frames(1, 0.25f);
     EXPECT_EQ(a->numberOfRunningActions(), 0u) << name;
 
     bool laterFreed = false;
@@ -434,6 +440,7 @@ TEST_F(ActionManager, AnInnerActionItsOwnNodeAlsoRunsLeavesThatRecordWithTheNode
     frames(1, 0.25f);
     parent->removeChild(later, true);
     ASSERT_TRUE(laterFreed) << name;
+    frames(1, 0.25f);
     EXPECT_EQ(owner->numberOfRunningActions(), 0u) << name;
     frames(2, 0.25f);
     manager->removeAllActions();
@@ -443,29 +450,44 @@ TEST_F(ActionManager, AnInnerActionItsOwnNodeAlsoRunsLeavesThatRecordWithTheNode
   }
 }
 
-// The inner action of a's repeat was b's last; once b is gone, the repeat
-// moves a again when that inner action comes round.
+// The inner move of a's repeat was started on b last, by b's repeat. Once b
+// is cleaned up, b's record lets go of b's repeat, and the move finishes its
+// run within a's repeat: it moves b while b lives (a game that keeps b), and
+// nothing once b is freed. Then a's repeat starts it on a again, and a moves.
 TEST_F(ActionManager, ARepeatKeepsItsInnerActionWhenTheOtherNodeGoes) {
-  CCNode* a = runningNode();
-  CCNode* b = runningNode();
-  a->retain();
-  CCActionInterval* move = CCMoveBy::create(1, CCPoint(8, 0));
-  a->runAction(CCRepeatForever::create(move));
-  b->runAction(CCRepeatForever::create(move));
-  drainPool();
-  manager->update(0.25f);
-  b->cleanup();
-  frames(5, 0.25f);
-  EXPECT_TRUE(a->getPosition().equals(CCPointZero));
-  frames(1, 0.25f);
-  EXPECT_FLOAT_EQ(a->getPosition().x, 2);
-  manager->removeAllActions();
-  a->release();
+  for (bool kept : {true, false}) {
+    const char* name = kept ? "b kept" : "b freed";
+    CCNode* a = runningNode();
+    bool bFreed = false;
+    MortalNode* b = MortalNode::make(&bFreed);
+    b->onEnter();
+    a->retain();
+    if (kept) b->retain();
+    CCActionInterval* move = CCMoveBy::create(1, CCPoint(8, 0));
+    a->runAction(CCRepeatForever::create(move));
+    b->runAction(CCRepeatForever::create(move));
+    drainPool();
+    manager->update(0.25f);
+    b->cleanup();
+    ASSERT_EQ(bFreed, !kept) << name;
+    frames(3, 0.25f);
+    if (kept) EXPECT_FLOAT_EQ(b->getPosition().x, 8) << name;
+    EXPECT_TRUE(a->getPosition().equals(CCPointZero)) << name;
+    frames(1, 0.25f);
+    EXPECT_FLOAT_EQ(a->getPosition().x, 2) << name;
+    manager->removeAllActions();
+    a->release();
+    if (kept) {
+      b->onExit();
+      b->release();
+    }
+  }
 }
 
 // A paused record holds the action while another node runs it to its end
-// and a third runs it again; the third node's end takes it from the paused
-// record too.
+// and a third runs it again. Once the third node is freed the paused record
+// still holds it, as a record holds what its node runs, and drops it
+// unstepped when its node runs again.
 TEST_F(ActionManager, AnActionLeavesAPausedRecordWhenTheNodeItMovesGoes) {
   bool freed = false;
   CCNode* parked = node();  // not running: its record starts paused
@@ -484,9 +506,10 @@ TEST_F(ActionManager, AnActionLeavesAPausedRecordWhenTheNodeItMovesGoes) {
   frames(1, 0.25f);
   last->cleanup();
   ASSERT_TRUE(freed);
-  EXPECT_EQ(parked->numberOfRunningActions(), 0u);
+  EXPECT_EQ(parked->numberOfRunningActions(), 1u);
   parked->onEnter();
   frames(2, 0.25f);
+  EXPECT_EQ(parked->numberOfRunningActions(), 0u);
   EXPECT_TRUE(parked->getPosition().equals(CCPointZero));
   first->release();
   parked->release();
@@ -509,6 +532,145 @@ TEST_F(ActionManager, AnActionThatRemovesItsNodeInAnotherRecordsStepEndsThere) {
   EXPECT_TRUE(a->getPosition().equals(CCPointZero));
   a->release();
   parent->release();
+}
+
+// A parent off the scene (never added, or removed without a cleanup) and its
+// child run one repeat, so the parent's record is the parent's last holder.
+// The child's cleanup, inside the parent's removeChild, lets go of nothing the
+// parent needs: the parent lives on, still holding the repeat it runs. Once
+// back on the scene its record drops the repeat, whose node is gone, and
+// moves nothing.
+TEST_F(ActionManager, AParentOffTheSceneOutlivesItsChildsCleanupOfTheActionTheyShare) {
+  for (bool removed : {false, true}) {
+    const char* name = removed ? "removed without cleanup" : "never added";
+    CCNode* root = runningNode();
+    root->retain();
+    bool parentFreed = false;
+    bool childFreed = false;
+    MortalNode* parent = MortalNode::make(&parentFreed);
+    MortalNode* child = MortalNode::make(&childFreed);
+    if (removed) root->addChild(parent);
+    parent->addChild(child);
+    CCAction* spin = CCRepeatForever::create(CCRotateBy::create(1, 90));
+    parent->runAction(spin);
+    child->runAction(spin);
+    frames(1, 0.25f);
+    if (removed) root->removeChild(parent, false);
+    drainPool();
+    frames(1, 0.25f);
+    child->removeFromParentAndCleanup(true);
+    ASSERT_TRUE(childFreed) << name;
+    ASSERT_FALSE(parentFreed) << name;
+    EXPECT_EQ(parent->numberOfRunningActions(), 1u) << name;
+
+    root->addChild(parent);
+    frames(1, 0.25f);
+    EXPECT_EQ(parent->numberOfRunningActions(), 0u) << name;
+    EXPECT_EQ(parent->getRotation(), 0.0f) << name;
+    root->removeChild(parent, true);
+    EXPECT_TRUE(parentFreed) << name;
+    root->release();
+  }
+}
+
+// A sequence holds a targeted action, and the targeted action alone holds
+// its node and its inner move, which another node ran first. When the
+// sequence's holder stops it or is cleaned up, the targeted action lets go
+// of its node and then of the move, and both go: neither is held again, nor
+// reached, once its count is 0.
+TEST_F(ActionManager, ATargetedActionLetsGoOfItsNodeAndOfAMoveAnotherNodeRanFirst) {
+  for (bool cleanup : {false, true}) {
+    const char* name = cleanup ? "holder cleaned up" : "holder stopped";
+    CCNode* first = runningNode();
+    CCNode* holder = runningNode();
+    first->retain();
+    holder->retain();
+    bool forcedFreed = false;
+    MortalNode* forced = MortalNode::make(&forcedFreed);
+    CCActionInterval* move = CCMoveBy::create(1, CCPoint(5, 0));
+    first->runAction(move);
+    frames(1, 0.25f);
+    first->stopAllActions();
+    holder->runAction(CCSequence::createWithTwoActions(CCTargetedAction::create(forced, move), CCDelayTime::create(5)));
+    drainPool();
+    frames(2, 0.25f);
+    ASSERT_FALSE(forcedFreed) << name;
+    if (cleanup)
+      holder->cleanup();
+    else
+      holder->stopAllActions();
+    EXPECT_TRUE(forcedFreed) << name;
+    frames(1, 0.25f);
+    EXPECT_TRUE(first->getPosition().equals(CCPointZero)) << name;
+    first->release();
+    holder->release();
+  }
+}
+
+// Empties the records as it is destroyed, as the director does when the game
+// ends: everything the records let go of waits until this destruction ends.
+class EndOfGame : public CCObject {
+ public:
+  explicit EndOfGame(CCActionManager* manager) : manager(manager) {}
+  ~EndOfGame() override { manager->removeAllActions(); }
+
+ private:
+  CCActionManager* manager;
+};
+
+// A parent removed without cleanup shares a repeat with its child or
+// grandchild until the game ends. The end lets go of the parent and of the
+// repeat, which wait; the parent's destruction lets go of the child, whose
+// destruction comes before the repeat's: nothing holds the waiting repeat
+// again, nor reaches it.
+TEST_F(ActionManager, ARepeatAParentOffTheSceneSharesWithItsChildGoesWhenTheGameEnds) {
+  for (bool grandchild : {false, true}) {
+    const char* name = grandchild ? "grandchild" : "child";
+    CCNode* root = runningNode();
+    bool freed[3] = {false, false, false};
+    MortalNode* parent = MortalNode::make(&freed[0]);
+    MortalNode* child = MortalNode::make(&freed[1]);
+    MortalNode* grand = MortalNode::make(&freed[2]);
+    root->addChild(parent);
+    parent->addChild(child);
+    child->addChild(grand);
+    CCAction* spin = CCRepeatForever::create(CCRotateBy::create(1, 90));
+    parent->runAction(spin);
+    (grandchild ? grand : child)->runAction(spin);
+    frames(1, 0.25f);
+    root->removeChild(parent, false);
+    drainPool();
+    ASSERT_FALSE(freed[0]) << name;
+    (new EndOfGame(manager))->release();
+    EXPECT_TRUE(freed[0] && freed[1] && freed[2]) << name;
+  }
+}
+
+// A parent off the scene that nothing holds but an action its child runs
+// (following the parent, or aimed at it): the child's cleanup lets go of that
+// action inside the parent's removeChild, and the parent lives until that
+// call is done with it.
+TEST_F(ActionManager, AParentThatOnlyItsChildsActionHoldsLivesThroughThatChildsRemoval) {
+  const std::vector<std::pair<const char*, std::function<CCAction*(CCNode*)>>> holders = {
+      {"follow", [](CCNode* parent) { return CCFollow::create(parent); }},
+      {"targeted", [](CCNode* parent) { return CCTargetedAction::create(parent, CCDelayTime::create(5)); }},
+  };
+  for (const auto& [name, holding] : holders) {
+    bool parentFreed = false;
+    bool childFreed = false;
+    MortalNode* parent = MortalNode::make(&parentFreed);
+    MortalNode* child = MortalNode::make(&childFreed);
+    parent->addChild(child);
+    child->runAction(holding(parent));
+    child->retain();
+    drainPool();
+    ASSERT_FALSE(parentFreed) << name;
+    child->removeFromParentAndCleanup(true);
+    EXPECT_TRUE(parentFreed) << name;
+    EXPECT_EQ(child->getParent(), nullptr) << name;
+    child->release();
+    EXPECT_TRUE(childFreed) << name;
+  }
 }
 
 TEST_F(ActionManager, StepsTargetsInFirstActionOrderAndActionsInAddOrder) {

@@ -140,9 +140,10 @@ TEST_F(Timeline, RotateToTurnsByTheUnwrappedDifference) {
   node->onExit();
 }
 
-// A rotation run on two nodes is started on no node once the second is
-// cleaned up: it reads no angle then, and the first node keeps its own.
-TEST_F(Timeline, RotationsRunOnTwoNodesLetGoWhenTheSecondIsCleanedUp) {
+// A rotation run on two nodes turns the second. Once the second is cleaned
+// up, the first node's record turns it on to the rotation's end and lets the
+// rotation go; the first node keeps its own angle.
+TEST_F(Timeline, RotationsRunOnTwoNodesTurnTheSecondToTheEndWhenItIsCleanedUp) {
   for (CCActionInterval* rotate : {static_cast<CCActionInterval*>(CCBRotateTo::create(1, 10)),
                                    static_cast<CCActionInterval*>(CCBRotateXTo::create(1, 10)),
                                    static_cast<CCActionInterval*>(CCBRotateYTo::create(1, 10))}) {
@@ -158,6 +159,8 @@ TEST_F(Timeline, RotationsRunOnTwoNodesLetGoWhenTheSecondIsCleanedUp) {
     EXPECT_EQ(a->numberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(a->getRotationX(), 0);
     EXPECT_FLOAT_EQ(a->getRotationY(), 0);
+    const float turned = b->getRotationX() > b->getRotationY() ? b->getRotationX() : b->getRotationY();
+    EXPECT_FLOAT_EQ(turned, 10);
     a->onExit();
     b->onExit();
   }

@@ -1,8 +1,11 @@
 // Actions and the action manager from Lua: creators, chains, composites and
 // call-function actions, run on nodes by the director's action manager.
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/node/CCActionManager.h"
@@ -318,6 +321,27 @@ TEST_F(ActionBindings, AnActionRunOnTwoNodesEndsForBothWhenTheSecondGoes) {
   }
 }
 
+// A parent and its child on the scene run one repeat whose call-func is made
+// by a handler helper. Both records step it each frame and it turns the
+// child, started on it last: the child turns twice as fast and the call
+// comes twice as often, while the parent keeps its angle.
+TEST_F(ActionBindings, AParentAndChildSharingARepeatSeeTheStepsTheyAlwaysSaw) {
+  run("director = CCDirector:sharedDirector() scene = CCScene:create() director:runWithScene(scene)");
+  RunLoop::main().runFrames(1);
+  run("local function handler(obj, method) return function(...) return method(obj, ...) end end "
+      "counter = {turns = 0} function counter:onTurn() self.turns = self.turns + 1 end "
+      "parent, child = CCNode:create(), CCNode:create() parent:addChild(child) scene:addChild(parent) "
+      "local spin = CCRepeatForever:create(CCSequence:createWithTwoActions(CCRotateBy:create(0.05, 90), "
+      "CCCallFunc:create(handler(counter, counter.onTurn)))) "
+      "parent:runAction(spin) child:runAction(spin) "
+      "seen = {} entry = director:getScheduler():scheduleScriptFunc(function() seen[#seen + 1] = "
+      "string.format('%.0f/%.0f/%d', parent:getRotation(), child:getRotation(), counter.turns) end, 0, false)");
+  RunLoop::main().runFrames(8);
+  EXPECT_EQ(eval("table.concat(seen, ' ')"), "0/90/0 0/150/1 0/210/2 0/270/2 0/330/3 0/390/4 0/450/4");
+  run("director:getScheduler():unscheduleScriptEntry(entry) parent:removeFromParentAndCleanup(true) "
+      "parent, child = nil, nil");
+}
+
 // A wrapper shared by nodes that come and go the ways a game has them go,
 // each step a couple of frames after the last: whatever it wrapped is never
 // read after it is freed, and a ends with the actions it keeps.
@@ -366,12 +390,144 @@ TEST_F(ActionBindings, AWrapperSharedByNodesThatComeAndGoFreesNothingInUse) {
       run(step);
       RunLoop::main().runFrames(2);
     }
+    // A record drops an action whose node went at its next step, which may
+    // come a frame after the last step's frames.
+    RunLoop::main().runFrames(2);
     EXPECT_EQ(eval("b"), "nil") << attack.name;
     EXPECT_EQ(eval("a:numberOfRunningActions()"), attack.keptByA) << attack.name;
     EXPECT_EQ(eval("a:getPositionX() .. ',' .. a:getPositionY()"), "0,0") << attack.name;
     run("a:removeFromParentAndCleanup(true) a = nil bob = nil collectgarbage('collect')");
     RunLoop::main().runFrames(1);
   }
+}
+
+// A parent off the scene (never added, or removed without cleanup) and its
+// child run one repeat, so the parent's record is the parent's last holder.
+// A frame later the child is removed with cleanup through its own call: the
+// parent lives on with the repeat it runs, and once it is back on the scene
+// it drops the repeat, whose node is gone, and moves nothing.
+TEST_F(ActionBindings, AParentOffTheSceneOutlivesItsChildsCleanupOfTheRepeatTheyShare) {
+  run("director = CCDirector:sharedDirector() scene = CCScene:create() director:runWithScene(scene)");
+  RunLoop::main().runFrames(1);
+  for (const char* mode : {"never_added", "removed"}) {
+    run(std::string("mode = '") + mode +
+        "' parent = CCNode:create() child = CCNode:create() "
+        "if mode == 'removed' then scene:addChild(parent) end "
+        "parent:addChild(child) local spin = CCRepeatForever:create(CCRotateBy:create(1, 90)) "
+        "parent:runAction(spin) child:runAction(spin)");
+    RunLoop::main().runFrames(1);
+    run("if mode == 'removed' then parent:removeFromParentAndCleanup(false) end");
+    RunLoop::main().runFrames(1);
+    run("child:removeFromParentAndCleanup(true) child = nil collectgarbage('collect')");
+    ASSERT_EQ(eval("tolua.isnull(parent)"), "false") << mode;
+    EXPECT_EQ(eval("parent:numberOfRunningActions()"), "1") << mode;
+    run("scene:addChild(parent)");
+    RunLoop::main().runFrames(2);
+    EXPECT_EQ(eval("parent:numberOfRunningActions()"), "0") << mode;
+    EXPECT_EQ(eval("parent:getRotation()"), "0") << mode;
+    run("parent:removeFromParentAndCleanup(true) parent = nil");
+  }
+}
+
+// A sequence holds a targeted action, which alone holds its node and its
+// inner move, a move another node ran first. When the sequence's holder is
+// stopped or cleaned up, the targeted action lets go of its node and then of
+// the move, and both go with nothing holding them again.
+TEST_F(ActionBindings, ATargetedActionsNodeAndMoveGoWithTheSequenceThatHoldsThem) {
+  run("director = CCDirector:sharedDirector() scene = CCScene:create() director:runWithScene(scene)");
+  RunLoop::main().runFrames(1);
+  for (const char* end : {"holder:stopAllActions()", "holder:removeFromParentAndCleanup(true)"}) {
+    run("first = CCNode:create() holder = CCNode:create() scene:addChild(first) scene:addChild(holder) "
+        "move = CCMoveBy:create(1, ccp(5, 0)) first:runAction(move)");
+    RunLoop::main().runFrames(1);
+    run("forced = CCNode:create() "
+        "holder:runAction(CCSequence:createWithTwoActions(CCTargetedAction:create(forced, move), "
+        "CCDelayTime:create(5))) first:stopAllActions()");
+    RunLoop::main().runFrames(2);
+    ASSERT_EQ(eval("tolua.isnull(forced)"), "false") << end;
+    run(end);
+    EXPECT_EQ(eval("tolua.isnull(forced)"), "true") << end;
+    EXPECT_EQ(eval("tolua.isnull(move)"), "true") << end;
+    run("first:removeFromParentAndCleanup(true) "
+        "if not tolua.isnull(holder) then holder:removeFromParentAndCleanup(true) end "
+        "first, holder, forced, move = nil, nil, nil, nil");
+  }
+}
+
+// A parent and its child (or grandchild) share a repeat; the parent is
+// removed without cleanup, and the game later quits, or first replaces its
+// scene. The quit lets go of the records while the director is destroyed:
+// the parent goes first and its child after it, and the repeat, whose count
+// is already 0, is neither held again nor reached.
+class SharedRepeatAtTheEnd : public ActionBindings, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SharedRepeatAtTheEnd, GoesWithTheGame) {
+  run(std::string("mode = '") + GetParam() +
+      "' director = CCDirector:sharedDirector() scene = CCScene:create() director:runWithScene(scene)");
+  RunLoop::main().runFrames(1);
+  run("local parent, child = CCNode:create(), CCNode:create() scene:addChild(parent) parent:addChild(child) "
+      "local spin = CCRepeatForever:create(CCRotateBy:create(1, 90)) parent:runAction(spin) "
+      "if mode == 'grandchild' then local grand = CCNode:create() child:addChild(grand) grand:runAction(spin) "
+      "else child:runAction(spin) end "
+      "held = parent");
+  RunLoop::main().runFrames(1);
+  run("held:removeFromParentAndCleanup(false) held = nil collectgarbage('collect')");
+  RunLoop::main().runFrames(2);
+  run("if mode == 'replace' then director:replaceScene(CCScene:create()) end");
+  RunLoop::main().runFrames(2);
+  run("director:popScene()");
+  RunLoop::main().runFrames(1);
+  EXPECT_EQ(CCDirector::existingDirector(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SharedRepeatAtTheEnd, ::testing::Values("parent_child", "grandchild", "replace"));
+
+// The seeds of the churn below: ACTION_CHURN_SEEDS="first-last" runs others
+// by hand (the tests run eight).
+std::pair<int, int> churnSeeds() {
+  int first = 1;
+  int last = 8;
+  if (const char* given = std::getenv("ACTION_CHURN_SEEDS")) std::sscanf(given, "%d-%d", &first, &last);
+  return {first, last};
+}
+
+std::string churnScript() {
+  const char* fixtures = std::getenv("VARNOWE_TEST_FIXTURES");
+  return std::string(fixtures != nullptr ? fixtures : ".") + "/ActionChurn.lua";
+}
+
+// A seeded churn of actions shared between the nodes of a tree
+// (ActionChurn.lua): every wrapper nested, targeted and follow actions,
+// call-funcs that stop, run again and remove, nodes moved, cleaned up and
+// added again within a frame, pauses, stops and collections. The sanitizer
+// build sees every read and release; once the churn lets go of what it holds
+// and the scene and records are emptied, every node it made is gone.
+TEST_F(ActionBindings, ActionsSharedInAChurnOfNodesFreeNothingInUseAndLeaveNothing) {
+  run("director = CCDirector:sharedDirector() director:runWithScene(CCScene:create()) dofile('" + churnScript() + "')");
+  const auto [first, last] = churnSeeds();
+  for (int seed = first; seed <= last; ++seed) {
+    run("startActionChurn(" + std::to_string(seed) + ")");
+    RunLoop::main().runFrames(300);
+    run("made, errors = stopActionChurn()");
+    EXPECT_EQ(eval("errors"), "0") << "seed " << seed;
+    run("director:getRunningScene():removeAllChildrenWithCleanup(true) director:getActionManager():removeAllActions() "
+        "collectgarbage('collect')");
+    RunLoop::main().runFrames(2);
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("livingChurnNodes()"), "0") << "seed " << seed << ", of " << eval("made") << " made";
+  }
+}
+
+// The game quits with the churn's actions still running: the script lets go
+// of what it retained, and the director's end lets go of every record, node
+// and action in whatever state the churn left them.
+TEST_F(ActionBindings, AGameQuitsWhileActionsSharedInAChurnRun) {
+  run("director = CCDirector:sharedDirector() director:runWithScene(CCScene:create()) dofile('" + churnScript() + "')");
+  run("startActionChurn(" + std::to_string(churnSeeds().second + 1) + ")");
+  RunLoop::main().runFrames(200);
+  run("stopActionChurn() director:popScene()");
+  RunLoop::main().runFrames(1);
+  EXPECT_EQ(CCDirector::existingDirector(), nullptr);
 }
 
 TEST_F(ActionBindings, BezierConfigFieldsAreViews) {
