@@ -340,15 +340,14 @@ void WidgetPropertiesReader::reportKeysBesideClassName(const rapidjson::Value& n
       logPrefix().c_str(), keys.c_str(), className);
 }
 
-void WidgetPropertiesReader::reportNegativeSize(Widget* widget, const rapidjson::Value& options) const {
+void WidgetPropertiesReader::reportNegativeSize(Widget* widget) const {
   InterfaceFileReport* report = InterfaceFileReport::current();
   if (report == nullptr) return;
   // The size the widget took, not the keys: one that follows its content
-  // never uses them.
+  // never uses them, and one below 0 is kept as given.
   const CCSize& size = widget->getSize();
-  JsonReadHelper* json = JsonReadHelper::shared();
-  if (size.width < 0) report->noteNegativeSize("width", json->getFloat(options, "width", size.width));
-  if (size.height < 0) report->noteNegativeSize("height", json->getFloat(options, "height", size.height));
+  if (size.width < 0) report->noteNegativeSize("width", size.width);
+  if (size.height < 0) report->noteNegativeSize("height", size.height);
 }
 
 Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node) { return jsonWidget(node, 0); }
@@ -372,7 +371,7 @@ Widget* WidgetPropertiesReader0300::jsonWidget(const rapidjson::Value& node, int
   applyOptions(
       className, widget, [&](WidgetReaderProtocol* reader) { applyReaderJson(reader, widget, options); },
       json->getString(options, "customProperty", nullptr));
-  reportNegativeSize(widget, options);
+  reportNegativeSize(widget);
 
   const rapidjson::Value& children = json->getMember(node, "children");
   const int count = childCountOf(node);
@@ -483,6 +482,7 @@ Widget* WidgetPropertiesReader0300::binaryWidget(const CsbDocument& document, co
   applyOptions(
       className, widget, [&](WidgetReaderProtocol* reader) { applyReaderBinary(reader, widget, document, options); },
       custom != nullptr ? custom->getValue(document) : nullptr);
+  reportNegativeSize(widget);
 
   if (children == nullptr || children->getType(document) != CSB_ARRAY) return widget;
   for (int i = 0; i < children->getChildCount(); ++i) {

@@ -110,7 +110,7 @@ class WidgetPropertiesReader : public cocos2d::CCObject {
   // since node-timeline widget nodes hold such keys on purpose.
   void reportKeysBesideClassName(const rapidjson::Value& node, const char* className) const;
   // A width or height below 0 that the widget kept, for the file's report.
-  void reportNegativeSize(cocos2d::ui::Widget* widget, const rapidjson::Value& options) const;
+  void reportNegativeSize(cocos2d::ui::Widget* widget) const;
   // The number of a widget node's child nodes; "children" of another kind
   // than an array holds none, which a file's report notes.
   int childCountOf(const rapidjson::Value& node) const;

@@ -339,6 +339,26 @@ TEST_F(InterfaceReader, BinaryFontSizesOfZeroOrBelowAreSaidOnceNamingTheFile) {
       "or below; using 1 pixel, so its text is a speck (and 1 more font size)\n");
 }
 
+// A binary file's width or height below 0 is said as a JSON file's is, once
+// per file and naming the widget: the widget keeps it and takes no touch.
+TEST_F(InterfaceReader, BinarySizesBelowZeroAreSaidNamingTheWidget) {
+  using namespace csbtest;
+  const Node tree = object(
+      "widgetTree", {text("classname", "Panel"), object("options", {}),
+                     array("children", {widgetNode("PageView", {text("name", "levels"), key("width", 'T', "-280"),
+                                                                key("height", 'T', "120")})})});
+  put("ui/pages.csb",
+      write(element({text("version", "1.0.0.0"), key("designWidth", 'T', "64"), key("designHeight", 'T', "48"), tree},
+                    "Root"),
+            true)
+          .bytes);
+  CapturedStdout log;
+  ASSERT_NE(GUIReader::shareReader()->widgetFromBinaryFile("ui/pages.csb"), nullptr);
+  EXPECT_EQ(log.text(),
+            "Cocos2d: Interface file \"ui/pages.csb\": \"width\" of widget \"levels\" (PageView) is -280, below 0: "
+            "the widget keeps it, so no touch falls inside it\n");
+}
+
 // A file the older layout reads, whose current-layout keys then go unread,
 // says so once with how its version reads; a binary file of such a version,
 // which nothing reads, says so on every read.
