@@ -188,6 +188,30 @@ void logAnswerThatIsNoObject(lua_State* L, int handler, const char* function) {
         function != nullptr ? function : "a script function", where.c_str(), type.c_str());
 }
 
+// The answer on the top as an object to hand over, or null for nil. Only an
+// engine object may be retained: a size, a point or another library's
+// userdata read as one would be written to; noObject says such an answer.
+CCObject* answerAsObject(lua_State* L, bool* noObject) {
+  switch (lua_type(L, -1)) {
+    case LUA_TBOOLEAN:
+      return CCBool::create(lua_toboolean(L, -1) != 0);
+    case LUA_TNUMBER:
+      return CCDouble::create(lua_tonumber(L, -1));
+    case LUA_TSTRING: {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, -1, &length);
+      return CCString::create(std::string(text, length));
+    }
+    case LUA_TNIL:
+      return nullptr;
+    default: {
+      auto* value = static_cast<CCObject*>(tolua_toengineobject(L, -1));
+      *noObject = value == nullptr;
+      return value;
+    }
+  }
+}
+
 // A Lua string literal for any text: the debugger line carries outside text.
 std::string quoteLua(const char* text) {
   std::string out = "\"";
@@ -553,46 +577,24 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
   int answer = 0;
   bool failed = false;
   ++m_callDepth;
-  const bool ended =
-      luaEngineCall(m_state, arguments + 1, 0,
-                    [this, handler, arguments, numResults, results, function, &answer, &failed](lua_State* L) {
-                      const int traceback = insertTraceback(L, 1);
-                      if (luaProtectedCall(L, arguments, numResults, traceback) != 0) {
-                        if (traceback == 0) logScriptError(L);
-                        failed = true;
-                        return;
-                      }
-                      if (numResults < 1) return;
-                      answer = 1;
-                      for (int i = 0; i < numResults; ++i) {
-                        CCObject* value = nullptr;
-                        switch (lua_type(L, -1)) {
-                          case LUA_TBOOLEAN:
-                            value = CCBool::create(lua_toboolean(L, -1) != 0);
-                            break;
-                          case LUA_TNUMBER:
-                            value = CCDouble::create(lua_tonumber(L, -1));
-                            break;
-                          case LUA_TSTRING: {
-                            size_t length = 0;
-                            const char* text = lua_tolstring(L, -1, &length);
-                            value = CCString::create(std::string(text, length));
-                            break;
-                          }
-                          case LUA_TNIL:
-                            break;
-                          default:
-                            // Only an engine object may be retained: a size, a point or another
-                            // library's userdata read as one would be written to.
-                            value = static_cast<CCObject*>(tolua_toengineobject(L, -1));
-                            if (value == nullptr && m_handlersAnsweredWrongly.insert(handler).second)
-                              logAnswerThatIsNoObject(L, handler, function);
-                            break;
-                        }
-                        if (value != nullptr) results->addObject(value);
-                        lua_pop(L, 1);
-                      }
-                    });
+  auto call = [this, handler, arguments, numResults, results, function, &answer, &failed](lua_State* L) {
+    const int traceback = insertTraceback(L, 1);
+    if (luaProtectedCall(L, arguments, numResults, traceback) != 0) {
+      if (traceback == 0) logScriptError(L);
+      failed = true;
+      return;
+    }
+    if (numResults < 1) return;
+    answer = 1;
+    for (int i = 0; i < numResults; ++i) {
+      bool noObject = false;
+      CCObject* value = answerAsObject(L, &noObject);
+      if (noObject && m_handlersAnsweredWrongly.insert(handler).second) logAnswerThatIsNoObject(L, handler, function);
+      if (value != nullptr) results->addObject(value);
+      lua_pop(L, 1);
+    }
+  };
+  const bool ended = luaEngineCall(m_state, arguments + 1, 0, call);
   --m_callDepth;
   if ((failed || !ended) && atNestedCallLimit(m_state)) ScriptListenerRun::nestedCallsReachedTheLimit();
   if (answer != 0) lua_settop(m_state, 0);
