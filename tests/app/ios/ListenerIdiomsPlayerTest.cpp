@@ -318,8 +318,8 @@ TEST_F(ListenerGamesThroughThePlayer, EveryRowOfGamesWrittenWithOneHandlerHelper
 
 // A listener that sets its own control twice a call to new values nests until
 // Lua's C stack runs out; each cut level went on to its second set, doubling
-// the calls a level. Now the cut ends the listener's run: one Lua error, one
-// line, and the frames go on.
+// the calls a level. Now the cut closes the listener until its outermost
+// running call returns: one Lua error, one line, and the frames go on.
 TEST_F(ListenerGamesThroughThePlayer, AListenerThatSetsItsOwnControlTwiceToNewValuesEndsWithinItsFrame) {
   for (const char* make : {"control = slider(0) control:setMaximumValue(1000000)",
                            "control = CCControlStepper:create(CCSprite:create(), CCSprite:create()) "
@@ -342,7 +342,7 @@ TEST_F(ListenerGamesThroughThePlayer, AListenerThatSetsItsOwnControlTwiceToNewVa
     EXPECT_GE(occurrences(log, "C stack overflow"), 1) << make << "\n" << log;
     EXPECT_EQ(occurrences(log,
                           ": its script function's calls nested in each other until Lua's C stack ran out; "
-                          "nothing more reaches that function until the outermost listener call returns"),
+                          "nothing more reaches that function until its outermost running call returns"),
               1)
         << make << "\n"
         << log;
