@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +27,9 @@ struct Call {
   bool question;
   bool touched = false;
   bool inLoop = false;
+  // The latest earlier touched call of the same listener and event from the
+  // same caller, which this one repeats; each links to the one before.
+  unsigned int twin = kNoCall;
 };
 
 struct Closed {
@@ -31,23 +37,6 @@ struct Closed {
   // The place on the running stack of the listener's outermost running call.
   size_t outermost;
 };
-
-// The run goes on while running holds an entry. A call that returns
-// untouched keeps its own record (its caller gave it its event) but drops
-// those of the calls nested in it: an untouched call gives nothing that may
-// be held back. The lists keep their capacity, so a listener called each frame
-// allocates nothing after the first; left to the process's end, as a listener
-// may run from code at exit.
-struct RunState {
-  std::vector<Call> calls;
-  std::vector<unsigned int> running;
-  std::vector<Closed> closed;
-};
-
-RunState& runState() {
-  static auto* state = new RunState();
-  return *state;
-}
 
 // Not a number repeats not a number: a listener that sets one would
 // otherwise never stop.
@@ -58,8 +47,73 @@ bool sameEvent(const ScriptListenerEvent& a, const ScriptListenerEvent& b) {
          std::equal(a.values.begin(), a.values.end(), b.values.begin(), sameValue);
 }
 
-bool isEvent(const Call& call, const void* listener, const ScriptListenerEvent& event) {
-  return !call.question && call.listener == listener && sameEvent(call.event, event);
+// An event given to a listener (caller kNoCall), or the calls of a listener
+// with an event from one caller.
+struct Key {
+  const void* listener;
+  unsigned int caller;
+  ScriptListenerEvent event;
+};
+
+struct KeyHash {
+  size_t operator()(const Key& key) const {
+    std::uint64_t hash = reinterpret_cast<std::uintptr_t>(key.listener);
+    // Each part spread over every bit: values differ in their high bits.
+    auto mix = [&hash](std::uint64_t part) {
+      hash ^= part;
+      hash ^= hash >> 33;
+      hash *= 0xff51afd7ed558ccdu;
+      hash ^= hash >> 33;
+      hash *= 0xc4ceb9fe1a85ec53u;
+      hash ^= hash >> 33;
+    };
+    mix(key.caller);
+    mix(key.event.object);
+    mix(static_cast<std::uint32_t>(key.event.kind));
+    for (double value : key.event.values) {
+      // Equal values hash alike: every not-a-number, and both zeros.
+      if (value != value) value = std::numeric_limits<double>::quiet_NaN();
+      if (value == 0) value = 0;
+      std::uint64_t bits;
+      std::memcpy(&bits, &value, sizeof bits);
+      mix(bits);
+    }
+    return static_cast<size_t>(hash);
+  }
+};
+
+struct KeyEqual {
+  bool operator()(const Key& a, const Key& b) const {
+    return a.listener == b.listener && a.caller == b.caller && sameEvent(a.event, b.event);
+  }
+};
+
+// The calls in which touched calls that returned gave an event, at most one
+// a giver, and the latest of them.
+struct Given {
+  unsigned int latest = 0;
+  std::vector<unsigned int> calls;
+};
+
+// The run goes on while running holds an entry. A call that returns
+// untouched keeps its own record (its caller gave it its event) but drops
+// those of the calls nested in it: an untouched call gives nothing that may
+// be held back. A touched call that returns enters what it gave into given,
+// and itself into touchedCalls, so each check is a look-up, whatever the
+// number of calls. The lists keep their capacity, so a listener called each
+// frame allocates nothing after the first; left to the process's end, as a
+// listener may run from code at exit.
+struct RunState {
+  std::vector<Call> calls;
+  std::vector<unsigned int> running;
+  std::vector<Closed> closed;
+  std::unordered_map<Key, Given, KeyHash, KeyEqual> given;
+  std::unordered_map<Key, unsigned int, KeyHash, KeyEqual> touchedCalls;
+};
+
+RunState& runState() {
+  static auto* state = new RunState();
+  return *state;
 }
 
 // Every running call is touched. A touched call's callers were running when
@@ -72,40 +126,44 @@ void touchRunning(RunState& run) {
   }
 }
 
-// Whether a call after first and up to last gave the listener the event from
-// a touched call other than except.
-bool givenByTouchedCall(const RunState& run, unsigned int first, unsigned int last, const void* listener,
-                        const ScriptListenerEvent& event, unsigned int except) {
-  for (unsigned int at = first + 1; at <= last; ++at) {
-    const Call& call = run.calls[at];
-    if (call.caller != except && run.calls[call.caller].touched && isEvent(call, listener, event)) return true;
-  }
-  return false;
-}
-
 // Rule (b): the raising call is in a loop and a touched call nested in it
-// gave the event already.
+// gave the event already. The calls after the raising one are nested in it,
+// and what it gave itself is entered only once it returns.
 bool givenDeeper(const RunState& run, const void* listener, const ScriptListenerEvent& event) {
   const unsigned int raiser = run.running.back();
   if (!run.calls[raiser].inLoop || !run.calls[raiser].touched) return false;
-  return givenByTouchedCall(run, raiser, static_cast<unsigned int>(run.calls.size()) - 1, listener, event, raiser);
+  auto given = run.given.find(Key{listener, kNoCall, event});
+  return given != run.given.end() && given->second.latest > raiser;
 }
 
-// Rule (c): the raising call repeats an earlier touched call of its caller,
-// which is in a loop, and that earlier call's touched calls gave the event.
+// Rule (c): the raising call repeats earlier touched calls of its caller,
+// which is in a loop, and one of them, or a touched call nested in it, gave
+// the event.
 bool givenInRepeatedCall(const RunState& run, const void* listener, const ScriptListenerEvent& event) {
-  const unsigned int raiser = run.running.back();
-  const Call& raising = run.calls[raiser];
-  const unsigned int caller = raising.caller;
-  if (caller == kNoCall || !run.calls[caller].inLoop) return false;
-  for (unsigned int earlier = caller + 1; earlier < raiser; earlier = run.calls[earlier].end + 1) {
-    const Call& call = run.calls[earlier];
-    if (!call.touched || call.listener != raising.listener || call.question != raising.question ||
-        !sameEvent(call.event, raising.event))
-      continue;
-    if (givenByTouchedCall(run, earlier, call.end, listener, event, kNoCall)) return true;
+  const Call& raising = run.calls[run.running.back()];
+  if (raising.twin == kNoCall || !run.calls[raising.caller].inLoop) return false;
+  auto given = run.given.find(Key{listener, kNoCall, event});
+  if (given == run.given.end()) return false;
+  for (unsigned int twin = raising.twin; twin != kNoCall; twin = run.calls[twin].twin) {
+    const unsigned int end = run.calls[twin].end;
+    for (unsigned int call : given->second.calls)
+      if (call > twin && call <= end) return true;
   }
   return false;
+}
+
+// A touched call returned: what it gave, and itself, may hold events back.
+void enterTouched(RunState& run, unsigned int returned) {
+  const Call& call = run.calls[returned];
+  for (unsigned int nested = returned + 1; nested <= call.end; nested = run.calls[nested].end + 1) {
+    const Call& givenCall = run.calls[nested];
+    if (givenCall.question) continue;
+    Given& given = run.given[Key{givenCall.listener, kNoCall, givenCall.event}];
+    if (given.calls.empty() || run.calls[given.calls.back()].caller != returned) given.calls.push_back(nested);
+    given.latest = std::max(given.latest, nested);
+  }
+  if (call.caller != kNoCall && !call.question)
+    run.touchedCalls[Key{call.listener, call.caller, call.event}] = returned;
 }
 
 }  // namespace
@@ -141,8 +199,14 @@ ScriptListenerRun::ScriptListenerRun(const void* listener, const ScriptListenerE
     return;
   }
   const unsigned int caller = run.running.empty() ? kNoCall : run.running.back();
+  unsigned int twin = kNoCall;
+  if (caller != kNoCall && !question && run.calls[caller].touched) {
+    auto earlier = run.touchedCalls.find(Key{listener, caller, event});
+    if (earlier != run.touchedCalls.end()) twin = earlier->second;
+  }
   call_ = static_cast<unsigned int>(run.calls.size());
   run.calls.push_back(Call{listener, event, caller, call_, question});
+  run.calls.back().twin = twin;
   run.running.push_back(call_);
   handling_ = true;
 }
@@ -155,6 +219,12 @@ ScriptListenerRun::~ScriptListenerRun() {
   Call& call = run.calls[call_];
   if (call.touched) {
     call.end = static_cast<unsigned int>(run.calls.size()) - 1;
+    if (!run.running.empty()) enterTouched(run, call_);
+  } else if (run.running.size() == 1) {
+    // An untouched call of the outermost one holds nothing back: no call
+    // around the outermost one looks for what it gave, and only touched
+    // calls are repeated.
+    run.calls.resize(call_);
   } else {
     run.calls.resize(call_ + 1);
     call.end = call_;
@@ -163,7 +233,11 @@ ScriptListenerRun::~ScriptListenerRun() {
   run.closed.erase(std::remove_if(run.closed.begin(), run.closed.end(),
                                   [running](const Closed& entry) { return entry.outermost >= running; }),
                    run.closed.end());
-  if (running == 0) run.calls.clear();
+  if (running == 0) {
+    run.calls.clear();
+    run.given.clear();
+    run.touchedCalls.clear();
+  }
 }
 
 void ScriptListenerRun::nestedCallsReachedTheLimit() {
