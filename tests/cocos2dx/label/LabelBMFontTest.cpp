@@ -255,6 +255,8 @@ TEST_F(LabelBMFontTest, BadFontsAndTexts) {
   ASSERT_NE(empty, nullptr);
   empty->setString("AB");
   EXPECT_EQ(empty->getContentSize().width, 0.0f) << "no font: nothing to lay out";
+  empty->setFntFile(font_.c_str());
+  EXPECT_EQ(empty->getContentSize().width, 16.0f) << "a font given later lays out the text set meanwhile";
 }
 
 TEST_F(LabelBMFontTest, LabelsShareTheirConfiguration) {
