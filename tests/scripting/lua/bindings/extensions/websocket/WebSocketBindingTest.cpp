@@ -221,9 +221,9 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
             std::string::npos)
       << create;
   const std::string send = referenceRow(reference, "WebSocket", "sendTextMsg");
-  EXPECT_NE(send.find("sends only while the socket is open, from its open listener until its close or error "
-                      "listener: a message sent before or after, or nil or \"\", is dropped, with a log line once per "
-                      "socket"),
+  EXPECT_NE(send.find("sends only while the socket is open: from the connection, which its open listener hears a "
+                      "frame later, until its close or error listener; send from the open listener on. A message sent "
+                      "while it is not open, or nil or \"\", is dropped, with a log line once per socket"),
             std::string::npos)
       << send;
 }
