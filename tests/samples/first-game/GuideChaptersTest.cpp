@@ -482,7 +482,7 @@ TEST(GuideChapters, TheArmatureSnippetRunsJumpsAndRunsAgain) {
 // older setDataSource, and empty without reloadData; a tap on the top row
 // prints level 1, on the second level 2.
 TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
-  const std::string snippet = onlyBlock("Lists and tables");
+  const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "levels:reloadData()");
   const std::string reload = "levels:reloadData()";
   ASSERT_NE(snippet.find(reload), std::string::npos);
   struct Case {
@@ -521,6 +521,39 @@ TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
       EXPECT_FALSE(tapped1 || tapped2) << c.what;
     }
   }
+}
+
+// Three moves, an undo and a fourth move: each row shows its move at its
+// place from the top of the history's view (550, 30 points a row), the
+// undone row goes and the next move takes its place, with no log line.
+TEST(GuideChapters, TheUndoSnippetTakesTheLastRowBackAndTheNextMoveTakesItsPlace) {
+  const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "local function undo()");
+  const char* const rows = R"(
+local function rows(name)
+  local shown = {}
+  for i = 0, 3 do
+    local cell = history:cellAtIndex(i)
+    if cell then
+      shown[#shown + 1] = cell:getChildByTag(1):getString() .. " at " .. cell:convertToWorldSpace(ccp(0, 0)).y
+    end
+  end
+  print(name .. " " .. table.concat(shown, ", "))
+end
+)";
+  SnippetGame game;
+  const PlayerRun run =
+      game.run(snippet, std::string(kOnFrames) + rows +
+                            "on(2, function() addMove('e4') addMove('e5') addMove('Nf3') rows('played') end)
+                            "
+                            "on(3, function() undo() rows('undone') end)
+                            "
+                            "on(4, function() addMove('Nc6') rows('again') end)
+                            ",
+                            6);
+  EXPECT_EQ(game.probe("played"), "1. e4 at 520, 2. e5 at 490, 3. Nf3 at 460");
+  EXPECT_EQ(game.probe("undone"), "1. e4 at 520, 2. e5 at 490");
+  EXPECT_EQ(game.probe("again"), "1. e4 at 520, 2. e5 at 490, 3. Nc6 at 460");
+  EXPECT_EQ(run.log.find("changes nothing"), std::string::npos) << run.log;
 }
 
 // The runner crosses the level in 4 seconds; the level node stays at
