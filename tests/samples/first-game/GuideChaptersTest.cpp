@@ -541,15 +541,12 @@ local function rows(name)
 end
 )";
   SnippetGame game;
-  const PlayerRun run =
-      game.run(snippet, std::string(kOnFrames) + rows +
-                            "on(2, function() addMove('e4') addMove('e5') addMove('Nf3') rows('played') end)
-                            "
-                            "on(3, function() undo() rows('undone') end)
-                            "
-                            "on(4, function() addMove('Nc6') rows('again') end)
-                            ",
-                            6);
+  const PlayerRun run = game.run(snippet,
+                                 std::string(kOnFrames) + rows +
+                                     "on(2, function() addMove('e4') addMove('e5') addMove('Nf3') rows('played') end)\n"
+                                     "on(3, function() undo() rows('undone') end)\n"
+                                     "on(4, function() addMove('Nc6') rows('again') end)\n",
+                                 6);
   EXPECT_EQ(game.probe("played"), "1. e4 at 520, 2. e5 at 490, 3. Nf3 at 460");
   EXPECT_EQ(game.probe("undone"), "1. e4 at 520, 2. e5 at 490");
   EXPECT_EQ(game.probe("again"), "1. e4 at 520, 2. e5 at 490, 3. Nc6 at 460");
