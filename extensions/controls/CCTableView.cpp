@@ -18,6 +18,8 @@ void tellIndexOutOfRange(CCTableView* table, const char* call, unsigned int idx,
   const std::string name = nameOfView(table);
   if (rows == 0)
     CCLog("%s: %s(%u) changes nothing: the table %s no rows", name.c_str(), call, idx, counted);
+  else if (rows == 1)
+    CCLog("%s: %s(%u) changes nothing: the table %s 1 row, 0", name.c_str(), call, idx, counted);
   else
     CCLog("%s: %s(%u) changes nothing: the table %s %u rows, 0 to %u", name.c_str(), call, idx, counted, rows,
           rows - 1);
@@ -184,10 +186,12 @@ void CCTableView::insertCellAtIndex(unsigned int idx) {
     _placeCell(idx, cell);
     if (placed != cell) _attachCell(cell);
   }
-  // Top down, the content grew below the rows before idx: the top edge stays
-  // where it was in the view, so they do too.
+  // Top down, the content grew below the rows before idx: its top edge stays
+  // where it was in the view, so they do too. Nothing on the screen scrolls,
+  // so no scroll is told, as an insert tells none.
   const float grown = m_pContainer->getContentSize().height - oldHeight;
-  if (m_eVordering == kCCTableViewFillTopDown && grown != 0) setContentOffset(getContentOffset() - CCPoint(0, grown));
+  if (m_eVordering == kCCTableViewFillTopDown && grown != 0)
+    m_pContainer->setPosition(m_pContainer->getPosition() - CCPoint(0, grown));
 }
 
 void CCTableView::removeCellAtIndex(unsigned int idx) {

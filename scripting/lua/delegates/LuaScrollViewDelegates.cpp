@@ -210,7 +210,7 @@ unsigned int LUA_TableViewDataSource::countFrom(CCTableView* table) {
   }
   if ((m_told & mistake) == 0) {
     m_told |= mistake;
-    CCLog("%s: its kNumberOfCellsInTableView function answered %s; the table shows no rows",
+    CCLog("%s: its kNumberOfCellsInTableView function gave %s; the table shows no rows",
           extension::nameOfView(table).c_str(), why.c_str());
   }
   return 0;

@@ -361,7 +361,7 @@ TEST_F(ListenerGamesThroughThePlayer, AnEndlessTableShowsNoRowsAndALongOneShowsI
     const char* line;
   };
   for (const Case& c : {Case{"math.huge", 0, 0, "0 3 none",
-                             "CCTableView (160 x 200 at 0, 20): its kNumberOfCellsInTableView function answered "
+                             "CCTableView (160 x 200 at 0, 20): its kNumberOfCellsInTableView function gave "
                              "math.huge, where a count is a finite number at or above 0; the table shows no rows"},
                         {"200000", 200000, 200000 + 40, "4000000 3 199999 0", nullptr}}) {
     expressions_ = {"sized", "view:getContainer():getContentSize().height .. ' ' .. frame .. ' ' .. last"};

@@ -268,6 +268,7 @@ TEST_F(TableView, InsertedAndRemovedRowsKeepTheRowsBeforeThemInPlace) {
     CCTableView* list = table(c.order);
     const std::map<unsigned int, float> before = onScreen(list);
     const float step = c.order == kCCTableViewFillTopDown ? -10 : 10;
+    const int scrolls = rows_.scrolls;
     CapturedStdout log;
     if (c.insert) {
       rows_.rows = c.rows + 1;
@@ -277,6 +278,7 @@ TEST_F(TableView, InsertedAndRemovedRowsKeepTheRowsBeforeThemInPlace) {
       list->removeCellAtIndex(c.index);
     }
     EXPECT_EQ(log.text(), "") << what;
+    EXPECT_EQ(rows_.scrolls, scrolls) << what << ": nothing scrolled";
     const std::map<unsigned int, float> after = onScreen(list);
     for (unsigned int idx = 0; idx < c.index; ++idx) EXPECT_FLOAT_EQ(after.at(idx), before.at(idx)) << what << idx;
     // The first row of an empty top-down table sits at the top of the view.
@@ -315,6 +317,7 @@ TEST_F(TableView, AnIndexPastTheRowsChangesNothingWithOneLine) {
       {3, true, 3, ": insertCellAtIndex(3) changes nothing: the table counts 3 rows, 0 to 2"},
       {3, true, kCCInvalidIndex, ": insertCellAtIndex(4294967295) changes nothing: the table counts 3 rows, 0 to 2"},
       {3, false, 3, ": removeCellAtIndex(3) changes nothing: the table has 3 rows, 0 to 2"},
+      {1, false, 1, ": removeCellAtIndex(1) changes nothing: the table has 1 row, 0"},
       {0, true, 0, ": insertCellAtIndex(0) changes nothing: the table counts no rows"},
       {0, false, 0, ": removeCellAtIndex(0) changes nothing: the table has no rows"},
   };

@@ -525,10 +525,12 @@ TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
 
 // Three moves, an undo and a fourth move: each row shows its move at its
 // place from the top of the history's view (550, 30 points a row), the
-// undone row goes and the next move takes its place, with no log line.
+// undone row goes and the next move takes its place. An undo that tells the
+// table before it pops does as well; a move told before the data has it is
+// the line the guide gives, and shows nothing.
 TEST(GuideChapters, TheUndoSnippetTakesTheLastRowBackAndTheNextMoveTakesItsPlace) {
   const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "local function undo()");
-  const char* const rows = R"(
+  const std::string rows = R"(
 local function rows(name)
   local shown = {}
   for i = 0, 3 do
@@ -539,18 +541,40 @@ local function rows(name)
   end
   print(name .. " " .. table.concat(shown, ", "))
 end
+on(2, function() addMove('e4') addMove('e5') addMove('Nf3') rows('played') end)
+on(3, function() undo() rows('undone') end)
+on(4, function() addMove('Nc6') rows('again') end)
 )";
-  SnippetGame game;
-  const PlayerRun run = game.run(snippet,
-                                 std::string(kOnFrames) + rows +
-                                     "on(2, function() addMove('e4') addMove('e5') addMove('Nf3') rows('played') end)\n"
-                                     "on(3, function() undo() rows('undone') end)\n"
-                                     "on(4, function() addMove('Nc6') rows('again') end)\n",
-                                 6);
-  EXPECT_EQ(game.probe("played"), "1. e4 at 520, 2. e5 at 490, 3. Nf3 at 460");
-  EXPECT_EQ(game.probe("undone"), "1. e4 at 520, 2. e5 at 490");
-  EXPECT_EQ(game.probe("again"), "1. e4 at 520, 2. e5 at 490, 3. Nc6 at 460");
-  EXPECT_EQ(run.log.find("changes nothing"), std::string::npos) << run.log;
+  const std::string played = "1. e4 at 520, 2. e5 at 490, 3. Nf3 at 460";
+  const std::string undone = "1. e4 at 520, 2. e5 at 490";
+  const std::string again = "1. e4 at 520, 2. e5 at 490, 3. Nc6 at 460";
+  struct Case {
+    const char* what;
+    std::string from, to, played, undone, again;
+    int lines;
+  };
+  const Case cases[] = {
+      {"as shown", "", "", played, undone, again, 0},
+      {"undo told first", "  moves[#moves] = nil\n  history:removeCellAtIndex(#moves)",
+       "  history:removeCellAtIndex(#moves - 1)\n  moves[#moves] = nil", played, undone, again, 0},
+      {"a move told first", "  moves[#moves + 1] = move\n  history:insertCellAtIndex(#moves - 1)",
+       "  history:insertCellAtIndex(#moves)\n  moves[#moves + 1] = move", "", "", "", 5},
+  };
+  for (const Case& c : cases) {
+    SnippetGame game;
+    const std::string code = c.from.empty() ? snippet : replaced(snippet, c.from, c.to);
+    const PlayerRun run = game.run(code, std::string(kOnFrames) + rows, 6);
+    EXPECT_EQ(game.probe("played"), c.played) << c.what;
+    EXPECT_EQ(game.probe("undone"), c.undone) << c.what;
+    EXPECT_EQ(game.probe("again"), c.again) << c.what;
+    EXPECT_EQ(occurrences(run.log, "changes nothing"), c.lines) << c.what << "\n" << run.log;
+    if (c.lines > 0) {
+      EXPECT_NE(run.log.find("CCTableView (200 x 150 at 60, 400): insertCellAtIndex(0) changes nothing: the table "
+                             "counts no rows"),
+                std::string::npos)
+          << run.log;
+    }
+  }
 }
 
 // The runner crosses the level in 4 seconds; the level node stays at

@@ -75,7 +75,7 @@ TEST_F(ScrollViewHandlers, CountsAndSizesTheTableCannotUseAreSaidOnce) {
     const char* extent;
     std::string line;
   };
-  const std::string count = "CCTableView (60 x 40 at 0, 0): its kNumberOfCellsInTableView function answered ";
+  const std::string count = "CCTableView (60 x 40 at 0, 0): its kNumberOfCellsInTableView function gave ";
   const std::string size = "CCTableView (60 x 40 at 0, 0): its kTableCellSizeForIndex function gives row 0 a ";
   const std::string noRows = "; the table shows no rows";
   const std::string notFinite = ", where a count is a finite number at or above 0" + noRows;
