@@ -155,10 +155,10 @@ CCSize LUA_TableViewDataSource::sizeFrom(CCTableView* table, unsigned int idx) {
           "after it",
           name.c_str(), measure);
     else
-      CCLog(
-          "%s: its kTableCellSizeForIndex function gives row %u a %s of %s; a row of 0 or less is covered by the "
-          "rows after it",
-          name.c_str(), idx, measure, luaNumber(along).c_str());
+      CCLog("%s: its kTableCellSizeForIndex function gives row %u a %s of %s; %s", name.c_str(), idx, measure,
+            luaNumber(along).c_str(),
+            std::isnan(along) ? "the rows from it on have no place"
+                              : "a row of 0 or less is covered by the rows after it");
   }
   return size;
 }

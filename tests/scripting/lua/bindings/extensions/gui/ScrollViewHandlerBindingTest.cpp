@@ -94,6 +94,7 @@ TEST_F(ScrollViewHandlers, CountsAndSizesTheTableCannotUseAreSaidOnce) {
            {"3", "0, 100", false, "0", size + "height of 0" + covered},
            {"3", "-40, 100", false, "-120", size + "height of -40" + covered},
            {"3", "40, 0", true, "0", size + "width of 0" + covered},
+           {"3", "0/0, 100", false, nullptr, size + "height of nan (0/0); the rows from it on have no place"},
        }) {
     run(std::string("asked = 0 t = CCTableView:create(CCSize(60, 40)) t:retain() t:setDirection(") +
         (c.across ? "kCCScrollViewDirectionHorizontal" : "kCCScrollViewDirectionVertical") +
@@ -108,9 +109,11 @@ TEST_F(ScrollViewHandlers, CountsAndSizesTheTableCannotUseAreSaidOnce) {
     const std::string log = out.text();
     EXPECT_EQ(occurrences(log, c.line), 1) << log;
     EXPECT_EQ(occurrences(log, "\n"), 1) << log;
-    EXPECT_EQ(eval(c.across ? "t:getContainer():getContentSize().width" : "t:getContainer():getContentSize().height"),
-              c.extent)
-        << c.line;
+    if (c.extent != nullptr) {
+      EXPECT_EQ(eval(c.across ? "t:getContainer():getContentSize().width" : "t:getContainer():getContentSize().height"),
+                c.extent)
+          << c.line;
+    }
     if (c.line.rfind(count, 0) == 0) {
       EXPECT_EQ(eval("asked .. ' ' .. t:getContainer():getChildrenCount()"), "0 0") << c.line << ": no size asked";
     }
