@@ -482,7 +482,7 @@ TEST(GuideChapters, TheArmatureSnippetRunsJumpsAndRunsAgain) {
 // older setDataSource, and empty without reloadData; a tap on the top row
 // prints level 1, on the second level 2.
 TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
-  const std::string snippet = onlyBlock("Lists and tables");
+  const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "levels:reloadData()");
   const std::string reload = "levels:reloadData()";
   ASSERT_NE(snippet.find(reload), std::string::npos);
   struct Case {
@@ -519,6 +519,60 @@ TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
     } else {
       EXPECT_EQ(game.probe("first"), "none") << c.what;
       EXPECT_FALSE(tapped1 || tapped2) << c.what;
+    }
+  }
+}
+
+// Three moves, an undo and a fourth move: each row shows its move at its
+// place from the top of the history's view (550, 30 points a row), the
+// undone row goes and the next move takes its place. An undo that tells the
+// table before it pops does as well; a move told before the data has it is
+// the line the guide gives, and shows nothing.
+TEST(GuideChapters, TheUndoSnippetTakesTheLastRowBackAndTheNextMoveTakesItsPlace) {
+  const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "local function undo()");
+  const std::string rows = R"(
+local function rows(name)
+  local shown = {}
+  for i = 0, 3 do
+    local cell = history:cellAtIndex(i)
+    if cell then
+      shown[#shown + 1] = cell:getChildByTag(1):getString() .. " at " .. cell:convertToWorldSpace(ccp(0, 0)).y
+    end
+  end
+  print(name .. " " .. table.concat(shown, ", "))
+end
+on(2, function() addMove('e4') addMove('e5') addMove('Nf3') rows('played') end)
+on(3, function() undo() rows('undone') end)
+on(4, function() addMove('Nc6') rows('again') end)
+)";
+  const std::string played = "1. e4 at 520, 2. e5 at 490, 3. Nf3 at 460";
+  const std::string undone = "1. e4 at 520, 2. e5 at 490";
+  const std::string again = "1. e4 at 520, 2. e5 at 490, 3. Nc6 at 460";
+  struct Case {
+    const char* what;
+    std::string from, to, played, undone, again;
+    int lines;
+  };
+  const Case cases[] = {
+      {"as shown", "", "", played, undone, again, 0},
+      {"undo told first", "  moves[#moves] = nil\n  history:removeCellAtIndex(#moves)",
+       "  history:removeCellAtIndex(#moves - 1)\n  moves[#moves] = nil", played, undone, again, 0},
+      {"a move told first", "  moves[#moves + 1] = move\n  history:insertCellAtIndex(#moves - 1)",
+       "  history:insertCellAtIndex(#moves)\n  moves[#moves + 1] = move", "", "", "", 5},
+  };
+  for (const Case& c : cases) {
+    SnippetGame game;
+    const std::string code = c.from.empty() ? snippet : replaced(snippet, c.from, c.to);
+    const PlayerRun run = game.run(code, std::string(kOnFrames) + rows, 6);
+    EXPECT_EQ(game.probe("played"), c.played) << c.what;
+    EXPECT_EQ(game.probe("undone"), c.undone) << c.what;
+    EXPECT_EQ(game.probe("again"), c.again) << c.what;
+    EXPECT_EQ(occurrences(run.log, "changes nothing"), c.lines) << c.what << "\n" << run.log;
+    if (c.lines > 0) {
+      EXPECT_NE(run.log.find("CCTableView (200 x 150 at 60, 400): insertCellAtIndex(0) changes nothing: the table "
+                             "counts no rows"),
+                std::string::npos)
+          << run.log;
     }
   }
 }
