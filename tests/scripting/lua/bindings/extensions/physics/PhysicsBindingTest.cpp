@@ -8,6 +8,8 @@
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsShape.h"
 #include "extensions/physics/ChipmunkAdapter.h"
+#include "support/CapturedStdout.h"
+#include "support/LogText.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -307,6 +309,36 @@ TEST_F(PhysicsBinding, ACollisionTypeIsOnTheShapesABodyHasThen) {
     EXPECT_EQ(eval("ball:getPositionY() > 5"), "true") << c.what << ": every type collides by default";
   }
   endFrame();
+}
+
+// A body the world never took is freed at the end of its frame, which is said
+// once for the line that made it, naming its shapes; a body the world took,
+// or one a create function let go as it refused the shape, goes unsaid.
+TEST_F(PhysicsBinding, ABodyNeverAddedIsSaidWhenFreed) {
+  CapturedStdout out;
+  ASSERT_EQ(runAsHost(L,
+                      "for i = 1, 2 do\n"
+                      "  local b = CCPhysicsBody:create(w, 1, 100) b:addCircleShape(5) b:addBoxShape(4, 4)\n"
+                      "end\n"
+                      "ground = CCPhysicsBody:createStaticBody(w)\n"
+                      "added = CCPhysicsBody:create(w, 1, 100) added:addCircleShape(5) w:addBody(added)\n"
+                      "refused = w:createCircleBody(0, 5, 0 / 0, 0)\n"
+                      "kept = CCPhysicsBody:create(w, 1, 100) kept:retain()\n",
+                      "=level.lua"),
+            0);
+  endFrame();
+  EXPECT_EQ(errorOf("ground:getPosition()"), positioned("invalid 'self' in function 'getPosition'"));
+  EXPECT_EQ(eval("added:getMass() .. ' ' .. tostring(refused)"), "1 nil");
+  run("kept:release()");
+  const std::string log = out.text();
+  EXPECT_EQ(occurrences(log,
+                        "CCPhysicsBody: a dynamic body with shapes circle, polygon of 4 vertexes made at "
+                        "level.lua:2 was never added to its world and is freed; world:addBody(body) keeps a body"),
+            1)
+      << log;
+  EXPECT_EQ(occurrences(log, "a static body with no shape made at level.lua:4 was never added"), 1) << log;
+  EXPECT_EQ(occurrences(log, "a dynamic body with no shape made at level.lua:7 was never added"), 1) << log;
+  EXPECT_EQ(occurrences(log, "was never added"), 3) << log;
 }
 
 TEST_F(PhysicsBinding, JointsAreTypedAndDieCleanly) {
