@@ -223,6 +223,7 @@ TEST_F(PhysicsBodyTest, AnInfiniteMomentMakesABodyThatNeverTurns) {
       {"infinite at creation", false,
        [](CCPhysicsWorld* w) {
          CCPhysicsBody* body = CCPhysicsBody::create(w, 1, std::numeric_limits<float>::infinity());
+         if (body == nullptr) return body;
          body->addBoxShape(10, 10, 0, 0);
          w->addBody(body);
          return body;

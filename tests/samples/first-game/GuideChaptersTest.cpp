@@ -604,7 +604,9 @@ TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
     mistaken.run(replaced(snippet, c.from, c.to), "", 2);
     const std::vector<std::string> lines = mistaken.printed();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), c.times) << c.what << ":\n" << mistaken.log();
-    if (!c.best.empty()) EXPECT_EQ(std::count(lines.begin(), lines.end(), c.best), 1) << c.what << ": it runs on";
+    if (!c.best.empty()) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), c.best), 1) << c.what << ": it runs on";
+    }
   }
 }
 

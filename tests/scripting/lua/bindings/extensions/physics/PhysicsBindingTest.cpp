@@ -9,7 +9,9 @@
 #include "extensions/physics/CCPhysicsShape.h"
 #include "extensions/physics/ChipmunkAdapter.h"
 #include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
 #include "support/LogText.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -339,6 +341,51 @@ TEST_F(PhysicsBinding, ABodyNeverAddedIsSaidWhenFreed) {
   EXPECT_EQ(occurrences(log, "a static body with no shape made at level.lua:4 was never added"), 1) << log;
   EXPECT_EQ(occurrences(log, "a dynamic body with no shape made at level.lua:7 was never added"), 1) << log;
   EXPECT_EQ(occurrences(log, "was never added"), 3) << log;
+}
+
+// What the reference's rows say of the creators: nil, with a log line, for
+// each value they list; and a moment of math.huge taken at creation or later,
+// as the physics page shows.
+TEST_F(PhysicsBinding, CreatorsAnswerWhatTheirRowsSay) {
+  const std::string page = readText(fromEnvironment("VARNOWE_PHYSICS_PAGE"));
+  for (const char* shown : {"`CCPhysicsBody:create(world, 1, math.huge)`", "`body:setInertia(math.huge)`"})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  for (const auto& [className, function] :
+       {std::pair{"CCPhysicsWorld", "createCircleBody"}, std::pair{"CCPhysicsWorld", "createBoxBody"},
+        std::pair{"CCPhysicsWorld", "createPolygonBody"}, std::pair{"CCPhysicsBody", "create"}})
+    EXPECT_NE(referenceRow(reference, className, function).find("nil, with a log line, for"), std::string::npos)
+        << function;
+  const char* const refused[] = {
+      "w:createCircleBody(1, -1)",
+      "w:createCircleBody(1, 0 / 0)",
+      "w:createCircleBody(1, 5, math.huge)",
+      "w:createCircleBody(0, 5, 0 / 0)",
+      "w:createCircleBody(0 / 0, 5)",
+      "w:createCircleBody(math.huge, 5)",
+      "w:createCircleBody(1, 0)",
+      "w:createBoxBody(1, 0, 5)",
+      "w:createBoxBody(1, 5, math.huge)",
+      "w:createBoxBody(math.huge, 5, 5)",
+      "w:createBoxBody(1, 1e20, 1)",
+      "w:createPolygonBody(1, {0, 0, 10, 10})",
+      "w:createPolygonBody(1, {0, 0, 0, 10, 10, 0}, 0 / 0)",
+      "w:createPolygonBody(math.huge, {0, 0, 0, 10, 10, 0})",
+      "CCPhysicsBody:create(w, 0, 1)",
+      "CCPhysicsBody:create(w, math.huge, 1)",
+      "CCPhysicsBody:create(w, 1, 0)",
+      "CCPhysicsBody:create(w, 1, 0 / 0)",
+  };
+  for (const char* call : refused) {
+    CapturedStdout out;
+    EXPECT_EQ(eval(call), "nil") << call;
+    EXPECT_NE(out.text(), "") << call << " says nothing";
+  }
+  run("local world = w stiff = CCPhysicsBody:create(world, 1, math.huge) world:addBody(stiff)\n"
+      "local body = world:createBoxBody(1, 20, 40) body:setInertia(math.huge) body:setInertia(0 / 0) "
+      "body:setInertia(-1) box = body");
+  EXPECT_EQ(eval("stiff:getInertia() == math.huge and box:getInertia() == math.huge"), "true");
+  endFrame();
 }
 
 TEST_F(PhysicsBinding, JointsAreTypedAndDieCleanly) {
