@@ -578,31 +578,55 @@ on(4, function() addMove('Nc6') rows('again') end)
 }
 
 // The runner crosses the level in 4 seconds; the level node stays at
-// 160 - the runner's x, within -640 and 0.
+// 160 - the runner's x, within -640 and 0 as written, anywhere with the zero
+// rectangle. A runner never added to the level ends the follow at once: the
+// level stays at 0 and the log says what the guide shows.
 TEST(GuideChapters, TheFollowSnippetKeepsTheRunnerInTheMiddleWithinTheLevel) {
-  SnippetGame game;
-  game.image("res/images/runner.png", 16, 16, [](int, int) { return kRed; });
-  game.run(onlyBlock("A camera that follows"),
-           std::string(kOnFrames) +
-               "for _, frame in ipairs({30, 120, 200, 239}) do\n"
-               "  on(frame, function() print('at' .. frame .. ' ' .. runner:getPositionX() .. ' ' .. "
-               "level:getPositionX()) end)\n"
-               "end\n",
-           240);
-  int checked = 0;
-  for (const char* frame : {"at30", "at120", "at200", "at239"}) {
-    double runner = 0, level = 1;
-    ASSERT_EQ(std::sscanf(game.probe(frame).c_str(), "%lf %lf", &runner, &level), 2) << frame;
-    EXPECT_NEAR(level, std::clamp(160 - runner, -640.0, 0.0), 2) << frame << ": the runner at " << runner;
-    ++checked;
+  const std::string said = onlyBlock("A camera that follows", "console");
+  EXPECT_NE(guide().find("`CCRectMake(0, 0, 0, 0)`: it means no bounds"), std::string::npos);
+  struct Case {
+    const char* what;
+    std::string from, to;
+    double low, high;
+    bool saysTheFollowEnds;
+  };
+  const Case cases[] = {
+      {"as written", "", "", -640, 0, false},
+      {"with the zero rectangle", "CCRectMake(0, 0, 960, 568)", "CCRectMake(0, 0, 0, 0)", -1e9, 1e9, false},
+      {"with a runner outside the scene", "level:addChild(runner)\n", "", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SnippetGame game;
+    game.image("res/images/runner.png", 16, 16, [](int, int) { return kRed; });
+    const std::string snippet = onlyBlock("A camera that follows");
+    game.run(c.from.empty() ? snippet : replaced(snippet, c.from, c.to),
+             std::string(kOnFrames) +
+                 "for _, frame in ipairs({30, 120, 200, 239}) do\n"
+                 "  on(frame, function() print('at' .. frame .. ' ' .. runner:getPositionX() .. ' ' .. "
+                 "level:getPositionX()) end)\n"
+                 "end\n",
+             240);
+    int checked = 0;
+    for (const char* frame : {"at30", "at120", "at200", "at239"}) {
+      double runner = 0, level = 1;
+      ASSERT_EQ(std::sscanf(game.probe(frame).c_str(), "%lf %lf", &runner, &level), 2) << c.what << " " << frame;
+      EXPECT_NEAR(level, std::clamp(160 - runner, c.low, c.high), 2)
+          << c.what << " " << frame << ": the runner at " << runner;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(occurrences(game.shownLog(), said), c.saysTheFollowEnds ? 1 : 0) << c.what << "\n" << game.shownLog();
+    if (c.from.empty()) {
+      // At the end the level stops at -640, and the runner is at 920 - 640.
+      expectNear(game.at(280, 100), kRed, "the runner, past the middle at the level's end");
+    }
   }
-  EXPECT_EQ(checked, 4);
-  // At the end the level stops at -640, and the runner is at 920 - 640.
-  expectNear(game.at(280, 100), kRed, "the runner, past the middle at the level's end");
 }
 
 // The high-score table, run twice with the writable folder of the settings:
-// the second run finds the first run's scores.
+// the second run finds the first run's scores. A database in a folder that
+// does not exist, and SQL with a misspelt column, print what the guide shows,
+// and the game runs on.
 TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
   SnippetGame game;
   const std::string snippet = onlyBlock("High scores in SQLite");
@@ -614,6 +638,30 @@ TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
     EXPECT_NE(guide().find("`" + best + "`"), std::string::npos) << "the guide shows " << best;
   }
   EXPECT_TRUE(fs::exists(game.scratch().path("data/scores.db")));
+
+  std::istringstream said(onlyBlock("High scores in SQLite", "console"));
+  std::string notKept, refused;
+  std::getline(said, notKept);
+  std::getline(said, refused);
+  struct Case {
+    const char* what;
+    std::string from, to, line, best;
+    int times;
+  };
+  const Case cases[] = {
+      {"a folder that does not exist", "getWritablePath() .. \"scores.db\"",
+       "getWritablePath() .. \"missing/scores.db\"", notKept, "BOB 340, ANN 120", 1},
+      {"a misspelt column", "INSERT INTO scores (name, points)", "INSERT INTO scores (nmae, points)", refused, "", 2},
+  };
+  for (const Case& c : cases) {
+    SnippetGame mistaken;
+    mistaken.run(replaced(snippet, c.from, c.to), "", 2);
+    const std::vector<std::string> lines = mistaken.printed();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), c.times) << c.what << ":\n" << mistaken.log();
+    if (!c.best.empty()) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), c.best), 1) << c.what << ": it runs on";
+    }
+  }
 }
 
 // The writable folder: ~/.local/share/<app.name>/, or $XDG_DATA_HOME/<app.name>/,
