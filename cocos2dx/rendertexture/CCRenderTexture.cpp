@@ -30,8 +30,8 @@ namespace {
 // The render textures begun and not yet ended, in the order they began; each
 // holds itself while here, so the frame's end can end it.
 std::vector<CCRenderTexture*>& begunTextures() {
-  static std::vector<CCRenderTexture*> textures;
-  return textures;
+  static auto* textures = new std::vector<CCRenderTexture*>();
+  return *textures;
 }
 
 bool s_endAtPurgeRegistered = false;
