@@ -271,3 +271,61 @@ TEST_F(ClippingOffscreen, NestedClipsInARenderTextureInAGridInAClip) {
 
 }  // namespace
 }  // namespace cocos2d::testing
+
+namespace cocos2d::testing {
+namespace {
+
+// Begins a render texture as it is drawn, and leaves it begun.
+class LeavesBegun : public CCNode {
+ public:
+  static LeavesBegun* create(CCRenderTexture* texture) {
+    auto* node = new LeavesBegun();
+    node->init();
+    node->texture_ = texture;
+    node->autorelease();
+    return node;
+  }
+  void visit() override {
+    if (armed) texture_->begin();
+    armed = false;
+  }
+  bool armed = false;
+
+ private:
+  CCRenderTexture* texture_ = nullptr;
+};
+
+// A render texture left begun inside a clip's content, or inside a grid's
+// subtree, is ended at the frame's end; the next frame clips and draws on the
+// screen as before.
+TEST_F(ClippingOffscreen, ARenderTextureLeftBegunInsideAClipOrAGridLeavesTheNextFrameWhole) {
+  for (bool underGrid : {false, true}) {
+    SCOPED_TRACE(underGrid ? "under a grid" : "in a clip");
+    ASSERT_NO_FATAL_FAILURE(restart());
+    CCRenderTexture* texture = CCRenderTexture::create(8, 8, kCCTexture2DPixelFormat_RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    texture->retain();
+    LeavesBegun* leaver = LeavesBegun::create(texture);
+    CCNode* node = content();
+    CCNode* clip = static_cast<CCNode*>(node->getChildren()->objectAtIndex(1));
+    (underGrid ? node : clip)->addChild(leaver);
+    runScene(node);
+    if (underGrid) node->runAction(CCWaves::create(100, CCSize(4, 4), 1, 0, true, true));
+    // The screen shows black behind the band until after the frame left begun.
+    auto* background = static_cast<CCLayerColor*>(node->getChildren()->objectAtIndex(0));
+    background->setColor(ccc3(0, 0, 0));
+    frames(2);
+    CapturedStdout log;
+    leaver->armed = true;
+    frames(1);
+    EXPECT_EQ(CCClippingNode::currentStencilLayer(), -1);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    background->setColor(ccc3(0, 0, 255));
+    frames(1);
+    expectContent(kBlue);
+    EXPECT_EQ(occurrences(log.text(), "begin() had no endToLua() by the end of the frame"), 1);
+    texture->release();
+  }
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
