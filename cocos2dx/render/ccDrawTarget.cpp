@@ -28,6 +28,7 @@ std::vector<Entry>& stack() {
 }
 
 unsigned s_nextTicket = 1;
+ccLeftBegunEnder s_leftBegunEnder = nullptr;
 
 // While a clip draws its content the write mask holds its own bit only
 // (StencilLayer keeps it so); the covering target gets the whole stencil.
@@ -81,9 +82,12 @@ bool ccEndDrawTarget(unsigned ticket) {
   return true;
 }
 
-bool ccReturnToScreen() {
+void ccSetLeftBegunEnder(ccLeftBegunEnder ender) { s_leftBegunEnder = ender; }
+
+void ccEndDrawTargetsLeftOpen() {
+  if (s_leftBegunEnder != nullptr) s_leftBegunEnder();
   std::vector<Entry>& entries = stack();
-  if (entries.size() == 1) return false;
+  if (entries.size() == 1) return;
   entries.resize(1);
   // Whatever the frame's clips left, the next frame starts with none.
   entries[0].target.stencilLayer = -1;
@@ -91,7 +95,6 @@ bool ccReturnToScreen() {
   glStencilMask(~0u);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(entries[0].framebuffer));
   directorSetViewport();
-  return true;
 }
 
 }  // namespace cocos2d

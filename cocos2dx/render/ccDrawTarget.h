@@ -46,9 +46,14 @@ unsigned ccBeginDrawTarget(const ccDrawTarget& target, GLint framebufferBelow);
 // target had already ended; the caller then leaves the binding alone.
 bool ccEndDrawTarget(unsigned ticket);
 
-// At the frame's end, after the render textures left begun were ended: when
-// a target still covers the screen, every one is ended and the screen's
-// framebuffer and viewport are bound again. True when there was one.
-bool ccReturnToScreen();
+// Ends the render textures left begun; the render texture sets it, as the
+// floors below it cannot name it.
+typedef void (*ccLeftBegunEnder)();
+void ccSetLeftBegunEnder(ccLeftBegunEnder ender);
+
+// Called by the director at the end of each frame, and as it ends: ends the
+// render textures left begun and, when a target still covers the screen,
+// every one, binding the screen's framebuffer and viewport again.
+void ccEndDrawTargetsLeftOpen();
 
 }  // namespace cocos2d

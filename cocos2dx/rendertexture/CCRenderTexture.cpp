@@ -38,7 +38,7 @@ bool s_endAtPurgeRegistered = false;
 
 void endLeftBegunAtPurge() {
   s_endAtPurgeRegistered = false;
-  CCRenderTexture::endLeftBegun();
+  ccEndDrawTargetsLeftOpen();
 }
 
 bool hasQcomExtension() { return CCConfiguration::sharedConfiguration()->checkForGLExtension("GL_QCOM"); }
@@ -177,6 +177,7 @@ void CCRenderTexture::begin() {
     // The director's end ends one left begun too, while GL still runs.
     s_endAtPurgeRegistered = true;
     ccRegisterSharedPurge(endLeftBegunAtPurge);
+    ccSetLeftBegunEnder(&CCRenderTexture::endLeftBegun);
   }
   ccMatrixStackSelect(CC_GL_PROJECTION);
   ccMatrixStackPush();
@@ -241,22 +242,20 @@ void CCRenderTexture::endToLua() {
 
 void CCRenderTexture::endLeftBegun() {
   std::vector<CCRenderTexture*>& begun = begunTextures();
-  if (!begun.empty()) {
-    if (ccFirstTimeSaid("render texture left open")) {
-      const CCSize points = begun.front()->m_pTexture->getContentSize();
-      CCLog(
-          "CCRenderTexture of %d x %d points: begin() had no endToLua() by the end of the frame, so what the frame "
-          "drew after begin() went into the render texture, not onto the screen; the frame's end ended it, and the "
-          "next frame draws on the screen; call endToLua() when its drawing is done (said once)",
-          int(points.width), int(points.height));
-    }
-    while (!begun.empty()) {
-      CCRenderTexture* texture = begun.back();
-      texture->m_uBegun = 1;
-      texture->endToLua();
-    }
+  if (begun.empty()) return;
+  if (ccFirstTimeSaid("render texture left open")) {
+    const CCSize points = begun.front()->m_pTexture->getContentSize();
+    CCLog(
+        "CCRenderTexture of %d x %d points: begin() had no endToLua() by the end of the frame, so what the frame drew "
+        "after begin() went into the render texture, not onto the screen; the frame's end ended it, and the next "
+        "frame draws on the screen; call endToLua() when its drawing is done (said once)",
+        int(points.width), int(points.height));
   }
-  ccReturnToScreen();
+  while (!begun.empty()) {
+    CCRenderTexture* texture = begun.back();
+    texture->m_uBegun = 1;
+    texture->endToLua();
+  }
 }
 
 void CCRenderTexture::clearKeepingState(const ccColor4F& color, float depthValue, int stencilValue, GLbitfield flags) {

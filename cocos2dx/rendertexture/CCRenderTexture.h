@@ -46,7 +46,7 @@ class CCRenderTexture : public CCNode {
   void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue, GLbitfield flags);
   void endToLua();
   // At the frame's end: ends every render texture still begun, last begun
-  // first, and gives the screen back. Said once in the log.
+  // first. Said once in the log.
   static void endLeftBegun();
 
   void clear(float r, float g, float b, float a);

@@ -27,8 +27,8 @@
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/render/ccDrawCounter.h"
+#include "cocos2dx/render/ccDrawTarget.h"
 #include "cocos2dx/render/ccGLStateCache.h"
-#include "cocos2dx/rendertexture/CCRenderTexture.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
@@ -444,7 +444,7 @@ void CCDirector::drawScene() {
   if (m_pNotificationNode != nullptr) m_pNotificationNode->visit();
   if (m_bDisplayStats) showStats();
   ccMatrixStackPop();
-  CCRenderTexture::endLeftBegun();
+  ccEndDrawTargetsLeftOpen();
 
   m_uTotalFrames++;
 
