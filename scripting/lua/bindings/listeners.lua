@@ -352,13 +352,14 @@ return {
            "index: two reloads ask for every row twice. A function is not called only while it is still " ..
            "answering a question of the same table (one that reloads its own table): the table then takes " ..
            "its last answer (0 cells and the zero size before any) or an empty cell, and a log line names " ..
-           "the table and the function the first time. A table shows at most 65,536 cells: a count above " ..
-           "that (an endless list answering `math.huge`) shows the first 65,536, with a log line once.",
+           "the table and the function the first time. The count the table can show and the row sizes it " ..
+           "takes are in [CCTableView](#cctableview).",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
     },
-    returns = "`kNumberOfCellsInTableView`: the number of cells (0 for anything else). " ..
+    returns = "`kNumberOfCellsInTableView`: the number of cells, a whole number from 0 to 16,777,216 (no " ..
+              "rows, with a log line, for anything else). " ..
               "`kTableCellSizeForIndex`: two numbers, the height first, then the width " ..
               "(`return 40, 320` makes a cell 320 wide and 40 high; the zero size otherwise). " ..
               "`kTableCellSizeAtIndex`: the `CCTableViewCell` for the index, reused from " ..

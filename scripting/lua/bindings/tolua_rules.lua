@@ -29,7 +29,8 @@
 --    type: "value" expected) where its type alone would let it pass;
 --  * lines starting "///" are a note for the readers of the Lua API reference
 --    on the class or function declared right after them (the note field of
---    its node); the bindings ignore them.
+--    its node); the bindings ignore them. A class's note may hold an example
+--    between "```" lines, whose lines keep their breaks.
 
 binding_declarations = {}
 
@@ -72,6 +73,10 @@ function classContainer:append(t)
   if pending_note then
     local mt = getmetatable(t)
     if mt ~= classFunction and mt ~= classOperator then note_error(pending_note, "stands before no function") end
+    if string.find(pending_note, "\n", 1, true) then
+      error("#" .. flags.f .. ": the note \"" .. pending_note .. "\" holds an example, which would end the row of " ..
+            "its function; an example stands in a class's note", 0)
+    end
     t.note = pending_note
     pending_note = nil
   end
@@ -103,11 +108,30 @@ local function type_declaration(s)
   return nil
 end
 
+-- A note's lines run on as one paragraph, but those of a fenced example keep
+-- their breaks, the example set apart from the words before and after it.
+local note_in_example = false
+local note_after_example = false
+local function with_note_line(note, text)
+  local fence = string.find(text, "^```") ~= nil
+  local separator = " "
+  if not note then
+    note, separator = "", ""
+    note_in_example, note_after_example = false, false
+  elseif note_in_example then
+    separator = "\n"
+  elseif fence or note_after_example then
+    separator = "\n\n"
+  end
+  note_after_example = fence and note_in_example
+  if fence then note_in_example = not note_in_example end
+  return note .. separator .. text
+end
+
 function parser_hook(s)
   local b, e, number = string.find(s, "^%s*_reference_note_(%d+)_;")
   if b then
-    local text = note_lines[tonumber(number)]
-    pending_note = pending_note and (pending_note .. " " .. text) or text
+    pending_note = with_note_line(pending_note, note_lines[tonumber(number)])
     return string.sub(s, e + 1)
   end
   local rest = type_declaration(s)
@@ -121,6 +145,9 @@ function Class(n, p, b)
   if classContainer.curr.classtype == "package" then declare("class", name, struct_tags[name] or name, p and p[1]) end
   -- A class declared again is not appended: its note is given here.
   local note = take_pending_note()
+  if note and note_in_example then
+    error("#" .. flags.f .. ": the note \"" .. note .. "\" opens an example it does not close", 0)
+  end
   local result = plain_Class(n, p, b)
   if pending_note then note_error(pending_note, "ends the class " .. name) end
   local class = _global_classes[getnamespace(classContainer.curr) .. name]

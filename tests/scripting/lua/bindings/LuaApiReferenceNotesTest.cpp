@@ -90,7 +90,61 @@ TEST(LuaApiReferenceNotes, ANoteBeforeNoClassOrFunctionStopsTheDraft) {
   }
 }
 
+// A class's note may show an example: its lines keep their breaks, set apart
+// from the words around it. An example in a function's note would end its
+// row, and one left open the page: both stop the draft.
+TEST(LuaApiReferenceNotes, AClassNoteKeepsTheLinesOfItsExample) {
+  const Draft draft = draftOf(
+      "/// A box\n"
+      "/// to open:\n"
+      "/// ```lua\n"
+      "/// local b = Box:create()\n"
+      "///   b:open(1)\n"
+      "/// ```\n"
+      "/// Then it is\n"
+      "/// open.\n"
+      "class Box {\n"
+      "  static Box* create();\n"
+      "  void open(int how);\n"
+      "};\n");
+  ASSERT_EQ(draft.status, 0) << draft.log;
+  EXPECT_NE(draft.text.find("`notes.pkg`\n\nA box to open:\n\n```lua\nlocal b = Box:create()\n  b:open(1)\n```\n\n"
+                            "Then it is open.\n\n| function |"),
+            std::string::npos)
+      << draft.text;
+  struct Case {
+    const char* what;
+    const char* package;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"in a function's note",
+       "class Box {\n  /// opens:\n  /// ```lua\n  /// b:open(1)\n  /// ```\n  void open(int how);\n};\n",
+       "holds an example, which would end the row of its function"},
+      {"left open", "/// A box:\n/// ```lua\n/// local b = Box:create()\nclass Box {\n  void open(int how);\n};\n",
+       "opens an example it does not close"},
+  };
+  for (const Case& c : cases) {
+    const Draft refused = draftOf(c.package);
+    EXPECT_EQ(refused.status, 1) << c.what << "\n" << refused.text;
+    EXPECT_NE(refused.log.find(c.said), std::string::npos) << c.what << "\n" << refused.log;
+  }
+}
+
 using LuaApiReferenceExample = BindingTest;
+
+// A class's own rows of a name hide its bases' rows of that name: the
+// parallax node's addChild of four arguments is taken, and the node's shorter
+// form raises the error the example's comment names.
+TEST_F(LuaApiReferenceExample, AClassRowHidesItsBasesRowsOfTheName) {
+  const std::string example =
+      blockHolding(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "", "lua", "CCParallaxNode:create()");
+  EXPECT_EQ(errorOf(replaced(example, "parallax:addChild(CCNode:create(), 1) --",
+                             "assert(parallax:getChildrenCount() == 1) --")),
+            "<no error>");
+  EXPECT_EQ(errorOf(example), "test:3: " + argumentError("addChild", 4, "[no object]", "CCPoint"));
+  EXPECT_NE(example.find("-- error in function 'addChild'"), std::string::npos);
+}
 
 // The example counts the object as argument #1: the error it shows is the one
 // its code raises, byte for byte.

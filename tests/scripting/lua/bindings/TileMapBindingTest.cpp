@@ -8,11 +8,14 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
@@ -89,6 +92,32 @@ TEST_F(TileMapBinding, ParallaxAddChildTakesAllFourArguments) {
             positioned(argumentError("addChild", 2, "nil", "value")));
   run("p:addChild(c, -1, ccp(0.5, 0.5), ccp(2, 3))");
   EXPECT_EQ(eval("c:getZOrder() .. ' ' .. p:getChildrenCount() .. ' ' .. tostring(c:getParent() == p)"), "0 1 true");
+}
+
+// The reference's parallax example, two seconds into its run: each layer's
+// left edge is its ratio of the level's move from its offset, as it says.
+TEST_F(TileMapBinding, TheReferencesParallaxExampleMovesEachLayerByItsRatio) {
+  const std::string example =
+      blockHolding(readText(fromEnvironment("VARNOWE_LUA_API_DOC")),
+                   "scripting/lua/bindings/cocos2dx/tilemap/tilemap.pkg", "lua", "CCParallaxNode:create()");
+  run("scene = CCScene:create()\n" + example +
+      "\nfunction edges()\n"
+      "  local function at(node)\n"
+      "    local p = node:convertToWorldSpace(ccp(0, 0))\n"
+      "    return string.format('%d,%d', math.floor(p.x + 0.5), math.floor(p.y + 0.5))\n"
+      "  end\n"
+      "  return at(level) .. ' ' .. at(sky) .. ' ' .. at(hills) .. ' ' .. at(ground)\n"
+      "end\n"
+      "CCDirector:sharedDirector():runWithScene(scene)");
+  // The scene enters at the first frame, and the move's first step, at the second, is at its start.
+  RunLoop::main().runFrames(2);
+  EXPECT_EQ(eval("edges()"), "0,0 0,0 0,40 0,0");
+  RunLoop::main().runFrames(120);
+  EXPECT_EQ(eval("edges()"), "-480,0 0,0 -240,40 -480,0");
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))
+                .find("Two seconds in, the level is at x = -480, the ground's left edge too, the hills' at -240 "
+                      "(still 40 up) and the sky's at 0."),
+            std::string::npos);
 }
 
 TEST_F(TileMapBinding, LayerInfoFieldsConvertOnWrite) {
