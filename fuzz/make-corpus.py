@@ -89,6 +89,9 @@ copy("pvr", "tests/cocos2dx/textures/fixtures", "rgba8888.v2.pvr", "pvrtc4.v2.pv
 copy("input_script", "tests/cocos2dx/platform/input", "two-finger-tap.txt")
 put("input_script", "taps.txt", b"# frame phase id x y\n1 began 4 20 40\n2 moved 4 22 42\n3 ended 4 22 42\n"
     b"4 cancelled 4 22 42\n")
+put("input_script", "kinds.txt", b"0 text hi # kept\\n\n0 keyboard did-show 0 568 320 0 0 352 320 216 0.25\n"
+    b"1 lifecycle resign\n2 accelerometer 0.5 -0.25 -1  # tilt\n2 keypad back\n3 keypad menu\n"
+    b"4 accelerometer 1e-3 0 1e6\n5 unmark\n")
 
 put("host_settings", "settings.txt", b"# comment\nscreen.width = 640   # trailing\n  script.key=tofuplinsa\n"
     b"n = 12x\nf = 2.5\nb = yes\ninflate.max.bytes = 1048576\nno equals sign\n= no key\nempty =\n")

@@ -112,7 +112,10 @@ return {
            "drawn on top first. The first of them that swallows touches (`setTouchSwallowEnabled`, on by " ..
            "default) keeps it from the nodes below, whether its listener took the touch or not, unless a " ..
            "capture listener declined the touch for it (see Touch capture): then the search goes on below. " ..
-           "Every listener of the node gets the same table, the last added first.",
+           "A `TouchGroup` is one of these nodes, in its place in the drawing order: its widgets hear a touch " ..
+           "only when no node drawn above the group swallowed it, and the group keeps from the nodes below " ..
+           "only a touch that one of its widgets took. Every listener of the node gets the same table, the " ..
+           "last added first.",
     arguments = {
       {name = "event", type = "table",
        fields = fields(oneTouch, {name = "phase", type = "string", values = {"targeting"}})},
@@ -206,7 +209,9 @@ return {
     functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCLayer.setAccelerometerEnabled",
                  "CCAccelerometer.setAccelerometerInterval"},
     constants = {"ACCELERATE_EVENT"},
-    text = "Called with each sample of the accelerometer.",
+    text = "Called with each sample of the accelerometer. The player's samples come as UDP datagrams, " ..
+           "each heard on the frame after it arrives, and from an input script's `<frame> accelerometer <x> <y> " ..
+           "<z>` lines, each heard on its frame with the frame's time as its timestamp (the README's `--input`).",
     arguments = {
       {name = "event", type = "table", fields = {
         {name = "name", type = "string", values = {"changed"}},

@@ -664,6 +664,36 @@ TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
   }
 }
 
+// The guide's ending: its snippet, pressed by its input script, ends the game
+// on the frame the guide says, with the lines, the stored score, the
+// screenshot and the exit status it gives.
+TEST(GuideChapters, TheGameEndsItselfAsTheGuideSays) {
+  const std::string section = "Ending the game";
+  const std::string shown = blockHolding(guide(), section, "console", "goodbye");
+  const std::string command = blockHolding(guide(), section, "sh", "varnowe");
+  ASSERT_EQ(command.rfind("varnowe ", 0), 0u) << command;
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua",
+                bytesOf(firstLines() + onlyBlock(section) + "\nCCDirector:sharedDirector():runWithScene(scene)\n"));
+  scratch.write("game/end.txt", bytesOf(onlyBlock(section, "text")));
+  scratch.write("game/settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n"));
+  // The guide's command as it stands, headless as a run without a window is.
+  const PlayerRun run = runPlayer(scratch.path("game"), command.substr(8, command.size() - 9), scratch);
+  EXPECT_EQ(run.status, 0) << run.log;
+
+  const std::regex address("0x[0-9a-f]+");
+  const std::string log = std::regex_replace(asTheGuideShowsIt(run.log), address, "0x");
+  const std::string tail = std::regex_replace(shown, address, "0x");
+  ASSERT_GE(log.size(), tail.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << "the run ends with the guide's lines:\n" << log;
+  EXPECT_NE(readText(scratch.path("data/UserDefault.plist")).find("<key>best</key>\n\t<integer>120</integer>"),
+            std::string::npos);
+  CCImage shot;
+  EXPECT_TRUE(shot.initWithImageFile(scratch.path("game/shot.png").c_str()));
+  EXPECT_EQ(shot.getWidth(), 640);
+}
+
 // The writable folder: ~/.local/share/<app.name>/, or $XDG_DATA_HOME/<app.name>/,
 // or the folder path.writable names; made when a script asks for it.
 TEST(GuideChapters, TheWritableFolderIsWhereTheGuideSays) {

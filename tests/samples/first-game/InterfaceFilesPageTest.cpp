@@ -328,6 +328,23 @@ TEST(InterfaceFilesPage, ABooleanAsANumberAndANegativeWidthDoWhatTheirLinesSay) 
   }
 }
 
+// The page's pause: the veil drawn above the interface takes the tap on
+// "Start", which hears nothing, and darkens the panel; the game without it
+// hears the same tap (the first test).
+TEST(InterfaceFilesPage, APauseLayerAboveTheInterfaceKeepsTheTapFromItsButton) {
+  const Example example = pageExample();
+  const std::string page = readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE"));
+  const std::string veil = blockHolding(page, "Touches and the TouchGroup", "lua", "pause()");
+  const std::string run = "CCDirector:sharedDirector():runWithScene(scene)";
+  PageGame game(example.file, replaced(example.main, run, veil + run));
+  // Paused, the director draws four frames a second: the scene is on the stage by frame 30.
+  EXPECT_EQ(game.run(48, "30 began 1 320 568\n34 ended 1 320 568\n").status, 0) << game.log();
+  EXPECT_EQ(game.log().find("LUA ERROR"), std::string::npos) << game.log();
+  EXPECT_EQ(occurrences(game.shownLog(), "paused: the tap goes no further\n"), 1) << game.shownLog();
+  EXPECT_EQ(game.log().find("start tapped"), std::string::npos) << "the paused game's button heard the tap";
+  expectNear(game.at(20, 20), {11, 15, 30}, "the panel under the veil");
+}
+
 TEST(InterfaceFilesPage, AnOlderVersionPrintsThePagesLine) {
   const Example example = pageExample();
   PageGame game(changedFile(example.file, [](rapidjson::Document& document) { document["version"].SetString("1.0"); }),
