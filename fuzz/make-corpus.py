@@ -172,6 +172,12 @@ put("tmx", "tileset-properties.tmx", (
     '</properties><tile id="0"><properties><property name="b" value="2"/></properties></tile>'
     '<properties><property name="c" value="3"/></properties></tileset>' + tmx_layer("l", 1, 1, [1]) + '</map>').encode())
 
+put("tmx", "unread.tmx", (
+    '<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">'
+    '<tileset firstgid="1" name="t" tileheight="x"/>' + tmx_layer("l", 1, 1, [1])
+    + '<objectgroup name="g"><object Name="o" X="1"/><object name="p"><polyline points="0,0 1,1"/></object>'
+    '<polyline points="2,2"/></objectgroup></map>').encode())
+
 put("fnt", "climbing-page.fnt", b'common lineHeight=10\npage id=0 file="../../../x.png"\n'
     b'page id=1 file="../img/page.png"\nchar id=65 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n')
 
@@ -406,6 +412,12 @@ put("interface_reader", "panel.json", b'{"version": "1.0.0.0", "designWidth": 0,
     b' "animation": {"actionlist": [{"name": "a", "loop": true, "unittime": 0.1, "actionnodelist": [{"ActionTag": 7,'
     b'  "actionframelist": [{"frameid": 0, "positionx": 1, "positiony": 2, "scalex": 2, "colorr": 300},'
     b'   {"frameid": 5, "tweenType": 22, "positionx": 9, "positiony": 9, "opacity": 3, "rotation": 90}]}]}]}}')
+put("interface_reader", "image-names.json", b'{"version": "1.0.0.0", "designWidth": 64, "designHeight": 64,'
+    b' "widgetTree": {"classname": "Panel", "options": {"backGroundImageData": "p.png"}, "children": ['
+    b'  {"classname": "Button", "options": {"normalData": "b.png", "pressedData": 3, "disabledData": null}},'
+    b'  {"classname": "LoadingBar", "options": {"textureData": ["bar.png"]}},'
+    b'  {"classname": "LabelAtlas", "options": {"charMapFileData": "c.png"}},'
+    b'  {"classname": "Slider", "options": {"barFileNameData": true}}]}}')
 put("interface_reader", "legacy.json", b'{"widgetTree": {"classname": "Panel"}}')
 
 # Containers: a scroll view, a list view with items and a page view with pages, every key of theirs.
@@ -684,6 +696,9 @@ put("node_timeline", "self.json",
     b'{"nodeTree": {"classname": "Node", "children": [{"classname": "Node", "options": {"fileName": "node.json"}},'
     b' {"classname": "Node", "options": {"fileName": "../node.json"}}]},'
     b' "action": {"duration": 1, "timelines": [{"frameType": "EventFrame", "frames": [{}]}]}}')
+put("node_timeline", "classname.json",
+    b'{"nodeTree": {"classname": "Node", "children": [{"classname": ["Sprite"]}, {"classname": {"a": 1}},'
+    b' {"classname": 5, "children": [{}]}]}}')
 put("node_timeline", "deep.json",
     b'{"nodeTree": ' + b'{"classname": "Node", "children": [' * 80 + b'{}' + b']}' * 80 + b'}')
 put("node_timeline", "empty.json", b'{"action": {"duration": -3, "speed": -1e30, "timelines": {}}}')

@@ -194,9 +194,9 @@ TEST_F(TileMapBinding, MapsAnswerTheirTilesAndRefuseCellsOutside) {
   run("l:setTileGID(1, ccp(0, 0)) l:removeTileAt(ccp(0, 0))");
 
   EXPECT_EQ(eval("CCTMXTiledMap:create(dir .. 'missing.tmx')"), "nil");
-  EXPECT_EQ(errorOf("CCTMXTiledMap:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
-  EXPECT_EQ(errorOf("CCTMXTiledMap:createWithXML(nil, dir)"),
-            positioned(argumentError("createWithXML", 2, "nil", "value")));
+  // A map file or text given nil is not read (the rule for nil texts).
+  EXPECT_EQ(eval("CCTMXTiledMap:create(nil)"), "nil");
+  EXPECT_EQ(eval("CCTMXTiledMap:createWithXML(nil, dir)"), "nil");
   EXPECT_EQ(errorOf("m:layerNamed({})"), positioned(argumentError("layerNamed", 2, "table", "string")));
 }
 
@@ -254,12 +254,12 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
   run("fresh:release()");
 
   EXPECT_EQ(eval("CCTMXMapInfo:formatWithXML('<map', dir)"), "nil");
-  EXPECT_EQ(errorOf("CCTMXMapInfo:formatWithTMXFile(nil)"),
-            positioned(argumentError("formatWithTMXFile", 2, "nil", "value")));
+  EXPECT_EQ(eval("CCTMXMapInfo:formatWithTMXFile(nil)"), "nil");
   run("raw = CCTMXMapInfo:new()");
   EXPECT_EQ(eval("raw:parseXMLString('<nope')"), "false");
-  EXPECT_EQ(errorOf("raw:parseXMLFile(nil)"), positioned(argumentError("parseXMLFile", 2, "nil", "value")));
-  EXPECT_EQ(errorOf("raw:initWithXML('<map/>', nil)"), positioned(argumentError("initWithXML", 3, "nil", "value")));
+  EXPECT_EQ(eval("raw:parseXMLFile(nil)"), "false");
+  // No resource path reads as "": the map's names start from the current folder.
+  EXPECT_EQ(eval("raw:initWithXML('<map/>', nil)"), "true");
   run("raw:delete()");
 }
 
@@ -299,8 +299,7 @@ TEST_F(TileMapBinding, AtlasCellsOutsideTheMapReadNil) {
   run("a:setTile(ccc3(4, 0, 0), ccp(0, 0))");
 
   EXPECT_EQ(eval("CCTileMapAtlas:create(dir .. 'tiles.png', dir .. 'missing.tga', 8, 8)"), "nil");
-  EXPECT_EQ(errorOf("CCTileMapAtlas:create(dir .. 'tiles.png', nil, 8, 8)"),
-            positioned(argumentError("create", 3, "nil", "value")));
+  EXPECT_EQ(eval("CCTileMapAtlas:create(dir .. 'tiles.png', nil, 8, 8)"), "nil");
   run("b = CCTileMapAtlas:new()");
   EXPECT_EQ(eval("b:initWithTileFile(dir .. 'tiles.png', dir .. 'missing.tga', 8, 8)"), "false");
   EXPECT_EQ(eval("b:tileAt(ccp(0, 0))"), "nil");
