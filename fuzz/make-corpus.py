@@ -89,6 +89,9 @@ copy("pvr", "tests/cocos2dx/textures/fixtures", "rgba8888.v2.pvr", "pvrtc4.v2.pv
 copy("input_script", "tests/cocos2dx/platform/input", "two-finger-tap.txt")
 put("input_script", "taps.txt", b"# frame phase id x y\n1 began 4 20 40\n2 moved 4 22 42\n3 ended 4 22 42\n"
     b"4 cancelled 4 22 42\n")
+put("input_script", "kinds.txt", b"0 text hi # kept\\n\n0 keyboard did-show 0 568 320 0 0 352 320 216 0.25\n"
+    b"1 lifecycle resign\n2 accelerometer 0.5 -0.25 -1  # tilt\n2 keypad back\n3 keypad menu\n"
+    b"4 accelerometer 1e-3 0 1e6\n5 unmark\n")
 
 put("host_settings", "settings.txt", b"# comment\nscreen.width = 640   # trailing\n  script.key=tofuplinsa\n"
     b"n = 12x\nf = 2.5\nb = yes\ninflate.max.bytes = 1048576\nno equals sign\n= no key\nempty =\n")
@@ -168,6 +171,12 @@ put("tmx", "tileset-properties.tmx", (
     '<tileset firstgid="1" name="t" tilewidth="8" tileheight="8"><properties><property name="a" value="1"/>'
     '</properties><tile id="0"><properties><property name="b" value="2"/></properties></tile>'
     '<properties><property name="c" value="3"/></properties></tileset>' + tmx_layer("l", 1, 1, [1]) + '</map>').encode())
+
+put("tmx", "unread.tmx", (
+    '<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">'
+    '<tileset firstgid="1" name="t" tileheight="x"/>' + tmx_layer("l", 1, 1, [1])
+    + '<objectgroup name="g"><object Name="o" X="1"/><object name="p"><polyline points="0,0 1,1"/></object>'
+    '<polyline points="2,2"/></objectgroup></map>').encode())
 
 put("fnt", "climbing-page.fnt", b'common lineHeight=10\npage id=0 file="../../../x.png"\n'
     b'page id=1 file="../img/page.png"\nchar id=65 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n')
@@ -403,6 +412,12 @@ put("interface_reader", "panel.json", b'{"version": "1.0.0.0", "designWidth": 0,
     b' "animation": {"actionlist": [{"name": "a", "loop": true, "unittime": 0.1, "actionnodelist": [{"ActionTag": 7,'
     b'  "actionframelist": [{"frameid": 0, "positionx": 1, "positiony": 2, "scalex": 2, "colorr": 300},'
     b'   {"frameid": 5, "tweenType": 22, "positionx": 9, "positiony": 9, "opacity": 3, "rotation": 90}]}]}]}}')
+put("interface_reader", "image-names.json", b'{"version": "1.0.0.0", "designWidth": 64, "designHeight": 64,'
+    b' "widgetTree": {"classname": "Panel", "options": {"backGroundImageData": "p.png"}, "children": ['
+    b'  {"classname": "Button", "options": {"normalData": "b.png", "pressedData": 3, "disabledData": null}},'
+    b'  {"classname": "LoadingBar", "options": {"textureData": ["bar.png"]}},'
+    b'  {"classname": "LabelAtlas", "options": {"charMapFileData": "c.png"}},'
+    b'  {"classname": "Slider", "options": {"barFileNameData": true}}]}}')
 put("interface_reader", "legacy.json", b'{"widgetTree": {"classname": "Panel"}}')
 
 # Containers: a scroll view, a list view with items and a page view with pages, every key of theirs.
@@ -681,6 +696,9 @@ put("node_timeline", "self.json",
     b'{"nodeTree": {"classname": "Node", "children": [{"classname": "Node", "options": {"fileName": "node.json"}},'
     b' {"classname": "Node", "options": {"fileName": "../node.json"}}]},'
     b' "action": {"duration": 1, "timelines": [{"frameType": "EventFrame", "frames": [{}]}]}}')
+put("node_timeline", "classname.json",
+    b'{"nodeTree": {"classname": "Node", "children": [{"classname": ["Sprite"]}, {"classname": {"a": 1}},'
+    b' {"classname": 5, "children": [{}]}]}}')
 put("node_timeline", "deep.json",
     b'{"nodeTree": ' + b'{"classname": "Node", "children": [' * 80 + b'{}' + b']}' * 80 + b'}')
 put("node_timeline", "empty.json", b'{"action": {"duration": -3, "speed": -1e30, "timelines": {}}}')

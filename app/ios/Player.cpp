@@ -90,8 +90,8 @@ const char* PlayerOptions::usage() {
          "  --screenshot FILE  save the last frame as a PNG\n"
          "  --size WxH         screen size in points (default 320x568)\n"
          "  --scale S          pixels per point (default 2)\n"
-         "  --input FILE       play timed input (touches, text, keyboard, lifecycle) from\n"
-         "                     an input script\n"
+         "  --input FILE       play timed input (touches, text, keyboard, lifecycle,\n"
+         "                     accelerometer, keypad) from an input script\n"
          "  --settings FILE    read settings (key = value lines) from FILE\n"
          "  --help             show this text\n";
 }

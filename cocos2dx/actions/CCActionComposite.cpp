@@ -108,6 +108,11 @@ CCSequence* CCSequence::create(CCFiniteTimeAction* pAction1, ...) {
 }
 
 CCSequence* CCSequence::create(CCArray* arrayOfActions) {
+  // A script's list that stayed empty would otherwise run nothing without a word.
+  if (arrayOfActions != nullptr && arrayOfActions->count() == 0) {
+    CCLog("CCSequence::create: the array holds no action, so no sequence is made");
+    return nullptr;
+  }
   return chainArray<CCSequence>(arrayOfActions, "CCSequence::create");
 }
 

@@ -1,10 +1,13 @@
 #include "cocos2dx/node/CCAction.h"
 
+#include <string>
+
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/actions/CCActionInterval.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
 
@@ -132,10 +135,26 @@ CCObject* CCFollow::copyWithZone(CCCopyZone* pZone) {
   return copy.object();
 }
 
+namespace {
+
+void sayFollowedNodeIsNotRunning(CCNode* followed) {
+  const int tag = followed->getTag();
+  if (!ccFirstTimeSaid("follow of a node not running\n" + std::to_string(tag))) return;
+  const std::string which = tag != -1 ? " (tag " + std::to_string(tag) + ")" : "";
+  CCLog(
+      "CCFollow: the node it follows%s is not in the running scene, so the follow ends at its first step; add the "
+      "node to the scene before the follow runs",
+      which.c_str());
+}
+
+}  // namespace
+
 void CCFollow::step(float dt) {
   (void)dt;
   // A script may step a follow that has never run: there is nothing to move.
   if (m_pTarget == nullptr) return;
+  if (!m_bStepped && !m_pobFollowedNode->isRunning()) sayFollowedNodeIsNotRunning(m_pobFollowedNode);
+  m_bStepped = true;
   const CCPoint centred = ccpSub(m_obHalfScreenSize, m_pobFollowedNode->getPosition());
   if (m_bBoundarySet) {
     if (m_bBoundaryFullyCovered) return;
@@ -148,6 +167,9 @@ void CCFollow::step(float dt) {
 
 bool CCFollow::isDone() { return !m_pobFollowedNode->isRunning(); }
 
-void CCFollow::stop() { CCAction::stop(); }
+void CCFollow::stop() {
+  m_bStepped = false;
+  CCAction::stop();
+}
 
 }  // namespace cocos2d

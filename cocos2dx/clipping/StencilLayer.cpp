@@ -13,7 +13,6 @@ namespace cocos2d {
 namespace {
 
 int s_stencilBits = -1;
-int s_layer = -1;
 
 // Writes only the stencil (the function always fails) over the whole
 // viewport, whatever the model-view and projection hold.
@@ -41,7 +40,7 @@ void StencilLayer::readBits() {
   s_stencilBits = bits;
 }
 
-int StencilLayer::current() { return s_layer; }
+int StencilLayer::current() { return ccCurrentDrawTarget().stencilLayer; }
 
 int StencilLayer::boundBits() {
   const ccDrawTarget& target = ccCurrentDrawTarget();
@@ -57,15 +56,16 @@ bool StencilLayer::boundHasStencil(const char* clip) {
   switch (target.kind) {
     case ccDrawTargetKind::NodeGrid:
       CCLog(
-          "%s: a grid action (such as CCWaves3D) draws its node into a texture that has no stencil, so the clips "
-          "under that node are not applied: their children are drawn whole while the grid is on (said once)",
+          "%s: a grid action (such as CCWaves3D) draws its node into a texture that has no stencil (this GL offers "
+          "no packed depth-stencil buffer), so the clips under that node are not applied: their children are drawn "
+          "whole while the grid is on (said once)",
           clip);
       break;
     case ccDrawTargetKind::SceneGrid:
       CCLog(
           "%s: a grid on a whole scene (a grid transition such as CCTransitionPageTurn, or a grid action run on the "
-          "scene) draws the scene into a texture that has no stencil, so its clips are not applied: their children "
-          "are drawn whole while the grid is on (said once)",
+          "scene) draws the scene into a texture that has no stencil (this GL offers no packed depth-stencil "
+          "buffer), so its clips are not applied: their children are drawn whole while the grid is on (said once)",
           clip);
       break;
     default:
@@ -80,9 +80,11 @@ bool StencilLayer::boundHasStencil(const char* clip) {
 }
 
 bool StencilLayer::begin(bool inverted) {
-  if (s_layer + 1 >= boundBits()) return false;
-  ++s_layer;
-  mask_ = 1u << s_layer;
+  ccDrawTarget& target = ccCurrentDrawTarget();
+  if (target.stencilLayer + 1 >= boundBits()) return false;
+  ++target.stencilLayer;
+  target_ = ccCurrentDrawTargetTicket();
+  mask_ = 1u << target.stencilLayer;
 
   enabled_ = glIsEnabled(GL_STENCIL_TEST);
   glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask_);
@@ -118,8 +120,11 @@ void StencilLayer::end() {
   glStencilFunc(static_cast<GLenum>(func_), ref_, static_cast<GLuint>(valueMask_));
   glStencilOp(static_cast<GLenum>(fail_), static_cast<GLenum>(passDepthFail_), static_cast<GLenum>(passDepthPass_));
   glStencilMask(static_cast<GLuint>(writeMask_));
-  if (!enabled_) glDisable(GL_STENCIL_TEST);
-  --s_layer;
+  // Under a target left open over this one the test stays off: it comes back
+  // with this target's remaining clips when that target ends.
+  const bool covered = ccCurrentDrawTargetTicket() != target_;
+  if (!enabled_ || covered) glDisable(GL_STENCIL_TEST);
+  if (ccDrawTarget* target = ccDrawTargetOf(target_)) --target->stencilLayer;
 }
 
 }  // namespace cocos2d

@@ -6,7 +6,9 @@ namespace cocos2d {
 
 // One bit of the stencil buffer per nesting level of stencil clips, shared by
 // every kind of stencil clip so that nested clips of different kinds never
-// reuse a bit. A clip runs:
+// reuse a bit. Each draw target (the screen, a grid's grab, a render texture)
+// counts its own levels from its bottom bit, as each has a stencil of its own.
+// A clip runs:
 //   StencilLayer layer;
 //   if (!layer.begin(inverted)) { draw unclipped; return; }
 //   draw the stencil shape;
@@ -23,11 +25,12 @@ class StencilLayer {
   // screen, the bound framebuffer's off it.
   static int boundBits();
   // Whether drawing goes into a framebuffer with a stencil. An off-screen one
-  // without (a grid's grab, a render texture made without a depth-stencil
-  // format) is said once per kind of target, naming the clip: its clip is
-  // not drawn there.
+  // without (a grid's grab on a GL with no packed depth-stencil buffer, a
+  // render texture made without a depth-stencil format) is said once per kind
+  // of target, naming the clip: its clip is not drawn there.
   static bool boundHasStencil(const char* clip);
-  // The bit of the innermost clip being drawn; -1 outside any.
+  // The bit of the innermost clip being drawn into the current target; -1
+  // outside any.
   static int current();
 
   // Takes the next bit, clears it over the viewport and sets up drawing the
@@ -42,6 +45,9 @@ class StencilLayer {
 
  private:
   GLuint mask_ = 0;
+  // The target whose bit this layer took: a render texture begun in the
+  // content and left open may cover it by the end.
+  unsigned target_ = 0;
   GLboolean depthWrites_ = GL_TRUE;
   GLboolean enabled_ = GL_FALSE;
   GLint writeMask_ = 0;

@@ -28,9 +28,18 @@ CCTexture2D* pageImageOf(CCBMFontConfiguration* configuration, const char* fntFi
   return texture;
 }
 
-// Trailing white space, but never a line feed: a line already ended stays ended.
-void trimTrailingSpaces(std::vector<unsigned short>& text) {
-  while (!text.empty() && text.back() != kLineFeed && ccIsUnicodeSpace(text.back())) text.pop_back();
+// Ends the output's line before a word that moves to the next one: the
+// trailing white space goes, and a line feed takes its place unless nothing
+// is left. Line feeds of the text in that white space stay, so a blank line
+// before a long word is kept rather than merged away.
+void breakBeforeWord(std::vector<unsigned short>& output) {
+  size_t keep = output.size();
+  size_t lineFeeds = 0;
+  for (; keep > 0 && ccIsUnicodeSpace(output[keep - 1]); --keep)
+    if (output[keep - 1] == kLineFeed) ++lineFeeds;
+  output.resize(keep);
+  if (lineFeeds == 0 && !output.empty()) lineFeeds = 1;
+  output.insert(output.end(), lineFeeds, kLineFeed);
 }
 
 bool atLineStart(const std::vector<unsigned short>& text) { return text.empty() || text.back() == kLineFeed; }
@@ -70,7 +79,11 @@ bool CCLabelBMFont::init() { return initWithString(nullptr, nullptr, kCCLabelAut
 bool CCLabelBMFont::initWithString(const char* str, const char* fntFile, float width, CCTextAlignment alignment,
                                    CCPoint imageOffset) {
   CCTexture2D* texture = nullptr;
-  if (fntFile != nullptr && *fntFile != '\0') {
+  if (fntFile != nullptr) {
+    if (*fntFile == '\0') {
+      CCLog("CCLabelBMFont: the font file name is empty; no label is made");
+      return false;
+    }
     CCBMFontConfiguration* configuration = loadFntConfiguration(fntFile);
     if (configuration == nullptr) {
       CCLog("CCLabelBMFont: cannot load the font \"%s\"", fntFile);
@@ -229,19 +242,34 @@ void CCLabelBMFont::updateLabel() {
 void CCLabelBMFont::wrapLines() {
   // Each text position is paired with the sprite of its own tag; positions
   // without a sprite (characters the font lacks) take no room and never break.
+  // A space's sprite counts: spaces at the start of a line take room on it.
   const float scaleX = getScaleX();
   const std::vector<unsigned short> text = m_sString;
   std::vector<unsigned short> output;
   std::vector<unsigned short> word;
-  bool lineStarted = false;
+  bool wordStarted = false, lineStarted = false;
   float startOfWord = -1, startOfLine = -1;
-  bool wordStarted = false;
 
   size_t i = 0;
   while (i < text.size()) {
     const unsigned short c = text[i];
+    CCSprite* sprite = characterSprite(static_cast<int>(i));
+    if (sprite != nullptr && !sprite->isVisible()) sprite = nullptr;
+    float right = 0;
+    if (sprite != nullptr) {
+      const float halfWidth = sprite->getContentSize().width * scaleX * sprite->getAnchorPoint().x;
+      const float left = sprite->getPositionX() * scaleX - halfWidth;
+      right = sprite->getPositionX() * scaleX + halfWidth;
+      if (!wordStarted) {
+        startOfWord = left;
+        wordStarted = true;
+      }
+      if (!lineStarted) {
+        startOfLine = startOfWord;
+        lineStarted = true;
+      }
+    }
     if (c == kLineFeed) {
-      trimTrailingSpaces(word);
       word.push_back(kLineFeed);
       output.insert(output.end(), word.begin(), word.end());
       word.clear();
@@ -259,24 +287,7 @@ void CCLabelBMFont::wrapLines() {
       ++i;
       continue;
     }
-    CCSprite* sprite = characterSprite(static_cast<int>(i));
-    if (sprite == nullptr || !sprite->isVisible()) {
-      word.push_back(c);
-      ++i;
-      continue;
-    }
-    const float halfWidth = sprite->getContentSize().width * scaleX * sprite->getAnchorPoint().x;
-    const float left = sprite->getPositionX() * scaleX - halfWidth;
-    const float right = sprite->getPositionX() * scaleX + halfWidth;
-    if (!wordStarted) {
-      startOfWord = left;
-      wordStarted = true;
-    }
-    if (!lineStarted) {
-      startOfLine = startOfWord;
-      lineStarted = true;
-    }
-    if (right - startOfLine <= m_fWidth) {
+    if (sprite == nullptr || right - startOfLine <= m_fWidth) {
       word.push_back(c);
       ++i;
       continue;
@@ -284,28 +295,24 @@ void CCLabelBMFont::wrapLines() {
     if (!m_bLineBreakWithoutSpace) {
       // The whole word moves to a new line, unless it already starts one.
       word.push_back(c);
-      trimTrailingSpaces(output);
-      if (!atLineStart(output)) output.push_back(kLineFeed);
-      startOfLine = startOfWord;
+      breakBeforeWord(output);
+      lineStarted = false;
+      startOfLine = -1;
       ++i;
       continue;
     }
-    // Breaking inside the word: what came before c ends the line. A character
-    // wider than the width alone on its line stays there, so the walk ends.
+    if (word.empty() && atLineStart(output)) {
+      // Wider than the width alone on its line: it stays there, and the next
+      // character starts a new line.
+      word.push_back(c);
+      ++i;
+      continue;
+    }
+    // Breaking inside the word: what came before c ends the line, spaces
+    // written before the word included, and c is measured again on the next.
+    word.push_back(kLineFeed);
     output.insert(output.end(), word.begin(), word.end());
     word.clear();
-    trimTrailingSpaces(output);
-    if (atLineStart(output)) {
-      word.push_back(c);
-      startOfWord = startOfLine = -1;
-      wordStarted = lineStarted = false;
-      // The next character starts measuring from its own edge.
-      output.insert(output.end(), word.begin(), word.end());
-      word.clear();
-      ++i;
-      continue;
-    }
-    output.push_back(kLineFeed);
     wordStarted = lineStarted = false;
     startOfWord = startOfLine = -1;
   }

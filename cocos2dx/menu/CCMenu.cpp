@@ -134,14 +134,14 @@ void CCMenu::addChild(CCNode* child, int zOrder) { CCLayer::addChild(child, zOrd
 
 void CCMenu::addChild(CCNode* child, int zOrder, int tag) { CCLayer::addChild(child, zOrder, tag); }
 
-void CCMenu::removeChild(CCNode* child, bool cleanup) {
+void CCMenu::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child != nullptr && child == m_pSelectedItem) m_pSelectedItem = nullptr;
-  CCLayer::removeChild(child, cleanup);
+  CCLayer::removeChildWhileHeld(child, cleanup);
 }
 
-void CCMenu::removeAllChildrenWithCleanup(bool cleanup) {
+void CCMenu::removeAllChildrenWhileHeld(bool cleanup) {
   m_pSelectedItem = nullptr;
-  CCLayer::removeAllChildrenWithCleanup(cleanup);
+  CCLayer::removeAllChildrenWhileHeld(cleanup);
 }
 
 void CCMenu::onExit() {

@@ -51,10 +51,6 @@ class CCMenu : public CCLayer {
   void addChild(CCNode* child) override;
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
-  // An item that leaves the menu is forgotten as the selected item.
-  using CCLayer::removeChild;
-  void removeChild(CCNode* child, bool cleanup) override;
-  void removeAllChildrenWithCleanup(bool cleanup) override;
   void onExit() override;
 
   bool ccTouchBegan(CCTouch* touch, CCEvent* event) override;
@@ -66,6 +62,9 @@ class CCMenu : public CCLayer {
   CCMenuItem* getSelectedItem() const { return m_pSelectedItem; }
 
  protected:
+  // An item that leaves the menu is forgotten as the selected item.
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWhileHeld(bool cleanup) override;
   // The first visible, enabled item in children order whose box holds the touch.
   CCMenuItem* itemForTouch(CCTouch* touch);
 

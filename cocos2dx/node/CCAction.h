@@ -119,6 +119,9 @@ class CCFollow : public CCAction {
   float m_fRightBoundary = 0.0f;
   float m_fTopBoundary = 0.0f;
   float m_fBottomBoundary = 0.0f;
+  // Whether this run has stepped: a followed node that is not running at the
+  // first step ends the follow at once, which is said.
+  bool m_bStepped = false;
 };
 
 }  // namespace cocos2d

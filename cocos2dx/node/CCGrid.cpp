@@ -143,13 +143,15 @@ void CCGridBase::beforeDraw(ccDrawTargetKind kind) {
   m_directorProjection = directorProjection();
   set2DProjection();
   m_pGrabber->beforeRender(m_pTexture);
-  // The grabber's framebuffer has a colour attachment only: no stencil.
-  m_previousTarget = ccSwitchDrawTarget(ccDrawTarget{kind, 0, 0, 0});
+  ccDrawTarget grab;
+  grab.kind = kind;
+  grab.stencilBits = m_pGrabber->getStencilBits();
+  m_targetTicket = ccBeginDrawTarget(grab, m_pGrabber->getPreviousFramebuffer());
 }
 
 void CCGridBase::afterDraw(CCNode* target) {
   m_pGrabber->afterRender(m_pTexture);
-  ccRestoreDrawTarget(m_previousTarget);
+  ccEndDrawTarget(m_targetTicket);
   directorSetProjection(m_directorProjection);
   if (target != nullptr) {
     CCCamera* camera = target->getCamera();

@@ -69,7 +69,7 @@ class CCGridBase : public CCObject {
   CCGrabber* m_pGrabber = nullptr;
   CCGLProgram* m_pShaderProgram = nullptr;  // not retained: the shader cache keeps it
   int m_directorProjection = 1;
-  ccDrawTarget m_previousTarget;
+  unsigned int m_targetTicket = 0;
   float m_fContentScale = 1.0f;
 };
 

@@ -448,6 +448,11 @@ void CCNode::removeFromParentAndCleanup(bool cleanup) {
 void CCNode::removeChild(CCNode* child) { removeChild(child, true); }
 
 void CCNode::removeChild(CCNode* child, bool cleanup) {
+  const CCKeepAlive keep(this);
+  removeChildWhileHeld(child, cleanup);
+}
+
+void CCNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child != nullptr && child->m_pParent == this && drawsUnlisted(child)) {
     // Never entered nor listed here: only the link goes.
     child->setParent(nullptr);
@@ -457,10 +462,8 @@ void CCNode::removeChild(CCNode* child, bool cleanup) {
   if (child->m_pParent != this || child->m_bBeingRemoved) return;
   if (!m_pChildren->containsObject(child)) return;
 
-  // Both held across the exit and cleanup calls: a script may empty this
-  // node's children meanwhile, and what the child lets go of (an action that
-  // follows this node, a script's last reference) may be this node's last holder.
-  const CCKeepAlive keep(this);
+  // Held across the exit and cleanup calls: a script may empty this node's
+  // children meanwhile.
   child->retain();
   detachChild(child, cleanup);
   m_pChildren->removeObject(child);
@@ -489,11 +492,15 @@ void CCNode::removeChildByTag(int tag, bool cleanup) {
 void CCNode::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void CCNode::removeAllChildrenWithCleanup(bool cleanup) {
+  const CCKeepAlive keep(this);
+  removeAllChildrenWhileHeld(cleanup);
+}
+
+void CCNode::removeAllChildrenWhileHeld(bool cleanup) {
   if (m_pChildren == nullptr || m_pChildren->data->count == 0) return;
   // The array is emptied before any exit call: a script that removes or adds
   // children from those calls then works on the emptied array, and every child
   // leaves exactly once.
-  const CCKeepAlive keep(this);
   ChildrenSnapshot leaving(m_pChildren);
   m_pChildren->removeAllObjects();
   for (CCNode* child : leaving) {

@@ -139,12 +139,16 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   virtual void removeSelf();
   virtual void removeFromParent();
   virtual void removeFromParentAndCleanup(bool cleanup);
-  virtual void removeChild(CCNode* child);
-  virtual void removeChild(CCNode* child, bool cleanup);
+  // A removal holds this node until all of it has run, whichever class does
+  // the work: a child's exit or cleanup, and what they let go of, may take
+  // this node's last holder. Classes change what removal does through
+  // removeChildWhileHeld and removeAllChildrenWhileHeld, never here.
+  void removeChild(CCNode* child);
+  void removeChild(CCNode* child, bool cleanup);
   virtual void removeChildByTag(int tag);
   virtual void removeChildByTag(int tag, bool cleanup);
-  virtual void removeAllChildren();
-  virtual void removeAllChildrenWithCleanup(bool cleanup);
+  void removeAllChildren();
+  void removeAllChildrenWithCleanup(bool cleanup);
   // The child moves behind the siblings that share its new z-order.
   virtual void reorderChild(CCNode* child, int zOrder);
   // Stable sort by z-order then order of arrival; only when a change asked for it.
@@ -317,6 +321,11 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
  protected:
   // Orders nodes by z-order, then by order of arrival; stable.
   static void sortByZOrder(CCArray* nodes);
+  // The work of removeChild and removeAllChildrenWithCleanup, run while they
+  // hold this node. A class that calls one of these from anywhere else (to
+  // skip an override) holds the node itself for as long as it goes on using it.
+  virtual void removeChildWhileHeld(CCNode* child, bool cleanup);
+  virtual void removeAllChildrenWhileHeld(bool cleanup);
   // Sends a lifecycle event (kCCNodeOnEnter ...) when the node has script listeners.
   void sendNodeEvent(int kind);
   // The box set by hand, or the union of the visible children's cascade boxes

@@ -51,7 +51,7 @@ void CCParallaxNode::addChild(CCNode* child, int zOrder, const CCPoint& ratio, c
   child->setPosition(CCPoint(m_obPosition.x * ratio.x + offset.x, m_obPosition.y * ratio.y + offset.y));
 }
 
-void CCParallaxNode::removeChild(CCNode* child, bool cleanup) {
+void CCParallaxNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (m_pParallaxArray != nullptr) {
     for (unsigned int i = 0; i < m_pParallaxArray->count; ++i) {
       CCPointObject* record = static_cast<CCPointObject*>(m_pParallaxArray->items[i]);
@@ -61,12 +61,12 @@ void CCParallaxNode::removeChild(CCNode* child, bool cleanup) {
       }
     }
   }
-  CCNode::removeChild(child, cleanup);
+  CCNode::removeChildWhileHeld(child, cleanup);
 }
 
-void CCParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
+void CCParallaxNode::removeAllChildrenWhileHeld(bool cleanup) {
   if (m_pParallaxArray != nullptr) ccObjectArrayRemoveAllObjects(m_pParallaxArray);
-  CCNode::removeAllChildrenWithCleanup(cleanup);
+  CCNode::removeAllChildrenWhileHeld(cleanup);
 }
 
 CCPoint CCParallaxNode::absolutePosition() {

@@ -47,13 +47,11 @@ class CCParallaxNode : public CCNode {
   virtual void addChild(CCNode* child, unsigned int zOrder, int tag);
   using CCNode::addChild;
 
-  using CCNode::removeChild;
-  void removeChild(CCNode* child, bool cleanup) override;
-  using CCNode::removeAllChildrenWithCleanup;
-  void removeAllChildrenWithCleanup(bool cleanup) override;
   void visit() override;
 
  protected:
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWhileHeld(bool cleanup) override;
   CCPoint absolutePosition();
 
   ccObjectArray* m_pParallaxArray = nullptr;

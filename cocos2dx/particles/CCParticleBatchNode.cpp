@@ -193,7 +193,7 @@ void CCParticleBatchNode::insertChild(CCParticleSystem* system, unsigned int ind
   updateAllAtlasIndexes();
 }
 
-void CCParticleBatchNode::removeChild(CCNode* child, bool cleanup) {
+void CCParticleBatchNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   if (child->getParent() != this || m_pChildren == nullptr || !m_pChildren->containsObject(child)) {
     CCLog("CCParticleBatchNode::removeChild: the node is not a child of this batch node");
@@ -203,7 +203,7 @@ void CCParticleBatchNode::removeChild(CCNode* child, bool cleanup) {
   // The children array may hold the last reference; the atlas bookkeeping
   // below still needs the system.
   system->retain();
-  CCNode::removeChild(child, cleanup);
+  CCNode::removeChildWhileHeld(child, cleanup);
   const unsigned int index = system->getAtlasIndex();
   const unsigned int total = system->getTotalParticles();
   m_pTextureAtlas->removeQuadsAtIndex(index, total);
@@ -221,12 +221,12 @@ void CCParticleBatchNode::removeChildAtIndex(unsigned int index, bool cleanup) {
   removeChild(systemAt(m_pChildren, index), cleanup);
 }
 
-void CCParticleBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+void CCParticleBatchNode::removeAllChildrenWhileHeld(bool cleanup) {
   if (m_pChildren != nullptr) {
     const unsigned int count = m_pChildren->count();
     for (unsigned int i = 0; i < count; ++i) systemAt(m_pChildren, i)->setBatchNode(nullptr);
   }
-  CCNode::removeAllChildrenWithCleanup(cleanup);
+  CCNode::removeAllChildrenWhileHeld(cleanup);
   m_pTextureAtlas->removeAllQuads();
 }
 

@@ -34,8 +34,6 @@ class CCParticleBatchNode : public CCNode, public CCTextureProtocol {
   bool initWithTexture(CCTexture2D* texture, unsigned int capacity);
   bool initWithFile(const char* fileImage, unsigned int capacity);
 
-  using CCNode::removeChild;
-
   // Children must be CCParticleSystemQuads without a parent; anything else is
   // refused with a log line.
   void addChild(CCNode* child) override;
@@ -43,9 +41,7 @@ class CCParticleBatchNode : public CCNode, public CCTextureProtocol {
   void addChild(CCNode* child, int zOrder, int tag) override;
   // Puts a system's run at an atlas index at or below the quads in use.
   void insertChild(CCParticleSystem* system, unsigned int index);
-  void removeChild(CCNode* child, bool cleanup) override;
   void removeChildAtIndex(unsigned int index, bool cleanup);
-  void removeAllChildrenWithCleanup(bool cleanup) override;
   void reorderChild(CCNode* child, int zOrder) override;
   // Hides a quad; indexes outside the atlas are ignored with a log line.
   void disableParticle(unsigned int particleIndex);
@@ -70,6 +66,10 @@ class CCParticleBatchNode : public CCNode, public CCTextureProtocol {
   // script pointed here, is let go when the batch node dies.
   void attachSystem(CCParticleSystem* system);
   void detachSystem(CCParticleSystem* system);
+
+ protected:
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWhileHeld(bool cleanup) override;
 
  private:
   // Inserts into the children array by z order; answers the position.

@@ -1,5 +1,6 @@
 #include "cocos2dx/particles/CCParticleSystem.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,31 @@ std::string embeddedImageKey(const CCString* text) {
   char key[64];
   std::snprintf(key, sizeof key, "__particleImage_%016llx_%u", static_cast<unsigned long long>(hash), text->length());
   return key;
+}
+
+// A key the list lacks, written in another letter case, is not read either:
+// a line that says the key is missing names the one that is there.
+std::string keyInOtherCase(CCDictionary* dictionary, const char* key) {
+  if (dictionary->objectForKey(std::string(key)) != nullptr) return "";
+  const size_t length = std::strlen(key);
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(dictionary, element) {
+    const char* written = element->getStrKey();
+    if (std::strlen(written) != length) continue;
+    size_t i = 0;
+    while (i < length &&
+           std::tolower(static_cast<unsigned char>(written[i])) == std::tolower(static_cast<unsigned char>(key[i])))
+      ++i;
+    if (i == length)
+      return " (the list has \"" + std::string(written) +
+             "\", which differs from it only in letter case and is not read)";
+  }
+  return "";
+}
+
+// The value of a number key as a line shows it, with the near key of a missing one.
+std::string shownNumber(CCDictionary* dictionary, const PlistNumbers& numbers, const char* key) {
+  return numbers.shown(key) + keyInOtherCase(dictionary, key);
 }
 
 // A game that makes the same effect often hears of each fault of its list once.
@@ -161,7 +187,7 @@ void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary*
     CCLog(
         "Particle list \"%s\" will draw nothing: its \"maxParticles\" is %s: it holds no particles (said once per "
         "file)",
-        plistFile, numbers.shown("maxParticles").c_str());
+        plistFile, shownNumber(dictionary, numbers, "maxParticles").c_str());
   }
   if (m_uTotalParticles > 0 && !(m_fLife > 0.0f) && firstReport("life", m_sPlistFile)) {
     // The variance may still give some particles a life above 0.
@@ -170,19 +196,21 @@ void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary*
           "Particle list \"%s\" will draw nothing: its \"particleLifespan\" is %s: every particle dies in the "
           "frame it is born, and the emission rate, \"maxParticles\" / \"particleLifespan\", is %g (said once per "
           "file)",
-          plistFile, numbers.shown("particleLifespan").c_str(), static_cast<double>(m_fEmissionRate));
+          plistFile, shownNumber(dictionary, numbers, "particleLifespan").c_str(),
+          static_cast<double>(m_fEmissionRate));
     } else {
       CCLog(
           "Particle list \"%s\": its \"particleLifespan\" is %s: the emission rate, \"maxParticles\" / "
           "\"particleLifespan\", is %g, every frame refills the pool, and only the particles that "
           "\"particleLifespanVariance\" gives a life above 0 are drawn (said once per file)",
-          plistFile, numbers.shown("particleLifespan").c_str(), static_cast<double>(m_fEmissionRate));
+          plistFile, shownNumber(dictionary, numbers, "particleLifespan").c_str(),
+          static_cast<double>(m_fEmissionRate));
     }
   }
   if (m_pBatchNode == nullptr && m_pTexture == nullptr && firstReport("texture", m_sPlistFile)) {
     const std::string named = dictionary->valueForKey("textureFileName")->getCString();
     const std::string why = named.empty()
-                                ? "\"textureFileName\" is missing"
+                                ? "\"textureFileName\" is missing" + keyInOtherCase(dictionary, "textureFileName")
                                 : "\"textureFileName\" \"" + named + "\" is looked for as \"" +
                                       resolvedTextureName(named, directoryOf(plistFile)) + "\", which loads no image,";
     CCLog(
@@ -199,7 +227,7 @@ void CCParticleSystem::reportNoBlendSource(const char* plistFile, CCDictionary* 
   if (m_pBatchNode != nullptr || dictionary->objectForKey("blendFuncSource") != nullptr ||
       !firstReport("blend source", m_sPlistFile))
     return;
-  const std::string destination = numbers.shown("blendFuncDestination");
+  const std::string destination = shownNumber(dictionary, numbers, "blendFuncDestination");
   std::string effect;
   switch (m_tBlendFunc.dst) {
     case GL_ONE_MINUS_SRC_ALPHA:
@@ -216,10 +244,10 @@ void CCParticleSystem::reportNoBlendSource(const char* plistFile, CCDictionary* 
       break;
   }
   CCLog(
-      "Particle list \"%s\": its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO), so its particles add "
+      "Particle list \"%s\": its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO)%s, so its particles add "
       "none of their own colour and, with \"blendFuncDestination\" %s, %s; 770 (GL_SRC_ALPHA) or 1 (GL_ONE) shows "
       "them (said once per file)",
-      plistFile, destination.c_str(), effect.c_str());
+      plistFile, keyInOtherCase(dictionary, "blendFuncSource").c_str(), destination.c_str(), effect.c_str());
 }
 
 bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary) { return initWithDictionary(dictionary, ""); }

@@ -1,13 +1,17 @@
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSaidOnce.h"
+#include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/base/ccUtils.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -22,6 +26,20 @@
 namespace cocos2d {
 
 namespace {
+
+// The render textures begun and not yet ended, in the order they began; each
+// holds itself while here, so the frame's end can end it.
+std::vector<CCRenderTexture*>& begunTextures() {
+  static auto* textures = new std::vector<CCRenderTexture*>();
+  return *textures;
+}
+
+bool s_endAtPurgeRegistered = false;
+
+void endLeftBegunAtPurge() {
+  s_endAtPurgeRegistered = false;
+  ccEndDrawTargetsLeftOpen();
+}
 
 bool hasQcomExtension() { return CCConfiguration::sharedConfiguration()->checkForGLExtension("GL_QCOM"); }
 
@@ -152,6 +170,15 @@ void CCRenderTexture::setSprite(CCSprite* sprite) {
 
 void CCRenderTexture::begin() {
   if (m_pTexture == nullptr) return;
+  if (m_uBegun++ > 0) return;
+  retain();
+  begunTextures().push_back(this);
+  if (!s_endAtPurgeRegistered) {
+    // The director's end ends one left begun too, while GL still runs.
+    s_endAtPurgeRegistered = true;
+    ccRegisterSharedPurge(endLeftBegunAtPurge);
+    ccSetLeftBegunEnder(&CCRenderTexture::endLeftBegun);
+  }
   ccMatrixStackSelect(CC_GL_PROJECTION);
   ccMatrixStackPush();
   ccMatrixStackSelect(CC_GL_MODELVIEW);
@@ -173,8 +200,12 @@ void CCRenderTexture::begin() {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_nOldFBO);
   glBindFramebuffer(GL_FRAMEBUFFER, m_uFBO);
   const CCSize points = m_pTexture->getContentSize();
-  m_previousTarget = ccSwitchDrawTarget(
-      ccDrawTarget{ccDrawTargetKind::RenderTexture, int(m_nStencilBits), int(points.width), int(points.height)});
+  ccDrawTarget target;
+  target.kind = ccDrawTargetKind::RenderTexture;
+  target.stencilBits = int(m_nStencilBits);
+  target.width = int(points.width);
+  target.height = int(points.height);
+  m_uTargetTicket = ccBeginDrawTarget(target, m_nOldFBO);
 
   if (m_pTextureCopy != nullptr) {
     // Some GPUs keep stale data across a framebuffer switch; clearing through
@@ -187,13 +218,44 @@ void CCRenderTexture::begin() {
 
 void CCRenderTexture::endToLua() {
   if (m_pTexture == nullptr) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
-  ccRestoreDrawTarget(m_previousTarget);
+  if (m_uBegun == 0) {
+    if (ccFirstTimeSaid("render texture endToLua without begin"))
+      CCLog(
+          "CCRenderTexture:endToLua(): no begin() of this render texture is open, so there is nothing to end (said "
+          "once)");
+    return;
+  }
+  if (--m_uBegun > 0) return;
+  // A grid whose drawing this began in, and which ended first, gave its
+  // framebuffer back already.
+  if (ccEndDrawTarget(m_uTargetTicket)) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
   directorSetViewport();
   ccMatrixStackSelect(CC_GL_PROJECTION);
   ccMatrixStackPop();
   ccMatrixStackSelect(CC_GL_MODELVIEW);
   ccMatrixStackPop();
+  std::vector<CCRenderTexture*>& begun = begunTextures();
+  const auto at = std::find(begun.begin(), begun.end(), this);
+  if (at != begun.end()) begun.erase(at);
+  release();
+}
+
+void CCRenderTexture::endLeftBegun() {
+  std::vector<CCRenderTexture*>& begun = begunTextures();
+  if (begun.empty()) return;
+  if (ccFirstTimeSaid("render texture left open")) {
+    const CCSize points = begun.front()->m_pTexture->getContentSize();
+    CCLog(
+        "CCRenderTexture of %d x %d points: begin() had no endToLua() by the end of the frame, so what the frame drew "
+        "after begin() went into the render texture, not onto the screen; the frame's end ended it, and the next "
+        "frame draws on the screen; call endToLua() when its drawing is done (said once)",
+        int(points.width), int(points.height));
+  }
+  while (!begun.empty()) {
+    CCRenderTexture* texture = begun.back();
+    texture->m_uBegun = 1;
+    texture->endToLua();
+  }
 }
 
 void CCRenderTexture::clearKeepingState(const ccColor4F& color, float depthValue, int stencilValue, GLbitfield flags) {

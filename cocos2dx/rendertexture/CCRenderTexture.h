@@ -18,8 +18,10 @@ enum tCCImageFormat {
 
 // An off-screen render target: a texture on its own framebuffer (with an
 // optional depth or depth-stencil buffer), shown through a child sprite.
-// Between begin and endToLua every draw goes into the texture; begin and
-// endToLua pair up and do not nest.
+// Between begin and endToLua every draw goes into the texture. A begin inside
+// another of the same render texture only counts, so its endToLua leaves the
+// target bound; an endToLua with none begun does nothing. The frame's end ends
+// one left begun (a log line), so the next frame draws on the screen.
 class CCRenderTexture : public CCNode {
  public:
   CCRenderTexture();
@@ -43,6 +45,9 @@ class CCRenderTexture : public CCNode {
   // Clears what the flags name, keeping the GL clear values as they were.
   void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue, GLbitfield flags);
   void endToLua();
+  // At the frame's end: ends every render texture still begun, last begun
+  // first. Said once in the log.
+  static void endLeftBegun();
 
   void clear(float r, float g, float b, float a);
   void clearDepth(float depthValue);
@@ -87,7 +92,9 @@ class CCRenderTexture : public CCNode {
   GLint m_nOldFBO = 0;
   // The target's stencil bits, read once its attachments are made.
   GLint m_nStencilBits = 0;
-  ccDrawTarget m_previousTarget;
+  // begin calls not yet ended, and the draw target of the outermost.
+  unsigned int m_uBegun = 0;
+  unsigned int m_uTargetTicket = 0;
   CCTexture2D* m_pTexture = nullptr;  // owned through the sprite
   CCTexture2D* m_pTextureCopy = nullptr;
   CCSprite* m_pSprite = nullptr;

@@ -444,7 +444,7 @@ void CCDirector::drawScene() {
   if (m_pNotificationNode != nullptr) m_pNotificationNode->visit();
   if (m_bDisplayStats) showStats();
   ccMatrixStackPop();
-  ccCheckDrawTargetAtFrameEnd();
+  ccEndDrawTargetsLeftOpen();
 
   m_uTotalFrames++;
 

@@ -384,21 +384,21 @@ void CCSprite::addChild(CCNode* child, int zOrder, int tag) {
   m_bHasChildren = m_pChildren != nullptr && m_pChildren->count() > 0;
 }
 
-void CCSprite::removeChild(CCNode* child, bool cleanup) {
+void CCSprite::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (m_pobBatchNode != nullptr && child != nullptr && child->getParent() == this) {
     if (auto* sprite = dynamic_cast<CCSprite*>(child)) m_pobBatchNode->removeSpriteFromAtlas(sprite);
   }
-  CCNode::removeChild(child, cleanup);
+  CCNode::removeChildWhileHeld(child, cleanup);
 }
 
-void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
+void CCSprite::removeAllChildrenWhileHeld(bool cleanup) {
   if (m_pobBatchNode != nullptr && m_pChildren != nullptr) {
     CCObject* object = nullptr;
     CCARRAY_FOREACH(m_pChildren, object) {
       if (auto* sprite = dynamic_cast<CCSprite*>(object)) m_pobBatchNode->removeSpriteFromAtlas(sprite);
     }
   }
-  CCNode::removeAllChildrenWithCleanup(cleanup);
+  CCNode::removeAllChildrenWhileHeld(cleanup);
   m_bHasChildren = false;
 }
 

@@ -82,15 +82,12 @@ class CCSprite : public CCNode, public CCTextureProtocol {
   virtual void propagateReorderDirty();
   virtual void setDirtyWithChildren(bool dirty);
 
-  using CCNode::removeChild;
   using CCNode::setPosition;
 
   // A child of a batched sprite must be a CCSprite.
   void addChild(CCNode* child) override;
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
-  void removeChild(CCNode* child, bool cleanup) override;
-  void removeAllChildrenWithCleanup(bool cleanup) override;
   void reorderChild(CCNode* child, int zOrder) override;
   void sortAllChildren() override;
   // Self-rendered only: one triangle strip straight from the quad.
@@ -140,6 +137,8 @@ class CCSprite : public CCNode, public CCTextureProtocol {
   const ccV3F_C4B_T2F_Quad& getQuad() const { return m_sQuad; }
 
  protected:
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWhileHeld(bool cleanup) override;
   void updateColor();
   // Transform setters end here: marks the sprite (and its sprite subtree) dirty while batched.
   void markDirtyAfterTransformChange();

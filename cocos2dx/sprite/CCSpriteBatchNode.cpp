@@ -258,14 +258,14 @@ void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
   sprite->release();
 }
 
-void CCSpriteBatchNode::removeChild(CCNode* child, bool cleanup) {
+void CCSpriteBatchNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   if (child->getParent() != this) {
     CCLog("CCSpriteBatchNode::removeChild: the node is not a child of this batch node");
     return;
   }
   if (auto* sprite = dynamic_cast<CCSprite*>(child)) removeSpriteFromAtlas(sprite);
-  CCNode::removeChild(child, cleanup);
+  CCNode::removeChildWhileHeld(child, cleanup);
 }
 
 void CCSpriteBatchNode::removeChildAtIndex(unsigned int index, bool cleanup) {
@@ -276,10 +276,10 @@ void CCSpriteBatchNode::removeChildAtIndex(unsigned int index, bool cleanup) {
   removeChild(static_cast<CCNode*>(m_pChildren->objectAtIndex(index)), cleanup);
 }
 
-void CCSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+void CCSpriteBatchNode::removeAllChildrenWhileHeld(bool cleanup) {
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pobDescendants, object) static_cast<CCSprite*>(object)->setBatchNode(nullptr);
-  CCNode::removeAllChildrenWithCleanup(cleanup);
+  CCNode::removeAllChildrenWhileHeld(cleanup);
   if (!isInitialised(nullptr)) return;
   m_pobDescendants->removeAllObjects();
   m_pobTextureAtlas->removeAllQuads();

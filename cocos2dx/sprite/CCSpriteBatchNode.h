@@ -63,18 +63,18 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
 
   void setReorderBatchDirty(bool dirty) { m_bReorderChildDirty = dirty; }
 
-  using CCNode::removeChild;
-
   // Children must be CCSprites.
   void addChild(CCNode* child) override;
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
-  void removeChild(CCNode* child, bool cleanup) override;
-  void removeAllChildrenWithCleanup(bool cleanup) override;
   void reorderChild(CCNode* child, int zOrder) override;
   void sortAllChildren() override;
   void draw() override;
   void visit() override;
+
+ protected:
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWhileHeld(bool cleanup) override;
 
  private:
   // A batch node made with `new` and used before its init has no atlas: what

@@ -11,6 +11,7 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/PlistValues.h"
@@ -297,6 +298,16 @@ CCSpriteFrame* CCSpriteFrameCache::spriteFrameByName(const char* name) {
   auto* target = dynamic_cast<CCString*>(m_pSpriteFramesAliases->objectForKey(key));
   if (target == nullptr) return nullptr;
   return static_cast<CCSpriteFrame*>(m_pSpriteFrames->objectForKey(target->m_sString));
+}
+
+CCSpriteFrame* CCSpriteFrameCache::spriteFrameByNameOrSay(const char* name) {
+  CCSpriteFrame* frame = spriteFrameByName(name);
+  if (frame != nullptr) return frame;
+  const std::string said = name != nullptr ? name : "";
+  if (ccFirstTimeSaid("sprite frame unknown\n" + said))
+    CCLog("CCSpriteFrameCache: no sprite frame named \"%s\"; a sheet's frames come with addSpriteFramesWithFile",
+          said.c_str());
+  return nullptr;
 }
 
 void CCSpriteFrameCache::removeSpriteFrames() {

@@ -40,6 +40,10 @@ class CCSpriteFrameCache : public CCObject {
 
   // Null when neither a frame nor an alias has the name.
   CCSpriteFrame* spriteFrameByName(const char* name);
+  // A game's own look-up (a script's spriteFrameByName): the same, and a name
+  // the cache does not know is said once, naming it. The engine's look-ups
+  // use spriteFrameByName and say what a missing frame means to them.
+  CCSpriteFrame* spriteFrameByNameOrSay(const char* name);
 
   void removeSpriteFrames();
   // Drops the frames only the cache holds; when any went, every sheet may be

@@ -7,6 +7,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
@@ -511,8 +512,10 @@ void CCTMXLayer::removeTileAt(const CCPoint& tileCoordinate) {
   m_atlasIndices.erase(m_atlasIndices.begin() + atlasIndex);
 
   if (CCSprite* sprite = childForTileIndex(tileIndex)) {
-    // The batch node's own removal takes the quad out and renumbers the sprites after it.
-    CCSpriteBatchNode::removeChild(sprite, true);
+    // The batch node's own removal takes the quad out and renumbers the sprites
+    // after it. Held as removeChild holds it: the tile's exit may let go of this layer.
+    const CCKeepAlive keep(this);
+    CCSpriteBatchNode::removeChildWhileHeld(sprite, true);
   } else {
     getTextureAtlas()->removeQuadAtIndex(atlasIndex);
     shiftChildrenAtlasIndices(atlasIndex, -1);
@@ -525,7 +528,7 @@ void CCTMXLayer::addChild(CCNode* child, int) { addChild(child); }
 
 void CCTMXLayer::addChild(CCNode* child, int, int) { addChild(child); }
 
-void CCTMXLayer::removeChild(CCNode* child, bool cleanup) {
+void CCTMXLayer::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   if (m_pChildren == nullptr || !m_pChildren->containsObject(child)) {
     CCLog("CCTMXLayer::removeChild: the node is not a tile of layer \"%s\"", m_sLayerName.c_str());
@@ -537,7 +540,7 @@ void CCTMXLayer::removeChild(CCNode* child, bool cleanup) {
     m_pTiles[m_atlasIndices[atlasIndex]] = 0;
     m_atlasIndices.erase(m_atlasIndices.begin() + atlasIndex);
   }
-  CCSpriteBatchNode::removeChild(sprite, cleanup);
+  CCSpriteBatchNode::removeChildWhileHeld(sprite, cleanup);
 }
 
 }  // namespace cocos2d

@@ -71,14 +71,14 @@ class CCTMXLayer : public CCSpriteBatchNode {
   // The tile index of each quad, in atlas order.
   const std::vector<unsigned int>& getAtlasIndexArray() const { return m_atlasIndices; }
 
-  using CCSpriteBatchNode::removeChild;
-
   // Cells change through setTileGID and tileAt: these add nothing.
   void addChild(CCNode* child) override;
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
+
+ protected:
   // Removes a tile sprite and empties its cell.
-  void removeChild(CCNode* child, bool cleanup) override;
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
 
  private:
   CCPoint positionInPixels(unsigned int x, unsigned int y) const;

@@ -1,6 +1,7 @@
 #include "cocos2dx/tilemaps/CCTMXXMLParser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -259,6 +260,8 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   m_uDecodedCells = 0;
   m_uRecords = 0;
   m_bRecordsCapped = false;
+  m_unknownObjectAttributes = ccFaultCount("attribute");
+  m_polylines = ccFaultCount("polyline");
 }
 
 bool CCTMXMapInfo::initWithTMXFile(const char* tmxFile) {
@@ -290,7 +293,9 @@ bool CCTMXMapInfo::parseXMLFile(const char* xmlFilename) {
   CCXmlSaxParser parser;
   if (!parser.init("UTF-8")) return false;
   parser.setDelegator(this);
-  return parser.parse(CCFileUtils::sharedFileUtils()->fullPathForFilename(xmlFilename).c_str());
+  const bool parsed = parser.parse(CCFileUtils::sharedFileUtils()->fullPathForFilename(xmlFilename).c_str());
+  if (m_nExternalDepth == 0) reportObjectFaults();
+  return parsed;
 }
 
 bool CCTMXMapInfo::parseXMLString(const char* xmlString) {
@@ -303,7 +308,9 @@ bool CCTMXMapInfo::parseXMLString(const char* xmlString) {
   CCXmlSaxParser parser;
   if (!parser.init("UTF-8")) return false;
   parser.setDelegator(this);
-  return parser.parse(xmlString, static_cast<unsigned int>(length));
+  const bool parsed = parser.parse(xmlString, static_cast<unsigned int>(length));
+  reportObjectFaults();
+  return parsed;
 }
 
 void CCTMXMapInfo::setLayers(CCArray* layers) {
@@ -427,6 +434,8 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
     } else {
       CCLog("CCTMXMapInfo: a polygon element outside an object; ignored");
     }
+  } else if (element == "polyline" && parent == "object") {
+    notePolyline();
   }
 
   if (dropped) {
@@ -512,8 +521,12 @@ bool CCTMXMapInfo::startTileset(const char** attributes) {
   }
   tileset->m_uSpacing = static_cast<unsigned int>(readInteger(attributeValue(attributes, "spacing")));
   tileset->m_uMargin = static_cast<unsigned int>(readInteger(attributeValue(attributes, "margin")));
-  tileset->m_tTileSize =
-      CCSize(readFloat(attributeValue(attributes, "tilewidth")), readFloat(attributeValue(attributes, "tileheight")));
+  NeededNumbers numbers(attributes);
+  const float tileWidth = numbers.read("tilewidth"), tileHeight = numbers.read("tileheight");
+  tileset->m_tTileSize = CCSize(tileWidth, tileHeight);
+  if (!numbers.faults().empty())
+    CCLog("CCTMXMapInfo: %s, tileset \"%s\": %s (its tiles' size cuts them from its image)", placeInMap().c_str(),
+          tileset->m_sName.c_str(), numbers.faults().c_str());
   m_pTilesets->addObject(tileset);
   tileset->release();
   return true;
@@ -663,6 +676,72 @@ void CCTMXMapInfo::startObject(const char** attributes) {
 
   group->getObjects()->addObject(object);
   object->release();
+  noteObjectAttributes(attributes);
+}
+
+namespace {
+
+// What an object element may carry: the keys it becomes, and what an editor
+// writes that the reader leaves out on purpose.
+bool isObjectAttribute(const char* name) {
+  for (const char* known :
+       {"name", "type", "x", "y", "width", "height", "gid", "id", "rotation", "visible", "template"})
+    if (std::strcmp(name, known) == 0) return true;
+  return false;
+}
+
+// The known attribute a name differs from only in letter case, or "".
+std::string attributeInOtherCase(const char* name) {
+  for (const char* known : {"name", "type", "x", "y", "width", "height", "gid"}) {
+    if (std::strlen(name) != std::strlen(known)) continue;
+    bool same = true;
+    for (size_t i = 0; known[i] != '\0' && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(name[i])) == known[i];
+    if (same) return known;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string CCTMXMapInfo::placeInMap() const {
+  return "map " + m_sMapName + (m_nExternalDepth > 0 ? ", tileset file \"" + m_sTilesetFile + "\"" : "");
+}
+
+void CCTMXMapInfo::noteObjectAttributes(const char** attributes) {
+  if (attributes == nullptr) return;
+  auto* group = static_cast<CCTMXObjectGroup*>(m_pObjectGroups->lastObject());
+  for (const char** pair = attributes; pair[0] != nullptr; pair += 2) {
+    if (isObjectAttribute(pair[0])) continue;
+    m_unknownObjectAttributes.addWith([&] {
+      const std::string near = attributeInOtherCase(pair[0]);
+      return "the " + ccOrdinal(group->getObjects()->count()) + " object of group \"" + group->getGroupName() +
+             "\" has the attribute \"" + pair[0] + "\", which is not read: an object reads name, type, x, y, width, " +
+             "height and gid" + (near.empty() ? "" : ", and \"" + near + "\" differs from it only in letter case");
+    });
+  }
+}
+
+void CCTMXMapInfo::notePolyline() {
+  auto* group = static_cast<CCTMXObjectGroup*>(m_pObjectGroups->lastObject());
+  m_polylines.addWith([&] {
+    auto* object = dynamic_cast<CCDictionary*>(group->getObjects()->lastObject());
+    auto* name = object != nullptr ? dynamic_cast<CCString*>(object->objectForKey(std::string("name"))) : nullptr;
+    const std::string named =
+        name != nullptr && name->length() > 0 ? " (\"" + std::string(name->getCString()) + "\")" : "";
+    return "the " + ccOrdinal(group->getObjects()->count()) + " object of group \"" + group->getGroupName() + "\"" +
+           named + " is drawn as a <polyline>, whose points are not read, so it has no \"points\" key (a <polygon> " +
+           "gives one)";
+  });
+}
+
+void CCTMXMapInfo::reportObjectFaults() {
+  for (ccFaultCount* fault : {&m_unknownObjectAttributes, &m_polylines}) {
+    if (fault->count == 0) continue;
+    const std::string more = fault->count > 1 ? " (" + fault->more() + ")" : "";
+    CCLog("CCTMXMapInfo: map %s: %s%s", m_sMapName.c_str(), fault->first.c_str(), more.c_str());
+    *fault = ccFaultCount(fault->unit);
+  }
 }
 
 void CCTMXMapInfo::startProperty(const char** attributes) {

@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/files/CCSAXParser.h"
 
 namespace cocos2d {
@@ -224,6 +225,14 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   // Takes `count` records of ccTMXMapRecordBudget(); once one does not fit,
   // nothing more does (logged once per map).
   bool takeRecords(unsigned long long count);
+  // Notes the attributes of an object that the reader does not know.
+  void noteObjectAttributes(const char** attributes);
+  void notePolyline();
+  // What the objects of the map lost, one line per cause, as a parse of the
+  // map (not of a tileset file inside it) ends.
+  void reportObjectFaults();
+  // "map "res/maps/level1.tmx"", and the tileset file being read, if any.
+  std::string placeInMap() const;
 
   int m_nOrientation = CCTMXOrientationOrtho;
   CCSize m_tMapSize;
@@ -254,6 +263,8 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   // Records taken so far, against ccTMXMapRecordBudget().
   unsigned long long m_uRecords = 0;
   bool m_bRecordsCapped = false;
+  ccFaultCount m_unknownObjectAttributes{"attribute"};
+  ccFaultCount m_polylines{"polyline"};
 };
 
 }  // namespace cocos2d

@@ -1,10 +1,15 @@
 #include "cocos2dx/transitions/CCTransitionScene.h"
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionInstant.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/scene/CCDirector.h"
@@ -33,6 +38,15 @@ bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
   }
   if (!CCScene::init()) return false;
 
+  // Actions of a negative or NaN length never reach their end, and touches
+  // stay off while a transition runs: such a transition would hold the game.
+  if (!(t >= 0)) {
+    char value[32] = "NaN";
+    if (!std::isnan(t)) std::snprintf(value, sizeof value, "%g", static_cast<double>(t));
+    if (ccFirstTimeSaid(std::string("transition duration\n") + value))
+      CCLog("CCTransitionScene: a duration of %s is no length of time; the transition runs as a duration of 0", value);
+    t = 0;
+  }
   m_fDuration = t;
   CC_SAFE_RELEASE(m_pInScene);
   m_pInScene = scene;

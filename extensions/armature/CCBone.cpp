@@ -364,7 +364,7 @@ void CCBone::addChild(CCNode* child, int /*zOrder*/, int /*tag*/) {
         m_strName.c_str(), child != nullptr ? child->getTag() : 0);
 }
 
-void CCBone::removeAllChildrenWithCleanup(bool /*cleanup*/) {
+void CCBone::removeAllChildrenWhileHeld(bool /*cleanup*/) {
   while (m_pChildren != nullptr && m_pChildren->count() > 0) {
     auto* child = dynamic_cast<CCBone*>(m_pChildren->lastObject());
     if (child != nullptr) {

@@ -39,8 +39,6 @@ class CCBone : public cocos2d::CCNode, public OwnerLink {
   // Refused with a log line: the children array holds the child bones.
   void addChild(cocos2d::CCNode* child, int zOrder, int tag) override;
   using cocos2d::CCNode::addChild;
-  // Takes the child bones out (removeChildBone, without recursion).
-  void removeAllChildrenWithCleanup(bool cleanup) override;
 
   virtual bool init(const char* name);
   virtual void setTransformDirty(bool dirty) { m_bBoneTransformDirty = dirty; }
@@ -102,6 +100,8 @@ class CCBone : public cocos2d::CCNode, public OwnerLink {
   void changeDisplayWithIndex(int index, bool force);
 
  protected:
+  // Takes the child bones out (removeChildBone, without recursion).
+  void removeAllChildrenWhileHeld(bool cleanup) override;
   // This bone's own pose and displays; update walks the child bones after it.
   void updateSelf(float dt);
 

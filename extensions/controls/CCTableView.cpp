@@ -12,11 +12,18 @@ namespace cocos2d::extension {
 
 namespace {
 
-// More rows than a player pages through. A reload asks the size of every
-// cell: a data source that counts more (an endless list answering
-// math.huge) would keep the frame for minutes and the position table without
-// bound.
-constexpr unsigned int kMaxCells = 1u << 16;
+// One line for an index insertCellAtIndex or removeCellAtIndex cannot take.
+void tellIndexOutOfRange(CCTableView* table, const char* call, unsigned int idx, unsigned int rows,
+                         const char* counted) {
+  const std::string name = nameOfView(table);
+  if (rows == 0)
+    CCLog("%s: %s(%u) changes nothing: the table %s no rows", name.c_str(), call, idx, counted);
+  else if (rows == 1)
+    CCLog("%s: %s(%u) changes nothing: the table %s 1 row, 0", name.c_str(), call, idx, counted);
+  else
+    CCLog("%s: %s(%u) changes nothing: the table %s %u rows, 0 to %u", name.c_str(), call, idx, counted, rows,
+          rows - 1);
+}
 
 }  // namespace
 
@@ -71,13 +78,17 @@ void CCTableView::setVerticalFillOrder(CCTableViewVerticalFillOrder order) {
 unsigned int CCTableView::cellCount() {
   if (!m_pDataSource) return 0;
   const unsigned int count = m_pDataSource->numberOfCellsInTableView(this);
-  if (count <= kMaxCells) return count;
+  if (count <= kMaxCellCount) return count;
   if (!m_toldTooManyCells) {
     m_toldTooManyCells = true;
-    CCLog("%s: the data source counts %u cells, more than the %u a table shows; it shows the first %u",
-          nameOfView(this).c_str(), count, kMaxCells, kMaxCells);
+    CCLog("%s: the data source counts %u rows, more than the %u a table keeps the places of; it shows no rows",
+          nameOfView(this).c_str(), count, kMaxCellCount);
   }
-  return kMaxCells;
+  return 0;
+}
+
+unsigned int CCTableView::rowsLaidOut() const {
+  return m_vCellsPositions.empty() ? 0 : static_cast<unsigned int>(m_vCellsPositions.size() - 1);
 }
 
 bool CCTableView::hasIndex(unsigned int idx) const {
@@ -148,38 +159,66 @@ void CCTableView::updateCellAtIndex(unsigned int idx) {
 }
 
 void CCTableView::insertCellAtIndex(unsigned int idx) {
-  if (idx == kCCInvalidIndex || !m_pCellsUsed) return;
+  if (!m_pCellsUsed) return;
   const unsigned int count = cellCount();
-  if (count == 0 || idx > count - 1) return;
-  if (CCTableViewCell* cell = cellAtIndex(idx)) {
-    for (unsigned int i = m_pCellsUsed->indexOfObject(cell); i < m_pCellsUsed->count(); ++i) {
-      auto* moved = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
-      _placeCell(moved->getIdx() + 1, moved);
-    }
-    rebuildIndices();
+  if (idx >= count) {
+    tellIndexOutOfRange(this, "insertCellAtIndex", idx, count, "counts");
+    return;
   }
-  if (CCTableViewCell* cell = cellFromDataSource(idx)) {
-    _placeCell(idx, cell);
-    _attachCell(cell);
+  // Every row from idx on moves one further; the cells in use are sorted by
+  // index, so they stay sorted.
+  for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
+    auto* moved = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
+    if (moved->getIdx() >= idx) moved->setIdx(moved->getIdx() + 1);
   }
+  rebuildIndices();
+  CCTableViewCell* cell = cellFromDataSource(idx);
+  const float oldHeight = m_pContainer->getContentSize().height;
   _updateCellPositions();
   _updateContentSize();
+  // Placed from the new positions and, top down, the new height: a cell's
+  // place counts from the content's top edge there.
+  placeCellsInUse();
+  if (cell) {
+    // A cell function that reloaded the table has placed a cell here already.
+    CCTableViewCell* placed = cellAtIndex(idx);
+    if (placed && placed != cell) _recycleCell(placed);
+    _placeCell(idx, cell);
+    if (placed != cell) _attachCell(cell);
+  }
+  // Top down, the content grew below the rows before idx: its top edge stays
+  // where it was in the view, so they do too. Nothing on the screen scrolls,
+  // so no scroll is told, as an insert tells none.
+  const float grown = m_pContainer->getContentSize().height - oldHeight;
+  if (m_eVordering == kCCTableViewFillTopDown && grown != 0)
+    m_pContainer->setPosition(m_pContainer->getPosition() - CCPoint(0, grown));
 }
 
 void CCTableView::removeCellAtIndex(unsigned int idx) {
-  if (idx == kCCInvalidIndex || !m_pCellsUsed) return;
-  const unsigned int count = cellCount();
-  if (count == 0 || idx > count - 1) return;
-  CCTableViewCell* cell = cellAtIndex(idx);
-  if (!cell) return;
-  const unsigned int from = m_pCellsUsed->indexOfObject(cell);
-  _recycleCell(cell);
+  if (!m_pCellsUsed) return;
+  // Against the rows laid out, not a fresh count: a game that took the row
+  // out of its data first asks for an index that count no longer has.
+  const unsigned int rows = rowsLaidOut();
+  if (idx >= rows) {
+    tellIndexOutOfRange(this, "removeCellAtIndex", idx, rows, "has");
+    return;
+  }
+  if (CCTableViewCell* cell = cellAtIndex(idx)) _recycleCell(cell);
   _updateCellPositions();
-  for (unsigned int i = m_pCellsUsed->count(); i-- > from;) {
+  // The rows after idx move one back, seen or not: their cells would
+  // otherwise show the rows after them.
+  for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
     auto* moved = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
-    _placeCell(moved->getIdx() - 1, moved);
+    if (moved->getIdx() > idx) _placeCell(moved->getIdx() - 1, moved);
   }
   rebuildIndices();
+}
+
+void CCTableView::placeCellsInUse() {
+  for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
+    auto* cell = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
+    _placeCell(cell->getIdx(), cell);
+  }
 }
 
 CCTableViewCell* CCTableView::dequeueCell() {
@@ -196,13 +235,15 @@ void CCTableView::_updateCellPositions() {
   // Filled apart: a size function that reloads the table lays out positions
   // of another count while this loop runs.
   std::vector<float> positions(count + 1, 0.0f);
-  float position = 0;
+  // Summed in double: a float sum of 200,000 rows of 43.7 points ends 13,597
+  // points short, each step rounded to the float's step at its height.
+  double position = 0;
   for (unsigned int i = 0; i < count && m_pDataSource; ++i) {
-    positions[i] = position;
+    positions[i] = static_cast<float>(position);
     const CCSize size = m_pDataSource->tableCellSizeForIndex(this, i);
     position += getDirection() == kCCScrollViewDirectionHorizontal ? size.width : size.height;
   }
-  positions[count] = position;
+  positions[count] = static_cast<float>(position);
   m_vCellsPositions = std::move(positions);
 }
 

@@ -51,6 +51,11 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
     kNumberOfCellsInTableView,
   };
 
+  // The most rows a table shows: it keeps the place of every row, four bytes
+  // each, and a float holds each whole point up to this. A larger count is
+  // refused: the table shows no rows.
+  static constexpr unsigned int kMaxCellCount = 1u << 24;
+
   CCTableView();
   ~CCTableView() override;
 
@@ -68,6 +73,9 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   CCTableViewVerticalFillOrder getVerticalFillOrder() const { return m_eVordering; }
 
   void updateCellAtIndex(unsigned int idx);
+  // Both are told after the data changed: insert once the data source counts
+  // the new row, remove once it no longer does (or, as before, while it still
+  // does). Either way the rows before idx keep their place in the view.
   void insertCellAtIndex(unsigned int idx);
   void removeCellAtIndex(unsigned int idx);
   void reloadData();
@@ -103,6 +111,9 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   // The data source's cell, or null with a log line when it gives none.
   CCTableViewCell* cellFromDataSource(unsigned int idx);
   unsigned int cellCount();
+  // The number of rows the table laid out at its last count.
+  unsigned int rowsLaidOut() const;
+  void placeCellsInUse();
   bool hasIndex(unsigned int idx) const;
   void addIndex(unsigned int idx);
   void removeIndex(unsigned int idx);

@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/node/CCNode.h"
 #include "extensions/physics/CCJoint.h"
 #include "extensions/physics/CCPhysicsShape.h"
@@ -32,6 +33,32 @@ CCPhysicsShape* shapeAt(CCArray* shapes, unsigned int index) {
 }
 
 CCJoint* jointAt(CCArray* joints, unsigned int index) { return static_cast<CCJoint*>(joints->objectAtIndex(index)); }
+
+// "circle", "segment", "polygon of 4 vertexes"; with "shape" after the kind
+// when it is named alone: "polygon shape of 4 vertexes".
+std::string shapeName(cpShape* shape, bool alone) {
+  const std::string noun = alone ? " shape" : "";
+  switch (chipmunk::shapeKind(shape)) {
+    case chipmunk::kCircleShape:
+      return "circle" + noun;
+    case chipmunk::kSegmentShape:
+      return "segment" + noun;
+    case chipmunk::kPolygonShape:
+      return "polygon" + noun + " of " + std::to_string(chipmunk::polygonCount(shape)) + " vertexes";
+    default:
+      return "shape";
+  }
+}
+
+// "with a circle shape", "with shapes circle, segment", "with no shape".
+std::string shapesDescribed(CCArray* shapes) {
+  if (shapes->count() == 0) return "with no shape";
+  if (shapes->count() == 1) return "with a " + shapeName(shapeAt(shapes, 0)->getShape(), true);
+  std::string names;
+  for (unsigned int i = 0; i < shapes->count(); ++i)
+    names += (i > 0 ? ", " : "") + shapeName(shapeAt(shapes, i)->getShape(), false);
+  return "with shapes " + names;
+}
 
 }  // namespace
 
@@ -78,13 +105,17 @@ CCPhysicsBody* CCPhysicsBody::create(CCPhysicsWorld* world, float mass, float mo
   }
   cpBody* body = chipmunk::newDynamicBody(mass, moment);
   if (body == nullptr) {
-    CCLog("CCPhysicsBody::create: mass %f and moment %f refused; both must be finite and above 0", mass, moment);
+    CCLog(
+        "CCPhysicsBody::create: mass %f and moment %f refused; the mass must be finite and above 0, the moment above "
+        "0 (an infinite moment makes a body that never turns)",
+        mass, moment);
     return nullptr;
   }
   return wrap(world, body, true);
 }
 
 CCPhysicsBody::~CCPhysicsBody() {
+  if (m_world != nullptr && !m_addedOrDiscarded) sayFreedOutsideTheWorld();
   unbind();
   if (m_world != nullptr) {
     removeAllShape();
@@ -102,6 +133,17 @@ CCPhysicsBody::~CCPhysicsBody() {
   m_shapes->release();
   m_joints->release();
   if (m_ownsBody) chipmunk::freeBody(m_body);
+}
+
+void CCPhysicsBody::sayFreedOutsideTheWorld() const {
+  const std::string shapes = shapesDescribed(m_shapes);
+  if (!ccFirstTimeSaid("physics body never added\n" + (m_whereMade.empty() ? shapes : m_whereMade))) return;
+  const char* kind = !chipmunk::isStatic(m_body) ? "a dynamic body"
+                     : m_ownsBody                ? "a static body"
+                                                 : "the world's own static body";
+  const std::string place = m_whereMade.empty() ? "" : " made at " + m_whereMade;
+  CCLog("CCPhysicsBody: %s %s%s was never added to its world and is freed; world:addBody(body) keeps a body", kind,
+        shapes.c_str(), place.c_str());
 }
 
 bool CCPhysicsBody::attached(const char* operation) const {
@@ -159,7 +201,8 @@ float CCPhysicsBody::getInertia() { return attached("getInertia") ? static_cast<
 
 void CCPhysicsBody::setInertia(float moment) {
   if (attached("setInertia") && !chipmunk::setMoment(m_body, moment))
-    CCLog("CCPhysicsBody::setInertia: %f refused; a dynamic body's moment must be finite and above 0", moment);
+    CCLog("CCPhysicsBody::setInertia: %f refused; a dynamic body's moment must be above 0 (infinite: it never turns)",
+          moment);
 }
 
 // Motion

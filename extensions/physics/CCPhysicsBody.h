@@ -34,7 +34,8 @@ class CCPhysicsBody : public CCObject {
   // Over the space's own static body, which the space owns.
   static CCPhysicsBody* defaultStaticBody(CCPhysicsWorld* world);
   static CCPhysicsBody* createStaticBody(CCPhysicsWorld* world);
-  // Null after a log line unless mass and moment are finite and above 0.
+  // Null after a log line unless the mass is finite and above 0 and the moment
+  // above 0; an infinite moment makes a body that never turns.
   static CCPhysicsBody* create(CCPhysicsWorld* world, float mass, float moment);
   ~CCPhysicsBody() override;
 
@@ -155,6 +156,10 @@ class CCPhysicsBody : public CCObject {
 
   void removeSelf(bool unbindNode);
 
+  // Where a script made the body ("main.lua:12"), named by the line said when
+  // a body that was never added to its world is freed.
+  void setWhereMade(const std::string& where) { m_whereMade = where; }
+
   // Moves the bound node to the body and puts a body that was asked to sleep
   // back to sleep; nothing without a node.
   void update(float dt) override;
@@ -171,6 +176,8 @@ class CCPhysicsBody : public CCObject {
   bool canJoin(CCPhysicsBody* other, const char* operation);
   // Out of the world's space for good: the world is being destroyed.
   void detachFromWorld();
+  // The line for a body freed that addBody never took, once per place made.
+  void sayFreedOutsideTheWorld() const;
 
   CCPhysicsWorld* m_world;
   cpSpace* m_space;
@@ -184,6 +191,10 @@ class CCPhysicsBody : public CCObject {
   int m_tag = 0;
   std::string m_name;
   bool m_postIsSleeping = false;
+  // Taken by addBody once, or made by the world and let go when its shape was
+  // refused: either way its freeing is no mistake of the script's.
+  bool m_addedOrDiscarded = false;
+  std::string m_whereMade;
 };
 
 }  // namespace cocos2d

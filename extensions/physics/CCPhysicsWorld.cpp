@@ -1,6 +1,7 @@
 #include "extensions/physics/CCPhysicsWorld.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -47,6 +48,16 @@ CCArray* takeAll(CCArray* array) {
   for (unsigned int i = 0; i < array->count(); ++i) taken->addObject(array->objectAtIndex(i));
   array->removeAllObjects();
   return taken;
+}
+
+// A dynamic body of a shape's computed moment. A moment past a float's range
+// would make a body that never turns, which the script did not ask for.
+CCPhysicsBody* dynamicBody(CCPhysicsWorld* world, const char* operation, float mass, double moment) {
+  if (std::isfinite(mass) && !(moment <= FLT_MAX)) {
+    CCLog("CCPhysicsWorld::%s: mass %g gives the shape a moment of %g; refused", operation, mass, moment);
+    return nullptr;
+  }
+  return CCPhysicsBody::create(world, mass, static_cast<float>(moment));
 }
 
 bool dispatchCollision(chipmunk::CollisionPhase phase, cpArbiter* arbiter, void* listener) {
@@ -175,7 +186,12 @@ bool CCPhysicsWorld::isLocked() { return chipmunk::isLocked(m_space); }
 // Body creation
 
 CCPhysicsBody* CCPhysicsWorld::finishBody(CCPhysicsBody* body, CCPhysicsShape* shape) {
-  if (body == nullptr || shape == nullptr) return nullptr;
+  if (body == nullptr) return nullptr;
+  if (shape == nullptr) {
+    // The refusal was said; the body goes at the frame's end with nothing more to say.
+    body->m_addedOrDiscarded = true;
+    return nullptr;
+  }
   addBody(body);
   return body;
 }
@@ -189,8 +205,7 @@ CCPhysicsBody* CCPhysicsWorld::createCircleBody(float mass, float radius, float 
   if (mass <= 0) {
     body = CCPhysicsBody::createStaticBody(this);
   } else {
-    const double moment = chipmunk::momentForCircle(mass, radius, vect(offsetX, offsetY));
-    body = CCPhysicsBody::create(this, mass, static_cast<float>(moment));
+    body = dynamicBody(this, "createCircleBody", mass, chipmunk::momentForCircle(mass, radius, vect(offsetX, offsetY)));
   }
   if (body == nullptr) return nullptr;
   return finishBody(body, body->addCircleShape(radius, offsetX, offsetY));
@@ -213,9 +228,9 @@ CCPhysicsBody* CCPhysicsWorld::createBoxBody(float mass, float width, float heig
     CCLog("CCPhysicsWorld::createBoxBody: a box of %f x %f has no area", width, height);
     return nullptr;
   }
-  CCPhysicsBody* body =
-      mass <= 0 ? CCPhysicsBody::createStaticBody(this)
-                : CCPhysicsBody::create(this, mass, static_cast<float>(chipmunk::momentForBox(mass, width, height)));
+  CCPhysicsBody* body = mass <= 0
+                            ? CCPhysicsBody::createStaticBody(this)
+                            : dynamicBody(this, "createBoxBody", mass, chipmunk::momentForBox(mass, width, height));
   if (body == nullptr) return nullptr;
   return finishBody(body, body->addBoxShape(width, height, 0, 0));
 }
@@ -245,7 +260,7 @@ CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, int count, cpVect* 
     body = CCPhysicsBody::createStaticBody(this);
   } else {
     const double moment = chipmunk::momentForPolygon(mass, count, vertexes, vect(offsetX, offsetY));
-    body = CCPhysicsBody::create(this, mass, static_cast<float>(moment));
+    body = dynamicBody(this, "createPolygonBody", mass, moment);
   }
   if (body == nullptr) return nullptr;
   return finishBody(body, body->addPolygonShape(count, vertexes, offsetX, offsetY));
@@ -280,6 +295,7 @@ void CCPhysicsWorld::addBody(CCPhysicsBody* body) {
     return;
   }
   body->retain();
+  body->m_addedOrDiscarded = true;
   if (isLocked()) {
     m_addedBodies->addObject(body);
     return;

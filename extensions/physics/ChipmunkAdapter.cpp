@@ -253,8 +253,16 @@ double momentForPolygon(double mass, int count, const cpVect* vertexes, cpVect o
 
 // Bodies
 
+namespace {
+
+// An infinite moment is chipmunk's own body that never turns (its inverse is
+// 0), where an infinite mass is refused; NaN is not above 0.
+bool takenMoment(double moment) { return moment > 0; }
+
+}  // namespace
+
 cpBody* newDynamicBody(double mass, double moment) {
-  if (!finite(mass) || !finite(moment) || mass <= 0 || moment <= 0) return nullptr;
+  if (!finite(mass) || mass <= 0 || !takenMoment(moment)) return nullptr;
   cpBody* body = cpBodyNew(mass, moment);
   cpBodySetUserData(body, new BodyLimits());
   cpBodySetVelocityUpdateFunc(body, limitedVelocity);
@@ -345,7 +353,7 @@ bool setMass(cpBody* body, double mass) {
 }
 
 bool setMoment(cpBody* body, double moment) {
-  if (!isDynamic(body) || !finite(moment) || moment <= 0) return false;
+  if (!isDynamic(body) || !takenMoment(moment)) return false;
   cpBodySetMoment(body, moment);
   return true;
 }

@@ -47,8 +47,9 @@ double momentForCircle(double mass, double radius, cpVect offset);
 double momentForBox(double mass, double width, double height);
 double momentForPolygon(double mass, int count, const cpVect* vertexes, cpVect offset);
 
-// Bodies. newDynamicBody refuses a mass or moment that is not positive and
-// finite. The velocity limits apply to dynamic bodies made here.
+// Bodies. newDynamicBody refuses a mass that is not positive and finite, and
+// a moment that is not positive (an infinite one makes a body that never
+// turns). The velocity limits apply to dynamic bodies made here.
 cpBody* newDynamicBody(double mass, double moment);
 cpBody* newStaticBody();
 // The space's own static body is never freed here.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,8 @@ AccelerometerSimulation* AccelerometerSimulation::getAccelerometer() {
   return holder.instance.get();
 }
 
+AccelerometerSimulation* AccelerometerSimulation::existingAccelerometer() { return shared().instance.get(); }
+
 void AccelerometerSimulation::purge() {
   SharedSimulation& holder = shared();
   if (!holder.instance) return;
@@ -95,8 +98,8 @@ bool AccelerometerSimulation::openSocket() {
     return false;
   }
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    CCLog("accelerometer: cannot listen on %s:%d: %s; no samples will arrive", listen.c_str(), port,
-          std::strerror(errno));
+    CCLog("accelerometer: cannot listen on %s:%d: %s; no datagram samples will arrive (an input script's still do)",
+          listen.c_str(), port, std::strerror(errno));
     ::close(fd);
     return false;
   }
@@ -163,6 +166,18 @@ void AccelerometerSimulation::queueDatagram(const char* text, std::size_t length
     return;
   }
   pending_.emplace_back(text, std::min(length, kMaxDatagramBytes));
+}
+
+void AccelerometerSimulation::deliverSample(const CCAcceleration& sample) {
+  // Written as a datagram is, at full precision, so it is read back exactly.
+  char text[kMaxDatagramBytes];
+  const int length = std::snprintf(text, sizeof text, "input script,%.17g,%.17g,%.17g,%.17g", sample.timestamp,
+                                   sample.x, sample.y, sample.z);
+  if (length > 0) {
+    std::lock_guard<std::mutex> guard(lock_);
+    pending_.emplace_back(text, std::min(static_cast<std::size_t>(length), sizeof text - 1));
+  }
+  drainPending();
 }
 
 void AccelerometerSimulation::setDelegate(AccelerometerSimulationDelegate* delegate) {

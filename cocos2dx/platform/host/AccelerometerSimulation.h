@@ -26,6 +26,8 @@ class AccelerometerSimulationDelegate {
 // "<unused>,<timestamp>,<x>,<y>,<z>" over UDP. A receiver thread queues them;
 // the main run loop drains the queue before each refresh and hands each
 // sample, in arrival order, to the delegate (or drops it when there is none).
+// A datagram reaches the game on the refresh after it arrives, whichever that
+// is; an input script's samples join the same queue on the refresh they name.
 // Settings: "accelerometer.listen" (IPv4 address, default 127.0.0.1; "any"
 // or 0.0.0.0 for every local address) and "accelerometer.port" (default 10552).
 class AccelerometerSimulation : public RunLoopSource {
@@ -40,6 +42,8 @@ class AccelerometerSimulation : public RunLoopSource {
 
   // Made on first call with the settings of that moment.
   static AccelerometerSimulation* getAccelerometer();
+  // The shared source, or null when none has been made (no delegate ever asked).
+  static AccelerometerSimulation* existingAccelerometer();
   // Stops and joins the receiver thread and closes the socket; the next
   // getAccelerometer makes a new source.
   static void purge();
@@ -59,6 +63,10 @@ class AccelerometerSimulation : public RunLoopSource {
   // Queues one datagram's text for the main thread (the receiver thread's
   // hand-off; safe from any thread).
   void queueDatagram(const char* text, std::size_t length);
+  // Queues a sample made on the main thread (an input script's) behind the
+  // datagrams waiting, never dropped by the cap, and drains the queue at once,
+  // so that the sample reaches the delegate on the refresh that made it.
+  void deliverSample(const CCAcceleration& sample);
   // Hands every queued sample to the delegate on the calling (main) thread.
   void drainPending();
   void beforeRefresh(std::uint64_t refreshIndex) override;

@@ -13,6 +13,9 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
+#include "cocos2dx/input/CCKeypadDispatcher.h"
+#include "cocos2dx/platform/host/AccelerometerSimulation.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 
 namespace cocos2d {
 
@@ -54,6 +57,26 @@ bool parseCoordinate(const std::string& word, float& value) {
   char* end = nullptr;
   value = std::strtof(word.c_str(), &end);
   return *end == '\0' && std::isfinite(value) && std::fabs(value) <= 1e6f;
+}
+
+// Accelerations keep double precision, as a datagram's do.
+bool parseAcceleration(const std::string& word, double& value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(word.c_str(), &end);
+  return *end == '\0' && std::isfinite(value) && std::fabs(value) <= 1e6;
+}
+
+bool parseKeypad(const std::string& word, ccKeypadMSGType& message) {
+  if (word == "back") {
+    message = kTypeBackClicked;
+    return true;
+  }
+  if (word == "menu") {
+    message = kTypeMenuClicked;
+    return true;
+  }
+  return false;
 }
 
 bool parseKeyboardPhase(const std::string& word, HostKeyboardPhase& phase) {
@@ -112,13 +135,24 @@ std::string wrongField(const char* field, const std::string& word, const char* w
   return std::string("the ") + field + " \"" + word + "\" is not " + wanted;
 }
 
-std::string fieldCount(std::size_t count, std::size_t wanted) {
-  return "it has " + std::to_string(count) + (count == 1 ? " field" : " fields") + " where the line has " +
+// "it has 4 fields where a touch line has 5"; kind is "a touch" or what
+// quotedKind makes.
+std::string fieldCount(std::size_t count, std::size_t wanted, const std::string& kind) {
+  return "it has " + std::to_string(count) + (count == 1 ? " field" : " fields") + " where " + kind + " line has " +
          std::to_string(wanted);
 }
 
+// a "keypad", an "unmark"
+std::string quotedKind(const std::string& word) {
+  const bool vowel = !word.empty() && std::string("aeiou").find(word[0]) != std::string::npos;
+  return std::string(vowel ? "an" : "a") + " \"" + word + "\"";
+}
+
+const char* const kKeyKinds[] = {"text",     "marked",    "unmark",        "backspace", "return",
+                                 "keyboard", "lifecycle", "accelerometer", "keypad"};
+
 bool isKeyKind(const std::string& word) {
-  for (const char* kind : {"text", "marked", "unmark", "backspace", "return", "keyboard", "lifecycle"})
+  for (const char* kind : kKeyKinds)
     if (word == kind) return true;
   return false;
 }
@@ -144,16 +178,39 @@ bool parseKeyLine(const std::string& line, const std::vector<std::string>& field
                  : word == "backspace" ? InputScriptKind::Backspace
                                        : InputScriptKind::MarkedText;
     if (word == "return") event.text = "\n";
-    if (fields.size() != 2) why = fieldCount(fields.size(), 2);
+    if (fields.size() != 2) why = fieldCount(fields.size(), 2, quotedKind(word));
     return true;
   }
   if (word == "lifecycle") {
     event.kind = InputScriptKind::Lifecycle;
     if (fields.size() != 3) {
-      why = fieldCount(fields.size(), 3);
+      why = fieldCount(fields.size(), 3, quotedKind(word));
     } else if (!parseLifecycle(fields[2], event.lifecycle)) {
       why = wrongField("message", fields[2], "resign, active, background or foreground");
     }
+    return true;
+  }
+  if (word == "keypad") {
+    event.kind = InputScriptKind::Keypad;
+    if (fields.size() != 3) {
+      why = fieldCount(fields.size(), 3, quotedKind(word));
+    } else if (!parseKeypad(fields[2], event.keypad)) {
+      why = wrongField("key", fields[2], "back or menu");
+    }
+    return true;
+  }
+  if (word == "accelerometer") {
+    event.kind = InputScriptKind::Accelerometer;
+    static const char* const kAxes[] = {"x", "y", "z"};
+    double v[3] = {0, 0, 0};
+    if (fields.size() != 5) why = fieldCount(fields.size(), 5, quotedKind(word));
+    for (int i = 0; why.empty() && i < 3; ++i) {
+      const std::string& field = fields[2 + std::size_t(i)];
+      if (!parseAcceleration(field, v[i])) why = wrongField(kAxes[i], field, kCoordinate);
+    }
+    event.acceleration.x = v[0];
+    event.acceleration.y = v[1];
+    event.acceleration.z = v[2];
     return true;
   }
   if (word == "keyboard") {
@@ -162,7 +219,7 @@ bool parseKeyLine(const std::string& line, const std::vector<std::string>& field
                                          "end y",   "end width", "end height",  "seconds"};
     float v[9];
     if (fields.size() != 12) {
-      why = fieldCount(fields.size(), 12);
+      why = fieldCount(fields.size(), 12, quotedKind(word));
     } else if (!parseKeyboardPhase(fields[2], event.keyboardPhase)) {
       why = wrongField("phase", fields[2], "will-show, did-show, will-hide or did-hide");
     }
@@ -190,9 +247,9 @@ std::string touchLineFault(const std::vector<std::string>& fields) {
   if (fields.size() >= 2 && isKeyKind(fields[1])) return wrongField("frame", fields[0], frameWanted.c_str());
   if (fields.size() >= 2 && !parsePhase(fields[1], phase))
     return wrongField("kind", fields[1],
-                      "began, moved, ended or cancelled (nor text, marked, unmark, backspace, return, keyboard or "
-                      "lifecycle)");
-  if (fields.size() != 5) return fieldCount(fields.size(), 5);
+                      "began, moved, ended or cancelled (nor text, marked, unmark, backspace, return, keyboard, "
+                      "lifecycle, accelerometer or keypad)");
+  if (fields.size() != 5) return fieldCount(fields.size(), 5, "a touch");
   if (!parseInteger(fields[0], 0, InputScript::kMaxFrame, number))
     return wrongField("frame", fields[0], frameWanted.c_str());
   if (!parseInteger(fields[2], INT32_MIN, INT32_MAX, number))
@@ -371,6 +428,19 @@ void InputScriptPlayer::beforeRefresh(std::uint64_t refreshIndex) {
       HostLifecycle::post(event.lifecycle);
       continue;
     }
+    if (event.kind == InputScriptKind::Accelerometer) {
+      // Without a source no layer listens: a datagram would be dropped too.
+      if (AccelerometerSimulation* accelerometer = AccelerometerSimulation::existingAccelerometer()) {
+        CCAcceleration sample = event.acceleration;
+        sample.timestamp = loop_ != nullptr ? loop_->now() : 0;
+        accelerometer->deliverSample(sample);
+      }
+      continue;
+    }
+    if (event.kind == InputScriptKind::Keypad) {
+      if (CCKeypadDispatcher* keypad = directorKeypadDispatcher()) keypad->dispatchKeypadMSG(event.keypad);
+      continue;
+    }
     if (!sink_) continue;
     switch (event.kind) {
       case InputScriptKind::Touch:
@@ -389,6 +459,8 @@ void InputScriptPlayer::beforeRefresh(std::uint64_t refreshIndex) {
         sink_->hostKeyboard(event.keyboardPhase, event.begin, event.end, event.duration);
         break;
       case InputScriptKind::Lifecycle:
+      case InputScriptKind::Accelerometer:
+      case InputScriptKind::Keypad:
         break;
     }
   }

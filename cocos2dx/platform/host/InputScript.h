@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/input/CCAccelerometerDelegate.h"
+#include "cocos2dx/input/CCKeypadDelegate.h"
 #include "cocos2dx/platform/host/HostBackend.h"
 #include "cocos2dx/platform/host/HostLifecycle.h"
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -19,11 +21,13 @@ namespace cocos2d {
 //   <frame> return
 //   <frame> keyboard <will-show|did-show|will-hide|did-hide> <begin x y w h> <end x y w h> <seconds>
 //   <frame> lifecycle <resign|active|background|foreground>   (to the application's delegate)
+//   <frame> accelerometer <x> <y> <z>   (in g; one sample, timed at its frame)
+//   <frame> keypad <back|menu>          (to the director's keypad dispatcher)
 // frame counts refreshes from when the script starts playing; touch x and y
 // are drawable pixels from the top-left corner, keyboard frames view points
 // from the top-left corner. Consecutive touch lines of one frame and phase
 // form one multi-touch event.
-enum class InputScriptKind { Touch, Text, MarkedText, Backspace, Keyboard, Lifecycle };
+enum class InputScriptKind { Touch, Text, MarkedText, Backspace, Keyboard, Lifecycle, Accelerometer, Keypad };
 
 struct InputScriptEvent {
   std::uint32_t frame = 0;
@@ -35,6 +39,9 @@ struct InputScriptEvent {
   HostRect begin, end;
   float duration = 0;
   HostLifecycleEvent lifecycle = HostLifecycleEvent::WillResignActive;
+  // x, y and z; the timestamp is the time of the refresh that plays it.
+  CCAcceleration acceleration;
+  ccKeypadMSGType keypad = kTypeBackClicked;
 };
 
 class InputScript {
@@ -75,6 +82,9 @@ class InputScript {
 };
 
 // Feeds a script's events to a sink, each before the refresh its frame names.
+// Lifecycle lines go to the lifecycle handler, accelerometer lines through the
+// accelerometer's queue of samples (after the datagrams waiting in it) and
+// keypad lines to the running director's keypad dispatcher.
 class InputScriptPlayer : public RunLoopSource {
  public:
   InputScriptPlayer(const InputScript& script, HostEventSink* sink);

@@ -58,11 +58,11 @@ void CCBatchNode::addChild(CCNode* child, int zOrder, int tag) {
   if (auto* armature = dynamic_cast<CCArmature*>(child)) armature->setBatchNode(this);
 }
 
-void CCBatchNode::removeChild(CCNode* child, bool cleanup) {
+void CCBatchNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (auto* armature = dynamic_cast<CCArmature*>(child)) {
     if (armature->getParent() == this) armature->setBatchNode(nullptr);
   }
-  CCNode::removeChild(child, cleanup);
+  CCNode::removeChildWhileHeld(child, cleanup);
 }
 
 void CCBatchNode::visit() { visitDrawingChildren(); }

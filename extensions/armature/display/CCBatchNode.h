@@ -26,14 +26,14 @@ class CCBatchNode : public cocos2d::CCNode {
   void addChild(cocos2d::CCNode* child) override;
   void addChild(cocos2d::CCNode* child, int zOrder) override;
   void addChild(cocos2d::CCNode* child, int zOrder, int tag) override;
-  void removeChild(cocos2d::CCNode* child, bool cleanup) override;
-  using cocos2d::CCNode::removeChild;
   void visit() override;
   void draw() override;
 
   virtual cocos2d::CCTextureAtlas* getTexureAtlasWithTexture(cocos2d::CCTexture2D* texture);
 
  protected:
+  void removeChildWhileHeld(cocos2d::CCNode* child, bool cleanup) override;
+
   cocos2d::CCTextureAtlas* m_pAtlas = nullptr;
   cocos2d::CCDictionary* m_pTextureAtlasDic = nullptr;
 };

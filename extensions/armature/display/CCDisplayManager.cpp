@@ -1,5 +1,6 @@
 #include "extensions/armature/display/CCDisplayManager.h"
 
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
@@ -104,6 +105,8 @@ void CCDisplayManager::addDisplay(CCNode* display, int index) {
     CCLog("CCDisplayManager::addDisplay: an armature cannot be shown inside itself");
     return;
   }
+  // Its old parent may be its last holder, and the slot takes it only at the end.
+  const CCKeepAlive keep(display);
   CCDecorativeDisplay* decoDisplay = slotFor(index);
   CCDisplayData* displayData = nullptr;
 

@@ -95,17 +95,13 @@ void Layout::addChild(CCNode* child, int zOrder, int tag) {
   m_bDoLayoutDirty = true;
 }
 
-void Layout::removeChild(CCNode* child) { removeChild(child, true); }
-
-void Layout::removeChild(CCNode* child, bool cleanup) {
-  Widget::removeChild(child, cleanup);
+void Layout::removeChildWhileHeld(CCNode* child, bool cleanup) {
+  Widget::removeChildWhileHeld(child, cleanup);
   m_bDoLayoutDirty = true;
 }
 
-void Layout::removeAllChildren() { removeAllChildrenWithCleanup(true); }
-
-void Layout::removeAllChildrenWithCleanup(bool cleanup) {
-  Widget::removeAllChildrenWithCleanup(cleanup);
+void Layout::removeAllChildrenWhileHeld(bool cleanup) {
+  Widget::removeAllChildrenWhileHeld(cleanup);
   m_bDoLayoutDirty = true;
 }
 

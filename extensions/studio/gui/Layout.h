@@ -41,10 +41,6 @@ class Layout : public Widget {
   void addChild(CCNode* child) override;
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
-  void removeChild(CCNode* child) override;
-  void removeChild(CCNode* child, bool cleanup) override;
-  void removeAllChildren() override;
-  void removeAllChildrenWithCleanup(bool cleanup) override;
   // Then places the children when something asked for it.
   void sortAllChildren() override;
   void onEnter() override;
@@ -98,6 +94,8 @@ class Layout : public Widget {
   CCLayerGradient* getGradientRenderer() const { return m_pGradientRender; }
 
  protected:
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWhileHeld(bool cleanup) override;
   void refreshAfterResize() override;
   Widget* newCloneInstance() override;
   void copyOwnProperties(Widget* model) override;

@@ -68,24 +68,20 @@ CCArray* PageView::getChildren() { return Widget::getChildren(); }
 unsigned int PageView::getChildrenCount() const { return Widget::getChildrenCount(); }
 Widget* PageView::getChildByName(const char* name) { return Widget::getChildByName(name); }
 
-void PageView::removeChild(CCNode* child) { removeChild(child, true); }
-
-void PageView::removeChild(CCNode* child, bool cleanup) {
+void PageView::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   child->retain();
   const bool wasPage = m_pPages->containsObject(child);
   if (wasPage) m_pPages->removeObject(child);
-  Widget::removeChild(child, cleanup);
+  Widget::removeChildWhileHeld(child, cleanup);
   m_bDoLayoutDirty = true;
   child->release();
 }
 
-void PageView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
-
-void PageView::removeAllChildrenWithCleanup(bool cleanup) {
+void PageView::removeAllChildrenWhileHeld(bool cleanup) {
   m_pPages->removeAllObjects();
   m_nCurPageIndex = 0;
-  Layout::removeAllChildrenWithCleanup(cleanup);
+  Layout::removeAllChildrenWhileHeld(cleanup);
 }
 
 void PageView::setClippingEnabled(bool enabled) { Layout::setClippingEnabled(enabled); }

@@ -34,10 +34,6 @@ class PageView : public Layout, public UIScrollInterface {
   CCArray* getChildren() override;
   unsigned int getChildrenCount() const override;
   Widget* getChildByName(const char* name) override;
-  void removeChild(CCNode* child) override;
-  void removeChild(CCNode* child, bool cleanup) override;
-  void removeAllChildren() override;
-  void removeAllChildrenWithCleanup(bool cleanup) override;
 
   void checkChildInfo(int handleState, Widget* sender, const CCPoint& touchPoint) override;
   bool onTouchBegan(CCTouch* touch, CCEvent* event) override;
@@ -75,6 +71,8 @@ class PageView : public Layout, public UIScrollInterface {
   void addEventListenerPageView(CCObject* target, SEL_PageViewEvent selector);
 
  protected:
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWhileHeld(bool cleanup) override;
   void refreshAfterResize() override;
   Widget* newCloneInstance() override;
   void copyOwnProperties(Widget* model) override;

@@ -125,19 +125,11 @@ unsigned int ScrollView::getChildrenCount() const {
   if (!hasInnerContainer("getChildrenCount")) return 0;
   return m_pInnerContainer->getChildrenCount();
 }
-void ScrollView::removeChild(CCNode* child) {
-  if (!hasInnerContainer("removeChild")) return;
-  m_pInnerContainer->removeChild(child, true);
-}
-void ScrollView::removeChild(CCNode* child, bool cleanup) {
+void ScrollView::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (!hasInnerContainer("removeChild")) return;
   m_pInnerContainer->removeChild(child, cleanup);
 }
-void ScrollView::removeAllChildren() {
-  if (!hasInnerContainer("removeAllChildren")) return;
-  m_pInnerContainer->removeAllChildren();
-}
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+void ScrollView::removeAllChildrenWhileHeld(bool cleanup) {
   if (!hasInnerContainer("removeAllChildrenWithCleanup")) return;
   m_pInnerContainer->removeAllChildrenWithCleanup(cleanup);
 }

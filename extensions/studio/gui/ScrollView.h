@@ -55,10 +55,6 @@ class ScrollView : public Layout, public UIScrollInterface {
   CCNode* getChildByTag(int tag) override;
   CCArray* getChildren() override;
   unsigned int getChildrenCount() const override;
-  void removeChild(CCNode* child) override;
-  void removeChild(CCNode* child, bool cleanup) override;
-  void removeAllChildren() override;
-  void removeAllChildrenWithCleanup(bool cleanup) override;
   Widget* getChildByName(const char* name) override;
   void addNode(CCNode* node) override;
   void addNode(CCNode* node, int zOrder) override;
@@ -128,6 +124,9 @@ class ScrollView : public Layout, public UIScrollInterface {
   void jumpToPercentBothDirection(const CCPoint& percent);
 
  protected:
+  // The inner container's removal, which holds the container as it runs.
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  void removeAllChildrenWhileHeld(bool cleanup) override;
   bool hasInnerContainer(const char* operation) const;
   void refreshAfterResize() override;
   void createRenderers() override;

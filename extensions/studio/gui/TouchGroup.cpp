@@ -3,8 +3,6 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/input/CCTouchDispatcher.h"
-#include "cocos2dx/scene/CCDirector.h"
 #include "extensions/studio/gui/RetainedSnapshot.h"
 #include "extensions/studio/gui/UIHelper.h"
 #include "extensions/studio/gui/Widget.h"
@@ -55,15 +53,7 @@ void TouchGroup::onExit() {
 
 void TouchGroup::onEnterTransitionDidFinish() { CCLayer::onEnterTransitionDidFinish(); }
 
-void TouchGroup::registerWithScene() {
-  CCTouchDispatcher* dispatcher = CCDirector::sharedDirector()->getTouchDispatcher();
-  if (dispatcher != nullptr) dispatcher->addTargetedDelegate(this, 0, isTouchSwallowEnabled());
-}
-
-void TouchGroup::unregisterFromScene() {
-  CCTouchDispatcher* dispatcher = CCDirector::sharedDirector()->getTouchDispatcher();
-  if (dispatcher != nullptr) dispatcher->removeDelegate(this);
-}
+bool TouchGroup::isTouchSwallowEnabled() const { return CCLayer::isTouchSwallowEnabled() && m_bWidgetTookTouch; }
 
 // A group made with new has no root widget until init runs: what needs one
 // logs a line and does nothing.
@@ -109,9 +99,11 @@ bool TouchGroup::checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event) {
 }
 
 bool TouchGroup::ccTouchBegan(CCTouch* touch, CCEvent* event) {
+  m_bWidgetTookTouch = false;
   if (!hasRootWidget("ccTouchBegan")) return false;
   checkTouchEvent(m_pRootWidget, touch, event);
-  return m_pSelectedWidgets->count() > 0;
+  m_bWidgetTookTouch = m_pSelectedWidgets->count() > 0;
+  return m_bWidgetTookTouch;
 }
 
 void TouchGroup::ccTouchMoved(CCTouch* touch, CCEvent* event) {

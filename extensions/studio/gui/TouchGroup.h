@@ -7,10 +7,12 @@ namespace cocos2d::ui {
 class Widget;
 
 // The layer that brings engine touches to widgets. While running it is a
-// targeted, swallowing handler of the director's touch dispatcher (it never
-// registers with the scene), so a touch it claims goes no further and one it
-// refuses reaches other groups and then the scene's own dispatch. A new touch
-// selects the deepest, topmost enabled touch-enabled widget under it.
+// touch-enabled node of its scene, one by one, offered each new touch in its
+// place in the drawing order like any other: a swallowing node drawn above it
+// keeps the touch from its widgets. A new touch selects the deepest, topmost
+// enabled touch-enabled widget under it; the group swallows (when its swallow
+// flag is on) only a touch a widget took, so one on empty space goes on to
+// the nodes drawn below it.
 class TouchGroup : public CCLayer {
  public:
   TouchGroup() = default;
@@ -23,9 +25,9 @@ class TouchGroup : public CCLayer {
   void onExit() override;
   void onEnterTransitionDidFinish() override;
 
-  // The node's touch registration goes to the dispatcher instead of the scene.
-  void registerWithScene() override;
-  void unregisterFromScene() override;
+  // The swallow flag as set, and only while the last touch begun was taken
+  // by a widget: the scene reads it right after ccTouchBegan.
+  bool isTouchSwallowEnabled() const override;
 
   bool ccTouchBegan(CCTouch* touch, CCEvent* event) override;
   void ccTouchMoved(CCTouch* touch, CCEvent* event) override;
@@ -46,6 +48,7 @@ class TouchGroup : public CCLayer {
 
   Widget* m_pRootWidget = nullptr;
   CCArray* m_pSelectedWidgets = nullptr;
+  bool m_bWidgetTookTouch = true;
 };
 
 }  // namespace cocos2d::ui

@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/platform/CCTouch.h"
@@ -128,13 +129,11 @@ void Widget::removeFromParent() { removeFromParentAndCleanup(true); }
 
 void Widget::removeFromParentAndCleanup(bool cleanup) { CCNode::removeFromParentAndCleanup(cleanup); }
 
-void Widget::removeChild(CCNode* child) { removeChild(child, true); }
-
-void Widget::removeChild(CCNode* child, bool cleanup) {
+void Widget::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   // Held so that the widget list can still find it after the node lets go.
   child->retain();
-  CCNode::removeChild(child, cleanup);
+  CCNode::removeChildWhileHeld(child, cleanup);
   if (child->getParent() != this) {
     m_pWidgetChildren->removeObject(child);
     // A node added with addNode and removed this way must not stay listed.
@@ -149,13 +148,11 @@ void Widget::removeChildByTag(int tag, bool cleanup) {
   if (CCNode* child = getChildByTag(tag)) removeChild(child, cleanup);
 }
 
-void Widget::removeAllChildren() { removeAllChildrenWithCleanup(true); }
-
-void Widget::removeAllChildrenWithCleanup(bool cleanup) {
+void Widget::removeAllChildrenWhileHeld(bool cleanup) {
   // Emptied first: exit handlers that add or remove children work on the new list.
   RetainedSnapshot<CCNode> leaving(m_pWidgetChildren);
   m_pWidgetChildren->removeAllObjects();
-  for (CCNode* child : leaving) CCNode::removeChild(child, cleanup);
+  for (CCNode* child : leaving) CCNode::removeChildWhileHeld(child, cleanup);
 }
 
 void Widget::sortAllChildren() {
@@ -256,8 +253,10 @@ CCArray* Widget::getNodes() { return m_pNodes; }
 
 void Widget::removeNode(CCNode* node) {
   if (node == nullptr || !m_pNodes->containsObject(node)) return;
+  // Held as removeChild holds a node: the node's exit may let go of this widget.
+  const CCKeepAlive keep(this);
   node->retain();
-  CCNode::removeChild(node, true);
+  CCNode::removeChildWhileHeld(node, true);
   m_pNodes->removeObject(node);
   node->release();
 }
@@ -267,9 +266,10 @@ void Widget::removeNodeByTag(int tag) {
 }
 
 void Widget::removeAllNodes() {
+  const CCKeepAlive keep(this);
   RetainedSnapshot<CCNode> leaving(m_pNodes);
   m_pNodes->removeAllObjects();
-  for (CCNode* node : leaving) CCNode::removeChild(node, true);
+  for (CCNode* node : leaving) CCNode::removeChildWhileHeld(node, true);
 }
 
 void Widget::setFlipX(bool flipX) {
@@ -658,7 +658,8 @@ void Widget::keepRenderer(CCNode* renderer) {
 
 void Widget::removeRenderer(CCNode* renderer) {
   if (renderer == nullptr) return;
-  CCNode::removeChild(renderer, true);
+  const CCKeepAlive keep(this);
+  CCNode::removeChildWhileHeld(renderer, true);
   m_pRenderers->removeObject(renderer);
 }
 

@@ -62,13 +62,8 @@ class Widget : public CCNode {
   unsigned int getChildrenCount() const override;
   void removeFromParent() override;
   void removeFromParentAndCleanup(bool cleanup) override;
-  void removeChild(CCNode* child) override;
-  void removeChild(CCNode* child, bool cleanup) override;
   void removeChildByTag(int tag) override;
   void removeChildByTag(int tag, bool cleanup) override;
-  // Widget children only; nodes added with addNode stay.
-  void removeAllChildren() override;
-  void removeAllChildrenWithCleanup(bool cleanup) override;
   void sortAllChildren() override;
   void onEnter() override;
   void onExit() override;
@@ -190,6 +185,9 @@ class Widget : public CCNode {
   void prepareRenderers();
 
  protected:
+  void removeChildWhileHeld(CCNode* child, bool cleanup) override;
+  // Widget children only; nodes added with addNode stay.
+  void removeAllChildrenWhileHeld(bool cleanup) override;
   // Run after every size change; the base passes the change to the widget children.
   virtual void refreshAfterResize();
   virtual void createRenderers() {}

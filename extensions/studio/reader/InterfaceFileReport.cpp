@@ -17,6 +17,7 @@ using Cause = InterfaceFileReport::Cause;
 cocos2d::ccFaultCount faultsOf(Cause cause) {
   switch (cause) {
     case Cause::SpriteFrame:
+    case Cause::ImageEntry:
       return cocos2d::ccFaultCount("image");
     case Cause::Children:
       return cocos2d::ccFaultCount("widget");
@@ -104,6 +105,15 @@ void InterfaceFileReport::noteMissingSpriteFrame(const char* key, const std::str
     return "\"" + std::string(key) + "\" " + place_ + " names the sprite frame \"" + frame +
            "\" (resource type 1), which the sprite-frame cache does not have, so the widget draws nothing for "
            "it; a sheet the file names in \"textures\", or one loaded before it, adds its frames";
+  });
+}
+
+void InterfaceFileReport::noteImageNotAnEntry(const char* key, const rapidjson::Value& value) {
+  note(Cause::ImageEntry, [&] {
+    const std::string example = value.IsString() ? value.GetString() : "button.png";
+    return "\"" + std::string(key) + "\" " + place_ + " is " + JsonReadHelper::describe(value) +
+           " where an image entry, an object such as {\"path\": \"" + example +
+           "\", \"resourceType\": 0}, is needed, so the widget has no image for it";
   });
 }
 

@@ -21,6 +21,7 @@ class InterfaceFileReport : public JsonNumberListener {
     Number,
     Boolean,
     SpriteFrame,
+    ImageEntry,
     Children,
     FontSize,
     LeavesResources,
@@ -56,6 +57,9 @@ class InterfaceFileReport : public JsonNumberListener {
   void notABoolean(const char* key, const rapidjson::Value& value) override;
   // An image entry of resource type 1 naming a frame the sprite-frame cache lacks.
   void noteMissingSpriteFrame(const char* key, const std::string& frame);
+  // An image option written as something else than an image entry (an
+  // object), such as the image's name alone.
+  void noteImageNotAnEntry(const char* key, const rapidjson::Value& value);
   // A widget node's "children" of another kind than an array.
   void noteChildrenNotListed(const rapidjson::Value& children);
   // A text's font size of 0 or below, which draws it 1 pixel high.

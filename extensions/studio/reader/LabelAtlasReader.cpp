@@ -35,6 +35,7 @@ void LabelAtlasReader::readJsonOptions(ui::Widget* widget, const rapidjson::Valu
   if (auto* label = dynamic_cast<LabelAtlas*>(widget)) {
     JsonReadHelper* json = JsonReadHelper::shared();
     const rapidjson::Value& resource = json->getMember(options, "charMapFileData");
+    noteImageEntry(resource, "charMapFileData");
     if (json->getInt(resource, "resourceType", 0) == 0) {
       const char* path = json->getString(resource, "path", "");
       const std::string file = leavesResources(GUIReader::shareReader()->getFilePath(), path, "charMapFileData")

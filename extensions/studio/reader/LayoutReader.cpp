@@ -105,6 +105,7 @@ void LayoutReader::readJsonOptions(ui::Widget* widget, const rapidjson::Value& o
   layout->setBackGroundColorOpacity(lowByte(colourOpacity));
 
   const rapidjson::Value& image = json->getMember(options, "backGroundImageData");
+  noteImageEntry(image, "backGroundImageData");
   if (image.IsObject()) readJsonBackGroundImage(layout, image);
 
   layout->setBackGroundImageColor(jsonColour(options, "colorR", "colorG", "colorB", ccc3(255, 255, 255)));

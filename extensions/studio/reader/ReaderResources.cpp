@@ -48,9 +48,15 @@ bool staysInside(const std::string& folder, const std::string& name) {
   return !name.empty() && !cocos2d::ccPathInsideResources(folder, name).empty();
 }
 
+void noteImageEntry(const rapidjson::Value& resource, const char* key) {
+  InterfaceFileReport* report = InterfaceFileReport::current();
+  if (report != nullptr && !resource.IsNull() && !resource.IsObject()) report->noteImageNotAnEntry(key, resource);
+}
+
 ResourceReference jsonResourceInside(const rapidjson::Value& options, const char* key) {
   JsonReadHelper* json = JsonReadHelper::shared();
   const rapidjson::Value& resource = json->getMember(options, key);
+  noteImageEntry(resource, key);
   ResourceReference reference = WidgetReader::jsonResource(resource);
   if (reference.named && reference.type == 0 &&
       leavesResources(GUIReader::shareReader()->getFilePath(), json->getString(resource, "path", nullptr), key)) {

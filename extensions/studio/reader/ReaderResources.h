@@ -22,6 +22,10 @@ bool leavesResources(const std::string& folder, const char* name, const char* ke
 // folders.
 bool staysInside(const std::string& folder, const std::string& name);
 
+// Notes, in the file's report, an image option that is no image entry (an
+// object) where the file has one.
+void noteImageEntry(const rapidjson::Value& resource, const char* key);
+
 // The member's resource reference; a local path that leaves the resources is
 // left unnamed.
 ResourceReference jsonResourceInside(const rapidjson::Value& options, const char* key);

@@ -208,10 +208,17 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
     return nullptr;
   }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(fileName.c_str());
-  const auto open = std::find(m_loadingFiles.begin(), m_loadingFiles.end(), fullPath);
+  const auto open = std::find_if(m_loadingFiles.begin(), m_loadingFiles.end(),
+                                 [&](const LoadingFile& file) { return file.fullPath == fullPath; });
   if (open != m_loadingFiles.end()) {
-    CCLog("Node file %s includes itself; not loaded", fileName.c_str());
-    for (auto file = open; file != m_loadingFiles.end(); ++file) m_filesInLoop.push_back(*file);
+    if (open + 1 == m_loadingFiles.end()) {
+      CCLog("Node file %s includes itself; not loaded", fileName.c_str());
+    } else {
+      std::string loop = open->name;
+      for (auto file = open + 1; file != m_loadingFiles.end(); ++file) loop += " includes " + file->name + ", which";
+      CCLog("Node files include one another: %s includes %s; not loaded", loop.c_str(), fileName.c_str());
+    }
+    for (auto file = open; file != m_loadingFiles.end(); ++file) m_filesInLoop.push_back(file->fullPath);
     return nullptr;
   }
   ++m_filesRead;
@@ -222,7 +229,7 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
 
   InterfaceFileReport report(nodeFileLogPrefix(fileName));
   const int leftOutBefore = m_nodesLeftOut;
-  m_loadingFiles.push_back(fullPath);
+  m_loadingFiles.push_back({fullPath, fileName});
   CCNode* node = parsed ? loadNodeWithDocument(document) : nullptr;
   m_loadingFiles.pop_back();
   const auto inLoop = std::find(m_filesInLoop.begin(), m_filesInLoop.end(), fullPath);
@@ -434,8 +441,13 @@ void NodeReader::reportLeftOut(const rapidjson::Value& json, const char* classNa
     const std::string with = children == 0   ? ""
                              : children == 1 ? " with its child node"
                                              : " with its " + std::to_string(children) + " child nodes";
-    return (className != nullptr ? "no node class is named \"" + std::string(className) + "\""
-                                 : std::string("a node object has no \"classname\"")) +
+    const rapidjson::Value& written = JsonReadHelper::shared()->getMember(json, "classname");
+    const std::string why =
+        className != nullptr ? "no node class is named \"" + std::string(className) + "\""
+        : written.IsNull()
+            ? std::string("a node object has no \"classname\"")
+            : "a node object's \"classname\" is " + JsonReadHelper::describe(written) + ", not a string naming a class";
+    return why +
            " (a node is a Node, Sprite, Particle or one of the widget classes, such as Panel or Button), so the "
            "node is left out" +
            with;

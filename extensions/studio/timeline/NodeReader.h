@@ -78,9 +78,14 @@ class NodeReader : public cocos2d::CCObject {
   std::string m_jsonPath;
 
  private:
-  // Full paths of the files being read, outermost first: a file met again
-  // includes itself. Those found in a loop fail when their read ends.
-  std::vector<std::string> m_loadingFiles;
+  // The files being read, outermost first, by full path and by the name that
+  // included each: a file met again closes a loop of includes. Those found in
+  // a loop fail when their read ends.
+  struct LoadingFile {
+    std::string fullPath;
+    std::string name;
+  };
+  std::vector<LoadingFile> m_loadingFiles;
   std::vector<std::string> m_filesInLoop;
   // Node levels open in this load, nested files included.
   int m_depth = 0;

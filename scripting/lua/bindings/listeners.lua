@@ -114,7 +114,10 @@ return {
            "drawn on top first. The first of them that swallows touches (`setTouchSwallowEnabled`, on by " ..
            "default) keeps it from the nodes below, whether its listener took the touch or not, unless a " ..
            "capture listener declined the touch for it (see Touch capture): then the search goes on below. " ..
-           "Every listener of the node gets the same table, the last added first.",
+           "A `TouchGroup` is one of these nodes, in its place in the drawing order: its widgets hear a touch " ..
+           "only when no node drawn above the group swallowed it, and the group keeps from the nodes below " ..
+           "only a touch that one of its widgets took. Every listener of the node gets the same table, the " ..
+           "last added first.",
     arguments = {
       {name = "event", type = "table",
        fields = fields(oneTouch, {name = "phase", type = "string", values = {"targeting"}})},
@@ -208,7 +211,9 @@ return {
     functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCLayer.setAccelerometerEnabled",
                  "CCAccelerometer.setAccelerometerInterval"},
     constants = {"ACCELERATE_EVENT"},
-    text = "Called with each sample of the accelerometer.",
+    text = "Called with each sample of the accelerometer. The player's samples come as UDP datagrams, " ..
+           "each heard on the frame after it arrives, and from an input script's `<frame> accelerometer <x> <y> " ..
+           "<z>` lines, each heard on its frame with the frame's time as its timestamp (the README's `--input`).",
     arguments = {
       {name = "event", type = "table", fields = {
         {name = "name", type = "string", values = {"changed"}},
@@ -351,13 +356,14 @@ return {
            "index: two reloads ask for every row twice. A function is not called only while it is still " ..
            "answering a question of the same table (one that reloads its own table): the table then takes " ..
            "its last answer (0 cells and the zero size before any) or an empty cell, and a log line names " ..
-           "the table and the function the first time. A table shows at most 65,536 cells: a count above " ..
-           "that (an endless list answering `math.huge`) shows the first 65,536, with a log line once.",
+           "the table and the function the first time. The count the table can show and the row sizes it " ..
+           "takes are in [CCTableView](#cctableview).",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
     },
-    returns = "`kNumberOfCellsInTableView`: the number of cells (0 for anything else). " ..
+    returns = "`kNumberOfCellsInTableView`: the number of cells, a whole number from 0 to 16,777,216 (no " ..
+              "rows, with a log line, for anything else). " ..
               "`kTableCellSizeForIndex`: two numbers, the height first, then the width " ..
               "(`return 40, 320` makes a cell 320 wide and 40 high; the zero size otherwise). " ..
               "`kTableCellSizeAtIndex`: the `CCTableViewCell` for the index, reused from " ..

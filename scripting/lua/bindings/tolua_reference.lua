@@ -252,6 +252,23 @@ local function new_note(functions, class)
   return "never freed by Lua (no `delete`)"
 end
 
+-- What nil does to the function's text arguments where the rule for nil
+-- texts does not read it as "" (the rules' nil_text_kind): a row's own words.
+local function nil_text_notes(func)
+  local said, refused = {}, {}
+  for _, declaration in ipairs(func.args or {}) do
+    local kind = nil_text_kind(declaration)
+    if kind == "said" then said[#said + 1] = code(declaration.name) end
+    if kind == "refused" then refused[#refused + 1] = code(declaration.name) end
+  end
+  local notes = {}
+  if #said > 0 then
+    notes[#notes + 1] = "nil for " .. table.concat(said, " or ") .. " " .. nil_said_outcome(func) .. ", with a log line"
+  end
+  if #refused > 0 then notes[#notes + 1] = "nil for " .. table.concat(refused, " or ") .. " raises the argument error" end
+  return notes
+end
+
 local function function_rows(functions, class_name, class)
   local order, forms = {}, {}
   local function add(name, func, note)
@@ -276,6 +293,7 @@ local function function_rows(functions, class_name, class)
       if note then notes[#notes + 1] = note end
       local links = listener_links[class_name ~= "" and (class_name .. "." .. func.lname) or func.lname]
       if links then notes[#notes + 1] = "listeners: " .. table.concat(links, ", ") end
+      for _, words in ipairs(nil_text_notes(func)) do notes[#notes + 1] = words end
       -- A "|" would end the table's cell.
       if func.note then notes[#notes + 1] = (func.note:gsub("|", "\\|")) end
       add(func.lname, func, #notes > 0 and table.concat(notes, ", ") or nil)
@@ -407,6 +425,7 @@ for _, package in ipairs(packages) do package.classes = package_classes(package.
 -- Anchors first, in heading order: types link to classes of any package.
 take_anchor("Lua API reference")
 local errors_anchor = take_anchor("Argument errors")
+local nil_texts_anchor = take_anchor("nil for a text or a file name")
 local casts_anchor = take_anchor("Casts and look-ups")
 take_anchor("Contents")
 local listeners_anchor = take_anchor("Listeners")
@@ -450,10 +469,20 @@ line("")
 line("- A class's functions are called with a colon: `node:setPosition(10, 20)` on an object, and those")
 line("  marked \"on the class\" on the class table, `CCSprite:create(\"ship.png\")`. A class has the functions")
 line("  of its Lua base and of the bases above it. A package's own functions are globals: `ccp(10, 20)`.")
+line("- A class's own rows of a name hide every row of that name in its bases: a call takes only the forms")
+line("  listed under the class. `CCParallaxNode` has its own `addChild`, of four arguments, so where any node")
+line("  takes `addChild(child, z)`, a parallax node refuses it with an argument error:")
+line("")
+line("  ```lua")
+line("  local parallax = CCParallaxNode:create()")
+line("  parallax:addChild(CCNode:create(), 1, ccp(0.5, 0), ccp(0, 0)) -- taken")
+line("  parallax:addChild(CCNode:create(), 1) -- error in function 'addChild'")
+line("  ```")
 line("- A function with several rows takes any one of those argument forms. The last form that matches the")
 line("  arguments' types runs; a call that matches none raises an error naming the function and the first form.")
 line("- `number`, `boolean`, `string` and `function` are Lua values; `any` is any Lua value; a class name is an")
-line("  object of that class or of one below it, and also takes `nil` unless the function refuses it. An argument")
+line("  object of that class or of one below it, and also takes `nil` unless the function refuses it; what `nil`")
+line("  does for a `string` is in [nil for a text or a file name](#" .. nil_texts_anchor .. "). An argument")
 line("  with `= value` may be left out. A type named after an enumeration takes one of its constants; any other")
 line("  number is truncated to a whole number and kept, and acts as the default where a choice needs one.")
 line("- Several results are returned as several Lua values, `local x, y = node:getPosition()`.")
@@ -504,6 +533,38 @@ line("| `argument #3 is 'nil'; 'value' expected.` | the argument refuses nil: a 
 line("| `argument #2 is 'number'; '[not function]' expected.` | the argument is no Lua function, where its row names `function` | `CCCallFunc:create(5)` |")
 line("| `argument #2 is 'number'; 'const ccColor3B' expected.` | the row's `ccColor3B` as some bindings check it, in its const form: any colour passes, one `ccc3` makes or a getter returns (likewise `const CCSize`, `const CCRect` and `const CCPoint`) | `CCNode:create():setColor(5)` |")
 line("| `deleted value in argument #2` | the value or object given was emptied with `delete`, or its engine object is gone; the error is this one line | `local c = ccc3(1, 2, 3) c:delete() CCNode:create():setColor(c)` |")
+line("")
+line("### nil for a text or a file name")
+line("")
+line("A `string` argument given `nil` (a variable never set, a key a table lacks) does one of three things,")
+line("by one rule for every function:")
+line("")
+line("- It is read as the empty text `\"\"`, and the function does what it does with `\"\"`: a look-up by that name")
+line("  finds nothing, a removal removes nothing, a text shown is empty. This is what `nil` does wherever the row")
+line("  says nothing of it.")
+line("- A file to read or to write, and a key or a file to store under, is not used at all: the call answers nil")
+line("  (false where it answers a boolean) or does nothing, and says so in the log, once per function and")
+line("  argument in a run. Its row says so: `nil for fileName answers nil, with a log line`. In a `main.lua`")
+line("  that begins")
+line("")
+line("  ```lua")
+line("  local images = {ship = \"ship.png\"}")
+line("  local ship = CCSprite:create(images.shp)")
+line("  ```")
+line("")
+line("  `ship` is nil, and the log says")
+line("")
+line("  ```text")
+line("  CCSprite:create was given nil for its fileName; it answers nil")
+line("  ```")
+line("")
+line("- A text or a name the function cannot do without (the text and the font of a TTF label, the file of a")
+line("  bitmap-font label it makes, a widget's name) refuses `nil` with the argument error `argument #2 is 'nil';")
+line("  'value' expected.`. Its row says `nil for text raises the argument error`.")
+line("")
+line("A few functions take `nil` as something of its own, and their rows' notes say what: `CCLabelBMFont:setString`")
+line("empties the label, as `\"\"` does, and `CCConfiguration:getCString(key, nil)` answers nil for a key it does not")
+line("have.")
 line("")
 line("## Casts and look-ups")
 line("")

@@ -27,9 +27,16 @@
 --    the Lua name differs, a number where the engine declares none;
 --  * a parameter marked "tolua_notnil" refuses nil (the check of a value
 --    type: "value" expected) where its type alone would let it pass;
+--  * a text parameter (const char*) given nil reads "", as a std::string
+--    one does, unless it is marked: "tolua_nilsaid" answers what the call
+--    answers for nothing (nil, false, or no result) without running it,
+--    and says so once per Lua state; "tolua_nullable" hands the engine a
+--    null text, which means something else than "" there, and its function
+--    needs a "///" note saying what (nil_text_kind, for the reference too);
 --  * lines starting "///" are a note for the readers of the Lua API reference
 --    on the class or function declared right after them (the note field of
---    its node); the bindings ignore them.
+--    its node); the bindings ignore them. A class's note may hold an example
+--    between "```" lines, whose lines keep their breaks.
 
 binding_declarations = {}
 
@@ -72,6 +79,10 @@ function classContainer:append(t)
   if pending_note then
     local mt = getmetatable(t)
     if mt ~= classFunction and mt ~= classOperator then note_error(pending_note, "stands before no function") end
+    if string.find(pending_note, "\n", 1, true) then
+      error("#" .. flags.f .. ": the note \"" .. pending_note .. "\" holds an example, which would end the row of " ..
+            "its function; an example stands in a class's note", 0)
+    end
     t.note = pending_note
     pending_note = nil
   end
@@ -103,11 +114,30 @@ local function type_declaration(s)
   return nil
 end
 
+-- A note's lines run on as one paragraph, but those of a fenced example keep
+-- their breaks, the example set apart from the words before and after it.
+local note_in_example = false
+local note_after_example = false
+local function with_note_line(note, text)
+  local fence = string.find(text, "^```") ~= nil
+  local separator = " "
+  if not note then
+    note, separator = "", ""
+    note_in_example, note_after_example = false, false
+  elseif note_in_example then
+    separator = "\n"
+  elseif fence or note_after_example then
+    separator = "\n\n"
+  end
+  note_after_example = fence and note_in_example
+  if fence then note_in_example = not note_in_example end
+  return note .. separator .. text
+end
+
 function parser_hook(s)
   local b, e, number = string.find(s, "^%s*_reference_note_(%d+)_;")
   if b then
-    local text = note_lines[tonumber(number)]
-    pending_note = pending_note and (pending_note .. " " .. text) or text
+    pending_note = with_note_line(pending_note, note_lines[tonumber(number)])
     return string.sub(s, e + 1)
   end
   local rest = type_declaration(s)
@@ -121,6 +151,9 @@ function Class(n, p, b)
   if classContainer.curr.classtype == "package" then declare("class", name, struct_tags[name] or name, p and p[1]) end
   -- A class declared again is not appended: its note is given here.
   local note = take_pending_note()
+  if note and note_in_example then
+    error("#" .. flags.f .. ": the note \"" .. note .. "\" opens an example it does not close", 0)
+  end
   local result = plain_Class(n, p, b)
   if pending_note then note_error(pending_note, "ends the class " .. name) end
   local class = _global_classes[getnamespace(classContainer.curr) .. name]
@@ -199,6 +232,84 @@ function classDeclaration:outchecktype(narg)
   return check
 end
 
+-- "string" for a const char* (or char*), "cppstring" for a std::string, nil
+-- for any other type: read from the declaration's words, as the reference,
+-- which has no parse under way, reads them too.
+local function text_type(declaration)
+  local words = string.gsub(string.gsub(declaration.type or "", "^const%s+", ""), "%s+", "")
+  if words == "char*" or (words == "char" and string.find(declaration.ptr or "", "*", 1, true)) then
+    return "string"
+  end
+  if words == "std::string" or words == "string" then return "cppstring" end
+  return nil
+end
+
+-- What nil does to a text parameter (const char* or std::string): "refused",
+-- "said", "nullable" or "empty"; nil for any other parameter.
+function nil_text_kind(declaration)
+  if not text_type(declaration) then return nil end
+  local mod = declaration.mod or ""
+  if string.find(mod, "tolua_notnil", 1, true) then return "refused" end
+  if string.find(mod, "tolua_nilsaid", 1, true) then return "said" end
+  if string.find(mod, "tolua_nullable", 1, true) then return "nullable" end
+  return "empty"
+end
+
+-- What a call with a parameter marked tolua_nilsaid answers for nil ("answers
+-- nil", "does nothing"), and the C++ that answers it; nil where its result or
+-- its arguments handed back leave no plain answer.
+function nil_said_outcome(func)
+  for _, declaration in ipairs(func.args or {}) do
+    if declaration.ret and declaration.ret ~= "" then return nil end
+  end
+  local result = string.gsub(string.gsub(func.type or "", "^const%s+", ""), "%s+", "")
+  local ptr = func.ptr or ""
+  if (result == "" or result == "void") and ptr == "" then return "does nothing", "return 0;" end
+  if result == "bool" and ptr == "" then return "answers false", "lua_pushboolean(tolua_S,0); return 1;" end
+  if string.find(ptr, "*", 1, true) or text_type(func) or result == "lua_Object" then
+    return "answers nil", "lua_pushnil(tolua_S); return 1;"
+  end
+  return nil
+end
+
+-- A text read as "" where nil is given; a marked one keeps the null text.
+local plain_builddeclaration = classDeclaration.builddeclaration
+function classDeclaration:builddeclaration(narg, cplusplus)
+  local line = plain_builddeclaration(self, narg, cplusplus)
+  if nil_text_kind(self) == "empty" and text_type(self) == "string" then
+    line = string.gsub(line, "tolua_tostring%(tolua_S,", "cocos2d::luaTextArgument(tolua_S,", 1)
+  end
+  return line
+end
+
+-- Before the call: each tolua_nilsaid argument given nil ends it, said.
+function pre_call_hook(func)
+  local class = func:inclass()
+  local name = class and (func.parent.lname .. ":" .. func.lname) or func.lname
+  local narg = class and 2 or 1
+  local i = 1
+  while func.args[i] do
+    local declaration = func.args[i]
+    if isbasic(declaration.type) ~= "state" and declaration.type ~= "void" then
+      local kind = nil_text_kind(declaration)
+      if kind == "said" then
+        local outcome, answer = nil_said_outcome(func)
+        if not outcome then
+          error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nilsaid, but its result " ..
+                "or the arguments it hands back have no plain answer for nil", 0)
+        end
+        output('  if (cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
+               outcome .. '")) { ' .. answer .. " }")
+      elseif kind == "nullable" and not func.note then
+        error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nullable without a note " ..
+              "saying what nil does", 0)
+      end
+      narg = narg + 1
+    end
+    i = i + 1
+  end
+end
+
 local collected = nil
 local plain_write = write
 
@@ -224,6 +335,7 @@ local function number_conversion(type_name)
 end
 
 local function customise(code)
+  code = code:gsub("tolua_nilsaid%s+", ""):gsub("tolua_nullable%s+", "")
   code = code:gsub("\n%*%* Generated automatically by tolua%+%+[^\n]*", "\n** Generated by tolua++ with tolua_rules.lua; do not edit.")
   -- Enumerations come as ((E) (int) tolua_tonumber(...)): converted as an int.
   code = code:gsub("%(%(([%w_:%s]-)%)%s*%(int%)%s*tolua_tonumber%(", function(type_name)
@@ -379,7 +491,8 @@ local function fast_checks(code)
     end
     return header .. "{\n" .. table.concat(declared) .. body:sub(3)
   end)
-  local head = '#include "tolua++.h"\n#include "scripting/lua/tolua/tolua_additions.h"\n'
+  local head = '#include "tolua++.h"\n#include "scripting/lua/tolua/tolua_additions.h"\n' ..
+               '#include "scripting/lua/bindings/LuaTextArguments.h"\n'
   if #names > 0 then
     local list = {}
     for i, name in ipairs(names) do list[i] = 'tolua_class_id("' .. name .. '")' end

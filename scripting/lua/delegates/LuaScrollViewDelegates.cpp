@@ -1,9 +1,12 @@
 #include "scripting/lua/delegates/LuaScrollViewDelegates.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
 #include "cocos2dx/script/ScriptListenerRun.h"
 #include "extensions/controls/CCControlScriptEvent.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
@@ -75,6 +78,29 @@ void deliverCellEvent(CCTableView* table, int kind, CCTableViewCell* cell) {
   deliver(table, cellEvent(table, kind, cell), [&] { luaTableViewEvent(table, kind, cell); });
 }
 
+// The mistakes of a table's answers, each said once.
+enum Told : unsigned int { kToldCountNoNumber = 1, kToldCountOutOfRange = 2, kToldCountTooLarge = 4, kToldRowSize = 8 };
+
+// A number as a script would write it.
+std::string luaNumber(double value) {
+  if (std::isnan(value)) return "nan (0/0)";
+  if (std::isinf(value)) return value > 0 ? "math.huge" : "-math.huge";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.14g", value);
+  return text;
+}
+
+// A count's answer that is no number, as the script gave it.
+std::string answerText(CCObject* answer) {
+  if (auto* text = dynamic_cast<CCString*>(answer)) {
+    std::string shown = text->getCString();
+    if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+    return "the text \"" + shown + "\"";
+  }
+  if (auto* flag = dynamic_cast<CCBool*>(answer)) return flag->getValue() ? "true" : "false";
+  return "nothing";
+}
+
 std::string lastAnswer(unsigned int count) { return "its last answer, " + std::to_string(count) + " cells"; }
 
 std::string lastAnswer(const CCSize& size) {
@@ -112,8 +138,29 @@ Answer LUA_TableViewDataSource::answer(CCTableView* table, int kind, unsigned in
 
 CCSize LUA_TableViewDataSource::tableCellSizeForIndex(CCTableView* table, unsigned int idx) {
   if (table == nullptr) return CCSize(0, 0);
-  return answer(table, kTableCellSizeForIndex, idx, m_lastSize,
-                [table, idx] { return luaTableCellSizeForIndex(table, idx); });
+  return answer(table, kTableCellSizeForIndex, idx, m_lastSize, [this, table, idx] { return sizeFrom(table, idx); });
+}
+
+CCSize LUA_TableViewDataSource::sizeFrom(CCTableView* table, unsigned int idx) {
+  const CCSize size = luaTableCellSizeForIndex(table, idx);
+  const bool across = table->getDirection() == extension::kCCScrollViewDirectionHorizontal;
+  const float along = across ? size.width : size.height;
+  if (!(along > 0) && (m_told & kToldRowSize) == 0) {
+    m_told |= kToldRowSize;
+    const std::string name = extension::nameOfView(table);
+    const char* measure = across ? "width" : "height";
+    if (table->getScriptHandler(kTableCellSizeForIndex) == 0)
+      CCLog(
+          "%s: it has no kTableCellSizeForIndex function, so each row has a %s of 0 and is covered by the rows "
+          "after it",
+          name.c_str(), measure);
+    else
+      CCLog("%s: its kTableCellSizeForIndex function gives row %u a %s of %s; %s", name.c_str(), idx, measure,
+            luaNumber(along).c_str(),
+            std::isnan(along) ? "the rows from it on have no place"
+                              : "a row of 0 or less is covered by the rows after it");
+  }
+  return size;
 }
 
 CCSize LUA_TableViewDataSource::defaultCellSize(CCTableView*) { return CCSize(0, 0); }
@@ -135,8 +182,38 @@ CCTableViewCell* LUA_TableViewDataSource::tableCellForIndex(CCTableView* table, 
 
 unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView* table) {
   if (table == nullptr) return 0;
-  return answer(table, kNumberOfCellsInTableView, 0, m_lastCount,
-                [table] { return luaNumberOfCellsInTableView(table); });
+  return answer(table, kNumberOfCellsInTableView, 0, m_lastCount, [this, table] { return countFrom(table); });
+}
+
+// A count the table could not show whole counts no rows: an endless list's
+// math.huge would ask the size of every row there is.
+unsigned int LUA_TableViewDataSource::countFrom(CCTableView* table) {
+  bool answered = false;
+  CCObject* given = luaNumberOfCellsAnswer(table, &answered);
+  if (!answered) return 0;
+  auto* number = dynamic_cast<CCDouble*>(given);
+  const double count = number != nullptr ? number->getValue() : 0;
+  unsigned int mistake = 0;
+  std::string why;
+  if (number == nullptr) {
+    mistake = kToldCountNoNumber;
+    why = answerText(given) + ", which is no number";
+  } else if (!(count >= 0) || std::isinf(count)) {
+    mistake = kToldCountOutOfRange;
+    why = luaNumber(count) + ", where a count is a finite number at or above 0";
+  } else if (count >= CCTableView::kMaxCellCount + 1.0) {
+    mistake = kToldCountTooLarge;
+    why = luaNumber(count) + ", more than the " + std::to_string(CCTableView::kMaxCellCount) +
+          " rows a table keeps the places of";
+  } else {
+    return static_cast<unsigned int>(count);
+  }
+  if ((m_told & mistake) == 0) {
+    m_told |= mistake;
+    CCLog("%s: its kNumberOfCellsInTableView function gave %s; the table shows no rows",
+          extension::nameOfView(table).c_str(), why.c_str());
+  }
+  return 0;
 }
 
 void LUA_TableViewDelegate::scrollViewDidScroll(CCScrollView* view) {

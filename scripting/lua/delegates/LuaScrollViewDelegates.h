@@ -22,7 +22,9 @@ class LuaScrollViewDelegate : public CCObject, public extension::CCScrollViewDel
 // A handler asked again while it is still answering a question of the table
 // is not called again: the count and the size are its last answer (0 and the
 // zero size before any), the cell an empty cell, as the cell it last gave is
-// in use.
+// in use. A count that is no finite number from 0 to the most rows a table
+// shows counts no rows, and a row size of 0 or below stands; each mistake is
+// said once, naming the table and the function. One source serves one table.
 class LUA_TableViewDataSource : public CCObject, public extension::CCTableViewDataSource {
  public:
   CCSize tableCellSizeForIndex(extension::CCTableView* table, unsigned int idx) override;
@@ -37,8 +39,13 @@ class LUA_TableViewDataSource : public CCObject, public extension::CCTableViewDa
   template <typename Answer, typename Ask>
   Answer answer(extension::CCTableView* table, int kind, unsigned int idx, Answer& last, Ask ask);
 
+  unsigned int countFrom(extension::CCTableView* table);
+  CCSize sizeFrom(extension::CCTableView* table, unsigned int idx);
+
   CCSize m_lastSize;
   unsigned int m_lastCount = 0;
+  // The mistakes already said, one bit each.
+  unsigned int m_told = 0;
 };
 
 // Passes the table's scrolls and cell events to its Lua handlers of kinds 0 to 5.

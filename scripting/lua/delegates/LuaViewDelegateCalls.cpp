@@ -63,11 +63,18 @@ CCObject* luaTableCellAtIndex(CCObject* table, unsigned int index) {
              : nullptr;
 }
 
-unsigned int luaNumberOfCellsInTableView(CCObject* table) {
-  if (handlerOf(table, kNumberOfCellsInTableView) == 0) return 0;
+CCObject* luaNumberOfCellsAnswer(CCObject* table, bool* answered) {
+  *answered = false;
+  if (handlerOf(table, kNumberOfCellsInTableView) == 0) return nullptr;
   CCArray* results = CCArray::create();
-  CCLuaEngine::defaultEngine()->executeTableViewEvent(kNumberOfCellsInTableView, table, nullptr, results);
-  CCDouble* number = numberAt(results, 0);
+  *answered =
+      CCLuaEngine::defaultEngine()->executeTableViewEvent(kNumberOfCellsInTableView, table, nullptr, results) != 0;
+  return results->count() > 0 ? results->objectAtIndex(0) : nullptr;
+}
+
+unsigned int luaNumberOfCellsInTableView(CCObject* table) {
+  bool answered = false;
+  auto* number = dynamic_cast<CCDouble*>(luaNumberOfCellsAnswer(table, &answered));
   if (number == nullptr) return 0;
   const double count = number->getValue();
   // A cast of a negative, NaN or huge number would be undefined.

@@ -25,5 +25,9 @@ CCSize luaTableCellSizeForIndex(CCObject* table, unsigned int index);
 CCObject* luaTableCellAtIndex(CCObject* table, unsigned int index);
 // The handler's number, truncated; 0 for anything else or a negative number.
 unsigned int luaNumberOfCellsInTableView(CCObject* table);
+// The handler's answer as read (a CCDouble, CCString or CCBool), or null when
+// it answered nothing; answered is false without a handler or when its call
+// failed, which the engine has logged.
+CCObject* luaNumberOfCellsAnswer(CCObject* table, bool* answered);
 
 }  // namespace cocos2d

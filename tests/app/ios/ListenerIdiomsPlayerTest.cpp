@@ -212,30 +212,53 @@ TEST_F(ListenerGamesThroughThePlayer, AListenerThatSetsItsOwnControlTwiceToNewVa
   }
 }
 
-// A count function that answers math.huge: one reload asks the sizes of the
-// cells a table shows at most, and the line says how many that is.
-TEST_F(ListenerGamesThroughThePlayer, AnEndlessTableAsksTheSizesOfTheCellsItShowsOnly) {
-  expressions_ = {"endless.asked .. ' ' .. view:getContainer():getContentSize().height .. ' ' .. frame"};
-  const std::string log = play(R"(
-    endless = {asked = 0}
-    function endless:count() return math.huge end
-    function endless:size() self.asked = self.asked + 1 return 20, 160 end
-    function endless:cell(view) return view:dequeueCell() or CCTableViewCell:new() end
-    view = CCTableView:create(CCSize(160, 200))
-    view:setPosition(0, 20)
-    view:registerScriptHandler(on(endless, endless.count), CCTableView.kNumberOfCellsInTableView)
-    view:registerScriptHandler(on(endless, endless.size), CCTableView.kTableCellSizeForIndex)
-    view:registerScriptHandler(on(endless, endless.cell), CCTableView.kTableCellSizeAtIndex)
-    scene:addChild(view)
-    after(2, function() view:reloadData() end)
-  )",
-                               "", 4);
-  EXPECT_EQ(checks_, (std::vector<std::string>{"65536 1310720 3"}));
-  EXPECT_EQ(occurrences(log,
-                        "CCTableView (160 x 200 at 0, 20): the data source counts 4294967295 cells, more than "
-                        "the 65536 a table shows; it shows the first 65536"),
-            1)
-      << log;
+// A count function that answers math.huge shows no rows and asks no size,
+// with one line naming the value; a long finite count is shown whole, its
+// last row at the end of a container as high as every row, a reload asking
+// each row's size once and those of the rows it places again.
+TEST_F(ListenerGamesThroughThePlayer, AnEndlessTableShowsNoRowsAndALongOneShowsItsLastRow) {
+  struct Case {
+    const char* count;
+    unsigned long fewestSizes, mostSizes;
+    const char* shown;
+    const char* line;
+  };
+  for (const Case& c : {Case{"math.huge", 0, 0, "0 3 none",
+                             "CCTableView (160 x 200 at 0, 20): its kNumberOfCellsInTableView function gave "
+                             "math.huge, where a count is a finite number at or above 0; the table shows no rows"},
+                        {"200000", 200000, 200000 + 40, "4000000 3 199999 0", nullptr}}) {
+    expressions_ = {"sized", "view:getContainer():getContentSize().height .. ' ' .. frame .. ' ' .. last"};
+    const std::string game = std::string(R"(
+      rows = {}
+      function rows:count() return )") +
+                             c.count + R"( end
+      function rows:size() sized = sized + 1 return 20, 160 end
+      function rows:cell(view) return view:dequeueCell() or CCTableViewCell:new() end
+      view = CCTableView:create(CCSize(160, 200))
+      view:setVerticalFillOrder(kCCTableViewFillTopDown)
+      view:setPosition(0, 20)
+      view:registerScriptHandler(on(rows, rows.count), CCTableView.kNumberOfCellsInTableView)
+      view:registerScriptHandler(on(rows, rows.size), CCTableView.kTableCellSizeForIndex)
+      view:registerScriptHandler(on(rows, rows.cell), CCTableView.kTableCellSizeAtIndex)
+      scene:addChild(view)
+      sized, last = 0, "none"
+      after(2, function()
+        view:reloadData()
+        view:setContentOffset(CCPoint(0, 0))
+        local cell = view:cellAtIndex(199999)
+        if cell then last = "199999 " .. cell:getPositionY() end
+      end)
+    )";
+    const std::string log = play(game, "", 4);
+    ASSERT_EQ(checks_.size(), 2u);
+    const unsigned long sized = std::stoul(checks_[0]);
+    EXPECT_GE(sized, c.fewestSizes) << c.count;
+    EXPECT_LE(sized, c.mostSizes) << c.count;
+    EXPECT_EQ(checks_[1], c.shown) << c.count;
+    if (c.line != nullptr) {
+      EXPECT_EQ(occurrences(log, c.line), 1) << log;
+    }
+  }
 }
 
 }  // namespace

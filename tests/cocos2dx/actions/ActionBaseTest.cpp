@@ -9,6 +9,8 @@
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/node/CCAction.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "support/CapturedStdout.h"
+#include "support/LogText.h"
 #include "tests/cocos2dx/actions/ActionTestSupport.h"
 
 using namespace cocos2d;
@@ -16,6 +18,7 @@ using action_test::ActionFixture;
 using action_test::Journal;
 using action_test::ProbeAction;
 using action_test::ProbeInstant;
+using cocos2d::testing::occurrences;
 
 namespace {
 
@@ -166,6 +169,37 @@ TEST_F(FollowAction, StepBeforeRunningMovesNothing) {
     EXPECT_EQ(follow->getTarget(), nullptr);
     EXPECT_FALSE(follow->isDone());
   }
+}
+
+// A follow of a node outside the running scene ends at its first step, which
+// is said once for that node's tag; a node that enters before the first step
+// is followed, and one that leaves later ends its follow as asked, unsaid.
+TEST_F(FollowAction, AFollowEndedAtOnceIsSaidOnce) {
+  CCNode* layer = runningNode();
+  CCNode* hero = node();
+  hero->setTag(41);
+  CapturedStdout out;
+  for (int run = 0; run < 2; ++run) {
+    layer->runAction(CCFollow::create(hero));
+    frames(1, 0.1f);
+    EXPECT_EQ(layer->numberOfRunningActions(), 0u) << run;
+  }
+  CCNode* late = node();
+  late->setTag(42);
+  layer->runAction(CCFollow::create(late));
+  late->onEnter();
+  frames(2, 0.1f);
+  EXPECT_EQ(layer->numberOfRunningActions(), 1u) << "a node that entered before the first step is followed";
+  late->onExit();
+  frames(1, 0.1f);
+  EXPECT_EQ(layer->numberOfRunningActions(), 0u);
+  const std::string log = out.text();
+  EXPECT_EQ(occurrences(log,
+                        "CCFollow: the node it follows (tag 41) is not in the running scene, so the follow ends "
+                        "at its first step"),
+            1)
+      << log;
+  EXPECT_EQ(occurrences(log, "CCFollow:"), 1) << log;
 }
 
 TEST(ActionManagerInTheDirector, RunsFirstInTheSchedulersUpdate) {

@@ -164,6 +164,42 @@ TEST_F(ActionManager, AnActionSharedByTwoLiveNodesIsSteppedByBothRecords) {
   }
 }
 
+// A finished action leaves each record that steps it to its end, whichever
+// node it was started on last: no record keeps a done action, stepping it
+// again every frame.
+TEST_F(ActionManager, AFinishedSharedActionLeavesEveryRecord) {
+  struct Case {
+    const char* name;
+    std::function<CCAction*()> make;
+  };
+  const Case cases[] = {
+      {"move", [] { return CCMoveBy::create(0.5f, CCPoint(8, 0)); }},
+      {"sequence",
+       [] {
+         return CCSequence::createWithTwoActions(CCMoveBy::create(0.25f, CCPoint(8, 0)),
+                                                 CCMoveBy::create(0.25f, CCPoint(0, 8)));
+       }},
+      {"repeat", [] { return CCRepeat::create(CCMoveBy::create(0.25f, CCPoint(8, 0)), 2); }},
+  };
+  for (const Case& c : cases) {
+    for (bool firstRecordLast : {false, true}) {
+      CCNode* a = runningNode();
+      CCNode* b = runningNode();
+      a->retain();
+      b->retain();
+      CCAction* action = c.make();
+      (firstRecordLast ? b : a)->runAction(action);
+      (firstRecordLast ? a : b)->runAction(action);
+      drainPool();
+      frames(4, 0.25f);
+      EXPECT_EQ(a->numberOfRunningActions(), 0u) << c.name << (firstRecordLast ? ", started on a last" : "");
+      EXPECT_EQ(b->numberOfRunningActions(), 0u) << c.name << (firstRecordLast ? ", started on a last" : "");
+      a->release();
+      b->release();
+    }
+  }
+}
+
 // Two running nodes that will share an action: a, and b under a running
 // parent. The caller holds a and the parent; b, only the parent and b's
 // record hold.

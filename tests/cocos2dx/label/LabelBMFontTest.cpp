@@ -128,6 +128,19 @@ TEST_F(LabelBMFontTest, Wrapping) {
       {"AB\n\nAB AB", 30, false, "AB\n\nAB\nAB"},
       {"AZZB AB", 20, false, "AZZB\nAB"},
       {"AB ", 10, false, "AB "},
+      // Spaces at the start of a line take room on it.
+      {"  ABC", 26, false, "ABC"},
+      {"AB\n  ABC", 26, false, "AB\nABC"},
+      {"  AAA", 20, true, "  A\nAA"},
+      // A break inside a word keeps the spaces written before it.
+      {"AB C", 20, true, "AB \nC"},
+      {"AB  AAA", 20, true, "AB  \nAA\nA"},
+      // Line feeds of the text before a word that moves stay.
+      {"AB\n\nAAAAA", 20, false, "AB\n\nAAAAA"},
+      {"\nAAAAA", 20, false, "\nAAAAA"},
+      {"AB \n AAAAA", 20, false, "AB\nAAAAA"},
+      // A character wider than the width keeps a line of its own.
+      {"A B", 4, true, "A \nB"},
   };
   for (const Case& c : cases) {
     CCLabelBMFont* l = label("");
@@ -137,6 +150,21 @@ TEST_F(LabelBMFontTest, Wrapping) {
     l->setString(c.text);
     EXPECT_EQ(utf8Of(l->getLaidOutText()), c.laidOut) << c.text << " in " << c.width;
     EXPECT_STREQ(l->getString(), c.text);
+  }
+
+  struct Width {
+    const char* text;
+    float width;
+    bool withoutSpace;
+    float contentWidth;
+  };
+  for (auto [text, width, withoutSpace, contentWidth] :
+       {Width{"  ABC", 26, false, 24}, {"AB C", 20, true, 20}, {"  AAA", 20, true, 16}}) {
+    CCLabelBMFont* l = label("");
+    l->setLineBreakWithoutSpace(withoutSpace);
+    l->setWidth(width);
+    l->setString(text);
+    EXPECT_EQ(l->getContentSize().width, contentWidth) << text << " in " << width;
   }
 
   CCLabelBMFont* l = label("AB AB AB", 30);
@@ -209,6 +237,7 @@ TEST_F(LabelBMFontTest, BadFontsAndTexts) {
                                        "char id=65 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=8\n"));
   EXPECT_EQ(CCLabelBMFont::create("A", scratch_.path("nopage.fnt").c_str()), nullptr);
   EXPECT_EQ(CCLabelBMFont::create("A", scratch_.path("absent.fnt").c_str()), nullptr);
+  EXPECT_EQ(CCLabelBMFont::create("A", ""), nullptr) << "an empty name names no font";
 
   CCLabelBMFont* l = label("AB");
   ASSERT_NE(l, nullptr);
@@ -226,6 +255,8 @@ TEST_F(LabelBMFontTest, BadFontsAndTexts) {
   ASSERT_NE(empty, nullptr);
   empty->setString("AB");
   EXPECT_EQ(empty->getContentSize().width, 0.0f) << "no font: nothing to lay out";
+  empty->setFntFile(font_.c_str());
+  EXPECT_EQ(empty->getContentSize().width, 16.0f) << "a font given later lays out the text set meanwhile";
 }
 
 TEST_F(LabelBMFontTest, LabelsShareTheirConfiguration) {

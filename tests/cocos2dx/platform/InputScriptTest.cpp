@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/input/CCAccelerometer.h"
+#include "cocos2dx/input/CCKeypadDispatcher.h"
+#include "cocos2dx/platform/host/AccelerometerSimulation.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/InputScript.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "support/CapturedStdout.h"
 
 using namespace cocos2d;
@@ -54,9 +60,11 @@ TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLineAndItsField) {
     const char* said;
   };
   const Case cases[] = {
-      {"0 began 1 10", "touch line: it has 4 fields where the line has 5"},
-      {"0 began 1 10 20 30", "touch line: it has 6 fields where the line has 5"},
-      {"0 tapped 1 10 20", "line: the kind \"tapped\" is not began, moved, ended or cancelled"},
+      {"0 began 1 10", "touch line: it has 4 fields where a touch line has 5 (a touch line is"},
+      {"0 began 1 10 20 30", "touch line: it has 6 fields where a touch line has 5"},
+      {"0 tapped 1 10 20",
+       "line: the kind \"tapped\" is not began, moved, ended or cancelled (nor text, marked, unmark, backspace, "
+       "return, keyboard, lifecycle, accelerometer or keypad)"},
       {"-1 began 1 10 20", "touch line: the frame \"-1\" is not a whole number from 0 to 5184000"},
       {"x began 1 10 20", "touch line: the frame \"x\" is not a whole number"},
       {"0 began 99999999999 1 2", "touch line: the touch id \"99999999999\" is not a whole number of 32 bits"},
@@ -64,11 +72,22 @@ TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLineAndItsField) {
       {"0 began 1 1 1e30", "touch line: the y \"1e30\" is not a number"},
       {"999999999 began 1 1 2", "touch line: the frame \"999999999\" is not"},
       {"x lifecycle active", "line: the frame \"x\" is not a whole number"},
-      {"0 lifecycle", "\"lifecycle\" line: it has 2 fields where the line has 3"},
+      {"0 lifecycle", "\"lifecycle\" line: it has 2 fields where a \"lifecycle\" line has 3"},
       {"0 lifecycle asleep",
        "\"lifecycle\" line: the message \"asleep\" is not resign, active, background or "
        "foreground"},
-      {"0 lifecycle active now", "\"lifecycle\" line: it has 4 fields where the line has 3"},
+      {"0 lifecycle active now", "\"lifecycle\" line: it has 4 fields where a \"lifecycle\" line has 3"},
+      {"0 unmark now", "\"unmark\" line: it has 3 fields where an \"unmark\" line has 2"},
+      {"10 accelerometer 0.5 0", "\"accelerometer\" line: it has 4 fields where an \"accelerometer\" line has 5"},
+      {"10 accelerometer 0.5 0 -1 2", "\"accelerometer\" line: it has 6 fields where an \"accelerometer\" line"},
+      {"10 accelerometer 2e6 0 -1", "\"accelerometer\" line: the x \"2e6\" is not a number from -1000000 to 1000000"},
+      {"10 accelerometer 0.5 nan -1", "\"accelerometer\" line: the y \"nan\" is not a number"},
+      {"10 accelerometer 0.5 0 -1g", "\"accelerometer\" line: the z \"-1g\" is not a number"},
+      {"x accelerometer 0.5 0 -1", "line: the frame \"x\" is not a whole number"},
+      {"3 keypad", "\"keypad\" line: it has 2 fields where a \"keypad\" line has 3"},
+      {"3 keypad back menu", "\"keypad\" line: it has 4 fields where a \"keypad\" line has 3"},
+      {"3 keypad home", "\"keypad\" line: the key \"home\" is not back or menu"},
+      {"3 keypad Back", "\"keypad\" line: the key \"Back\" is not back or menu"},
       {"0 text", "\"text\" line: it has no text after \"text\""},
       {"0 keyboard did-show 0 0 1 1 0 0 1 1 -1", "\"keyboard\" line: the seconds \"-1\" is not a number from 0"},
       {"0 keyboard shown 0 0 1 1 0 0 1 1 0", "\"keyboard\" line: the phase \"shown\" is not will-show"},
@@ -192,6 +211,145 @@ TEST(InputScript, LifecycleLinesGoToTheLifecycleHandlerInOrder) {
       {4, HostLifecycleEvent::WillEnterForeground},
       {4, HostLifecycleEvent::DidBecomeActive}};
   EXPECT_EQ(posted, expected);
+}
+
+// Notes each sample with the refresh that delivered it.
+class TiltReceiver : public CCAccelerometerDelegate {
+ public:
+  struct Heard {
+    std::uint64_t refresh;
+    CCAcceleration sample;
+  };
+  std::vector<Heard> heard;
+  void didAccelerate(CCAcceleration* sample) override { heard.push_back({RunLoop::main().refreshCount(), *sample}); }
+};
+
+class InputScriptAccelerometer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AccelerometerSimulation::purge();
+    RunLoop::main().reset();
+    HostSettings::shared().set("accelerometer.port", "0");
+  }
+  void TearDown() override {
+    accelerometer_.setDelegate(nullptr);
+    AccelerometerSimulation::purge();
+    HostSettings::shared().remove("accelerometer.port");
+    RunLoop::main().reset();
+  }
+  CCAccelerometer accelerometer_;
+};
+
+// A tilt line reaches the listening delegate on the refresh its frame names,
+// timed at that refresh, behind a datagram already waiting in the same queue.
+TEST_F(InputScriptAccelerometer, TiltLinesJoinTheSampleQueueOnTheirFrame) {
+  InputScript script;
+  ASSERT_TRUE(
+      script.loadText("3 accelerometer 0.5 0 -1   # tilt right\n"
+                      "3 accelerometer -0.25 0.125 -0.75\n"
+                      "6 accelerometer 1e-3 -2 0\n"));
+  RunLoop::main().runFrames(2);  // the script counts from when it starts
+  InputScriptPlayer player(script, nullptr);
+  player.start(RunLoop::main());
+  // The source joins the loop after the player, so a datagram waiting at the
+  // player's turn is still in the queue.
+  TiltReceiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  RunLoop::main().runFrames(3);
+  const std::string datagram = "a,9,0.1,0.2,0.3";
+  AccelerometerSimulation::getAccelerometer()->queueDatagram(datagram.data(), datagram.size());
+  RunLoop::main().runFrames(5);
+  EXPECT_TRUE(player.finished());
+
+  struct Want {
+    std::uint64_t refresh;
+    double timestamp, x, y, z;
+  };
+  const double frame = RunLoop::kRefreshPeriod;
+  const Want wanted[] = {{5, 9, 0.1, 0.2, 0.3},
+                         {5, 5 * frame, 0.5, 0, -1},
+                         {5, 5 * frame, -0.25, 0.125, -0.75},
+                         {8, 8 * frame, 1e-3, -2, 0}};
+  ASSERT_EQ(receiver.heard.size(), std::size(wanted));
+  for (std::size_t i = 0; i < std::size(wanted); ++i) {
+    const TiltReceiver::Heard& heard = receiver.heard[i];
+    EXPECT_EQ(heard.refresh, wanted[i].refresh) << i;
+    EXPECT_DOUBLE_EQ(heard.sample.timestamp, wanted[i].timestamp) << i;
+    EXPECT_DOUBLE_EQ(heard.sample.x, wanted[i].x) << i;
+    EXPECT_DOUBLE_EQ(heard.sample.y, wanted[i].y) << i;
+    EXPECT_DOUBLE_EQ(heard.sample.z, wanted[i].z) << i;
+  }
+}
+
+// With no listener ever installed there is no source, and a tilt line makes
+// none (no socket is opened for a sample nothing hears).
+TEST_F(InputScriptAccelerometer, TiltsWithNoListenerAreDroppedWithoutMakingASource) {
+  InputScript script;
+  ASSERT_TRUE(script.loadText("0 accelerometer 0 0 -1\n"));
+  InputScriptPlayer player(script, nullptr);
+  player.start(RunLoop::main());
+  RunLoop::main().runFrames(2);
+  EXPECT_TRUE(player.finished());
+  EXPECT_EQ(AccelerometerSimulation::existingAccelerometer(), nullptr);
+}
+
+// The engine's keypad dispatcher as a running director hands it out.
+class KeypadContext : public DirectorContext {
+ public:
+  explicit KeypadContext(CCKeypadDispatcher* keypad) : keypad_(keypad) {}
+  CCScheduler* getScheduler() override { return nullptr; }
+  CCActionManager* getActionManager() override { return nullptr; }
+  CCTouchDispatcher* getTouchDispatcher() override { return nullptr; }
+  CCKeypadDispatcher* getKeypadDispatcher() override { return keypad_; }
+  CCAccelerometer* getAccelerometer() override { return nullptr; }
+  float getContentScaleFactor() override { return 1; }
+  CCSize getWinSize() override { return CCSizeZero; }
+  float getDeltaTime() override { return 0; }
+  unsigned int getTotalFrames() override { return 0; }
+  double getAnimationInterval() override { return 1.0 / 60; }
+
+ private:
+  CCKeypadDispatcher* keypad_;
+};
+
+class Keys : public CCObject, public CCKeypadDelegate {
+ public:
+  std::vector<std::pair<std::uint64_t, std::string>> heard;
+  void onBackClicked() override { heard.emplace_back(RunLoop::main().refreshCount(), "back"); }
+  void onMenuClicked() override { heard.emplace_back(RunLoop::main().refreshCount(), "menu"); }
+};
+
+TEST(InputScript, KeypadLinesGoThroughTheDirectorsKeypadDispatcherOnTheirFrame) {
+  RunLoop::main().reset();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  auto* dispatcher = new CCKeypadDispatcher();
+  Keys keys;
+  dispatcher->addDelegate(&keys);
+  KeypadContext context(dispatcher);
+  InputScript script;
+  ASSERT_TRUE(script.loadText("2 keypad back\n4 keypad menu  # pause\n2 keypad menu\n"));
+
+  {
+    // No director: the lines reach nobody, and nothing breaks.
+    InputScriptPlayer player(script, nullptr);
+    player.start(RunLoop::main());
+    RunLoop::main().runFrames(5);
+    EXPECT_TRUE(player.finished());
+  }
+  EXPECT_TRUE(keys.heard.empty());
+
+  DirectorContext::install(&context);
+  InputScriptPlayer player(script, nullptr);
+  player.start(RunLoop::main());
+  RunLoop::main().runFrames(5);
+  DirectorContext::install(nullptr);
+  const std::vector<std::pair<std::uint64_t, std::string>> expected = {{7, "back"}, {7, "menu"}, {9, "menu"}};
+  EXPECT_EQ(keys.heard, expected);
+
+  dispatcher->removeDelegate(&keys);
+  dispatcher->release();
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  RunLoop::main().reset();
 }
 
 TEST(HostLifecycle, WindowReportsKeepThePlatformOrderAndNeverRepeat) {

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/node/CCGrid.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
 #include "cocos2dx/scene/CCScene.h"
@@ -230,34 +232,110 @@ class RenderTextureFrames : public EngineTest {
   RenderTextureFrames() : EngineTest(32, 32) {}
 };
 
-// A begin() still open at the end of a frame took the rest of the frame's
-// drawing: the log says so once, however many frames it stays open.
-TEST_F(RenderTextureFrames, ABeginLeftOpenAtTheFrameEndIsSaidOnce) {
+// Records where the touches that begin on it land, in its parent's space.
+class TouchSpot : public CCNode {
+ public:
+  static TouchSpot* create() {
+    auto* node = new TouchSpot();
+    node->init();
+    node->setContentSize(CCSize(32, 32));
+    node->setTouchEnabled(true);
+    node->autorelease();
+    return node;
+  }
+  bool ccTouchBegan(CCTouch* touch, CCEvent*) override {
+    landed.push_back(touch->getLocation());
+    return true;
+  }
+  std::vector<CCPoint> landed;
+};
+
+// A begin() still open at the end of a frame took the rest of that frame's
+// drawing; the frame's end ends it, so the next frame draws on the screen,
+// with the screen's viewport and matrices, and touches land where they did.
+TEST_F(RenderTextureFrames, TheFrameEndEndsABeginLeftOpen) {
   gl_->glView()->setDesignResolutionSize(32, 32, kResolutionExactFit);
   director_->setProjection(kCCDirectorProjection2D);
   CCScene* scene = CCScene::create();
-  scene->addChild(CCLayerColor::create(ccc4(255, 0, 0, 255), 32, 32));
+  CCLayerColor* layer = CCLayerColor::create(ccc4(255, 0, 0, 255), 32, 32);
+  scene->addChild(layer);
+  TouchSpot* spot = TouchSpot::create();
+  scene->addChild(spot);
   director_->runWithScene(scene);
   RunLoop::main().runFrames(1);
-  CCRenderTexture* texture = CCRenderTexture::create(32, 32);
+  const CCPoint before = director_->convertToGL(CCPoint(6, 10));
+
+  // Smaller than the window, so that its viewport is not the screen's.
+  CCRenderTexture* texture = CCRenderTexture::create(16, 16);
   texture->retain();
   CapturedStdout log;
   texture->begin();
-  RunLoop::main().runFrames(3);
-  const std::string text = log.text();
+  RunLoop::main().runFrames(1);
+  layer->setColor(ccc3(0, 255, 0));
+  RunLoop::main().runFrames(2);
+
+  for (const CCPoint& at : {CCPoint(2, 2), CCPoint(28, 28)})
+    EXPECT_TRUE(HeadlessGL::near(gl_->pixel(int(at.x), int(at.y)), kGreen))
+        << "the screen is drawn whole " << at.x << "," << at.y << " " << describe(gl_->pixel(int(at.x), int(at.y)));
+  const CCPoint after = director_->convertToGL(CCPoint(6, 10));
+  EXPECT_FLOAT_EQ(after.x, before.x);
+  EXPECT_FLOAT_EQ(after.y, before.y);
+  play("0 began 0 6 10\n1 ended 0 6 10\n");
+  ASSERT_EQ(spot->landed.size(), 1u);
+  EXPECT_FLOAT_EQ(spot->landed[0].x, 6);
+  EXPECT_FLOAT_EQ(spot->landed[0].y, 22);
+
+  std::string text = log.text();
   EXPECT_EQ(occurrences(text,
-                        "CCRenderTexture of 32 x 32 points: begin() had no endToLua() by the end of the frame, "
-                        "so what the frame drew after it went into the render texture, not onto the screen; "
-                        "call endToLua() when its drawing is done (said once)"),
+                        "CCRenderTexture of 16 x 16 points: begin() had no endToLua() by the end of the frame, so "
+                        "what the frame drew after begin() went into the render texture, not onto the screen; the "
+                        "frame's end ended it, and the next frame draws on the screen; call endToLua() when its "
+                        "drawing is done (said once)"),
             1)
       << text;
+
+  // The game's own endToLua, late, finds nothing to end and changes nothing.
+  CapturedStdout lateLog;
   texture->endToLua();
+  RunLoop::main().runFrames(1);
+  EXPECT_TRUE(HeadlessGL::near(gl_->pixel(28, 28), kGreen)) << describe(gl_->pixel(28, 28));
+  text = lateLog.text();
+  EXPECT_EQ(occurrences(text, "no begin() of this render texture is open, so there is nothing to end"), 1) << text;
+
   CCImage* image = texture->newCCImage(true);
   ASSERT_NE(image, nullptr);
-  EXPECT_TRUE(HeadlessGL::near(imagePixel(image, 16, 16), {255, 0, 0, 255}))
-      << "the scene was drawn into it: " << describe(imagePixel(image, 16, 16));
+  EXPECT_TRUE(HeadlessGL::near(imagePixel(image, 8, 8), kRed))
+      << "the frame it was left open in was drawn into it: " << describe(imagePixel(image, 8, 8));
   image->release();
   texture->release();
+}
+
+// Begins of one render texture inside its own begin, as its clears and reads
+// make, only count: the target stays bound until the outermost endToLua.
+TEST_F(RenderTextureFrames, ABeginInsideItsOwnBeginKeepsTheTarget) {
+  gl_->glView()->setDesignResolutionSize(32, 32, kResolutionExactFit);
+  director_->setProjection(kCCDirectorProjection2D);
+  director_->runWithScene(CCScene::create());
+  RunLoop::main().runFrames(1);
+  CCRenderTexture* texture = CCRenderTexture::create(16, 16);
+  ASSERT_NE(texture, nullptr);
+  GLint screen = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+  texture->begin();
+  texture->clear(0, 0, 1, 1);
+  CCImage* image = texture->newCCImage(true);
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(GLuint(bound), texture->getFramebuffer());
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 16);
+  texture->endToLua();
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, screen);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(HeadlessGL::near(imagePixel(image, 8, 8), kBlue)) << describe(imagePixel(image, 8, 8));
+  image->release();
 }
 
 }  // namespace

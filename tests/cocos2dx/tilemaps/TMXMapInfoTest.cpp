@@ -284,6 +284,51 @@ TEST_F(TMXMapInfoTest, MapSizesThatAreMissingOrNotNumbersAreNamed) {
       << out.text();
 }
 
+// A tileset's tile size, missing or not a number, is named with the map and
+// the tileset file it is read from.
+TEST_F(TMXMapInfoTest, TilesetSizesThatAreMissingOrNotNumbersAreNamed) {
+  writeFile(folder_, "sets/bare.tsx", "<tileset name=\"bare\" tileheight=\"8\"><image source=\"a.png\"/></tileset>");
+  CapturedStdout out;
+  CCTMXMapInfo* info = parse(
+      "<tileset firstgid=\"1\" source=\"sets/bare.tsx\"/>"
+      "<tileset firstgid=\"5\" name=\"inline\" tilewidth=\"8\" tileheight=\"x\"/>" +
+      tilesetElement("c.png", 9));
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->getTilesets()->count(), 3u);
+  EXPECT_TRUE(tilesetAt(info, 0)->m_tTileSize.equals(CCSize(0, 8)));
+  EXPECT_EQ(out.text(),
+            "Cocos2d: CCTMXMapInfo: map read from TMX text, tileset file \"" + folder_.path("sets/bare.tsx") +
+                "\", tileset \"bare\": \"tilewidth\" is missing, read as 0 (its tiles' size cuts them from "
+                "its image)\n"
+                "Cocos2d: CCTMXMapInfo: map read from TMX text, tileset \"inline\": \"tileheight\" is \"x\", "
+                "not a number, read as 0 (its tiles' size cuts them from its image)\n");
+}
+
+// Object attributes the reader does not read and polylines are said as the
+// parse ends, one line each naming the first; attributes an editor writes
+// that are left out on purpose are not.
+TEST_F(TMXMapInfoTest, ObjectAttributesAndPolylinesItDoesNotReadAreSaidOnce) {
+  CapturedStdout out;
+  CCTMXMapInfo* info = parse(
+      "<objectgroup name=\"g\">"
+      "<object Name=\"a\" X=\"1\"/>"
+      "<object name=\"b\" id=\"3\" rotation=\"10\" visible=\"1\" template=\"t.tx\"/>"
+      "<object name=\"c\"><polyline points=\"0,0 4,4\"/></object>"
+      "<object name=\"d\"><polyline points=\"0,0\"/></object>"
+      "</objectgroup>");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(out.text(),
+            "Cocos2d: CCTMXMapInfo: map read from TMX text: the 1st object of group \"g\" has the attribute \"Name\", "
+            "which is not read: an object reads name, type, x, y, width, height and gid, and \"name\" differs from it "
+            "only in letter case (and 1 more attribute)\n"
+            "Cocos2d: CCTMXMapInfo: map read from TMX text: the 3rd object of group \"g\" (\"c\") is drawn as a "
+            "<polyline>, whose points are not read, so it has no \"points\" key (a <polygon> gives one) (and 1 more "
+            "polyline)\n");
+  auto* group = static_cast<CCTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(0));
+  EXPECT_EQ(text(group->objectNamed("c"), "points"), "<absent>");
+  EXPECT_EQ(text(static_cast<CCDictionary*>(group->getObjects()->objectAtIndex(0)), "name"), "");
+}
+
 TEST_F(TMXMapInfoTest, PathsLeavingTheResourceFoldersAreRefused) {
   folder_.write("outside.png", bytesOf("x"));
   writeFile(folder_, "inner/loop.tsx", "<tileset firstgid=\"1\" source=\"loop.tsx\"/>");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "cocos2dx/transitions/CCTransition.h"
 #include "cocos2dx/transitions/CCTransitionPageTurn.h"
 #include "cocos2dx/transitions/CCTransitionProgress.h"
+#include "support/CapturedStdout.h"
+#include "support/LogText.h"
 #include "support/TouchCounter.h"
 #include "tests/cocos2dx/transitions/TransitionTestSupport.h"
 
@@ -98,6 +101,46 @@ TEST_F(TransitionLifecycle, ZeroDurationFinishesAtTheFirstTimedUpdate) {
   EXPECT_NE(director_->getRunningScene(), incoming_);
   frames(1);
   EXPECT_EQ(director_->getRunningScene(), incoming_);
+}
+
+// A duration below 0 or not a number runs as one of 0, said once for the
+// value: the transition hands over within frames and touches flow again.
+TEST_F(TransitionLifecycle, ANegativeOrNaNDurationRunsAsZero) {
+  struct Case {
+    const char* what;
+    CCTransitionScene* (*make)(CCScene*);
+  };
+  const Case cases[] = {
+      {"fade of -1", [](CCScene* s) -> CCTransitionScene* { return CCTransitionFade::create(-1, s); }},
+      {"slide of NaN",
+       [](CCScene* s) -> CCTransitionScene* {
+         return CCTransitionMoveInL::create(std::numeric_limits<float>::quiet_NaN(), s);
+       }},
+      {"radial sweep of -1",
+       [](CCScene* s) -> CCTransitionScene* { return CCTransitionProgressRadialCW::create(-1, s); }},
+  };
+  CapturedStdout out;
+  for (const Case& c : cases) {
+    CCScene* next = CCScene::create();
+    TouchCounter* touches = TouchCounter::create(CCSize(48, 32));
+    next->addChild(touches);
+    CCTransitionScene* transition = c.make(next);
+    ASSERT_NE(transition, nullptr) << c.what;
+    EXPECT_EQ(transition->getDuration(), 0) << c.what;
+    director_->replaceScene(transition);
+    int frame = 0;
+    for (; frame < 10 && director_->getRunningScene() != next; ++frame) frames(1);
+    EXPECT_EQ(director_->getRunningScene(), next) << c.what << " still runs after " << frame << " frames";
+    tap(*gl_);
+    EXPECT_EQ(touches->began, 1) << c.what;
+  }
+  const std::string log = out.text();
+  EXPECT_EQ(occurrences(log,
+                        "CCTransitionScene: a duration of -1 is no length of time; the transition runs as a "
+                        "duration of 0"),
+            1)
+      << log;
+  EXPECT_EQ(occurrences(log, "CCTransitionScene: a duration of NaN is no length of time"), 1) << log;
 }
 
 TEST_F(TransitionLifecycle, InitialisersRefuseMissingAndRunningScenes) {

@@ -1,4 +1,5 @@
 #include "RuntimeFixture.h"
+#include "cocos2dx/node/WeakNode.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
 #include "extensions/armature/display/CCDecorativeDisplay.h"
 #include "extensions/armature/display/CCDisplayManager.h"
@@ -197,6 +198,50 @@ TEST_F(Display, AParticleDisplayHangsFromTheArmatureWithoutBeingItsChild) {
   other->release();
   EXPECT_EQ(particles->getParent(), nullptr) << "the armature that goes takes the link with it";
   particles->release();
+}
+
+// A system whose update was stopped is held by its parent alone: moved onto a
+// bone, it leaves that parent before the bone's slot takes it.
+TEST_F(Display, AParticleSystemHeldOnlyByItsParentMovesOntoABone) {
+  using cocos2d::CCNode;
+  using cocos2d::CCParticleSystemQuad;
+  struct Case {
+    const char* stopped;
+    void (*stop)(CCNode* parent, CCParticleSystemQuad* system);
+  };
+  const Case cases[] = {
+      {"by its own unscheduleUpdate", [](CCNode*, CCParticleSystemQuad* system) { system->unscheduleUpdate(); }},
+      {"by its parent's cleanup", [](CCNode* parent, CCParticleSystemQuad*) { parent->cleanup(); }},
+  };
+  for (const Case& c : cases) {
+    CCArmature* armature = make({"a"});
+    armature->retain();
+    CCBone* bone = armature->getBone("b0");
+    CCNode* scene = CCNode::create();
+    scene->retain();
+    scene->onEnter();
+    CCParticleSystemQuad* system = CCParticleSystemQuad::createWithTotalParticles(4);
+    ASSERT_NE(system, nullptr);
+    scene->addChild(system);
+    c.stop(scene, system);
+    cocos2d::testing::SchedulerScope::drainPool();
+    cocos2d::WeakNode moved;
+    moved = system;
+
+    bone->addDisplay(system, 1);
+    ASSERT_FALSE(moved.lost()) << c.stopped;
+    EXPECT_EQ(scene->getChildrenCount(), 0u) << c.stopped;
+    EXPECT_EQ(bone->getDisplayManager()->getDecorativeDisplayByIndex(1)->getDisplay(), system) << c.stopped;
+    bone->changeDisplayWithIndex(1, true);
+    EXPECT_EQ(bone->getDisplayRenderNode(), system) << c.stopped;
+    EXPECT_EQ(system->getParent(), armature) << c.stopped;
+
+    scene->onExit();
+    scene->release();
+    armature->release();
+    cocos2d::testing::SchedulerScope::drainPool();
+    EXPECT_TRUE(moved.lost()) << c.stopped << ": the armature was its last holder";
+  }
 }
 
 TEST_F(Display, NestedArmaturesDrawInTheirParentsBatch) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "extensions/controls/CCTableView.h"
 #include "support/CapturedStdout.h"
 #include "support/EngineTest.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -20,12 +22,17 @@ using namespace cocos2d::extension;
 // rows cells of 10 points each, reusing free cells; every event is noted.
 struct Rows : CCTableViewDataSource, CCTableViewDelegate {
   unsigned int rows = 100;
+  float height = 10;
   unsigned int missing = kCCInvalidIndex;
   int scrolls = 0;
+  unsigned int sizesAsked = 0;
   std::vector<std::string> heard;
   std::vector<CCTableViewCell*> recycled;
 
-  CCSize tableCellSizeForIndex(CCTableView*, unsigned int) override { return CCSize(40, 10); }
+  CCSize tableCellSizeForIndex(CCTableView*, unsigned int) override {
+    ++sizesAsked;
+    return CCSize(40, height);
+  }
   CCTableViewCell* tableCellForIndex(CCTableView* table, unsigned int idx) override {
     if (idx == missing) return nullptr;
     CCTableViewCell* cell = table->dequeueCell();
@@ -79,6 +86,13 @@ class TableView : public EngineTest {
       indices.push_back(static_cast<CCTableViewCell*>(children->objectAtIndex(i))->getIdx());
     std::sort(indices.begin(), indices.end());
     return indices;
+  }
+
+  // Where each cell in use is in the window, by index.
+  static std::map<unsigned int, float> onScreen(CCTableView* table) {
+    std::map<unsigned int, float> places;
+    for (unsigned int idx : shown(table)) places[idx] = table->cellAtIndex(idx)->convertToWorldSpace(CCPoint(0, 0)).y;
+    return places;
   }
 
   CCScene* scene_ = nullptr;
@@ -180,8 +194,148 @@ TEST_F(TableView, RemovingShiftsLaterCellsAndKeepsTheSizeUntilReload) {
   list->insertCellAtIndex(96);
   EXPECT_FLOAT_EQ(list->getContentSize().height, 1000);
   EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 97, 98, 99}));
+  // Row 3 out of view leaves the data: the rows in view are one row further
+  // back, so their cells take the indices one lower.
+  rows_.rows = 99;
   list->removeCellAtIndex(3);
-  EXPECT_EQ(shown(list).size(), 5u) << "an index without a cell in use changes nothing";
+  EXPECT_EQ(shown(list), (std::vector<unsigned int>{94, 95, 96, 97, 98}));
+  EXPECT_FLOAT_EQ(list->cellAtIndex(98)->getPositionY(), 980);
+}
+
+// Whole at every count a table keeps: the last row at the end of a container
+// as high as the rows together, their places summed without drift.
+TEST_F(TableView, ALongTableShowsItsLastRowAtTheEndOfItsFullHeight) {
+  struct Case {
+    unsigned int rows;
+    float height;
+  };
+  for (auto [count, height] : {Case{200000, 43.7f}, {CCTableView::kMaxCellCount, 1}}) {
+    rows_.rows = count;
+    rows_.height = height;
+    CCTableView* list = table(kCCTableViewFillTopDown);
+    EXPECT_NEAR(list->getContentSize().height, count * double(height), 1) << count;
+    list->setContentOffset(CCPoint(0, 0));
+    CCTableViewCell* last = list->cellAtIndex(count - 1);
+    ASSERT_NE(last, nullptr) << count;
+    EXPECT_NEAR(last->getPositionY(), 0, 1) << count;
+    EXPECT_EQ(shown(list).back(), count - 1);
+    EXPECT_LE(shown(list).size(), 41u);
+    list->removeFromParentAndCleanup(true);
+  }
+}
+
+TEST_F(TableView, ACountPastTheMostRowsShowsNoRowsWithOneLine) {
+  for (unsigned int count : {CCTableView::kMaxCellCount + 1, kCCInvalidIndex}) {
+    rows_.rows = count;
+    rows_.sizesAsked = 0;
+    CapturedStdout log;
+    CCTableView* list = table();
+    list->reloadData();
+    EXPECT_EQ(rows_.sizesAsked, 0u) << count;
+    EXPECT_TRUE(shown(list).empty()) << count;
+    EXPECT_FLOAT_EQ(list->getContentSize().height, 0) << count;
+    EXPECT_EQ(occurrences(log.text(), ": the data source counts " + std::to_string(count) +
+                                          " rows, more than the 16777216 a table keeps the places of; it shows "
+                                          "no rows"),
+              1)
+        << count;
+    list->removeFromParentAndCleanup(true);
+  }
+}
+
+// The data changes first, then the table is told. A row inserted sits where
+// a reload puts it; either way the rows before it keep their place in the
+// window, and the row at the index comes where the old one at it was (an
+// appended row one row past the last).
+TEST_F(TableView, InsertedAndRemovedRowsKeepTheRowsBeforeThemInPlace) {
+  struct Case {
+    CCTableViewVerticalFillOrder order;
+    unsigned int rows;
+    bool insert;
+    unsigned int index;
+  };
+  const Case cases[] = {
+      {kCCTableViewFillTopDown, 2, true, 2},  {kCCTableViewFillTopDown, 2, true, 0},
+      {kCCTableViewFillTopDown, 0, true, 0},  {kCCTableViewFillTopDown, 3, false, 2},
+      {kCCTableViewFillTopDown, 3, false, 0}, {kCCTableViewFillBottomUp, 5, true, 2},
+      {kCCTableViewFillBottomUp, 3, true, 3}, {kCCTableViewFillBottomUp, 3, false, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.order == kCCTableViewFillTopDown ? "top down, " : "bottom up, ") +
+                             (c.insert ? "insert " : "remove ") + std::to_string(c.index) + " of " +
+                             std::to_string(c.rows);
+    rows_.rows = c.rows;
+    CCTableView* list = table(c.order);
+    const std::map<unsigned int, float> before = onScreen(list);
+    const float step = c.order == kCCTableViewFillTopDown ? -10 : 10;
+    const int scrolls = rows_.scrolls;
+    CapturedStdout log;
+    if (c.insert) {
+      rows_.rows = c.rows + 1;
+      list->insertCellAtIndex(c.index);
+    } else {
+      rows_.rows = c.rows - 1;
+      list->removeCellAtIndex(c.index);
+    }
+    EXPECT_EQ(log.text(), "") << what;
+    EXPECT_EQ(rows_.scrolls, scrolls) << what << ": nothing scrolled";
+    const std::map<unsigned int, float> after = onScreen(list);
+    for (unsigned int idx = 0; idx < c.index; ++idx) EXPECT_FLOAT_EQ(after.at(idx), before.at(idx)) << what << idx;
+    // The first row of an empty top-down table sits at the top of the view.
+    const float first = c.index < c.rows ? before.at(c.index)
+                        : c.rows == 0    ? 12 + 40 - 10
+                                         : before.at(c.index - 1) + step;
+    const unsigned int shownRows = rows_.rows;
+    ASSERT_EQ(after.size(), shownRows) << what;
+    if (shownRows > c.index) {
+      EXPECT_FLOAT_EQ(after.at(c.index), first) << what;
+    }
+    for (unsigned int idx = c.index + 1; idx < shownRows; ++idx)
+      EXPECT_FLOAT_EQ(after.at(idx), after.at(idx - 1) + step) << what << idx;
+
+    if (c.insert) {
+      std::map<unsigned int, float> placed;
+      for (unsigned int idx : shown(list)) placed[idx] = list->cellAtIndex(idx)->getPositionY();
+      list->reloadData();
+      for (unsigned int idx : shown(list))
+        EXPECT_FLOAT_EQ(list->cellAtIndex(idx)->getPositionY(), placed.at(idx)) << what << ": reloaded " << idx;
+    }
+    list->removeFromParentAndCleanup(true);
+  }
+}
+
+// Before the change or after it, an index past the rows changes nothing and
+// says so once a call.
+TEST_F(TableView, AnIndexPastTheRowsChangesNothingWithOneLine) {
+  struct Case {
+    unsigned int rows;
+    bool insert;
+    unsigned int index;
+    const char* line;
+  };
+  const Case cases[] = {
+      {3, true, 3, ": insertCellAtIndex(3) changes nothing: the table counts 3 rows, 0 to 2"},
+      {3, true, kCCInvalidIndex, ": insertCellAtIndex(4294967295) changes nothing: the table counts 3 rows, 0 to 2"},
+      {3, false, 3, ": removeCellAtIndex(3) changes nothing: the table has 3 rows, 0 to 2"},
+      {1, false, 1, ": removeCellAtIndex(1) changes nothing: the table has 1 row, 0"},
+      {0, true, 0, ": insertCellAtIndex(0) changes nothing: the table counts no rows"},
+      {0, false, 0, ": removeCellAtIndex(0) changes nothing: the table has no rows"},
+  };
+  for (const Case& c : cases) {
+    rows_.rows = c.rows;
+    CCTableView* list = table(kCCTableViewFillTopDown);
+    const std::map<unsigned int, float> before = onScreen(list);
+    CapturedStdout log;
+    if (c.insert)
+      list->insertCellAtIndex(c.index);
+    else
+      list->removeCellAtIndex(c.index);
+    const std::string text = log.text();
+    EXPECT_EQ(occurrences(text, c.line), 1) << text;
+    EXPECT_EQ(occurrences(text, "\n"), 1) << text;
+    EXPECT_EQ(onScreen(list), before) << c.line;
+    list->removeFromParentAndCleanup(true);
+  }
 }
 
 TEST_F(TableView, TapHighlightsAndTouchesACell) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "PhysicsTestSupport.h"
 #include "cocos2dx/base/CCArray.h"
@@ -204,6 +205,56 @@ TEST_F(PhysicsBodyTest, ForceAtAnOffsetTurnsAndResetClearsBoth) {
   float vx = 0, vy = 0;
   body->getVelocity(&vx, &vy);
   EXPECT_FLOAT_EQ(vx, 3);  // mass 1
+}
+
+// An infinite moment, given at creation or later, makes a body that an
+// off-centre push or a landing on its corner never turns; the same box with a
+// finite moment turns in both.
+TEST_F(PhysicsBodyTest, AnInfiniteMomentMakesABodyThatNeverTurns) {
+  const float infinite = std::numeric_limits<float>::infinity();
+  floor();
+  struct Case {
+    const char* what;
+    bool turns;
+    CCPhysicsBody* (*make)(CCPhysicsWorld* world);
+  };
+  const Case cases[] = {
+      {"a finite moment", true, [](CCPhysicsWorld* w) { return w->createBoxBody(1, 10, 10); }},
+      {"infinite at creation", false,
+       [](CCPhysicsWorld* w) {
+         CCPhysicsBody* body = CCPhysicsBody::create(w, 1, std::numeric_limits<float>::infinity());
+         if (body == nullptr) return body;
+         body->addBoxShape(10, 10, 0, 0);
+         w->addBody(body);
+         return body;
+       }},
+      {"infinite by setInertia", false,
+       [](CCPhysicsWorld* w) {
+         CCPhysicsBody* body = w->createBoxBody(1, 10, 10);
+         body->setInertia(std::numeric_limits<float>::infinity());
+         return body;
+       }},
+  };
+  for (const Case& c : cases) {
+    CapturedStdout out;
+    CCPhysicsBody* pushed = c.make(world);
+    CCPhysicsBody* tilted = c.make(world);
+    ASSERT_NE(pushed, nullptr) << c.what;
+    pushed->setPosition(-60, 100);
+    tilted->setPosition(60, 30);
+    tilted->setRotation(30);
+    pushed->applyImpulse(0, 20, 5, 0);
+    steps(60);
+    EXPECT_EQ(out.text(), "") << c.what;
+    EXPECT_EQ(pushed->getInertia() == infinite, !c.turns) << c.what;
+    EXPECT_EQ(std::fabs(pushed->getRotation()) > 1, c.turns) << c.what << ": " << pushed->getRotation();
+    EXPECT_EQ(std::fabs(tilted->getRotation() - 30) > 1, c.turns) << c.what << ": " << tilted->getRotation();
+    EXPECT_LT(tilted->getPositionY(), 30) << c.what << ": it fell";
+    EXPECT_GT(tilted->getPositionY(), 5) << c.what << ": onto the floor";
+    world->removeBody(pushed, true);
+    world->removeBody(tilted, true);
+    steps(1);
+  }
 }
 
 TEST_F(PhysicsBodyTest, ShapesAreRemovedByIndexByHandleOrAll) {

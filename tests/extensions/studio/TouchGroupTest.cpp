@@ -38,9 +38,10 @@ class Journal : public CCObject {
 class Floor : public CCLayer {
  public:
   int began = 0;
+  bool taking = true;
   bool ccTouchBegan(CCTouch*, CCEvent*) override {
     ++began;
-    return true;
+    return taking;
   }
 };
 
@@ -99,31 +100,98 @@ class TouchGroupTaps : public EngineTest {
   TouchGroup* group_ = nullptr;
 };
 
-TEST_F(TouchGroupTaps, GroupIsATargetedHandlerWhileRunningAndNeverTheScenes) {
+// The group is one of its scene's touchable nodes while it runs, as any
+// touch-enabled node is, and never a handler of the touch dispatcher.
+TEST_F(TouchGroupTaps, GroupIsATouchableNodeOfItsSceneWhileRunning) {
   CCTouchDispatcher* dispatcher = director_->getTouchDispatcher();
-  EXPECT_NE(dispatcher->findHandler(group_), nullptr);
-  EXPECT_FALSE(scene_->getTouchableNodes() != nullptr && scene_->getTouchableNodes()->containsObject(group_));
+  EXPECT_EQ(dispatcher->findHandler(group_), nullptr);
+  EXPECT_TRUE(scene_->getTouchableNodes()->containsObject(group_));
+  // Registering again for a new touch mode keeps one entry.
+  group_->setTouchMode(kCCTouchesAllAtOnce);
+  group_->setTouchMode(kCCTouchesOneByOne);
+  unsigned int entries = 0;
+  for (unsigned int i = 0; i < scene_->getTouchableNodes()->count(); ++i)
+    entries += scene_->getTouchableNodes()->objectAtIndex(i) == group_;
+  EXPECT_EQ(entries, 1u);
+  group_->addWidget(button("a", 16, 54));
+  tap(16, 10);
+  EXPECT_EQ(journal_.seen, "a:B a:E ");
+
   group_->retain();
   group_->removeFromParent();
+  EXPECT_FALSE(scene_->getTouchableNodes()->containsObject(group_));
   EXPECT_EQ(dispatcher->findHandler(group_), nullptr);
   group_->release();
   group_ = nullptr;
 }
 
-// Changing the touch mode registers the group again: a group that only its
-// touch handler holds lives through the change and stays registered.
-TEST_F(TouchGroupTaps, AGroupOnlyItsTouchHandlerHoldsChangesItsTouchMode) {
-  CCAutoreleasePoolStack::sharedPoolManager()->push();
-  TouchGroup* group = TouchGroup::create();
-  group->onEnter();
-  CCAutoreleasePoolStack::sharedPoolManager()->pop();
-  ASSERT_EQ(group->retainCount(), 1u) << "held by its touch handler alone";
-  group->setTouchMode(kCCTouchesAllAtOnce);
-  EXPECT_EQ(group->getTouchMode(), kCCTouchesAllAtOnce);
-  EXPECT_NE(director_->getTouchDispatcher()->findHandler(group), nullptr);
-  group->retain();
-  group->onExit();
-  group->release();
+// Touches reach the group in its place in the drawing order: a layer drawn
+// above it that swallows keeps every tap from its widgets (a pause layer),
+// and one that lets touches through, or declines them and does not swallow,
+// leaves them to the widgets.
+TEST_F(TouchGroupTaps, ASwallowingLayerDrawnAboveTheGroupKeepsTapsFromItsWidgets) {
+  group_->addWidget(button("a", 16, 54));
+  struct Case {
+    const char* what;
+    bool swallows;
+    bool takes;
+    const char* widgetHears;
+  };
+  const Case cases[] = {
+      {"a pause layer: takes and swallows", true, true, ""},
+      {"declines and swallows", true, false, ""},
+      {"takes and lets touches through", false, true, "a:B a:E "},
+      {"declines and lets touches through", false, false, "a:B a:E "},
+  };
+  for (const Case& c : cases) {
+    auto* pause = new Floor();
+    pause->init();
+    pause->autorelease();
+    pause->taking = c.takes;
+    pause->setTouchSwallowEnabled(c.swallows);
+    pause->setTouchEnabled(true);
+    scene_->addChild(pause, 100);
+    RunLoop::main().runFrames(1);  // the scene orders its nodes as the last frame drew them
+    journal_.seen.clear();
+    tap(16, 10);
+    EXPECT_EQ(journal_.seen, c.widgetHears) << c.what;
+    EXPECT_EQ(pause->began, 1) << c.what;
+    EXPECT_EQ(floor_->began, 0) << c.what;
+    pause->removeFromParent();
+  }
+  // Drawn below the group, the same layer hears only what no widget takes.
+  auto* below = new Floor();
+  below->init();
+  below->autorelease();
+  below->setTouchEnabled(true);
+  scene_->addChild(below, 1);
+  RunLoop::main().runFrames(1);
+  journal_.seen.clear();
+  tap(16, 10);
+  tap(32, 60);
+  EXPECT_EQ(journal_.seen, "a:B a:E ");
+  EXPECT_EQ(below->began, 1);
+}
+
+// While a finger a widget took is down, a second finger goes to no other
+// widget, as it goes to no other node of the scene.
+TEST_F(TouchGroupTaps, ASecondFingerReachesNoOtherWidgetWhileTheFirstIsTaken) {
+  group_->addWidget(button("a", 16, 54));
+  group_->addWidget(button("b", 48, 54));
+  play("0 began 0 16 10\n1 began 1 48 10\n2 ended 1 48 10\n3 ended 0 16 10\n");
+  EXPECT_EQ(journal_.seen, "a:B a:E ");
+  tap(48, 10);
+  EXPECT_EQ(journal_.seen, "a:B a:E b:B b:E ");
+}
+
+// With its swallow flag off, the group lets a touch a widget took go on to the
+// nodes below it too.
+TEST_F(TouchGroupTaps, AGroupThatDoesNotSwallowLetsTakenTapsGoOnBelow) {
+  group_->addWidget(button("a", 16, 54));
+  group_->setTouchSwallowEnabled(false);
+  tap(16, 10);
+  EXPECT_EQ(journal_.seen, "a:B a:E ");
+  EXPECT_EQ(floor_->began, 1);
 }
 
 TEST_F(TouchGroupTaps, ReleaseInsideEndsReleaseOutsideCancels) {

@@ -68,13 +68,28 @@ WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const s
   if (m_context == nullptr) return;
   m_port = lws_get_vhost_listen_port(lws_get_vhost_by_name(m_context, "default"));
   m_thread = std::thread([this] {
-    while (!m_stop) lws_service(m_context, 0);
+    while (!m_stop) {
+      {
+        std::unique_lock<std::mutex> lock(m_pauseMutex);
+        if (m_pauseAsked) {
+          m_paused = true;
+          m_pauseChanged.notify_all();
+          m_pauseChanged.wait(lock, [this] { return !m_pauseAsked || m_stop; });
+          m_paused = false;
+        }
+      }
+      lws_service(m_context, 0);
+    }
   });
 }
 
 WebSocketEchoServer::~WebSocketEchoServer() {
   if (m_context == nullptr) return;
-  m_stop = true;
+  {
+    std::lock_guard<std::mutex> lock(m_pauseMutex);
+    m_stop = true;
+  }
+  m_pauseChanged.notify_all();
   lws_cancel_service(m_context);
   if (m_thread.joinable()) m_thread.join();
   lws_context_destroy(m_context);
@@ -98,6 +113,23 @@ std::vector<std::string> WebSocketEchoServer::protocols() const {
 int WebSocketEchoServer::closedConnections() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_closed;
+}
+
+void WebSocketEchoServer::pause() {
+  if (m_context == nullptr) return;
+  std::unique_lock<std::mutex> lock(m_pauseMutex);
+  m_pauseAsked = true;
+  // Wakes the service call, which may be waiting for an event.
+  lws_cancel_service(m_context);
+  m_pauseChanged.wait(lock, [this] { return m_paused; });
+}
+
+void WebSocketEchoServer::resume() {
+  {
+    std::lock_guard<std::mutex> lock(m_pauseMutex);
+    m_pauseAsked = false;
+  }
+  m_pauseChanged.notify_all();
 }
 
 int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, size_t len) {

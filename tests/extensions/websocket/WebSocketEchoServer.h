@@ -5,9 +5,11 @@
 // "fragments" answers one text message in three frames, "burst" three
 // messages at once, "flood N" N messages as fast as they go, "close" closes
 // from the server side, "cut" sends the first frame of a message and closes.
-// It records the frames it receives.
+// It records the frames it receives. Paused, it serves nothing: a client's
+// handshake waits, so the client stays connecting for as long as a test needs.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -42,6 +44,10 @@ class WebSocketEchoServer {
   std::vector<std::string> protocols() const;
   int closedConnections() const;
 
+  // Returns once the server thread has stopped serving; resume() lets it go on.
+  void pause();
+  void resume();
+
   // Library callback (server thread).
   int onEvent(lws* wsi, int reason, void* user, void* in, size_t len);
 
@@ -52,6 +58,11 @@ class WebSocketEchoServer {
   int m_port = 0;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
+
+  std::mutex m_pauseMutex;
+  std::condition_variable m_pauseChanged;
+  bool m_pauseAsked = false;
+  bool m_paused = false;
 
   mutable std::mutex m_mutex;
   std::vector<Frame> m_frames;

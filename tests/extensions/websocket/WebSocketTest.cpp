@@ -86,9 +86,12 @@ TEST(WebSocketUrl, SplitsHostPortAndPath) {
 }
 
 TEST_F(WebSocketClient, StartsConnectingAndOpens) {
+  // Held, the server cannot answer the handshake before the state is read.
+  server->pause();
   socket = std::make_unique<WebSocket>();
   ASSERT_TRUE(socket->init(recorder, url()));
   EXPECT_EQ(socket->getReadyState(), WebSocket::kStateConnecting);
+  server->resume();
   ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
   EXPECT_EQ(recorder.events, std::vector<std::string>{"open"});
   ASSERT_TRUE(until([&] { return server->protocols().size() == 1; }));
@@ -269,15 +272,18 @@ TEST_F(WebSocketClient, AFloodingPeerWaitsWhileTheEventsWaitForFrames) {
 
 // Messages sent while connecting, and after the close, go nowhere: one line
 // for each of the two, however many are sent; the server gets only the
-// message sent while open.
+// message sent while open. The server is held until the early messages are
+// sent, so no quick handshake opens the socket before them.
 TEST_F(WebSocketClient, MessagesSentWhileNotOpenAreDroppedWithALinePerCause) {
   CapturedStdout captured;
+  server->pause();
   socket = std::make_unique<WebSocket>();
   ASSERT_TRUE(socket->init(recorder, url()));
   socket->sendTextMsg("early");
   const unsigned char byte = 7;
   socket->send(&byte, 1);
   socket->sendTextMsg("early again");
+  server->resume();
   ASSERT_TRUE(framesUntil([&] { return recorder.heard("open"); }));
   socket->sendTextMsg("on time");
   ASSERT_TRUE(framesUntil([&] { return recorder.payloads.size() == 1; }));

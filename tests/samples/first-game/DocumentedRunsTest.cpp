@@ -106,10 +106,11 @@ TEST(DocumentedRuns, HeadlessFramesAreSixtiethsOfASecondInWholeMicroseconds) {
 TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
   const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
   std::string main, shown;
+  // The section's first example; the rule for nil texts follows it.
   for (const Block& block : fencedBlocks(reference)) {
     if (block.section != "Argument errors") continue;
-    if (block.info == "lua") main = block.text;
-    if (block.info == "text") shown = block.text;
+    if (block.info == "lua" && main.empty()) main = block.text;
+    if (block.info == "text" && shown.empty()) shown = block.text;
   }
   ASSERT_FALSE(main.empty()) << "the reference's example has no main.lua";
   ASSERT_NE(shown.find("[string \"/home/me/game/main.lua\"]:2: "), std::string::npos) << shown;
@@ -150,6 +151,34 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
         << shown << "the player printed:\n"
         << log;
   }
+}
+
+// The reference's example of a file name given nil, and its row of a
+// sequence made from an empty array, run as a game's main.lua: the call
+// answers nil and the player prints the line the reference shows, once.
+TEST(DocumentedRuns, TheReferencesLinesForNilAndAnEmptySequenceAreThePlayers) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  std::vector<Block> blocks;
+  for (const Block& block : fencedBlocks(reference))
+    if (block.section == "Argument errors") blocks.push_back(block);
+  // The argument error's example, then the rule for nil texts': a call and its line.
+  ASSERT_EQ(blocks.size(), 4u);
+  const std::vector<Block> nilExample(blocks.begin() + 2, blocks.end());
+  static const std::regex sequenceRow(R"(\n\| `create` \| \(\[CCArray\]\(#ccarray\) actions\) \|[^\n]*`([^`\n]+)` \|)");
+  std::smatch row;
+  ASSERT_TRUE(std::regex_search(reference, row, sequenceRow)) << "CCSequence:create's row quotes no line";
+  const std::string sequenceLine = row[1];
+
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua",
+                bytesOf(nilExample[0].text + "print('ship: ' .. tostring(ship))\n" + nilExample[0].text +
+                        "print('sequence: ' .. " + "tostring(CCSequence:create(CCArray:create())))\n"));
+  const PlayerRun run = runMain(scratch, scratch.path(""), scratch.path("game"), 3);
+  const std::string log = asTheGuideShowsIt(run.log);
+  EXPECT_EQ(occurrences(log, nilExample[1].text), 1) << log;
+  EXPECT_EQ(occurrences(log, "ship: nil\n"), 1) << log;
+  EXPECT_NE(log.find(sequenceLine + "\nsequence: nil\n"), std::string::npos) << sequenceLine << "\n" << log;
 }
 
 // The README's words for an archive that holds no "main" and for one zipped

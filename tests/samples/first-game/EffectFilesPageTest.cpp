@@ -493,6 +493,13 @@ TEST(EffectFilesPage, AParticleListThatIsWrongPrintsThePagesLines) {
     game.run(2);
     expectLinesInOrder(consoleLines(kParticles, "\"0,6\""), game.shownLog());
   }
+  {
+    const std::string list = replaced(burstList(), "<key>particleLifespan</key>", "<key>particleLifeSpan</key>");
+    ASSERT_NE(list, burstList());
+    PageGame game(gameWith(list, burstMain()));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kParticles, "\"particleLifeSpan\""), game.shownLog());
+  }
 }
 
 // The README's bound on a list's particles is the player's: a list asking for

@@ -482,7 +482,7 @@ TEST(GuideChapters, TheArmatureSnippetRunsJumpsAndRunsAgain) {
 // older setDataSource, and empty without reloadData; a tap on the top row
 // prints level 1, on the second level 2.
 TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
-  const std::string snippet = onlyBlock("Lists and tables");
+  const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "levels:reloadData()");
   const std::string reload = "levels:reloadData()";
   ASSERT_NE(snippet.find(reload), std::string::npos);
   struct Case {
@@ -523,32 +523,110 @@ TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
   }
 }
 
-// The runner crosses the level in 4 seconds; the level node stays at
-// 160 - the runner's x, within -640 and 0.
-TEST(GuideChapters, TheFollowSnippetKeepsTheRunnerInTheMiddleWithinTheLevel) {
-  SnippetGame game;
-  game.image("res/images/runner.png", 16, 16, [](int, int) { return kRed; });
-  game.run(onlyBlock("A camera that follows"),
-           std::string(kOnFrames) +
-               "for _, frame in ipairs({30, 120, 200, 239}) do\n"
-               "  on(frame, function() print('at' .. frame .. ' ' .. runner:getPositionX() .. ' ' .. "
-               "level:getPositionX()) end)\n"
-               "end\n",
-           240);
-  int checked = 0;
-  for (const char* frame : {"at30", "at120", "at200", "at239"}) {
-    double runner = 0, level = 1;
-    ASSERT_EQ(std::sscanf(game.probe(frame).c_str(), "%lf %lf", &runner, &level), 2) << frame;
-    EXPECT_NEAR(level, std::clamp(160 - runner, -640.0, 0.0), 2) << frame << ": the runner at " << runner;
-    ++checked;
+// Three moves, an undo and a fourth move: each row shows its move at its
+// place from the top of the history's view (550, 30 points a row), the
+// undone row goes and the next move takes its place. An undo that tells the
+// table before it pops does as well; a move told before the data has it is
+// the line the guide gives, and shows nothing.
+TEST(GuideChapters, TheUndoSnippetTakesTheLastRowBackAndTheNextMoveTakesItsPlace) {
+  const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "local function undo()");
+  const std::string rows = R"(
+local function rows(name)
+  local shown = {}
+  for i = 0, 3 do
+    local cell = history:cellAtIndex(i)
+    if cell then
+      shown[#shown + 1] = cell:getChildByTag(1):getString() .. " at " .. cell:convertToWorldSpace(ccp(0, 0)).y
+    end
+  end
+  print(name .. " " .. table.concat(shown, ", "))
+end
+on(2, function() addMove('e4') addMove('e5') addMove('Nf3') rows('played') end)
+on(3, function() undo() rows('undone') end)
+on(4, function() addMove('Nc6') rows('again') end)
+)";
+  const std::string played = "1. e4 at 520, 2. e5 at 490, 3. Nf3 at 460";
+  const std::string undone = "1. e4 at 520, 2. e5 at 490";
+  const std::string again = "1. e4 at 520, 2. e5 at 490, 3. Nc6 at 460";
+  struct Case {
+    const char* what;
+    std::string from, to, played, undone, again;
+    int lines;
+  };
+  const Case cases[] = {
+      {"as shown", "", "", played, undone, again, 0},
+      {"undo told first", "  moves[#moves] = nil\n  history:removeCellAtIndex(#moves)",
+       "  history:removeCellAtIndex(#moves - 1)\n  moves[#moves] = nil", played, undone, again, 0},
+      {"a move told first", "  moves[#moves + 1] = move\n  history:insertCellAtIndex(#moves - 1)",
+       "  history:insertCellAtIndex(#moves)\n  moves[#moves + 1] = move", "", "", "", 5},
+  };
+  for (const Case& c : cases) {
+    SnippetGame game;
+    const std::string code = c.from.empty() ? snippet : replaced(snippet, c.from, c.to);
+    const PlayerRun run = game.run(code, std::string(kOnFrames) + rows, 6);
+    EXPECT_EQ(game.probe("played"), c.played) << c.what;
+    EXPECT_EQ(game.probe("undone"), c.undone) << c.what;
+    EXPECT_EQ(game.probe("again"), c.again) << c.what;
+    EXPECT_EQ(occurrences(run.log, "changes nothing"), c.lines) << c.what << "\n" << run.log;
+    if (c.lines > 0) {
+      EXPECT_NE(run.log.find("CCTableView (200 x 150 at 60, 400): insertCellAtIndex(0) changes nothing: the table "
+                             "counts no rows"),
+                std::string::npos)
+          << run.log;
+    }
   }
-  EXPECT_EQ(checked, 4);
-  // At the end the level stops at -640, and the runner is at 920 - 640.
-  expectNear(game.at(280, 100), kRed, "the runner, past the middle at the level's end");
+}
+
+// The runner crosses the level in 4 seconds; the level node stays at
+// 160 - the runner's x, within -640 and 0 as written, anywhere with the zero
+// rectangle. A runner never added to the level ends the follow at once: the
+// level stays at 0 and the log says what the guide shows.
+TEST(GuideChapters, TheFollowSnippetKeepsTheRunnerInTheMiddleWithinTheLevel) {
+  const std::string said = onlyBlock("A camera that follows", "console");
+  EXPECT_NE(guide().find("`CCRectMake(0, 0, 0, 0)`: it means no bounds"), std::string::npos);
+  struct Case {
+    const char* what;
+    std::string from, to;
+    double low, high;
+    bool saysTheFollowEnds;
+  };
+  const Case cases[] = {
+      {"as written", "", "", -640, 0, false},
+      {"with the zero rectangle", "CCRectMake(0, 0, 960, 568)", "CCRectMake(0, 0, 0, 0)", -1e9, 1e9, false},
+      {"with a runner outside the scene", "level:addChild(runner)\n", "", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SnippetGame game;
+    game.image("res/images/runner.png", 16, 16, [](int, int) { return kRed; });
+    const std::string snippet = onlyBlock("A camera that follows");
+    game.run(c.from.empty() ? snippet : replaced(snippet, c.from, c.to),
+             std::string(kOnFrames) +
+                 "for _, frame in ipairs({30, 120, 200, 239}) do\n"
+                 "  on(frame, function() print('at' .. frame .. ' ' .. runner:getPositionX() .. ' ' .. "
+                 "level:getPositionX()) end)\n"
+                 "end\n",
+             240);
+    int checked = 0;
+    for (const char* frame : {"at30", "at120", "at200", "at239"}) {
+      double runner = 0, level = 1;
+      ASSERT_EQ(std::sscanf(game.probe(frame).c_str(), "%lf %lf", &runner, &level), 2) << c.what << " " << frame;
+      EXPECT_NEAR(level, std::clamp(160 - runner, c.low, c.high), 2)
+          << c.what << " " << frame << ": the runner at " << runner;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(occurrences(game.shownLog(), said), c.saysTheFollowEnds ? 1 : 0) << c.what << "\n" << game.shownLog();
+    if (c.from.empty()) {
+      // At the end the level stops at -640, and the runner is at 920 - 640.
+      expectNear(game.at(280, 100), kRed, "the runner, past the middle at the level's end");
+    }
+  }
 }
 
 // The high-score table, run twice with the writable folder of the settings:
-// the second run finds the first run's scores.
+// the second run finds the first run's scores. A database in a folder that
+// does not exist, and SQL with a misspelt column, print what the guide shows,
+// and the game runs on.
 TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
   SnippetGame game;
   const std::string snippet = onlyBlock("High scores in SQLite");
@@ -560,6 +638,60 @@ TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
     EXPECT_NE(guide().find("`" + best + "`"), std::string::npos) << "the guide shows " << best;
   }
   EXPECT_TRUE(fs::exists(game.scratch().path("data/scores.db")));
+
+  std::istringstream said(onlyBlock("High scores in SQLite", "console"));
+  std::string notKept, refused;
+  std::getline(said, notKept);
+  std::getline(said, refused);
+  struct Case {
+    const char* what;
+    std::string from, to, line, best;
+    int times;
+  };
+  const Case cases[] = {
+      {"a folder that does not exist", "getWritablePath() .. \"scores.db\"",
+       "getWritablePath() .. \"missing/scores.db\"", notKept, "BOB 340, ANN 120", 1},
+      {"a misspelt column", "INSERT INTO scores (name, points)", "INSERT INTO scores (nmae, points)", refused, "", 2},
+  };
+  for (const Case& c : cases) {
+    SnippetGame mistaken;
+    mistaken.run(replaced(snippet, c.from, c.to), "", 2);
+    const std::vector<std::string> lines = mistaken.printed();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), c.times) << c.what << ":\n" << mistaken.log();
+    if (!c.best.empty()) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), c.best), 1) << c.what << ": it runs on";
+    }
+  }
+}
+
+// The guide's ending: its snippet, pressed by its input script, ends the game
+// on the frame the guide says, with the lines, the stored score, the
+// screenshot and the exit status it gives.
+TEST(GuideChapters, TheGameEndsItselfAsTheGuideSays) {
+  const std::string section = "Ending the game";
+  const std::string shown = blockHolding(guide(), section, "console", "goodbye");
+  const std::string command = blockHolding(guide(), section, "sh", "varnowe");
+  ASSERT_EQ(command.rfind("varnowe ", 0), 0u) << command;
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path("game"));
+  scratch.write("game/main.lua",
+                bytesOf(firstLines() + onlyBlock(section) + "\nCCDirector:sharedDirector():runWithScene(scene)\n"));
+  scratch.write("game/end.txt", bytesOf(onlyBlock(section, "text")));
+  scratch.write("game/settings.conf", bytesOf("audio.device = null\npath.writable = " + scratch.path("data") + "\n"));
+  // The guide's command as it stands, headless as a run without a window is.
+  const PlayerRun run = runPlayer(scratch.path("game"), command.substr(8, command.size() - 9), scratch);
+  EXPECT_EQ(run.status, 0) << run.log;
+
+  const std::regex address("0x[0-9a-f]+");
+  const std::string log = std::regex_replace(asTheGuideShowsIt(run.log), address, "0x");
+  const std::string tail = std::regex_replace(shown, address, "0x");
+  ASSERT_GE(log.size(), tail.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << "the run ends with the guide's lines:\n" << log;
+  EXPECT_NE(readText(scratch.path("data/UserDefault.plist")).find("<key>best</key>\n\t<integer>120</integer>"),
+            std::string::npos);
+  CCImage shot;
+  EXPECT_TRUE(shot.initWithImageFile(scratch.path("game/shot.png").c_str()));
+  EXPECT_EQ(shot.getWidth(), 640);
 }
 
 // The writable folder: ~/.local/share/<app.name>/, or $XDG_DATA_HOME/<app.name>/,

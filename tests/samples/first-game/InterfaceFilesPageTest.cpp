@@ -196,6 +196,10 @@ TEST(InterfaceFilesPage, ValuesTheReaderCannotUsePrintThePagesLines) {
          options["fontSize"].SetString("24");
          options["normalData"]["resourceType"] = 1;
        }},
+      {"\"normalData\" of widget \"start\" (Button) is the text",
+       [](rapidjson::Document& document) {
+         widgetNamed(document, "start")["options"]["normalData"].SetString("button.png");
+       }},
       {"\"children\"",
        [](rapidjson::Document& document) {
          rapidjson::Value label(widgetNamed(document, "status"), document.GetAllocator());
@@ -326,6 +330,23 @@ TEST(InterfaceFilesPage, ABooleanAsANumberAndANegativeWidthDoWhatTheirLinesSay) 
     EXPECT_EQ(game.shownLog().find("panel touched") != std::string::npos, width > 0) << width << game.shownLog();
     expectNear(game.at(10, 10), width > 0 ? Colour{30, 40, 80} : Colour{0, 0, 0}, "the panel's colour");
   }
+}
+
+// The page's pause: the veil drawn above the interface takes the tap on
+// "Start", which hears nothing, and darkens the panel; the game without it
+// hears the same tap (the first test).
+TEST(InterfaceFilesPage, APauseLayerAboveTheInterfaceKeepsTheTapFromItsButton) {
+  const Example example = pageExample();
+  const std::string page = readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE"));
+  const std::string veil = blockHolding(page, "Touches and the TouchGroup", "lua", "pause()");
+  const std::string run = "CCDirector:sharedDirector():runWithScene(scene)";
+  PageGame game(example.file, replaced(example.main, run, veil + run));
+  // Paused, the director draws four frames a second: the scene is on the stage by frame 30.
+  EXPECT_EQ(game.run(48, "30 began 1 320 568\n34 ended 1 320 568\n").status, 0) << game.log();
+  EXPECT_EQ(game.log().find("LUA ERROR"), std::string::npos) << game.log();
+  EXPECT_EQ(occurrences(game.shownLog(), "paused: the tap goes no further\n"), 1) << game.shownLog();
+  EXPECT_EQ(game.log().find("start tapped"), std::string::npos) << "the paused game's button heard the tap";
+  expectNear(game.at(20, 20), {11, 15, 30}, "the panel under the veil");
 }
 
 TEST(InterfaceFilesPage, AnOlderVersionPrintsThePagesLine) {
@@ -463,6 +484,7 @@ TEST(NodeTimelineFilesPage, MistakesInTheFilePrintThePagesLines) {
       {"\"duration\": 60", "\"duration\": \"60\"", "the text \"60\""},
       {"\"x\": 260", "\"x\": \"260\"", "the text \"260\""},
       {"\"classname\": \"Sprite\"", "\"classname\": \"Sprit\"", "\"Sprit\""},
+      {"\"classname\": \"Sprite\"", "\"classname\": [\"Sprite\"]", "is an array"},
       {"\"y\": 284, \"visible\": true", "\"y\": 284, \"visible\": 1", "\"visible\""},
       {"\"nodeTree\"", "\"nodeTre\"", "no \"nodeTree\""},
   };
@@ -473,6 +495,19 @@ TEST(NodeTimelineFilesPage, MistakesInTheFilePrintThePagesLines) {
     expectLinesInOrder(lines, game.shownLog());
     for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 1) << line;
     EXPECT_EQ(occurrences(game.shownLog(), "Node file"), int(lines.size())) << c.to << "\n" << game.shownLog();
+  }
+  // Files that include one another: the star's file and one it names, which names it back.
+  {
+    NodeTimelineGame game(replaced(replaced(example.file, "\"classname\": \"Sprite\"", "\"classname\": \"Node\""),
+                                   "\"fileName\": \"star.png\"", "\"fileName\": \"res/anim/b.json\""),
+                          "print('root: ' .. tostring(NodeReader:getInstance():createNode('res/anim/star.json')))\n");
+    game.write("res/anim/b.json",
+               R"({"nodeTree": {"classname": "Node", "options": {"fileName": "res/anim/star.json"}}})");
+    game.run(3);
+    const std::vector<std::string> lines = consoleLinesOf("When the node reader cannot follow the file", "one another");
+    expectLinesInOrder(lines, game.shownLog());
+    EXPECT_EQ(occurrences(game.shownLog(), "include one another"), 1) << game.shownLog();
+    EXPECT_NE(game.shownLog().find("root: nil\n"), std::string::npos) << game.shownLog();
   }
   // A node left out for its image has that image's line alone, as the page says.
   NodeTimelineGame game(replaced(example.file, "\"star.png\"", "\"stars.png\""), example.main);

@@ -1205,6 +1205,36 @@ TEST(MapFontSheetFilesPage, AMapThatCannotPlaceItsTilesPrintsThePagesLines) {
   expectInOrder({"tilesets: 0", "cells: none"}, game.shownLog());
 }
 
+// A tileset without its tile width, an object attribute spelt in another
+// case and a polyline print the page's lines, each once for a read.
+TEST(MapFontSheetFilesPage, ATilesetOrObjectsTheReaderCannotUsePrintThePagesLines) {
+  const std::string map = mapFile();
+  {
+    PageGame game;
+    writeTiles(game);
+    game.write("res/maps/level1.tmx", replaced(map, "name=\"tiles\" tilewidth=\"32\"", "name=\"tiles\""));
+    game.write("scripts/main.lua", kPrintCells);
+    game.run(1);
+    const std::vector<std::string> lines = consoleLines(kMaps, "tileset \"tiles\": \"tilewidth\"");
+    expectInOrder(lines, game.shownLog());
+    EXPECT_NE(game.shownLog().find("cells: none\n"), std::string::npos) << game.shownLog();
+  }
+  PageGame game;
+  writeTiles(game);
+  game.write("res/maps/level1.tmx", replaced(replaced(map, "<object name=\"player\"", "<object Name=\"player\""),
+                                             "width=\"16\" height=\"16\">\n",
+                                             "width=\"16\" height=\"16\">\n   <polyline points=\"0,0 16,0\"/>\n"));
+  game.write("scripts/main.lua", std::string(kPrintCells) + R"(
+    local coin = CCTMXTiledMap:create("res/maps/level1.tmx"):objectGroupNamed("things"):objectNamed("coin")
+    print("coin points: " .. tostring(coin:objectForKey("points")))
+  )");
+  game.run(1);
+  const std::vector<std::string> lines = consoleLines(kMaps, "<polyline>");
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 2) << game.shownLog();
+  expectInOrder({lines[0], lines[1], cellsText(kCells), lines[0], lines[1], "coin points: nil"}, game.shownLog());
+}
+
 TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {
   PageGame game;
   writeTiles(game);

@@ -27,6 +27,7 @@ const std::set<std::string> kGamesOfTheirOwn = {"Physics",
                                                 "Nodes kept for later",
                                                 "A camera that follows",
                                                 "High scores in SQLite",
+                                                "Ending the game",
                                                 "Running plain scripts while you work"};
 
 // The guide's Lua, settings and input examples are the sample's own files, word

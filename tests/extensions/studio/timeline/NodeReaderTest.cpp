@@ -234,10 +234,18 @@ TEST_F(NodeFiles, AFileIncludingItselfGivesNullWithALogLine) {
   put("c.json", including("b.json"));
   put("user.json", nodeFile(R"({"classname": "Node", "options": {"fileName": "self.json"}}, {"classname": "Node"})"));
 
-  for (const char* name : {"self.json", "b.json", "c.json"}) {
+  // A file that includes itself says so; two that include each other are both named.
+  struct Case {
+    const char* name;
+    const char* line;
+  };
+  for (const Case& c : {Case{"self.json", "includes itself"},
+                        {"b.json", "include one another: b.json includes c.json, which includes b.json; not loaded"},
+                        {"c.json", "include one another: c.json includes b.json, which includes c.json; not loaded"}}) {
     CapturedStdout out;
-    EXPECT_EQ(load(name), nullptr) << name;
-    EXPECT_NE(out.text().find("includes itself"), std::string::npos) << name;
+    EXPECT_EQ(load(c.name), nullptr) << c.name;
+    EXPECT_NE(out.text().find(c.line), std::string::npos) << c.name << "\n" << out.text();
+    if (c.name != std::string("self.json")) EXPECT_EQ(out.text().find("itself"), std::string::npos) << out.text();
   }
   CCNode* user = load("user.json");
   ASSERT_NE(user, nullptr);

@@ -9,7 +9,9 @@
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTextureCache.h"
+#include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
+#include "support/LogText.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
@@ -153,6 +155,20 @@ TEST_F(AtlasFrameBindings, FrameCacheLoadsASheetOnce) {
   run("sprite = CCSprite:createWithSpriteFrameName('a.png')");
   run("CCSpriteFrameCache:purgeSharedSpriteFrameCache() frames = CCSpriteFrameCache:sharedSpriteFrameCache()");
   EXPECT_EQ(eval("frames:spriteFrameByName('a.png')"), "nil");
+}
+
+// A script's look-up of a name no sheet brought answers nil and says the
+// name, once; a sprite made from such a name keeps its own line.
+TEST_F(AtlasFrameBindings, AnUnknownFrameNameIsSaid) {
+  run("frames:addSpriteFramesWithFile(sheet)");
+  CapturedStdout out;
+  run("for i = 1, 2 do missing = frames:spriteFrameByName('runner_9.png') end\n"
+      "found = frames:spriteFrameByName('b.png') sprite = CCSprite:createWithSpriteFrameName('runner_8.png')");
+  const std::string log = out.text();
+  EXPECT_EQ(eval("tostring(missing) .. ' ' .. tolua.type(found) .. ' ' .. tostring(sprite)"), "nil CCSpriteFrame nil");
+  EXPECT_EQ(occurrences(log, "CCSpriteFrameCache: no sprite frame named \"runner_9.png\""), 1) << log;
+  EXPECT_EQ(occurrences(log, "CCSpriteFrameCache:"), 1) << log;
+  EXPECT_EQ(occurrences(log, "CCSprite: no sprite frame named \"runner_8.png\""), 1) << log;
 }
 
 }  // namespace

@@ -70,6 +70,28 @@ TEST(LuaApiReferenceNotes, StandUnderTheirClassAndInTheirFunctionsRow) {
   EXPECT_NE(draft.text.find("| `close` | () |  |  |\n"), std::string::npos) << draft.text;
 }
 
+// A text argument's row says what nil does where it is not read as "".
+TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
+  const Draft draft = draftOf(
+      "class Box {\n"
+      "  static Box* create(tolua_nilsaid const char* fileName);\n"
+      "  void setKey(tolua_nilsaid const char* key, int value);\n"
+      "  bool save(tolua_nilsaid const char* path);\n"
+      "  void setText(tolua_notnil const char* text, tolua_notnil const char* font);\n"
+      "  void setName(const char* name);\n"
+      "};\n");
+  ASSERT_EQ(draft.status, 0) << draft.log;
+  for (const char* row : {
+           "| `create` | (string fileName) | [Box](#box) | on the class, nil for `fileName` answers nil, with a log "
+           "line |\n",
+           "| `setKey` | (string key, number value) |  | nil for `key` does nothing, with a log line |\n",
+           "| `save` | (string path) | boolean | nil for `path` answers false, with a log line |\n",
+           "| `setText` | (string text, string font) |  | nil for `text` or `font` raises the argument error |\n",
+           "| `setName` | (string name) |  |  |\n",
+       })
+    EXPECT_NE(draft.text.find(row), std::string::npos) << row << draft.text;
+}
+
 // A note that would land on something else, or nowhere, stops the draft with
 // a line naming the note.
 TEST(LuaApiReferenceNotes, ANoteBeforeNoClassOrFunctionStopsTheDraft) {
@@ -90,7 +112,61 @@ TEST(LuaApiReferenceNotes, ANoteBeforeNoClassOrFunctionStopsTheDraft) {
   }
 }
 
+// A class's note may show an example: its lines keep their breaks, set apart
+// from the words around it. An example in a function's note would end its
+// row, and one left open the page: both stop the draft.
+TEST(LuaApiReferenceNotes, AClassNoteKeepsTheLinesOfItsExample) {
+  const Draft draft = draftOf(
+      "/// A box\n"
+      "/// to open:\n"
+      "/// ```lua\n"
+      "/// local b = Box:create()\n"
+      "///   b:open(1)\n"
+      "/// ```\n"
+      "/// Then it is\n"
+      "/// open.\n"
+      "class Box {\n"
+      "  static Box* create();\n"
+      "  void open(int how);\n"
+      "};\n");
+  ASSERT_EQ(draft.status, 0) << draft.log;
+  EXPECT_NE(draft.text.find("`notes.pkg`\n\nA box to open:\n\n```lua\nlocal b = Box:create()\n  b:open(1)\n```\n\n"
+                            "Then it is open.\n\n| function |"),
+            std::string::npos)
+      << draft.text;
+  struct Case {
+    const char* what;
+    const char* package;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"in a function's note",
+       "class Box {\n  /// opens:\n  /// ```lua\n  /// b:open(1)\n  /// ```\n  void open(int how);\n};\n",
+       "holds an example, which would end the row of its function"},
+      {"left open", "/// A box:\n/// ```lua\n/// local b = Box:create()\nclass Box {\n  void open(int how);\n};\n",
+       "opens an example it does not close"},
+  };
+  for (const Case& c : cases) {
+    const Draft refused = draftOf(c.package);
+    EXPECT_EQ(refused.status, 1) << c.what << "\n" << refused.text;
+    EXPECT_NE(refused.log.find(c.said), std::string::npos) << c.what << "\n" << refused.log;
+  }
+}
+
 using LuaApiReferenceExample = BindingTest;
+
+// A class's own rows of a name hide its bases' rows of that name: the
+// parallax node's addChild of four arguments is taken, and the node's shorter
+// form raises the error the example's comment names.
+TEST_F(LuaApiReferenceExample, AClassRowHidesItsBasesRowsOfTheName) {
+  const std::string example =
+      blockHolding(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "", "lua", "CCParallaxNode:create()");
+  EXPECT_EQ(errorOf(replaced(example, "parallax:addChild(CCNode:create(), 1) --",
+                             "assert(parallax:getChildrenCount() == 1) --")),
+            "<no error>");
+  EXPECT_EQ(errorOf(example), "test:3: " + argumentError("addChild", 4, "[no object]", "CCPoint"));
+  EXPECT_NE(example.find("-- error in function 'addChild'"), std::string::npos);
+}
 
 // The example counts the object as argument #1: the error it shows is the one
 // its code raises, byte for byte.
@@ -98,7 +174,8 @@ TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
   std::vector<std::string> blocks;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
     if (block.section == "Argument errors") blocks.push_back(block.text);
-  ASSERT_EQ(blocks.size(), 2u) << "the section shows a call and its error";
+  // Then the rule for nil texts: a call and its log line.
+  ASSERT_EQ(blocks.size(), 4u) << "the section shows a call and its error";
   const std::string& code = blocks[0];
   std::string message = "<no error>";
   // Named as the player names a main.lua it finds in the resource root.
@@ -106,6 +183,20 @@ TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
   lua_settop(L, 0);
   EXPECT_EQ(message, blocks[1]);
   EXPECT_NE(message.find("argument #2"), std::string::npos) << "the first argument after the object is #2";
+}
+
+// The rule for nil texts shows a file name given nil: the call answers nil
+// and the log says the line the reference shows.
+TEST_F(LuaApiReferenceExample, AFileNameGivenNilIsWhatAScriptGets) {
+  std::vector<std::string> blocks;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
+    if (block.section == "Argument errors") blocks.push_back(block.text);
+  ASSERT_EQ(blocks.size(), 4u);
+  CapturedStdout out;
+  EXPECT_EQ(runAsHost(L, blocks[2] + "assert(ship == nil)", "=[string \"/home/me/game/main.lua\"]"), 0)
+      << lua_tostring(L, -1);
+  lua_settop(L, 0);
+  EXPECT_EQ(asTheGuideShowsIt(out.text()), blocks[3]);
 }
 
 // A look-up answers the class the object is; a cast past what a value holds

@@ -107,8 +107,9 @@ TEST_F(RenderTextureBinding, SaveToFileTellsWhetherAFileWasWritten) {
   saved->release();
   EXPECT_EQ(eval("rt:saveToFile('" + folder_.path("no/such/folder/shot.png") + "')"), "false");
   EXPECT_EQ(eval("rt:saveToFile('../outside.png', 1)"), "false");
-  EXPECT_EQ(errorOf("rt:saveToFile(nil)"), positioned(argumentError("saveToFile", 2, "nil", "value")));
-  EXPECT_EQ(errorOf("rt:saveToFile(nil, 1)"), positioned(argumentError("saveToFile", 2, "nil", "value")));
+  // No file name writes nothing (the rule for nil texts).
+  EXPECT_EQ(eval("rt:saveToFile(nil)"), "false");
+  EXPECT_EQ(eval("rt:saveToFile(nil, 1)"), "false");
   EXPECT_EQ(errorOf("rt:saveToFile('a.png', 1, 2)"),
             positioned(argumentError("saveToFile", 4, "number", "[no object]")));
 }

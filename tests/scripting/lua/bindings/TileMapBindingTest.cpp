@@ -8,11 +8,14 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
 #include "support/HeadlessGL.h"
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
@@ -91,6 +94,32 @@ TEST_F(TileMapBinding, ParallaxAddChildTakesAllFourArguments) {
   EXPECT_EQ(eval("c:getZOrder() .. ' ' .. p:getChildrenCount() .. ' ' .. tostring(c:getParent() == p)"), "0 1 true");
 }
 
+// The reference's parallax example, two seconds into its run: each layer's
+// left edge is its ratio of the level's move from its offset, as it says.
+TEST_F(TileMapBinding, TheReferencesParallaxExampleMovesEachLayerByItsRatio) {
+  const std::string example =
+      blockHolding(readText(fromEnvironment("VARNOWE_LUA_API_DOC")),
+                   "scripting/lua/bindings/cocos2dx/tilemap/tilemap.pkg", "lua", "CCParallaxNode:create()");
+  run("scene = CCScene:create()\n" + example +
+      "\nfunction edges()\n"
+      "  local function at(node)\n"
+      "    local p = node:convertToWorldSpace(ccp(0, 0))\n"
+      "    return string.format('%d,%d', math.floor(p.x + 0.5), math.floor(p.y + 0.5))\n"
+      "  end\n"
+      "  return at(level) .. ' ' .. at(sky) .. ' ' .. at(hills) .. ' ' .. at(ground)\n"
+      "end\n"
+      "CCDirector:sharedDirector():runWithScene(scene)");
+  // The scene enters at the first frame, and the move's first step, at the second, is at its start.
+  RunLoop::main().runFrames(2);
+  EXPECT_EQ(eval("edges()"), "0,0 0,0 0,40 0,0");
+  RunLoop::main().runFrames(120);
+  EXPECT_EQ(eval("edges()"), "-480,0 0,0 -240,40 -480,0");
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))
+                .find("Two seconds in, the level is at x = -480, the ground's left edge too, the hills' at -240 "
+                      "(still 40 up) and the sky's at 0."),
+            std::string::npos);
+}
+
 TEST_F(TileMapBinding, LayerInfoFieldsConvertOnWrite) {
   run("i = CCTMXLayerInfo:new()");
   for (auto [code, expected] : {Case{"i.m_uMinGID = -5 r = i.m_uMinGID", "0"},
@@ -165,9 +194,9 @@ TEST_F(TileMapBinding, MapsAnswerTheirTilesAndRefuseCellsOutside) {
   run("l:setTileGID(1, ccp(0, 0)) l:removeTileAt(ccp(0, 0))");
 
   EXPECT_EQ(eval("CCTMXTiledMap:create(dir .. 'missing.tmx')"), "nil");
-  EXPECT_EQ(errorOf("CCTMXTiledMap:create(nil)"), positioned(argumentError("create", 2, "nil", "value")));
-  EXPECT_EQ(errorOf("CCTMXTiledMap:createWithXML(nil, dir)"),
-            positioned(argumentError("createWithXML", 2, "nil", "value")));
+  // A map file or text given nil is not read (the rule for nil texts).
+  EXPECT_EQ(eval("CCTMXTiledMap:create(nil)"), "nil");
+  EXPECT_EQ(eval("CCTMXTiledMap:createWithXML(nil, dir)"), "nil");
   EXPECT_EQ(errorOf("m:layerNamed({})"), positioned(argumentError("layerNamed", 2, "table", "string")));
 }
 
@@ -225,12 +254,12 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
   run("fresh:release()");
 
   EXPECT_EQ(eval("CCTMXMapInfo:formatWithXML('<map', dir)"), "nil");
-  EXPECT_EQ(errorOf("CCTMXMapInfo:formatWithTMXFile(nil)"),
-            positioned(argumentError("formatWithTMXFile", 2, "nil", "value")));
+  EXPECT_EQ(eval("CCTMXMapInfo:formatWithTMXFile(nil)"), "nil");
   run("raw = CCTMXMapInfo:new()");
   EXPECT_EQ(eval("raw:parseXMLString('<nope')"), "false");
-  EXPECT_EQ(errorOf("raw:parseXMLFile(nil)"), positioned(argumentError("parseXMLFile", 2, "nil", "value")));
-  EXPECT_EQ(errorOf("raw:initWithXML('<map/>', nil)"), positioned(argumentError("initWithXML", 3, "nil", "value")));
+  EXPECT_EQ(eval("raw:parseXMLFile(nil)"), "false");
+  // No resource path reads as "": the map's names start from the current folder.
+  EXPECT_EQ(eval("raw:initWithXML('<map/>', nil)"), "true");
   run("raw:delete()");
 }
 
@@ -270,8 +299,7 @@ TEST_F(TileMapBinding, AtlasCellsOutsideTheMapReadNil) {
   run("a:setTile(ccc3(4, 0, 0), ccp(0, 0))");
 
   EXPECT_EQ(eval("CCTileMapAtlas:create(dir .. 'tiles.png', dir .. 'missing.tga', 8, 8)"), "nil");
-  EXPECT_EQ(errorOf("CCTileMapAtlas:create(dir .. 'tiles.png', nil, 8, 8)"),
-            positioned(argumentError("create", 3, "nil", "value")));
+  EXPECT_EQ(eval("CCTileMapAtlas:create(dir .. 'tiles.png', nil, 8, 8)"), "nil");
   run("b = CCTileMapAtlas:new()");
   EXPECT_EQ(eval("b:initWithTileFile(dir .. 'tiles.png', dir .. 'missing.tga', 8, 8)"), "false");
   EXPECT_EQ(eval("b:tileAt(ccp(0, 0))"), "nil");

@@ -101,8 +101,14 @@ TEST_F(LuaDelegates, TableDataSourceReadsTheHandlersResults) {
     unsigned int cells;
   };
   EXPECT_EQ(source.numberOfCellsInTableView(table), 0u) << "no handler";
-  for (auto [returns, cells] :
-       {Case{"3.7", 3}, {"'3'", 0}, {"'many'", 0}, {"nil", 0}, {"-2", 0}, {"0/0", 0}, {"1e20", 4294967295u}}) {
+  for (auto [returns, cells] : {Case{"3.7", 3},
+                                {"'3'", 0},
+                                {"'many'", 0},
+                                {"nil", 0},
+                                {"-2", 0},
+                                {"0/0", 0},
+                                {"1e20", 0},
+                                {"2^24", 16777216u}}) {
     table->registerScriptHandler(handler(std::string("function(view) return ") + returns + " end"),
                                  kNumberOfCellsInTableView);
     EXPECT_EQ(source.numberOfCellsInTableView(table), cells) << returns;

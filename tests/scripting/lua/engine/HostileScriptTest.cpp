@@ -247,9 +247,9 @@ TEST_F(HostileScript, ACallThroughALooseCastHoldsTheObject) {
 }
 
 // Each script leaves an object that only something its own call lets go of
-// holds (a touch handler, a call-function action, a targeted action on the
-// object or its child): the object lives to the end of the call and goes as
-// the call returns, unless the call takes a holder again.
+// holds (a call-function action, a targeted action on the object or its
+// child): the object lives to the end of the call and goes as the call
+// returns, unless the call takes a holder again.
 TEST_F(HostileScript, AnObjectLivesThroughItsOwnCallThatLetsGoOfItsLastHolder) {
   struct Case {
     const char* prepare;
@@ -261,10 +261,7 @@ TEST_F(HostileScript, AnObjectLivesThroughItsOwnCallThatLetsGoOfItsLastHolder) {
       "c:runAction(CCTargetedAction:create(o, CCDelayTime:create(5)))";
   const char* targetedOnItself = "o = CCNode:create() o:runAction(CCTargetedAction:create(o, CCDelayTime:create(5)))";
   for (const auto& [prepare, act, alive] : {
-           Case{"o = TouchGroup:create() o:onEnter()", "o:init()", false},
-           {"o = TouchGroup:create() o:onEnter()", "o:setTouchMode(kCCTouchesAllAtOnce)", true},
-           {"o = TouchGroup:create() o:onEnter()", "o:onExit()", false},
-           {"o = CCScrollView:create() o:setContentOffset(ccp(0, 500), true)", "o:cleanup()", false},
+           Case{"o = CCScrollView:create() o:setContentOffset(ccp(0, 500), true)", "o:cleanup()", false},
            {targetedOnChild, "o:cleanup()", false},
            {targetedOnItself, "o:cleanup()", false},
            {targetedOnItself, "o:stopAllActions()", false},

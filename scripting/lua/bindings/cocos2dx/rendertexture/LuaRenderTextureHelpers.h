@@ -1,12 +1,11 @@
 #pragma once
 
-// Pixel formats and image formats arrive as numbers. Saving needs a file
-// name; the image format plays no part beyond the engine's call, where the
-// file name decides the kind of file.
+// Pixel formats and image formats arrive as numbers. The image format plays
+// no part beyond the engine's call, where the file name decides the kind of
+// file.
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
-#include "scripting/lua/bindings/LuaRequiredArgument.h"
 
 namespace cocos2d::lua_rendertexture {
 
@@ -27,13 +26,7 @@ inline CCRenderTexture* create(int w, int h, int format, unsigned int depthStenc
   return CCRenderTexture::create(w, h, static_cast<CCTexture2DPixelFormat>(format), depthStencilFormat);
 }
 
-inline bool saveToFile(CCRenderTexture* self, const char* filePath, lua_State* L) {
-  if (filePath == nullptr) luaRaiseNilArgument(L, "saveToFile", 2);
-  return self->saveToFile(filePath);
-}
-
-inline bool saveToFile(CCRenderTexture* self, const char* fileName, int format, lua_State* L) {
-  if (fileName == nullptr) luaRaiseNilArgument(L, "saveToFile", 2);
+inline bool saveToFile(CCRenderTexture* self, const char* fileName, int format) {
   return self->saveToFile(fileName, format == kCCImageFormatJPEG ? kCCImageFormatJPEG : kCCImageFormatPNG);
 }
 

@@ -11,12 +11,6 @@
 namespace cocos2d::lua_tilemap {
 namespace {
 
-// A class function's first parameter is Lua argument 2, as a method's is.
-const char* requiredString(lua_State* L, const char* text, const char* function, int index) {
-  if (text == nullptr) luaRaiseNilArgument(L, function, index);
-  return text;
-}
-
 // The engine checks the cell and logs; this only tells whether it will serve.
 bool layerServes(CCTMXLayer* self, const CCPoint& cell) {
   const CCSize size = self->getLayerSize();
@@ -55,47 +49,6 @@ bool initWithOwnTiles(CCTMXLayer* layer, CCTMXTilesetInfo* tilesetInfo, CCTMXLay
 void addChild(CCParallaxNode* self, CCNode* child, unsigned int z, CCPoint ratio, CCPoint offset, lua_State* L) {
   self->addChild(luaRequired(L, child, "addChild", 2),
                  static_cast<int>(std::min<unsigned int>(z, std::numeric_limits<int>::max())), ratio, offset);
-}
-
-CCTMXMapInfo* formatWithTMXFile(const char* tmxFile, lua_State* L) {
-  return CCTMXMapInfo::formatWithTMXFile(requiredString(L, tmxFile, "formatWithTMXFile", 2));
-}
-
-CCTMXMapInfo* formatWithXML(const char* tmxString, const char* resourcePath, lua_State* L) {
-  requiredString(L, tmxString, "formatWithXML", 2);
-  requiredString(L, resourcePath, "formatWithXML", 3);
-  return CCTMXMapInfo::formatWithXML(tmxString, resourcePath);
-}
-
-bool initWithTMXFile(CCTMXMapInfo* self, const char* tmxFile, lua_State* L) {
-  return self->initWithTMXFile(requiredString(L, tmxFile, "initWithTMXFile", 2));
-}
-
-bool initWithXML(CCTMXMapInfo* self, const char* tmxString, const char* resourcePath, lua_State* L) {
-  requiredString(L, tmxString, "initWithXML", 2);
-  requiredString(L, resourcePath, "initWithXML", 3);
-  return self->initWithXML(tmxString, resourcePath);
-}
-
-bool parseXMLFile(CCTMXMapInfo* self, const char* xmlFilename, lua_State* L) {
-  return self->parseXMLFile(requiredString(L, xmlFilename, "parseXMLFile", 2));
-}
-
-bool parseXMLString(CCTMXMapInfo* self, const char* xmlString, lua_State* L) {
-  return self->parseXMLString(requiredString(L, xmlString, "parseXMLString", 2));
-}
-
-CCTileMapAtlas* create(const char* tile, const char* mapFile, int tileWidth, int tileHeight, lua_State* L) {
-  requiredString(L, tile, "create", 2);
-  requiredString(L, mapFile, "create", 3);
-  return CCTileMapAtlas::create(tile, mapFile, tileWidth, tileHeight);
-}
-
-bool initWithTileFile(CCTileMapAtlas* self, const char* tile, const char* mapFile, int tileWidth, int tileHeight,
-                      lua_State* L) {
-  requiredString(L, tile, "initWithTileFile", 2);
-  requiredString(L, mapFile, "initWithTileFile", 3);
-  return self->initWithTileFile(tile, mapFile, tileWidth, tileHeight);
 }
 
 lua_Object tileAt(CCTileMapAtlas* self, CCPoint position, lua_State* L) {
@@ -145,16 +98,6 @@ lua_Object positionAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L) {
   else
     lua_pushnil(L);
   return lua_gettop(L);
-}
-
-CCTMXTiledMap* create(const char* tmxFile, lua_State* L) {
-  return CCTMXTiledMap::create(requiredString(L, tmxFile, "create", 2));
-}
-
-CCTMXTiledMap* createWithXML(const char* tmxString, const char* resourcePath, lua_State* L) {
-  requiredString(L, tmxString, "createWithXML", 2);
-  requiredString(L, resourcePath, "createWithXML", 3);
-  return CCTMXTiledMap::createWithXML(tmxString, resourcePath);
 }
 
 }  // namespace cocos2d::lua_tilemap

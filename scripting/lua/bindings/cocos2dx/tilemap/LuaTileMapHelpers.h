@@ -1,9 +1,10 @@
 #pragma once
 
-// Tile-map operations as scripts reach them. Files, tile data and children
-// the engine needs are required: nil raises the argument error. Reads of a
-// cell outside the map, or after releaseMap, give nil (the engine logs the
-// line); writes there change nothing.
+// Tile-map operations as scripts reach them. Layer records and children the
+// engine needs are required: nil raises the argument error (a file or a text
+// given nil is answered by the rule for nil texts). Reads of a cell outside
+// the map, or after releaseMap, give nil (the engine logs the line); writes
+// there change nothing.
 
 #include <tolua++.h>
 
@@ -20,16 +21,6 @@ namespace cocos2d::lua_tilemap {
 // Parallax children are placed by z, ratio and offset; the z arrives unsigned.
 void addChild(CCParallaxNode* self, CCNode* child, unsigned int z, CCPoint ratio, CCPoint offset, lua_State* L);
 
-CCTMXMapInfo* formatWithTMXFile(const char* tmxFile, lua_State* L);
-CCTMXMapInfo* formatWithXML(const char* tmxString, const char* resourcePath, lua_State* L);
-bool initWithTMXFile(CCTMXMapInfo* self, const char* tmxFile, lua_State* L);
-bool initWithXML(CCTMXMapInfo* self, const char* tmxString, const char* resourcePath, lua_State* L);
-bool parseXMLFile(CCTMXMapInfo* self, const char* xmlFilename, lua_State* L);
-bool parseXMLString(CCTMXMapInfo* self, const char* xmlString, lua_State* L);
-
-CCTileMapAtlas* create(const char* tile, const char* mapFile, int tileWidth, int tileHeight, lua_State* L);
-bool initWithTileFile(CCTileMapAtlas* self, const char* tile, const char* mapFile, int tileWidth, int tileHeight,
-                      lua_State* L);
 // The map's ccColor3B at the cell, nil outside the map or after releaseMap.
 lua_Object tileAt(CCTileMapAtlas* self, CCPoint position, lua_State* L);
 
@@ -40,8 +31,5 @@ bool initWithTilesetInfo(CCTMXLayer* self, CCTMXTilesetInfo* tilesetInfo, CCTMXL
 lua_Object tileGIDAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L);
 // A copied CCPoint, nil outside the layer.
 lua_Object positionAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L);
-
-CCTMXTiledMap* create(const char* tmxFile, lua_State* L);
-CCTMXTiledMap* createWithXML(const char* tmxString, const char* resourcePath, lua_State* L);
 
 }  // namespace cocos2d::lua_tilemap

@@ -1,10 +1,12 @@
 // The physics unit: the registrations generated from physics.pkg, preceded by
 // the unit's declared types and followed by the Lua-table vertex forms, which
-// read the vertex table from the state that calls them (a coroutine's too).
+// read the vertex table from the state that calls them (a coroutine's too),
+// and by the body creators that note the script's line.
 
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_structs.h>
 
+#include <string>
 #include <typeinfo>
 
 #include "cocos2dx/base/CCArray.h"
@@ -63,8 +65,32 @@ int bodyAddPolygonShape(lua_State* L) {
   return 1;
 }
 
-// Adds a table form in front of the function registered under the same name.
-void addTableForm(lua_State* L, const char* type, const char* name, lua_CFunction form, lua_CFunction* previous) {
+// The generated creators of bodies that start outside the world, each wrapped
+// so that the body knows the script's line that made it.
+struct BodyCreator {
+  const char* name;
+  lua_CFunction generated;
+};
+BodyCreator g_bodyCreators[] = {{"create", nullptr}, {"createStaticBody", nullptr}, {"defaultStaticBody", nullptr}};
+
+template <int index>
+int bodyCreatorNotingWhere(lua_State* L) {
+  const int results = g_bodyCreators[index].generated(L);
+  tolua_Error error;
+  if (results != 1 || !tolua_isusertype(L, -1, "CCPhysicsBody", 0, &error)) return results;
+  auto* body = static_cast<CCPhysicsBody*>(tolua_tousertype(L, -1, nullptr));
+  luaL_where(L, 1);
+  std::string where = lua_tostring(L, -1);
+  lua_pop(L, 1);
+  // luaL_where ends with ": ", and is empty where no Lua line called.
+  if (where.size() >= 2 && where.compare(where.size() - 2, 2, ": ") == 0) where.resize(where.size() - 2);
+  if (body != nullptr) body->setWhereMade(where);
+  return results;
+}
+
+// Registers form under the name in place of the generated function, which it
+// reaches through previous.
+void replaceRegistered(lua_State* L, const char* type, const char* name, lua_CFunction form, lua_CFunction* previous) {
   luaL_getmetatable(L, type);
   lua_pushstring(L, name);
   lua_rawget(L, -2);
@@ -104,9 +130,16 @@ void registerPhysicsLuaBindings(lua_State* L) {
   };
   luaRegisterBindingTypes(L, types, std::size(types));
   tolua_extensions_physics_physics_open(L);
-  addTableForm(L, "CCPhysicsWorld", "createPolygonBody", luaGuarded<worldCreatePolygonBody>,
-               &g_createPolygonBodyFromArray);
-  addTableForm(L, "CCPhysicsBody", "addPolygonShape", luaGuarded<bodyAddPolygonShape>, &g_addPolygonShapeFromArray);
+  replaceRegistered(L, "CCPhysicsWorld", "createPolygonBody", luaGuarded<worldCreatePolygonBody>,
+                    &g_createPolygonBodyFromArray);
+  replaceRegistered(L, "CCPhysicsBody", "addPolygonShape", luaGuarded<bodyAddPolygonShape>,
+                    &g_addPolygonShapeFromArray);
+  replaceRegistered(L, "CCPhysicsBody", g_bodyCreators[0].name, luaGuarded<bodyCreatorNotingWhere<0>>,
+                    &g_bodyCreators[0].generated);
+  replaceRegistered(L, "CCPhysicsBody", g_bodyCreators[1].name, luaGuarded<bodyCreatorNotingWhere<1>>,
+                    &g_bodyCreators[1].generated);
+  replaceRegistered(L, "CCPhysicsBody", g_bodyCreators[2].name, luaGuarded<bodyCreatorNotingWhere<2>>,
+                    &g_bodyCreators[2].generated);
   lua_settop(L, top);
 }
 

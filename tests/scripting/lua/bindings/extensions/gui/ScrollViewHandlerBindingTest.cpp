@@ -64,6 +64,63 @@ TEST_F(ScrollViewHandlers, SizesReadHeightFirstAndCountsTruncate) {
   }
 }
 
+// A count the table cannot show whole shows no rows and asks no size; a row
+// size of 0 or below stands. Over two reloads each is said once, naming the
+// table and the function.
+TEST_F(ScrollViewHandlers, CountsAndSizesTheTableCannotUseAreSaidOnce) {
+  struct Case {
+    const char* count;
+    const char* size;
+    bool across;
+    const char* extent;
+    std::string line;
+  };
+  const std::string count = "CCTableView (60 x 40 at 0, 0): its kNumberOfCellsInTableView function gave ";
+  const std::string size = "CCTableView (60 x 40 at 0, 0): its kTableCellSizeForIndex function gives row 0 a ";
+  const std::string noRows = "; the table shows no rows";
+  const std::string notFinite = ", where a count is a finite number at or above 0" + noRows;
+  const std::string tooMany = ", more than the 16777216 rows a table keeps the places of" + noRows;
+  const std::string covered = "; a row of 0 or less is covered by the rows after it";
+  for (const Case& c : {
+           Case{"math.huge", "40, 100", false, "0", count + "math.huge" + notFinite},
+           {"-math.huge", "40, 100", false, "0", count + "-math.huge" + notFinite},
+           {"0/0", "40, 100", false, "0", count + "nan (0/0)" + notFinite},
+           {"-3", "40, 100", false, "0", count + "-3" + notFinite},
+           {"'many'", "40, 100", false, "0", count + "the text \"many\", which is no number" + noRows},
+           {"true", "40, 100", false, "0", count + "true, which is no number" + noRows},
+           {"nil", "40, 100", false, "0", count + "nothing, which is no number" + noRows},
+           {"2^24 + 1", "40, 100", false, "0", count + "16777217" + tooMany},
+           {"1e300", "40, 100", false, "0", count + "1e+300" + tooMany},
+           {"3", "0, 100", false, "0", size + "height of 0" + covered},
+           {"3", "-40, 100", false, "-120", size + "height of -40" + covered},
+           {"3", "40, 0", true, "0", size + "width of 0" + covered},
+           {"3", "0/0, 100", false, nullptr, size + "height of nan (0/0); the rows from it on have no place"},
+       }) {
+    run(std::string("asked = 0 t = CCTableView:create(CCSize(60, 40)) t:retain() t:setDirection(") +
+        (c.across ? "kCCScrollViewDirectionHorizontal" : "kCCScrollViewDirectionVertical") +
+        ") t:registerScriptHandler(function() asked = asked + 1 return " + c.size +
+        " end, CCTableView.kTableCellSizeForIndex) "
+        "t:registerScriptHandler(function(view) return view:dequeueCell() or CCTableViewCell:new() end, "
+        "CCTableView.kTableCellSizeAtIndex) "
+        "t:registerScriptHandler(function() return " +
+        c.count + " end, CCTableView.kNumberOfCellsInTableView)");
+    CapturedStdout out;
+    run("t:reloadData() t:reloadData()");
+    const std::string log = out.text();
+    EXPECT_EQ(occurrences(log, c.line), 1) << log;
+    EXPECT_EQ(occurrences(log, "\n"), 1) << log;
+    if (c.extent != nullptr) {
+      EXPECT_EQ(eval(c.across ? "t:getContainer():getContentSize().width" : "t:getContainer():getContentSize().height"),
+                c.extent)
+          << c.line;
+    }
+    if (c.line.rfind(count, 0) == 0) {
+      EXPECT_EQ(eval("asked .. ' ' .. t:getContainer():getChildrenCount()"), "0 0") << c.line << ": no size asked";
+    }
+    run("t:release()");
+  }
+}
+
 TEST_F(ScrollViewHandlers, ATableWithoutFunctionsShowsNoCellsAndScrollsReportTheView) {
   run("t = CCTableView:create(CCSize(60, 40), nil) t:retain()");
   EXPECT_EQ(eval("t:getContainer():getContentSize().height"), "0");

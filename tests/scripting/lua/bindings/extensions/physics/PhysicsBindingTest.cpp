@@ -8,6 +8,10 @@
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsShape.h"
 #include "extensions/physics/ChipmunkAdapter.h"
+#include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
+#include "support/LogText.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -306,6 +310,81 @@ TEST_F(PhysicsBinding, ACollisionTypeIsOnTheShapesABodyHasThen) {
     EXPECT_EQ(eval("heard"), c.heard ? "1" : "0") << c.what;
     EXPECT_EQ(eval("ball:getPositionY() > 5"), "true") << c.what << ": every type collides by default";
   }
+  endFrame();
+}
+
+// A body the world never took is freed at the end of its frame, which is said
+// once for the line that made it, naming its shapes; a body the world took,
+// or one a create function let go as it refused the shape, goes unsaid.
+TEST_F(PhysicsBinding, ABodyNeverAddedIsSaidWhenFreed) {
+  CapturedStdout out;
+  ASSERT_EQ(runAsHost(L,
+                      "for i = 1, 2 do\n"
+                      "  local b = CCPhysicsBody:create(w, 1, 100) b:addCircleShape(5) b:addBoxShape(4, 4)\n"
+                      "end\n"
+                      "ground = CCPhysicsBody:createStaticBody(w)\n"
+                      "added = CCPhysicsBody:create(w, 1, 100) added:addCircleShape(5) w:addBody(added)\n"
+                      "refused = w:createCircleBody(0, 5, 0 / 0, 0)\n"
+                      "kept = CCPhysicsBody:create(w, 1, 100) kept:retain()\n",
+                      "=level.lua"),
+            0);
+  endFrame();
+  EXPECT_EQ(errorOf("ground:getPosition()"), positioned("invalid 'self' in function 'getPosition'"));
+  EXPECT_EQ(eval("added:getMass() .. ' ' .. tostring(refused)"), "1 nil");
+  run("kept:release()");
+  const std::string log = out.text();
+  EXPECT_EQ(occurrences(log,
+                        "CCPhysicsBody: a dynamic body with shapes circle, polygon of 4 vertexes made at "
+                        "level.lua:2 was never added to its world and is freed; world:addBody(body) keeps a body"),
+            1)
+      << log;
+  EXPECT_EQ(occurrences(log, "a static body with no shape made at level.lua:4 was never added"), 1) << log;
+  EXPECT_EQ(occurrences(log, "a dynamic body with no shape made at level.lua:7 was never added"), 1) << log;
+  EXPECT_EQ(occurrences(log, "was never added"), 3) << log;
+}
+
+// What the reference's rows say of the creators: nil, with a log line, for
+// each value they list; and a moment of math.huge taken at creation or later,
+// as the physics page shows.
+TEST_F(PhysicsBinding, CreatorsAnswerWhatTheirRowsSay) {
+  const std::string page = readText(fromEnvironment("VARNOWE_PHYSICS_PAGE"));
+  for (const char* shown : {"`CCPhysicsBody:create(world, 1, math.huge)`", "`body:setInertia(math.huge)`"})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  for (const auto& [className, function] :
+       {std::pair{"CCPhysicsWorld", "createCircleBody"}, std::pair{"CCPhysicsWorld", "createBoxBody"},
+        std::pair{"CCPhysicsWorld", "createPolygonBody"}, std::pair{"CCPhysicsBody", "create"}})
+    EXPECT_NE(referenceRow(reference, className, function).find("nil, with a log line, for"), std::string::npos)
+        << function;
+  const char* const refused[] = {
+      "w:createCircleBody(1, -1)",
+      "w:createCircleBody(1, 0 / 0)",
+      "w:createCircleBody(1, 5, math.huge)",
+      "w:createCircleBody(0, 5, 0 / 0)",
+      "w:createCircleBody(0 / 0, 5)",
+      "w:createCircleBody(math.huge, 5)",
+      "w:createCircleBody(1, 0)",
+      "w:createBoxBody(1, 0, 5)",
+      "w:createBoxBody(1, 5, math.huge)",
+      "w:createBoxBody(math.huge, 5, 5)",
+      "w:createBoxBody(1, 1e20, 1)",
+      "w:createPolygonBody(1, {0, 0, 10, 10})",
+      "w:createPolygonBody(1, {0, 0, 0, 10, 10, 0}, 0 / 0)",
+      "w:createPolygonBody(math.huge, {0, 0, 0, 10, 10, 0})",
+      "CCPhysicsBody:create(w, 0, 1)",
+      "CCPhysicsBody:create(w, math.huge, 1)",
+      "CCPhysicsBody:create(w, 1, 0)",
+      "CCPhysicsBody:create(w, 1, 0 / 0)",
+  };
+  for (const char* call : refused) {
+    CapturedStdout out;
+    EXPECT_EQ(eval(call), "nil") << call;
+    EXPECT_NE(out.text(), "") << call << " says nothing";
+  }
+  run("local world = w stiff = CCPhysicsBody:create(world, 1, math.huge) world:addBody(stiff)\n"
+      "local body = world:createBoxBody(1, 20, 40) body:setInertia(math.huge) body:setInertia(0 / 0) "
+      "body:setInertia(-1) box = body");
+  EXPECT_EQ(eval("stiff:getInertia() == math.huge and box:getInertia() == math.huge"), "true");
   endFrame();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "extensions/studio/gui/Widget.h"
+#include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioFileBindingTest.h"
 
 namespace cocos2d::testing {
@@ -56,6 +58,21 @@ TEST_F(ReaderBinding, InterfaceFilesAndTheirDesignSizes) {
             positioned("invalid 'self' in function 'getFileDesignSize'"));
   EXPECT_EQ(errorOf("GUIReader:getVersionInteger('1', 2)"),
             positioned(argumentError("getVersionInteger", 3, "number", "[no object]")));
+}
+
+// A file name given nil reads no file: nil, and a line once for each reader.
+TEST_F(ReaderBinding, AFileNameGivenNilReadsNothingAndIsSaidOnce) {
+  CapturedStdout log;
+  for (const char* call :
+       {"GUIReader:shareReader():widgetFromJsonFile(nil)", "GUIReader:shareReader():widgetFromBinaryFile(nil)",
+        "SceneReader:sharedSceneReader():createNodeWithSceneFile(nil)"}) {
+    EXPECT_EQ(eval(call), "nil") << call;
+    EXPECT_EQ(eval(call), "nil") << call;
+  }
+  EXPECT_EQ(asTheGuideShowsIt(log.text()),
+            "GUIReader:widgetFromJsonFile was given nil for its fileName; it answers nil\n"
+            "GUIReader:widgetFromBinaryFile was given nil for its fileName; it answers nil\n"
+            "SceneReader:createNodeWithSceneFile was given nil for its fileName; it answers nil\n");
 }
 
 // Text widgets of an interface file whose font sizes are int's largest, made

@@ -258,11 +258,12 @@ TEST_F(StudioModule, ScrollInterfaceIsASeparateReadOnlyValue) {
   EXPECT_EQ(eval("tolua.type(s.__UIScrollInterface__)"), "UIScrollInterface");
 }
 
-TEST_F(StudioModule, TouchGroupThatOnlyTheDispatcherHoldsLeavesSafely) {
+// A group takes its touches as a node of its scene: entered outside any
+// scene, nothing else holds it, and it goes with the pool that made it.
+TEST_F(StudioModule, TouchGroupEnteredOutsideASceneIsHeldByNothing) {
   CCAutoreleasePoolStack::sharedPoolManager()->push();
   run("g = TouchGroup:create() g:onEnter()");
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
-  run("g:onExit()");
   EXPECT_NE(errorOf("g:getRootWidget()").find("invalid 'self'"), std::string::npos) << "released by its last holder";
   run("h = TouchGroup:new_local() h:init() h:init() h:onEnter() h:onExit() h:onEnter() h:onExit()");
   EXPECT_EQ(eval("tolua.type(h:getRootWidget())"), "Widget");

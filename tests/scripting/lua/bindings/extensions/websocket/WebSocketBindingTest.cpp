@@ -73,8 +73,11 @@ TEST_F(LuaWebSocketTest, ConstantsAndTheFirstState) {
                  "kWebSocketScriptHandlerOpen, kWebSocketScriptHandlerMessage, kWebSocketScriptHandlerClose, "
                  "kWebSocketScriptHandlerError}, ',')"),
             "0,1,2,3,0,1,2,3");
+  // Held, the server cannot answer the handshake: the socket is still connecting.
+  server->pause();
   run("ws = WebSocket:create('" + url() + "')");
   EXPECT_EQ(number("ws:getReadyState()"), 0);
+  server->resume();
   EXPECT_EQ(eval("tolua.type(ws)"), "WebSocket");
   EXPECT_EQ(number("WebSocket.getReadyState(nil)"), -1);
   EXPECT_EQ(errorOf("WebSocket.sendTextMsg(nil, 'x') WebSocket.close(nil) WebSocket.sendBinaryMsg(nil, {1}, 1)"),
@@ -179,7 +182,9 @@ TEST_F(LuaWebSocketTest, ReplacedAndLeftHandlersAreReleased) {
 // The library page's lines, from a game that makes each mistake once and
 // some twice: a URL without a scheme, a message before the open, nil, a
 // message the peer cuts, a message after the close. The page's URL stands
-// for the server's.
+// for the server's. The server is held until the early messages are sent:
+// otherwise a quick handshake could open the socket before them, and they
+// would go.
 TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
   const std::string page = readText(fromEnvironment("VARNOWE_WEBSOCKET_PAGE"));
   std::string shown = blockHolding(page, "What the log says", "console", "WebSocket ");
@@ -188,6 +193,7 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
        at = shown.find("127.0.0.1:9000/feed", at + bare.size()))
     shown.replace(at, 19, bare);
   CapturedStdout captured;
+  server->pause();
   run("ws = WebSocket:create('" + bare +
       "') listen(ws)\n"
       "ws:sendTextMsg('early') ws:sendBinaryStringMsg('early')\n"
@@ -195,6 +201,7 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
       "kWebSocketScriptHandlerOpen)\n"
       "ws:registerScriptHandler(function() heard[#heard + 1] = 'close' ws:sendTextMsg('late') "
       "ws:sendBinaryMsg({1}, 1) end, kWebSocketScriptHandlerClose)");
+  server->resume();
   ASSERT_TRUE(framesUntilSaid("close")) << said();
   EXPECT_EQ(asTheGuideShowsIt(captured.text()), shown);
   EXPECT_EQ(server->messages(), std::vector<std::string>{"cut"});
@@ -214,9 +221,9 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
             std::string::npos)
       << create;
   const std::string send = referenceRow(reference, "WebSocket", "sendTextMsg");
-  EXPECT_NE(send.find("sends only while the socket is open, from its open listener until its close or error "
-                      "listener: a message sent before or after, or nil or \"\", is dropped, with a log line once per "
-                      "socket"),
+  EXPECT_NE(send.find("sends only while the socket is open: from the connection, which its open listener hears a "
+                      "frame later, until its close or error listener; send from the open listener on. A message sent "
+                      "while it is not open, or nil or \"\", is dropped, with a log line once per socket"),
             std::string::npos)
       << send;
 }
