@@ -18,21 +18,28 @@ struct ScriptListenerEvent {
 
 // The calls of the script listeners whose own calls can raise their events
 // again. A run lasts from the outermost call of any of them until that call
-// returns. Within it an event is held back from a listener only when it tells
-// the listener nothing new:
-// - it repeats the last event that listener was given in the run for the
-//   same object and kind; or
-// - it repeats one that listener is still handling further up the stack.
-// So a listener that clamps, steps, rounds, reloads or seeks its own object
-// hears each new state once and then stops; listeners that refresh each
-// other's objects hear each object once; and anything new arrives in order
-// (0, 50, then 0 again arrives three times).
+// returns. Nothing is held back until a re-entry is found: a listener called
+// with an event it is still handling further up the stack, which plain code
+// would repeat until the C stack ran out. Then, and only among the calls the
+// re-entry touched (those running while something was held back or cut), an
+// event is held back from listener L when
+// (a) L is handling it further up the stack: the re-entry itself. The calls
+//     from that frame down are in a loop, and every running call is touched;
+// (b) the call raising it is in a loop, and a touched call nested in it has
+//     already given it to L;
+// (c) the call raising it repeats an earlier touched call of the same
+//     listener and event from the same caller, that caller is in a loop, and
+//     that earlier call, or a touched one nested in it, gave it to L.
+// So a run without re-entry gives every listener what plain code gives, and
+// listeners that refresh, clamp, step, round or seek each other's objects make
+// calls in number linear in the objects, not in their orderings.
 // A question is held back only while the same listener is still answering a
 // question of the same object further up the stack: the re-entry that would
 // ask it again without end.
 // A listener whose nested calls reach the script engine's limit of nested
-// calls hears nothing more in the run: each cut level would go on to raise
-// events of its own, and their calls would double a level.
+// calls hears nothing more until its outermost running call returns: each cut
+// level would go on to raise events of its own, and their calls would double
+// a level.
 // A listener is what CCScriptEngineProtocol::listenerOf answers: its function.
 // The first hold of each cause names the object in the log.
 //
@@ -67,8 +74,8 @@ class ScriptListenerRun {
   bool delivers() const { return held_ == Held::no; }
 
   // The script engine's word that a call failed on its limit of nested calls:
-  // the listener of the innermost call still running hears nothing more in
-  // this run.
+  // the listener of the innermost call still running hears nothing more until
+  // its outermost running call returns.
   static void nestedCallsReachedTheLimit();
 
   // The class, and a node's tag unless it is -1 (none): "CCTableView (tag 7)";
@@ -77,7 +84,7 @@ class ScriptListenerRun {
   static std::string nameOf(const char* className, int tag, const std::string& untagged = std::string());
 
  private:
-  enum class Held { no, repeats, closed, asking };
+  enum class Held { no, reentry, givenDeeper, repeatedCall, closed, asking };
 
   ScriptListenerRun(const void* listener, const ScriptListenerEvent& event, bool question);
   // One line per object and cause; a question's per kind of question.
@@ -86,7 +93,9 @@ class ScriptListenerRun {
   static void logHeldBack(const std::string& object, Held held, const char* function, const std::string& answer);
 
   Held held_ = Held::no;
+  // The call's place in the run's records while it is delivered.
   bool handling_ = false;
+  unsigned int call_ = 0;
 };
 
 }  // namespace cocos2d

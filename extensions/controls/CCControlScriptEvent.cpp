@@ -22,10 +22,12 @@ struct Report {
 };
 
 Report reportOf(CCControl* control) {
-  if (auto* slider = dynamic_cast<CCControlSlider*>(control)) return {"CCControlSlider", {slider->getValue()}};
-  if (auto* stepper = dynamic_cast<CCControlStepper*>(control)) return {"CCControlStepper", {stepper->getValue()}};
+  if (auto* slider = dynamic_cast<CCControlSlider*>(control))
+    return {"CCControlSlider", {slider->getValue(), slider->getMinimumValue(), slider->getMaximumValue()}};
+  if (auto* stepper = dynamic_cast<CCControlStepper*>(control))
+    return {"CCControlStepper", {stepper->getValue(), stepper->getMinimumValue(), stepper->getMaximumValue()}};
   if (auto* knob = dynamic_cast<CCControlPotentiometer*>(control))
-    return {"CCControlPotentiometer", {knob->getValue()}};
+    return {"CCControlPotentiometer", {knob->getValue(), knob->getMinimumValue(), knob->getMaximumValue()}};
   if (auto* toggle = dynamic_cast<CCControlSwitch*>(control)) return {"CCControlSwitch", {toggle->isOn() ? 1.0 : 0.0}};
   if (auto* picker = dynamic_cast<CCControlColourPicker*>(control)) {
     const HSV hsv = picker->getHSV();

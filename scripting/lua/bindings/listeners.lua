@@ -57,16 +57,18 @@ local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTa
 
 -- Listeners whose own calls can raise their events again.
 local repeatsHeldBack = "A listener is its function: each function registered, each closure among them, is a " ..
-                        "listener of its own, and one function given to several objects is one listener. From " ..
-                        "the outermost call of a listener of a scroll, table, list or page view, a timeline or " ..
-                        "a control until that call returns, an event that tells a listener nothing new is not " ..
-                        "given to it: one that repeats the last event that listener was given for the same " ..
-                        "object and kind, or one that listener is still handling further up the calls; a log " ..
-                        "line names the object the first time. Everything else arrives in order: a value set " ..
-                        "to 0, then 50, then 0 again is told three times. A listener whose calls nest in each " ..
-                        "other until Lua's C stack runs out (one that sets its own object to a new value twice a " ..
-                        "call) gets that Lua error, and then nothing more until the outermost call returns; a " ..
-                        "log line says so."
+                        "listener of its own, and one function given to several objects is one listener. A " ..
+                        "listener of a scroll, table, list or page view, a timeline or a control is given every " ..
+                        "event as plain code gives it, wherever the code that raises it runs, until it re-enters: " ..
+                        "until it is called with an event it is still handling further up the calls. Then, among " ..
+                        "the calls running while something was held back, an event is held back in three cases " ..
+                        "and no other: the one the listener is still handling (the calls from there down are in a " ..
+                        "loop); one that a call nested in the loop's call raising it gave the listener already; " ..
+                        "one that an earlier call of the same listener and event, from the same caller in the " ..
+                        "loop, gave it already. A log line names the object and the case the first time. A " ..
+                        "listener whose calls nest in each other until Lua's C stack runs out (one that sets its " ..
+                        "own object to a new value twice a call) gets that Lua error, and then nothing more until " ..
+                        "its outermost running call returns; a log line says so."
 
 return {
   {
@@ -278,8 +280,9 @@ return {
            "pickers and potentiometers send only `CCControlEventValueChanged` (each class's note says when). A " ..
            "control keeps one listener per event value, the value exactly as given: add one listener for " ..
            "each event; a second one for the same event takes the first one's place. " .. repeatsHeldBack ..
-           " An event repeats when the control's value is as before: a listener that rounds its slider's " ..
-           "value is told the rounded value, and then stops.",
+           " An event is the one a listener is handling when the control reports the same: a slider's, " ..
+           "stepper's or potentiometer's value and range, a switch's state, a picker's colour; a button " ..
+           "reports nothing. A listener that rounds its slider's value is told the rounded value, and then stops.",
     arguments = {
       {name = "name", type = "string", values = {""}, text = "always empty"},
       {name = "control", type = "CCControl", text = "the control that sent the event"},
@@ -309,8 +312,9 @@ return {
     functions = {"CCScrollView.registerScriptHandler"},
     constants = {"CCScrollView.kScrollViewScroll", "CCScrollView.kScrollViewZoom"},
     text = "Called when a `CCScrollView` (not a table view) moves its content or changes its zoom. " ..
-           repeatsHeldBack .. " A scroll repeats when the offset, the view's and the content's size and the " ..
-           "zoom are as before: a listener that clamps the offset is told the clamped offset, and then stops.",
+           repeatsHeldBack .. " A scroll is the one a listener is handling when the offset, the view's and the " ..
+           "content's size and the zoom are as before: a listener that clamps the offset is told the clamped " ..
+           "offset, and then stops.",
     arguments = {
       {name = "name", type = "string", values = {""}, text = "always empty"},
     },
@@ -326,9 +330,9 @@ return {
                  "CCTableView.kTableCellWillRecycle"},
     text = "Called when the table scrolls or zooms, when a cell is tapped, highlighted or unhighlighted, and " ..
            "before a cell that scrolled out of view is reused for another index. " .. repeatsHeldBack ..
-           " A scroll repeats when the offset, the view's and the content's size, the zoom and the number of " ..
-           "cells the table has laid out are as before (a reload tells the offset before it lays its cells out " ..
-           "and again after), a cell event when it has the same index.",
+           " A scroll is the one a listener is handling when the offset, the view's and the content's size, the " ..
+           "zoom and the number of cells the table has laid out are as before (a reload tells the offset before " ..
+           "it lays its cells out and again after), a cell event when it has the same index.",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "cell", type = "CCTableViewCell", optional = true, text = "the cell, for the cell events"},
@@ -406,8 +410,8 @@ return {
            "and `LISTVIEW_ONSELECTEDITEM_START` when a touch begins on a touch-enabled item (or a widget in " ..
            "one), `LISTVIEW_ONSELECTEDITEM_END` when that touch ends or is cancelled; `getCurSelectedIndex()` " ..
            "then answers the item's index. For the listeners of scroll, list and page " ..
-           "views: " .. repeatsHeldBack .. " An event repeats when its type, the inner container's position " ..
-           "and size and the view's size (a page view's current page) are as before.",
+           "views: " .. repeatsHeldBack .. " An event is the one a listener is handling when its type, the inner " ..
+           "container's position and size and the view's size (a page view's current page) are as before.",
     arguments = {
       {name = "sender", type = "Widget", text = "the widget"},
       {name = "type", type = "number", text = "the event, one of the constants of its kind"},
@@ -467,8 +471,8 @@ return {
            "the timeline starts again or stops). The frame has no functions: a listener tells the events " ..
            "apart by `timeline:getCurrentFrame()`, the frame the action is at, as the example of " ..
            "[node-timeline files](interface-files.md#node-timeline-files) does. One listener per timeline. " ..
-           repeatsHeldBack .. " An event repeats when the same frame raises it again: a listener that seeks " ..
-           "its timeline back and forth ends.",
+           repeatsHeldBack .. " An event is the one a listener is handling when the same frame raises it " ..
+           "again: a listener that seeks its timeline back and forth ends.",
     arguments = {
       {name = "frame", type = "userdata", text = "the timeline frame that fired"},
     },

@@ -37,9 +37,9 @@ class LuaCocoStudioEventListener : public CCObject {
 };
 
 // The listener of a studio scroll view's, list view's or page view's events,
-// under the rule of ScriptListenerRun: an event is told apart from a repeat by
+// under the rule of ScriptListenerRun: an event is the same as another when
 // its type and where the content is (the inner container's position and size
-// and the view's size; the current page of a page view).
+// and the view's size; the current page of a page view) are.
 class LuaScrollViewEventListener : public LuaCocoStudioEventListener {
  public:
   void eventCallback(CCObject* sender, int type) override;
@@ -86,8 +86,8 @@ class LuaActionTimelineWrapper : public CCObject {
   int getHandler() const { return m_handler; }
 
   // The handler gets the frame as "Frame", under the rule of
-  // ScriptListenerRun: a frame's event repeats when the same frame of the
-  // same timeline action raises it again with the same event.
+  // ScriptListenerRun: a frame's event is the same as another when the same
+  // frame of the same timeline action raises it with the same event.
   virtual void frameEventCallback(CCObject* frame);
 
   template <typename Frame>

@@ -6,9 +6,9 @@ namespace cocos2d {
 
 // The Lua objects of scroll and table views: each passes the view's events to
 // the Lua handler of its kind under the rule of ScriptListenerRun. A scroll
-// or zoom is told apart from a repeat by the content's offset, the view's and
-// the content's size, the zoom and the cells a table has laid out; a cell
-// event by its index.
+// or zoom is the same event as another when the content's offset, the view's
+// and the content's size, the zoom and the cells a table has laid out are; a
+// cell event when its index is.
 
 // The delegate the Lua side installs on a scroll view whose script registers
 // a handler: scroll calls kind kScrollViewScroll, zoom kind kScrollViewZoom.

@@ -260,14 +260,14 @@ TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged)
 }
 
 // A scroll listener that reloads, clamps or steps its own view, from a frame
-// and again a frame later: it hears each new offset of its run once, a repeat
-// is held back, the view is named once, and the frames end.
+// and again a frame later: it hears each new offset, the offset it is still
+// handling is held back, the view is named once, and the frames end.
 class ScrollListenersInAScene : public HeadlessLuaScene {
  protected:
   static std::string heldBack(const std::string& view) {
     return "Cocos2d: " + view +
-           ": an event that repeats the last one its script function was given for this object, or one that "
-           "function is still handling, is held back from it";
+           ": an event its script function is still handling further up the stack is held back from it: given, the "
+           "function would call itself with it again without end";
   }
 
   // The line of a data-source question held back, naming the function.

@@ -161,8 +161,9 @@ TEST_F(ValueControlBinding, PotentiometerAndPickers) {
 }
 
 // A listener that sets its own control again, or both of two controls that
-// share it, is told each new value once: a value it was already told in the
-// same run is held back, with one line naming the control, and no Lua error.
+// share it, is told each new value: the event it is still handling is held
+// back, with one line naming the control, and no Lua error. A set made after
+// the nested calls returned is heard, as it would be from plain code.
 TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce) {
   run("function slider(tag) local s = CCControlSlider:create(image('track.png'), image('progress.png'), "
       "image('thumb.png')) s:setMaximumValue(10) s:setTag(tag) return s end "
@@ -184,7 +185,7 @@ TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce)
             "local function both(_, s) note(s) local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) "
             "end on(a, both) on(b, both)",
             "a:setValue(4.4)",
-            "2:4.4 2:4 3:4",
+            "2:4.4 2:4 3:4 3:4 2:4",
             {"CCControlSlider (tag 2)", "CCControlSlider (tag 3)"}},
            // Each control a function of its own, made by one piece of source:
            // what one was told holds nothing back from the other.
@@ -192,15 +193,15 @@ TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce)
             "for _, control in ipairs({a, b}) do on(control, function(_, s) note(s) "
             "  local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) end) end",
             "a:setValue(4.4)",
-            "8:4.4 8:4 9:4",
+            "8:4.4 8:4 9:4 9:4 8:4",
             {"CCControlSlider (tag 8)", "CCControlSlider (tag 9)"}},
-           // Two listeners: b's is told 4 once, the second time telling it
-           // nothing new within the run of a's.
+           // Two listeners: b's is told 4 from inside a's rounded call and
+           // again from a's first call, whose own sets are not in the loop.
            {"a = slider(6) b = slider(7) value = a.getValue\n"
             "on(a, function(_, s) note(s) a:setValue(math.floor(s:getValue() + 0.5)) b:setValue(a:getValue()) end)\n"
             "on(b, function(_, s) note(s) a:setValue(s:getValue()) end)",
             "a:setValue(4.4)",
-            "6:4.4 6:4 7:4",
+            "6:4.4 6:4 7:4 7:4 6:4",
             {"CCControlSlider (tag 6)", "CCControlSlider (tag 7)"}},
            {"a = CCControlSwitch:create(image('switch-mask.png'), image('switch-on.png'), image('switch-off.png'), "
             "image('switch-thumb.png')) a:setTag(4) value = function(s) return s:isOn() and 1 or 0 end "
@@ -213,6 +214,15 @@ TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce)
             "a:setValue(0)",
             "5:0 5:1 5:2 5:3",
             {"CCControlStepper (tag 5)"}},
+           // A range setter sends the value again: the range is part of the
+           // event, so a listener that widens its range a step a call is not
+           // re-entered and hears each step, as from plain code.
+           {"a = slider(10) value = a.getMaximumValue "
+            "on(a, function(_, s) note(s) if s:getMaximumValue() < 14 then s:setMaximumValue(s:getMaximumValue() + 1) "
+            "end end)",
+            "a:setMaximumValue(11)",
+            "10:11 10:12 10:13 10:14",
+            {}},
        }) {
     run(std::string("seen = {} ") + c.make);
     CapturedStdout log;
@@ -221,10 +231,14 @@ TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce)
     EXPECT_EQ(eval("table.concat(seen, ' ')"), c.seen) << c.make;
     for (const char* control : c.named)
       EXPECT_EQ(occurrences(text, std::string("Cocos2d: ") + control +
-                                      ": an event that repeats the last one its script function was given for "
-                                      "this object, or one that function is still handling, is held back from it"),
+                                      ": an event its script function is still handling further up the stack is "
+                                      "held back from it: given, the function would call itself with it again "
+                                      "without end"),
                 1)
           << text;
+    if (c.named.empty()) {
+      EXPECT_EQ(occurrences(text, "held back"), 0) << text;
+    }
     EXPECT_EQ(occurrences(text, "LUA ERROR"), 0) << text;
   }
 }

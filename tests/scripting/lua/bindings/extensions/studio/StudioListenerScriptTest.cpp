@@ -59,8 +59,8 @@ TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
 }
 
 const char* const kHeldBack =
-    ": an event that repeats the last one its script function was given for this object, or one that function is "
-    "still handling, is held back from it";
+    ": an event its script function is still handling further up the stack is held back from it: given, the "
+    "function would call itself with it again without end";
 
 // What a list's listener is told: the list, the event and where the items are.
 const char* const kNoteEvent =
@@ -69,9 +69,9 @@ const char* const kNoteEvent =
 
 // A list's scroll listener that refreshes or resizes its own list, from a
 // frame and again a frame later: each run of the listener hears each of its
-// list's events once (scrolling, 4, and the end the list is at, 0 the top, or
-// both ends, 1 the bottom, when the items just fill the view), a repeat is
-// held back, the list is named once, and the frames end. The list raises the
+// list's events (scrolling, 4, and the end the list is at, 0 the top, or
+// both ends, 1 the bottom, when the items just fill the view), the event it
+// is still handling is held back, the list is named once, and the frames end. The list raises the
 // events of a refresh before it moves, so the listener's run may end before
 // the last of them, which starts a run of its own.
 TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListHearsEachNewEventOnce) {
@@ -102,8 +102,8 @@ TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListHear
 
 // One listener of eight lists that refreshes all eight, shared or made for
 // each list by one piece of source: within its run it hears each list's
-// events once, where holding back only the list already running let the calls
-// grow as the factorial of the count.
+// events once, where holding back only what each call is still handling let
+// the calls grow as the factorial of the count.
 TEST_F(StudioListenerScript, OneListenerOfEightListsThatRefreshesThemAllHearsEachListOnce) {
   runSceneThatActsInAFrame();
   for (const char* listen : {"list:addEventListenerScrollView(refreshAll)",
@@ -156,8 +156,8 @@ TEST_F(StudioListenerScript, APageViewListenerThatTurnsItsOwnViewHearsEachPageOn
 
 // A frame-event listener that seeks its timeline twice, to frame 0 and then to
 // play from 30, with events on two nodes at 0 and 30: it hears an event
-// unless it repeats the last one or one it is still handling, and the frames
-// go on. The line names the timeline's node by its tag, or, with the tag a
+// unless it is still handling it or, inside the loop that makes, was given it
+// already, and the frames go on. The line names the timeline's node by its tag, or, with the tag a
 // file's node has unless it gives one, by what it holds.
 TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthEnds) {
   runSceneThatActsInAFrame();
@@ -201,8 +201,8 @@ TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthEnds) {
     const std::string log = out.text();
     // The frame each call finds the timeline at. Four events (two nodes,
     // frames 0 and 30) bound how deep the calls nest.
-    EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 30 30 0 0 30 30 0 30") << seek;
-    EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 30 30 0 0 30 30 0 30") << seek << ": the next frame";
+    EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 0 30") << seek;
+    EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 0 30") << seek << ": the next frame";
     EXPECT_EQ(eval("frames - framesBefore"), "3") << seek;
     EXPECT_EQ(occurrences(log, std::string("Cocos2d: ") + c.named + kHeldBack), 1) << log;
     EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
