@@ -164,7 +164,7 @@ TEST_F(ValueControlBinding, PotentiometerAndPickers) {
 // share it, is told each new value: the event it is still handling is held
 // back, with one line naming the control, and no Lua error. A set made after
 // the nested calls returned is heard, as it would be from plain code.
-TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachNewValueOnce) {
+TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachSetButTheOneItIsHandling) {
   run("function slider(tag) local s = CCControlSlider:create(image('track.png'), image('progress.png'), "
       "image('thumb.png')) s:setMaximumValue(10) s:setTag(tag) return s end "
       "function note(s) seen[#seen + 1] = s:getTag() .. ':' .. string.format('%g', value(s)) end "
