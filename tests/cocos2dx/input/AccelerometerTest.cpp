@@ -19,6 +19,7 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "support/CapturedStdout.h"
+#include "support/SimulatedAccelerometerTest.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -58,24 +59,14 @@ bool runFramesUntil(const Receiver& receiver, std::size_t count) {
   return true;
 }
 
-class Accelerometer : public ::testing::Test {
+class Accelerometer : public SimulatedAccelerometerTest {
  protected:
-  void SetUp() override {
-    AccelerometerSimulation::purge();
-    RunLoop::main().reset();
-    HostSettings::shared().set("accelerometer.port", "0");
-  }
   void TearDown() override {
-    accelerometer_.setDelegate(nullptr);
-    AccelerometerSimulation::purge();
-    HostSettings::shared().remove("accelerometer.port");
+    SimulatedAccelerometerTest::TearDown();
     HostSettings::shared().remove("accelerometer.listen");
     HostSettings::shared().remove("screen.orientation");
-    RunLoop::main().reset();
   }
   int port() { return AccelerometerSimulation::getAccelerometer()->boundPort(); }
-
-  CCAccelerometer accelerometer_;
 };
 
 // A field reads as the C conversion reads it: its numeric prefix, or 0 when it

@@ -13,6 +13,7 @@
 #include "cocos2dx/platform/host/InputScript.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
 #include "support/CapturedStdout.h"
+#include "support/SimulatedAccelerometerTest.h"
 
 using namespace cocos2d;
 
@@ -224,21 +225,7 @@ class TiltReceiver : public CCAccelerometerDelegate {
   void didAccelerate(CCAcceleration* sample) override { heard.push_back({RunLoop::main().refreshCount(), *sample}); }
 };
 
-class InputScriptAccelerometer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AccelerometerSimulation::purge();
-    RunLoop::main().reset();
-    HostSettings::shared().set("accelerometer.port", "0");
-  }
-  void TearDown() override {
-    accelerometer_.setDelegate(nullptr);
-    AccelerometerSimulation::purge();
-    HostSettings::shared().remove("accelerometer.port");
-    RunLoop::main().reset();
-  }
-  CCAccelerometer accelerometer_;
-};
+using InputScriptAccelerometer = cocos2d::testing::SimulatedAccelerometerTest;
 
 // A tilt line reaches the listening delegate on the refresh its frame names,
 // timed at that refresh, behind a datagram already waiting in the same queue.
