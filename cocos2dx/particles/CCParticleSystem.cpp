@@ -1,6 +1,7 @@
 #include "cocos2dx/particles/CCParticleSystem.h"
 
-#include <cctype>
+#include <strings.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -64,16 +65,10 @@ std::string embeddedImageKey(const CCString* text) {
 // a line that says the key is missing names the one that is there.
 std::string keyInOtherCase(CCDictionary* dictionary, const char* key) {
   if (dictionary->objectForKey(std::string(key)) != nullptr) return "";
-  const size_t length = std::strlen(key);
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(dictionary, element) {
     const char* written = element->getStrKey();
-    if (std::strlen(written) != length) continue;
-    size_t i = 0;
-    while (i < length &&
-           std::tolower(static_cast<unsigned char>(written[i])) == std::tolower(static_cast<unsigned char>(key[i])))
-      ++i;
-    if (i == length)
+    if (strcasecmp(written, key) == 0)
       return " (the list has \"" + std::string(written) +
              "\", which differs from it only in letter case and is not read)";
   }

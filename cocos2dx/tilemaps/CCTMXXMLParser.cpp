@@ -1,7 +1,8 @@
 #include "cocos2dx/tilemaps/CCTMXXMLParser.h"
 
+#include <strings.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -692,13 +693,8 @@ bool isObjectAttribute(const char* name) {
 
 // The known attribute a name differs from only in letter case, or "".
 std::string attributeInOtherCase(const char* name) {
-  for (const char* known : {"name", "type", "x", "y", "width", "height", "gid"}) {
-    if (std::strlen(name) != std::strlen(known)) continue;
-    bool same = true;
-    for (size_t i = 0; known[i] != '\0' && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(name[i])) == known[i];
-    if (same) return known;
-  }
+  for (const char* known : {"name", "type", "x", "y", "width", "height", "gid"})
+    if (strcasecmp(name, known) == 0) return known;
   return "";
 }
 
