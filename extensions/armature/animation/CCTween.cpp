@@ -93,6 +93,8 @@ void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int dur
   }
   CCProcessBase::play(durationTo, durationTween, loop, tweenEasing);
   m_eLoopType = loop != 0 ? ANIMATION_TO_LOOP_FRONT : ANIMATION_NO_LOOP;
+  m_bPassEnded = false;
+  m_bSearchRunsRound = false;
   m_iTotalDuration = 0;
   m_iBetweenDuration = 0;
   m_iFromIndex = 0;
@@ -125,7 +127,10 @@ void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int dur
   } else if (frameCount > 1) {
     m_iDurationTween = clampedInt(double(durationTween) * movementBoneData->scale);
     if (loop != 0 && movementBoneData->delay != 0) {
-      prepareSegment(m_pTweenData, applyTweenPose(findKeyFramePair(1 - movementBoneData->delay), m_pBetween), true);
+      m_bQueuesFrameEvents = false;
+      const float progress = findKeyFramePair(1 - movementBoneData->delay);
+      m_bQueuesFrameEvents = true;
+      prepareSegment(m_pTweenData, applyTweenPose(progress, m_pBetween), true);
     } else if (durationTo == 0 || sameTrack) {
       prepareSegment(nextKeyFrame, nextKeyFrame, true);
     } else {
@@ -137,6 +142,8 @@ void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int dur
 
 void CCTween::gotoAndPlay(int frameIndex) {
   CCProcessBase::gotoFrame(frameIndex);
+  m_bPassEnded = false;
+  m_bSearchRunsRound = false;
   m_iTotalDuration = 0;
   m_iBetweenDuration = 0;
   m_iFromIndex = 0;
@@ -201,8 +208,10 @@ void CCTween::afterClockStep() {
         break;
       default:
         m_fCurrentFrame = std::fmod(m_fCurrentFrame, static_cast<float>(m_iNextFrameIndex));
-        m_iTotalDuration = 0;
-        m_iBetweenDuration = 0;
+        // A pass that began at an earlier step and ends in this one had no
+        // search of its own: this step's, at its end, is the one.
+        if (m_bPassEnded) beginPass();
+        m_bPassEnded = true;
         break;
     }
   }
@@ -216,9 +225,21 @@ void CCTween::afterClockStep() {
   if (m_eFrameTweenEasing != TWEEN_EASING_MAX) applyTweenPose(percent, nullptr);
 }
 
+void CCTween::beginPass() {
+  m_iTotalDuration = 0;
+  m_iBetweenDuration = 0;
+  m_bPassLastFrame = false;
+  m_bSearchRunsRound = true;
+}
+
 float CCTween::findKeyFramePair(float currentPercent) {
   const float delay = m_pMovementBoneData->delay;
   if (currentPercent > 1 && delay != 0) currentPercent = std::fmod(currentPercent, 1.0f);
+
+  if (m_bPassEnded && currentPercent < 1) {
+    m_bPassEnded = false;
+    beginPass();
+  }
 
   // In double: frame numbers from a file may sit at the ends of the int range.
   const float playedTime = static_cast<float>((double(m_iRawDuration) - 1) * currentPercent);
@@ -250,16 +271,19 @@ float CCTween::findKeyFramePair(float currentPercent) {
     // Bounded: every key frame is visited at most twice before the pair is found.
     for (int steps = 0; steps <= 2 * length + 1; ++steps) {
       m_iFromIndex = m_iToIndex < length ? m_iToIndex : 0;
+      if (m_iFromIndex == 0) m_bSearchRunsRound = false;
       from = frameAt(m_iFromIndex);
       m_iTotalDuration = from->frameID;
       m_iToIndex = m_iFromIndex + 1;
       if (m_iToIndex >= length) m_iToIndex = 0;
       to = frameAt(m_iToIndex);
 
-      if (!from->eventName.empty() && m_pAnimation != nullptr && !m_pAnimation->isIgnoreFrameEvent()) {
+      if (m_bQueuesFrameEvents && !from->eventName.empty() && m_pAnimation != nullptr &&
+          !m_pAnimation->isIgnoreFrameEvent()) {
         m_pAnimation->queueFrameEvent(m_pBone, from->eventName.c_str(), from->frameID, clampedInt(playedTime));
       }
 
+      if (m_bSearchRunsRound) continue;
       if (playedTime == from->frameID || (m_bPassLastFrame && m_iFromIndex == length - 1)) break;
       if (playedTime >= from->frameID && playedTime < to->frameID) break;
     }

@@ -43,6 +43,8 @@ class CCTween : public CCProcessBase, public OwnerLink {
   bool attached();
   void afterClockStep() override;
   virtual float findKeyFramePair(float currentPercent);
+  // The next search runs from the current pair round the end of the list.
+  void beginPass();
   virtual void prepareSegment(CCFrameData* from, CCFrameData* to, bool limit);
   virtual CCFrameData* applyTweenPose(float percent, CCFrameData* node);
   virtual void blendColorTo(float percent, CCFrameData* node);
@@ -60,6 +62,19 @@ class CCTween : public CCProcessBase, public OwnerLink {
   int m_iToIndex = 0;
   CCArmatureAnimation* m_pAnimation = nullptr;
   bool m_bPassLastFrame = false;
+  // Set where a looping pass ends, until the first key-frame search in the
+  // next pass. The step that ends a pass searches at the pass's end (unless
+  // the track is delayed), so only that later search runs on through the end
+  // of the list and round to the new time: each key frame is visited, and
+  // its event queued, once a pass.
+  bool m_bPassEnded = false;
+  // The search of a new pass goes past the end of the list before it stops,
+  // though the new time lies beyond the current pair (a step longer than a
+  // pass).
+  bool m_bSearchRunsRound = false;
+  // Off while play finds a delayed loop's first pose: the first step searches
+  // again from frame 0 and queues the events on its way.
+  bool m_bQueuesFrameEvents = true;
 };
 
 }  // namespace cocostudio

@@ -9,6 +9,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "extensions/dragonbones/animation/Animation.h"
+#include "extensions/dragonbones/animation/FrameWalk.h"
 #include "extensions/dragonbones/animation/TimelineState.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Bone.h"
@@ -63,6 +64,7 @@ void AnimationState::clearAll() {
   armature = nullptr;
   clip = nullptr;
   currentFrame = nullptr;
+  currentFramePass = 0;
   mixingTransforms.clear();
   returnTimelineStates();
 }
@@ -102,6 +104,7 @@ void AnimationState::fadeIn(Armature* owner, AnimationData* data, float fadeIn, 
   totalTime = data->duration;
   currentFrame = nullptr;
   currentFrameIndex = 0;
+  currentFramePass = 0;
   if (scale == kInfiniteTimeScale || toNearestInt(data->duration * static_cast<float>(data->frameRate)) < 2.0f) {
     // A clip of at most one frame starts at its end.
     timeScale = 1.0f;
@@ -268,23 +271,17 @@ void AnimationState::raise(const std::string& type) {
   armature->queueEvent(event);
 }
 
-void AnimationState::walkClipFrames(float played) {
-  const std::vector<Frame*>& frames = clip->frameList;
-  const size_t count = frames.size();
-  bool entered = false;
-  for (size_t steps = 0;
-       currentFrame == nullptr || played < currentFramePosition || played > currentFramePosition + currentFrameDuration;
-       ++steps) {
-    if (steps > count) break;
-    if (entered) armature->arriveAtFrame(currentFrame, nullptr, this, true);
-    entered = true;
-    size_t index = currentFrame == nullptr ? 0 : currentFrameIndex + 1;
-    if (index >= count) index = 0;
-    currentFrameIndex = index;
-    currentFrame = frames[index];
-    currentFramePosition = currentFrame->position;
-    currentFrameDuration = currentFrame->duration;
+void AnimationState::walkClipFrames(float played, int pass, bool ending) {
+  FrameWalkTarget target = FrameWalkTarget::kPlayedTime;
+  if (ending) {
+    target = FrameWalkTarget::kLastFrame;
+  } else if (currentFrame != nullptr && pass > currentFramePass) {
+    target = FrameWalkTarget::kRoundThenPlayedTime;
   }
+  currentFramePass = pass;
+  const bool entered =
+      walkFrames(clip->frameList, played, target, currentFrame, currentFrameIndex, currentFramePosition,
+                 currentFrameDuration, [this](Frame* left) { armature->arriveAtFrame(left, nullptr, this, true); });
   if (entered) armature->arriveAtFrame(currentFrame, nullptr, this, false);
 }
 
@@ -308,6 +305,7 @@ bool AnimationState::advanceTime(float passedTime) {
   if (playing && !complete && fadeInHold != 0) {
     float progress;
     int loopIndex;
+    int pass = 0;
     if (fadeInHold == -1) {
       fadeInHold = 0;
       progress = 0.0f;
@@ -317,6 +315,7 @@ bool AnimationState::advanceTime(float passedTime) {
       progress = totalTime > 0.0f ? currentTime / totalTime : 0.0f;
       if (!std::isfinite(progress)) progress = 0.0f;
       loopIndex = clampToInt(progress);
+      pass = loopIndex;
       if (loopIndex != loopCount) {
         if (loopCount == -1) {
           animation->setActive(this, true);
@@ -336,9 +335,10 @@ bool AnimationState::advanceTime(float passedTime) {
       }
     }
     // Frame actions only fade states out and queue events: the map stays as it is.
-    for (auto& entry : timelineStates) entry.second->update(progress);
+    for (auto& entry : timelineStates) entry.second->update(progress, completedNow);
 
-    if (!clip->frameList.empty()) walkClipFrames((progress - static_cast<float>(loopIndex)) * totalTime);
+    if (!clip->frameList.empty())
+      walkClipFrames((progress - static_cast<float>(loopIndex)) * totalTime, pass, completedNow);
   }
 
   if (fadeState > 0) {

@@ -93,7 +93,9 @@ class AnimationState final : private LinkWatcher {
   void addTimelineState(const std::string& timelineName, Bone* bone);
 
   void raise(const std::string& type);
-  void walkClipFrames(float played);
+  // played: the time within the pass numbered pass; ending: the last pass has
+  // ended, and the walk runs on to the last frame.
+  void walkClipFrames(float played, int pass, bool ending);
 
   std::map<std::string, TimelineState*> timelineStates;
   float fadeWeight = 0.0f;
@@ -102,6 +104,8 @@ class AnimationState final : private LinkWatcher {
   size_t currentFrameIndex = 0;
   float currentFramePosition = 0.0f;
   float currentFrameDuration = 0.0f;
+  // The pass the current frame was reached in.
+  int currentFramePass = 0;
   std::map<std::string, int> mixingTransforms;
   int fadeState = 0;
   float fadeInTime = 0.0f;

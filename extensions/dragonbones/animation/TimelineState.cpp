@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "extensions/dragonbones/animation/AnimationState.h"
+#include "extensions/dragonbones/animation/FrameWalk.h"
 #include "extensions/dragonbones/core/Bone.h"
 #include "extensions/dragonbones/data/DataUtils.h"
 
@@ -86,6 +87,7 @@ void TimelineState::fadeIn(Bone* targetBone, AnimationState* owner, TransformTim
   totalTime = owner->getTotalTime();
   currentFrame = nullptr;
   currentFrameIndex = 0;
+  currentPass = 0;
   transform = zeroTransform();
   pivot = Point();
   deltaTransform = zeroTransform();
@@ -110,7 +112,7 @@ void TimelineState::fadeOut() {
   transform.skewY = normalizeAngle(transform.skewY);
 }
 
-void TimelineState::update(float progress) {
+void TimelineState::update(float progress, bool ending) {
   if (bone == nullptr) return;
   if (updateMode == -1) {
     updateMode = 0;
@@ -133,38 +135,35 @@ void TimelineState::update(float progress) {
     }
     bone->arriveAtFrame(currentFrame, this, animationState, false);
   } else if (updateMode == 1) {
-    updateMultipleFrames(progress);
+    updateMultipleFrames(progress, ending);
   }
 }
 
-void TimelineState::updateMultipleFrames(float progress) {
+void TimelineState::updateMultipleFrames(float progress, bool ending) {
   float p = (timeline->scale == 0.0f ? 1.0f : progress / timeline->scale) + timeline->offset;
   // Bad offsets or scales must not leave the playhead outside [0, 1): no frame
   // would hold it and the walk below would never end.
   if (!std::isfinite(p)) p = 0.0f;
+  const int pass = clampToInt(std::floor(p));
   const int loopIndex = clampToInt(p);
   p -= static_cast<float>(loopIndex);
   if (p < 0.0f) p += 1.0f;
   if (!(p >= 0.0f && p < 1.0f)) p = 0.0f;
-  const float played = totalTime * p;
+  float played = totalTime * p;
 
-  const std::vector<Frame*>& frames = timeline->frameList;
-  const size_t count = frames.size();
-  bool entered = false;
-  // Frames of bad durations may cover nothing: one lap over the list is enough.
-  for (size_t steps = 0;
-       currentFrame == nullptr || played < currentFramePosition || played > currentFramePosition + currentFrameDuration;
-       ++steps) {
-    if (steps > count) break;
-    if (entered) bone->arriveAtFrame(currentFrame, this, animationState, true);
-    entered = true;
-    size_t index = currentFrame == nullptr ? 0 : currentFrameIndex + 1;
-    if (index >= count) index = 0;
-    currentFrameIndex = index;
-    currentFrame = static_cast<TransformFrame*>(frames[index]);
-    currentFramePosition = currentFrame->position;
-    currentFrameDuration = currentFrame->duration;
+  // The owner's last update, at a whole number of passes, stands at the end
+  // of the last pass rather than at the start of a next one.
+  FrameWalkTarget target = FrameWalkTarget::kPlayedTime;
+  if (ending && p == 0.0f && loopIndex > 0) {
+    target = FrameWalkTarget::kLastFrame;
+    played = totalTime;
+  } else if (!ending && currentFrame != nullptr && pass > currentPass) {
+    target = FrameWalkTarget::kRoundThenPlayedTime;
   }
+  if (!ending) currentPass = pass;
+  const bool entered = walkFrames(
+      timeline->frameList, played, target, currentFrame, currentFrameIndex, currentFramePosition, currentFrameDuration,
+      [this](TransformFrame* left) { bone->arriveAtFrame(left, this, animationState, true); });
 
   if (entered) {
     enterFrame(loopIndex);

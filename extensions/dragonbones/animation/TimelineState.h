@@ -21,8 +21,9 @@ class TimelineState {
   void fadeIn(Bone* bone, AnimationState* animationState, TransformTimeline* timeline);
   // Replaces both skews with their normalised angles.
   void fadeOut();
-  // progress: the owner's current time over its total time; above 1 on later loops.
-  void update(float progress);
+  // progress: the owner's current time over its total time; above 1 on later
+  // loops. ending: the owner's last update, whose progress of 1 begins no pass.
+  void update(float progress, bool ending = false);
 
   Bone* getBone() const { return bone; }
   TransformFrame* getCurrentFrame() const { return currentFrame; }
@@ -37,7 +38,7 @@ class TimelineState {
   ~TimelineState() = default;
 
   void reset();
-  void updateMultipleFrames(float progress);
+  void updateMultipleFrames(float progress, bool ending);
   void enterFrame(int loopIndex);
 
   int updateMode = 0;
@@ -49,6 +50,9 @@ class TimelineState {
   size_t currentFrameIndex = 0;
   float currentFramePosition = 0.0f;
   float currentFrameDuration = 0.0f;
+  // The pass of the timeline (its progress rounded down) the current frame
+  // was reached in.
+  int currentPass = 0;
   DBTransform deltaTransform;
   Point deltaPivot;
   ColorTransform deltaColor;

@@ -21,8 +21,8 @@ class Recorder : public cocos2d::CCObject {
 class Animation : public RuntimeTest {
  protected:
   // "hero" with one bone "body" (bind pose at the origin) and the movements given.
-  CCArmature* make(const std::vector<std::string>& movements) {
-    decodeJson(armatureJson("hero", "1.0", {boneJson("body")}, movements));
+  CCArmature* make(const std::vector<std::string>& movements, const std::string& version = "1.0") {
+    decodeJson(armatureJson("hero", version, {boneJson("body")}, movements));
     CCArmature* armature = CCArmature::create("hero");
     EXPECT_NE(armature, nullptr);
     if (armature != nullptr) {
@@ -146,6 +146,68 @@ TEST_F(Animation, EventsCrossedInOneStepQueueInOrder) {
   EXPECT_EQ(recorder_.frames[1].name, "b");
   EXPECT_EQ(recorder_.frames[1].origin, 3);
   EXPECT_EQ(recorder_.frames[0].current, recorder_.frames[1].current);
+}
+
+// Each key frame's event is heard once each time the played time passes it,
+// in the order of the key frames, whatever the steps: a looping pass runs
+// round to frame 0 without visiting the pass's key frames again, and a key
+// frame at the movement's end, which the played time (0 to 39 here) never
+// quite reaches, is heard once as each pass ends. A loop whose track is
+// delayed starts part-way, with the events before that point.
+TEST_F(Animation, KeyFrameEventsAreHeardOncePerPass) {
+  struct Track {
+    const char* version;
+    const char* frames;
+    std::vector<int> events;  // the key frames with an event, in list order
+    const char* delay = "0";
+  };
+  const std::vector<Track> tracks = {
+      {"1.0", R"({"fi":0},{"fi":20,"evt":"e"},{"fi":40})", {20}},
+      {"1.0", R"({"fi":0},{"fi":20},{"fi":40,"evt":"e"})", {40}},
+      {"1.0", R"({"fi":0,"evt":"e"},{"fi":20,"evt":"e"},{"fi":39,"evt":"e"},{"fi":40,"evt":"e"})", {0, 20, 39, 40}},
+      {"1.0", R"({"fi":0,"evt":"e"},{"fi":40})", {0}},
+      {"1.0", R"({"fi":0},{"fi":20,"evt":"e"},{"fi":39,"evt":"e"})", {20, 39}},
+      {"1.0", R"({"fi":0,"evt":"e"},{"fi":5,"evt":"e"},{"fi":20,"evt":"e"},{"fi":40})", {0, 5, 20}, "0.75"},
+      // Durations: the reader closes the track with a key frame at 40.
+      {"0.2", R"({"dr":20,"evt":"e"},{"dr":19,"evt":"e"},{"dr":1,"evt":"e"})", {0, 20, 39}},
+  };
+  struct Steps {
+    float frames;  // frames of the movement per step
+    int count;
+  };
+  // Each run ends 216 frames after the first update, after one step of one
+  // frame: within the sixth pass, and no step ends two passes.
+  const std::vector<Steps> runs = {{1, 215}, {5, 43}, {2.5f, 86}, {21.5f, 10}, {43, 5}};
+  for (const Track& track : tracks) {
+    for (bool loop : {true, false}) {
+      // Played time 39 × frame / 40 reaches key frame f of pass n at frame
+      // 40n + 40f/39; one at 40 is heard as its pass ends.
+      const double delay = std::stod(track.delay);
+      const double start = loop && delay != 0 ? 40 * (1 - delay) : 0;
+      std::vector<int> expected;
+      for (int pass = 0; pass < (loop ? 7 : 1); ++pass) {
+        for (int frame : track.events) {
+          const bool passed =
+              frame < 40 ? 40 * pass + 40.0 * frame / 39 <= start + 216 : 40 * (pass + 1) <= start + 216;
+          if (passed && (loop || frame < 40)) expected.push_back(frame);
+        }
+      }
+      const std::string movement = std::string(R"({"name":"m","dr":40,"mov_bone_data":[{"name":"body","dl":)") +
+                                   track.delay + R"(,"frame_data":[)" + track.frames + "]}]}";
+      for (const Steps& run : runs) {
+        recorder_.frames.clear();
+        CCArmature* armature = make({movement}, track.version);
+        armature->getAnimation()->play("m", 0, -1, loop ? 1 : 0);
+        step(armature);
+        for (int i = 0; i < run.count; ++i) armature->update(run.frames / 60);
+        step(armature);
+        std::vector<int> heard;
+        for (const Recorder::Frame& frame : recorder_.frames) heard.push_back(frame.origin);
+        EXPECT_EQ(heard, expected) << track.frames << " delayed " << track.delay << (loop ? ", looping" : ", once")
+                                   << ", steps of " << run.frames;
+      }
+    }
+  }
 }
 
 TEST_F(Animation, EasingAndTweenFlagsShapeThePose) {

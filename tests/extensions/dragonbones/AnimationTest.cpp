@@ -231,6 +231,83 @@ TEST_F(AnimationTest, SkippedFramesAreReportedBeforeTheLandingFrame) {
   EXPECT_EQ(log.labels, (std::vector<std::string>{"e0", "e1", "e2"}));
 }
 
+// Each frame's event, a clip frame's and a bone frame's, is heard once each
+// time the playhead passes it, in the order of the frames, whatever the steps:
+// also a frame as long as the clip, where a new pass starts in the frame the
+// last one ended in, and a step longer than a pass, which lands there too.
+TEST(AnimationEvents, EachFrameIsHeardOncePerPass) {
+  struct Layout {
+    std::vector<std::pair<int, bool>> frames;  // duration in frames, whether it has an event
+  };
+  const std::vector<Layout> layouts = {
+      {{{20, false}, {19, true}, {1, false}}},          {{{20, false}, {20, false}, {0, true}}},
+      {{{20, true}, {19, true}, {1, true}, {0, true}}}, {{{40, true}, {0, false}}},
+      {{{20, false}, {19, true}, {1, true}}},
+  };
+  struct Steps {
+    float frames;  // frames of the clip per step
+    int count;
+  };
+  // Each run ends 216 frames after the first update, after one step of one
+  // frame: within the sixth pass, and no step ends two passes.
+  const std::vector<Steps> runs = {{1, 215}, {5, 43}, {2.5f, 86}, {21.5f, 10}, {43, 5}};
+  for (const Layout& layout : layouts) {
+    std::string clipFrames;
+    std::string boneFrames;
+    std::vector<int> events;  // the frames with an event, by position
+    int position = 0;
+    for (auto [duration, hasEvent] : layout.frames) {
+      const std::string event = hasEvent ? " event=\"" + std::to_string(position) + "\"" : "";
+      clipFrames += "<frame duration=\"" + std::to_string(duration) + "\"" + event + "/>";
+      boneFrames += "<frame duration=\"" + std::to_string(duration) + "\"" + event + "><transform x=\"" +
+                    std::to_string(position) +
+                    "\" y=\"0\" skX=\"0\" skY=\"0\" scX=\"1\" "
+                    "scY=\"1\"/></frame>";
+      if (hasEvent) events.push_back(position);
+      position += duration;
+    }
+    const std::string xml = R"(<dragonBones name="hero" version="2.3" frameRate="30"><armature name="body">
+      <bone name="root"><transform x="0" y="0" skX="0" skY="0" scX="1" scY="1"/></bone>
+      <skin name=""><slot name="root" parent="root" z="0"><display name="img" type="image"/></slot></skin>
+      <animation name="clip" fadeInTime="0" duration="40" scale="1" loop="0">)" +
+                            clipFrames + R"(<timeline name="root" scale="1" offset="0">)" + boneFrames +
+                            "</timeline></animation></armature></dragonBones>";
+    for (bool loop : {true, false}) {
+      // A frame at 20 is reached as the playhead passes 20; one at 40, where
+      // the clip ends, as a pass ends (the last one too).
+      std::vector<std::string> expected;
+      for (int pass = 0; pass < (loop ? 6 : 1); ++pass) {
+        for (int frame : events) {
+          const bool passed = frame == 0   ? 40 * pass <= 216
+                              : frame < 40 ? 40 * pass + frame < 216
+                                           : 40 * (pass + 1) <= 216;
+          if (passed) expected.push_back(std::to_string(frame));
+        }
+      }
+      for (const Steps& run : runs) {
+        TestFactory factory;
+        factory.addSkeletonData(parseSkeleton(xml).release());
+        std::unique_ptr<Armature> armature(factory.buildArmature("body", "", "hero"));
+        ASSERT_NE(armature, nullptr);
+        std::vector<std::string> clipHeard;
+        std::vector<std::string> boneHeard;
+        armature->addListener(
+            FrameEvent::ANIMATION_FRAME_EVENT,
+            [&](Event* event) { clipHeard.push_back(static_cast<FrameEvent*>(event)->frameLabel); }, "test");
+        armature->addListener(
+            FrameEvent::BONE_FRAME_EVENT,
+            [&](Event* event) { boneHeard.push_back(static_cast<FrameEvent*>(event)->frameLabel); }, "test");
+        armature->getAnimation()->gotoAndPlay("clip", 0, -1, loop ? 0 : 1);
+        armature->advanceTime(0);
+        for (int i = 0; i < run.count; ++i) armature->advanceTime(run.frames / 30);
+        armature->advanceTime(1.0f / 30);
+        EXPECT_EQ(clipHeard, expected) << clipFrames << (loop ? " looping" : " once") << ", steps of " << run.frames;
+        EXPECT_EQ(boneHeard, expected) << boneFrames << (loop ? " looping" : " once") << ", steps of " << run.frames;
+      }
+    }
+  }
+}
+
 TEST_F(AnimationTest, AClipEasingOverridesFrameEasingsAndHiddenFramesDoNotTween) {
   animation->gotoAndPlay("marks", 0);
   armature->advanceTime(1.0f / 6.0f);
