@@ -110,10 +110,12 @@ void AnimationState::fadeIn(Armature* owner, AnimationData* data, float fadeIn, 
     timeScale = 1.0f;
     currentTime = totalTime;
     loop = requestedLoop >= 0 ? 1 : -1;
+    startsAtEnd = true;
   } else {
     timeScale = scale;
     currentTime = 0.0f;
     loop = requestedLoop;
+    startsAtEnd = false;
   }
   fadeInHold = pauseBeforeFadeInComplete ? -1 : 1;
   fadeInTime = fadeIn * timeScale;
@@ -335,7 +337,8 @@ bool AnimationState::advanceTime(float passedTime) {
       }
     }
     // Frame actions only fade states out and queue events: the map stays as it is.
-    for (auto& entry : timelineStates) entry.second->update(progress, completedNow);
+    // A clip that starts at its end plays no frames: its bones stay on their first.
+    for (auto& entry : timelineStates) entry.second->update(progress, completedNow && !startsAtEnd);
 
     if (!clip->frameList.empty())
       walkClipFrames((progress - static_cast<float>(loopIndex)) * totalTime, pass, completedNow);

@@ -123,6 +123,8 @@ class AnimationState final : private LinkWatcher {
   bool playing = false;
   bool complete = false;
   float totalTime = 0.0f;
+  // A clip of at most one frame (or of an infinite time scale) starts at its end.
+  bool startsAtEnd = false;
   float currentTime = 0.0f;
   float timeScale = 0.0f;
   bool controlsDisplay = false;
