@@ -470,6 +470,29 @@ void CCNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   child->release();
 }
 
+void CCNode::removeChildrenWhileHeld(const std::vector<CCNode*>& leaving, bool cleanup) {
+  std::vector<CCNode*> marked;
+  for (CCNode* child : leaving) {
+    if (child == nullptr || child->m_pParent != this || child->m_bBeingRemoved) continue;
+    if (drawsUnlisted(child)) {
+      child->setParent(nullptr);
+      continue;
+    }
+    if (m_pChildren == nullptr || !m_pChildren->containsObject(child)) continue;
+    child->retain();
+    child->m_bBeingRemoved = true;
+    marked.push_back(child);
+  }
+  for (CCNode* child : marked) {
+    if (child->m_pParent == this) {
+      detachChild(child, cleanup);
+      m_pChildren->removeObject(child);
+    }
+    child->m_bBeingRemoved = false;
+    child->release();
+  }
+}
+
 void CCNode::detachChild(CCNode* child, bool cleanup) {
   child->m_bBeingRemoved = true;
   // A child still running while its parent is not is being removed from
@@ -626,12 +649,14 @@ void CCNode::onEnterTransitionDidFinish() {
   sendNodeEvent(kCCNodeOnEnterTransitionDidFinish);
 }
 
+bool CCNode::leavesWithThis(const CCNode* child) const { return child->m_pParent == this && !child->m_bBeingRemoved; }
+
 void CCNode::onExitTransitionDidStart() {
   const CCKeepAlive keep(this);
   sendNodeEvent(kCCNodeOnExitTransitionDidStart);
   ChildrenSnapshot children(m_pChildren);
   for (CCNode* child : children) {
-    if (child->m_pParent == this) child->onExitTransitionDidStart();
+    if (leavesWithThis(child)) child->onExitTransitionDidStart();
   }
 }
 
@@ -643,7 +668,7 @@ void CCNode::onExit() {
 
   ChildrenSnapshot children(m_pChildren);
   for (CCNode* child : children) {
-    if (child->m_pParent == this) child->onExit();
+    if (leavesWithThis(child)) child->onExit();
   }
   sendNodeEvent(kCCNodeOnExit);
 }
@@ -656,7 +681,7 @@ void CCNode::cleanup() {
   ChildrenSnapshot children(m_pChildren);
   for (CCNode* child : children) {
     // A child moved elsewhere by a handler keeps its timers and actions.
-    if (child->m_pParent == this) child->cleanup();
+    if (leavesWithThis(child)) child->cleanup();
   }
   sendNodeEvent(kCCNodeOnCleanup);
 }

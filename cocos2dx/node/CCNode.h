@@ -326,6 +326,12 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // skip an override) holds the node itself for as long as it goes on using it.
   virtual void removeChildWhileHeld(CCNode* child, bool cleanup);
   virtual void removeAllChildrenWhileHeld(bool cleanup);
+  // Removes each of leaving that is still a child here, one after another, as
+  // removeChildWhileHeld does, but marks all of them as being removed first:
+  // should a listener remove this node meanwhile, its own exit and cleanup
+  // leave them to this removal, which gives each its calls once. Held as
+  // removeChildWhileHeld is.
+  void removeChildrenWhileHeld(const std::vector<CCNode*>& leaving, bool cleanup);
   // Sends a lifecycle event (kCCNodeOnEnter ...) when the node has script listeners.
   void sendNodeEvent(int kind);
   // The box set by hand, or the union of the visible children's cascade boxes
@@ -414,6 +420,10 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // Set on a child while its parent's removeChild runs its exit and cleanup
   // calls, so that a script removing it again from those calls changes nothing.
   bool m_bBeingRemoved = false;
+  // Whether child gets this node's exit and cleanup calls: a child still
+  // listed here, unless its remover is giving it those calls itself (a
+  // listener of the child removed this node meanwhile), so it gets each once.
+  bool leavesWithThis(const CCNode* child) const;
   // The nodes whose parent link points here without a place among the
   // children (setDrawingParent); made on first use.
   std::unique_ptr<std::vector<CCNode*>> m_pUnlistedChildren;

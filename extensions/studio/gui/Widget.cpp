@@ -152,7 +152,7 @@ void Widget::removeAllChildrenWhileHeld(bool cleanup) {
   // Emptied first: exit handlers that add or remove children work on the new list.
   RetainedSnapshot<CCNode> leaving(m_pWidgetChildren);
   m_pWidgetChildren->removeAllObjects();
-  for (CCNode* child : leaving) CCNode::removeChildWhileHeld(child, cleanup);
+  removeChildrenWhileHeld(std::vector<CCNode*>(leaving.begin(), leaving.end()), cleanup);
 }
 
 void Widget::sortAllChildren() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/scene/CCScene.h"
@@ -918,6 +919,106 @@ TEST_F(HostileScript, CollectionEventsCalledOrOutlivedByScriptsLeaveNoFreedValue
               std::string::npos)
         << c.code;
     run("v = nil collectgarbage('collect')");
+  }
+}
+
+// "Close the panel when its last item leaves": an item's listener removes its
+// parent (a node, a layout, a list) while the item is being removed. The
+// parent's own exit walks its children while the item is still among them;
+// the item hears each of its events once, as does the item after it, which
+// leaves with the parent. So do both where the panel itself is removed
+// first, and the item's listener removes it again.
+TEST_F(HostileScript, AChildWhoseListenerRemovesItsParentHearsEachEventOnce) {
+  struct Parent {
+    const char* make;
+    const char* child;
+    const char* add;                    // adds `c` to `panel`
+    std::vector<const char*> removals;  // of `item`
+  };
+  const Parent parents[] = {
+      {"CCNode:create()",
+       "CCNode:create()",
+       "panel:addChild(c)",
+       {"item:removeFromParentAndCleanup(true)", "panel:removeChild(item, true)",
+        "panel:removeAllChildrenWithCleanup(true)"}},
+      {"Layout:create()",
+       "Layout:create()",
+       "panel:addChild(c)",
+       {"item:removeFromParent()", "panel:removeChild(item)", "panel:removeAllChildren()"}},
+      {"ListView:create()",
+       "Layout:create()",
+       "panel:pushBackCustomItem(c)",
+       {"item:removeFromParent()", "panel:removeItem(0)", "panel:removeChild(item)", "panel:removeAllItems()"}},
+  };
+  const std::string panelFirst = "panel:removeFromParentAndCleanup(true)";
+  for (const Parent& parent : parents) {
+    std::vector<std::string> removals(parent.removals.begin(), parent.removals.end());
+    removals.push_back(panelFirst);
+    for (const std::string& removal : removals) {
+      for (const char* trigger : {"exitTransitionStart", "exit", "cleanup", "none"}) {
+        // Listeners as games make them: handler(obj, method), one table a node.
+        run(std::string(
+                "scene = CCDirector:sharedDirector():getRunningScene() heard = {item = {}, later = {}} "
+                "local function handler(obj, method) return function(...) return method(obj, ...) end end "
+                "local Watcher = {} "
+                "function Watcher:onNodeEvent(e) "
+                "  heard[self.name][e.name] = (heard[self.name][e.name] or 0) + 1 "
+                "  if self.name == 'item' and e.name == self.closesOn then panel:removeFromParentAndCleanup(true) end "
+                "end "
+                "panel = ") +
+            parent.make + " scene:addChild(panel) for _, name in ipairs({'item', 'later'}) do local c = " +
+            parent.child + " " + parent.add + " local watcher = {name = name, closesOn = '" + trigger +
+            "'} c:addNodeEventListener(NODE_EVENT, handler(watcher, Watcher.onNodeEvent)) _G[name] = c end");
+        frames(2);
+        run(removal);
+        frames(1);
+        const std::string where = std::string(parent.make) + " " + removal + " on " + trigger;
+        for (const char* name : {"item", "later"}) {
+          for (const char* event : {"exitTransitionStart", "exit", "cleanup"}) {
+            const bool leaves = std::string(name) == "item" || std::string(trigger) != "none" ||
+                                removal.find("All") != std::string::npos || removal == panelFirst;
+            EXPECT_EQ(eval(std::string("heard.") + name + "." + event), leaves ? "1" : "nil")
+                << name << " " << event << ", " << where;
+          }
+        }
+        // Nothing else holds them: both are gone, but for a panel left open
+        // (a list keeps an item taken from its container behind its back).
+        EXPECT_EQ(eval("tolua.isnull(item) or item:getParent() == nil"), "true") << where;
+        EXPECT_EQ(eval("tolua.isnull(panel)"),
+                  std::string(trigger) == "none" && removal != panelFirst ? "false" : "true")
+            << where;
+        run("if not tolua.isnull(panel) then panel:removeFromParentAndCleanup(true) end panel, item, later = nil");
+        frames(1);
+      }
+    }
+  }
+}
+
+// The idiom for a node a game keeps: retained on enter, released on exit,
+// while the game's own reference keeps it for later. Its exit listener
+// closing its panel must not release it twice.
+TEST_F(HostileScript, AKeptNodeRetainedOnEnterAndReleasedOnExitSurvivesClosingItsPanel) {
+  for (const char* make : {"CCNode:create()", "Layout:create()", "ListView:create()"}) {
+    run(std::string("scene = CCDirector:sharedDirector():getRunningScene() panel = ") + make +
+        " scene:addChild(panel) kept = Layout:create() kept:retain() "
+        "kept:addNodeEventListener(NODE_EVENT, function(e) "
+        "  if e.name == 'enter' then kept:retain() "
+        "  elseif e.name == 'exit' then "
+        "    kept:release() if not tolua.isnull(panel) then panel:removeFromParentAndCleanup(true) end "
+        "  end "
+        "end) "
+        "if panel.pushBackCustomItem then panel:pushBackCustomItem(kept) else panel:addChild(kept) end");
+    frames(2);
+    run("kept:removeFromParent()");
+    frames(2);
+    run("collectgarbage('collect')");
+    ASSERT_EQ(eval("tolua.isnull(kept)"), "false") << make;
+    EXPECT_EQ(eval("kept:retainCount()"), "1") << make;  // the game's own
+    run("scene:addChild(kept)");
+    frames(1);
+    EXPECT_EQ(eval("kept:isRunning()"), "true") << make;
+    run("kept:removeFromParent() kept:release() kept, panel = nil collectgarbage('collect')");
+    frames(1);
   }
 }
 
