@@ -173,4 +173,125 @@ void luaForgetDeletedValue(lua_State* L, int index) {
   lua_settop(L, top);
 }
 
+namespace {
+
+// The retains a script made of an engine object while its userdata holds
+// the script's reference, by the object's address; absent for none.
+const char kScriptRetains = 0;
+
+// Leaves the table on the top; nil where none was made and make is false.
+void pushScriptRetains(lua_State* L, bool make) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kScriptRetains));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!make || lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, const_cast<char*>(&kScriptRetains));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+int scriptRetains(lua_State* L, CCObject* object) {
+  pushScriptRetains(L, false);
+  int count = 0;
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    count = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return count;
+}
+
+// Only clears where count is 0, so it can run inside a collection.
+void setScriptRetains(lua_State* L, CCObject* object, int count) {
+  pushScriptRetains(L, count > 0);
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, object);
+    if (count > 0)
+      lua_pushinteger(L, count);
+    else
+      lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
+
+// The collector leaves the object's userdata alone from now on.
+void forgetCollection(lua_State* L, CCObject* object) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
+  clearEntry(L, lua_gettop(L), object);
+  lua_pop(L, 1);
+}
+
+// The registry forgets an object that lives on without its userdata (taken
+// by the collector, or emptied by delete), or whose last reference goes
+// now: its end logs nothing, and its next push makes a userdata anew.
+void forgetUserdata(lua_State* L, CCObject* object) {
+  if (object->luaId == 0) return;
+  toluafix_remove_collected_ccobject(L, object->luaId);
+  object->luaId = 0;
+}
+
+// A script's release or autorelease past its own retains ends the reference
+// the object's userdata holds for it.
+void giveBackByScript(lua_State* L, CCObject* object) {
+  luaPushEngineObject(L, object, "CCObject");
+  if (!tolua_isowning(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  if (const int retains = scriptRetains(L, object); retains > 0) {
+    setScriptRetains(L, object, retains - 1);
+    lua_pop(L, 1);
+    return;
+  }
+  tolua_setowning(L, -1, false);
+  tolua_value_root_add(L, object);
+  forgetCollection(L, object);
+}
+
+}  // namespace
+
+void luaUserdataHoldsReference(lua_State* L, CCObject* object) {
+  tolua_setowning(L, -1, true);
+  setScriptRetains(L, object, 0);
+}
+
+void luaCollectHeldReference(lua_State* L, CCObject* object) {
+  if (object->retainCount() == 1 || !tolua_islisted(L, 1)) forgetUserdata(L, object);
+  setScriptRetains(L, object, 0);
+  object->release();
+}
+
+void luaDeleteEngineObject(lua_State* L, int index, CCObject* object) {
+  forgetCollection(L, object);
+  setScriptRetains(L, object, 0);
+  if (object->retainCount() > 1) forgetUserdata(L, object);
+  object->release();
+  luaForgetDeletedValue(L, index);
+}
+
+namespace lua_objects {
+
+void retain(CCObject* self, lua_State* L) {
+  luaPushEngineObject(L, self, "CCObject");
+  if (tolua_isowning(L, -1)) setScriptRetains(L, self, scriptRetains(L, self) + 1);
+  lua_pop(L, 1);
+  self->retain();
+}
+
+void release(CCObject* self, lua_State* L) {
+  giveBackByScript(L, self);
+  self->release();
+}
+
+CCObject* autorelease(CCObject* self, lua_State* L) {
+  giveBackByScript(L, self);
+  return self->autorelease();
+}
+
+}  // namespace lua_objects
+
 }  // namespace cocos2d

@@ -193,6 +193,23 @@ void luaRecordClassLayout(const char* type) {
   tolua_record_layout(type, layout);
 }
 
+// The script's one reference to an engine object from new, new_local or
+// .call (or a copy a binding hands out) is given back once. From new it is
+// the script's to end. From the others its userdata holds it (unrooted, so
+// the collector can take it); the script's release, autorelease or delete
+// ends it there and then, its userdata then rooted as any pushed object's,
+// and the collector gives back only one that the script dropped unended. A
+// script's own retains are counted while its userdata holds the reference:
+// a release or autorelease ends the reference only past them.
+
+// The userdata on the top, of object, holds the script's reference.
+void luaUserdataHoldsReference(lua_State* L, CCObject* object);
+// The collection of the userdata at index 1, of object: the reference it
+// holds goes back.
+void luaCollectHeldReference(lua_State* L, CCObject* object);
+// delete of object, through the userdata at index.
+void luaDeleteEngineObject(lua_State* L, int index, CCObject* object);
+
 // The push of new_local: the userdata owns what it holds. An engine object
 // is entered in the registry but not rooted, so Lua can collect it.
 template <typename T>
@@ -209,7 +226,11 @@ void luaPushCollected(lua_State* L, T* pointer, const char* type) {
   }
   luaPushPointer(L, pointer, type);
   if constexpr (std::is_base_of_v<CCObject, Plain>) {
-    if (pointer != nullptr) tolua_value_root_remove(L, static_cast<void*>(const_cast<Plain*>(pointer)));
+    if (pointer != nullptr) {
+      auto* object = static_cast<CCObject*>(const_cast<Plain*>(pointer));
+      tolua_value_root_remove(L, object);
+      luaUserdataHoldsReference(L, object);
+    }
   }
   tolua_register_gc(L, lua_gettop(L));
 }
@@ -252,19 +273,14 @@ void luaCollect(T* pointer) {
     delete pointer;
 }
 
-// The collector of a userdata that owns its object. An engine object whose
-// last reference this is goes with its userdata, which the registry has
-// already let go of: it is forgotten without the complaint a missing
-// userdata otherwise earns.
+// The collector of a userdata that owns its object.
 template <typename T>
 void luaCollect(lua_State* L, T* pointer) {
   if constexpr (std::is_base_of_v<CCObject, T>) {
-    if (pointer != nullptr && pointer->retainCount() == 1 && pointer->luaId != 0) {
-      toluafix_remove_collected_ccobject(L, pointer->luaId);
-      pointer->luaId = 0;
-    }
+    if (pointer != nullptr) luaCollectHeldReference(L, pointer);
+  } else {
+    luaCollect(pointer);
   }
-  luaCollect(pointer);
 }
 
 // The value held by the userdata at index, for a value parameter whose check
@@ -290,9 +306,20 @@ void luaForgetDeletedValue(lua_State* L, int index);
 template <typename T>
 void luaDelete(lua_State* L, int index, T* pointer) {
   if (tolua_emptyvalue(L, index)) return;
-  luaCollect(pointer);
-  luaForgetDeletedValue(L, index);
+  if constexpr (std::is_base_of_v<CCObject, T>) {
+    luaDeleteEngineObject(L, index, pointer);
+  } else {
+    luaCollect(pointer);
+    luaForgetDeletedValue(L, index);
+  }
 }
+
+namespace lua_objects {
+// CCObject's retain, release and autorelease as scripts call them.
+void retain(CCObject* self, lua_State* L);
+void release(CCObject* self, lua_State* L);
+CCObject* autorelease(CCObject* self, lua_State* L);
+}  // namespace lua_objects
 
 // The text of a C++ exception, copied (and cut to fit) while the exception
 // object is alive.

@@ -240,16 +240,35 @@ local function is_engine_class(name)
   return false
 end
 
--- What frees what new makes, by what the class has: delete, or for a class
--- without it, the collector (new_is_collected) or an engine object's release.
+local function has_delete(functions)
+  for _, func in ipairs(functions) do
+    if func.lname == "delete" then return true end
+  end
+  return false
+end
+
+-- What frees what new makes, by what the class has: an engine object is the
+-- script's one reference, which its release (or delete) ends; anything else
+-- goes with delete, or for a class without it, the collector (new_is_collected).
 local function new_note(functions, class)
   class = class or {}
-  for _, func in ipairs(functions) do
-    if func.lname == "delete" then return "owned by the script until `delete`" end
+  local delete = has_delete(functions)
+  if is_engine_class(class.name) then
+    return delete and "the script's reference, which its `release` or `delete` ends"
+                  or "the script's reference, which its `release` ends (no `delete`)"
   end
+  if delete then return "owned by the script until `delete`" end
   if new_is_collected(class.name) then return "freed by the Lua collector, as `new_local` (no `delete`)" end
-  if is_engine_class(class.name) then return "owned by the script until `release` (no `delete`)" end
   return "never freed by Lua (no `delete`)"
+end
+
+-- What new_local makes: an engine object's reference is ended once, by the
+-- script or else by the collector.
+local function new_local_note(functions, class)
+  class = class or {}
+  if not is_engine_class(class.name) then return "freed by the Lua collector" end
+  return "the script's reference, which its `release`" .. (has_delete(functions) and " or `delete`" or "") ..
+         " ends, or else the Lua collector once the script drops it"
 end
 
 -- What nil does to the function's text arguments where the rule for nil
@@ -282,10 +301,11 @@ local function function_rows(functions, class_name, class)
     local note = func.by_hand and "written by hand" or nil
     if func.lname == "new" and func.original_name ~= "new" then
       add("new", func, new_note(functions, class))
-      add("new_local", func, "freed by the Lua collector")
+      add("new_local", func, new_local_note(functions, class))
       add(".call", func, code(class_name .. "(arguments)") .. " calls `new_local`")
     elseif func.lname == "delete" then
-      add("delete", func, "frees an object made with `new`")
+      add("delete", func, is_engine_class(class and class.name) and "ends the script's reference from `new` or `new_local`"
+                          or "frees an object made with `new`")
     else
       local static = func.mod and func.mod:find("static", 1, true)
       local notes = {}

@@ -66,6 +66,7 @@ struct tolua_Accepted {
 
 const char tolua_plain_box_tag = 0;
 const char tolua_engine_box_tag = 0;
+const char tolua_owning_box_tag = 0;
 const char tolua_value_box_tags[2] = {0, 0};
 
 namespace {
@@ -157,9 +158,7 @@ Accepted* accepted(lua_State* L, int mtIndex) {
 }
 
 bool isValueBoxTag(const void* tag) { return tag == &tolua_value_box_tags[0] || tag == &tolua_value_box_tags[1]; }
-bool isBoxTag(const void* tag) {
-  return tag == &tolua_plain_box_tag || tag == &tolua_engine_box_tag || isValueBoxTag(tag);
-}
+bool isBoxTag(const void* tag) { return tag == &tolua_plain_box_tag || tolua_isengine_tag(tag) || isValueBoxTag(tag); }
 
 // A value box is an object box with its value behind it.
 const ObjectBox* objectBox(lua_State* L, int index) {
@@ -254,7 +253,7 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
     tolua_prefer_fast_lookup(L, mt);
   } else {
     // Pushed plainly before (a cast, a hand-written push): from now on known as the engine object it is.
-    if (rooted && objectBox(L, -1) != nullptr)
+    if (rooted && objectBox(L, -1) != nullptr && !tolua_isowning(L, -1))
       static_cast<ObjectBox*>(lua_touserdata(L, -1))->tag = &tolua_engine_box_tag;
     bool alreadyThatClass = false;
     lua_pushstring(L, "tolua_super");
@@ -283,7 +282,7 @@ void pushUserType(lua_State* L, void* value, const char* type, bool rooted) {
   }
   lua_replace(L, mt);
   lua_settop(L, mt);
-  if (rooted) {
+  if (rooted && !tolua_isowning(L, -1)) {
     lua_pushvalue(L, -1);
     tolua_value_root_add(L, value);
   }
@@ -624,6 +623,31 @@ void tolua_value_root_remove(lua_State* L, void* ptr) {
 
 }  // extern "C"
 
+bool tolua_isowning(lua_State* L, int index) {
+  const ObjectBox* box = lua_type(L, index) == LUA_TUSERDATA ? objectBox(L, index) : nullptr;
+  return box != nullptr && box->tag == &tolua_owning_box_tag;
+}
+
+void tolua_setowning(lua_State* L, int index, bool owning) {
+  if (tolua_toengineobject(L, index) == nullptr) return;
+  static_cast<ObjectBox*>(lua_touserdata(L, index))->tag = owning ? &tolua_owning_box_tag : &tolua_engine_box_tag;
+}
+
+bool tolua_islisted(lua_State* L, int index) {
+  index = tolua_absindex(L, index);
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+  const int top = lua_gettop(L);
+  pushUbox(L, top);
+  bool listed = false;
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, *static_cast<void**>(lua_touserdata(L, index)));
+    lua_rawget(L, -2);
+    listed = lua_rawequal(L, -1, index) != 0;
+  }
+  lua_settop(L, top - 1);
+  return listed;
+}
+
 void* tolua_pushvaluebox(lua_State* L, const char* type, int id, size_t size) {
   lua_pushlightuserdata(L, &kValueMetatablesKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -775,7 +799,16 @@ int tolua_class_gc_event(lua_State* L) {
     lua_rawget(L, ubox);
     listed = lua_rawequal(L, -1, 1) != 0;
   }
-  if (listed && tolua_toengineobject(L, 1) != nullptr) return 0;
+  if (listed && tolua_toengineobject(L, 1) != nullptr) {
+    // Called by a script on a live userdata, which holds no reference now:
+    // rooted as any pushed object's, it stays until the object goes.
+    if (tolua_isowning(L, 1)) {
+      tolua_setowning(L, 1, false);
+      lua_pushvalue(L, 1);
+      tolua_value_root_add(L, value);
+    }
+    return 0;
+  }
   *held = nullptr;
   if (listed) {
     lua_pushlightuserdata(L, value);

@@ -71,6 +71,11 @@ struct tolua_ObjectBox {
 };
 extern const char tolua_plain_box_tag;
 extern const char tolua_engine_box_tag;
+// The box of an engine object's userdata that holds a reference of its own,
+// the script's (what new_local and .call make): pushes leave it unrooted, so
+// the collector can take it and give the reference back.
+extern const char tolua_owning_box_tag;
+inline bool tolua_isengine_tag(const void* tag) { return tag == &tolua_engine_box_tag || tag == &tolua_owning_box_tag; }
 
 // A value box: a value that Lua owns (a point, a colour: nothing to destroy)
 // held in its own userdata, right after an object box whose pointer points
@@ -115,8 +120,17 @@ inline void* tolua_toengineobject(lua_State* L, int lo) {
   // A light userdata has no length, so its pointer is never read.
   if (block == nullptr || lua_objlen(L, lo) != sizeof(tolua_ObjectBox)) return nullptr;
   const auto* box = static_cast<const tolua_ObjectBox*>(block);
-  return box->tag == &tolua_engine_box_tag ? box->value : nullptr;
+  return tolua_isengine_tag(box->tag) ? box->value : nullptr;
 }
+
+// Whether the engine object's userdata at index holds a reference of its own.
+bool tolua_isowning(lua_State* L, int index);
+// Marks the engine object's userdata at index as holding a reference of its
+// own or not; nothing for any other value.
+void tolua_setowning(lua_State* L, int index, bool owning);
+// Whether the userdata at index is still its address's one userdata: false
+// once the collector is taking it.
+bool tolua_islisted(lua_State* L, int index);
 
 // For an argument that passed its user-type check (where a view found its
 // value again): a userdata or nil.

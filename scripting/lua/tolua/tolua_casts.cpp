@@ -82,8 +82,7 @@ Source sourceOf(lua_State* L, int index, const ToluaClassLayout* own) {
   if (box->tag == &tolua_value_box_tags[0] || box->tag == &tolua_value_box_tags[1]) {
     source.engineMade = source.valueBox = length > sizeof(tolua_ObjectBox);
     source.extent = length - sizeof(tolua_ObjectBox);
-  } else if (length == sizeof(tolua_ObjectBox) &&
-             (box->tag == &tolua_engine_box_tag || box->tag == &tolua_plain_box_tag)) {
+  } else if (length == sizeof(tolua_ObjectBox) && (tolua_isengine_tag(box->tag) || box->tag == &tolua_plain_box_tag)) {
     source.engineMade = true;
     source.object = own != nullptr && own->kind == ToluaClassKind::kObject;
     source.extent = own != nullptr ? own->size : 0;

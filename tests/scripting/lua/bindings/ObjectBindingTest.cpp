@@ -4,8 +4,12 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scene/CCScene.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "support/CapturedStdout.h"
+#include "support/HeadlessLuaScene.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -126,6 +130,65 @@ TEST_F(ObjectBindings, AnObjectItsUserdataAloneHeldGoesWithItQuietly) {
   EXPECT_EQ(eval("tolua.type(kept:objectAtIndex(0)) .. ' ' .. kept:objectAtIndex(0):retainCount()"), "CCCamera 1");
   run("kept:release() kept = nil collectgarbage('collect')");
   EXPECT_EQ(log.text().find("LUA ERROR"), std::string::npos) << log.text();
+}
+
+// Objects a script makes and puts in the running scene.
+class ScriptReferences : public HeadlessLuaScene {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(HeadlessLuaScene::SetUp());
+    CCDirector::sharedDirector()->runWithScene(CCScene::create());
+    RunLoop::main().runFrames(1);
+  }
+};
+
+// The script's one reference to an object from new, new_local or .call is
+// given back once: by its release, autorelease or delete, or, for new_local
+// and .call, by the collector once the script drops it unended; a retain and
+// release pair of the script's own changes nothing, nor does a push of the
+// object while the script still holds it. Each object stays in the scene past
+// the collection and goes once it is removed, letting go of its user object,
+// but for one from new that the script never ended, which is the script's
+// until it does.
+TEST_F(ScriptReferences, EachMakersReferenceIsGivenBackOnce) {
+  struct End {
+    const char* code;
+    bool endsNew;  // whether it ends the reference new gave
+  };
+  const End ends[] = {{"", false}, {"o:release()", true}, {"o:autorelease()", true}, {"o:delete()", true}};
+  for (const char* type : {"CCParticleSystemQuad", "CCTMXLayer"}) {
+    for (const char* maker : {":new()", ":new_local()", "()"}) {
+      for (const End& end : ends) {
+        for (const char* before : {"", "o:retain() o:release()"}) {
+          for (const char* pushed : {"", "scene:getChildByTag(77)"}) {
+            const std::string made = std::string(type) + maker;
+            const std::string where = made + " " + before + " " + pushed + " " + end.code;
+            CapturedStdout log;
+            run("scene = CCDirector:sharedDirector():getRunningScene() probe = CCNode:create() probe:retain() "
+                "seen = setmetatable({}, {__mode = 'v'}) "
+                "do local o = " +
+                made + " " + before + " o:setUserObject(probe) o:setTag(77) scene:addChild(o) " + pushed + " " +
+                end.code + " seen[1] = o end collectgarbage('collect') collectgarbage('collect')");
+            RunLoop::main().runFrames(2);
+            run("collectgarbage('collect')");
+            EXPECT_EQ(eval("scene:getChildrenCount()"), "1") << where;
+            run("scene:removeChildByTag(77, true)");
+            RunLoop::main().runFrames(2);
+            run("collectgarbage('collect') collectgarbage('collect')");
+            const bool kept = std::string(maker) == ":new()" && !end.endsNew;
+            EXPECT_EQ(eval("probe:retainCount()"), kept ? "2" : "1") << where;
+            if (kept) {
+              run("seen[1]:release()");
+              RunLoop::main().runFrames(1);
+              EXPECT_EQ(eval("probe:retainCount()"), "1") << where;
+            }
+            run("probe:release() probe, seen = nil collectgarbage('collect')");
+            EXPECT_EQ(log.text().find("LUA ERROR"), std::string::npos) << where << "\n" << log.text();
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
