@@ -181,6 +181,8 @@ unsigned int CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitc
   lastErrorCode_ = alGetError();
   if (lastErrorCode_ == AL_NO_ERROR) {
     sources_[index].attachedBufferId.store(buffer);
+    // A clocked device's effect ends only as the run loop mixes it.
+    AudioFramePump::join();
     return source;
   }
   postBadContextWhenNone();

@@ -4,29 +4,53 @@
 
 namespace CocosDenshion {
 
+namespace {
+
+void addOnce(std::vector<AudioFrameClient*>& list, AudioFrameClient* client) {
+  if (std::find(list.begin(), list.end(), client) == list.end()) list.push_back(client);
+}
+
+void take(std::vector<AudioFrameClient*>& list, AudioFrameClient* client) {
+  list.erase(std::remove(list.begin(), list.end(), client), list.end());
+}
+
+}  // namespace
+
 AudioFramePump& AudioFramePump::shared() {
   static AudioFramePump* pump = new AudioFramePump();
   return *pump;
 }
 
 void AudioFramePump::add(AudioFrameClient* client) {
-  AudioFramePump& pump = shared();
-  if (std::find(pump.clients_.begin(), pump.clients_.end(), client) == pump.clients_.end())
-    pump.clients_.push_back(client);
-  cocos2d::RunLoop::main().addSource(&pump);
+  addOnce(shared().clients_, client);
+  join();
 }
 
-void AudioFramePump::remove(AudioFrameClient* client) {
+void AudioFramePump::remove(AudioFrameClient* client) { take(shared().clients_, client); }
+
+void AudioFramePump::addMixer(AudioFrameClient* mixer) {
+  addOnce(shared().mixers_, mixer);
+  join();
+}
+
+void AudioFramePump::removeMixer(AudioFrameClient* mixer) { take(shared().mixers_, mixer); }
+
+void AudioFramePump::join() {
   AudioFramePump& pump = shared();
-  pump.clients_.erase(std::remove(pump.clients_.begin(), pump.clients_.end(), client), pump.clients_.end());
+  if (!pump.clients_.empty() || !pump.mixers_.empty()) cocos2d::RunLoop::main().addSource(&pump);
+}
+
+void AudioFramePump::run(const std::vector<AudioFrameClient*>& list) {
+  // A client may remove itself or others while it runs.
+  due_.assign(list.begin(), list.end());
+  for (AudioFrameClient* client : due_)
+    if (std::find(list.begin(), list.end(), client) != list.end()) client->audioFrame();
+  due_.clear();
 }
 
 void AudioFramePump::beforeRefresh(std::uint64_t) {
-  // A client may remove itself or others while it runs.
-  due_.assign(clients_.begin(), clients_.end());
-  for (AudioFrameClient* client : due_)
-    if (std::find(clients_.begin(), clients_.end(), client) != clients_.end()) client->audioFrame();
-  due_.clear();
+  run(mixers_);
+  run(clients_);
 }
 
 }  // namespace CocosDenshion

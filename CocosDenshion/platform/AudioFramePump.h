@@ -23,11 +23,21 @@ class AudioFramePump : public cocos2d::RunLoopSource {
   static void add(AudioFrameClient* client);
   // Never touches the run loop.
   static void remove(AudioFrameClient* client);
+  // A device that the run loop mixes: each refresh mixes it before the
+  // clients' frames, so they find that refresh's sound played. Joins the run
+  // loop as add does.
+  static void addMixer(AudioFrameClient* mixer);
+  static void removeMixer(AudioFrameClient* mixer);
+  // Joins the run loop again when it has clients or mixers.
+  static void join();
 
   void beforeRefresh(std::uint64_t refreshIndex) override;
 
  private:
   static AudioFramePump& shared();
+  void run(const std::vector<AudioFrameClient*>& list);
+
+  std::vector<AudioFrameClient*> mixers_;
   std::vector<AudioFrameClient*> clients_;
   std::vector<AudioFrameClient*> due_;
 };

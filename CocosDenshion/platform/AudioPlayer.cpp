@@ -107,6 +107,9 @@ void AudioPlayer::setVolume(float volume) {
 void AudioPlayer::setNumberOfLoops(std::int64_t loops) {
   numberOfLoops_ = loops;
   loopsLeft_ = loops;
+  // A file short enough for prepareToPlay to queue whole has met its end with
+  // no loop left; with loops now it goes on from its start.
+  if (loops != 0) endOfStream_ = false;
 }
 
 bool AudioPlayer::prepareToPlay() {

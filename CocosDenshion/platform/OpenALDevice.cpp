@@ -3,6 +3,7 @@
 #include <AL/alext.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -104,26 +105,34 @@ OpenALDevice::Kind OpenALDevice::kind() {
 std::shared_ptr<OpenALDevice> OpenALDevice::open(int rate) {
   quietenAudioLibraries();
   Kind wanted = kind();
+  const bool clocked = wanted != Kind::Loopback && !cocos2d::RunLoop::main().isPaced();
+  const auto openLoopback = [] { return loopbackOpen() ? loopbackOpen()(nullptr) : nullptr; };
   ALCdevice* device = nullptr;
   switch (wanted) {
     case Kind::System:
       device = alcOpenDevice(nullptr);
+      // Without a sound card sound stays off, headless or not.
+      if (device && clocked) {
+        alcCloseDevice(device);
+        device = openLoopback();
+      }
       break;
     case Kind::Null:
       // OpenAL Soft picks its back ends once per process, at its first call;
-      // the null back end must be chosen before that.
+      // the null back end must be chosen before that, clocked or not.
       setenv("ALSOFT_DRIVERS", "null", 0);
-      device = alcOpenDevice(nullptr);
+      device = clocked ? openLoopback() : alcOpenDevice(nullptr);
       break;
     case Kind::Loopback:
-      if (loopbackOpen()) device = loopbackOpen()(nullptr);
+      device = openLoopback();
       break;
   }
   if (!device) {
     CCLog("audio: no OpenAL device could be opened; sound is off");
     return nullptr;
   }
-  std::shared_ptr<OpenALDevice> opened(new OpenALDevice(device, wanted, rate));
+  std::shared_ptr<OpenALDevice> opened(new OpenALDevice(device, clocked ? Kind::Loopback : wanted, rate, clocked));
+  if (clocked) AudioFramePump::addMixer(opened.get());
   std::lock_guard<std::mutex> lock(state().lock);
   state().current = opened;
   return opened;
@@ -134,7 +143,16 @@ std::shared_ptr<OpenALDevice> OpenALDevice::current() {
   return state().current.lock();
 }
 
+OpenALDevice::OpenALDevice(ALCdevice* device, Kind kind, int rate, bool clocked)
+    : device_(device), kind_(kind), rate_(rate), clocked_(clocked) {
+  if (clocked_) {
+    mixed_.resize(static_cast<std::size_t>(kMixChunk) * 2);
+    mixedToRefresh_ = static_cast<std::int64_t>(cocos2d::RunLoop::main().refreshCount());
+  }
+}
+
 OpenALDevice::~OpenALDevice() {
+  if (clocked_) AudioFramePump::removeMixer(this);
   if (!alcCloseDevice(device_)) CCLog("audio: the OpenAL device still had contexts when it closed");
 }
 
@@ -148,9 +166,27 @@ ALCcontext* OpenALDevice::createContext() {
 }
 
 bool OpenALDevice::render(float* out, int frames) {
-  if (kind_ != Kind::Loopback || !loopbackRender() || frames <= 0) return false;
-  loopbackRender()(device_, out, frames);
+  if (kind_ != Kind::Loopback || clocked_ || !loopbackRender() || frames <= 0) return false;
+  mix(out, frames);
   return true;
+}
+
+void OpenALDevice::mix(float* out, int frames) { loopbackRender()(device_, out, frames); }
+
+void OpenALDevice::audioFrame() {
+  if (!loopbackRender()) return;
+  // The sound stands where the run loop's clock does: at refresh n, n / 60 s
+  // past the refresh the device opened on. A clock set back (a test's fresh
+  // run loop) counts on from where it stands.
+  const std::int64_t refresh = static_cast<std::int64_t>(cocos2d::RunLoop::main().refreshCount());
+  if (refresh < mixedToRefresh_) mixedToRefresh_ = refresh;
+  std::int64_t frames = rate_ * refresh / 60 - rate_ * mixedToRefresh_ / 60;
+  mixedToRefresh_ = refresh;
+  while (frames > 0) {
+    const int chunk = static_cast<int>(std::min<std::int64_t>(frames, kMixChunk));
+    mix(mixed_.data(), chunk);
+    frames -= chunk;
+  }
 }
 
 ScopedThreadContext::ScopedThreadContext(ALCcontext* context) {

@@ -26,6 +26,8 @@
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCApplication.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scene/CCScene.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 
 using namespace cocos2d;
@@ -213,6 +215,13 @@ bool Player::start() {
   }
   if (inputScript_) {
     inputPlayer_ = std::make_unique<InputScriptPlayer>(*inputScript_, session_.view());
+    // Lines due before the first scene has entered wait for it: nothing
+    // could hear them yet.
+    inputPlayer_->setReady([] {
+      CCDirector* director = CCDirector::existingDirector();
+      CCScene* scene = director != nullptr ? director->getRunningScene() : nullptr;
+      return scene != nullptr && scene->isRunning();
+    });
     inputPlayer_->start(RunLoop::main());
   }
   // The launch finds the director with its view and the Lua engine installed.

@@ -63,7 +63,8 @@ const std::vector<SettingKey>& hostSettingKeys() {
        "the UDP port of those samples; `0` takes any free port", &V::accelerometerPort},
       {"audio.device", T::Choice, "system", 0, 0, "system|null|loopback", nullptr,
        "the OpenAL device: `system` (the sound card; without one, sound is off), `null` (OpenAL Soft's null back end: "
-       "everything plays, nothing is heard) or `loopback` (mixed only when a test renders it)",
+       "everything plays, nothing is heard) or `loopback` (mixed only when a test renders it); in a headless run "
+       "`system` with a sound card and `null` are mixed on the run's clock and heard by no one",
        &V::audioDevice},
       {"audio.otherAudioPlaying", T::Switch, "false", 0, 0, nullptr, nullptr,
        "whether another application's audio plays; in the default audio mode it keeps background music silent",

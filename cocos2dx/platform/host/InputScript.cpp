@@ -412,6 +412,7 @@ void InputScriptPlayer::start(RunLoop& loop) {
   loop_ = &loop;
   firstRefresh_ = loop.refreshCount();
   next_ = 0;
+  waiting_.clear();
   loop.addSource(this);
 }
 
@@ -420,49 +421,70 @@ void InputScriptPlayer::stop() {
   loop_ = nullptr;
 }
 
+bool InputScriptPlayer::isReady() {
+  if (!wasReady_) wasReady_ = !ready_ || ready_();
+  return wasReady_;
+}
+
+void InputScriptPlayer::playWaiting() {
+  if (waiting_.empty() || !isReady()) return;
+  for (std::size_t index : waiting_) play(script_.events()[index]);
+  waiting_.clear();
+}
+
 void InputScriptPlayer::beforeRefresh(std::uint64_t refreshIndex) {
+  playWaiting();
   const std::vector<InputScriptEvent>& events = script_.events();
   while (next_ < events.size() && firstRefresh_ + events[next_].frame <= refreshIndex) {
-    const InputScriptEvent& event = events[next_++];
-    if (event.kind == InputScriptKind::Lifecycle) {
-      HostLifecycle::post(event.lifecycle);
-      continue;
+    const std::size_t index = next_++;
+    if (events[index].kind != InputScriptKind::Lifecycle && (!waiting_.empty() || !isReady()))
+      waiting_.push_back(index);
+    else
+      play(events[index]);
+  }
+}
+
+void InputScriptPlayer::afterRefresh(std::uint64_t) { playWaiting(); }
+
+void InputScriptPlayer::play(const InputScriptEvent& event) {
+  if (event.kind == InputScriptKind::Lifecycle) {
+    HostLifecycle::post(event.lifecycle);
+    return;
+  }
+  if (event.kind == InputScriptKind::Accelerometer) {
+    // Without a source no layer listens: a datagram would be dropped too.
+    if (AccelerometerSimulation* accelerometer = AccelerometerSimulation::existingAccelerometer()) {
+      CCAcceleration sample = event.acceleration;
+      sample.timestamp = loop_ != nullptr ? loop_->now() : 0;
+      accelerometer->deliverSample(sample);
     }
-    if (event.kind == InputScriptKind::Accelerometer) {
-      // Without a source no layer listens: a datagram would be dropped too.
-      if (AccelerometerSimulation* accelerometer = AccelerometerSimulation::existingAccelerometer()) {
-        CCAcceleration sample = event.acceleration;
-        sample.timestamp = loop_ != nullptr ? loop_->now() : 0;
-        accelerometer->deliverSample(sample);
-      }
-      continue;
-    }
-    if (event.kind == InputScriptKind::Keypad) {
-      if (CCKeypadDispatcher* keypad = directorKeypadDispatcher()) keypad->dispatchKeypadMSG(event.keypad);
-      continue;
-    }
-    if (!sink_) continue;
-    switch (event.kind) {
-      case InputScriptKind::Touch:
-        sink_->hostTouches(event.phase, event.touches.data(), static_cast<int>(event.touches.size()));
-        break;
-      case InputScriptKind::Text:
-        sink_->hostTextInput(event.text.c_str());
-        break;
-      case InputScriptKind::MarkedText:
-        sink_->hostMarkedText(event.text.c_str());
-        break;
-      case InputScriptKind::Backspace:
-        sink_->hostDeleteBackward();
-        break;
-      case InputScriptKind::Keyboard:
-        sink_->hostKeyboard(event.keyboardPhase, event.begin, event.end, event.duration);
-        break;
-      case InputScriptKind::Lifecycle:
-      case InputScriptKind::Accelerometer:
-      case InputScriptKind::Keypad:
-        break;
-    }
+    return;
+  }
+  if (event.kind == InputScriptKind::Keypad) {
+    if (CCKeypadDispatcher* keypad = directorKeypadDispatcher()) keypad->dispatchKeypadMSG(event.keypad);
+    return;
+  }
+  if (!sink_) return;
+  switch (event.kind) {
+    case InputScriptKind::Touch:
+      sink_->hostTouches(event.phase, event.touches.data(), static_cast<int>(event.touches.size()));
+      break;
+    case InputScriptKind::Text:
+      sink_->hostTextInput(event.text.c_str());
+      break;
+    case InputScriptKind::MarkedText:
+      sink_->hostMarkedText(event.text.c_str());
+      break;
+    case InputScriptKind::Backspace:
+      sink_->hostDeleteBackward();
+      break;
+    case InputScriptKind::Keyboard:
+      sink_->hostKeyboard(event.keyboardPhase, event.begin, event.end, event.duration);
+      break;
+    case InputScriptKind::Lifecycle:
+    case InputScriptKind::Accelerometer:
+    case InputScriptKind::Keypad:
+      break;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,16 +94,34 @@ class InputScriptPlayer : public RunLoopSource {
   // Frame 0 is the next refresh of the loop.
   void start(RunLoop& loop);
   void stop();
-  bool finished() const { return next_ >= script_.events().size(); }
+  bool finished() const { return next_ >= script_.events().size() && waiting_.empty(); }
+
+  // Until ready first answers true, every line but a lifecycle one waits
+  // (the player's: until the first scene has entered); the lines that waited
+  // are played in their order right after the refresh on which it does.
+  // Without it nothing waits.
+  void setReady(std::function<bool()> ready) {
+    ready_ = std::move(ready);
+    wasReady_ = false;
+  }
 
   void beforeRefresh(std::uint64_t refreshIndex) override;
+  void afterRefresh(std::uint64_t refreshIndex) override;
 
  private:
+  bool isReady();
+  void playWaiting();
+  void play(const InputScriptEvent& event);
+
   const InputScript& script_;
   HostEventSink* sink_;
   RunLoop* loop_ = nullptr;
   std::uint64_t firstRefresh_ = 0;
   std::size_t next_ = 0;
+  std::function<bool()> ready_;
+  bool wasReady_ = false;
+  // Indices of the events that are due but wait for ready.
+  std::vector<std::size_t> waiting_;
 };
 
 }  // namespace cocos2d

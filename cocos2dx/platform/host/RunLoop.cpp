@@ -74,17 +74,21 @@ void RunLoop::removeSource(RunLoopSource* source) {
 
 std::size_t RunLoop::linkCount() const { return links_.size(); }
 
-void RunLoop::refresh() {
-  std::uint64_t index = refreshCount_;
-  // Snapshots, because a source or a tick may add or remove others.
+void RunLoop::tellSources(void (RunLoopSource::*call)(std::uint64_t), std::uint64_t index) {
+  // A snapshot, because a source or a tick may add or remove others.
   dueSources_.assign(sources_.begin(), sources_.end());
   for (RunLoopSource* source : dueSources_)
-    if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) source->beforeRefresh(index);
+    if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) (source->*call)(index);
   dueSources_.clear();
+}
 
+void RunLoop::refresh() {
+  std::uint64_t index = refreshCount_;
+  tellSources(&RunLoopSource::beforeRefresh, index);
   dueLinks_.assign(links_.begin(), links_.end());
   for (const std::shared_ptr<DisplayLink>& link : dueLinks_) link->refresh();
   dueLinks_.clear();
+  tellSources(&RunLoopSource::afterRefresh, index);
   ++refreshCount_;
 }
 

@@ -20,6 +20,8 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   // Ticks of the display per call; values below 1 count as 1 (every refresh).
   void setFrameInterval(int interval);
   int frameInterval() const { return frameInterval_; }
+  // The next refresh ticks, whatever the interval; the interval counts from there.
+  void tickOnNextRefresh() { refreshesSinceTick_ = frameInterval_ - 1; }
 
   // A link is in at most one run loop; adding it again does nothing.
   void addToRunLoop(RunLoop& loop);
@@ -49,6 +51,8 @@ class RunLoopSource {
   virtual ~RunLoopSource() = default;
   // refreshIndex counts refreshes from 0 since the loop was created.
   virtual void beforeRefresh(std::uint64_t refreshIndex) = 0;
+  // After the refresh's links ticked, on the same clock reading.
+  virtual void afterRefresh(std::uint64_t refreshIndex) { (void)refreshIndex; }
 };
 
 // The main thread's run loop, the engine's only clock. Refreshes come at 60 Hz:
@@ -64,7 +68,8 @@ class RunLoop {
   void setPaced(bool paced) { paced_ = paced; }
   bool isPaced() const { return paced_; }
 
-  // One refresh: sources first, then every live link due in it.
+  // One refresh: sources first, then every live link due in it, then the
+  // sources again (afterRefresh).
   void refresh();
   // Runs refreshes until quit is requested or, when maxRefreshes >= 0, that
   // many have run; paced loops sleep to the next refresh. Returns the number run.
@@ -90,6 +95,7 @@ class RunLoop {
   friend class DisplayLink;
   void addLink(std::shared_ptr<DisplayLink> link);
   void removeLink(DisplayLink* link);
+  void tellSources(void (RunLoopSource::*call)(std::uint64_t), std::uint64_t index);
 
   bool paced_ = false;
   bool quitRequested_ = false;

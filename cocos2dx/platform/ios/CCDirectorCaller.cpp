@@ -47,7 +47,12 @@ void CCDirectorCaller::setUpDisplayLink() {
   displayLink_->addToRunLoop(RunLoop::main());
 }
 
-void CCDirectorCaller::startMainLoop() { setUpDisplayLink(); }
+void CCDirectorCaller::startMainLoop() {
+  setUpDisplayLink();
+  // The loop starts with a frame whatever the interval, so a director paused
+  // before its first scene shows it at once and the first input finds it.
+  displayLink_->tickOnNextRefresh();
+}
 
 void CCDirectorCaller::setAnimationInterval(double seconds) {
   interval_ = frameIntervalForSeconds(seconds);

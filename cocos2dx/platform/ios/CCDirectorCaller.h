@@ -22,6 +22,7 @@ class CCDirectorCaller : public CCObject {
 
   ~CCDirectorCaller() override;
 
+  // The next refresh ticks, then every interval-th one.
   void startMainLoop();
   void setAnimationInterval(double seconds);
   void doCaller(DisplayLink* link);

@@ -109,15 +109,22 @@ return {
     functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCNode.setTouchEnabled", "CCNode.setTouchMode",
                  "CCNode.setTouchSwallowEnabled"},
     constants = {"NODE_TOUCH_EVENT", "kCCTouchesOneByOne"},
-    text = "The default touch mode (`kCCTouchesOneByOne`): each finger is its own touch. A touch that begins " ..
-           "inside the box of a running, visible, touch-enabled node reaches the nodes it is inside, the one " ..
-           "drawn on top first. The first of them that swallows touches (`setTouchSwallowEnabled`, on by " ..
-           "default) keeps it from the nodes below, whether its listener took the touch or not, unless a " ..
-           "capture listener declined the touch for it (see Touch capture): then the search goes on below. " ..
-           "A `TouchGroup` is one of these nodes, in its place in the drawing order: its widgets hear a touch " ..
-           "only when no node drawn above the group swallowed it, and the group keeps from the nodes below " ..
-           "only a touch that one of its widgets took. Every listener of the node gets the same table, the " ..
-           "last added first.",
+    text = "The default touch mode (`kCCTouchesOneByOne`): the node follows one finger. A finger that comes " ..
+           "down while no finger a node took is down chooses the nodes that hear it: the running, visible, " ..
+           "touch-enabled nodes whose touch box holds it (`getCascadeBoundingBox`: a layer's is the whole " ..
+           "window until `resetCascadeBoundingBox`), the one drawn on top first. The first of them that " ..
+           "swallows touches (`setTouchSwallowEnabled`, on by default) keeps it from the nodes below, whether " ..
+           "its listener took the touch or not, unless a capture listener declined the touch for it (see Touch " ..
+           "capture): then the search goes on below. A `TouchGroup` is one of these nodes, in its place in the " ..
+           "drawing order: its widgets hear a touch only when no node drawn above the group swallowed it, and " ..
+           "the group keeps from the nodes below only a touch that one of its widgets took. Of the fingers " ..
+           "that come down on the same frame, a node takes one inside its box and hears nothing of the " ..
+           "others: a chord of two fingers is heard as one touch. While a finger that a node took is down, a " ..
+           "new finger chooses no node: no one-by-one node hears it, not even one it came down on, while the " ..
+           "held finger's \"moved\" and \"ended\" still come. So one by one suits what one finger does (a " ..
+           "button, a tap, a drag); for two fingers at once (a pinch, two thumbs on one control) use all at " ..
+           "once, on one node that hears them all. Every listener of the node gets the same table, the last " ..
+           "added first.",
     arguments = {
       {name = "event", type = "table",
        fields = fields(oneTouch, {name = "phase", type = "string", values = {"targeting"}})},
@@ -158,9 +165,13 @@ return {
                 "node:addNodeEventListener(NODE_TOUCH_EVENT, listener)"},
     functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCNode.setTouchEnabled", "CCNode.setTouchMode"},
     constants = {"NODE_TOUCH_EVENT", "kCCTouchesAllAtOnce"},
-    text = "Every finger in one table. \"began\" comes with the first finger down inside the node, \"added\" " ..
-           "when another finger comes down, \"removed\" when a finger lifts while others stay, \"ended\" when " ..
-           "the last one lifts. Every listener of the node gets the same table, the last added first.",
+    text = "Every finger in one table. The node is chosen as a touch of the one-by-one mode is, when a finger " ..
+           "comes down inside its touch box while no finger a node took is down; \"began\" then holds every " ..
+           "finger of that frame, inside the node or not. From then until the last finger lifts it hears every " ..
+           "finger, wherever it is: \"added\" when another finger comes down, \"moved\" with the fingers that " ..
+           "moved, \"removed\" when a finger lifts while others stay, \"ended\" when the last one lifts. Use " ..
+           "it for gestures of several fingers. Every listener of the node gets the same table, the last added " ..
+           "first.",
     arguments = {
       {name = "event", type = "table", fields = {
         {name = "name", type = "string", values = {"began", "moved", "ended", "cancelled", "added", "removed"}},
@@ -259,7 +270,9 @@ return {
                  "CCNotificationCenter.postNotification"},
     text = "Called when `postNotification(name[, object])` posts the name: each observer of the name runs its " ..
            "own listener, once per posting, in the order the observers were registered. A target observes a " ..
-           "name once: registering it again under that name keeps its first listener.",
+           "name once: registering it again under that name keeps its first listener. The player posts " ..
+           "`APP_ENTER_BACKGROUND_EVENT` when the game goes to the background and `APP_ENTER_FOREGROUND_EVENT` " ..
+           "when it comes back (see [pausing and the background](writing-a-game.md#pausing-and-the-background)).",
     arguments = {
       {name = "name", type = "string", text = "the notification's name"},
       {name = "object", type = "CCObject", optional = true, text = "the object posted with it, or nil"},

@@ -77,6 +77,22 @@ TEST_F(MusicPlayerTest, LoopsForEverOrTheGivenNumberOfTimes) {
   EXPECT_EQ(counter.finished, 1);
 }
 
+// The background music is loaded (its queue filled) before its loops are
+// set: a file short enough to be queued whole loops all the same.
+TEST_F(MusicPlayerTest, LoopsSetAfterAShortFileIsQueuedWholeStillLoop) {
+  auto player = AudioPlayer::createWithContentsOfFile(
+      tone("short.wav", Tone{1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, kRate / 10}));
+  FinishCounter counter;
+  player->setDelegate(&counter);
+  player->prepareToPlay();
+  player->setNumberOfLoops(-1);
+  player->play();
+  EXPECT_GT(runFrames(30), 0.1f);
+  EXPECT_GT(render(kFramesPerRefresh).both(), 0.1f) << "0.5 s into a loop of 0.1 s";
+  EXPECT_TRUE(player->isPlaying());
+  EXPECT_EQ(counter.finished, 0);
+}
+
 TEST_F(MusicPlayerTest, EffectsVolumeDoesNotTouchTheMusic) {
   auto player =
       AudioPlayer::createWithContentsOfFile(tone("m.wav", Tone{1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, kRate}));

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "CocosDenshion/AudioTestSupport.h"
 #include "CocosDenshion/engine/CDSoundEngine.h"
 #include "CocosDenshion/manager/CDAudioManager.h"
 #include "CocosDenshion/platform/DefaultNotificationCenter.h"
 #include "CocosDenshion/platform/OpenALDevice.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/platform/host/RunLoop.h"
 
 namespace CocosDenshion::testing {
 namespace {
@@ -51,6 +54,62 @@ TEST(OpenALDevice, DeviceStaysOpenWhileAnythingHoldsIt) {
   device.reset();
   EXPECT_EQ(OpenALDevice::current(), nullptr);
   OpenALDevice::clearKind();
+}
+
+// Where the run loop keeps its virtual clock (a headless run) a null device
+// is a loopback device that the loop mixes up to its clock before each
+// refresh, so a sound of 0.5 s played at refresh 0 ends as refresh 30 (0.5 s)
+// begins; a window's null device mixes on its own thread, and a loopback
+// device only when a test renders it.
+TEST(OpenALDevice, AHeadlessRunMixesItsNullDeviceOnItsOwnClock) {
+  struct Case {
+    OpenALDevice::Kind kind;
+    bool paced;
+    bool clocked;
+    OpenALDevice::Kind mixes;
+  };
+  using Kind = OpenALDevice::Kind;
+  for (const Case& c : {Case{Kind::Null, false, true, Kind::Loopback}, Case{Kind::Null, true, false, Kind::Null},
+                        Case{Kind::Loopback, false, false, Kind::Loopback}}) {
+    cocos2d::RunLoop::main().reset();
+    cocos2d::RunLoop::main().setPaced(c.paced);
+    OpenALDevice::setKind(c.kind);
+    auto device = OpenALDevice::open(kRate);
+    cocos2d::RunLoop::main().setPaced(false);
+    OpenALDevice::clearKind();
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->isClocked(), c.clocked) << int(c.kind) << c.paced;
+    EXPECT_EQ(device->deviceKind(), c.mixes) << int(c.kind) << c.paced;
+    float out[2];
+    if (c.clocked || c.mixes != Kind::Loopback) EXPECT_FALSE(device->render(out, 1)) << "only a test's loopback";
+    if (!c.clocked) continue;
+
+    ALCcontext* context = device->createContext();
+    ASSERT_NE(context, nullptr);
+    {
+      ScopedThreadContext scope(context);
+      std::vector<short> samples(kRate / 2, 1000);
+      ALuint buffer = 0, source = 0;
+      alGenBuffers(1, &buffer);
+      alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), ALsizei(samples.size() * sizeof(short)), kRate);
+      alGenSources(1, &source);
+      alSourcei(source, AL_BUFFER, ALint(buffer));
+      alSourcePlay(source);
+      const auto state = [source] {
+        ALint value = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &value);
+        return value;
+      };
+      cocos2d::RunLoop::main().runFrames(30);
+      EXPECT_EQ(state(), AL_PLAYING) << "after 30 refreshes";
+      cocos2d::RunLoop::main().runFrames(1);
+      EXPECT_EQ(state(), AL_STOPPED) << "as the 31st begins";
+      alDeleteSources(1, &source);
+      alDeleteBuffers(1, &buffer);
+    }
+    alcDestroyContext(context);
+  }
+  cocos2d::RunLoop::main().reset();
 }
 
 TEST(DefaultNotificationCenter, ObserversByNameAndOwnerAndRemovalDuringAPost) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/platform/DirectorBridge.h"
 #include "cocos2dx/platform/host/HostDevice.h"
@@ -108,6 +109,31 @@ TEST_F(DirectorCallerTest, StartingAndSettingTheIntervalKeepOneLink) {
   EXPECT_EQ(RunLoop::main().linkCount(), 1u);
   RunLoop::main().runFrames(10);
   EXPECT_EQ(director.frames, 5);
+}
+
+// A director paused before the loop starts (four frames a second) still
+// draws its first frame on the loop's first refresh, then one in 15.
+TEST_F(DirectorCallerTest, TheMainLoopStartsWithAFrameWhateverTheInterval) {
+  struct Case {
+    double seconds;
+    std::vector<int> framesAfter;  // after 1, 2, 16 and 31 refreshes
+  };
+  for (const Case& c : {Case{1.0 / 60, {1, 2, 16, 31}}, Case{1.0 / 30, {1, 1, 8, 16}}, Case{0.25, {1, 1, 2, 3}}}) {
+    RunLoop::main().reset();
+    CCDirectorCaller::destroy();
+    director.frames = 0;
+    CCDirectorCaller* caller = CCDirectorCaller::sharedDirectorCaller();
+    caller->setAnimationInterval(c.seconds);
+    caller->startMainLoop();
+    std::vector<int> seen;
+    int ran = 0;
+    for (int refreshes : {1, 2, 16, 31}) {
+      RunLoop::main().runFrames(refreshes - ran);
+      ran = refreshes;
+      seen.push_back(director.frames);
+    }
+    EXPECT_EQ(seen, c.framesAfter) << c.seconds;
+  }
 }
 
 TEST_F(DirectorCallerTest, IntervalBelowOneRefreshRunsEveryRefresh) {

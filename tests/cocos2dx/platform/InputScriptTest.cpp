@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,51 @@ TEST(InputScript, PlayerDeliversEachEventBeforeTheRefreshItNames) {
   EXPECT_EQ(sink.events[2].phase, HostTouchPhase::Began);
 }
 
+// Lines due before the stage is ready (the player's first scene) wait for it
+// and are played, in their order, right after the refresh whose tick made it
+// ready; lifecycle lines never wait. Once ready, every line is on its frame.
+TEST(InputScript, LinesDueBeforeTheStageIsReadyWaitForItAndKeepTheirOrder) {
+  InputScript script;
+  ASSERT_TRUE(script.loadText("0 began 1 5 6\n0 lifecycle resign\n1 ended 1 5 6\n2 began 2 7 8\n3 ended 2 7 8\n"));
+  struct Case {
+    int readyAtTick;  // the refresh whose tick sets the stage; -1: no ready check
+    std::vector<std::string> heard;
+  };
+  for (const Case& c :
+       {Case{-1, {"0 began", "0 life", "0 tick", "1 ended", "1 tick", "2 began", "2 tick", "3 ended"}},
+        Case{0, {"0 life", "0 tick", "0 began", "1 ended", "1 tick", "2 began", "2 tick", "3 ended"}},
+        Case{1, {"0 life", "0 tick", "1 tick", "1 began", "1 ended", "2 began", "2 tick", "3 ended"}},
+        Case{2, {"0 life", "0 tick", "1 tick", "2 tick", "2 began", "2 ended", "2 began", "3 ended"}}}) {
+    RunLoop loop;
+    std::vector<std::string> heard;
+    const auto note = [&](const std::string& what) {
+      heard.push_back(std::to_string(loop.refreshCount()) + " " + what);
+    };
+    struct NotingSink : HostEventSink {
+      std::function<void(const std::string&)> note;
+      void hostTouches(HostTouchPhase phase, const HostTouch*, int) override {
+        note(phase == HostTouchPhase::Began ? "began" : "ended");
+      }
+      void hostResized(int, int) override {}
+    } sink;
+    sink.note = note;
+    HostLifecycle::setHandler([&](HostLifecycleEvent) { note("life"); });
+    bool ready = false;
+    std::shared_ptr<DisplayLink> link = DisplayLink::create([&] {
+      if (loop.refreshCount() < 3) note("tick");
+      if (std::int64_t(loop.refreshCount()) == c.readyAtTick) ready = true;
+    });
+    link->addToRunLoop(loop);
+    InputScriptPlayer player(script, &sink);
+    if (c.readyAtTick >= 0) player.setReady([&] { return ready; });
+    player.start(loop);
+    loop.runFrames(4);
+    HostLifecycle::setHandler(nullptr);
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(heard, c.heard) << "ready at the tick of refresh " << c.readyAtTick;
+  }
+}
+
 TEST(InputScript, LifecycleLinesGoToTheLifecycleHandlerInOrder) {
   InputScript script;
   ASSERT_TRUE(
@@ -266,6 +313,26 @@ TEST_F(InputScriptAccelerometer, TiltLinesJoinTheSampleQueueOnTheirFrame) {
     EXPECT_DOUBLE_EQ(heard.sample.y, wanted[i].y) << i;
     EXPECT_DOUBLE_EQ(heard.sample.z, wanted[i].z) << i;
   }
+}
+
+// The 256 samples that may wait for the main thread bound datagrams only: a
+// script's lines never wait, so all of a frame's lines are heard, in order,
+// and none is counted as dropped.
+TEST_F(InputScriptAccelerometer, TiltLinesAreNeverDroppedHoweverManyAFrameHolds) {
+  const std::size_t count = 3 * AccelerometerSimulation::kMaxPending;
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += "1 accelerometer " + std::to_string(i) + " 0 -1\n";
+  InputScript script;
+  ASSERT_TRUE(script.loadText(text));
+  TiltReceiver receiver;
+  accelerometer_.setDelegate(&receiver);
+  InputScriptPlayer player(script, nullptr);
+  player.start(RunLoop::main());
+  CapturedStdout out;
+  RunLoop::main().runFrames(3);
+  ASSERT_EQ(receiver.heard.size(), count);
+  for (std::size_t i = 0; i < count; ++i) EXPECT_DOUBLE_EQ(receiver.heard[i].sample.x, double(i)) << i;
+  EXPECT_EQ(out.text().find("dropped"), std::string::npos) << out.text();
 }
 
 // With no listener ever installed there is no source, and a tilt line makes

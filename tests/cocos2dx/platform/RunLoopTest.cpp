@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -76,4 +77,28 @@ TEST(RunLoop, SourcesRunBeforeLinksAndQuitStopsTheRun) {
   loop.removeSource(&source);
   loop.runFrames(1);
   EXPECT_EQ(order.size(), 11u);
+}
+
+// A source hears each refresh twice: before its links tick and after, on the
+// same index and clock reading.
+TEST(RunLoop, SourcesHearTheRefreshAgainAfterItsLinks) {
+  RunLoop loop;
+  std::vector<std::string> order;
+  struct Source : RunLoopSource {
+    std::vector<std::string>* order;
+    RunLoop* loop;
+    void beforeRefresh(std::uint64_t index) override { note("before", index); }
+    void afterRefresh(std::uint64_t index) override { note("after", index); }
+    void note(const char* when, std::uint64_t index) {
+      order->push_back(std::string(when) + " " + std::to_string(index) + " " + std::to_string(loop->now() * 60));
+    }
+  } source;
+  source.order = &order;
+  source.loop = &loop;
+  loop.addSource(&source);
+  std::shared_ptr<DisplayLink> link = DisplayLink::create([&] { order.push_back("tick"); });
+  link->addToRunLoop(loop);
+  loop.runFrames(2);
+  EXPECT_EQ(order, (std::vector<std::string>{"before 0 0.000000", "tick", "after 0 0.000000", "before 1 1.000000",
+                                             "tick", "after 1 1.000000"}));
 }

@@ -694,6 +694,79 @@ TEST(GuideChapters, TheGameEndsItselfAsTheGuideSays) {
   EXPECT_EQ(shot.getWidth(), 640);
 }
 
+// A WAV file of 16-bit mono samples at 44100 Hz: a quiet square wave.
+Bytes waveFile(double seconds) {
+  const auto samples = static_cast<std::uint32_t>(seconds * 44100);
+  Bytes wav;
+  const auto text = [&wav](const char* word) { wav.insert(wav.end(), word, word + 4); };
+  const auto number = [&wav](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  };
+  text("RIFF"), number(36 + samples * 2, 4), text("WAVE");
+  text("fmt "), number(16, 4), number(1, 2), number(1, 2), number(44100, 4), number(88200, 4), number(2, 2);
+  number(16, 2), text("data"), number(samples * 2, 4);
+  for (std::uint32_t i = 0; i < samples; ++i) number(i % 100 < 50 ? 4000 : 0xFFFF - 4000, 2);
+  return wav;
+}
+
+// The guide's pause and background: its snippet keeps the taps as the game
+// goes to the background; coming back resumes the director and the music of
+// the game its player paused (an observer registered after the guide's says
+// so), and the snippet pauses them again on the first frame back, whose
+// update is given 0 s. Keys go on reaching the paused game throughout.
+TEST(GuideChapters, ThePauseSnippetKeepsTheTapsAndPausesAgainAfterTheBackground) {
+  SnippetGame game;
+  game.write("res/loop.wav", waveFile(0.25));
+  const std::string snippet =
+      "local director = CCDirector:sharedDirector()\n"
+      "local audio = SimpleAudioEngine:sharedEngine()\n" +
+      onlyBlock("Pausing and the background");
+  const std::string after = R"(
+local game = {taps = 3, paused = false}
+listenToLifecycle(scene, game)
+audio:playBackgroundMusic("res/loop.wav", true)
+local layer = CCLayer:create()
+scene:addChild(layer)
+local updates, seconds = 0, 0
+layer:scheduleUpdate()
+layer:addNodeEventListener(NODE_ENTER_FRAME_EVENT, function(dt)
+  updates, seconds = updates + 1, seconds + dt
+end)
+local function state(name)
+  print(string.format("%s: paused %s, music %s", name, tostring(director:isPaused()),
+                      tostring(audio:isBackgroundMusicPlaying())))
+end
+layer:setKeypadEnabled(true)
+layer:addNodeEventListener(KEYPAD_EVENT, function(event)
+  if event.key == "menu" then
+    game.paused = true
+    director:pause()
+    audio:pauseBackgroundMusic()
+  end
+  state(event.key)
+  print(string.format("updates %d, %.4f s", updates, seconds))
+end)
+local probe = CCNode:create()
+scene:addChild(probe)
+CCNotificationCenter:sharedNotificationCenter():registerScriptObserver(probe, function() state("foreground") end,
+                                                                       "APP_ENTER_FOREGROUND_EVENT")
+)";
+  game.run(snippet, after, 40,
+           "6 keypad menu\n10 lifecycle resign\n10 lifecycle background\n20 lifecycle foreground\n"
+           "20 lifecycle active\n30 keypad back\n");
+  // What print wrote: the lines with a time in front.
+  std::vector<std::string> printed;
+  const std::regex printedLine(R"(^[A-Za-z0-9]+: \[[0-9]+\.[0-9]+\] (.*)$)");
+  std::istringstream log(game.log());
+  std::smatch match;
+  for (std::string line; std::getline(log, line);)
+    if (std::regex_match(line, match, printedLine)) printed.push_back(match[1]);
+  EXPECT_EQ(printed, (std::vector<std::string>{"menu: paused true, music false", "updates 5, 0.0833 s", "taps kept: 3",
+                                               "foreground: paused false, music true", "back: paused true, music false",
+                                               "updates 6, 0.0833 s"}))
+      << game.log();
+}
+
 // The writable folder: ~/.local/share/<app.name>/, or $XDG_DATA_HOME/<app.name>/,
 // or the folder path.writable names; made when a script asks for it.
 TEST(GuideChapters, TheWritableFolderIsWhereTheGuideSays) {

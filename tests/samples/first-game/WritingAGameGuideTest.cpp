@@ -28,6 +28,7 @@ const std::set<std::string> kGamesOfTheirOwn = {"Physics",
                                                 "A camera that follows",
                                                 "High scores in SQLite",
                                                 "Ending the game",
+                                                "Pausing and the background",
                                                 "Running plain scripts while you work"};
 
 // The guide's Lua, settings and input examples are the sample's own files, word
