@@ -79,6 +79,8 @@ TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
       "  bool save(tolua_nilsaid const char* path);\n"
       "  void setText(tolua_notnil const char* text, tolua_notnil const char* font);\n"
       "  void setName(const char* name);\n"
+      "  unsigned int play(tolua_emptysaid const char* file, bool loop);\n"
+      "  void load(tolua_emptysaid const char* plist, tolua_nilsaid const char* imageName);\n"
       "};\n");
   ASSERT_EQ(draft.status, 0) << draft.log;
   for (const char* row : {
@@ -88,8 +90,30 @@ TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
            "| `save` | (string path) | boolean | nil for `path` answers false, with a log line |\n",
            "| `setText` | (string text, string font) |  | nil for `text` or `font` raises the argument error |\n",
            "| `setName` | (string name) |  |  |\n",
+           "| `play` | (string file, boolean loop) | number | nil or `\"\"` for `file` answers 0, with a log line |\n",
+           "| `load` | (string plist, string imageName) |  | nil or `\"\"` for `plist`, nil for `imageName` does "
+           "nothing, "
+           "with a log line |\n",
        })
     EXPECT_NE(draft.text.find(row), std::string::npos) << row << draft.text;
+}
+
+// A text named as a file, a folder or a resource says what nil does to it:
+// one that no mark covers stops the draft, naming it; a URL is no file.
+TEST(LuaApiReferenceNotes, AFileNamedTextWithoutAMarkStopsTheDraft) {
+  for (const char* parameter : {"const char* fileName", "const char* dir", "std::string& fontName", "const char* plist",
+                                "const char* spriteFrameName"}) {
+    const Draft draft = draftOf("class Box {\n  void load(" + std::string(parameter) + ");\n};\n");
+    EXPECT_EQ(draft.status, 1) << parameter << "\n" << draft.text;
+    EXPECT_NE(draft.log.find("which names a file, a folder or a resource"), std::string::npos) << parameter << "\n"
+                                                                                               << draft.log;
+  }
+  for (const char* parameter : {"const char* name", "const char* packageUrl", "tolua_notnil const char* fontName",
+                                "tolua_nullable const char* fileName"}) {
+    const Draft draft =
+        draftOf("class Box {\n  /// nil opens the default\n  void load(" + std::string(parameter) + ");\n};\n");
+    EXPECT_EQ(draft.status, 0) << parameter << "\n" << draft.log;
+  }
 }
 
 // A note that would land on something else, or nowhere, stops the draft with

@@ -1,6 +1,6 @@
-// nil for a text or a file name, by the reference's one rule: a file or a key
-// marked so answers nothing and says so once; a marked text refuses nil; any
-// other text reads nil as "", with what "" does.
+// nil for a text or a file name, by the reference's one rule: a file, a
+// folder, a resource or a key marked so answers nothing and says so once; a
+// marked text refuses nil; any other text reads nil as "", with what "" does.
 
 #include <memory>
 #include <string>
@@ -54,6 +54,11 @@ TEST_F(NilTextArguments, AFileOrAKeyGivenNilIsNotUsedAndSaidOnce) {
        "CCRenderTexture:saveToFile was given nil for its fileName; it answers false"},
       {"CCImage:new_local():initWithImageFile(nil)", "false",
        "CCImage:initWithImageFile was given nil for its path; it answers false"},
+      {"CCFileUtils:sharedFileUtils():fullPathForFilename(nil)", "nil",
+       "CCFileUtils:fullPathForFilename was given nil for its fileName; it answers nil"},
+      {"CCTMXTiledMap:createWithXML('<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" "
+       "tileheight=\"8\"/>', nil)",
+       "nil", "CCTMXTiledMap:createWithXML was given nil for its resourcePath; it answers nil"},
   };
   for (const Case& c : cases) {
     CapturedStdout log;
@@ -75,8 +80,9 @@ TEST_F(NilTextArguments, AnyOtherTextReadsNilAsTheEmptyText) {
   const char* const calls[] = {
       "local l = CCLabelBMFont:create() l:setString('x') l:setString(%s) return '[' .. l:getString() .. ']'",
       "local map = CCTMXTiledMap:createWithXML('<map orientation=\"orthogonal\" width=\"1\" height=\"1\" "
-      "tilewidth=\"8\" tileheight=\"8\"/>', %s) return tolua.type(map)",
-      "return '[' .. CCFileUtils:sharedFileUtils():fullPathForFilename(%s) .. ']'",
+      "tilewidth=\"8\" tileheight=\"8\"><objectgroup name=\"\"/></map>', '') "
+      "return tolua.type(map:objectGroupNamed(%s))",
+      "return tostring(CCUserDefault:sharedUserDefault():getStringForKey(%s, 'none'))",
       "return tostring(CCDictionary:create():objectForKey(%s))",
       "return CCString:create('a'):compare(%s)",
       "local n = CCNode:create() return tostring(n:getComponent(%s)) .. tostring(n:removeComponent(%s))",
