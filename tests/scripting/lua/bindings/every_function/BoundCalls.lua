@@ -92,7 +92,6 @@ local function make(className)
   making[className] = nil
   return made
 end
-bound.make = make
 
 local values = {
   CCPoint = function() return ccp(1, 1) end,
@@ -175,14 +174,12 @@ end
 -- The arguments of a call of the form, self (or the class) first, with given
 -- at the position; n counts them, nils included. nil and a reason when an
 -- argument the call needs cannot be made.
-function bound.arguments(form, position, given, self)
+function bound.arguments(form, position, given)
   local arguments, n = {}, 0
   if form.class then
     n = 1
     if form.on_class then
       arguments[1] = lookUp(form.class)
-    elseif self ~= nil then
-      arguments[1] = self.value
     else
       arguments[1] = make(form.class)
       if not live(arguments[1]) then return nil, "no object of " .. form.class .. " could be made" end
@@ -209,10 +206,10 @@ local function describe(value)
   return tostring(value)
 end
 
--- Calls the form with the arguments: its results, one a line ("none" for
--- none), or "error: " and the message.
 local function pack(...) return {n = select("#", ...), ...} end
 
+-- Calls the form with the arguments: its results ("none" for none), or
+-- "error: " and the message.
 function bound.call(form, arguments)
   local results = pack(pcall(functionOf(form), unpack(arguments, 1, arguments.n)))
   if not results[1] then return "error: " .. tostring(results[2]) end
