@@ -4,7 +4,8 @@
 // writes the calls, and the bindings written by hand make the same): a text
 // is read as "", as a std::string parameter reads it; a file, a folder, a
 // resource or a key marked tolua_nilsaid is not used at all, and the call
-// says so.
+// says so; an image marked tolua_nilnone reaches the engine as none, said
+// the same way.
 
 #include <cstdlib>
 #include <string>
@@ -24,9 +25,9 @@ inline const char* luaTextArgument(lua_State* L, int index, const char* leftOut)
 }
 
 // True when the argument at the index is nil (or, with emptyToo, the empty
-// text), which the call then does not use: the first time in the state for
-// the function and the argument, a line names them and what the call
-// answers ("CCSprite:create was given nil for its fileName; it answers nil").
+// text): the first time in the state for the function and the argument, a
+// line names them and what the call does with it ("CCSprite:create was given
+// nil for its fileName; it answers nil").
 inline bool luaNilSaid(lua_State* L, int index, const char* function, const char* argument, const char* outcome,
                        bool emptyToo = false) {
   if (lua_gettop(L) < std::abs(index)) return false;

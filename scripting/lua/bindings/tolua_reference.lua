@@ -255,16 +255,19 @@ end
 -- What nil does to the function's text arguments where the rule for nil
 -- texts does not read it as "" (the rules' nil_text_kind): a row's own words.
 local function nil_text_notes(func)
-  local said, empty_said, refused = {}, {}, {}
+  local said, empty_said, none, refused = {}, {}, {}, {}
+  local misplaced = misplaced_failure(func, func.lname)
+  if misplaced then fail(misplaced) end
   for _, declaration in ipairs(func.args or {}) do
     local kind = nil_text_kind(declaration)
-    local unmarked = unmarked_resource(declaration, func.lname)
+    local unmarked = unmarked_resource(declaration, func.lname) or misplaced_nil_none(declaration, func.lname)
     if unmarked then fail(unmarked) end
     if kind == "said" and empty_text_said(declaration) then
       empty_said[#empty_said + 1] = code(declaration.name)
     elseif kind == "said" then
       said[#said + 1] = code(declaration.name)
     end
+    if kind == "none" then none[#none + 1] = code(declaration.name) end
     if kind == "refused" then refused[#refused + 1] = code(declaration.name) end
   end
   local notes = {}
@@ -273,6 +276,9 @@ local function nil_text_notes(func)
     if #empty_said > 0 then given[#given + 1] = "nil or `\"\"` for " .. table.concat(empty_said, " or ") end
     if #said > 0 then given[#given + 1] = "nil for " .. table.concat(said, " or ") end
     notes[#notes + 1] = table.concat(given, ", ") .. " " .. nil_said_outcome(func) .. ", with a log line"
+  end
+  if #none > 0 then
+    notes[#notes + 1] = "nil for " .. table.concat(none, " or ") .. " " .. nil_none_outcome(func) .. ", with a log line"
   end
   if #refused > 0 then notes[#notes + 1] = "nil for " .. table.concat(refused, " or ") .. " raises the argument error" end
   return notes
@@ -359,7 +365,7 @@ local function record_calls(functions, class_name, by_hand)
         class = class_name, name = func.lname, engine_name = func.name, by_hand = func.by_hand or by_hand,
         on_class = mod:find("static", 1, true) ~= nil or func.lname == "new",
         engine_named = mod:find("tolua_enginenamed", 1, true) ~= nil,
-        outcome = nil_said_outcome(func), arguments = arguments,
+        outcome = nil_said_outcome(func), none_outcome = nil_none_outcome(func), arguments = arguments,
       }
     end
   end
@@ -610,7 +616,7 @@ line("| `deleted value in argument #2` | the value or object given was emptied w
 line("")
 line("### nil for a text or a file name")
 line("")
-line("A `string` argument given `nil` (a variable never set, a key a table lacks) does one of three things,")
+line("A `string` argument given `nil` (a variable never set, a key a table lacks) does one of four things,")
 line("by one rule for every function, those written by hand included:")
 line("")
 line("- It is read as the empty text `\"\"`, and the function does what it does with `\"\"`: a look-up by that name")
@@ -618,14 +624,14 @@ line("  finds nothing, a removal removes nothing, a text shown is empty. This is
 line("  says nothing of it.")
 line("- An argument that names a file, a folder or a resource (an image, a data file, a font, a sprite frame, an")
 line("  animation, an armature or a skeleton), and a key to store under, is not used at all: the call does not")
-line("  run and answers nil, false where it answers a boolean, 0 where it answers a number, or nothing; the log")
-line("  says so, once per function and argument in a run, naming both. Its row says so: `nil for fileName")
-line("  answers nil, with a log line`. Where `\"\"` names nothing the function could use either (a file to read")
-line("  or to write, a folder to read from), `\"\"` is not used in the same way and its row says `nil or \"\" for")
-line("  fileName`; where `\"\"` means something to the function (an image a widget goes without, the folder of")
-line("  the resources, the name a skeleton's file gives), `\"\"` is passed on. No call makes a path out of `nil`.")
-line("  A call given `nil` for one of several files (`button:loadTextures(\"on.png\", nil, nil)`) loads none of")
-line("  them and names the first: pass `\"\"` for an image a widget goes without. In a `main.lua` that begins")
+line("  run and answers nil, false where it answers a boolean, nothing where it answers nothing, and where it")
+line("  answers a number the number it answers when it fails (0, or 0xFEEDBAB for `playEffect`: a sound not")
+line("  played); the log says so, once per function and argument in a run, naming both. Its row says so:")
+line("  `nil for fileName answers nil, with a log line`. Where `\"\"` names nothing the function could use")
+line("  either (a file to read or to write, a folder to read from), `\"\"` is not used in the same way and its")
+line("  row says `nil or \"\" for fileName`; where `\"\"` means something to the function (the folder of the")
+line("  resources, the name a skeleton's file gives), `\"\"` is passed on. No call makes a path out of `nil`. In")
+line("  a `main.lua` that begins")
 line("")
 line("  ```lua")
 line("  local images = {ship = \"ship.png\"}")
@@ -636,6 +642,29 @@ line("  `ship` is nil, and the log says")
 line("")
 line("  ```text")
 line("  CCSprite:create was given nil for its fileName; it answers nil")
+line("  ```")
+line("")
+line("- An image or a file the function does without (the images of a menu item, a widget's textures and")
+line("  background, a text widget's bitmap font) is given to it as none, and the call goes on with the rest of its")
+line("  arguments: a function that makes something makes it without that image, one that changes its object")
+line("  keeps the image or the file it has. The log says so, once per function and argument in a run, naming")
+line("  both, and its row says `nil for selected keeps the current one, with a log line`. `\"\"` is passed on,")
+line("  and the function does what it does with it (a widget keeps its image, a menu item tries to load one of")
+line("  that name). In a `main.lua` that begins")
+line("")
+line("  ```lua")
+line("  local button = Button:create()")
+line("  button:loadTextures(\"on.png\", nil, nil)")
+line("  local item = CCMenuItemImage:create(\"on.png\", nil)")
+line("  ```")
+line("")
+line("  the button shows `on.png` and keeps its pressed and disabled images, `item` is an item without a")
+line("  selected image, and the log says")
+line("")
+line("  ```text")
+line("  Button:loadTextures was given nil for its selected; it keeps the current one")
+line("  Button:loadTextures was given nil for its disabled; it keeps the current one")
+line("  CCMenuItemImage:create was given nil for its selected; it goes on without it")
 line("  ```")
 line("")
 line("- A text the function cannot do without (the text of a label it makes, a widget's name) refuses `nil` with")

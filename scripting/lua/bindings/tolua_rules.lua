@@ -33,9 +33,15 @@
 --    nothing (nil, false, 0 or no result) without running it, and says so
 --    once per function and argument in a Lua state; "tolua_emptysaid" does
 --    the same for "" too, where "" names nothing the engine could use;
---    "tolua_nullable" hands the engine a null text, which means something
---    else than "" there, and its function needs a "///" note saying what
---    (nil_text_kind, for the reference too);
+--    "tolua_nilnone" (an image or a file the engine takes as null: it goes
+--    without one, or keeps the one it has) hands the engine the null text,
+--    so the call goes on, and says so as tolua_nilsaid does; "" is passed
+--    on. "tolua_nullable" hands the engine a null text, which means
+--    something else than "" there, and its function needs a "///" note
+--    saying what (nil_text_kind, for the reference too);
+--  * a function marked "tolua_failure_N" (N a number, 0xFEEDBAB) answers N
+--    when it fails, where its number would otherwise be a success: the rule
+--    for nil answers N for it rather than 0 (nil_said_outcome);
 --  * a function's self error names the script's name of the function, and
 --    the engine's where the function is marked "tolua_enginenamed" (a
 --    binding that the API renames over the engine function it calls);
@@ -257,6 +263,7 @@ function nil_text_kind(declaration)
   local mod = declaration.mod or ""
   if string.find(mod, "tolua_notnil", 1, true) then return "refused" end
   if string.find(mod, "tolua_nilsaid", 1, true) or string.find(mod, "tolua_emptysaid", 1, true) then return "said" end
+  if string.find(mod, "tolua_nilnone", 1, true) then return "none" end
   if string.find(mod, "tolua_nullable", 1, true) then return "nullable" end
   return "empty"
 end
@@ -276,10 +283,18 @@ function unmarked_resource(declaration, function_name)
   for _, word in ipairs(kResourceWords) do
     if string.find(name, word, 1, true) then
       return function_name .. " takes " .. declaration.name .. ", which names a file, a folder or a resource, " ..
-             "unmarked: mark it tolua_nilsaid or tolua_emptysaid (or tolua_nullable, tolua_notnil)"
+             "unmarked: mark it tolua_nilsaid, tolua_emptysaid or tolua_nilnone (or tolua_nullable, tolua_notnil)"
     end
   end
   return nil
+end
+
+-- An error message for a tolua_nilnone mark on a parameter that cannot hand
+-- the engine a null text (one not a const char*); nil for any other.
+function misplaced_nil_none(declaration, function_name)
+  if nil_text_kind(declaration) ~= "none" or text_type(declaration) == "string" then return nil end
+  return function_name .. " marks " .. declaration.name .. " tolua_nilnone, which hands the engine a null text: " ..
+         "a const char* parameter"
 end
 
 -- Whether "" is said as nil is for the parameter (tolua_emptysaid).
@@ -287,20 +302,53 @@ function empty_text_said(declaration)
   return string.find(declaration.mod or "", "tolua_emptysaid", 1, true) ~= nil
 end
 
+-- The number a function marked tolua_failure_N answers when it fails, as
+-- written (N); nil for a function without the mark.
+local function failure_answer(func)
+  return string.match(func.mod or "", "tolua_failure_([%w]+)")
+end
+
+local function answers_number(func)
+  local result = string.gsub(string.gsub(func.type or "", "^const%s+", ""), "%s+", " ")
+  local ptr = func.ptr or ""
+  return (ptr == "" or ptr == "&") and (_basic[string.gsub(result, "^unsigned ", "")] == "number" or
+                                        result == "unsigned")
+end
+
 -- What a call with a parameter marked tolua_nilsaid answers for nil ("answers
--- nil", "does nothing"), and the C++ that answers it: nothing, false, 0 for a
--- number, nil for anything else. Arguments it would hand back are not.
+-- nil", "does nothing"), and the C++ that answers it: nothing, false, the
+-- function's failure (tolua_failure_N) or else 0 for a number, nil for
+-- anything else. Arguments it would hand back are not.
 function nil_said_outcome(func)
   local result = string.gsub(string.gsub(func.type or "", "^const%s+", ""), "%s+", " ")
   local ptr = func.ptr or ""
   if ptr == "" or ptr == "&" then
     if result == "" or result == "void" then return "does nothing", "return 0;" end
     if result == "bool" then return "answers false", "lua_pushboolean(tolua_S,0); return 1;" end
-    if _basic[string.gsub(result, "^unsigned ", "")] == "number" or result == "unsigned" then
-      return "answers 0", "lua_pushnumber(tolua_S,0); return 1;"
+    if answers_number(func) then
+      local failure = failure_answer(func) or "0"
+      return "answers " .. failure, "lua_pushnumber(tolua_S,(lua_Number)" .. failure .. "); return 1;"
     end
   end
   return "answers nil", "lua_pushnil(tolua_S); return 1;"
+end
+
+-- An error message for a tolua_failure_N mark on a function answering no
+-- number, or with an N that is no number; nil for any other function.
+function misplaced_failure(func, function_name)
+  local failure = failure_answer(func)
+  if not failure or (answers_number(func) and tonumber(failure)) then return nil end
+  return function_name .. " is marked tolua_failure_" .. failure .. ", which is for a function answering a " ..
+         "number, with a number"
+end
+
+-- What a call with a parameter marked tolua_nilnone does for nil, the engine
+-- given the null text: a function answering nothing keeps the image or the
+-- file it has, one answering something (what it makes) goes on without it.
+function nil_none_outcome(func)
+  local result = string.gsub(string.gsub(func.type or "", "^const%s+", ""), "%s+", " ")
+  if (func.ptr or "") == "" and (result == "" or result == "void") then return "keeps the current one" end
+  return "goes on without it"
 end
 
 -- A text read as "" where nil is given; a marked one keeps the null text.
@@ -317,7 +365,8 @@ end
 -- name (self_error_names).
 local self_error_names = {}
 
--- Before the call: each tolua_nilsaid argument given nil ends it, said.
+-- Before the call: each tolua_nilsaid argument given nil ends it, said; a
+-- tolua_nilnone one given nil is said and the call goes on.
 function pre_call_hook(func)
   local class = func:inclass()
   local name = class and (func.parent.lname .. ":" .. func.lname) or func.lname
@@ -325,18 +374,23 @@ function pre_call_hook(func)
     self_error_names[func.cname] =
         string.find(func.mod or "", "tolua_enginenamed", 1, true) and func.name or func.lname
   end
+  local misplaced = misplaced_failure(func, name)
+  if misplaced then error("#" .. flags.f .. ": " .. misplaced, 0) end
   local narg = class and 2 or 1
   local i = 1
   while func.args[i] do
     local declaration = func.args[i]
     if isbasic(declaration.type) ~= "state" and declaration.type ~= "void" then
       local kind = nil_text_kind(declaration)
-      local unmarked = unmarked_resource(declaration, name)
+      local unmarked = unmarked_resource(declaration, name) or misplaced_nil_none(declaration, name)
       if unmarked then error("#" .. flags.f .. ": " .. unmarked, 0) end
       if kind == "said" then
         local outcome, answer = nil_said_outcome(func)
         output('  if (cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
                outcome .. '"' .. (empty_text_said(declaration) and ",true" or "") .. ')) { ' .. answer .. " }")
+      elseif kind == "none" then
+        output('  (void)cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
+               nil_none_outcome(func) .. '");')
       elseif kind == "nullable" and not func.note then
         error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nullable without a note " ..
               "saying what nil does", 0)
@@ -373,7 +427,7 @@ end
 
 local function customise(code)
   code = code:gsub("tolua_nilsaid%s+", ""):gsub("tolua_emptysaid%s+", ""):gsub("tolua_nullable%s+", "")
-  code = code:gsub("tolua_enginenamed%s+", "")
+  code = code:gsub("tolua_nilnone%s+", ""):gsub("tolua_enginenamed%s+", ""):gsub("tolua_failure_[%w]+%s+", "")
   code = code:gsub("\n%*%* Generated automatically by tolua%+%+[^\n]*", "\n** Generated by tolua++ with tolua_rules.lua; do not edit.")
   -- Enumerations come as ((E) (int) tolua_tonumber(...)): converted as an int.
   code = code:gsub("%(%(([%w_:%s]-)%)%s*%(int%)%s*tolua_tonumber%(", function(type_name)

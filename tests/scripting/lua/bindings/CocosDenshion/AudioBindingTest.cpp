@@ -142,20 +142,21 @@ TEST_F(AudioBindingTest, PreloadAndUnloadByPathAndNumbersAsPaths) {
   EXPECT_EQ(number("audio:playEffect(7)"), CocosDenshion::CD_NOT_PLAYED) << "no file \"7\" in the working folder";
 }
 
-// nil or "" for an effect's file plays and loads nothing, answers the id of no
-// sound, and is said once per function, as the reference says.
+// nil or "" for an effect's file plays and loads nothing, answers what a sound
+// not played answers (never a sound's id), and is said once per function, as
+// the reference says.
 TEST_F(AudioBindingTest, NoEffectFileGivenIsSaidOncePerFunction) {
   CapturedStdout log;
-  EXPECT_EQ(number("audio:playEffect(nil)"), 0);
-  EXPECT_EQ(number("audio:playEffect(nil, true)"), 0);
-  EXPECT_EQ(number("audio:playEffect('')"), 0);
+  EXPECT_EQ(number("audio:playEffect(nil)"), CocosDenshion::CD_NOT_PLAYED);
+  EXPECT_EQ(number("audio:playEffect(nil, true)"), CocosDenshion::CD_NOT_PLAYED);
+  EXPECT_EQ(number("audio:playEffect('')"), CocosDenshion::CD_NOT_PLAYED);
   run("audio:preloadEffect('') audio:preloadEffect(nil) audio:playEffect(effect)");
   EXPECT_EQ(asTheGuideShowsIt(log.text()),
-            "SimpleAudioEngine:playEffect was given nil for its filePath; it answers 0\n"
+            "SimpleAudioEngine:playEffect was given nil for its filePath; it answers 0xFEEDBAB\n"
             "SimpleAudioEngine:preloadEffect was given \"\" for its filePath; it does nothing\n");
   const std::string row =
       referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "SimpleAudioEngine", "playEffect");
-  EXPECT_NE(row.find("nil or `\"\"` for `filePath` answers 0, with a log line"), std::string::npos) << row;
+  EXPECT_NE(row.find("nil or `\"\"` for `filePath` answers 0xFEEDBAB, with a log line"), std::string::npos) << row;
 }
 
 TEST_F(AudioBindingTest, WrongArgumentsAndSelvesRaiseTheFixedErrors) {

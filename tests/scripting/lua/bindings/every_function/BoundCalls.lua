@@ -172,9 +172,12 @@ function bound.title(form)
 end
 
 -- The arguments of a call of the form, self (or the class) first, with given
--- at the position; n counts them, nils included. nil and a reason when an
--- argument the call needs cannot be made.
+-- at the position; n counts them, nils included. nil given to an image the
+-- function does without (nil_kind "none") goes to each of its such images.
+-- nil and a reason when an argument the call needs cannot be made.
 function bound.arguments(form, position, given)
+  local tested = form.arguments[position]
+  local noImages = given == nil and tested ~= nil and tested.nil_kind == "none"
   local arguments, n = {}, 0
   if form.class then
     n = 1
@@ -187,7 +190,7 @@ function bound.arguments(form, position, given)
   end
   for index, argument in ipairs(form.arguments) do
     n = n + 1
-    if index == position then
+    if index == position or (noImages and argument.nil_kind == "none") then
       arguments[n] = given
     else
       arguments[n] = plainValue(argument)

@@ -142,18 +142,29 @@ std::string repeated(const std::string& line, int count) {
 
 // What a call that reads nil as "" must do as with "": the same results and
 // lines, counts and ids aside (calls on a shared object add up), and without
-// the lines a socket's own thread logs whenever it gets to them.
+// the lines a socket's own thread logs whenever it gets to them (the guide's
+// reading may have taken their "WebSocket: " for a prefix).
 std::string asComparable(const std::string& text) {
-  static const std::regex asynchronous(R"(WebSocket: cannot connect to [^\n]*\n)");
+  static const std::regex asynchronous(R"((WebSocket: )?cannot connect to [^\n]*\n)");
   static const std::regex numbers("[0-9]+");
   return std::regex_replace(std::regex_replace(text, asynchronous, ""), numbers, "#");
+}
+
+// What a call answers, one result a line, as its row's outcome says: "answers
+// nil", "answers false", "answers 0xFEEDBAB", "does nothing".
+std::string answerOf(const std::string& outcome) {
+  if (outcome == "does nothing") return "none";
+  const std::string answer = outcome.substr(outcome.find(' ') + 1);
+  if (answer == "nil" || answer == "false") return answer;
+  return std::to_string(std::stoul(answer, nullptr, 0));
 }
 
 // nil in each text place of every form, twice: a file, a folder or a resource
 // (a marked parameter) is not used, the call answers as its row says and one
 // line names the function and the argument, and "" too where the mark says so;
-// any other text reads nil as "", or refuses it with the argument error, as its
-// row says.
+// an image the function does without reaches it as none, said the same way,
+// and the call goes on; any other text reads nil as "", or refuses it with the
+// argument error, as its row says.
 TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
   const int count = static_cast<int>(number("#bound.texts"));
   ASSERT_GT(count, 300);
@@ -168,10 +179,7 @@ TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
     run("forgetWhatWasSaid()");
     if (kind == "said") {
       const std::string outcome = eval(form + ".outcome");
-      const std::string answer = outcome == "answers nil"     ? "nil"
-                                 : outcome == "answers false" ? "false"
-                                 : outcome == "answers 0"     ? "0"
-                                                              : "none";
+      const std::string answer = answerOf(outcome);
       const std::string line = title + " was given nil for its " + name + "; it " + outcome + "\n";
       const Outcome given = calls(form, position, "nil", 2);
       EXPECT_EQ(given.results, repeated(answer, 2)) << where;
@@ -184,6 +192,24 @@ TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
         const Outcome empty = calls(form, position, "''", 2);
         EXPECT_EQ(empty.results, repeated(answer, 2)) << where;
         EXPECT_EQ(empty.log, title + " was given \"\" for its " + name + "; it " + outcome + "\n") << where;
+      }
+    } else if (kind == "none") {
+      // Every such image of the form is nil, so that the engine, given none,
+      // says nothing of its own: each is said once over both calls.
+      const std::string outcome = eval(form + ".none_outcome");
+      std::string lines;
+      for (int at = 1; at <= static_cast<int>(number("#" + form + ".arguments")); ++at) {
+        const std::string other = form + ".arguments[" + std::to_string(at) + "]";
+        if (eval(other + ".nil_kind") == "none")
+          lines += title + " was given nil for its " + eval(other + ".name") + "; it " + outcome + "\n";
+      }
+      const Outcome given = calls(form, position, "nil", 2);
+      EXPECT_EQ(given.log, lines) << where;
+      if (outcome == "keeps the current one") {
+        EXPECT_EQ(given.results, repeated("none", 2)) << where;
+      } else {
+        // What it makes, made without the image.
+        EXPECT_EQ(given.results, repeated("a " + eval(form + ".class"), 2)) << where;
       }
     } else if (kind == "empty") {
       calls(form, position, "''", 1);
