@@ -274,15 +274,30 @@ end
 -- What nil does to the function's text arguments where the rule for nil
 -- texts does not read it as "" (the rules' nil_text_kind): a row's own words.
 local function nil_text_notes(func)
-  local said, refused = {}, {}
+  local said, empty_said, none, refused = {}, {}, {}, {}
+  local misplaced = misplaced_failure(func, func.lname)
+  if misplaced then fail(misplaced) end
   for _, declaration in ipairs(func.args or {}) do
     local kind = nil_text_kind(declaration)
-    if kind == "said" then said[#said + 1] = code(declaration.name) end
+    local unmarked = unmarked_resource(declaration, func.lname) or misplaced_nil_none(declaration, func.lname)
+    if unmarked then fail(unmarked) end
+    if kind == "said" and empty_text_said(declaration) then
+      empty_said[#empty_said + 1] = code(declaration.name)
+    elseif kind == "said" then
+      said[#said + 1] = code(declaration.name)
+    end
+    if kind == "none" then none[#none + 1] = code(declaration.name) end
     if kind == "refused" then refused[#refused + 1] = code(declaration.name) end
   end
   local notes = {}
-  if #said > 0 then
-    notes[#notes + 1] = "nil for " .. table.concat(said, " or ") .. " " .. nil_said_outcome(func) .. ", with a log line"
+  if #said + #empty_said > 0 then
+    local given = {}
+    if #empty_said > 0 then given[#given + 1] = "nil or `\"\"` for " .. table.concat(empty_said, " or ") end
+    if #said > 0 then given[#given + 1] = "nil for " .. table.concat(said, " or ") end
+    notes[#notes + 1] = table.concat(given, ", ") .. " " .. nil_said_outcome(func) .. ", with a log line"
+  end
+  if #none > 0 then
+    notes[#notes + 1] = "nil for " .. table.concat(none, " or ") .. " " .. nil_none_outcome(func) .. ", with a log line"
   end
   if #refused > 0 then notes[#notes + 1] = "nil for " .. table.concat(refused, " or ") .. " raises the argument error" end
   return notes
@@ -313,9 +328,9 @@ local function function_rows(functions, class_name, class)
       if note then notes[#notes + 1] = note end
       local links = listener_links[class_name ~= "" and (class_name .. "." .. func.lname) or func.lname]
       if links then notes[#notes + 1] = "listeners: " .. table.concat(links, ", ") end
-      for _, words in ipairs(nil_text_notes(func)) do notes[#notes + 1] = words end
       -- A "|" would end the table's cell.
       if func.note then notes[#notes + 1] = (func.note:gsub("|", "\\|")) end
+      for _, words in ipairs(nil_text_notes(func)) do notes[#notes + 1] = words end
       add(func.lname, func, #notes > 0 and table.concat(notes, ", ") or nil)
     end
   end
@@ -330,6 +345,69 @@ local function function_rows(functions, class_name, class)
     end
   end
   return rows
+end
+
+-- Every bound form of a function, for the tests that call each one with
+-- what its arguments take (-E calls=FILE): the class's Lua name, the
+-- function's Lua and engine names, and per argument what a call passes; and
+-- the Lua base of each class.
+local calls = {forms = {}, bases = {}}
+
+local function call_argument(declaration)
+  local type_name = trim((declaration.type or ""):gsub("^const%s+", ""))
+  local ptr = declaration.ptr or ""
+  local mod = declaration.mod or ""
+  local argument = {name = declaration.name or "", optional = (declaration.def or "") ~= "",
+                    nil_kind = nil_text_kind(declaration), empty_said = empty_text_said(declaration)}
+  local lua_name = class_lua_names[type_name]
+  if lua_name then
+    argument.type = "class"
+    argument.class = lua_name
+    -- A value, by value or by reference, and an object refusing nil need one.
+    argument.required = not ptr:find("*", 1, true) or mod:find("tolua_notnil", 1, true) ~= nil
+  else
+    argument.type = enum_names[type_name] and "number" or lua_type(type_name, mod, ptr)
+  end
+  return argument
+end
+
+local function record_calls(functions, class_name, by_hand)
+  for _, func in ipairs(functions) do
+    if kind(func) == "function" and func.lname ~= "delete" then
+      local arguments = {}
+      for _, declaration in ipairs(func.args or {}) do
+        if (declaration.type ~= "void" or (declaration.ptr or "") ~= "") and not is_state(declaration) then
+          arguments[#arguments + 1] = call_argument(declaration)
+        end
+      end
+      local mod = func.mod or ""
+      calls.forms[#calls.forms + 1] = {
+        class = class_name, name = func.lname, engine_name = func.name, by_hand = func.by_hand or by_hand,
+        on_class = mod:find("static", 1, true) ~= nil or func.lname == "new",
+        engine_named = mod:find("tolua_enginenamed", 1, true) ~= nil,
+        outcome = nil_said_outcome(func), none_outcome = nil_none_outcome(func), arguments = arguments,
+      }
+    end
+  end
+end
+
+-- A Lua value written as Lua source, its keys in order.
+local function lua_source(value, indent)
+  if type(value) ~= "table" then return type(value) == "string" and string.format("%q", value) or tostring(value) end
+  local inner = indent .. "  "
+  local items = {}
+  for _, item in ipairs(value) do items[#items + 1] = inner .. lua_source(item, inner) end
+  local keys = {}
+  for key in pairs(value) do
+    if type(key) == "string" then keys[#keys + 1] = key end
+  end
+  table.sort(keys)
+  for _, key in ipairs(keys) do
+    local written = key:find("^[%a_][%w_]*$") and key or ("[" .. string.format("%q", key) .. "]")
+    items[#items + 1] = inner .. written .. " = " .. lua_source(value[key], inner)
+  end
+  if #items == 0 then return "{}" end
+  return "{\n" .. table.concat(items, ",\n") .. ",\n" .. indent .. "}"
 end
 
 local function constant_rows(enums, prefix)
@@ -397,6 +475,8 @@ local function write_class(entry, package)
   for _, func in ipairs(held.functions) do
     if func.by_hand or not replaced[func.lname] then functions[#functions + 1] = func end
   end
+  record_calls(functions, lua_name, package.by_hand)
+  if class.base ~= "" then calls.bases[lua_name] = class_lua_names[class.base] end
   table_block("| function | arguments | results | |", function_rows(functions, lua_name, class))
   local fields = {}
   for _, field in ipairs(held.fields) do
@@ -556,16 +636,22 @@ line("| `deleted value in argument #2` | the value or object given was emptied w
 line("")
 line("### nil for a text or a file name")
 line("")
-line("A `string` argument given `nil` (a variable never set, a key a table lacks) does one of three things,")
-line("by one rule for every function:")
+line("A `string` argument given `nil` (a variable never set, a key a table lacks) does one of four things,")
+line("by one rule for every function, those written by hand included:")
 line("")
 line("- It is read as the empty text `\"\"`, and the function does what it does with `\"\"`: a look-up by that name")
 line("  finds nothing, a removal removes nothing, a text shown is empty. This is what `nil` does wherever the row")
 line("  says nothing of it.")
-line("- A file to read or to write, and a key or a file to store under, is not used at all: the call answers nil")
-line("  (false where it answers a boolean) or does nothing, and says so in the log, once per function and")
-line("  argument in a run. Its row says so: `nil for fileName answers nil, with a log line`. In a `main.lua`")
-line("  that begins")
+line("- An argument that names a file, a folder or a resource (an image, a data file, a font, a sprite frame, an")
+line("  animation, an armature or a skeleton), and a key to store under, is not used at all: the call does not")
+line("  run and answers nil, false where it answers a boolean, nothing where it answers nothing, and where it")
+line("  answers a number the number it answers when it fails (0, or 0xFEEDBAB for `playEffect`: a sound not")
+line("  played); the log says so, once per function and argument in a run, naming both. Its row says so:")
+line("  `nil for fileName answers nil, with a log line`. Where `\"\"` names nothing the function could use")
+line("  either (a file to read or to write, a folder to read from), `\"\"` is not used in the same way and its")
+line("  row says `nil or \"\" for fileName`; where `\"\"` means something to the function (the folder of the")
+line("  resources, the name a skeleton's file gives), `\"\"` is passed on. No call makes a path out of `nil`. In")
+line("  a `main.lua` that begins")
 line("")
 line("  ```lua")
 line("  local images = {ship = \"ship.png\"}")
@@ -578,13 +664,36 @@ line("  ```text")
 line("  CCSprite:create was given nil for its fileName; it answers nil")
 line("  ```")
 line("")
-line("- A text or a name the function cannot do without (the text and the font of a TTF label, the file of a")
-line("  bitmap-font label it makes, a widget's name) refuses `nil` with the argument error `argument #2 is 'nil';")
-line("  'value' expected.`. Its row says `nil for text raises the argument error`.")
+line("- An image or a file the function does without (the images of a menu item, a widget's textures and")
+line("  background, a text widget's bitmap font) is given to it as none, and the call goes on with the rest of its")
+line("  arguments: a function that makes something makes it without that image, one that changes its object")
+line("  keeps the image or the file it has. The log says so, once per function and argument in a run, naming")
+line("  both, and its row says `nil for selected keeps the current one, with a log line`. `\"\"` is passed on,")
+line("  and the function does what it does with it (a widget keeps its image, a menu item tries to load one of")
+line("  that name). In a `main.lua` that begins")
+line("")
+line("  ```lua")
+line("  local button = Button:create()")
+line("  button:loadTextures(\"on.png\", nil, nil)")
+line("  local item = CCMenuItemImage:create(\"on.png\", nil)")
+line("  ```")
+line("")
+line("  the button shows `on.png` and keeps its pressed and disabled images, `item` is an item without a")
+line("  selected image, and the log says")
+line("")
+line("  ```text")
+line("  Button:loadTextures was given nil for its selected; it keeps the current one")
+line("  Button:loadTextures was given nil for its disabled; it keeps the current one")
+line("  CCMenuItemImage:create was given nil for its selected; it goes on without it")
+line("  ```")
+line("")
+line("- A text the function cannot do without (the text of a label it makes, a widget's name) refuses `nil` with")
+line("  the argument error `argument #2 is 'nil'; 'value' expected.`. Its row says `nil for text raises the")
+line("  argument error`.")
 line("")
 line("A few functions take `nil` as something of its own, and their rows' notes say what: `CCLabelBMFont:setString`")
-line("empties the label, as `\"\"` does, and `CCConfiguration:getCString(key, nil)` answers nil for a key it does not")
-line("have.")
+line("empties the label, as `\"\"` does, `CCConfiguration:getCString(key, nil)` answers nil for a key it does not")
+line("have, and `CCNative:addAlertButton(nil)` names the button \"Button\".")
 line("")
 line("## Casts and look-ups")
 line("")
@@ -760,6 +869,7 @@ for _, package in ipairs(packages) do
   if package.scope_anchor then
     line("")
     line("### Functions and constants of ", package.path:match("[^/]+$"))
+    record_calls(package.scope.functions, nil, package.by_hand)
     local rows = function_rows(package.scope.functions, "")
     for _, row in ipairs(package.code_rows) do rows[#rows + 1] = row end
     table_block("| function | arguments | results | |", rows)
@@ -770,4 +880,10 @@ end
 local file = io.open(parameters.output, "w") or fail("cannot write " .. tostring(parameters.output))
 file:write(table.concat(out, "\n"), "\n")
 file:close()
+if parameters.calls then
+  local calls_file = io.open(parameters.calls, "w") or fail("cannot write " .. parameters.calls)
+  calls_file:write("-- Written by tolua_reference.lua from the binding packages; do not edit.\nreturn ",
+                   lua_source(calls, ""), "\n")
+  calls_file:close()
+end
 os.exit(0)

@@ -28,11 +28,23 @@
 --  * a parameter marked "tolua_notnil" refuses nil (the check of a value
 --    type: "value" expected) where its type alone would let it pass;
 --  * a text parameter (const char*) given nil reads "", as a std::string
---    one does, unless it is marked: "tolua_nilsaid" answers what the call
---    answers for nothing (nil, false, or no result) without running it,
---    and says so once per Lua state; "tolua_nullable" hands the engine a
---    null text, which means something else than "" there, and its function
---    needs a "///" note saying what (nil_text_kind, for the reference too);
+--    one does, unless it is marked: "tolua_nilsaid" (a file, a folder or a
+--    resource, or a key to store under) answers what the call answers for
+--    nothing (nil, false, 0 or no result) without running it, and says so
+--    once per function and argument in a Lua state; "tolua_emptysaid" does
+--    the same for "" too, where "" names nothing the engine could use;
+--    "tolua_nilnone" (an image or a file the engine takes as null: it goes
+--    without one, or keeps the one it has) hands the engine the null text,
+--    so the call goes on, and says so as tolua_nilsaid does; "" is passed
+--    on. "tolua_nullable" hands the engine a null text, which means
+--    something else than "" there, and its function needs a "///" note
+--    saying what (nil_text_kind, for the reference too);
+--  * a function marked "tolua_failure_N" (N a number, 0xFEEDBAB) answers N
+--    when it fails, where its number would otherwise be a success: the rule
+--    for nil answers N for it rather than 0 (nil_said_outcome);
+--  * a function's self error names the script's name of the function, and
+--    the engine's where the function is marked "tolua_enginenamed" (a
+--    binding that the API renames over the engine function it calls);
 --  * lines starting "///" are a note for the readers of the Lua API reference
 --    on the class or function declared right after them (the note field of
 --    its node); the bindings ignore them. A class's note may hold an example
@@ -250,26 +262,93 @@ function nil_text_kind(declaration)
   if not text_type(declaration) then return nil end
   local mod = declaration.mod or ""
   if string.find(mod, "tolua_notnil", 1, true) then return "refused" end
-  if string.find(mod, "tolua_nilsaid", 1, true) then return "said" end
+  if string.find(mod, "tolua_nilsaid", 1, true) or string.find(mod, "tolua_emptysaid", 1, true) then return "said" end
+  if string.find(mod, "tolua_nilnone", 1, true) then return "none" end
   if string.find(mod, "tolua_nullable", 1, true) then return "nullable" end
   return "empty"
 end
 
--- What a call with a parameter marked tolua_nilsaid answers for nil ("answers
--- nil", "does nothing"), and the C++ that answers it; nil where its result or
--- its arguments handed back leave no plain answer.
-function nil_said_outcome(func)
-  for _, declaration in ipairs(func.args or {}) do
-    if declaration.ret and declaration.ret ~= "" then return nil end
-  end
-  local result = string.gsub(string.gsub(func.type or "", "^const%s+", ""), "%s+", "")
-  local ptr = func.ptr or ""
-  if (result == "" or result == "void") and ptr == "" then return "does nothing", "return 0;" end
-  if result == "bool" and ptr == "" then return "answers false", "lua_pushboolean(tolua_S,0); return 1;" end
-  if string.find(ptr, "*", 1, true) or text_type(func) or result == "lua_Object" then
-    return "answers nil", "lua_pushnil(tolua_S); return 1;"
+-- The words of a parameter's name that say it names a file, a folder or a
+-- resource. Such a text parameter must say what nil does to it (a mark: the
+-- build stops on one without), so that the rule for nil reaches every new one.
+local kResourceWords = {"file", "path", "plist", "image", "dir", "folder", "font", "fnt", "tmx", "texture",
+                        "skeleton", "atlas", "frame", "animation"}
+
+-- An error message for a text parameter named as a file, a folder or a
+-- resource that no mark covers; nil for any other parameter. A URL is none.
+function unmarked_resource(declaration, function_name)
+  if nil_text_kind(declaration) ~= "empty" then return nil end
+  local name = string.lower(declaration.name or "")
+  if string.find(name, "url$") then return nil end
+  for _, word in ipairs(kResourceWords) do
+    if string.find(name, word, 1, true) then
+      return function_name .. " takes " .. declaration.name .. ", which names a file, a folder or a resource, " ..
+             "unmarked: mark it tolua_nilsaid, tolua_emptysaid or tolua_nilnone (or tolua_nullable, tolua_notnil)"
+    end
   end
   return nil
+end
+
+-- An error message for a tolua_nilnone mark on a parameter that cannot hand
+-- the engine a null text (one not a const char*); nil for any other.
+function misplaced_nil_none(declaration, function_name)
+  if nil_text_kind(declaration) ~= "none" or text_type(declaration) == "string" then return nil end
+  return function_name .. " marks " .. declaration.name .. " tolua_nilnone, which hands the engine a null text: " ..
+         "a const char* parameter"
+end
+
+-- Whether "" is said as nil is for the parameter (tolua_emptysaid).
+function empty_text_said(declaration)
+  return string.find(declaration.mod or "", "tolua_emptysaid", 1, true) ~= nil
+end
+
+-- The number a function marked tolua_failure_N answers when it fails, as
+-- written (N); nil for a function without the mark.
+local function failure_answer(func)
+  return string.match(func.mod or "", "tolua_failure_([%w]+)")
+end
+
+local function answers_number(func)
+  local result = string.gsub(string.gsub(func.type or "", "^const%s+", ""), "%s+", " ")
+  local ptr = func.ptr or ""
+  return (ptr == "" or ptr == "&") and (_basic[string.gsub(result, "^unsigned ", "")] == "number" or
+                                        result == "unsigned")
+end
+
+-- What a call with a parameter marked tolua_nilsaid answers for nil ("answers
+-- nil", "does nothing"), and the C++ that answers it: nothing, false, the
+-- function's failure (tolua_failure_N) or else 0 for a number, nil for
+-- anything else. Arguments it would hand back are not.
+function nil_said_outcome(func)
+  local result = string.gsub(string.gsub(func.type or "", "^const%s+", ""), "%s+", " ")
+  local ptr = func.ptr or ""
+  if ptr == "" or ptr == "&" then
+    if result == "" or result == "void" then return "does nothing", "return 0;" end
+    if result == "bool" then return "answers false", "lua_pushboolean(tolua_S,0); return 1;" end
+    if answers_number(func) then
+      local failure = failure_answer(func) or "0"
+      return "answers " .. failure, "lua_pushnumber(tolua_S,(lua_Number)" .. failure .. "); return 1;"
+    end
+  end
+  return "answers nil", "lua_pushnil(tolua_S); return 1;"
+end
+
+-- An error message for a tolua_failure_N mark on a function answering no
+-- number, or with an N that is no number; nil for any other function.
+function misplaced_failure(func, function_name)
+  local failure = failure_answer(func)
+  if not failure or (answers_number(func) and tonumber(failure)) then return nil end
+  return function_name .. " is marked tolua_failure_" .. failure .. ", which is for a function answering a " ..
+         "number, with a number"
+end
+
+-- What a call with a parameter marked tolua_nilnone does for nil, the engine
+-- given the null text: a function answering nothing keeps the image or the
+-- file it has, one answering something (what it makes) goes on without it.
+function nil_none_outcome(func)
+  local result = string.gsub(string.gsub(func.type or "", "^const%s+", ""), "%s+", " ")
+  if (func.ptr or "") == "" and (result == "" or result == "void") then return "keeps the current one" end
+  return "goes on without it"
 end
 
 -- A text read as "" where nil is given; a marked one keeps the null text.
@@ -282,24 +361,36 @@ function classDeclaration:builddeclaration(narg, cplusplus)
   return line
 end
 
--- Before the call: each tolua_nilsaid argument given nil ends it, said.
+-- The name each generated function's self error gives, by the function's C
+-- name (self_error_names).
+local self_error_names = {}
+
+-- Before the call: each tolua_nilsaid argument given nil ends it, said; a
+-- tolua_nilnone one given nil is said and the call goes on.
 function pre_call_hook(func)
   local class = func:inclass()
   local name = class and (func.parent.lname .. ":" .. func.lname) or func.lname
+  if func.cname then
+    self_error_names[func.cname] =
+        string.find(func.mod or "", "tolua_enginenamed", 1, true) and func.name or func.lname
+  end
+  local misplaced = misplaced_failure(func, name)
+  if misplaced then error("#" .. flags.f .. ": " .. misplaced, 0) end
   local narg = class and 2 or 1
   local i = 1
   while func.args[i] do
     local declaration = func.args[i]
     if isbasic(declaration.type) ~= "state" and declaration.type ~= "void" then
       local kind = nil_text_kind(declaration)
+      local unmarked = unmarked_resource(declaration, name) or misplaced_nil_none(declaration, name)
+      if unmarked then error("#" .. flags.f .. ": " .. unmarked, 0) end
       if kind == "said" then
         local outcome, answer = nil_said_outcome(func)
-        if not outcome then
-          error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nilsaid, but its result " ..
-                "or the arguments it hands back have no plain answer for nil", 0)
-        end
         output('  if (cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
-               outcome .. '")) { ' .. answer .. " }")
+               outcome .. '"' .. (empty_text_said(declaration) and ",true" or "") .. ')) { ' .. answer .. " }")
+      elseif kind == "none" then
+        output('  (void)cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
+               nil_none_outcome(func) .. '");')
       elseif kind == "nullable" and not func.note then
         error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nullable without a note " ..
               "saying what nil does", 0)
@@ -335,7 +426,8 @@ local function number_conversion(type_name)
 end
 
 local function customise(code)
-  code = code:gsub("tolua_nilsaid%s+", ""):gsub("tolua_nullable%s+", "")
+  code = code:gsub("tolua_nilsaid%s+", ""):gsub("tolua_emptysaid%s+", ""):gsub("tolua_nullable%s+", "")
+  code = code:gsub("tolua_nilnone%s+", ""):gsub("tolua_enginenamed%s+", ""):gsub("tolua_failure_[%w]+%s+", "")
   code = code:gsub("\n%*%* Generated automatically by tolua%+%+[^\n]*", "\n** Generated by tolua++ with tolua_rules.lua; do not edit.")
   -- Enumerations come as ((E) (int) tolua_tonumber(...)): converted as an int.
   code = code:gsub("%(%(([%w_:%s]-)%)%s*%(int%)%s*tolua_tonumber%(", function(type_name)
@@ -548,14 +640,24 @@ local function hold_self(header, body)
   return header .. body:sub(1, stop) .. "  cocos2d::luaHold(self);\n" .. body:sub(stop + 1)
 end
 
+-- A self error names the function as self_error_names says.
+local function self_error_name(header, body)
+  local cname = header:match("^static int ([%w_]+)%(")
+  local name = cname and self_error_names[cname]
+  if not name then return header .. body end
+  return header .. body:gsub("(invalid 'self' in function ')[^']*'", "%1" .. name .. "'", 1)
+end
+
 function post_output_hook(package)
   local code = customise(table.concat(collected))
+  code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", self_error_name)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", self_check_first)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", live_values_first)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", hold_self)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", reorder_checks)
   code = fast_checks(code)
   collected = nil
+  self_error_names = {}
   plain_write(code)
 end
 

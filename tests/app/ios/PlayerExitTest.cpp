@@ -109,8 +109,8 @@ TEST(PlayerExit, AGameThatMetEachLineSaidOnceExitsCleanly) {
 
   EXPECT_NE(log.find("main ran\n"), std::string::npos) << log;
   for (const char* line : {
-           "audio: playEffect was given nil for its file",
-           "audio: preloadEffect was given an empty file name",
+           "SimpleAudioEngine:playEffect was given nil for its filePath",
+           "SimpleAudioEngine:preloadEffect was given \"\" for its filePath",
            "audio: no sound file \"sounds/none.wav\"",
            "cannot decode \"sounds/none.wav\"",
            "\"maxParticles\" is \"0\": it holds no particles",

@@ -161,8 +161,9 @@ TEST(DocumentedRuns, TheReferencesLinesForNilAndAnEmptySequenceAreThePlayers) {
   std::vector<Block> blocks;
   for (const Block& block : fencedBlocks(reference))
     if (block.section == "Argument errors") blocks.push_back(block);
-  // The argument error's example, then the rule for nil texts': a call and its line.
-  ASSERT_EQ(blocks.size(), 4u);
+  // The argument error's example, then the rule for nil texts': two calls and
+  // their lines, a file's first.
+  ASSERT_EQ(blocks.size(), 6u);
   const std::vector<Block> nilExample(blocks.begin() + 2, blocks.end());
   static const std::regex sequenceRow(R"(\n\| `create` \| \(\[CCArray\]\(#ccarray\) actions\) \|[^\n]*`([^`\n]+)` \|)");
   std::smatch row;

@@ -115,9 +115,10 @@ TEST_F(AnimationBinding, CacheStoresReplacesAndForgetsByName) {
   EXPECT_EQ(eval("cache:animationByName('walk') == b"), "true");
   run("cache:removeAnimationByName('walk')");
   EXPECT_EQ(eval("tostring(cache:animationByName('walk'))"), "nil");
-  EXPECT_EQ(errorOf("cache:addAnimation(a, nil)"), positioned(argumentError("addAnimation", 3, "nil", "value")));
+  // nil for a name is not used: nothing is stored, and the look-up answers nil.
+  EXPECT_EQ(errorOf("cache:addAnimation(a, nil)"), "<no error>");
   EXPECT_EQ(errorOf("cache:addAnimation(nil, 'x')"), positioned(argumentError("addAnimation", 2, "nil", "value")));
-  EXPECT_EQ(errorOf("cache:animationByName(nil)"), positioned(argumentError("animationByName", 2, "nil", "value")));
+  EXPECT_EQ(eval("tostring(cache:animationByName(nil))"), "nil");
 
   // A dictionary of format 2 whose frame names the sprite-frame cache knows.
   run("CCSpriteFrameCache:sharedSpriteFrameCache():addSpriteFrame(spriteFrames:objectAtIndex(0), 'cell0') "

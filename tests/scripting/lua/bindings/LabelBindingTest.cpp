@@ -149,7 +149,8 @@ TEST_F(LabelBinding, TrueTypeFormsDefinitionsAndNewLocal) {
   EXPECT_EQ(errorOf("CCLabelTTF:create(nil, 'DejaVu Sans', 10)"),
             positioned(argumentError("create", 2, "nil", "value")));
   EXPECT_EQ(errorOf("l:setString(nil)"), positioned(argumentError("setString", 2, "nil", "value")));
-  EXPECT_EQ(errorOf("l:initWithString('a', nil, 10)"), positioned(argumentError("initWithString", 3, "nil", "value")));
+  // nil names no font: the label is not initialised again.
+  EXPECT_EQ(eval("l:initWithString('a', nil, 10)"), "false");
   EXPECT_EQ(errorOf("CCLabelTTF.getString(nil)"), positioned("invalid 'self' in function 'getString'"));
 }
 

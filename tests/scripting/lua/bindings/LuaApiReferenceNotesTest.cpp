@@ -79,6 +79,11 @@ TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
       "  bool save(tolua_nilsaid const char* path);\n"
       "  void setText(tolua_notnil const char* text, tolua_notnil const char* font);\n"
       "  void setName(const char* name);\n"
+      "  unsigned int play(tolua_emptysaid const char* file, bool loop);\n"
+      "  void load(tolua_emptysaid const char* plist, tolua_nilsaid const char* imageName);\n"
+      "  tolua_failure_0xFEEDBAB unsigned int playOnce(tolua_emptysaid const char* file);\n"
+      "  void loadImages(tolua_nilnone const char* normal, tolua_nilnone const char* pressed, int kind);\n"
+      "  static Box* createWith(tolua_nilnone const char* image);\n"
       "};\n");
   ASSERT_EQ(draft.status, 0) << draft.log;
   for (const char* row : {
@@ -88,8 +93,55 @@ TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
            "| `save` | (string path) | boolean | nil for `path` answers false, with a log line |\n",
            "| `setText` | (string text, string font) |  | nil for `text` or `font` raises the argument error |\n",
            "| `setName` | (string name) |  |  |\n",
+           "| `play` | (string file, boolean loop) | number | nil or `\"\"` for `file` answers 0, with a log line |\n",
+           "| `load` | (string plist, string imageName) |  | nil or `\"\"` for `plist`, nil for `imageName` does "
+           "nothing, "
+           "with a log line |\n",
+           "| `playOnce` | (string file) | number | nil or `\"\"` for `file` answers 0xFEEDBAB, with a log line |\n",
+           "| `loadImages` | (string normal, string pressed, number kind) |  | nil for `normal` or `pressed` keeps the "
+           "current one, with a log line |\n",
+           "| `createWith` | (string image) | [Box](#box) | on the class, nil for `image` goes on without it, "
+           "with a log line |\n",
        })
     EXPECT_NE(draft.text.find(row), std::string::npos) << row << draft.text;
+}
+
+// A text named as a file, a folder or a resource says what nil does to it:
+// one that no mark covers stops the draft, naming it; a URL is no file.
+TEST(LuaApiReferenceNotes, AFileNamedTextWithoutAMarkStopsTheDraft) {
+  for (const char* parameter : {"const char* fileName", "const char* dir", "std::string& fontName", "const char* plist",
+                                "const char* spriteFrameName"}) {
+    const Draft draft = draftOf("class Box {\n  void load(" + std::string(parameter) + ");\n};\n");
+    EXPECT_EQ(draft.status, 1) << parameter << "\n" << draft.text;
+    EXPECT_NE(draft.log.find("which names a file, a folder or a resource"), std::string::npos) << parameter << "\n"
+                                                                                               << draft.log;
+  }
+  for (const char* parameter : {"const char* name", "const char* packageUrl", "tolua_notnil const char* fontName",
+                                "tolua_nullable const char* fileName"}) {
+    const Draft draft =
+        draftOf("class Box {\n  /// nil opens the default\n  void load(" + std::string(parameter) + ");\n};\n");
+    EXPECT_EQ(draft.status, 0) << parameter << "\n" << draft.log;
+  }
+}
+
+// A mark that cannot do what it says stops the draft, naming it: a null text
+// for a std::string, a failure answer for a function answering no number.
+TEST(LuaApiReferenceNotes, AMarkThatCannotHoldStopsTheDraft) {
+  struct Case {
+    const char* declaration;
+    const char* said;
+  };
+  for (const auto& [declaration, said] :
+       {Case{"void load(tolua_nilnone std::string& image);",
+             "load marks image tolua_nilnone, which hands the engine a null text"},
+        {"tolua_failure_0xFEEDBAB bool play(tolua_nilsaid const char* file);",
+         "play is marked tolua_failure_0xFEEDBAB, which is for a function answering a number"},
+        {"tolua_failure_none unsigned int play(tolua_nilsaid const char* file);",
+         "play is marked tolua_failure_none, which is for a function answering a number, with a number"}}) {
+    const Draft draft = draftOf("class Box {\n  " + std::string(declaration) + "\n};\n");
+    EXPECT_EQ(draft.status, 1) << declaration << "\n" << draft.text;
+    EXPECT_NE(draft.log.find(said), std::string::npos) << declaration << "\n" << draft.log;
+  }
 }
 
 // A note that would land on something else, or nowhere, stops the draft with
@@ -174,8 +226,8 @@ TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
   std::vector<std::string> blocks;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
     if (block.section == "Argument errors") blocks.push_back(block.text);
-  // Then the rule for nil texts: a call and its log line.
-  ASSERT_EQ(blocks.size(), 4u) << "the section shows a call and its error";
+  // Then the rule for nil texts: two calls and their log lines.
+  ASSERT_EQ(blocks.size(), 6u) << "the section shows a call and its error";
   const std::string& code = blocks[0];
   std::string message = "<no error>";
   // Named as the player names a main.lua it finds in the resource root.
@@ -191,7 +243,7 @@ TEST_F(LuaApiReferenceExample, AFileNameGivenNilIsWhatAScriptGets) {
   std::vector<std::string> blocks;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
     if (block.section == "Argument errors") blocks.push_back(block.text);
-  ASSERT_EQ(blocks.size(), 4u);
+  ASSERT_EQ(blocks.size(), 6u);
   CapturedStdout out;
   EXPECT_EQ(runAsHost(L, blocks[2] + "assert(ship == nil)", "=[string \"/home/me/game/main.lua\"]"), 0)
       << lua_tostring(L, -1);

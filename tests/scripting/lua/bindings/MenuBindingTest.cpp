@@ -69,7 +69,8 @@ TEST_F(MenuBinding, ItemCreateFormsAndTheirErrors) {
   EXPECT_EQ(eval("tolua.type(empty) .. ' ' .. tostring(empty:getNormalImage())"), "CCMenuItemImage nil");
   EXPECT_EQ(eval("two:getContentSize().width .. ' ' .. tostring(two:getDisabledImage())"), "16 nil");
   EXPECT_EQ(eval("tolua.type(three:getDisabledImage())"), "CCSprite");
-  EXPECT_EQ(eval("tostring(noSelected:getSelectedImage())"), "nil");
+  EXPECT_EQ(eval("tostring(noSelected:getSelectedImage())"), "nil") << "nil names no image";
+  EXPECT_EQ(eval("tolua.type(noSelected:getNormalImage())"), "CCSprite");
   EXPECT_EQ(errorOf("CCMenuItemImage:create(block)"), positioned(argumentError("create", 3, "[no object]", "string")));
 
   run("label = CCLabelTTF:create('go', 'DejaVu Sans', 10) labelItem = CCMenuItemLabel:create(label)");

@@ -1,9 +1,10 @@
-// nil for a text or a file name, by the reference's one rule: a file or a key
-// marked so answers nothing and says so once; a marked text refuses nil; any
-// other text reads nil as "", with what "" does.
+// nil for a text or a file name, by the reference's one rule: a file, a
+// folder, a resource or a key marked so answers nothing and says so once; a
+// marked text refuses nil; any other text reads nil as "", with what "" does.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/support/CCUserDefault.h"
@@ -12,6 +13,8 @@
 #include "support/HeadlessGL.h"
 #include "support/LogText.h"
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
+#include "tests/extensions/studio/WidgetImages.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -54,6 +57,11 @@ TEST_F(NilTextArguments, AFileOrAKeyGivenNilIsNotUsedAndSaidOnce) {
        "CCRenderTexture:saveToFile was given nil for its fileName; it answers false"},
       {"CCImage:new_local():initWithImageFile(nil)", "false",
        "CCImage:initWithImageFile was given nil for its path; it answers false"},
+      {"CCFileUtils:sharedFileUtils():fullPathForFilename(nil)", "nil",
+       "CCFileUtils:fullPathForFilename was given nil for its fileName; it answers nil"},
+      {"CCTMXTiledMap:createWithXML('<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" "
+       "tileheight=\"8\"/>', nil)",
+       "nil", "CCTMXTiledMap:createWithXML was given nil for its resourcePath; it answers nil"},
   };
   for (const Case& c : cases) {
     CapturedStdout log;
@@ -70,13 +78,74 @@ TEST_F(NilTextArguments, AFileOrAKeyGivenNilIsNotUsedAndSaidOnce) {
   EXPECT_EQ(eval("CCUserDefault:sharedUserDefault():getIntegerForKey('', 7)"), "7");
 }
 
+// An image the function does without, given nil, reaches it as none: the
+// call goes on with its other images, and a line per argument given nil says
+// so once.
+TEST_F(NilTextArguments, AnImageGivenNilIsNoneAndTheCallGoesOn) {
+  SearchPathScope paths(folder_);
+  writeSolidImage(folder_, "a.png", 20, 10);
+  writeSolidImage(folder_, "b.png", 6, 4);
+  struct Case {
+    const char* call;
+    const char* answer;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"local b = Button:create() b:loadTextures('a.png', nil, nil) local size = b:getContentSize() "
+       "return size.width .. 'x' .. size.height",
+       "20x10",
+       "Button:loadTextures was given nil for its selected; it keeps the current one\n"
+       "Button:loadTextures was given nil for its disabled; it keeps the current one\n"},
+      // The pressed image loaded before stays.
+      {"local b = Button:create() b:loadTextures('b.png', 'b.png', 'b.png') b:loadTextures('a.png', nil, nil) "
+       "b:setBrightStyle(BRIGHT_HIGHLIGHT) local size = b:getVirtualRenderer():getContentSize() "
+       "return b:getContentSize().width .. ' ' .. size.width .. 'x' .. size.height",
+       "20 6x4",
+       "Button:loadTextures was given nil for its selected; it keeps the current one\n"
+       "Button:loadTextures was given nil for its disabled; it keeps the current one\n"},
+      {"local item = CCMenuItemImage:create('a.png', nil) return tolua.type(item) .. ' ' .. "
+       "item:getContentSize().width .. ' ' .. tostring(item:getSelectedImage())",
+       "CCMenuItemImage 20 nil", "CCMenuItemImage:create was given nil for its selected; it goes on without it\n"},
+  };
+  for (const Case& c : cases) {
+    // Each case hears its lines as the first calls of a run do.
+    run("debug.getregistry()['varnowe.said'] = nil");
+    CapturedStdout log;
+    const std::string call = "(function() " + std::string(c.call) + " end)()";
+    EXPECT_EQ(eval(call), c.answer) << c.call;
+    EXPECT_EQ(eval(call), c.answer) << c.call;
+    EXPECT_EQ(asTheGuideShowsIt(log.text()), c.lines) << c.call;
+  }
+}
+
+// The reference's example of images given nil is what a script gets: what it
+// shows, and the lines it says.
+TEST_F(NilTextArguments, TheReferenceExampleOfImagesGivenNilIsWhatAScriptGets) {
+  SearchPathScope paths(folder_);
+  writeSolidImage(folder_, "on.png", 12, 8);
+  std::vector<std::string> blocks;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
+    if (block.section == "Argument errors") blocks.push_back(block.text);
+  ASSERT_EQ(blocks.size(), 6u);
+  CapturedStdout out;
+  EXPECT_EQ(runAsHost(L,
+                      blocks[4] + "assert(button:getContentSize().width == 12)\n"
+                                  "assert(item:getNormalImage() and not item:getSelectedImage())",
+                      "=[string \"/home/me/game/main.lua\"]"),
+            0)
+      << lua_tostring(L, -1);
+  lua_settop(L, 0);
+  EXPECT_EQ(asTheGuideShowsIt(out.text()), blocks[5]);
+}
+
 // The same calls with nil and with "" answer the same and log the same.
 TEST_F(NilTextArguments, AnyOtherTextReadsNilAsTheEmptyText) {
   const char* const calls[] = {
       "local l = CCLabelBMFont:create() l:setString('x') l:setString(%s) return '[' .. l:getString() .. ']'",
       "local map = CCTMXTiledMap:createWithXML('<map orientation=\"orthogonal\" width=\"1\" height=\"1\" "
-      "tilewidth=\"8\" tileheight=\"8\"/>', %s) return tolua.type(map)",
-      "return '[' .. CCFileUtils:sharedFileUtils():fullPathForFilename(%s) .. ']'",
+      "tilewidth=\"8\" tileheight=\"8\"><objectgroup name=\"\"/></map>', '') "
+      "return tolua.type(map:objectGroupNamed(%s))",
+      "return tostring(CCUserDefault:sharedUserDefault():getStringForKey(%s, 'none'))",
       "return tostring(CCDictionary:create():objectForKey(%s))",
       "return CCString:create('a'):compare(%s)",
       "local n = CCNode:create() return tostring(n:getComponent(%s)) .. tostring(n:removeComponent(%s))",

@@ -104,20 +104,20 @@ TEST_F(PlatformBindings, FileDataOfAMissingFileSaysWhereItsNameWasLookedFor) {
   const std::string missing = "CCFileUtils:getFileData: no file \"no-such-scores.dat\" (looked for in ";
   EXPECT_EQ(said.rfind(missing, 0), 0u) << said;
   EXPECT_EQ(occurrences(said, missing), 1) << said;
-  EXPECT_NE(said.find("\"); it answers nil\nCCFileUtils:getFileData was given nil; it answers nil\n"),
+  EXPECT_NE(said.find("\"); it answers nil\nCCFileUtils:getFileData was given nil for its fileName; it answers nil\n"),
             std::string::npos)
       << said;
   EXPECT_EQ(occurrences(said, "\n"), 2) << said;
   EXPECT_NE(readText(fromEnvironment("VARNOWE_README"))
                 .find("- Script calls that the engine answers without a word say what they did not use, once per "
                       "cause, and answer as before: `CCFileUtils:getFileData` of a file that is not there (naming "
-                      "where it was looked for) or of nil, `playEffect` and `preloadEffect` of nil or an empty name, "
-                      "and `CCNode:addComponent` of nil or of a second component of a name."),
+                      "where it was looked for), and `CCNode:addComponent` of nil or of a second component of a "
+                      "name."),
             std::string::npos);
   const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCFileUtils", "getFileData");
   EXPECT_NE(row.find("the file's bytes as stored (a signed file is not deciphered), zero bytes kept; nil for an empty "
-                     "file, and for a file that is not there or no name (nil), with a log line once per name saying "
-                     "where it was looked for"),
+                     "file, and for a file that is not there, with a log line once per name saying where it was "
+                     "looked for"),
             std::string::npos)
       << row;
 }

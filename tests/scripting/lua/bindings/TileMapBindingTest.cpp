@@ -240,7 +240,7 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
                                       {"type(info:getLayerAttribs())", "number"},
                                       {"type(info:getParentElement())", "number"}})
     EXPECT_EQ(eval(expression), expected) << expression;
-  run("info:setCurrentString('abc') info:setTMXFileName(nil)");
+  run("info:setCurrentString('abc') info:setTMXFileName('') info:setTMXFileName(nil)");
   EXPECT_EQ(eval("info:getCurrentString() .. '|' .. info:getTMXFileName() .. '|'"), "abc||");
   run("info:setTileProperties(CCDictionary:create()) info:setTileProperties(nil)");
   EXPECT_EQ(eval("info:getTileProperties()"), "nil");
@@ -265,8 +265,10 @@ TEST_F(TileMapBinding, MapInfoParsesAndKeepsItsStrings) {
   run("raw = CCTMXMapInfo:new()");
   EXPECT_EQ(eval("raw:parseXMLString('<nope')"), "false");
   EXPECT_EQ(eval("raw:parseXMLFile(nil)"), "false");
-  // No resource path reads as "": the map's names start from the current folder.
-  EXPECT_EQ(eval("raw:initWithXML('<map/>', nil)"), "true");
+  // A resource path of "" starts the map's names from the current folder; nil
+  // names no folder, and the call does not run.
+  EXPECT_EQ(eval("raw:initWithXML('<map/>', '')"), "true");
+  EXPECT_EQ(eval("raw:initWithXML('<map/>', nil)"), "false");
   run("raw:delete()");
 }
 

@@ -26,14 +26,10 @@ inline lua_Object pushBytes(lua_State* L, unsigned char* data, unsigned long siz
   return lua_gettop(L);
 }
 
-// A read that found no file, or was given no name, says so as images and
-// sounds do: once per name (the engine's reader says the other faults).
+// A read that found no file says so as images and sounds do: once per name
+// (the engine's reader says the other faults).
 inline void sayNotRead(CCFileUtils* self, const char* fileName, lua_State* L) {
-  if (!luaFirstTimeSaid(L, std::string("getFileData ") + (fileName != nullptr ? fileName : "\n nil"))) return;
-  if (fileName == nullptr) {
-    CCLog("CCFileUtils:getFileData was given nil; it answers nil");
-    return;
-  }
+  if (!luaFirstTimeSaid(L, std::string("getFileData ") + fileName)) return;
   const std::string path = self->fullPathForFilename(fileName);
   if (access(path.c_str(), F_OK) != 0)
     CCLog("CCFileUtils:getFileData: no file \"%s\"%s; it answers nil", fileName, self->describeLookup(path).c_str());
@@ -46,7 +42,7 @@ inline void sayNotRead(CCFileUtils* self, const char* fileName, lua_State* L) {
 // missing, unreadable or empty file.
 inline lua_Object getFileData(CCFileUtils* self, const char* fileName, lua_State* L) {
   unsigned long size = 0;
-  unsigned char* data = fileName != nullptr ? self->getFileData(fileName, "rb", &size) : nullptr;
+  unsigned char* data = self->getFileData(fileName, "rb", &size);
   if (data == nullptr) detail::sayNotRead(self, fileName, L);
   return detail::pushBytes(L, data, size);
 }

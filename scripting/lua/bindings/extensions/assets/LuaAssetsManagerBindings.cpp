@@ -9,6 +9,7 @@
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "extensions/assets/AssetsManager.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/bindings/LuaTextArguments.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
 
 namespace cocos2d {
@@ -55,6 +56,7 @@ AssetsManager* make(lua_State* L, const char* name, bool* ok) {
     raiseArgumentError(L, name, &tolua_err);
     return nullptr;
   }
+  if (luaNilSaid(L, 4, "AssetsManager:new", "storagePath", "answers nil")) return nullptr;
   return new AssetsManager(optionalText(L, 2), optionalText(L, 3), optionalText(L, 4));
 }
 
@@ -69,7 +71,7 @@ int newLocal(lua_State* L, const char* name) {
   bool ok = false;
   AssetsManager* manager = make(L, name, &ok);
   tolua_pushusertype(L, manager, "AssetsManager");
-  tolua_register_gc(L, lua_gettop(L));
+  if (manager != nullptr) tolua_register_gc(L, lua_gettop(L));
   return 1;
 }
 
@@ -114,7 +116,13 @@ int setPackageUrl(lua_State* L) { return textSetter<&AssetsManager::setPackageUr
 int getVersionFileUrl(lua_State* L) { return textGetter<&AssetsManager::getVersionFileUrl>(L, "getVersionFileUrl"); }
 int setVersionFileUrl(lua_State* L) { return textSetter<&AssetsManager::setVersionFileUrl>(L, "setVersionFileUrl"); }
 int getStoragePath(lua_State* L) { return textGetter<&AssetsManager::getStoragePath>(L, "getStoragePath"); }
-int setStoragePath(lua_State* L) { return textSetter<&AssetsManager::setStoragePath>(L, "setStoragePath"); }
+int setStoragePath(lua_State* L) {
+  METHOD_CHECK("setStoragePath", tolua_isstring(L, 2, 0, &tolua_err) && tolua_isnoobj(L, 3, &tolua_err));
+  AssetsManager* manager = selfOf(L, "setStoragePath");
+  if (!luaNilSaid(L, 2, "AssetsManager:setStoragePath", "storagePath", "does nothing"))
+    manager->setStoragePath(lua_tostring(L, 2));
+  return 0;
+}
 
 int getVersion(lua_State* L) {
   METHOD_CHECK("getVersion", tolua_isnoobj(L, 2, &tolua_err));

@@ -17,6 +17,7 @@
 #include "external/extra/crypto/CCCrypto.h"
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/bindings/LuaTextArguments.h"
 #include "scripting/lua/bindings/extensions/extra/LuaExtraBindings.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/engine/CZHelperFunc.h"
@@ -164,10 +165,14 @@ int cryptoMD5(lua_State* L) {
 
 int cryptoMD5File(lua_State* L) {
   CLASS_CALL_CHECK("CCCrypto", "MD5File", tolua_isstring(L, 2, 0, &tolua_err) && tolua_isnoobj(L, 3, &tolua_err));
+  if (luaNilSaid(L, 2, "CCCrypto:MD5File", "path", "answers nil", true)) {
+    lua_pushnil(L);
+    return 1;
+  }
   const char* path = lua_tostring(L, 2);
   unsigned char digest[16];
   if (!CCCrypto::digestMD5File(path, digest)) {
-    CCLog("CCCrypto.MD5File: cannot read %s", path != nullptr ? path : "(nil)");
+    CCLog("CCCrypto.MD5File: cannot read %s", path);
     lua_pushnil(L);
     return 1;
   }
@@ -275,11 +280,15 @@ int networkGetInternetConnectionStatus(lua_State* L) {
 int helperGetFileData(lua_State* L) {
   CLASS_CALL_CHECK("CZHelperFunc", "getFileData",
                    tolua_isstring(L, 2, 0, &tolua_err) && tolua_isnoobj(L, 3, &tolua_err));
+  if (luaNilSaid(L, 2, "CZHelperFunc:getFileData", "path", "answers nil", true)) {
+    lua_pushnil(L);
+    return 1;
+  }
   const char* path = lua_tostring(L, 2);
   unsigned long size = 0;
-  std::unique_ptr<unsigned char[]> bytes(path != nullptr ? CZHelperFunc::loadFileData(path, "rb", &size) : nullptr);
+  std::unique_ptr<unsigned char[]> bytes(CZHelperFunc::loadFileData(path, "rb", &size));
   if (!bytes) {
-    CCLog("CZHelperFunc.getFileData: cannot read %s", path != nullptr ? path : "(nil)");
+    CCLog("CZHelperFunc.getFileData: cannot read %s", path);
     lua_pushnil(L);
     return 1;
   }

@@ -11,6 +11,7 @@
 #include "extensions/network/CCHTTPRequest.h"
 #include "extensions/network/CCNetwork.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
+#include "scripting/lua/bindings/LuaTextArguments.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
 
@@ -140,6 +141,7 @@ int addFormFile(lua_State* L) {
   METHOD_CHECK("addFormFile", tolua_isstring(L, 2, 0, &tolua_err) && tolua_isstring(L, 3, 0, &tolua_err) &&
                                   tolua_isstring(L, 4, 1, &tolua_err) && tolua_isnoobj(L, 5, &tolua_err));
   CCHTTPRequest* request = selfOf(L, "addFormFile");
+  if (luaNilSaid(L, 3, "CCHTTPRequest:addFormFile", "filePath", "does nothing", true)) return 0;
   const char* contentType = lua_gettop(L) < 4 ? "application/octet-stream" : optionalText(L, 4);
   request->addFormFile(optionalText(L, 2), optionalText(L, 3), contentType);
   return 0;
@@ -192,7 +194,11 @@ int getResponseDataLength(lua_State* L) {
 int saveResponseData(lua_State* L) {
   METHOD_CHECK("saveResponseData", tolua_isstring(L, 2, 0, &tolua_err) && tolua_isnoobj(L, 3, &tolua_err));
   CCHTTPRequest* request = selfOf(L, "saveResponseData");
-  lua_pushnumber(L, static_cast<lua_Number>(request->saveResponseData(optionalText(L, 2))));
+  if (luaNilSaid(L, 2, "CCHTTPRequest:saveResponseData", "filename", "answers 0", true)) {
+    lua_pushnumber(L, 0);
+    return 1;
+  }
+  lua_pushnumber(L, static_cast<lua_Number>(request->saveResponseData(lua_tostring(L, 2))));
   return 1;
 }
 

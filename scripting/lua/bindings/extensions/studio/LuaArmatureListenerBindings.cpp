@@ -7,6 +7,7 @@
 #include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 #include "scripting/lua/bindings/LuaRequiredArgument.h"
+#include "scripting/lua/bindings/LuaTextArguments.h"
 #include "scripting/lua/bindings/extensions/studio/LuaStudioListenerSupport.h"
 #include "scripting/lua/delegates/LuaEventWrappers.h"
 
@@ -54,13 +55,7 @@ int animationSetFrameEventCallFunc(lua_State* L) {
 namespace {
 
 constexpr const char* kAsyncName = "addArmatureFileInfoAsyncCallFunc";
-
-// The data manager needs a path: nil, which the string check lets through,
-// is refused as a wrong argument.
-void requirePaths(lua_State* L, int first, int last) {
-  for (int index = first; index <= last; ++index)
-    if (lua_isnil(L, index)) luaRaiseNilArgument(L, kAsyncName, index);
-}
+constexpr const char* kAsyncLuaName = "CCArmatureDataManager:addArmatureFileInfoAsync";
 
 // The loader keeps the wrapper until it reports; a file requested before is
 // reported at once, and the wrapper dies with the call.
@@ -81,7 +76,7 @@ int addArmatureFileInfoAsyncOnePath(lua_State* L) {
     return luaRaiseArgumentError(L, kAsyncName, &tolua_err);
   auto* manager = self<CCArmatureDataManager>(L);
   if (manager == nullptr) return luaRaiseInvalidSelf(L, kAsyncName);
-  requirePaths(L, 2, 2);
+  if (luaNilSaid(L, 2, kAsyncLuaName, "configFilePath", "does nothing", true)) return 0;
   const char* configFilePath = lua_tostring(L, 2);
   loadWithListener(L, 3, [&](LuaArmatureWrapper* wrapper) {
     manager->addArmatureFileInfoAsyncCallFunc(configFilePath, wrapper, kLoadProgress);
@@ -99,7 +94,10 @@ int dataManagerAddArmatureFileInfoAsync(lua_State* L) {
     return addArmatureFileInfoAsyncOnePath(L);
   auto* manager = self<CCArmatureDataManager>(L);
   if (manager == nullptr) return luaRaiseInvalidSelf(L, kAsyncName);
-  requirePaths(L, 2, 4);
+  if (luaNilSaid(L, 2, kAsyncLuaName, "imagePath", "does nothing") ||
+      luaNilSaid(L, 3, kAsyncLuaName, "plistPath", "does nothing") ||
+      luaNilSaid(L, 4, kAsyncLuaName, "configFilePath", "does nothing", true))
+    return 0;
   const char* imagePath = lua_tostring(L, 2);
   const char* plistPath = lua_tostring(L, 3);
   const char* configFilePath = lua_tostring(L, 4);

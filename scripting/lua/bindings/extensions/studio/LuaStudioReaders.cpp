@@ -12,6 +12,7 @@
 #include "extensions/studio/timeline/NodeReader.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/bindings/LuaRequiredArgument.h"
+#include "scripting/lua/bindings/LuaTextArguments.h"
 #include "scripting/lua/bindings/extensions/studio/LuaStudioBindings.h"
 
 extern "C" {
@@ -130,6 +131,10 @@ int guiReaderGetFileDesignSize(lua_State* L) {
     return luaRaiseArgumentError(L, "getFileDesignSize", &tolua_err);
   const auto* self = static_cast<const GUIReader*>(tolua_tousertype(L, 1, nullptr));
   if (self == nullptr) return luaRaiseInvalidSelf(L, "getFileDesignSize");
+  if (luaNilSaid(L, 2, "GUIReader:getFileDesignSize", "fileName", "answers nil")) {
+    lua_pushnil(L);
+    return 1;
+  }
   const char* fileName = tolua_tostring(L, 2, nullptr);
   if (!self->hasFileDesignSize(fileName)) {
     lua_pushnil(L);

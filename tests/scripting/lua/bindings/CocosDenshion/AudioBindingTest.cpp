@@ -142,24 +142,21 @@ TEST_F(AudioBindingTest, PreloadAndUnloadByPathAndNumbersAsPaths) {
   EXPECT_EQ(number("audio:playEffect(7)"), CocosDenshion::CD_NOT_PLAYED) << "no file \"7\" in the working folder";
 }
 
-// nil or "" for an effect's file goes on as a file that cannot be read and is
-// said once per call and kind, as the reference says.
-TEST_F(AudioBindingTest, NoEffectFileGivenIsSaidOncePerCallAndKind) {
+// nil or "" for an effect's file plays and loads nothing, answers what a sound
+// not played answers (never a sound's id), and is said once per function, as
+// the reference says.
+TEST_F(AudioBindingTest, NoEffectFileGivenIsSaidOncePerFunction) {
   CapturedStdout log;
   EXPECT_EQ(number("audio:playEffect(nil)"), CocosDenshion::CD_NOT_PLAYED);
   EXPECT_EQ(number("audio:playEffect(nil, true)"), CocosDenshion::CD_NOT_PLAYED);
   EXPECT_EQ(number("audio:playEffect('')"), CocosDenshion::CD_NOT_PLAYED);
-  run("audio:preloadEffect(nil) audio:preloadEffect(nil) audio:playEffect(effect)");
+  run("audio:preloadEffect('') audio:preloadEffect(nil) audio:playEffect(effect)");
   EXPECT_EQ(asTheGuideShowsIt(log.text()),
-            "audio: playEffect was given nil for its file; nothing plays\n"
-            "audio: playEffect was given an empty file name; nothing plays\n"
-            "audio: preloadEffect was given nil for its file; nothing is loaded\n");
+            "SimpleAudioEngine:playEffect was given nil for its filePath; it answers 0xFEEDBAB\n"
+            "SimpleAudioEngine:preloadEffect was given \"\" for its filePath; it does nothing\n");
   const std::string row =
       referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "SimpleAudioEngine", "playEffect");
-  EXPECT_NE(row.find("nil or \"\" for the file plays nothing and answers the id of no sound, with a log line once: "
-                     "`audio: playEffect was given nil for its file; nothing plays`"),
-            std::string::npos)
-      << row;
+  EXPECT_NE(row.find("nil or `\"\"` for `filePath` answers 0xFEEDBAB, with a log line"), std::string::npos) << row;
 }
 
 TEST_F(AudioBindingTest, WrongArgumentsAndSelvesRaiseTheFixedErrors) {

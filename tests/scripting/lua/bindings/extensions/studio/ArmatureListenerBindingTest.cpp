@@ -84,9 +84,6 @@ TEST_F(ArmatureListenerBinding, WrongArgumentsRaiseTheFunctionsErrorAndStoreNoth
             positioned(argumentError("setFrameEventCallFunc", 3, "function", "[no object]"))},
            {"CCArmatureAnimation.setFrameEventCallFunc(armature, f)",
             positioned(argumentError("setFrameEventCallFunc", 1, "CCArmature", "CCArmatureAnimation"))},
-           {"manager:addArmatureFileInfoAsync(nil, f)", positioned(argumentError(async, 2, "nil", "value"))},
-           {"manager:addArmatureFileInfoAsync('a.png', nil, 'a.json', f)",
-            positioned(argumentError(async, 3, "nil", "value"))},
            {"manager:addArmatureFileInfoAsync('a.json')",
             positioned(argumentError(async, 3, "[no object]", "[not function]"))},
            {"manager:addArmatureFileInfoAsync('a.png', 'a.plist', 'a.json', f, 1)",
@@ -94,6 +91,10 @@ TEST_F(ArmatureListenerBinding, WrongArgumentsRaiseTheFunctionsErrorAndStoreNoth
        }) {
     EXPECT_EQ(errorOf(code), error) << code;
   }
+  // nil for a path is not used: no error, and no handler stored either.
+  for (const char* code :
+       {"manager:addArmatureFileInfoAsync(nil, f)", "manager:addArmatureFileInfoAsync('a.png', nil, 'a.json', f)"})
+    EXPECT_EQ(errorOf(code), "<no error>") << code;
   EXPECT_EQ(handler("f"), before + 1) << "a refused call stores no handler";
 }
 

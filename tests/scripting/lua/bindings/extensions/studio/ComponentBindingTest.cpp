@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CocosDenshion/engine/CDConfig.h"
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 #include "extensions/studio/components/CCComController.h"
 #include "extensions/studio/components/CCComRender.h"
@@ -126,6 +127,9 @@ TEST_F(ComponentBinding, AudioForwardsToTheSoundEngine) {
   EXPECT_EQ(eval("a:getFile() .. ',' .. tostring(a:isLoop())"), "beep.wav,false") << "preloading clears the loop";
   run("a:setLoop(true) own = a:playEffect() named = a:playEffect('beep.wav') looped = a:playEffect('beep.wav', true)");
   for (const char* id : {"own", "named", "looped"}) EXPECT_GT(number(id), 0) << id;
+  // No file is a sound not played, never a sound's id.
+  for (const char* call : {"a:playEffect(nil)", "a:playEffect('', true)", "a:playEffect('none.wav')"})
+    EXPECT_EQ(number(call), CocosDenshion::CD_NOT_PLAYED) << call;
   run("a:stopAllEffects() a:setEffectsVolume(0.25) a:setBackgroundMusicVolume(0.5)");
   EXPECT_EQ(eval("a:getEffectsVolume() .. ',' .. a:getBackgroundMusicVolume()"), "0.25,0.5");
 

@@ -21,7 +21,9 @@ TEST_F(ImageTextBinding, ButtonTitles) {
   EXPECT_EQ(number("b:getTitleFontSize()"), 12.5);
   run("b:setTitleFontName('Arial') c = b:getTitleColor() b:setTitleColor(ccc3(9, 8, 7))");
   EXPECT_EQ(eval("b:getTitleFontName() .. ' ' .. c.r .. c.g .. c.b"), "Arial 987");
-  EXPECT_EQ(errorOf("b:setTitleFontName(nil)"), positioned(argumentError("setTitleFontName", 2, "nil", "value")));
+  // nil names no font: the title keeps its own.
+  EXPECT_EQ(errorOf("b:setTitleFontName(nil)"), "<no error>");
+  EXPECT_EQ(eval("b:getTitleFontName()"), "Arial");
   EXPECT_EQ(errorOf("b:loadTextures('a.png', 'b.png')"),
             positioned(argumentError("loadTextures", 4, "[no object]", "string")));
   EXPECT_EQ(errorOf("b:setCapInsets(nil)"), positioned(argumentError("setCapInsets", 2, "nil", "value")));

@@ -1,0 +1,259 @@
+// Every bound function, as the packages and the declarations of what is
+// written by hand list it (the build's lua_api_calls.lua), called by one rule
+// rather than by cases written for it: a binding added later is called too.
+
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CocosDenshion/platform/OpenALDevice.h"
+#include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/HostSettings.h"
+#include "extensions/native/CCNative.h"
+#include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
+#include "support/HeadlessGL.h"
+#include "support/ScratchFolder.h"
+#include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+namespace cocos2d::testing {
+namespace {
+
+// Objects of the classes that no creator of their own or of a class below
+// them makes with plain arguments ("image.png" is a picture the test writes,
+// hero a skeleton of the dragonBones tests), and false for a class scripts
+// cannot make.
+const char* const kMakers = R"(
+local hero = os.getenv("VARNOWE_DRAGONBONES_HERO")
+local function bones() return CCDragonBones:createByDir(hero, "hero", "idle", "hero") end
+local map = '<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">' ..
+            '<objectgroup name="g"><object name="o" x="1" y="1"/></objectgroup></map>'
+return {
+  CCComponentContainer = false,
+  CCLabelAtlas = function() return CCLabelAtlas:create("a", "image.png", 1, 1, 48) end,
+  CCAtlasNode = function() return CCAtlasNode:create("image.png", 1, 1, 1) end,
+  CCTextFieldTTF = function() return CCTextFieldTTF:textFieldWithPlaceHolder("a", "Arial", 12) end,
+  CCTMXTiledMap = function() return CCTMXTiledMap:createWithXML(map, "") end,
+  CCTMXObjectGroup = function() return CCTMXTiledMap:createWithXML(map, ""):objectGroupNamed("g") end,
+  CCDragonBones = bones,
+  Armature = function() return bones():getArmature() end,
+  Animation = function() return bones():getAnimation() end,
+  AnimationState = function() return bones():getAnimation():gotoAndPlay("idle") end,
+  Slot = function() return bones():getArmature():getSlot("top") end,
+  CCEditBox = function() return CCEditBox:create(CCSizeMake(8, 8), CCScale9Sprite:create("image.png")) end,
+  CCPhysicsBody = function() return CCPhysicsWorld:create():createBoxBody(1, 1, 1) end,
+}
+)";
+
+class EveryBoundFunction : public BindingTest {
+ protected:
+  void SetUp() override {
+    CocosDenshion::OpenALDevice::setKind(CocosDenshion::OpenALDevice::Kind::Null);
+    gl_ = std::make_unique<HeadlessGL>(16, 16, HeadlessGL::kWithDirector);
+    ASSERT_TRUE(gl_->ok());
+    HostSettings::shared().set("path.writable", folder_.path(""));
+    extra::CCNative::setURLOpener([](const std::vector<std::string>&) { return true; });
+    BindingTest::SetUp();
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    savedPaths_ = files->getSearchPaths();
+    // The skeleton's own folder holds its images.
+    files->setSearchPaths({folder_.path(""), std::getenv("VARNOWE_DRAGONBONES_HERO")});
+    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+    CCImage image;
+    ASSERT_TRUE(image.initWithRawData(pixels.data(), static_cast<int>(pixels.size()), 16, 16, 8));
+    ASSERT_TRUE(image.saveToFile(folder_.path("image.png").c_str(), false));
+    const char* calls = std::getenv("VARNOWE_LUA_API_CALLS");
+    ASSERT_NE(calls, nullptr) << "VARNOWE_LUA_API_CALLS is not set: run through ctest";
+    const std::string walker = std::string(std::getenv("VARNOWE_TEST_FIXTURES")) + "/BoundCalls.lua";
+    ASSERT_EQ(luaL_dofile(L, calls), 0) << lua_tostring(L, -1);
+    ASSERT_EQ(luaL_dostring(L, kMakers), 0) << lua_tostring(L, -1);
+    ASSERT_EQ(luaL_loadfile(L, walker.c_str()), 0) << lua_tostring(L, -1);
+    lua_insert(L, -3);
+    ASSERT_EQ(lua_pcall(L, 2, 1, 0), 0) << lua_tostring(L, -1);
+    lua_setglobal(L, "bound");
+    run(kCalls);
+  }
+
+  void TearDown() override {
+    CCFileUtils::sharedFileUtils()->setSearchPaths(savedPaths_);
+    BindingTest::TearDown();
+    extra::CCNative::setURLOpener(nullptr);
+    HostSettings::shared().remove("path.writable");
+    gl_.reset();
+    CocosDenshion::OpenALDevice::clearKind();
+  }
+
+  // Calls prepared with their arguments beforehand, so that what making an
+  // object logs stays out of what the calls log.
+  static constexpr const char* kCalls = R"(
+    prepared = {}
+    function prepare(form, position, given, count)
+      for _ = 1, count do
+        local arguments, why = bound.arguments(form, position, given)
+        if not arguments then return why end
+        prepared[#prepared + 1] = {form = form, arguments = arguments}
+      end
+      return ""
+    end
+    function callPrepared()
+      local shown = {}
+      for _, call in ipairs(prepared) do shown[#shown + 1] = bound.call(call.form, call.arguments) end
+      prepared = {}
+      return table.concat(shown, "\n")
+    end
+    -- Each case hears its lines as the first calls of a run do.
+    function forgetWhatWasSaid() debug.getregistry()["varnowe.said"] = nil end
+  )";
+
+  // The results of count calls, one a line, and what they logged; "" and a
+  // failure when the arguments cannot be made.
+  struct Outcome {
+    std::string results;
+    std::string log;
+  };
+  Outcome calls(const std::string& form, int position, const char* given, int count) {
+    const std::string why =
+        eval("prepare(" + form + ", " + std::to_string(position) + ", " + given + ", " + std::to_string(count) + ")");
+    if (!why.empty()) {
+      ADD_FAILURE() << eval("bound.title(" + form + ")") << ": " << why;
+      return {};
+    }
+    CapturedStdout log;
+    const int top = lua_gettop(L);
+    std::string results = "<error>";
+    if (runAsHost(L, "return callPrepared()") == 0) results = lua_tostring(L, -1);
+    lua_settop(L, top);
+    return {results, asTheGuideShowsIt(log.text())};
+  }
+
+  ScratchFolder folder_;
+  std::unique_ptr<HeadlessGL> gl_;
+  std::vector<std::string> savedPaths_;
+};
+
+std::string repeated(const std::string& line, int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += (i > 0 ? "\n" : "") + line;
+  return lines;
+}
+
+// What a call that reads nil as "" must do as with "": the same results and
+// lines, counts and ids aside (calls on a shared object add up), and without
+// the lines a socket's own thread logs whenever it gets to them (the guide's
+// reading may have taken their "WebSocket: " for a prefix).
+std::string asComparable(const std::string& text) {
+  static const std::regex asynchronous(R"((WebSocket: )?cannot connect to [^\n]*\n)");
+  static const std::regex numbers("[0-9]+");
+  return std::regex_replace(std::regex_replace(text, asynchronous, ""), numbers, "#");
+}
+
+// What a call answers, one result a line, as its row's outcome says: "answers
+// nil", "answers false", "answers 0xFEEDBAB", "does nothing".
+std::string answerOf(const std::string& outcome) {
+  if (outcome == "does nothing") return "none";
+  const std::string answer = outcome.substr(outcome.find(' ') + 1);
+  if (answer == "nil" || answer == "false") return answer;
+  return std::to_string(std::stoul(answer, nullptr, 0));
+}
+
+// nil in each text place of every form, twice: a file, a folder or a resource
+// (a marked parameter) is not used, the call answers as its row says and one
+// line names the function and the argument, and "" too where the mark says so;
+// an image the function does without reaches it as none, said the same way,
+// and the call goes on; any other text reads nil as "", or refuses it with the
+// argument error, as its row says.
+TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
+  const int count = static_cast<int>(number("#bound.texts"));
+  ASSERT_GT(count, 300);
+  for (int i = 1; i <= count; ++i) {
+    const std::string form = "bound.texts[" + std::to_string(i) + "].form";
+    const std::string argument = "bound.texts[" + std::to_string(i) + "].argument";
+    const int position = static_cast<int>(number("bound.texts[" + std::to_string(i) + "].position"));
+    const std::string title = eval("bound.title(" + form + ")");
+    const std::string name = eval(argument + ".name");
+    const std::string kind = eval(argument + ".nil_kind");
+    const std::string where = title + " (" + name + ", form of " + eval("#" + form + ".arguments") + ")";
+    run("forgetWhatWasSaid()");
+    if (kind == "said") {
+      const std::string outcome = eval(form + ".outcome");
+      const std::string answer = answerOf(outcome);
+      const std::string line = title + " was given nil for its " + name + "; it " + outcome + "\n";
+      const Outcome given = calls(form, position, "nil", 2);
+      EXPECT_EQ(given.results, repeated(answer, 2)) << where;
+      EXPECT_EQ(given.log, line) << where;
+      if (eval(argument + ".empty_said") == "true") {
+        const Outcome again = calls(form, position, "''", 2);
+        EXPECT_EQ(again.results, repeated(answer, 2)) << where;
+        EXPECT_EQ(again.log, "") << where << ": one line per function and argument";
+        run("forgetWhatWasSaid()");
+        const Outcome empty = calls(form, position, "''", 2);
+        EXPECT_EQ(empty.results, repeated(answer, 2)) << where;
+        EXPECT_EQ(empty.log, title + " was given \"\" for its " + name + "; it " + outcome + "\n") << where;
+      }
+    } else if (kind == "none") {
+      // Every such image of the form is nil, so that the engine, given none,
+      // says nothing of its own: each is said once over both calls.
+      const std::string outcome = eval(form + ".none_outcome");
+      std::string lines;
+      for (int at = 1; at <= static_cast<int>(number("#" + form + ".arguments")); ++at) {
+        const std::string other = form + ".arguments[" + std::to_string(at) + "]";
+        if (eval(other + ".nil_kind") == "none")
+          lines += title + " was given nil for its " + eval(other + ".name") + "; it " + outcome + "\n";
+      }
+      const Outcome given = calls(form, position, "nil", 2);
+      EXPECT_EQ(given.log, lines) << where;
+      if (outcome == "keeps the current one") {
+        EXPECT_EQ(given.results, repeated("none", 2)) << where;
+      } else {
+        // What it makes, made without the image.
+        EXPECT_EQ(given.results, repeated("a " + eval(form + ".class"), 2)) << where;
+      }
+    } else if (kind == "empty") {
+      calls(form, position, "''", 1);
+      const Outcome empty = calls(form, position, "''", 2);
+      const Outcome given = calls(form, position, "nil", 2);
+      EXPECT_EQ(asComparable(given.results), asComparable(empty.results)) << where;
+      EXPECT_EQ(asComparable(given.log), asComparable(empty.log)) << where;
+    } else if (kind == "refused") {
+      const Outcome given = calls(form, position, "nil", 2);
+      EXPECT_EQ(given.results.rfind("error: ", 0), 0u) << where << "\n" << given.results;
+      EXPECT_NE(given.results.find("error in function '" + eval(form + ".name") + "'."), std::string::npos)
+          << where << "\n"
+          << given.results;
+    } else {
+      // A null text that means something of its own: its row's note says what.
+      calls(form, position, "nil", 2);
+    }
+  }
+}
+
+// Every form the API renames over the engine function it calls, given nil for
+// self: its self error names the script's function, or the engine's where the
+// API renames it so (marked in its package); a function on the class, given
+// no class, names the script's function in its argument error.
+TEST_F(EveryBoundFunction, RenamedFunctionsNameTheirFunctionAsTheApiDoes) {
+  const int count = static_cast<int>(number("#bound.renamed"));
+  ASSERT_GT(count, 15);
+  for (int i = 1; i <= count; ++i) {
+    const std::string form = "bound.renamed[" + std::to_string(i) + "]";
+    const std::string where = eval("bound.title(" + form + ")") + " (" + eval(form + ".engine_name") + ")";
+    if (eval(form + ".on_class") == "true") {
+      EXPECT_NE(eval("bound.call(" + form + ", {n = 1, 5})")
+                    .find("error: error in function '" + eval(form + ".name") + "'.\n     argument #1 is 'number'"),
+                std::string::npos)
+          << where;
+      continue;
+    }
+    const std::string named = eval(form + (eval(form + ".engine_named") == "true" ? ".engine_name" : ".name"));
+    const std::string why = eval("prepare(" + form + ", 0, nil, 1)");
+    ASSERT_EQ(why, "") << where;
+    run("prepared[1].arguments[1] = nil");
+    EXPECT_EQ(eval("callPrepared()"), "error: invalid 'self' in function '" + named + "'") << where;
+  }
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
