@@ -713,13 +713,7 @@ std::string attributeInOtherCase(const char* name) {
 
 }  // namespace
 
-void CCTMXMapInfo::sayOfMap(const std::string& words) const {
-  // "CCTMXMapInfo: layer ..." names its map after the class: "CCTMXMapInfo: map "a.tmx": layer ...".
-  const size_t after = words.find(": ");
-  const size_t rest = after == std::string::npos ? 0 : after + 2;
-  const bool named = words.compare(rest, 4, "map ") == 0;
-  ccSayOnceOfFile(m_sMapKey, named ? words : words.substr(0, rest) + "map " + m_sMapName + ": " + words.substr(rest));
-}
+void CCTMXMapInfo::sayOfMap(const std::string& words) const { ccSayOnceOfFile(m_sMapKey, words); }
 
 std::string CCTMXMapInfo::placeInMap() const {
   return "map " + m_sMapName + (m_nExternalDepth > 0 ? ", tileset file \"" + m_sTilesetFile + "\"" : "");

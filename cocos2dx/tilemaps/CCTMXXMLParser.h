@@ -198,8 +198,7 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   // What its lines are said once for: the file's name, or a text's hash.
   const std::string& getMapKey() const { return m_sMapKey; }
   // A line about the map's file, once per line and map in a run: a map loaded
-  // again says nothing it said already. Its words name the map after their
-  // first ": " unless they begin there with "map ".
+  // again says nothing it said already.
   void sayOfMap(const std::string& words) const;
 
  private:

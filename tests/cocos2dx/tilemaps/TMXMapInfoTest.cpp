@@ -239,8 +239,7 @@ TEST_F(TMXMapInfoTest, ATilesetFileNamingAnotherIsLeftOutWithItsImageAndTiles) {
   CCTMXMapInfo* info = parse(tilesetElement("a.png", 1) + "<tileset firstgid=\"5\" source=\"sets/stray.tsx\"/>" +
                              tilesetElement("b.png", 9));
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(out.text(), "Cocos2d: CCTMXMapInfo: map read from TMX text: tileset file \"" +
-                            folder_.path("sets/stray.tsx") +
+  EXPECT_EQ(out.text(), "Cocos2d: CCTMXMapInfo: tileset file \"" + folder_.path("sets/stray.tsx") +
                             "\": its tileset names another file (\"other.tsx\"), which a tileset file may not do; "
                             "the tileset is left out, with its image and tiles\n");
   ASSERT_EQ(info->getTilesets()->count(), 2u);

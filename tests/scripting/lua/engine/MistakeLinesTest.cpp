@@ -74,8 +74,7 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
        "parent:reorderChild(stranger, 2)", false,
        "CCNode::reorderChild: CCNode (tag 5) is not a child of CCLayer (it has no parent), so nothing changes" + here},
       {"a map of an orientation it does not read", "", "CCTMXTiledMap:create(folder .. 'odd.tmx')", false,
-       "CCTMXMapInfo: map \"" + folder_.path("odd.tmx") +
-           "\": orientation \"staggered\" is not supported; the map is read as orthogonal\n"},
+       "CCTMXMapInfo: orientation \"staggered\" is not supported; the map is read as orthogonal\n"},
       {"an interface file's widget without a class", "",
        "GUIReader:shareReader():widgetFromJsonFile(folder .. 'menu.json')", false,
        "Interface file \"" + folder_.path("menu.json") + "\": a widget node without \"classname\" is left out\n"},
