@@ -7,9 +7,9 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -137,23 +137,26 @@ CCObject* CCFollow::copyWithZone(CCCopyZone* pZone) {
 
 namespace {
 
-void sayFollowedNodeIsNotRunning(CCNode* followed) {
-  const int tag = followed->getTag();
-  if (!ccFirstTimeSaid("follow of a node not running\n" + std::to_string(tag))) return;
-  const std::string which = tag != -1 ? " (tag " + std::to_string(tag) + ")" : "";
-  CCLog(
-      "CCFollow: the node it follows%s is not in the running scene, so the follow ends at its first step; add the "
-      "node to the scene before the follow runs",
-      which.c_str());
+void sayFollowedNodeIsNotRunning(CCNode* followed, const std::string& startPlace) {
+  if (!ccFirstMistakeOf(followed, "follow of a node not running")) return;
+  ccSayMistake("CCFollow: the node it follows, " + ccNameOf(followed) +
+                   ", is not in the running scene, so the follow ends at its first step; add the node to the scene "
+                   "before the follow runs",
+               startPlace);
 }
 
 }  // namespace
+
+void CCFollow::startWithTarget(CCNode* pTarget) {
+  CCAction::startWithTarget(pTarget);
+  m_startPlace = m_pobFollowedNode != nullptr && !m_pobFollowedNode->isRunning() ? ccScriptPlace() : std::string();
+}
 
 void CCFollow::step(float dt) {
   (void)dt;
   // A script may step a follow that has never run: there is nothing to move.
   if (m_pTarget == nullptr) return;
-  if (!m_bStepped && !m_pobFollowedNode->isRunning()) sayFollowedNodeIsNotRunning(m_pobFollowedNode);
+  if (!m_bStepped && !m_pobFollowedNode->isRunning()) sayFollowedNodeIsNotRunning(m_pobFollowedNode, m_startPlace);
   m_bStepped = true;
   const CCPoint centred = ccpSub(m_obHalfScreenSize, m_pobFollowedNode->getPosition());
   if (m_bBoundarySet) {

@@ -1,5 +1,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <type_traits>
 
@@ -256,5 +258,15 @@ CCObject* CCDictionary::copyWithZone(CCCopyZone* pZone) {
 }
 
 void CCDictionary::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }
+
+std::string ccKeyInOtherCase(CCDictionary* dictionary, const char* key) {
+  if (dictionary == nullptr || key == nullptr || dictionary->objectForKey(std::string(key)) != nullptr) return "";
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(dictionary, element) {
+    const char* written = element->getStrKey();
+    if (written[0] != '\0' && strcasecmp(written, key) == 0) return written;
+  }
+  return "";
+}
 
 }  // namespace cocos2d

@@ -119,6 +119,11 @@ class CCDictionary : public CCObject {
   const char* m_pReadOnlyHolding = nullptr;
 };
 
+// The key of a string-keyed dictionary that differs from key only in letter
+// case, where the dictionary lacks key itself; "" otherwise. Keys are matched
+// exactly: a line that says a key is missing names the near one.
+std::string ccKeyInOtherCase(CCDictionary* dictionary, const char* key);
+
 }  // namespace cocos2d
 
 #define CC_DICT_CONCAT_(a, b) a##b

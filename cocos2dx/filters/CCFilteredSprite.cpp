@@ -34,8 +34,9 @@ Sprite* createWith(Init init) {
 }
 
 CCSpriteFrame* frameNamed(const char* name) {
-  CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
-  if (frame == nullptr) CCLog("CCFilteredSprite: no sprite frame named \"%s\"", name != nullptr ? name : "(null)");
+  CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
+  CCSpriteFrame* frame = cache->spriteFrameByName(name);
+  if (frame == nullptr) cache->sayNoFrameNamed("CCFilteredSprite", name);
   return frame;
 }
 

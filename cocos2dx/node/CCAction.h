@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/node/WeakNode.h"
@@ -101,6 +103,7 @@ class CCFollow : public CCAction {
   bool initWithTarget(CCNode* pFollowedNode, const CCRect& rect = CCRect());
 
   CCObject* copyWithZone(CCCopyZone* pZone) override;
+  void startWithTarget(CCNode* pTarget) override;
   void step(float dt) override;
   bool isDone() override;
   void stop() override;
@@ -122,6 +125,9 @@ class CCFollow : public CCAction {
   // Whether this run has stepped: a followed node that is not running at the
   // first step ends the follow at once, which is said.
   bool m_bStepped = false;
+  // Where the script started a follow of a node that was not running then:
+  // its line, said at the first step, names it.
+  std::string m_startPlace;
 };
 
 }  // namespace cocos2d

@@ -14,6 +14,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -96,17 +97,34 @@ bool mayHang(CCNode* node, CCNode* parent, const char* operation) {
   unsigned int levelsAbove = 0;
   for (CCNode* ancestor = parent; ancestor != nullptr; ancestor = ancestor->getParent()) {
     if (ancestor == node) {
-      CCLog("CCNode::%s: a node cannot be a child of itself or of its descendants", operation);
+      ccSayOnce(node, std::string(operation) + " loop", [&] {
+        return ccFormat("CCNode::%s: a node cannot be a child of itself or of its descendants: %s under %s", operation,
+                        ccNameOf(node).c_str(), ccNameOf(parent).c_str());
+      });
       return false;
     }
     ++levelsAbove;
   }
   if (levelsAbove + subtreeLevels(node, CCNode::kMaxTreeDepth) > CCNode::kMaxTreeDepth) {
-    CCLog("CCNode::%s: the tree would be deeper than %u levels", operation, CCNode::kMaxTreeDepth);
+    ccSayOnce(node, std::string(operation) + " depth", [&] {
+      return ccFormat("CCNode::%s: the tree would be deeper than %u levels with %s under %s", operation,
+                      CCNode::kMaxTreeDepth, ccNameOf(node).c_str(), ccNameOf(parent).c_str());
+    });
     return false;
   }
   return true;
 }
+
+// A null child is the parent's mistake to name.
+void sayChildIsNull(CCNode* parent) {
+  ccSayOnce(parent, "addChild null",
+            [&] { return "CCNode::addChild: the child is null; nothing is added to " + ccNameOf(parent); });
+}
+
+// A node's tag, where it is not -1.
+const bool kNodesNamed = ccAddObjectNamer([](const CCObject* object, ccObjectName& name) {
+  if (const auto* node = dynamic_cast<const CCNode*>(object)) name.tag = node->getTag();
+});
 
 }  // namespace
 
@@ -328,7 +346,7 @@ void CCNode::draw() {}
 
 void CCNode::addChild(CCNode* child) {
   if (child == nullptr) {
-    CCLog("CCNode::addChild: the child is null");
+    sayChildIsNull(this);
     return;
   }
   addChild(child, child->m_nZOrder, child->m_nTag);
@@ -336,7 +354,7 @@ void CCNode::addChild(CCNode* child) {
 
 void CCNode::addChild(CCNode* child, int zOrder) {
   if (child == nullptr) {
-    CCLog("CCNode::addChild: the child is null");
+    sayChildIsNull(this);
     return;
   }
   addChild(child, zOrder, child->m_nTag);
@@ -344,11 +362,15 @@ void CCNode::addChild(CCNode* child, int zOrder) {
 
 void CCNode::addChild(CCNode* child, int zOrder, int tag) {
   if (child == nullptr) {
-    CCLog("CCNode::addChild: the child is null");
+    sayChildIsNull(this);
     return;
   }
   if (child->m_pParent != nullptr) {
-    CCLog("CCNode::addChild: the child (tag %d) already has a parent", child->m_nTag);
+    ccSayOnce(child, "addChild has a parent", [&] {
+      return "CCNode::addChild: " + ccNameOf(child) + " already has a parent, " + ccNameOf(child->m_pParent) +
+             ", so it is not added to " + ccNameOf(this) + (child->m_pParent == this ? " again" : "") +
+             "; removeFromParentAndCleanup(false) takes it out first";
+    });
     return;
   }
   if (!mayHang(child, this, "addChild")) return;
@@ -391,7 +413,10 @@ void CCNode::setParent(CCNode* parent) {
     // destructor clears the link of every node it holds.
     CCArray* siblings = parent->m_pChildren;
     if (parent == this || siblings == nullptr || !listedFromTheEnd(siblings, this)) {
-      CCLog("CCNode::setParent: the node is not among the new parent's children; use addChild");
+      ccSayOnce(this, "setParent unlisted", [&] {
+        return "CCNode::setParent: " + ccNameOf(this) + " is not among the children of " + ccNameOf(parent) +
+               "; use addChild";
+      });
       return;
     }
   }
@@ -427,7 +452,10 @@ void CCNode::leaveDrawingParent() {
 void CCNode::setDrawingParent(CCNode* host) {
   if (host == m_pParent) return;
   if (m_pParent != nullptr && !m_pParent->drawsUnlisted(this)) {
-    CCLog("CCNode::setDrawingParent: the node is a child of another node; remove it from there first");
+    ccSayOnce(this, "setDrawingParent listed", [&] {
+      return "CCNode::setDrawingParent: " + ccNameOf(this) + " is a child of another node, " + ccNameOf(m_pParent) +
+             "; remove it from there first";
+    });
     return;
   }
   if (host != nullptr && !mayHang(this, host, "setDrawingParent")) return;
@@ -534,12 +562,22 @@ void CCNode::removeAllChildrenWhileHeld(bool cleanup) {
 
 void CCNode::reorderChild(CCNode* child, int zOrder) {
   if (child == nullptr || child->m_pParent != this) {
-    CCLog("CCNode::reorderChild: the node is not a child of this node");
+    sayNotAChild("CCNode::reorderChild", child);
     return;
   }
   m_bReorderChildDirty = true;
   child->setOrderOfArrival(s_globalOrderOfArrival++);
   child->storeZOrder(zOrder);
+}
+
+void CCNode::sayNotAChild(const char* operation, CCNode* child) {
+  ccSayOnce(child != nullptr ? child : this, std::string(operation) + " not a child", [&] {
+    if (child == nullptr) return std::string(operation) + ": the node is null; " + ccNameOf(this) + " changes nothing";
+    CCNode* parent = child->getParent();
+    const std::string where = parent != nullptr ? "its parent is " + ccNameOf(parent) : std::string("it has no parent");
+    return std::string(operation) + ": " + ccNameOf(child) + " is not a child of " + ccNameOf(this) + " (" + where +
+           "), so nothing changes";
+  });
 }
 
 void CCNode::sortAllChildren() {
@@ -714,7 +752,7 @@ void CCNode::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector
 
 void CCNode::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
   if (selector == nullptr) {
-    CCLog("CCNode::schedule: the selector is null");
+    ccSayOnce(this, "schedule null", [&] { return "CCNode::schedule: the selector is null, for " + ccNameOf(this); });
     return;
   }
   if (m_pScheduler == nullptr) return;

@@ -321,6 +321,9 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
  protected:
   // Orders nodes by z-order, then by order of arrival; stable.
   static void sortByZOrder(CCArray* nodes);
+  // The line of a call (operation: "CCNode::reorderChild") given a node that
+  // is not one of this node's children, once per operation and node.
+  void sayNotAChild(const char* operation, CCNode* child);
   // The work of removeChild and removeAllChildrenWithCleanup, run while they
   // hold this node. A class that calls one of these from anywhere else (to
   // skip an override) holds the node itself for as long as it goes on using it.

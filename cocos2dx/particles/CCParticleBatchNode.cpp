@@ -10,6 +10,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -91,7 +92,7 @@ bool CCParticleBatchNode::initWithFile(const char* fileImage, unsigned int capac
 
 void CCParticleBatchNode::addChild(CCNode* child) {
   if (child == nullptr) {
-    CCLog("CCParticleBatchNode::addChild: the child is null");
+    addChild(child, 0, -1);
     return;
   }
   addChild(child, child->getZOrder(), child->getTag());
@@ -99,7 +100,7 @@ void CCParticleBatchNode::addChild(CCNode* child) {
 
 void CCParticleBatchNode::addChild(CCNode* child, int zOrder) {
   if (child == nullptr) {
-    CCLog("CCParticleBatchNode::addChild: the child is null");
+    addChild(child, zOrder, -1);
     return;
   }
   addChild(child, zOrder, child->getTag());
@@ -107,17 +108,32 @@ void CCParticleBatchNode::addChild(CCNode* child, int zOrder) {
 
 void CCParticleBatchNode::addChild(CCNode* child, int zOrder, int tag) {
   auto* system = dynamic_cast<CCParticleSystemQuad*>(child);
+  if (child == nullptr) {
+    ccSayOnce(this, "CCParticleBatchNode::addChild null", [&] {
+      return "CCParticleBatchNode::addChild: the child is null; nothing is added to " + ccNameOf(this);
+    });
+    return;
+  }
   if (system == nullptr) {
-    CCLog("CCParticleBatchNode::addChild: only CCParticleSystemQuads can be children of a particle batch node");
+    ccSayOnce(child, "CCParticleBatchNode::addChild not a system", [&] {
+      return "CCParticleBatchNode::addChild: only CCParticleSystemQuads can be children of a particle batch node; " +
+             ccNameOf(child) + " is not added to " + ccNameOf(this);
+    });
     return;
   }
   if (system->getParent() != nullptr) {
-    CCLog("CCParticleBatchNode::addChild: the system (tag %d) already has a parent", system->getTag());
+    ccSayOnce(child, "CCParticleBatchNode::addChild has a parent", [&] {
+      return "CCParticleBatchNode::addChild: " + ccNameOf(child) + " already has a parent, " +
+             ccNameOf(system->getParent()) + ", so it is not added to " + ccNameOf(this);
+    });
     return;
   }
   for (CCNode* ancestor = this; ancestor != nullptr; ancestor = ancestor->getParent()) {
     if (ancestor == child) {
-      CCLog("CCParticleBatchNode::addChild: a node cannot be a child of itself or of its descendants");
+      ccSayOnce(child, "CCParticleBatchNode::addChild loop", [&] {
+        return "CCParticleBatchNode::addChild: a node cannot be a child of itself or of its descendants: " +
+               ccNameOf(child) + " under " + ccNameOf(this);
+      });
       return;
     }
   }
@@ -196,7 +212,7 @@ void CCParticleBatchNode::insertChild(CCParticleSystem* system, unsigned int ind
 void CCParticleBatchNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   if (child->getParent() != this || m_pChildren == nullptr || !m_pChildren->containsObject(child)) {
-    CCLog("CCParticleBatchNode::removeChild: the node is not a child of this batch node");
+    sayNotAChild("CCParticleBatchNode::removeChild", child);
     return;
   }
   auto* system = static_cast<CCParticleSystem*>(child);
@@ -254,7 +270,7 @@ void CCParticleBatchNode::getCurrentIndex(unsigned int* oldIndex, unsigned int* 
 
 void CCParticleBatchNode::reorderChild(CCNode* child, int zOrder) {
   if (child == nullptr || child->getParent() != this) {
-    CCLog("CCParticleBatchNode::reorderChild: the node is not a child of this batch node");
+    sayNotAChild("CCParticleBatchNode::reorderChild", child);
     return;
   }
   if (zOrder == child->getZOrder()) return;

@@ -1,7 +1,5 @@
 #include "cocos2dx/particles/CCParticleSystem.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -64,15 +62,9 @@ std::string embeddedImageKey(const CCString* text) {
 // A key the list lacks, written in another letter case, is not read either:
 // a line that says the key is missing names the one that is there.
 std::string keyInOtherCase(CCDictionary* dictionary, const char* key) {
-  if (dictionary->objectForKey(std::string(key)) != nullptr) return "";
-  CCDictionaryElement* element = nullptr;
-  CCDICT_FOREACH(dictionary, element) {
-    const char* written = element->getStrKey();
-    if (strcasecmp(written, key) == 0)
-      return " (the list has \"" + std::string(written) +
-             "\", which differs from it only in letter case and is not read)";
-  }
-  return "";
+  const std::string written = ccKeyInOtherCase(dictionary, key);
+  if (written.empty()) return "";
+  return " (the list has \"" + written + "\", which differs from it only in letter case and is not read)";
 }
 
 // The value of a number key as a line shows it, with the near key of a missing one.

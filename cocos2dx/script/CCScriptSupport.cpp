@@ -35,7 +35,13 @@ void CCScriptEngineHolder::setScriptEngine(CCScriptEngineProtocol* engine) {
   // objects that die inside that destructor never call into a half-destroyed engine.
   CCScriptEngineProtocol* previous = m_pScriptEngine;
   m_pScriptEngine = engine;
+  m_engineThread = std::this_thread::get_id();
   delete previous;
+}
+
+std::string CCScriptEngineHolder::scriptCallPlace() const {
+  if (std::this_thread::get_id() != m_engineThread || m_pScriptEngine == nullptr) return std::string();
+  return m_pScriptEngine->scriptCallPlace();
 }
 
 CCScriptHandlePair* CCScriptHandlePair::create(int listenerId, int event, int listener, int tag) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <thread>
+
 #include "cocos2dx/base/CCObject.h"
 
 namespace cocos2d {
@@ -92,6 +95,10 @@ class CCScriptEngineProtocol {
   virtual bool reportAssert(const char* message) = 0;
   // Whether the script accepted the text.
   virtual bool parseConfigText(int configType, const char* text) = 0;
+
+  // Where the script's call that runs now was made, "source:line" of the
+  // innermost script function running; "" when none runs.
+  virtual std::string scriptCallPlace() { return std::string(); }
 };
 
 // Holds the one installed script engine of the process.
@@ -105,6 +112,10 @@ class CCScriptEngineHolder {
 
   CCScriptEngineProtocol* getScriptEngine() const { return m_pScriptEngine; }
 
+  // The installed engine's scriptCallPlace, asked only on the thread that
+  // installed it (scripts run there alone); "" elsewhere and without one.
+  std::string scriptCallPlace() const;
+
   // Destroys the installed engine, then installs the given one (null
   // uninstalls). Installing the engine already installed keeps it.
   void setScriptEngine(CCScriptEngineProtocol* engine);
@@ -115,6 +126,7 @@ class CCScriptEngineHolder {
   CCScriptEngineHolder& operator=(const CCScriptEngineHolder&) = delete;
 
   CCScriptEngineProtocol* m_pScriptEngine = nullptr;
+  std::thread::id m_engineThread;
 };
 
 // One script listener attached to an object. The Lua engine reads these

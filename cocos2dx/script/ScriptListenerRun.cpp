@@ -5,10 +5,10 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -254,50 +254,46 @@ void ScriptListenerRun::nestedCallsReachedTheLimit() {
 }
 
 std::string ScriptListenerRun::nameOf(const char* className, int tag, const std::string& untagged) {
-  std::string name = className;
-  if (tag != -1)
-    name += " (tag " + std::to_string(tag) + ")";
-  else if (!untagged.empty())
-    name += " (" + untagged + ")";
-  return name;
+  if (tag == -1 && !untagged.empty()) return std::string(className) + " (" + untagged + ")";
+  return ccNameOf(className, std::string(), tag);
 }
 
 bool ScriptListenerRun::firstTold(unsigned int object, int line) {
-  static auto* told = new std::unordered_set<std::uint64_t>();
-  return told->insert(std::uint64_t{object} << 32 | static_cast<std::uint32_t>(line)).second;
+  return ccFirstMistakeOfObjectId(object, "listener held back " + std::to_string(line));
 }
 
 void ScriptListenerRun::logHeldBack(const std::string& object, Held held, const char* function,
                                     const std::string& answer) {
   switch (held) {
     case Held::reentry:
-      CCLog(
+      ccSayMistake(ccFormat(
           "%s: an event its script function is still handling further up the stack is held back from it: given, "
           "the function would call itself with it again without end",
-          object.c_str());
+          object.c_str()));
       break;
     case Held::givenDeeper:
-      CCLog(
+      ccSayMistake(ccFormat(
           "%s: an event is held back from its script function: the listener call raising it is in a loop of calls "
           "that re-enter, and a call nested in it that met that loop gave the function this event already",
-          object.c_str());
+          object.c_str()));
       break;
     case Held::repeatedCall:
-      CCLog(
+      ccSayMistake(ccFormat(
           "%s: an event is held back from its script function: the listener call raising it repeats, from the same "
           "caller in a loop of calls that re-enter, an earlier call that met that loop and gave the function this "
           "event already",
-          object.c_str());
+          object.c_str()));
       break;
     case Held::closed:
-      CCLog(
+      ccSayMistake(ccFormat(
           "%s: its script function's calls nested in each other until Lua's C stack ran out; nothing more reaches "
           "that function until its outermost running call returns",
-          object.c_str());
+          object.c_str()));
       break;
     case Held::asking:
-      CCLog("%s: %s is not asked again while it is still answering a question of this object; it takes %s",
-            object.c_str(), function, answer.c_str());
+      ccSayMistake(
+          ccFormat("%s: %s is not asked again while it is still answering a question of this object; it takes %s",
+                   object.c_str(), function, answer.c_str()));
       break;
     case Held::no:
       break;

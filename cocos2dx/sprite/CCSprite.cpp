@@ -100,10 +100,9 @@ CCSprite* CCSprite::createWithSpriteFrame(CCSpriteFrame* spriteFrame) {
 }
 
 CCSprite* CCSprite::createWithSpriteFrameName(const char* spriteFrameName) {
-  CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(spriteFrameName);
-  if (frame == nullptr) {
-    CCLog("CCSprite: no sprite frame named \"%s\"", spriteFrameName != nullptr ? spriteFrameName : "(null)");
-  }
+  CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
+  CCSpriteFrame* frame = cache->spriteFrameByName(spriteFrameName);
+  if (frame == nullptr) cache->sayNoFrameNamed("CCSprite", spriteFrameName);
   return createWithSpriteFrame(frame);
 }
 
@@ -163,10 +162,9 @@ bool CCSprite::initWithSpriteFrame(CCSpriteFrame* spriteFrame) {
 }
 
 bool CCSprite::initWithSpriteFrameName(const char* spriteFrameName) {
-  CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(spriteFrameName);
-  if (frame == nullptr) {
-    CCLog("CCSprite: no sprite frame named \"%s\"", spriteFrameName != nullptr ? spriteFrameName : "(null)");
-  }
+  CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
+  CCSpriteFrame* frame = cache->spriteFrameByName(spriteFrameName);
+  if (frame == nullptr) cache->sayNoFrameNamed("CCSprite", spriteFrameName);
   return initWithSpriteFrame(frame);
 }
 

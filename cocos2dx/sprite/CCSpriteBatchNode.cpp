@@ -14,6 +14,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
@@ -140,7 +141,10 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag) {
   if (!isInitialised("CCSpriteBatchNode::addChild")) return;
   auto* sprite = dynamic_cast<CCSprite*>(child);
   if (sprite == nullptr) {
-    CCLog("CCSpriteBatchNode::addChild: only CCSprites can be children of a batch node");
+    ccSayOnce(child, "CCSpriteBatchNode::addChild not a sprite", [&] {
+      return "CCSpriteBatchNode::addChild: only CCSprites can be children of a batch node; " + ccNameOf(child) +
+             " is not added to " + ccNameOf(this);
+    });
     return;
   }
   CCNode::addChild(child, zOrder, tag);
@@ -261,7 +265,7 @@ void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
 void CCSpriteBatchNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   if (child->getParent() != this) {
-    CCLog("CCSpriteBatchNode::removeChild: the node is not a child of this batch node");
+    sayNotAChild("CCSpriteBatchNode::removeChild", child);
     return;
   }
   if (auto* sprite = dynamic_cast<CCSprite*>(child)) removeSpriteFromAtlas(sprite);
@@ -287,7 +291,7 @@ void CCSpriteBatchNode::removeAllChildrenWhileHeld(bool cleanup) {
 
 void CCSpriteBatchNode::reorderChild(CCNode* child, int zOrder) {
   if (child == nullptr || child->getParent() != this) {
-    CCLog("CCSpriteBatchNode::reorderChild: the node is not a child of this batch node");
+    sayNotAChild("CCSpriteBatchNode::reorderChild", child);
     return;
   }
   if (zOrder == child->getZOrder()) return;

@@ -11,10 +11,10 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
-#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/PlistValues.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -303,11 +303,21 @@ CCSpriteFrame* CCSpriteFrameCache::spriteFrameByName(const char* name) {
 CCSpriteFrame* CCSpriteFrameCache::spriteFrameByNameOrSay(const char* name) {
   CCSpriteFrame* frame = spriteFrameByName(name);
   if (frame != nullptr) return frame;
-  const std::string said = name != nullptr ? name : "";
-  if (ccFirstTimeSaid("sprite frame unknown\n" + said))
-    CCLog("CCSpriteFrameCache: no sprite frame named \"%s\"; a sheet's frames come with addSpriteFramesWithFile",
-          said.c_str());
+  sayNoFrameNamed("CCSpriteFrameCache", name, "; a sheet's frames come with addSpriteFramesWithFile");
   return nullptr;
+}
+
+void CCSpriteFrameCache::sayNoFrameNamed(const char* who, const char* name, const char* hint) {
+  const std::string said = name != nullptr ? name : "(null)";
+  // Names are matched exactly: a frame the cache has in another letter case is named.
+  std::string near = ccKeyInOtherCase(m_pSpriteFrames, said.c_str());
+  if (near.empty()) near = ccKeyInOtherCase(m_pSpriteFramesAliases, said.c_str());
+  // A sheet loaded later may bring the near frame: its line is another.
+  if (!ccFirstMistakeOfFile(said, std::string(who) + " no frame " + near)) return;
+  const std::string words = std::string(who) + ": no sprite frame named \"" + said + "\"";
+  ccSayMistake(near.empty() ? words + hint
+                            : words + "; the cache has \"" + near +
+                                  "\", which differs from it only in letter case: frame names are matched exactly");
 }
 
 void CCSpriteFrameCache::removeSpriteFrames() {

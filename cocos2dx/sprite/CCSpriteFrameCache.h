@@ -44,6 +44,10 @@ class CCSpriteFrameCache : public CCObject {
   // the cache does not know is said once, naming it. The engine's look-ups
   // use spriteFrameByName and say what a missing frame means to them.
   CCSpriteFrame* spriteFrameByNameOrSay(const char* name);
+  // The line of who (a class) that found no frame of the name, once per name
+  // in a run: "<who>: no sprite frame named "<name>"" and, where the cache
+  // has the name in another letter case, that frame, or else the hint.
+  void sayNoFrameNamed(const char* who, const char* name, const char* hint = "");
 
   void removeSpriteFrames();
   // Drops the frames only the cache holds; when any went, every sheet may be

@@ -14,6 +14,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
@@ -75,43 +76,46 @@ CCTMXLayer::~CCTMXLayer() {
 
 bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
   if (layerInfo == nullptr || mapInfo == nullptr) {
-    CCLog("CCTMXLayer: no layer or map record");
+    ccSayOnce(this, "no layer or map record", [] { return std::string("CCTMXLayer: no layer or map record"); });
     return false;
   }
   const char* name = layerInfo->m_sName.c_str();
   // A second set-up would replace the atlas and the children that tile
   // sprites a script still holds point into.
   if (getTextureAtlas() != nullptr) {
-    CCLog("CCTMXLayer::initWithTilesetInfo: layer \"%s\" is already built; it keeps its tiles", m_sLayerName.c_str());
+    ccSayOnce(this, "initWithTilesetInfo built", [&] {
+      return "CCTMXLayer::initWithTilesetInfo: layer \"" + m_sLayerName + "\" is already built; it keeps its tiles";
+    });
     return false;
   }
   if (!isUsableLayerSize(layerInfo->m_tLayerSize) || layerInfo->m_pTiles == nullptr) {
-    CCLog("CCTMXLayer: layer \"%s\" has no usable tile data; not built", name);
+    mapInfo->sayOfMap(ccFormat("CCTMXLayer: layer \"%s\" has no usable tile data; not built", name));
     return false;
   }
   if (tilesetInfo == nullptr) {
-    CCLog("CCTMXLayer: no tileset serves layer \"%s\"; not built", name);
+    mapInfo->sayOfMap(ccFormat("CCTMXLayer: no tileset serves layer \"%s\"; not built", name));
     return false;
   }
   const auto cells = static_cast<unsigned int>(layerInfo->m_tLayerSize.width * layerInfo->m_tLayerSize.height);
   const unsigned int tiles = tilesIn(layerInfo->m_pTiles, cells);
   if (tiles > CCTextureAtlas::kMaxCapacity) {
-    CCLog("CCTMXLayer: layer \"%s\" has %u tiles, more than one atlas holds (%u); not built", name, tiles,
-          CCTextureAtlas::kMaxCapacity);
+    mapInfo->sayOfMap(ccFormat("CCTMXLayer: layer \"%s\" has %u tiles, more than one atlas holds (%u); not built", name,
+                               tiles, CCTextureAtlas::kMaxCapacity));
     return false;
   }
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(tilesetInfo->m_sSourceImage.c_str());
   if (texture == nullptr) {
-    CCLog("CCTMXLayer: layer \"%s\": tileset image \"%s\" does not load; not built", name,
-          tilesetInfo->m_sSourceImage.c_str());
+    mapInfo->sayOfMap(ccFormat("CCTMXLayer: layer \"%s\": tileset image \"%s\" does not load; not built", name,
+                               tilesetInfo->m_sSourceImage.c_str()));
     return false;
   }
   // The image size decides the tile columns: a tileset without one whole
   // column cannot cut tiles.
   tilesetInfo->m_tImageSize = texture->getContentSizeInPixels();
   if (tilesetInfo->columns() == 0) {
-    CCLog("CCTMXLayer: layer \"%s\": tileset \"%s\" holds no whole tile of %g x %g in its image; not built", name,
-          tilesetInfo->m_sName.c_str(), tilesetInfo->m_tTileSize.width, tilesetInfo->m_tTileSize.height);
+    mapInfo->sayOfMap(
+        ccFormat("CCTMXLayer: layer \"%s\": tileset \"%s\" holds no whole tile of %g x %g in its image; not built",
+                 name, tilesetInfo->m_sName.c_str(), tilesetInfo->m_tTileSize.width, tilesetInfo->m_tTileSize.height));
     return false;
   }
 
@@ -123,6 +127,7 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
 
   m_sLayerName = layerInfo->m_sName;
   m_sMapName = mapInfo->getMapName();
+  m_sMapKey = mapInfo->getMapKey();
   m_tLayerSize = layerInfo->m_tLayerSize;
   m_pTiles = layerInfo->m_pTiles;
   m_cOpacity = layerInfo->m_cOpacity;
@@ -165,7 +170,8 @@ void CCTMXLayer::releaseMap() {
 
 void CCTMXLayer::buildTiles() {
   if (m_pTiles == nullptr || m_pTileSet == nullptr) {
-    CCLog("CCTMXLayer::buildTiles: layer \"%s\" has no tiles to build", m_sLayerName.c_str());
+    ccSayOnce(this, "buildTiles without tiles",
+              [&] { return "CCTMXLayer::buildTiles: layer \"" + m_sLayerName + "\" has no tiles to build"; });
     return;
   }
   const auto width = static_cast<unsigned int>(m_tLayerSize.width);
@@ -193,12 +199,14 @@ void CCTMXLayer::buildTiles() {
   }
   if (outside > 0) {
     const bool one = outside == 1;
-    CCLog(
-        "CCTMXLayer: map %s, layer \"%s\": %u %s a gid that is not a tile of \"%s\", the tileset the layer draws "
-        "from (it holds %s), and %s cut from outside that tileset's image (the first: gid %u at (%u, %u))",
-        m_sMapName.c_str(), m_sLayerName.c_str(), outside, one ? "cell holds" : "cells hold",
-        m_pTileSet->m_sName.c_str(), gids.text().c_str(), one ? "its tile is" : "their tiles are", firstGid, firstX,
-        firstY);
+    ccSayOnceOfFile(
+        m_sMapKey,
+        ccFormat(
+            "CCTMXLayer: map %s, layer \"%s\": %u %s a gid that is not a tile of \"%s\", the tileset the layer draws "
+            "from (it holds %s), and %s cut from outside that tileset's image (the first: gid %u at (%u, %u))",
+            m_sMapName.c_str(), m_sLayerName.c_str(), outside, one ? "cell holds" : "cells hold",
+            m_pTileSet->m_sName.c_str(), gids.text().c_str(), one ? "its tile is" : "their tiles are", firstGid, firstX,
+            firstY));
   }
 }
 
@@ -355,13 +363,17 @@ void CCTMXLayer::setupTileSprite(CCSprite* sprite, unsigned int x, unsigned int 
 bool CCTMXLayer::cellIndex(const CCPoint& tileCoordinate, const char* operation, unsigned int* x, unsigned int* y,
                            unsigned int* index) const {
   if (m_pTiles == nullptr) {
-    CCLog("CCTMXLayer::%s: layer \"%s\" has released its map", operation, m_sLayerName.c_str());
+    ccSayOnce(this, std::string(operation) + " released", [&] {
+      return ccFormat("CCTMXLayer::%s: layer \"%s\" has released its map", operation, m_sLayerName.c_str());
+    });
     return false;
   }
   const float fx = tileCoordinate.x, fy = tileCoordinate.y;
   if (!(fx >= 0 && fy >= 0 && fx < m_tLayerSize.width && fy < m_tLayerSize.height)) {
-    CCLog("CCTMXLayer::%s: cell (%g, %g) is outside layer \"%s\" of %g x %g", operation, fx, fy, m_sLayerName.c_str(),
-          m_tLayerSize.width, m_tLayerSize.height);
+    ccSayOnce(this, std::string(operation) + " outside", [&] {
+      return ccFormat("CCTMXLayer::%s: cell (%g, %g) is outside layer \"%s\" of %g x %g", operation, fx, fy,
+                      m_sLayerName.c_str(), m_tLayerSize.width, m_tLayerSize.height);
+    });
     return false;
   }
   *x = static_cast<unsigned int>(fx);
@@ -492,10 +504,12 @@ void CCTMXLayer::reportGIDOutsideTileset(unsigned int gid, unsigned int x, unsig
   if (m_pTileSet == nullptr) return;
   const TilesetGids gids(m_pTileSet);
   if (gids.hold(gid)) return;
-  CCLog(
-      "CCTMXLayer::setTileGID: gid %u at (%u, %u) is not a tile of \"%s\", the tileset layer \"%s\" draws from (it "
-      "holds %s); the cell takes it, and its tile is cut from outside that tileset's image",
-      gid, x, y, m_pTileSet->m_sName.c_str(), m_sLayerName.c_str(), gids.text().c_str());
+  ccSayOnce(this, "setTileGID outside the tileset", [&] {
+    return ccFormat(
+        "CCTMXLayer::setTileGID: gid %u at (%u, %u) is not a tile of \"%s\", the tileset layer \"%s\" draws from (it "
+        "holds %s); the cell takes it, and its tile is cut from outside that tileset's image",
+        gid, x, y, m_pTileSet->m_sName.c_str(), m_sLayerName.c_str(), gids.text().c_str());
+  });
 }
 
 void CCTMXLayer::removeTileAt(const CCPoint& tileCoordinate) {
@@ -522,7 +536,12 @@ void CCTMXLayer::removeTileAt(const CCPoint& tileCoordinate) {
   }
 }
 
-void CCTMXLayer::addChild(CCNode*) { CCLog("CCTMXLayer::addChild: cells change through setTileGID and tileAt"); }
+void CCTMXLayer::addChild(CCNode* child) {
+  ccSayOnce(this, "addChild", [&] {
+    return "CCTMXLayer::addChild: cells change through setTileGID and tileAt; " + ccNameOf(child) +
+           " is not added to layer \"" + m_sLayerName + "\"";
+  });
+}
 
 void CCTMXLayer::addChild(CCNode* child, int) { addChild(child); }
 
@@ -531,7 +550,9 @@ void CCTMXLayer::addChild(CCNode* child, int, int) { addChild(child); }
 void CCTMXLayer::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   if (m_pChildren == nullptr || !m_pChildren->containsObject(child)) {
-    CCLog("CCTMXLayer::removeChild: the node is not a tile of layer \"%s\"", m_sLayerName.c_str());
+    ccSayOnce(child, "CCTMXLayer::removeChild not a tile", [&] {
+      return "CCTMXLayer::removeChild: " + ccNameOf(child) + " is not a tile of layer \"" + m_sLayerName + "\"";
+    });
     return;
   }
   auto* sprite = static_cast<CCSprite*>(child);

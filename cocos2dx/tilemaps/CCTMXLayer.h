@@ -116,6 +116,7 @@ class CCTMXLayer : public CCSpriteBatchNode {
   std::string m_sLayerName;
   // The map as its log lines name it (CCTMXMapInfo::getMapName).
   std::string m_sMapName;
+  std::string m_sMapKey;
   unsigned char m_cOpacity = 255;
   int m_nVertexZvalue = 0;
   bool m_bUseAutomaticVertexZ = false;

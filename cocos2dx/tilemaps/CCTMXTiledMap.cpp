@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/tilemaps/CCTMXLayer.h"
 #include "cocos2dx/tilemaps/CCTMXXMLParser.h"
 
@@ -45,7 +46,8 @@ bool CCTMXTiledMap::initWithTMXFile(const char* tmxFile) {
   setContentSize(CCSizeZero);
   CCTMXMapInfo* mapInfo = CCTMXMapInfo::formatWithTMXFile(tmxFile);
   if (mapInfo == nullptr) {
-    CCLog("CCTMXTiledMap: map \"%s\" cannot be read", tmxFile != nullptr ? tmxFile : "(null)");
+    const std::string name = tmxFile != nullptr ? tmxFile : "(null)";
+    ccSayOnceOfFile(name, "CCTMXTiledMap: map \"" + name + "\" cannot be read");
     return false;
   }
   buildWithMapInfo(mapInfo);
@@ -56,7 +58,7 @@ bool CCTMXTiledMap::initWithXML(const char* tmxString, const char* resourcePath)
   setContentSize(CCSizeZero);
   CCTMXMapInfo* mapInfo = CCTMXMapInfo::formatWithXML(tmxString, resourcePath);
   if (mapInfo == nullptr) {
-    CCLog("CCTMXTiledMap: the TMX text yields no map");
+    ccSayOnceOfFile("read from TMX text", "CCTMXTiledMap: the TMX text yields no map");
     return false;
   }
   buildWithMapInfo(mapInfo);
@@ -96,7 +98,7 @@ CCTMXTilesetInfo* CCTMXTiledMap::tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTM
 CCTMXLayer* CCTMXTiledMap::parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
   CCTMXTilesetInfo* tileset = tilesetForLayer(layerInfo, mapInfo);
   if (tileset == nullptr && layerInfo->m_pTiles != nullptr) {
-    CCLog("CCTMXTiledMap: layer \"%s\" has no tile of any tileset; not built", layerInfo->m_sName.c_str());
+    mapInfo->sayOfMap("CCTMXTiledMap: layer \"" + layerInfo->m_sName + "\" has no tile of any tileset; not built");
     return nullptr;
   }
   CCTMXLayer* layer = CCTMXLayer::create(tileset, layerInfo, mapInfo);

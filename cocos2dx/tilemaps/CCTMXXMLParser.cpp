@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
@@ -24,6 +26,7 @@
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -245,6 +248,7 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   setLayers(CCArray::create());
   if (tmxFile != nullptr) m_sTMXFileName = CCFileUtils::sharedFileUtils()->fullPathForFilename(tmxFile);
   m_sMapName = tmxFile != nullptr ? "\"" + std::string(tmxFile) + "\"" : "read from TMX text";
+  m_sMapKey = m_sMapName;
   if (resourcePath != nullptr) m_sResourcePath = resourcePath;
   setObjectGroups(CCArray::createWithCapacity(4));
   setProperties(CCDictionary::create());
@@ -267,7 +271,7 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
 
 bool CCTMXMapInfo::initWithTMXFile(const char* tmxFile) {
   if (tmxFile == nullptr || tmxFile[0] == '\0') {
-    CCLog("CCTMXMapInfo: no map file named");
+    ccSayOnce(this, "no map file", [] { return std::string("CCTMXMapInfo: no map file named"); });
     return false;
   }
   prepare(tmxFile, nullptr);
@@ -283,9 +287,11 @@ bool CCTMXMapInfo::readyToParse() const {
   if (m_pTilesets != nullptr && m_pLayers != nullptr && m_pObjectGroups != nullptr && m_pProperties != nullptr &&
       m_pTileProperties != nullptr)
     return true;
-  CCLog(
-      "CCTMXMapInfo: a map info without its tilesets, layers, object groups and property dictionaries (not "
-      "initialised, or one set to nil) parses nothing");
+  ccSayOnce(this, "not ready", [] {
+    return std::string(
+        "CCTMXMapInfo: a map info without its tilesets, layers, object groups and property dictionaries (not "
+        "initialised, or one set to nil) parses nothing");
+  });
   return false;
 }
 
@@ -303,9 +309,11 @@ bool CCTMXMapInfo::parseXMLString(const char* xmlString) {
   if (xmlString == nullptr || xmlString[0] == '\0' || !readyToParse()) return false;
   const size_t length = std::strlen(xmlString);
   if (length > std::numeric_limits<unsigned int>::max()) {
-    CCLog("CCTMXMapInfo: a TMX text of %zu bytes is too long", length);
+    sayOfMap(ccFormat("CCTMXMapInfo: a TMX text of %zu bytes is too long", length));
     return false;
   }
+  // Each text is a map of its own: its lines are said once per text.
+  m_sMapKey = "TMX text " + std::to_string(std::hash<std::string_view>()(std::string_view(xmlString, length)));
   CCXmlSaxParser parser;
   if (!parser.init("UTF-8")) return false;
   parser.setDelegator(this);
@@ -353,12 +361,12 @@ std::string CCTMXMapInfo::baseFolder() const {
 
 std::string CCTMXMapInfo::resolveNamedFile(const char* source, const char* what) const {
   if (source == nullptr || source[0] == '\0') {
-    CCLog("CCTMXMapInfo: a %s without a source", what);
+    sayOfMap(ccFormat("CCTMXMapInfo: a %s without a source", what));
     return "";
   }
   const std::string path = ccPathInsideResources(baseFolder(), source);
   if (path.empty()) {
-    CCLog("CCTMXMapInfo: %s \"%s\" is outside the resource folders; ignored", what, source);
+    sayOfMap(ccFormat("CCTMXMapInfo: %s \"%s\" is outside the resource folders; ignored", what, source));
     return "";
   }
   return path;
@@ -409,14 +417,14 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
     if (accepted) {
       startImage(attributes);
     } else {
-      CCLog("CCTMXMapInfo: an image element outside a tileset; ignored");
+      sayOfMap("CCTMXMapInfo: an image element outside a tileset; ignored");
     }
   } else if (element == "data") {
     accepted = parent == "layer" && m_pLayers != nullptr && m_pLayers->count() > 0;
     if (accepted) {
       startData(attributes);
     } else {
-      CCLog("CCTMXMapInfo: a data element outside a layer; ignored");
+      sayOfMap("CCTMXMapInfo: a data element outside a layer; ignored");
     }
   } else if (element == "object") {
     accepted = parent == "objectgroup" && m_pObjectGroups != nullptr && m_pObjectGroups->count() > 0;
@@ -424,7 +432,7 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
       dropped = !takeRecords(1);
       if (!dropped) startObject(attributes);
     } else {
-      CCLog("CCTMXMapInfo: an object element outside an object group; ignored");
+      sayOfMap("CCTMXMapInfo: an object element outside an object group; ignored");
     }
   } else if (element == "property") {
     startProperty(attributes);
@@ -433,7 +441,7 @@ void CCTMXMapInfo::onStartElement(void*, const char* name, const char** attribut
     if (accepted) {
       startPolygon(attributes);
     } else {
-      CCLog("CCTMXMapInfo: a polygon element outside an object; ignored");
+      sayOfMap("CCTMXMapInfo: a polygon element outside an object; ignored");
     }
   } else if (element == "polyline" && parent == "object") {
     notePolyline();
@@ -473,7 +481,8 @@ void CCTMXMapInfo::startMap(const char** attributes) {
   } else if (orientation == "hexagonal") {
     m_nOrientation = CCTMXOrientationHex;
   } else {
-    CCLog("CCTMXMapInfo: orientation \"%s\" is not supported; the map is read as orthogonal", orientation.c_str());
+    sayOfMap(ccFormat("CCTMXMapInfo: orientation \"%s\" is not supported; the map is read as orthogonal",
+                      orientation.c_str()));
   }
   NeededNumbers numbers(attributes);
   const float width = numbers.read("width"), height = numbers.read("height");
@@ -481,10 +490,10 @@ void CCTMXMapInfo::startMap(const char** attributes) {
   m_tMapSize = CCSize(width, height);
   m_tTileSize = CCSize(tileWidth, tileHeight);
   if (!numbers.faults().empty())
-    CCLog(
-        "CCTMXMapInfo: map %s: %s (the map's size in cells and its cells' size in pixels place every tile and "
-        "object)",
-        m_sMapName.c_str(), numbers.faults().c_str());
+    sayOfMap(
+        ccFormat("CCTMXMapInfo: map %s: %s (the map's size in cells and its cells' size in pixels place every tile and "
+                 "object)",
+                 m_sMapName.c_str(), numbers.faults().c_str()));
 }
 
 bool CCTMXMapInfo::startTileset(const char** attributes) {
@@ -492,10 +501,10 @@ bool CCTMXMapInfo::startTileset(const char** attributes) {
   if (source[0] != '\0') {
     // Its image and tiles would otherwise go to the tileset read before it.
     if (m_nExternalDepth > 0) {
-      CCLog(
+      sayOfMap(ccFormat(
           "CCTMXMapInfo: tileset file \"%s\": its tileset names another file (\"%s\"), which a tileset file may not "
           "do; the tileset is left out, with its image and tiles",
-          m_sTilesetFile.c_str(), source);
+          m_sTilesetFile.c_str(), source));
       return false;
     }
     const std::string path = resolveNamedFile(source, "tileset file");
@@ -504,7 +513,8 @@ bool CCTMXMapInfo::startTileset(const char** attributes) {
     ++m_nExternalDepth;
     m_sTilesetFile = path;
     if (!parseXMLFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str()).c_str()))
-      CCLog("CCTMXMapInfo: tileset file \"%s\" cannot be read; the map has no tileset for it", path.c_str());
+      sayOfMap(
+          ccFormat("CCTMXMapInfo: tileset file \"%s\" cannot be read; the map has no tileset for it", path.c_str()));
     m_sTilesetFile.clear();
     --m_nExternalDepth;
     // A file that failed leaves its first GID unused: it must not pass to the next tileset.
@@ -526,8 +536,8 @@ bool CCTMXMapInfo::startTileset(const char** attributes) {
   const float tileWidth = numbers.read("tilewidth"), tileHeight = numbers.read("tileheight");
   tileset->m_tTileSize = CCSize(tileWidth, tileHeight);
   if (!numbers.faults().empty())
-    CCLog("CCTMXMapInfo: %s, tileset \"%s\": %s (its tiles' size cuts them from its image)", placeInMap().c_str(),
-          tileset->m_sName.c_str(), numbers.faults().c_str());
+    sayOfMap(ccFormat("CCTMXMapInfo: %s, tileset \"%s\": %s (its tiles' size cuts them from its image)",
+                      placeInMap().c_str(), tileset->m_sName.c_str(), numbers.faults().c_str()));
   m_pTilesets->addObject(tileset);
   tileset->release();
   return true;
@@ -576,8 +586,9 @@ void CCTMXMapInfo::startData(const char** attributes) {
   const std::string encoding = attributeValue(attributes, "encoding");
   if (encoding != "base64") {
     auto* layer = static_cast<CCTMXLayerInfo*>(m_pLayers->lastObject());
-    CCLog("CCTMXMapInfo: layer \"%s\": data encoding \"%s\" is not read (only base64); the layer has no tiles",
-          layer->m_sName.c_str(), encoding.c_str());
+    sayOfMap(
+        ccFormat("CCTMXMapInfo: layer \"%s\": data encoding \"%s\" is not read (only base64); the layer has no tiles",
+                 layer->m_sName.c_str(), encoding.c_str()));
     return;
   }
   m_nLayerAttribs |= TMXLayerAttribBase64;
@@ -588,7 +599,8 @@ void CCTMXMapInfo::startData(const char** attributes) {
   } else if (compression == "zlib") {
     m_nLayerAttribs |= TMXLayerAttribZlib;
   } else if (!compression.empty()) {
-    CCLog("CCTMXMapInfo: compression \"%s\" is not known; the data is read as uncompressed", compression.c_str());
+    sayOfMap(ccFormat("CCTMXMapInfo: compression \"%s\" is not known; the data is read as uncompressed",
+                      compression.c_str()));
   }
 }
 
@@ -604,17 +616,17 @@ void CCTMXMapInfo::endData() {
   const double width = layer->m_tLayerSize.width, height = layer->m_tLayerSize.height;
   if (!(width >= 1 && height >= 1) || width != std::floor(width) || height != std::floor(height) ||
       width * height > double(kCCTMXMaxLayerCells)) {
-    CCLog("CCTMXMapInfo: layer \"%s\": a size of %g x %g tiles is refused (at most %u cells)", layerName, width, height,
-          kCCTMXMaxLayerCells);
+    sayOfMap(ccFormat("CCTMXMapInfo: layer \"%s\": a size of %g x %g tiles is refused (at most %u cells)", layerName,
+                      width, height, kCCTMXMaxLayerCells));
     return;
   }
   const unsigned int cells = static_cast<unsigned int>(width * height);
   const unsigned int needed = cells * 4;
   const unsigned long long budget = ccTMXMapCellBudget();
   if (m_uDecodedCells + cells > budget) {
-    CCLog(
+    sayOfMap(ccFormat(
         "CCTMXMapInfo: layer \"%s\": the map's layers would hold more than %llu cells together; the layer has no tiles",
-        layerName, budget);
+        layerName, budget));
     return;
   }
 
@@ -623,7 +635,7 @@ void CCTMXMapInfo::endData() {
                                                   static_cast<unsigned int>(text.size()), &decoded);
   std::unique_ptr<unsigned char[]> decodedOwner(decoded);
   if (decoded == nullptr) {
-    CCLog("CCTMXMapInfo: layer \"%s\": the base64 data does not decode", layerName);
+    sayOfMap(ccFormat("CCTMXMapInfo: layer \"%s\": the base64 data does not decode", layerName));
     return;
   }
 
@@ -635,20 +647,21 @@ void CCTMXMapInfo::endData() {
     length = ccDecompressBufferWithHint(decoded, decodedLength, &inflated, needed);
     inflatedOwner.reset(inflated);
     if (inflated == nullptr) {
-      CCLog("CCTMXMapInfo: layer \"%s\": the compressed data does not inflate", layerName);
+      sayOfMap(ccFormat("CCTMXMapInfo: layer \"%s\": the compressed data does not inflate", layerName));
       return;
     }
     bytes = inflated;
   }
   if (length < needed) {
-    CCLog("CCTMXMapInfo: layer \"%s\": %u bytes of tile data for %u cells (%u needed); the layer has no tiles",
-          layerName, length, cells, needed);
+    sayOfMap(
+        ccFormat("CCTMXMapInfo: layer \"%s\": %u bytes of tile data for %u cells (%u needed); the layer has no tiles",
+                 layerName, length, cells, needed));
     return;
   }
 
   auto* tiles = new (std::nothrow) unsigned int[cells];
   if (tiles == nullptr) {
-    CCLog("CCTMXMapInfo: layer \"%s\": no memory for %u cells", layerName, cells);
+    sayOfMap(ccFormat("CCTMXMapInfo: layer \"%s\": no memory for %u cells", layerName, cells));
     return;
   }
   for (unsigned int i = 0; i < cells; ++i) {
@@ -700,6 +713,8 @@ std::string attributeInOtherCase(const char* name) {
 
 }  // namespace
 
+void CCTMXMapInfo::sayOfMap(const std::string& words) const { ccSayOnceOfFile(m_sMapKey, words); }
+
 std::string CCTMXMapInfo::placeInMap() const {
   return "map " + m_sMapName + (m_nExternalDepth > 0 ? ", tileset file \"" + m_sTilesetFile + "\"" : "");
 }
@@ -735,7 +750,7 @@ void CCTMXMapInfo::reportObjectFaults() {
   for (ccFaultCount* fault : {&m_unknownObjectAttributes, &m_polylines}) {
     if (fault->count == 0) continue;
     const std::string more = fault->count > 1 ? " (" + fault->more() + ")" : "";
-    CCLog("CCTMXMapInfo: map %s: %s%s", m_sMapName.c_str(), fault->first.c_str(), more.c_str());
+    sayOfMap(ccFormat("CCTMXMapInfo: map %s: %s%s", m_sMapName.c_str(), fault->first.c_str(), more.c_str()));
     *fault = ccFaultCount(fault->unit);
   }
 }
@@ -779,10 +794,10 @@ bool CCTMXMapInfo::takeRecords(unsigned long long count) {
     return true;
   }
   if (!m_bRecordsCapped)
-    CCLog(
+    sayOfMap(ccFormat(
         "CCTMXMapInfo: the map holds more than %llu object groups, objects, polygon points and properties together "
         "(tmx.max.objects); later ones are left out",
-        budget);
+        budget));
   m_bRecordsCapped = true;
   return false;
 }

@@ -195,6 +195,11 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   // The map as log lines name it after "map": its file as the caller named
   // it, in double quotes, or "read from TMX text".
   const std::string& getMapName() const { return m_sMapName; }
+  // What its lines are said once for: the file's name, or a text's hash.
+  const std::string& getMapKey() const { return m_sMapKey; }
+  // A line about the map's file, once per line and map in a run: a map loaded
+  // again says nothing it said already.
+  void sayOfMap(const std::string& words) const;
 
  private:
   void prepare(const char* tmxFile, const char* resourcePath);
@@ -247,6 +252,7 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   CCDictionary* m_pProperties = nullptr;
   std::string m_sTMXFileName;
   std::string m_sMapName;
+  std::string m_sMapKey;
   std::string m_sResourcePath;
   std::string m_sCurrentString;
   CCDictionary* m_pTileProperties = nullptr;

@@ -10,6 +10,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "extensions/armature/CCBone.h"
@@ -26,6 +27,14 @@ using namespace cocos2d;
 namespace cocostudio {
 
 namespace {
+
+// An armature's and a bone's names, in the lines about them.
+const bool kArmaturesNamed = ccAddObjectNamer([](const CCObject* object, ccObjectName& name) {
+  if (const auto* armature = dynamic_cast<const CCArmature*>(object))
+    name.name = armature->getName();
+  else if (const auto* bone = dynamic_cast<const CCBone*>(object))
+    name.name = bone->getName();
+});
 
 // The names of the armatures being built, outermost first: data that shows
 // an armature inside itself (directly or through others) would otherwise

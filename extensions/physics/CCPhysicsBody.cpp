@@ -1,12 +1,13 @@
 #include "extensions/physics/CCPhysicsBody.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/physics/CCJoint.h"
 #include "extensions/physics/CCPhysicsShape.h"
 #include "extensions/physics/CCPhysicsVector.h"
@@ -60,12 +61,20 @@ std::string shapesDescribed(CCArray* shapes) {
   return "with shapes " + names;
 }
 
+// A body's name and tag (0, which every body starts with, is none).
+const bool kBodiesNamed = ccAddObjectNamer([](const CCObject* object, ccObjectName& name) {
+  if (const auto* body = dynamic_cast<const CCPhysicsBody*>(object)) {
+    name.name = body->getName();
+    if (body->getTag() != 0) name.tag = body->getTag();
+  }
+});
+
 }  // namespace
 
 // Creation
 
 CCPhysicsBody::CCPhysicsBody(CCPhysicsWorld* world, cpBody* body, bool ownsBody)
-    : m_world(world), m_space(world->getSpace()), m_body(body), m_ownsBody(ownsBody) {
+    : m_world(world), m_space(world->getSpace()), m_body(body), m_ownsBody(ownsBody), m_whereMade(ccScriptPlace()) {
   m_shapes = CCArray::create();
   m_shapes->retain();
   m_joints = CCArray::create();
@@ -81,7 +90,8 @@ CCPhysicsBody* CCPhysicsBody::wrap(CCPhysicsWorld* world, cpBody* body, bool own
 
 CCPhysicsBody* CCPhysicsBody::defaultStaticBody(CCPhysicsWorld* world) {
   if (world == nullptr) {
-    CCLog("CCPhysicsBody::defaultStaticBody: the world is null");
+    ccSayOnceAt(ccScriptPlace(), "CCPhysicsBody::defaultStaticBody null world",
+                [] { return "CCPhysicsBody::defaultStaticBody: the world is null"; });
     return nullptr;
   }
   CCPhysicsBody* body = wrap(world, chipmunk::staticBodyOf(world->getSpace()), false);
@@ -92,7 +102,8 @@ CCPhysicsBody* CCPhysicsBody::defaultStaticBody(CCPhysicsWorld* world) {
 
 CCPhysicsBody* CCPhysicsBody::createStaticBody(CCPhysicsWorld* world) {
   if (world == nullptr) {
-    CCLog("CCPhysicsBody::createStaticBody: the world is null");
+    ccSayOnceAt(ccScriptPlace(), "CCPhysicsBody::createStaticBody null world",
+                [] { return "CCPhysicsBody::createStaticBody: the world is null"; });
     return nullptr;
   }
   return wrap(world, chipmunk::newStaticBody(), true);
@@ -100,15 +111,18 @@ CCPhysicsBody* CCPhysicsBody::createStaticBody(CCPhysicsWorld* world) {
 
 CCPhysicsBody* CCPhysicsBody::create(CCPhysicsWorld* world, float mass, float moment) {
   if (world == nullptr) {
-    CCLog("CCPhysicsBody::create: the world is null");
+    ccSayOnceAt(ccScriptPlace(), "CCPhysicsBody::create null world",
+                [] { return "CCPhysicsBody::create: the world is null"; });
     return nullptr;
   }
   cpBody* body = chipmunk::newDynamicBody(mass, moment);
   if (body == nullptr) {
-    CCLog(
-        "CCPhysicsBody::create: mass %f and moment %f refused; the mass must be finite and above 0, the moment above "
-        "0 (an infinite moment makes a body that never turns)",
+    // No body to name: the world's, once per line.
+    const std::string words = ccFormat(
+        "CCPhysicsBody::create: mass %f and moment %f refused; the mass must be finite and above 0, the moment "
+        "above 0 (an infinite moment makes a body that never turns)",
         mass, moment);
+    ccSayOnce(world, words, [&] { return words; });
     return nullptr;
   }
   return wrap(world, body, true);
@@ -135,20 +149,37 @@ CCPhysicsBody::~CCPhysicsBody() {
   if (m_ownsBody) chipmunk::freeBody(m_body);
 }
 
+const char* CCPhysicsBody::kind() const {
+  if (m_body == nullptr) return "a body";
+  return !chipmunk::isStatic(m_body) ? "a dynamic body" : m_ownsBody ? "a static body" : "the world's own static body";
+}
+
 void CCPhysicsBody::sayFreedOutsideTheWorld() const {
   const std::string shapes = shapesDescribed(m_shapes);
-  if (!ccFirstTimeSaid("physics body never added\n" + (m_whereMade.empty() ? shapes : m_whereMade))) return;
-  const char* kind = !chipmunk::isStatic(m_body) ? "a dynamic body"
-                     : m_ownsBody                ? "a static body"
-                                                 : "the world's own static body";
-  const std::string place = m_whereMade.empty() ? "" : " made at " + m_whereMade;
-  CCLog("CCPhysicsBody: %s %s%s was never added to its world and is freed; world:addBody(body) keeps a body", kind,
+  ccSayOnceAt(m_whereMade.empty() ? shapes : m_whereMade, "physics body never added", [&] {
+    const std::string place = m_whereMade.empty() ? "" : " made at " + m_whereMade;
+    return ccFormat(
+        "CCPhysicsBody: %s %s%s was never added to its world and is freed; world:addBody(body) keeps a body", kind(),
         shapes.c_str(), place.c_str());
+  });
+}
+
+void CCPhysicsBody::sayOnce(const char* format, ...) const {
+  // The world's own static body gets a new wrapper at each defaultStaticBody:
+  // its mistakes are the world's.
+  const CCObject* subject = m_ownsBody || m_world == nullptr ? static_cast<const CCObject*>(this) : m_world;
+  if (!ccFirstMistakeOf(subject, format)) return;
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string words = ccFormatList(format, arguments);
+  va_end(arguments);
+  const std::string place = m_whereMade.empty() ? "" : ", made at " + m_whereMade;
+  ccSayMistake(words + "; the body: " + ccNameOf(this) + ", " + kind() + place);
 }
 
 bool CCPhysicsBody::attached(const char* operation) const {
   if (m_world != nullptr && m_body != nullptr) return true;
-  CCLog("CCPhysicsBody::%s: the body's world is gone", operation);
+  sayOnce("CCPhysicsBody::%s: the body's world is gone", operation);
   return false;
 }
 
@@ -178,11 +209,11 @@ void CCPhysicsBody::activate() {
 void CCPhysicsBody::sleep() {
   if (!attached("sleep")) return;
   if (chipmunk::isStatic(m_body) || chipmunk::spaceOf(m_body) != m_space || chipmunk::isSleeping(m_body)) {
-    CCLog("CCPhysicsBody::sleep: refused for a body that is static, outside the world's space or asleep already");
+    sayOnce("CCPhysicsBody::sleep: refused for a body that is static, outside the world's space or asleep already");
     return;
   }
   if (!m_world->isLocked() && !chipmunk::sleep(m_body)) {
-    CCLog("CCPhysicsBody::sleep: refused for a body jointed to an awake body, or next to bodies asleep apart");
+    sayOnce("CCPhysicsBody::sleep: refused for a body jointed to an awake body, or next to bodies asleep apart");
     return;
   }
   m_postIsSleeping = true;
@@ -193,16 +224,22 @@ void CCPhysicsBody::sleep() {
 float CCPhysicsBody::getMass() { return attached("getMass") ? static_cast<float>(chipmunk::mass(m_body)) : 0; }
 
 void CCPhysicsBody::setMass(float mass) {
-  if (attached("setMass") && !chipmunk::setMass(m_body, mass))
-    CCLog("CCPhysicsBody::setMass: %f refused; a dynamic body's mass must be finite and above 0", mass);
+  if (!attached("setMass")) return;
+  if (chipmunk::isStatic(m_body))
+    sayOnce("CCPhysicsBody::setMass: %f refused; a static body never moves and has no mass to set", mass);
+  else if (!chipmunk::setMass(m_body, mass))
+    sayOnce("CCPhysicsBody::setMass: %f refused; a dynamic body's mass must be finite and above 0", mass);
 }
 
 float CCPhysicsBody::getInertia() { return attached("getInertia") ? static_cast<float>(chipmunk::moment(m_body)) : 0; }
 
 void CCPhysicsBody::setInertia(float moment) {
-  if (attached("setInertia") && !chipmunk::setMoment(m_body, moment))
-    CCLog("CCPhysicsBody::setInertia: %f refused; a dynamic body's moment must be above 0 (infinite: it never turns)",
-          moment);
+  if (!attached("setInertia")) return;
+  if (chipmunk::isStatic(m_body))
+    sayOnce("CCPhysicsBody::setInertia: %f refused; a static body never turns and has no moment to set", moment);
+  else if (!chipmunk::setMoment(m_body, moment))
+    sayOnce("CCPhysicsBody::setInertia: %f refused; a dynamic body's moment must be above 0 (infinite: it never turns)",
+            moment);
 }
 
 // Motion
@@ -217,16 +254,16 @@ void CCPhysicsBody::setVelocity(const CCPoint& velocity) { setVelocity(velocity.
 
 void CCPhysicsBody::setVelocity(CCPhysicsVector* velocity) {
   if (velocity == nullptr) {
-    CCLog("CCPhysicsBody::setVelocity: the vector is null");
+    sayOnce("CCPhysicsBody::setVelocity: the vector is null");
     return;
   }
   if (attached("setVelocity") && !chipmunk::setVelocity(m_body, velocity->getVector()))
-    CCLog("CCPhysicsBody::setVelocity: the velocity is not finite");
+    sayOnce("CCPhysicsBody::setVelocity: the velocity is not finite");
 }
 
 void CCPhysicsBody::setVelocity(float x, float y) {
   if (attached("setVelocity") && !chipmunk::setVelocity(m_body, vect(x, y)))
-    CCLog("CCPhysicsBody::setVelocity: (%f, %f) is not finite", x, y);
+    sayOnce("CCPhysicsBody::setVelocity: (%f, %f) is not finite", x, y);
 }
 
 float CCPhysicsBody::getVelocityLimit() {
@@ -235,7 +272,7 @@ float CCPhysicsBody::getVelocityLimit() {
 
 void CCPhysicsBody::setVelocityLimit(float limit) {
   if (attached("setVelocityLimit") && !chipmunk::setVelocityLimit(m_body, limit))
-    CCLog("CCPhysicsBody::setVelocityLimit: %f refused; a limit is 0 or more", limit);
+    sayOnce("CCPhysicsBody::setVelocityLimit: %f refused; a limit is 0 or more", limit);
 }
 
 float CCPhysicsBody::getAngleVelocity() {
@@ -244,7 +281,7 @@ float CCPhysicsBody::getAngleVelocity() {
 
 void CCPhysicsBody::setAngleVelocity(float velocity) {
   if (attached("setAngleVelocity") && !chipmunk::setAngularVelocity(m_body, -static_cast<double>(velocity)))
-    CCLog("CCPhysicsBody::setAngleVelocity: %f is not finite", velocity);
+    sayOnce("CCPhysicsBody::setAngleVelocity: %f is not finite", velocity);
 }
 
 float CCPhysicsBody::getAngleVelocityLimit() {
@@ -253,7 +290,7 @@ float CCPhysicsBody::getAngleVelocityLimit() {
 
 void CCPhysicsBody::setAngleVelocityLimit(float limit) {
   if (attached("setAngleVelocityLimit") && !chipmunk::setAngularVelocityLimit(m_body, limit))
-    CCLog("CCPhysicsBody::setAngleVelocityLimit: %f refused; a limit is 0 or more", limit);
+    sayOnce("CCPhysicsBody::setAngleVelocityLimit: %f refused; a limit is 0 or more", limit);
 }
 
 void CCPhysicsBody::getForce(float* x, float* y) {
@@ -266,23 +303,23 @@ void CCPhysicsBody::setForce(const CCPoint& force) { setForce(force.x, force.y);
 
 void CCPhysicsBody::setForce(CCPhysicsVector* force) {
   if (force == nullptr) {
-    CCLog("CCPhysicsBody::setForce: the vector is null");
+    sayOnce("CCPhysicsBody::setForce: the vector is null");
     return;
   }
   if (attached("setForce") && !chipmunk::setForce(m_body, force->getVector()))
-    CCLog("CCPhysicsBody::setForce: the force is not finite");
+    sayOnce("CCPhysicsBody::setForce: the force is not finite");
 }
 
 void CCPhysicsBody::setForce(float x, float y) {
   if (attached("setForce") && !chipmunk::setForce(m_body, vect(x, y)))
-    CCLog("CCPhysicsBody::setForce: (%f, %f) is not finite", x, y);
+    sayOnce("CCPhysicsBody::setForce: (%f, %f) is not finite", x, y);
 }
 
 float CCPhysicsBody::getTorque() { return attached("getTorque") ? static_cast<float>(chipmunk::torque(m_body)) : 0; }
 
 void CCPhysicsBody::setTorque(float torque) {
   if (attached("setTorque") && !chipmunk::setTorque(m_body, torque))
-    CCLog("CCPhysicsBody::setTorque: %f is not finite", torque);
+    sayOnce("CCPhysicsBody::setTorque: %f is not finite", torque);
 }
 
 void CCPhysicsBody::resetForces() {
@@ -291,7 +328,7 @@ void CCPhysicsBody::resetForces() {
 
 void CCPhysicsBody::applyForce(float forceX, float forceY, float offsetX, float offsetY) {
   if (attached("applyForce") && !chipmunk::applyForce(m_body, vect(forceX, forceY), vect(offsetX, offsetY)))
-    CCLog("CCPhysicsBody::applyForce: the force or the offset is not finite");
+    sayOnce("CCPhysicsBody::applyForce: the force or the offset is not finite");
 }
 
 void CCPhysicsBody::applyForce(const CCPoint& force, float offsetX, float offsetY) {
@@ -300,16 +337,16 @@ void CCPhysicsBody::applyForce(const CCPoint& force, float offsetX, float offset
 
 void CCPhysicsBody::applyForce(CCPhysicsVector* force, float offsetX, float offsetY) {
   if (force == nullptr) {
-    CCLog("CCPhysicsBody::applyForce: the vector is null");
+    sayOnce("CCPhysicsBody::applyForce: the vector is null");
     return;
   }
   if (attached("applyForce") && !chipmunk::applyForce(m_body, force->getVector(), vect(offsetX, offsetY)))
-    CCLog("CCPhysicsBody::applyForce: the force or the offset is not finite");
+    sayOnce("CCPhysicsBody::applyForce: the force or the offset is not finite");
 }
 
 void CCPhysicsBody::applyImpulse(float impulseX, float impulseY, float offsetX, float offsetY) {
   if (attached("applyImpulse") && !chipmunk::applyImpulse(m_body, vect(impulseX, impulseY), vect(offsetX, offsetY)))
-    CCLog("CCPhysicsBody::applyImpulse: the impulse or the offset is not finite");
+    sayOnce("CCPhysicsBody::applyImpulse: the impulse or the offset is not finite");
 }
 
 void CCPhysicsBody::applyImpulse(const CCPoint& impulse, float offsetX, float offsetY) {
@@ -318,11 +355,11 @@ void CCPhysicsBody::applyImpulse(const CCPoint& impulse, float offsetX, float of
 
 void CCPhysicsBody::applyImpulse(CCPhysicsVector* impulse, float offsetX, float offsetY) {
   if (impulse == nullptr) {
-    CCLog("CCPhysicsBody::applyImpulse: the vector is null");
+    sayOnce("CCPhysicsBody::applyImpulse: the vector is null");
     return;
   }
   if (attached("applyImpulse") && !chipmunk::applyImpulse(m_body, impulse->getVector(), vect(offsetX, offsetY)))
-    CCLog("CCPhysicsBody::applyImpulse: the impulse or the offset is not finite");
+    sayOnce("CCPhysicsBody::applyImpulse: the impulse or the offset is not finite");
 }
 
 // Placement
@@ -348,7 +385,7 @@ float CCPhysicsBody::getPositionY() {
 void CCPhysicsBody::setPosition(const CCPoint& position) {
   if (!attached("setPosition")) return;
   if (!chipmunk::setPosition(m_body, vect(position.x, position.y))) {
-    CCLog("CCPhysicsBody::setPosition: (%f, %f) is not finite", position.x, position.y);
+    sayOnce("CCPhysicsBody::setPosition: (%f, %f) is not finite", position.x, position.y);
     return;
   }
   chipmunk::reindexShapesOf(m_space, m_body);
@@ -358,7 +395,7 @@ void CCPhysicsBody::setPosition(const CCPoint& position) {
 void CCPhysicsBody::setPosition(float x, float y) {
   if (!attached("setPosition")) return;
   if (!chipmunk::setPosition(m_body, vect(x, y))) {
-    CCLog("CCPhysicsBody::setPosition: (%f, %f) is not finite", x, y);
+    sayOnce("CCPhysicsBody::setPosition: (%f, %f) is not finite", x, y);
     return;
   }
   chipmunk::reindexShapesOf(m_space, m_body);
@@ -373,7 +410,7 @@ float CCPhysicsBody::getAngle() { return attached("getAngle") ? static_cast<floa
 void CCPhysicsBody::setAngle(float angle) {
   if (!attached("setAngle")) return;
   if (!chipmunk::setAngle(m_body, -static_cast<double>(angle))) {
-    CCLog("CCPhysicsBody::setAngle: %f is not finite", angle);
+    sayOnce("CCPhysicsBody::setAngle: %f is not finite", angle);
     return;
   }
   if (m_node != nullptr) m_node->setRotation(static_cast<float>(angle * kDegreesPerRadian));
@@ -387,7 +424,7 @@ void CCPhysicsBody::setRotation(float rotation) {
   if (!attached("setRotation")) return;
   const float radians = rotation * -kRadiansPerDegree;
   if (!chipmunk::setAngle(m_body, radians)) {
-    CCLog("CCPhysicsBody::setRotation: %f is not finite", rotation);
+    sayOnce("CCPhysicsBody::setRotation: %f is not finite", rotation);
     return;
   }
   if (m_node != nullptr) m_node->setRotation(rotation);
@@ -404,7 +441,7 @@ float CCPhysicsBody::getElasticity() {
 
 void CCPhysicsBody::setElasticity(float elasticity) {
   if (!std::isfinite(elasticity) || elasticity < 0) {
-    CCLog("CCPhysicsBody::setElasticity: %f refused; it must be a finite number of 0 or more", elasticity);
+    sayOnce("CCPhysicsBody::setElasticity: %f refused; it must be a finite number of 0 or more", elasticity);
     return;
   }
   for (unsigned int i = m_shapes->count(); i > 0; --i) shapeAt(m_shapes, i - 1)->setElasticity(elasticity);
@@ -419,7 +456,7 @@ float CCPhysicsBody::getFriction() {
 
 void CCPhysicsBody::setFriction(float friction) {
   if (!std::isfinite(friction) || friction < 0) {
-    CCLog("CCPhysicsBody::setFriction: %f refused; it must be a finite number of 0 or more", friction);
+    sayOnce("CCPhysicsBody::setFriction: %f refused; it must be a finite number of 0 or more", friction);
     return;
   }
   for (unsigned int i = m_shapes->count(); i > 0; --i) shapeAt(m_shapes, i - 1)->setFriction(friction);
@@ -458,7 +495,7 @@ void CCPhysicsBody::setCollisionLayers(int layers) {
 
 float CCPhysicsBody::dist(CCPhysicsBody* other) {
   if (other == nullptr) {
-    CCLog("CCPhysicsBody::dist: the other body is null");
+    sayOnce("CCPhysicsBody::dist: the other body is null");
     return 0;
   }
   if (!attached("dist") || !other->attached("dist")) return 0;
@@ -471,7 +508,7 @@ float CCPhysicsBody::dist(CCPhysicsBody* other) {
 
 void CCPhysicsBody::bind(CCNode* node) {
   if (node == nullptr) {
-    CCLog("CCPhysicsBody::bind: the node is null");
+    sayOnce("CCPhysicsBody::bind: the node is null");
     return;
   }
   node->retain();
@@ -490,7 +527,7 @@ void CCPhysicsBody::unbind() {
 
 CCPhysicsShape* CCPhysicsBody::addShape(cpShape* shape) {
   if (shape == nullptr) {
-    CCLog("CCPhysicsBody::addShape: the shape is null");
+    sayOnce("CCPhysicsBody::addShape: the shape is null");
     return nullptr;
   }
   if (!attached("addShape")) {
@@ -508,7 +545,7 @@ CCPhysicsShape* CCPhysicsBody::addSegmentShape(const CCPoint& from, const CCPoin
   if (!attached("addSegmentShape")) return nullptr;
   cpShape* shape = chipmunk::newSegment(m_body, vect(from.x, from.y), vect(to.x, to.y), radius);
   if (shape == nullptr) {
-    CCLog("CCPhysicsBody::addSegmentShape: the ends must be finite and the radius finite and 0 or more");
+    sayOnce("CCPhysicsBody::addSegmentShape: the ends must be finite and the radius finite and 0 or more");
     return nullptr;
   }
   return addShape(shape);
@@ -518,8 +555,8 @@ CCPhysicsShape* CCPhysicsBody::addCircleShape(float radius, float offsetX, float
   if (!attached("addCircleShape")) return nullptr;
   cpShape* shape = chipmunk::newCircle(m_body, radius, vect(offsetX, offsetY));
   if (shape == nullptr) {
-    CCLog("CCPhysicsBody::addCircleShape: radius %f refused; it must be finite and 0 or more, the offset finite",
-          radius);
+    sayOnce("CCPhysicsBody::addCircleShape: radius %f refused; it must be finite and 0 or more, the offset finite",
+            radius);
     return nullptr;
   }
   return addShape(shape);
@@ -527,7 +564,7 @@ CCPhysicsShape* CCPhysicsBody::addCircleShape(float radius, float offsetX, float
 
 CCPhysicsShape* CCPhysicsBody::addBoxShape(float width, float height, float offsetX, float offsetY) {
   if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) {
-    CCLog("CCPhysicsBody::addBoxShape: a box of %f x %f has no area", width, height);
+    sayOnce("CCPhysicsBody::addBoxShape: a box of %f x %f has no area", width, height);
     return nullptr;
   }
   cpVect corners[4] = {vect(-width / 2, -height / 2), vect(-width / 2, height / 2), vect(width / 2, height / 2),
@@ -550,21 +587,21 @@ CCPhysicsShape* CCPhysicsBody::addPolygonShape(int count, cpVect* vertexes, floa
   int hullCount = 0;
   cpShape* shape = chipmunk::newPolygon(m_body, count, vertexes, vect(offsetX, offsetY), &hullCount);
   if (shape == nullptr) {
-    CCLog(
+    sayOnce(
         "CCPhysicsBody::addPolygonShape: %d vertexes refused; a polygon needs 3 or more finite vertexes "
         "around an area",
         count);
     return nullptr;
   }
   if (hullCount < count)
-    CCLog("CCPhysicsBody::addPolygonShape: the polygon is not convex; its convex hull of %d vertexes is used",
-          hullCount);
+    sayOnce("CCPhysicsBody::addPolygonShape: the polygon is not convex; its convex hull of %d vertexes is used",
+            hullCount);
   return addShape(shape);
 }
 
 void CCPhysicsBody::removeShapeAtIndex(int index) {
   if (index < 0 || static_cast<unsigned int>(index) >= m_shapes->count()) {
-    CCLog("CCPhysicsBody::removeShapeAtIndex: index %d is outside the %u shapes", index, m_shapes->count());
+    sayOnce("CCPhysicsBody::removeShapeAtIndex: index %d is outside the %u shapes", index, m_shapes->count());
     return;
   }
   CCPhysicsShape* shape = shapeAt(m_shapes, static_cast<unsigned int>(index));
@@ -578,7 +615,7 @@ void CCPhysicsBody::removeShapeAtIndex(int index) {
 void CCPhysicsBody::removeShape(CCPhysicsShape* shape) {
   const unsigned int index = shape != nullptr ? m_shapes->indexOfObject(shape) : UINT32_MAX;
   if (index >= m_shapes->count()) {
-    CCLog("CCPhysicsBody::removeShape: the shape does not belong to this body");
+    sayOnce("CCPhysicsBody::removeShape: the shape does not belong to this body");
     return;
   }
   removeShapeAtIndex(static_cast<int>(index));
@@ -593,19 +630,19 @@ void CCPhysicsBody::removeAllShape() {
 bool CCPhysicsBody::canJoin(CCPhysicsBody* other, const char* operation) {
   if (!attached(operation)) return false;
   if (other == nullptr) {
-    CCLog("CCPhysicsBody::%s: the other body is null", operation);
+    sayOnce("CCPhysicsBody::%s: the other body is null", operation);
     return false;
   }
   if (other == this || other->m_body == m_body) {
-    CCLog("CCPhysicsBody::%s: a body cannot be joined to itself", operation);
+    sayOnce("CCPhysicsBody::%s: a body cannot be joined to itself", operation);
     return false;
   }
   if (other->m_world != m_world) {
-    CCLog("CCPhysicsBody::%s: the two bodies belong to different worlds", operation);
+    sayOnce("CCPhysicsBody::%s: the two bodies belong to different worlds", operation);
     return false;
   }
   if (!chipmunk::canJoin(m_body, other->m_body)) {
-    CCLog("CCPhysicsBody::%s: at least one of the two bodies must be dynamic", operation);
+    sayOnce("CCPhysicsBody::%s: at least one of the two bodies must be dynamic", operation);
     return false;
   }
   return true;
@@ -613,7 +650,7 @@ bool CCPhysicsBody::canJoin(CCPhysicsBody* other, const char* operation) {
 
 CCJoint* CCPhysicsBody::finishJoint(CCJoint* joint, const char* operation) {
   if (joint == nullptr) {
-    CCLog("CCPhysicsBody::%s: the anchors, lengths or factors are missing or not finite", operation);
+    sayOnce("CCPhysicsBody::%s: the anchors, lengths or factors are missing or not finite", operation);
     return nullptr;
   }
   addJoint(joint);
@@ -622,15 +659,11 @@ CCJoint* CCPhysicsBody::finishJoint(CCJoint* joint, const char* operation) {
   return joint;
 }
 
-namespace {
-
-bool anchorsGiven(CCPhysicsVector* a, CCPhysicsVector* b, const char* operation) {
+bool CCPhysicsBody::anchorsGiven(CCPhysicsVector* a, CCPhysicsVector* b, const char* operation) const {
   if (a != nullptr && b != nullptr) return true;
-  CCLog("CCPhysicsBody::%s: an anchor is null", operation);
+  sayOnce("CCPhysicsBody::%s: an anchor is null", operation);
   return false;
 }
-
-}  // namespace
 
 CCJoint* CCPhysicsBody::pinJoint(CCPhysicsBody* other) {
   if (!canJoin(other, "pinJoint")) return nullptr;
@@ -683,7 +716,7 @@ CCJoint* CCPhysicsBody::pivotJoint(CCPhysicsBody* other, CCPhysicsVector* anchor
 CCJoint* CCPhysicsBody::pivotJoint(CCPhysicsBody* other, CCPhysicsVector* pivot) {
   if (!canJoin(other, "pivotJoint")) return nullptr;
   if (pivot == nullptr) {
-    CCLog("CCPhysicsBody::pivotJoint: the pivot is null");
+    sayOnce("CCPhysicsBody::pivotJoint: the pivot is null");
     return nullptr;
   }
   return finishJoint(CCPivotJoint::create(m_world, this, other, pivot->getVector()), "pivotJoint");

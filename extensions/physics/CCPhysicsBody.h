@@ -156,10 +156,6 @@ class CCPhysicsBody : public CCObject {
 
   void removeSelf(bool unbindNode);
 
-  // Where a script made the body ("main.lua:12"), named by the line said when
-  // a body that was never added to its world is freed.
-  void setWhereMade(const std::string& where) { m_whereMade = where; }
-
   // Moves the bound node to the body and puts a body that was asked to sleep
   // back to sleep; nothing without a node.
   void update(float dt) override;
@@ -178,6 +174,16 @@ class CCPhysicsBody : public CCObject {
   void detachFromWorld();
   // The line for a body freed that addBody never took, once per place made.
   void sayFreedOutsideTheWorld() const;
+  // "a dynamic body", "a static body", "the world's own static body".
+  const char* kind() const;
+  // A line about a script's mistake with this body, once per line and body,
+  // naming the body; the format is the cause.
+  void sayOnce(const char* format, ...) const
+#if defined(__GNUC__)
+      __attribute__((format(printf, 2, 3)))
+#endif
+      ;
+  bool anchorsGiven(CCPhysicsVector* a, CCPhysicsVector* b, const char* operation) const;
 
   CCPhysicsWorld* m_world;
   cpSpace* m_space;
@@ -194,6 +200,8 @@ class CCPhysicsBody : public CCObject {
   // Taken by addBody once, or made by the world and let go when its shape was
   // refused: either way its freeing is no mistake of the script's.
   bool m_addedOrDiscarded = false;
+  // Where a script made the body ("main.lua:12"), named by the line said when
+  // a body that was never added to its world is freed.
   std::string m_whereMade;
 };
 

@@ -42,6 +42,9 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
   // What duplicateHandler answers next when there is no reply hook.
   int nextDuplicateHandler = 100000;
 
+  // What scriptCallPlace answers: the script's place the test pretends runs.
+  std::string place;
+
   ~RecordingScriptEngine() override {
     if (destroyed != nullptr) *destroyed = true;
   }
@@ -82,6 +85,8 @@ class RecordingScriptEngine : public cocos2d::CCScriptEngineProtocol {
     call.handler = handler;
     return record(call, handler == 0 ? -1 : nextDuplicateHandler++);
   }
+
+  std::string scriptCallPlace() override { return place; }
 
   // Not recorded: it only tells listeners apart. Each id is its own function.
   const void* listenerOf(int handler) override {

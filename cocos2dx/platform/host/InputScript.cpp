@@ -13,6 +13,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/input/CCKeypadDispatcher.h"
 #include "cocos2dx/platform/host/AccelerometerSimulation.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
@@ -129,10 +130,24 @@ std::string typedText(const std::string& line, const std::string& word) {
   return out;
 }
 
+// A field as a refusal quotes it: whole up to 64 characters; past them, its
+// first 64 and how long it is, so a line of any length makes a short refusal.
+std::string quotedField(const std::string& word) {
+  constexpr size_t kQuoted = 64;
+  size_t end = 0;
+  for (size_t characters = 0; end < word.size() && characters < kQuoted; ++characters) {
+    ++end;
+    while (end < word.size() && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) ++end;
+  }
+  if (end == word.size()) return "\"" + word + "\"";
+  return "\"" + word.substr(0, end) + "\"... (the first 64 of its " + std::to_string(ccUtf8CharacterCount(word)) +
+         " characters)";
+}
+
 // "the x "nan" is not a number from -1000000 to 1000000": what is wrong with
 // one field of a line.
 std::string wrongField(const char* field, const std::string& word, const char* wanted) {
-  return std::string("the ") + field + " \"" + word + "\" is not " + wanted;
+  return std::string("the ") + field + " " + quotedField(word) + " is not " + wanted;
 }
 
 // "it has 4 fields where a touch line has 5"; kind is "a touch" or what

@@ -8,6 +8,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/data/ArmatureDecoding.h"
 #include "extensions/armature/data/CCDataReaderHelper.h"
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -47,6 +48,7 @@ class Reading {
   ccFaultCount wrongTypes{"value"};
   ccFaultCount movementsWithoutTracks{"movement"};
   ccFaultCount tracksWithoutBones{"track"};
+  ccFaultCount tracksWithoutFrames{"track"};
 
   // Puts a place on the path for as long as it lives.
   class Within {
@@ -126,11 +128,13 @@ class Reading {
     return nullptr;
   }
 
+  // Once per line and file in a run: data read again says nothing it said.
   void logFaults() const {
-    for (const ccFaultCount* fault : {&wrongTypes, &movementsWithoutTracks, &tracksWithoutBones}) {
+    for (const ccFaultCount* fault :
+         {&wrongTypes, &movementsWithoutTracks, &tracksWithoutBones, &tracksWithoutFrames}) {
       if (fault->count == 0) continue;
       const std::string more = fault->count > 1 ? " (" + fault->more() + ")" : "";
-      CCLog("armature data \"%s\": %s%s", context->filename.c_str(), fault->first.c_str(), more.c_str());
+      ccSayOnceOfFile(context->filename, "armature data \"" + context->filename + "\": " + fault->first + more);
     }
   }
 
@@ -288,6 +292,17 @@ CCFrameData* decodeFrame(const Value& json, Reading& reading) {
   }
   return frame;
 }
+// The first key of the object besides the one read whose value is an array:
+// where key frames written under a misspelt key are.
+const char* arrayKeyOtherThan(const Value& object, const char* read) {
+  if (!object.IsObject()) return nullptr;
+  for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+    if (member->value.IsArray() && member->name.IsString() && std::string(member->name.GetString()) != read)
+      return member->name.GetString();
+  }
+  return nullptr;
+}
+
 CCMovementBoneData* decodeMovementBone(const Value& json, Reading& reading) {
   DecodeContext* context = reading.context;
   auto* track = new CCMovementBoneData();
@@ -301,6 +316,20 @@ CCMovementBoneData* decodeMovementBone(const Value& json, Reading& reading) {
     });
   }
   const bool durations = context->dataFormatVersion < kVersion0_3;
+  // A track of a bone the file's armature has: one of no bone has its own line.
+  const bool ofBone = reading.animated != nullptr && reading.animated->second.count(track->name) > 0;
+  if (ofBone && Reading::member(json, "frame_data") == nullptr) {
+    reading.tracksWithoutFrames.addWith([&] {
+      const char* found = arrayKeyOtherThan(json, "frame_data");
+      const std::string other = found != nullptr ? " but has \"" + std::string(found) +
+                                                       "\", which is not read: its key frames are read from "
+                                                       "\"frame_data\""
+                                                 : "";
+      return reading.path() + " has no \"frame_data\"" + other +
+             ", so it has no key frames: its bone is hidden while the movement plays, and no frame event of the track "
+             "is sent";
+    });
+  }
   if (const Value* frames = reading.array(json, "frame_data")) {
     for (rapidjson::SizeType i = 0; i < frames->Size(); ++i) {
       Reading::Within within(reading, "key frame", (*frames)[i], int(i), false);
@@ -399,7 +428,8 @@ void CCDataReaderHelper::addDataFromJsonCache(const char* text, size_t length, D
   rapidjson::Document document;
   if (!JsonReadHelper::parse(document, text, length, context->filename.c_str())) return;
   if (!document.IsObject() || document.MemberCount() == 0) {
-    CCLog("armature data \"%s\": the JSON document is not an object with members", context->filename.c_str());
+    ccSayOnceOfFile(context->filename,
+                    "armature data \"" + context->filename + "\": the JSON document is not an object with members");
     return;
   }
   Reading reading(context);

@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/gui/Layout.h"
 #include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/gui/RetainedSnapshot.h"
@@ -14,6 +15,13 @@
 namespace cocos2d::ui {
 
 namespace {
+
+// A widget's name, where it has one, in the lines about it.
+const bool kWidgetsNamed = ccAddObjectNamer([](const CCObject* object, ccObjectName& name) {
+  if (const auto* widget = dynamic_cast<const Widget*>(object)) {
+    if (widget->getName()[0] != '\0') name.name = widget->getName();
+  }
+});
 
 CCPoint percentOf(const CCSize& size, const CCSize& parent) {
   return CCPoint(parent.width > 0.0f ? size.width / parent.width : 0.0f,

@@ -11,6 +11,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -158,7 +159,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
   rapidjson::Document document;
   if (!JsonReadHelper::parse(document, reinterpret_cast<const char*>(bytes.get()), size, fileName)) return nullptr;
   if (!document.IsObject()) {
-    CCLog("Interface file %s: the top level is not an object", fileName);
+    ccSayOnceOfFile(fileName, "Interface file " + std::string(fileName) + ": the top level is not an object");
     return nullptr;
   }
   const char* version = JsonReadHelper::shared()->getString(document, "version", nullptr);
@@ -182,7 +183,8 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "rb", &size));
   if (bytes == nullptr || size == 0) {
-    CCLog("Interface file \"%s\" is not read%s", fileName, whyNotRead(fileName, fullPath, bytes != nullptr).c_str());
+    ccSayOnceOfFile(fileName, "Interface file \"" + std::string(fileName) + "\" is not read" +
+                                  whyNotRead(fileName, fullPath, bytes != nullptr));
     return nullptr;
   }
   CsbDocument document;
@@ -193,8 +195,10 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
   const CsbNode* versionNode = childNamed(document, root, "version");
   const char* version = versionNode != nullptr ? versionNode->getValue(document) : "";
   if (getVersionInteger(version) <= 249) {
-    CCLog("Interface file \"%s\" is not read: %s, and binary files are read only in the current layout; %s reads it",
-          fileName, versionShortfall(versionNode != nullptr ? version : nullptr).c_str(), kCurrentLayoutVersion);
+    ccSayOnceOfFile(fileName, "Interface file \"" + std::string(fileName) +
+                                  "\" is not read: " + versionShortfall(versionNode != nullptr ? version : nullptr) +
+                                  ", and binary files are read only in the current layout; " + kCurrentLayoutVersion +
+                                  " reads it");
     return nullptr;
   }
   auto* reader = new WidgetPropertiesReader0300();
@@ -204,12 +208,13 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
 }
 
 void GUIReader::reportOlderLayout(const char* fileName, const rapidjson::Value& document, const char* version) {
-  if (!m_olderLayoutFilesReported.insert(fileName).second) return;
-  const bool other = version == nullptr && JsonReadHelper::shared()->hasMember(document, "version");
-  CCLog(
-      "Interface file \"%s\" is read in the older layout, which knows fewer classes and reads other keys: %s; %s "
-      "reads the current layout (said once per file)",
-      fileName, other ? "its \"version\" is not text" : versionShortfall(version).c_str(), kCurrentLayoutVersion);
+  ccSayOnceOfFile(fileName, "older layout", [&] {
+    const bool other = version == nullptr && JsonReadHelper::shared()->hasMember(document, "version");
+    return ccFormat(
+        "Interface file \"%s\" is read in the older layout, which knows fewer classes and reads other keys: %s; %s "
+        "reads the current layout (said once per file)",
+        fileName, other ? "its \"version\" is not text" : versionShortfall(version).c_str(), kCurrentLayoutVersion);
+  });
 }
 
 std::string WidgetPropertiesReader::guiClassName(const std::string& className) {
@@ -248,8 +253,8 @@ WidgetReaderProtocol* WidgetPropertiesReader::createReaderByName(const std::stri
 void WidgetPropertiesReader::loadTextures(const char* entry) {
   if (entry == nullptr || entry[0] == '\0') return;
   if (!staysInside(m_filePath, entry)) {
-    CCLog("%s: sprite sheet \"%s\" in \"textures\" leaves the resource folders and is not loaded", logPrefix().c_str(),
-          entry);
+    sayOfFile("sprite sheet \"" + std::string(entry) +
+              "\" in \"textures\" leaves the resource folders and is not loaded");
     return;
   }
   CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile((m_filePath + entry).c_str());
@@ -278,11 +283,10 @@ Widget* WidgetPropertiesReader::buildJsonTree(const rapidjson::Value& document, 
     root = widgetFromJsonNode(tree);
   } else {
     // Read as a widget node, the tree would be said to lack "classname".
-    CCLog("%s: %s, so the file holds no widget", logPrefix().c_str(),
-          tree.IsNull() ? "the top level has no \"widgetTree\", the root widget node"
-                        : ("\"widgetTree\" is " + JsonReadHelper::describe(tree) +
-                           " where the root widget node, an object, is needed")
-                              .c_str());
+    sayOfFile((tree.IsNull() ? "the top level has no \"widgetTree\", the root widget node"
+                             : "\"widgetTree\" is " + JsonReadHelper::describe(tree) +
+                                   " where the root widget node, an object, is needed") +
+              ", so the file holds no widget");
   }
   if (root != nullptr && root->getContentSize().equals(CCSizeZero)) root->setSize(CCSize(width, height));
   report.setPlace("in \"animation\"");
@@ -308,6 +312,11 @@ CCSize WidgetPropertiesReader::designSizeOf(float width, float height) const {
   return window;
 }
 
+void WidgetPropertiesReader::sayOfFile(const std::string& words) const {
+  const std::string prefix = logPrefix();
+  ccSayOnceOfFile(prefix, prefix + ": " + words);
+}
+
 std::string WidgetPropertiesReader::logPrefix() const {
   return m_fileName.empty() ? "Interface widget node" : "Interface file \"" + m_fileName + "\"";
 }
@@ -317,10 +326,9 @@ void WidgetPropertiesReader::reportLeftOut(const char* className, int childCount
                                : childCount == 1 ? " with its child widget"
                                                  : " with its " + std::to_string(childCount) + " child widgets";
   if (className == nullptr) {
-    CCLog("%s: a widget node without \"classname\" is left out%s", logPrefix().c_str(), children.c_str());
+    sayOfFile("a widget node without \"classname\" is left out" + children);
   } else {
-    CCLog("%s: no widget class is named \"%s\"; the widget is left out%s", logPrefix().c_str(), className,
-          children.c_str());
+    sayOfFile("no widget class is named \"" + std::string(className) + "\"; the widget is left out" + children);
   }
 }
 
@@ -334,10 +342,8 @@ void WidgetPropertiesReader::reportKeysBesideClassName(const rapidjson::Value& n
     keys += (keys.empty() ? "\"" : ", \"") + std::string(key) + "\"";
   }
   if (keys.empty()) return;
-  CCLog(
-      "%s: %s beside \"classname\" \"%s\" is not read: a widget's options are read only inside its "
-      "\"options\"",
-      logPrefix().c_str(), keys.c_str(), className);
+  sayOfFile(keys + " beside \"classname\" \"" + className +
+            "\" is not read: a widget's options are read only inside its \"options\"");
 }
 
 void WidgetPropertiesReader::reportNegativeSize(Widget* widget) const {
@@ -354,7 +360,7 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& n
 
 Widget* WidgetPropertiesReader0300::jsonWidget(const rapidjson::Value& node, int depth) {
   if (depth > kEditorFileMaxDepth) {
-    CCLog("Interface file: widgets nested deeper than %d levels are skipped", kEditorFileMaxDepth);
+    sayOfFile("widgets nested deeper than " + std::to_string(kEditorFileMaxDepth) + " levels are skipped");
     return nullptr;
   }
   JsonReadHelper* json = JsonReadHelper::shared();
@@ -446,7 +452,7 @@ Widget* WidgetPropertiesReader0300::widgetFromBinaryNode(const CsbDocument& docu
 
 Widget* WidgetPropertiesReader0300::binaryWidget(const CsbDocument& document, const CsbNode* node, int depth) {
   if (depth > kEditorFileMaxDepth) {
-    CCLog("Interface file: widgets nested deeper than %d levels are skipped", kEditorFileMaxDepth);
+    sayOfFile("widgets nested deeper than " + std::to_string(kEditorFileMaxDepth) + " levels are skipped");
     return nullptr;
   }
   std::string className;

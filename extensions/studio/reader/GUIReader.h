@@ -66,7 +66,6 @@ class GUIReader : public cocos2d::CCObject {
 
   std::string m_filePath;
   cocos2d::CCDictionary* m_designSizes = nullptr;
-  std::set<std::string> m_olderLayoutFilesReported;
   std::map<std::string, SEL_ParseEvent> m_customCallbacks;
   std::map<std::string, cocos2d::CCObject*> m_customTargets;
 };
@@ -116,6 +115,8 @@ class WidgetPropertiesReader : public cocos2d::CCObject {
   int childCountOf(const rapidjson::Value& node) const;
   // What log lines begin with: the file as the caller named it, when there is one.
   virtual std::string logPrefix() const;
+  // A line about the file being read, after its prefix, once per line and file in a run.
+  void sayOfFile(const std::string& words) const;
 
   std::string m_filePath;
   // Empty when a node is read outside an interface file.

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocostudio {
 
@@ -56,17 +57,27 @@ InterfaceFileReport::InterfaceFileReport(std::string prefix)
 
 InterfaceFileReport::~InterfaceFileReport() {
   t_current = outer_;
-  for (const cocos2d::ccFaultCount& fault : faults_) {
+  for (size_t cause = 0; cause < faults_.size(); ++cause) {
+    const cocos2d::ccFaultCount& fault = faults_[cause];
     if (fault.count == 0) continue;
-    const std::string more = fault.count > 1 ? " (" + fault.more() + ")" : "";
-    cocos2d::CCLog("%s: %s%s", prefix_.c_str(), fault.first.c_str(), more.c_str());
+    cocos2d::ccSayOnceOfFile(prefix_, "report " + std::to_string(cause), [&] {
+      const std::string more = fault.count > 1 ? " (" + fault.more() + ")" : "";
+      return prefix_ + ": " + fault.first + more;
+    });
   }
 }
 
 InterfaceFileReport* InterfaceFileReport::current() { return t_current; }
 
 void InterfaceFileReport::sayNow(const std::string& words) const {
-  cocos2d::CCLog("%s: %s", prefix_.c_str(), words.c_str());
+  cocos2d::ccSayOnceOfFile(prefix_, prefix_ + ": " + words);
+}
+
+void InterfaceFileReport::sayOfCurrentFile(const char* outside, const std::string& words) {
+  if (InterfaceFileReport* report = current())
+    report->sayNow(words);
+  else
+    cocos2d::ccSayOnceAt(cocos2d::ccScriptPlace(), words, [&] { return std::string(outside) + ": " + words; });
 }
 
 std::string InterfaceFileReport::widgetPlace(const rapidjson::Value& options, const char* className) {

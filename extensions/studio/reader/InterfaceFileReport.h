@@ -1,7 +1,8 @@
 #pragma once
 
 // What the reading of one interface or node-timeline file could not use,
-// said as the reading ends: one line per cause, naming the first.
+// said as the reading ends: one line per cause, naming the first. A file read
+// again in the run says none of the lines it said already.
 
 #include <set>
 #include <string>
@@ -69,8 +70,11 @@ class InterfaceFileReport : public JsonNumberListener {
   // A widget's "width" or "height" below 0, which the widget keeps.
   void noteNegativeSize(const char* key, double size);
 
-  // A line said at once, beginning as the report's do.
+  // A line said at once, beginning as the report's do (once per file).
   void sayNow(const std::string& words) const;
+  // The same for the file this thread reads; outside one, a line beginning
+  // with outside, once per words and script place.
+  static void sayOfCurrentFile(const char* outside, const std::string& words);
 
   bool has(Cause cause) const { return faults_[static_cast<int>(cause)].count > 0; }
 

@@ -17,8 +17,9 @@ bool leavesResources(const std::string& folder, const char* name, const char* ke
   if (InterfaceFileReport* report = InterfaceFileReport::current()) {
     report->noteLeavesResources(key, name);
   } else {
-    cocos2d::CCLog("Interface widget: \"%s\" names '%s', which leaves the resource folders, so it is not used", key,
-                   name);
+    InterfaceFileReport::sayOfCurrentFile(
+        "Interface widget",
+        "\"" + std::string(key) + "\" names '" + name + "', which leaves the resource folders, so it is not used");
   }
   return true;
 }
@@ -90,7 +91,8 @@ void noteJsonFontSize(double size, cocos2d::CCLabelTTF* renderer) {
 
 bool horizontalAlignmentOf(int value, cocos2d::CCTextAlignment* alignment) {
   if (value < cocos2d::kCCTextAlignmentLeft || value > cocos2d::kCCTextAlignmentRight) {
-    cocos2d::CCLog("Interface file: horizontal alignment %d is not one of 0, 1, 2; ignored", value);
+    InterfaceFileReport::sayOfCurrentFile(
+        "Interface file", "horizontal alignment " + std::to_string(value) + " is not one of 0, 1, 2; ignored");
     return false;
   }
   *alignment = static_cast<cocos2d::CCTextAlignment>(value);
@@ -99,7 +101,8 @@ bool horizontalAlignmentOf(int value, cocos2d::CCTextAlignment* alignment) {
 
 bool verticalAlignmentOf(int value, cocos2d::CCVerticalTextAlignment* alignment) {
   if (value < cocos2d::kCCVerticalTextAlignmentTop || value > cocos2d::kCCVerticalTextAlignmentBottom) {
-    cocos2d::CCLog("Interface file: vertical alignment %d is not one of 0, 1, 2; ignored", value);
+    InterfaceFileReport::sayOfCurrentFile(
+        "Interface file", "vertical alignment " + std::to_string(value) + " is not one of 0, 1, 2; ignored");
     return false;
   }
   *alignment = static_cast<cocos2d::CCVerticalTextAlignment>(value);

@@ -122,7 +122,7 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::Value& n
 
 Widget* WidgetPropertiesReader0250::jsonWidget(const rapidjson::Value& node, int depth) {
   if (depth > kEditorFileMaxDepth) {
-    CCLog("Interface file: widgets nested deeper than %d levels are skipped", kEditorFileMaxDepth);
+    sayOfFile("widgets nested deeper than " + std::to_string(kEditorFileMaxDepth) + " levels are skipped");
     return nullptr;
   }
   const char* className = json()->getString(node, "classname", nullptr);

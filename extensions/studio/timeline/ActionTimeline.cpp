@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/reader/TimelineActionData.h"
 #include "extensions/studio/timeline/Timeline.h"
 
@@ -131,7 +132,7 @@ void ActionTimeline::startWithTarget(CCNode* target) {
 void ActionTimeline::addTimeline(Timeline* timeline) {
   if (timeline == nullptr) return;
   if (m_timelineList == nullptr) {
-    CCLog("ActionTimeline: no timeline list before init");
+    ccSayOnce(this, "no timeline list", [] { return std::string("ActionTimeline: no timeline list before init"); });
     return;
   }
   const int tag = timeline->getActionTag();

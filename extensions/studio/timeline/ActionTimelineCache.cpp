@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/reader/InterfaceFileReport.h"
 #include "extensions/studio/timeline/ActionTimeline.h"
@@ -153,13 +154,13 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithDocument(const std::
   const rapidjson::Value& action = document != nullptr ? json->getMember(*document, "action") : json->nullValue();
   if (document != nullptr && !action.IsObject()) {
     const bool interface = json->getMember(*document, "widgetTree").IsObject();
-    CCLog(
-        "Node file %s has no \"action\" object, the animation of a node file, so createAction gives an empty "
-        "timeline%s",
-        fileName.c_str(),
-        interface ? ": it is an interface file (it has \"widgetTree\"), whose widgets "
-                    "GUIReader:widgetFromJsonFile reads and whose \"animation\" ActionManager plays"
-                  : "");
+    ccSayOnceOfFile(fileName, ccFormat("Node file %s has no \"action\" object, the animation of a node file, so "
+                                       "createAction gives an empty timeline%s",
+                                       fileName.c_str(),
+                                       interface ? ": it is an interface file (it has \"widgetTree\"), whose widgets "
+                                                   "GUIReader:widgetFromJsonFile reads and whose \"animation\" "
+                                                   "ActionManager plays"
+                                                 : ""));
   }
 
   InterfaceFileReport* report = InterfaceFileReport::current();

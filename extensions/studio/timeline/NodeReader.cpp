@@ -11,6 +11,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "extensions/editor_files/EditorFileLimits.h"
@@ -204,7 +205,8 @@ CCNode* NodeReader::createNode(const std::string& fileName) {
 CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
   if (m_depth == 0) m_filesRead = 0;
   if (m_filesRead >= kMaxFilesPerLoad) {
-    CCLog("Node file %s: more than %d node files in one load; not loaded", fileName.c_str(), kMaxFilesPerLoad);
+    ccSayOnceOfFile(fileName, ccFormat("Node file %s: more than %d node files in one load; not loaded",
+                                       fileName.c_str(), kMaxFilesPerLoad));
     return nullptr;
   }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(fileName.c_str());
@@ -212,11 +214,11 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
                                  [&](const LoadingFile& file) { return file.fullPath == fullPath; });
   if (open != m_loadingFiles.end()) {
     if (open + 1 == m_loadingFiles.end()) {
-      CCLog("Node file %s includes itself; not loaded", fileName.c_str());
+      ccSayOnceOfFile(fileName, "Node file " + fileName + " includes itself; not loaded");
     } else {
       std::string loop = open->name;
       for (auto file = open + 1; file != m_loadingFiles.end(); ++file) loop += " includes " + file->name + ", which";
-      CCLog("Node files include one another: %s includes %s; not loaded", loop.c_str(), fileName.c_str());
+      ccSayOnceOfFile(fileName, "Node files include one another: " + loop + " includes " + fileName + "; not loaded");
     }
     for (auto file = open; file != m_loadingFiles.end(); ++file) m_filesInLoop.push_back(file->fullPath);
     return nullptr;
@@ -288,13 +290,14 @@ CCNode* NodeReader::loadNodeWithDocument(const rapidjson::Value& document) {
 
 CCNode* NodeReader::loadNode(const rapidjson::Value& json, CCNode* parent) {
   if (m_depth >= kEditorFileMaxDepth) {
-    CCLog("Node file: nodes nested deeper than %d levels are skipped", kEditorFileMaxDepth);
+    InterfaceFileReport::sayOfCurrentFile(
+        "Node file", "nodes nested deeper than " + std::to_string(kEditorFileMaxDepth) + " levels are skipped");
     return nullptr;
   }
   JsonReadHelper* reader = JsonReadHelper::shared();
   const char* className = reader->getString(json, "classname", nullptr);
   if (m_funcs == nullptr) {
-    CCLog("NodeReader: no node creators before init");
+    ccSayOnce(this, "no node creators", [] { return std::string("NodeReader: no node creators before init"); });
     return nullptr;
   }
   auto* creator = className != nullptr ? static_cast<NodeCreateCallFunc*>(m_funcs->objectForKey(className)) : nullptr;

@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/timeline/ActionTimeline.h"
 #include "extensions/studio/timeline/Frame.h"
 
@@ -100,7 +101,8 @@ void Timeline::removeFrame(Frame* frame) {
 void Timeline::setActionTimeline(ActionTimeline* action) {
   const CCArray* timelines = action != nullptr ? action->getTimelines() : nullptr;
   if (action != nullptr && (timelines == nullptr || !timelines->containsObject(this))) {
-    CCLog("Timeline: the action does not hold this timeline; it is not set");
+    ccSayOnce(this, "setActionTimeline",
+              [] { return std::string("Timeline: the action does not hold this timeline; it is not set"); });
     return;
   }
   m_actionTimeline = action;

@@ -5,6 +5,8 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
+#include "cocos2dx/script/ccMistakes.h"
+#include "extensions/studio/reader/InterfaceFileReport.h"
 
 namespace cocostudio::timeline {
 
@@ -17,7 +19,7 @@ std::string readTimelineFile(const std::string& fileName, std::string* fullPath)
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(files->getFileData(path.c_str(), "r", &size));
   if (bytes == nullptr || size == 0) {
-    CCLog("Node file %s cannot be read", fileName.c_str());
+    ccSayOnceOfFile(fileName, "Node file " + fileName + " cannot be read");
     return "";
   }
   return std::string(reinterpret_cast<const char*>(bytes.get()), size);
@@ -28,7 +30,9 @@ std::string nodeFileLogPrefix(const std::string& fileName) { return "Node file \
 std::string pathInsideResources(const std::string& folder, const std::string& name, const char* what) {
   if (name.empty()) return "";
   const std::string path = ccPathInsideResources(folder, name);
-  if (path.empty()) CCLog("Node file: %s \"%s\" lies outside the resource folders; ignored", what, name.c_str());
+  if (path.empty())
+    InterfaceFileReport::sayOfCurrentFile(
+        "Node file", std::string(what) + " \"" + name + "\" lies outside the resource folders; ignored");
   return path;
 }
 

@@ -9,11 +9,13 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "extensions/controls/CCScrollView.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaEngineSceneBridge.h"
 #include "scripting/lua/engine/CZHelperFunc.h"
+#include "scripting/lua/engine/LuaScriptPlace.h"
 
 namespace cocos2d {
 
@@ -131,6 +133,8 @@ const void* CCLuaEngine::listenerOf(int handler) {
   return function;
 }
 
+std::string CCLuaEngine::scriptCallPlace() { return luaRunningLine(m_stack->getLuaState()); }
+
 int CCLuaEngine::runString(const char* code) {
   const int result = m_stack->executeString(code);
   m_stack->clean();
@@ -218,10 +222,20 @@ bool CCLuaEngine::executeSingleTouchEvent(CCScriptEventDispatcher* node, int kin
       accepted = false;
       // A target that declines began gets nothing more of this touch.
       pair->enabled = false;
+      if (m_stack->lastCallAnsweredNothing()) sayBeganTookNoTouch(node, pair->listener);
     }
   }
   m_stack->clean();
   return accepted;
+}
+
+void CCLuaEngine::sayBeganTookNoTouch(CCScriptEventDispatcher* node, int listener) {
+  ccSayOnce(node, "touch began answered nothing", [&] {
+    const std::string written = m_stack->placeOfHandler(listener);
+    return ccNameOf(node) + ": its touch listener" + (written.empty() ? "" : " (" + written + ")") +
+           " answered nothing to \"began\", which takes no touch: it hears no \"moved\" or \"ended\" of that touch "
+           "(return true from \"began\" to hear them; said once per node)";
+  });
 }
 
 bool CCLuaEngine::executeMultiTouchEvent(CCScriptEventDispatcher* node, int kind, CCSet* touches, int phase) {

@@ -58,6 +58,7 @@ class CCLuaEngine : public CCScriptEngineProtocol {
   int dispatchEventWithArgs(int handler, CCArray* args) override;
   bool reportAssert(const char* message) override;
   bool parseConfigText(int configType, const char* text) override;
+  std::string scriptCallPlace() override;
 
   void addSearchPath(const char* path);
   void addLoader(lua_CFunction func);
@@ -91,6 +92,8 @@ class CCLuaEngine : public CCScriptEngineProtocol {
  private:
   CCLuaEngine() = default;
 
+  // A one-by-one touch listener whose "began" answered nothing, said once per node.
+  void sayBeganTookNoTouch(CCScriptEventDispatcher* node, int listener);
   // Calls each live listener of the event with a copy of the value at stack
   // position 1.
   void callListeners(CCScriptEventDispatcher* node, int event);

@@ -27,6 +27,7 @@ extern "C" {
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
+#include "scripting/lua/engine/LuaScriptPlace.h"
 #include "scripting/lua/environment/LuaEnvironment.h"
 #include "scripting/lua/tolua/tolua_additions.h"
 #include "scripting/lua/tolua/tolua_fix.h"
@@ -175,15 +176,9 @@ std::string typeNameOf(lua_State* L, int index) {
 // a table asks for a size once for each cell.
 void logAnswerThatIsNoObject(lua_State* L, int index, int handler, const char* function) {
   const std::string type = typeNameOf(L, index);
-  std::string where = "no function";
   toluafix_get_function(L, handler);
-  if (lua_isfunction(L, -1)) {
-    lua_Debug info;
-    // ">" takes the function off the stack.
-    if (lua_getinfo(L, ">S", &info) != 0) where = std::string(info.short_src) + ":" + std::to_string(info.linedefined);
-  } else {
-    lua_pop(L, 1);
-  }
+  std::string where = lua_isfunction(L, -1) ? luaFunctionPlace(L, -1) : "no function";
+  lua_pop(L, 1);
   CCLog("%s (%s) answered a %s, which is no engine object: taken as no answer (said once per registered function)",
         function != nullptr ? function : "a script function", where.c_str(), type.c_str());
 }
@@ -542,13 +537,14 @@ int CCLuaStack::executeFunction(int numArgs) {
   ++m_callDepth;
   int result = 0;
   bool failed = false;
+  bool nothing = false;
   const int functionIndex = lua_gettop(m_state) - numArgs;
   if (numArgs < 0 || functionIndex < 1 || !lua_isfunction(m_state, functionIndex)) {
     lua_settop(m_state, functionIndex > 1 ? functionIndex - 1 : 0);
   } else {
     // The function and its arguments move into the engine's protected call,
     // which the message handler's look-up and the result's reading need too.
-    const bool ended = luaEngineCall(m_state, numArgs + 1, 0, [numArgs, &result, &failed](lua_State* L) {
+    const bool ended = luaEngineCall(m_state, numArgs + 1, 0, [numArgs, &result, &failed, &nothing](lua_State* L) {
       const int traceback = insertTraceback(L, 1);
       if (luaProtectedCall(L, numArgs, 1, traceback) != 0) {
         // A message handler of the scripts' own has already seen the error.
@@ -558,15 +554,25 @@ int CCLuaStack::executeFunction(int numArgs) {
         result = lua_toboolean(L, -1);
       } else if (lua_isnumber(L, -1)) {
         result = numberToInt(lua_tonumber(L, -1));
+      } else {
+        nothing = lua_isnil(L, -1);
       }
     });
     if (!ended) failed = true;
   }
   --m_callDepth;
   if (failed && atNestedCallLimit(m_state)) ScriptListenerRun::nestedCallsReachedTheLimit();
-  // Set last: calls nested in this one have set it already.
+  // Set last: calls nested in this one have set them already.
   m_lastCallFailed = failed;
+  m_lastCallAnsweredNothing = !failed && nothing;
   return result;
+}
+
+std::string CCLuaStack::placeOfHandler(int handler) {
+  if (!pushHandlerFunction(handler)) return std::string();
+  std::string place = luaFunctionPlace(m_state, -1);
+  lua_pop(m_state, 1);
+  return place;
 }
 
 int CCLuaStack::executeHandler(int handler, int numArgs) {

@@ -99,6 +99,10 @@ class CCLuaStack : public CCObject {
   // Whether the last executeString, executeScriptFile or executeFunction
   // failed to load or raised an error.
   bool lastCallFailed() const { return m_lastCallFailed; }
+  // Whether the last executeFunction returned and answered nothing or nil.
+  bool lastCallAnsweredNothing() const { return m_lastCallAnsweredNothing; }
+  // Where the function a handler id names was written ("main.lua:12"); "" for none.
+  std::string placeOfHandler(int handler);
   virtual int executeHandler(int handler, int numArgs);
   // Appends the numResults results to results, the last returned value first.
   // function names the function in the log ("the kNumberOfCellsInTableView
@@ -166,6 +170,7 @@ class CCLuaStack : public CCObject {
   lua_State* m_state = nullptr;
   int m_callDepth = 0;
   bool m_lastCallFailed = false;
+  bool m_lastCallAnsweredNothing = false;
   int m_debuggerKind = 0;
   // The handlers whose answer was no engine object: each is logged once.
   std::set<int> m_handlersAnsweredWrongly;

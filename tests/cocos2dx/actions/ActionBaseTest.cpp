@@ -172,17 +172,20 @@ TEST_F(FollowAction, StepBeforeRunningMovesNothing) {
 }
 
 // A follow of a node outside the running scene ends at its first step, which
-// is said once for that node's tag; a node that enters before the first step
-// is followed, and one that leaves later ends its follow as asked, unsaid.
+// is said once for that node, naming it; a node that enters before the first
+// step is followed, and one that leaves later ends its follow as asked, unsaid.
 TEST_F(FollowAction, AFollowEndedAtOnceIsSaidOnce) {
   CCNode* layer = runningNode();
   CCNode* hero = node();
   hero->setTag(41);
+  CCNode* untagged[] = {node(), node()};
   CapturedStdout out;
   for (int run = 0; run < 2; ++run) {
-    layer->runAction(CCFollow::create(hero));
-    frames(1, 0.1f);
-    EXPECT_EQ(layer->numberOfRunningActions(), 0u) << run;
+    for (CCNode* followed : {hero, untagged[0], untagged[1]}) {
+      layer->runAction(CCFollow::create(followed));
+      frames(1, 0.1f);
+      EXPECT_EQ(layer->numberOfRunningActions(), 0u) << run;
+    }
   }
   CCNode* late = node();
   late->setTag(42);
@@ -195,11 +198,14 @@ TEST_F(FollowAction, AFollowEndedAtOnceIsSaidOnce) {
   EXPECT_EQ(layer->numberOfRunningActions(), 0u);
   const std::string log = out.text();
   EXPECT_EQ(occurrences(log,
-                        "CCFollow: the node it follows (tag 41) is not in the running scene, so the follow ends "
-                        "at its first step"),
+                        "CCFollow: the node it follows, CCNode (tag 41), is not in the running scene, so the follow "
+                        "ends at its first step"),
             1)
       << log;
-  EXPECT_EQ(occurrences(log, "CCFollow:"), 1) << log;
+  EXPECT_EQ(occurrences(log, "CCFollow: the node it follows, CCNode, is not"), 2)
+      << "each untagged node is a node of its own\n"
+      << log;
+  EXPECT_EQ(occurrences(log, "CCFollow:"), 3) << log;
 }
 
 TEST(ActionManagerInTheDirector, RunsFirstInTheSchedulersUpdate) {

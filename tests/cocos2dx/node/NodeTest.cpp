@@ -155,6 +155,9 @@ TEST_F(NodeTree, AddChildRefusesWhatWouldBreakTheTree) {
   root->addChild(child);
   child->addChild(grandchild);
   JournalNode* other = node("other");
+  JournalNode* top = node("top");
+  JournalNode* below = node("below");
+  top->addChild(below);
 
   struct Case {
     CCNode* parent;
@@ -163,7 +166,7 @@ TEST_F(NodeTree, AddChildRefusesWhatWouldBreakTheTree) {
   };
   for (const Case& c :
        {Case{root, nullptr, "the child is null"}, Case{other, grandchild, "already has a parent"},
-        Case{root, root, "cannot be a child of itself"}, Case{grandchild, root, "cannot be a child of itself"}}) {
+        Case{root, root, "cannot be a child of itself"}, Case{below, top, "cannot be a child of itself"}}) {
     CapturedStdout out;
     c.parent->addChild(c.child, 3, 9);
     EXPECT_NE(out.text().find(c.log), std::string::npos) << c.log;

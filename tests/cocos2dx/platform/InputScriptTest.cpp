@@ -107,6 +107,36 @@ TEST(InputScript, MalformedLinesRefuseTheWholeScriptNamingTheLineAndItsField) {
   }
 }
 
+// A refusal quotes a field up to its 64th character and says how long it is,
+// so a line of any length makes a short refusal.
+TEST(InputScript, ARefusedFieldIsQuotedUpToItsSixtyFourthCharacter) {
+  const std::string megabyte(1 << 20, 'z');
+  std::string accents;
+  for (int i = 0; i < 70; ++i) accents += "\xC3\xA9";  // é, two bytes each
+  struct Case {
+    std::string line;
+    std::string said;  // after "taps.txt:1: malformed "
+  };
+  const Case cases[] = {
+      {"0 " + megabyte + " 1 2 3",
+       "line: the kind \"" + std::string(64, 'z') + "\"... (the first 64 of its 1048576 characters) is not began"},
+      {"0 began 1 " + megabyte + " 2", "touch line: the x \"" + std::string(64, 'z') +
+                                           "\"... (the first 64 of its 1048576 characters) is not a "
+                                           "number"},
+      {"3 keypad " + accents, "\"keypad\" line: the key \"" + accents.substr(0, 128) +
+                                  "\"... (the first 64 of its 70 characters) is not back or menu"},
+      {"3 keypad " + std::string(64, 'k'), "\"keypad\" line: the key \"" + std::string(64, 'k') + "\" is not back"},
+  };
+  for (const Case& c : cases) {
+    InputScript script;
+    CapturedStdout out;
+    EXPECT_FALSE(script.loadText(c.line + "\n", "taps.txt"));
+    const std::string log = out.text();
+    EXPECT_NE(log.find("taps.txt:1: malformed " + c.said), std::string::npos) << log.substr(0, 400);
+    EXPECT_LT(log.size(), 600u) << log.substr(0, 400);
+  }
+}
+
 // A touch line that reaches no touch is played as written and logged, once
 // per cause with the first line in play order and the others, naming the
 // script: a move, end or cancel of a touch that is not down, and a position

@@ -17,6 +17,7 @@
 #include "cocos2dx/tilemaps/CCTMXLayer.h"
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"
 #include "cocos2dx/tilemaps/CCTMXXMLParser.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -291,8 +292,8 @@ TEST_F(TMXLayerTest, SetTileGIDInsertsBetweenNeighboursAndRenumbersSprites) {
 }
 
 // A GID the layer's tileset does not hold is still set, as before, and said
-// once for each time it is set; the tileset's own GIDs and emptying a cell
-// say nothing.
+// once for the layer, with the first such gid; the tileset's own GIDs and
+// emptying a cell say nothing.
 TEST_F(TMXLayerTest, AGidOutsideTheTilesetIsSetWithALogLine) {
   CCTMXLayer* l = layer({2, 0, 3, 0}, 4, 1);
   ASSERT_NE(l, nullptr);
@@ -303,18 +304,18 @@ TEST_F(TMXLayerTest, AGidOutsideTheTilesetIsSetWithALogLine) {
     l->setTileGID(0, CCPoint(3, 0));
     EXPECT_EQ(out.text(), "");
   }
+  CapturedStdout outside;
   for (auto [gid, cell] : {std::pair{5u, CCPoint(1, 0)}, {5u, CCPoint(0, 0)}, {4096u, CCPoint(3, 0)}}) {
-    CapturedStdout out;
     l->setTileGID(gid, cell, H);
-    const std::string expected = "CCTMXLayer::setTileGID: gid " + std::to_string(gid) + " at (" +
-                                 std::to_string(int(cell.x)) +
-                                 ", 0) is not a tile of \"tiles\", the tileset layer \"l\" draws from (it holds gids "
-                                 "1 to 4); the cell takes it, and its tile is cut from outside that tileset's image";
-    const std::string log = out.text();
-    EXPECT_NE(log.find(expected), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(l->tileGIDAt(cell), gid) << "the cell takes the gid";
   }
+  const std::string said = outside.text();
+  EXPECT_NE(said.find("CCTMXLayer::setTileGID: gid 5 at (1, 0) is not a tile of \"tiles\", the tileset layer \"l\" "
+                      "draws from (it holds gids 1 to 4); the cell takes it, and its tile is cut from outside that "
+                      "tileset's image\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(l->getTextureAtlas()->getTotalQuads(), 4u);
 
   // Below a tileset's first gid.
@@ -473,14 +474,20 @@ TEST_F(TMXLayerTest, AfterReleaseMapTheLayerStillDrawsAndRefusesCellOperations) 
 TEST_F(TMXLayerTest, CellsOutsideTheLayerAreRefused) {
   CCTMXLayer* l = layer({2, 3, 4, 2}, 2, 2);
   ASSERT_NE(l, nullptr);
+  // Said once for each call, with the first cell it was given outside the layer.
+  CapturedStdout out;
   for (CCPoint cell : {CCPoint(2, 0), CCPoint(0, 2), CCPoint(-1, 0), CCPoint(0, -0.5f), CCPoint(1e9f, 1e9f)}) {
-    CapturedStdout out;
     EXPECT_EQ(l->tileGIDAt(cell), 0u);
     EXPECT_EQ(l->tileAt(cell), nullptr);
     l->setTileGID(3, cell);
     l->removeTileAt(cell);
-    EXPECT_NE(out.text().find("outside layer"), std::string::npos) << cell.x << "," << cell.y;
   }
+  const std::string log = out.text();
+  for (const char* call : {"tileGIDAt", "tileAt", "setTileGID", "removeTileAt"})
+    EXPECT_EQ(occurrences(log, std::string("CCTMXLayer::") + call + ": cell (2, 0) is outside layer"), 1)
+        << call << "\n"
+        << log;
+  EXPECT_EQ(occurrences(log, "outside layer"), 4) << log;
   EXPECT_EQ(l->getTextureAtlas()->getTotalQuads(), 4u);
 }
 

@@ -26,6 +26,7 @@ class PhysicsRefusalTest : public PhysicsFixture {
     const char* name;
     std::function<void(PhysicsRefusalTest*)> call;
     const char* logged;
+    unsigned int bodiesAfter = 3;  // ground, body and other stay in the world
   };
 
   void expectRefused(const Case& c) {
@@ -141,7 +142,7 @@ TEST_F(PhysicsRefusalTest, BadValuesAreLoggedAndChangeNothing) {
          t->world->removeBody(t->other, true);
          t->world->removeBody(t->other, true);
        },
-       "not in this world"},
+       "not in this world", 2},
       {"shape index out of range", [](PhysicsRefusalTest* t) { t->body->removeShapeAtIndex(1); },
        "outside the 1 shapes"},
       {"negative shape index", [](PhysicsRefusalTest* t) { t->body->removeShapeAtIndex(-1); }, "outside the 1 shapes"},
@@ -175,11 +176,14 @@ TEST_F(PhysicsRefusalTest, BadValuesAreLoggedAndChangeNothing) {
        "null"},
       {"bind nothing", [](PhysicsRefusalTest* t) { t->body->bind(nullptr); }, "node is null"},
   };
+  // Each case in a world of its own: a body says each cause once.
   for (const Case& c : cases) {
+    tearDown();
+    SetUp();
     expectRefused(c);
     steps(2);  // chipmunk still accepts the space after each refusal
+    EXPECT_EQ(world->getAllBodies()->count(), c.bodiesAfter) << c.name;
   }
-  EXPECT_EQ(world->getAllBodies()->count(), 2u);  // ground and body; other was removed
 }
 
 TEST_F(PhysicsRefusalTest, RefusedValuesLeaveTheOldOnes) {

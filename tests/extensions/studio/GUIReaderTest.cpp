@@ -408,7 +408,7 @@ TEST_F(InterfaceReader, AFileOfAnOlderVersionSaysHowItsVersionReads) {
                              ", and binary files are read only in the current layout; " + current + " reads it\n";
     CapturedStdout log;
     for (int read = 0; read < 2; ++read) EXPECT_EQ(GUIReader::shareReader()->widgetFromBinaryFile(b.file), nullptr);
-    EXPECT_EQ(log.text(), line + line);
+    EXPECT_EQ(log.text(), line) << "once, however often the file is read";
   }
 }
 

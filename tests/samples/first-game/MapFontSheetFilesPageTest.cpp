@@ -1179,12 +1179,12 @@ TEST(MapFontSheetFilesPage, AMapThatCannotPlaceItsTilesPrintsThePagesLines) {
     game.write("res/maps/level1.tmx", replaced(map, dataElement(map),
                                                "  <data encoding=\"base64\" compression=\"zlib\">" +
                                                    base64(packed(cellBytes(cells), 15)) + "</data>\n"));
-    // Read twice: a line each time.
+    // Read twice: one line, once per map in a run.
     game.write("scripts/main.lua", std::string(kPrintCells) + kPrintCells);
     game.run(1);
     const std::vector<std::string> lines = consoleLines(kMaps, "gid 9 at (0, 2))");
     expectInOrder(lines, game.shownLog());
-    EXPECT_EQ(occurrences(game.shownLog(), lines.at(0)), 2) << game.shownLog();
+    EXPECT_EQ(occurrences(game.shownLog(), lines.at(0)), 1) << game.shownLog();
     EXPECT_EQ(occurrences(game.shownLog(), cellsText(cells) + "\n"), 2) << game.shownLog();
   }
   const size_t from = map.find(" <tileset ");
@@ -1206,7 +1206,7 @@ TEST(MapFontSheetFilesPage, AMapThatCannotPlaceItsTilesPrintsThePagesLines) {
 }
 
 // A tileset without its tile width, an object attribute spelt in another
-// case and a polyline print the page's lines, each once for a read.
+// case and a polyline print the page's lines, each once per map in a run.
 TEST(MapFontSheetFilesPage, ATilesetOrObjectsTheReaderCannotUsePrintThePagesLines) {
   const std::string map = mapFile();
   {
@@ -1231,8 +1231,8 @@ TEST(MapFontSheetFilesPage, ATilesetOrObjectsTheReaderCannotUsePrintThePagesLine
   game.run(1);
   const std::vector<std::string> lines = consoleLines(kMaps, "<polyline>");
   ASSERT_EQ(lines.size(), 2u);
-  for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 2) << game.shownLog();
-  expectInOrder({lines[0], lines[1], cellsText(kCells), lines[0], lines[1], "coin points: nil"}, game.shownLog());
+  for (const std::string& line : lines) EXPECT_EQ(occurrences(game.shownLog(), line + "\n"), 1) << game.shownLog();
+  expectInOrder({lines[0], lines[1], cellsText(kCells), "coin points: nil"}, game.shownLog());
 }
 
 TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {

@@ -43,7 +43,8 @@ TEST_F(HostileScript, SetParentRefusesItselfAndParentsThatDoNotHoldTheNode) {
   run("p = CCNode:create() p:addChild(n) n:setParent(p) same = n:getParent() == p");
   EXPECT_EQ(eval("same"), "true");
   run("p:removeChild(n) n:release()");
-  EXPECT_NE(log.text().find("CCNode::setParent: the node is not among the new parent's children"), std::string::npos);
+  EXPECT_NE(log.text().find("CCNode::setParent: CCNode is not among the children of CCNode; use addChild"),
+            std::string::npos);
 }
 
 TEST_F(HostileScript, TheSchedulerIsNotItsOwnTarget) {

@@ -1,7 +1,6 @@
 // The physics unit: the registrations generated from physics.pkg, preceded by
 // the unit's declared types and followed by the Lua-table vertex forms, which
-// read the vertex table from the state that calls them (a coroutine's too),
-// and by the body creators that note the script's line.
+// read the vertex table from the state that calls them (a coroutine's too).
 
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_structs.h>
@@ -65,29 +64,6 @@ int bodyAddPolygonShape(lua_State* L) {
   return 1;
 }
 
-// The generated creators of bodies that start outside the world, each wrapped
-// so that the body knows the script's line that made it.
-struct BodyCreator {
-  const char* name;
-  lua_CFunction generated;
-};
-BodyCreator g_bodyCreators[] = {{"create", nullptr}, {"createStaticBody", nullptr}, {"defaultStaticBody", nullptr}};
-
-template <int index>
-int bodyCreatorNotingWhere(lua_State* L) {
-  const int results = g_bodyCreators[index].generated(L);
-  tolua_Error error;
-  if (results != 1 || !tolua_isusertype(L, -1, "CCPhysicsBody", 0, &error)) return results;
-  auto* body = static_cast<CCPhysicsBody*>(tolua_tousertype(L, -1, nullptr));
-  luaL_where(L, 1);
-  std::string where = lua_tostring(L, -1);
-  lua_pop(L, 1);
-  // luaL_where ends with ": ", and is empty where no Lua line called.
-  if (where.size() >= 2 && where.compare(where.size() - 2, 2, ": ") == 0) where.resize(where.size() - 2);
-  if (body != nullptr) body->setWhereMade(where);
-  return results;
-}
-
 // Registers form under the name in place of the generated function, which it
 // reaches through previous.
 void replaceRegistered(lua_State* L, const char* type, const char* name, lua_CFunction form, lua_CFunction* previous) {
@@ -134,12 +110,6 @@ void registerPhysicsLuaBindings(lua_State* L) {
                     &g_createPolygonBodyFromArray);
   replaceRegistered(L, "CCPhysicsBody", "addPolygonShape", luaGuarded<bodyAddPolygonShape>,
                     &g_addPolygonShapeFromArray);
-  replaceRegistered(L, "CCPhysicsBody", g_bodyCreators[0].name, luaGuarded<bodyCreatorNotingWhere<0>>,
-                    &g_bodyCreators[0].generated);
-  replaceRegistered(L, "CCPhysicsBody", g_bodyCreators[1].name, luaGuarded<bodyCreatorNotingWhere<1>>,
-                    &g_bodyCreators[1].generated);
-  replaceRegistered(L, "CCPhysicsBody", g_bodyCreators[2].name, luaGuarded<bodyCreatorNotingWhere<2>>,
-                    &g_bodyCreators[2].generated);
   lua_settop(L, top);
 }
 

@@ -376,7 +376,9 @@ TEST_F(PhysicsBinding, CreatorsAnswerWhatTheirRowsSay) {
       "CCPhysicsBody:create(w, 1, 0)",
       "CCPhysicsBody:create(w, 1, 0 / 0)",
   };
+  // Each in a world of its own: a world says a refusal once.
   for (const char* call : refused) {
+    run("w:release() w = CCPhysicsWorld:create(0, -100) w:retain()");
     CapturedStdout out;
     EXPECT_EQ(eval(call), "nil") << call;
     EXPECT_NE(out.text(), "") << call << " says nothing";

@@ -1,0 +1,106 @@
+#include "cocos2dx/script/ccMistakes.h"
+
+#include <cxxabi.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+#include <vector>
+
+#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/base/ccSaidOnce.h"
+#include "cocos2dx/base/ccUTF8.h"
+#include "cocos2dx/script/CCScriptSupport.h"
+
+namespace cocos2d {
+
+namespace {
+
+std::vector<ccObjectNamer>& namers() {
+  static auto* all = new std::vector<ccObjectNamer>();
+  return *all;
+}
+
+// The class as its source names it, without its namespaces: "CCSprite" for
+// cocos2d::CCSprite, "Button" for cocos2d::ui::Button.
+std::string classNameOf(const CCObject& object) {
+  const char* mangled = typeid(object).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+  std::free(demangled);
+  const size_t colons = name.rfind("::");
+  return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+// Names read from files and scripts may be of any length.
+constexpr size_t kLongestName = 64;
+
+std::string key(const char* kind, const std::string& subject, const std::string& cause) {
+  return std::string("mistake\n") + cause + '\n' + kind + subject;
+}
+
+}  // namespace
+
+bool ccAddObjectNamer(ccObjectNamer namer) {
+  namers().push_back(namer);
+  return true;
+}
+
+std::string ccNameOf(const CCObject* object) {
+  if (object == nullptr) return "nil";
+  ccObjectName name;
+  for (ccObjectNamer namer : namers()) namer(object, name);
+  return ccNameOf(classNameOf(*object), name.name, name.tag);
+}
+
+std::string ccNameOf(const std::string& className, const std::string& name, int tag) {
+  std::string words = className;
+  if (!name.empty()) words += " \"" + ccShortenedText(name, kLongestName) + "\"";
+  if (tag != -1) words += " (tag " + std::to_string(tag) + ")";
+  return words;
+}
+
+std::string ccScriptPlace() { return CCScriptEngineHolder::sharedManager()->scriptCallPlace(); }
+
+bool ccFirstMistakeOf(const CCObject* object, const std::string& cause) {
+  return ccFirstMistakeOfObjectId(object != nullptr ? object->objectId : 0, cause);
+}
+
+bool ccFirstMistakeOfObjectId(unsigned int objectId, const std::string& cause) {
+  return ccFirstTimeSaid(key("object ", std::to_string(objectId), cause));
+}
+
+bool ccFirstMistakeOfFile(const std::string& file, const std::string& cause) {
+  return ccFirstTimeSaid(key("file ", file, cause));
+}
+
+bool ccFirstMistakeAt(const std::string& place, const std::string& cause) {
+  return ccFirstTimeSaid(key("place ", place, cause));
+}
+
+std::string ccFormat(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string words = ccFormatList(format, arguments);
+  va_end(arguments);
+  return words;
+}
+
+std::string ccFormatList(const char* format, va_list arguments) {
+  char words[kMaxLogLength];
+  std::vsnprintf(words, sizeof words, format, arguments);
+  return words;
+}
+
+void ccSayMistake(const std::string& words, const std::string& place) {
+  const std::string where = place.empty() ? ccScriptPlace() : place;
+  if (where.empty())
+    CCLog("%s", words.c_str());
+  else
+    CCLog("%s (called from %s)", words.c_str(), where.c_str());
+}
+
+}  // namespace cocos2d

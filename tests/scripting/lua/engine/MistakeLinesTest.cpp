@@ -1,0 +1,168 @@
+// A game's mistakes, each made three times from a script, are said once,
+// naming the object and the script's line that made them, or the file.
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "support/HeadlessLuaScene.h"
+#include "support/LogText.h"
+#include "support/ScratchFolder.h"
+
+namespace cocos2d::testing {
+namespace {
+
+class MistakeLines : public HeadlessLuaScene {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(HeadlessLuaScene::SetUp());
+    std::ofstream(folder_.path("odd.tmx"))
+        << R"(<?xml version="1.0"?><map version="1.0" orientation="staggered" width="2" height="2" )"
+           R"(tilewidth="8" tileheight="8"></map>)";
+    std::ofstream(folder_.path("menu.json"))
+        << R"({"version":"1.2.0.0","designWidth":64,"designHeight":64,"widgetTree":{"classname":"Panel",)"
+           R"("options":{"name":"root","width":64,"height":64},"children":[{"options":{"name":"start"}}]}})";
+    std::ofstream(folder_.path("hero.ExportJson"))
+        << R"({"armature_data":[{"name":"hero","version":1.1,"bone_data":[{"name":"body"}]}],)"
+           R"("animation_data":[{"name":"hero","mov_data":[{"name":"run","dr":10,"mov_bone_data":[)"
+           R"({"name":"body","frames":[{"fi":0,"evt":"step"}]}]}]}]})";
+    auto* image = new CCImage();
+    std::vector<unsigned char> rgba(4 * 4 * 4, 255);
+    ASSERT_TRUE(image->initWithRawData(rgba.data(), int(rgba.size()), 4, 4, 8, true));
+    ASSERT_TRUE(image->saveToFile(folder_.path("dot.png").c_str(), false));
+    image->release();
+    run("folder = '" + folder_.path("") +
+        "' scene = CCScene:create() "
+        "CCDirector:sharedDirector():runWithScene(scene)");
+    RunLoop::main().runFrames(1);
+  }
+
+  // Runs the code as the named chunk, whose places the lines name; answers
+  // the error, which the test checks once the log is no longer captured.
+  std::string runNamed(const std::string& code, const char* name) {
+    std::string error;
+    if (runAsHost(L_, code, name) != 0) error = std::string(lua_tostring(L_, -1)) + "\nin: " + code;
+    lua_settop(L_, 0);
+    return error;
+  }
+
+  ScratchFolder folder_;
+};
+
+TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScriptsLine) {
+  struct Case {
+    const char* what;
+    std::string setup;    // run as setup.lua
+    std::string mistake;  // run three times from line 1 of mistakes.lua
+    bool taps;            // the player taps the screen after each mistake
+    std::string line;     // said once, whole or in part
+  };
+  const std::string here = " (called from mistakes.lua:1)";
+  const Case cases[] = {
+      {"a node added twice",
+       "parent = CCNode:create() other = CCNode:create() child = CCSprite:create() child:setTag(7) "
+       "parent:addChild(child) scene:addChild(parent) scene:addChild(other)",
+       "other:addChild(child)", false,
+       "CCNode::addChild: CCSprite (tag 7) already has a parent, CCNode, so it is not added to CCNode; "
+       "removeFromParentAndCleanup(false) takes it out first" +
+           here},
+      {"the reorder of a node that is not a child",
+       "parent = CCLayer:create() stranger = CCNode:create() stranger:setTag(5) scene:addChild(parent) "
+       "stranger:retain()",
+       "parent:reorderChild(stranger, 2)", false,
+       "CCNode::reorderChild: CCNode (tag 5) is not a child of CCLayer (it has no parent), so nothing changes" + here},
+      {"a map of an orientation it does not read", "", "CCTMXTiledMap:create(folder .. 'odd.tmx')", false,
+       "CCTMXMapInfo: orientation \"staggered\" is not supported; the map is read as orthogonal\n"},
+      {"an interface file's widget without a class", "",
+       "GUIReader:shareReader():widgetFromJsonFile(folder .. 'menu.json')", false,
+       "Interface file \"" + folder_.path("menu.json") + "\": a widget node without \"classname\" is left out\n"},
+      {"a follow of a node off the scene",
+       "hero = CCSprite:create() hero:retain() layer = CCLayer:create() scene:addChild(layer)",
+       "layer:runAction(CCFollow:create(hero))", false,
+       "CCFollow: the node it follows, CCSprite, is not in the running scene, so the follow ends at its first step; "
+       "add the node to the scene before the follow runs" +
+           here},
+      {"a static body given a mass",
+       "world = CCPhysicsWorld:create(0, 0) world:retain() ground = CCPhysicsBody:createStaticBody(world) "
+       "ground:setName('ground') world:addBody(ground)",
+       "ground:setMass(5)", false,
+       "CCPhysicsBody::setMass: 5.000000 refused; a static body never moves and has no mass to set; the body: "
+       "CCPhysicsBody \"ground\", a static body, made at setup.lua:1" +
+           here},
+      {"a static body given a moment", "", "ground:setInertia(5)", false,
+       "CCPhysicsBody::setInertia: 5.000000 refused; a static body never turns and has no moment to set; the body: "
+       "CCPhysicsBody \"ground\", a static body, made at setup.lua:1" +
+           here},
+      {"an armature track whose key frames are under a misspelt key", "",
+       "CCArmatureDataManager:sharedArmatureDataManager():addArmatureFileInfo(folder .. 'hero.ExportJson')", false,
+       "armature data \"" + folder_.path("hero.ExportJson") +
+           "\": track \"body\" of movement \"run\" of animation \"hero\" has no \"frame_data\" but has \"frames\", "
+           "which is not read: its key frames are read from \"frame_data\", so it has no key frames: its bone is "
+           "hidden while the movement plays, and no frame event of the track is sent\n"},
+      {"a frame name that differs from the cache's only in letter case",
+       "dot = CCTextureCache:sharedTextureCache():addImage(folder .. 'dot.png') "
+       "CCSpriteFrameCache:sharedSpriteFrameCache():addSpriteFrame("
+       "CCSpriteFrame:createWithTexture(dot, CCRect(0, 0, 4, 4)), 'note0.png')",
+       "CCSprite:createWithSpriteFrameName('note0.PNG')", false,
+       "CCSprite: no sprite frame named \"note0.PNG\"; the cache has \"note0.png\", which differs from it only in "
+       "letter case: frame names are matched exactly" +
+           here},
+      {"a touch listener whose began takes no touch",
+       "pad = CCLayer:create() pad:setTag(3) scene:addChild(pad) pad:setTouchEnabled(true) heard = ''\n"
+       "pad:addNodeEventListener(NODE_TOUCH_EVENT, function(event) heard = heard .. event.name .. ' ' end)",
+       "", true,
+       "CCLayer (tag 3): its touch listener (setup.lua:2) answered nothing to \"began\", which takes no touch: it "
+       "hears no \"moved\" or \"ended\" of that touch (return true from \"began\" to hear them; said once per node)\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runNamed(c.setup, "@setup.lua"), "") << c.what;
+    CapturedStdout out;
+    std::string errors;
+    for (int time = 0; time < 3; ++time) {
+      errors += runNamed(c.mistake, "@mistakes.lua");
+      if (c.taps) play("0 began 0 20 20\n1 moved 0 22 20\n2 ended 0 22 20\n");
+      RunLoop::main().runFrames(2);
+    }
+    const std::string log = out.text();
+    EXPECT_EQ(errors, "") << c.what;
+    EXPECT_EQ(occurrences(log, c.line), 1) << c.what << "\n" << log;
+    // The line's first words, however it ends: said once, not three times.
+    EXPECT_EQ(occurrences(log, c.line.substr(0, 24)), 1) << c.what << "\n" << log;
+  }
+  EXPECT_EQ(eval("heard"), "began began began ") << "the listener hears its began alone, as the line says";
+  run("hero:release() world:release() stranger:release()");
+}
+
+// A line is true of what the player did: a began that answers false or
+// true, a frame name that is no other's in another case and a track with
+// its key frames say nothing of those causes.
+TEST_F(MistakeLines, WhatTheScriptMeantIsNotSaid) {
+  const std::string setup = runNamed(
+      "pad = CCLayer:create() scene:addChild(pad) pad:setTouchEnabled(true)\n"
+      "pad:addNodeEventListener(NODE_TOUCH_EVENT, function(event) return event.name == 'began' and x ~= nil end)\n"
+      "other = CCLayer:create() scene:addChild(other) other:setTouchEnabled(true)\n"
+      "other:addNodeEventListener(NODE_TOUCH_EVENT, function(event) return true end)",
+      "@setup.lua");
+  EXPECT_EQ(setup, "");
+  std::ofstream(folder_.path("kept.ExportJson"))
+      << R"({"armature_data":[{"name":"kept","version":1.1,"bone_data":[{"name":"body"}]}],)"
+         R"("animation_data":[{"name":"kept","mov_data":[{"name":"run","dr":10,"mov_bone_data":[)"
+         R"({"name":"body","frame_data":[{"fi":0}]}]}]}]})";
+  CapturedStdout out;
+  play("0 began 0 20 20\n1 ended 0 20 20\n");
+  const std::string error = runNamed(
+      "CCSprite:createWithSpriteFrameName('note9.png')\n"
+      "CCArmatureDataManager:sharedArmatureDataManager():addArmatureFileInfo(folder .. 'kept.ExportJson')",
+      "@mistakes.lua");
+  const std::string log = out.text();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(occurrences(log, "answered nothing"), 0) << log;
+  EXPECT_EQ(occurrences(log, "CCSprite: no sprite frame named \"note9.png\"\n"), 0) << log;
+  EXPECT_EQ(occurrences(log, "CCSprite: no sprite frame named \"note9.png\" (called from mistakes.lua:1)\n"), 1) << log;
+  EXPECT_EQ(occurrences(log, "kept.ExportJson"), 0) << log;
+}
+
+}  // namespace
+}  // namespace cocos2d::testing
