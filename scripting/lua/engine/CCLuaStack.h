@@ -105,6 +105,13 @@ class CCLuaStack : public CCObject {
   // function") when an answer is of no type results can hold.
   virtual int executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results,
                                         const char* function = nullptr);
+  // Whether the calls running now nest so near Lua's limit of nested C calls
+  // that a few more listener calls would reach it. Probed only once the
+  // engine's own calls nest a few deep.
+  bool nestedCallsNearTheLimit();
+  // Where a registered handler's function, by its address, was written
+  // ("main.lua:12"); empty when no handler holds it.
+  std::string whereHandlerFunctionIs(const void* function);
 
   // Loads every entry of a (possibly signed) zip archive into package.preload.
   virtual bool loadChunksFromArchive(const char* archivePath);
