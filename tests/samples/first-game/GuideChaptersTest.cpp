@@ -545,14 +545,15 @@ TEST(GuideChapters, TheBindingSnippetKeepsBothControlsInStepAndWithoutItsGuardIs
                                        "on(4, function() print('shown ' .. label:getString() .. ' ' .. "
                                        "volume:getValue() .. ' ' .. steps:getValue()) end)\n",
                                    6);
-    const std::string cut =
-        "CCControlSlider: the CCControlEventValueChanged call of the function at [string \"main\"]:";
+    // Loaded from the game's folder, the chunk is named by its path.
+    const std::string cut = "CCControlSlider: the CCControlEventValueChanged call of the function at [string \"";
     if (guarded) {
       EXPECT_EQ(game.probe("shown"), "Volume 70 70 70");
       EXPECT_EQ(occurrences(run.log, "held back"), 0) << run.log;
     } else {
       EXPECT_EQ(game.probe("shown"), "Volume 70 70 70") << "each set reaches the label once the loop is cut";
       EXPECT_EQ(occurrences(run.log, cut), 1) << run.log;
+      EXPECT_NE(run.log.find("/main.lua\"]:"), std::string::npos) << run.log;
       EXPECT_EQ(occurrences(run.log, " is held back, " + std::to_string(ScriptListenerRun::kLoopDepth) +
                                          " listener calls deep in calls that re-enter; "),
                 1)
