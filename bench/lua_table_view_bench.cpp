@@ -1,10 +1,13 @@
-// A table view of 10,000 rows whose count, sizes and cells come from Lua
-// functions, scrolled one screen per frame; the time per iteration is the
-// time per frame.
+// Table views whose count, sizes and cells come from Lua functions: 10,000
+// rows scrolled one screen per frame (the time per iteration is the time per
+// frame), and a reload of a million rows as a frame has it, with what the
+// reload holds when it returns.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <string>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/script/CCScriptSupport.h"
@@ -68,5 +71,51 @@ void BM_LuaTableViewScrollOneScreenPerFrame(benchmark::State& state) {
   CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
 }
 BENCHMARK(BM_LuaTableViewScrollOneScreenPerFrame);
+
+size_t heapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A reload asks each row's size once. Each iteration is a frame: the reload,
+// then the end of the frame, which lets go of what the reload left to it.
+// heldBytesPerRow is what the process holds more when the reload returns
+// than before it, per row.
+void BM_LuaTableViewReloadAMillionRows(benchmark::State& state) {
+  const auto rows = static_cast<long long>(state.range(0));
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  CCLuaEngine* engine = CCLuaEngine::defaultEngine();
+  CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);
+  lua_State* L = engine->getLuaStack()->getLuaState();
+  const std::string script = "rows = " + std::to_string(rows) + R"(
+    t = CCTableView:create(CCSize(320, 480))
+    t:retain()
+    t:registerScriptHandler(function(view, i) return 16, 320 end, CCTableView.kTableCellSizeForIndex)
+    t:registerScriptHandler(function(view, i) return view:dequeueCell() or CCTableViewCell:new() end,
+                            CCTableView.kTableCellSizeAtIndex)
+    t:registerScriptHandler(function(view) return rows end, CCTableView.kNumberOfCellsInTableView)
+    t:reloadData()
+    function reload() t:reloadData() end
+  )";
+  if (luaL_dostring(L, script.c_str()) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    return;
+  }
+  double held = 0;
+  for (auto _ : state) {
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    const size_t before = heapBytes();
+    lua_getglobal(L, "reload");
+    lua_call(L, 0, 0);
+    held = static_cast<double>(heapBytes()) - static_cast<double>(before);
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.counters["heldBytesPerRow"] = held / static_cast<double>(rows);
+  luaL_dostring(L, "t:release() t = nil reload = nil");
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr);
+}
+BENCHMARK(BM_LuaTableViewReloadAMillionRows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -310,7 +310,9 @@ bool CCTexturePVR::loadFile(const char* path) {
     return false;
   }
   std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path);
-  std::string lower = fullPath;
+  // Only the file's own name says how it is stored: a folder above it may be
+  // called anything, "my.cczgame" too.
+  std::string lower = fullPath.substr(fullPath.find_last_of('/') + 1);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
 
   unsigned char* raw = nullptr;

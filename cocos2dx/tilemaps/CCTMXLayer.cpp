@@ -249,19 +249,21 @@ CCPoint CCTMXLayer::layerOffset(const CCPoint& offsetInTiles) const {
   }
 }
 
-CCPoint CCTMXLayer::positionInPixels(unsigned int x, unsigned int y) const {
-  const float fx = float(x), fy = float(y);
+CCPoint CCTMXLayer::positionInPixels(const CCPoint& cell) const {
+  const float x = cell.x, y = cell.y;
   const float tw = m_tMapTileSize.width, th = m_tMapTileSize.height;
   const float width = m_tLayerSize.width, height = m_tLayerSize.height;
   switch (m_uLayerOrientation) {
     case CCTMXOrientationOrtho:
-      return CCPoint(fx * tw, (height - fy - 1) * th);
+      return CCPoint(x * tw, (height - y - 1) * th);
     case CCTMXOrientationIso:
-      return CCPoint(tw * 0.5f * (width + fx - fy - 1), th * 0.5f * (2 * height - fx - fy - 2));
+      return CCPoint(tw * 0.5f * (width + x - y - 1), th * 0.5f * (2 * height - x - y - 2));
     case CCTMXOrientationHex: {
-      // Odd columns sit half a tile lower.
-      const float lower = (x % 2 == 1) ? -th * 0.5f : 0.0f;
-      return CCPoint(fx * tw * 3 * 0.25f, (height - fy - 1) * th + lower);
+      // Odd columns, by the whole part of the column, sit half a tile lower;
+      // fmod keeps a column past int's range (or not a number) from a cast.
+      const bool odd = std::fabs(std::fmod(std::trunc(x), 2.0f)) == 1.0f;
+      const float lower = odd ? -th * 0.5f : 0.0f;
+      return CCPoint(x * tw * 3 * 0.25f, (height - y - 1) * th + lower);
     }
     default:
       return CCPoint(0, 0);
@@ -269,8 +271,7 @@ CCPoint CCTMXLayer::positionInPixels(unsigned int x, unsigned int y) const {
 }
 
 CCPoint CCTMXLayer::positionForCell(unsigned int x, unsigned int y) const {
-  const CCPoint pixels = positionInPixels(x, y);
-  return CCPoint(pixels.x / m_fContentScaleFactor, pixels.y / m_fContentScaleFactor);
+  return positionAt(CCPoint(float(x), float(y)));
 }
 
 float CCTMXLayer::vertexZForCell(unsigned int x, unsigned int y) const {
@@ -288,10 +289,9 @@ float CCTMXLayer::vertexZForCell(unsigned int x, unsigned int y) const {
   }
 }
 
-CCPoint CCTMXLayer::positionAt(const CCPoint& tileCoordinate) {
-  unsigned int x = 0, y = 0, index = 0;
-  if (!cellIndex(tileCoordinate, "positionAt", &x, &y, &index)) return CCPoint(0, 0);
-  return positionForCell(x, y);
+CCPoint CCTMXLayer::positionAt(const CCPoint& tileCoordinate) const {
+  const CCPoint pixels = positionInPixels(tileCoordinate);
+  return CCPoint(pixels.x / m_fContentScaleFactor, pixels.y / m_fContentScaleFactor);
 }
 
 CCString* CCTMXLayer::propertyNamed(const char* propertyName) {

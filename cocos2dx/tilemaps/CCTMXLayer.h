@@ -21,7 +21,8 @@ class CCTMXTilesetInfo;
 // cell's quad. Quads are kept in row-major order of their cells: entry i of
 // the atlas index list is the tile index (x + y x width) of quad i, ascending.
 // Cells are (column from the left, row from the top); operations on a cell
-// outside the layer, or after releaseMap, are refused with a log line.
+// outside the layer, or after releaseMap, are refused with a log line, all
+// but positionAt, which reads no tile.
 class CCTMXLayer : public CCSpriteBatchNode {
  public:
   // Autoreleased; null (logged) without a tileset whose image loads, or
@@ -47,8 +48,9 @@ class CCTMXLayer : public CCSpriteBatchNode {
   // gid without flag bits (0 empties the cell); flags from kCCFlipedAll.
   void setTileGID(unsigned int gid, const CCPoint& tileCoordinate, unsigned int flags);
   void removeTileAt(const CCPoint& tileCoordinate);
-  // The cell's lower-left corner in the layer, in points.
-  CCPoint positionAt(const CCPoint& tileCoordinate);
+  // The cell's lower-left corner in the layer, in points: arithmetic on the
+  // layer's and the tiles' sizes, for any cell, fractions kept.
+  CCPoint positionAt(const CCPoint& tileCoordinate) const;
   CCString* propertyNamed(const char* propertyName);
   const char* getLayerName() const { return m_sLayerName.c_str(); }
   void setLayerName(const char* name) { m_sLayerName = name != nullptr ? name : ""; }
@@ -81,7 +83,7 @@ class CCTMXLayer : public CCSpriteBatchNode {
   void removeChildWhileHeld(CCNode* child, bool cleanup) override;
 
  private:
-  CCPoint positionInPixels(unsigned int x, unsigned int y) const;
+  CCPoint positionInPixels(const CCPoint& cell) const;
   CCPoint positionForCell(unsigned int x, unsigned int y) const;
   float vertexZForCell(unsigned int x, unsigned int y) const;
   CCPoint layerOffset(const CCPoint& offsetInTiles) const;

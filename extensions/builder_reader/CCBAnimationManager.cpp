@@ -347,7 +347,9 @@ void CCBAnimationManager::runAnimationsForSequenceNamed(const char* name) {
 void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration) {
   CCBSequence* sequence = getSequence(sequenceId);
   if (sequence == nullptr) return;
-  tweenDuration = sanitizedDuration(tweenDuration);
+  // A negative tween ends the run that much sooner; one that is not a finite
+  // number would leave the completion's delay without an end.
+  if (!std::isfinite(tweenDuration)) tweenDuration = 0;
   const CCKeepAlive keep(this);
   // Stopping actions may let go of a watched node's last holder: its entries must stay put while they are walked.
   std::vector<CCNode*> held;
@@ -385,6 +387,7 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
   }
 
   if (root != nullptr) {
+    // Below 0 the sequence would end without ever calling its completion.
     const float wait = sanitizedDuration(sequence->getDuration() + tweenDuration);
     root->runAction(CCSequence::createWithTwoActions(
         CCDelayTime::create(wait),

@@ -1,6 +1,7 @@
 #include "extensions/controls/CCTableView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "cocos2dx/base/CCAffineTransform.h"
@@ -23,6 +24,14 @@ void tellIndexOutOfRange(CCTableView* table, const char* call, unsigned int idx,
   else
     CCLog("%s: %s(%u) changes nothing: the table %s %u rows, 0 to %u", name.c_str(), call, idx, counted, rows,
           rows - 1);
+}
+
+// One line for an index given to a table that shows no rows for its length.
+void tellContentTooLong(CCTableView* table, const char* call, unsigned int idx) {
+  CCLog(
+      "%s: %s(%u) changes nothing: the table shows no rows, its content being longer than %.0f points; a "
+      "reloadData() measures it again",
+      nameOfView(table).c_str(), call, idx, CCTableView::kMaxContentLength);
 }
 
 }  // namespace
@@ -75,7 +84,9 @@ void CCTableView::setVerticalFillOrder(CCTableViewVerticalFillOrder order) {
   if (m_pCellsUsed && m_pCellsUsed->count() > 0) reloadData();
 }
 
-unsigned int CCTableView::cellCount() {
+unsigned int CCTableView::cellCount() { return m_contentTooLong ? 0 : countedCells(); }
+
+unsigned int CCTableView::countedCells() {
   if (!m_pDataSource) return 0;
   const unsigned int count = m_pDataSource->numberOfCellsInTableView(this);
   if (count <= kMaxCellCount) return count;
@@ -114,6 +125,13 @@ void CCTableView::rebuildIndices() {
 void CCTableView::reloadData() {
   if (!m_pCellsUsed) return;
   m_eOldDirection = kCCScrollViewDirectionNone;
+  recycleCellsInUse();
+  _updateCellPositions();
+  _updateContentSize();
+  if (cellCount() > 0) scrollViewDidScroll(this);
+}
+
+void CCTableView::recycleCellsInUse() {
   for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
     auto* cell = dynamic_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
     if (!cell) break;
@@ -126,9 +144,13 @@ void CCTableView::reloadData() {
   m_pCellsUsed->release();
   m_pCellsUsed = new CCArrayForObjectSorting();
   m_pCellsUsed->init();
-  _updateCellPositions();
+}
+
+bool CCTableView::refusedAsTooLong() {
+  if (!m_contentTooLong) return false;
+  recycleCellsInUse();
   _updateContentSize();
-  if (cellCount() > 0) scrollViewDidScroll(this);
+  return true;
 }
 
 CCTableViewCell* CCTableView::cellAtIndex(unsigned int idx) {
@@ -160,6 +182,10 @@ void CCTableView::updateCellAtIndex(unsigned int idx) {
 
 void CCTableView::insertCellAtIndex(unsigned int idx) {
   if (!m_pCellsUsed) return;
+  if (m_contentTooLong) {
+    tellContentTooLong(this, "insertCellAtIndex", idx);
+    return;
+  }
   const unsigned int count = cellCount();
   if (idx >= count) {
     tellIndexOutOfRange(this, "insertCellAtIndex", idx, count, "counts");
@@ -175,6 +201,7 @@ void CCTableView::insertCellAtIndex(unsigned int idx) {
   CCTableViewCell* cell = cellFromDataSource(idx);
   const float oldHeight = m_pContainer->getContentSize().height;
   _updateCellPositions();
+  if (refusedAsTooLong()) return;
   _updateContentSize();
   // Placed from the new positions and, top down, the new height: a cell's
   // place counts from the content's top edge there.
@@ -192,10 +219,16 @@ void CCTableView::insertCellAtIndex(unsigned int idx) {
   const float grown = m_pContainer->getContentSize().height - oldHeight;
   if (m_eVordering == kCCTableViewFillTopDown && grown != 0)
     m_pContainer->setPosition(m_pContainer->getPosition() - CCPoint(0, grown));
+  // The rows that moved into the view, or out of it, as a reload shows them.
+  layoutCellsInView(rowsLaidOut());
 }
 
 void CCTableView::removeCellAtIndex(unsigned int idx) {
   if (!m_pCellsUsed) return;
+  if (m_contentTooLong) {
+    tellContentTooLong(this, "removeCellAtIndex", idx);
+    return;
+  }
   // Against the rows laid out, not a fresh count: a game that took the row
   // out of its data first asks for an index that count no longer has.
   const unsigned int rows = rowsLaidOut();
@@ -205,6 +238,7 @@ void CCTableView::removeCellAtIndex(unsigned int idx) {
   }
   if (CCTableViewCell* cell = cellAtIndex(idx)) _recycleCell(cell);
   _updateCellPositions();
+  if (refusedAsTooLong()) return;
   // The rows after idx move one back, seen or not: their cells would
   // otherwise show the rows after them.
   for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
@@ -212,6 +246,9 @@ void CCTableView::removeCellAtIndex(unsigned int idx) {
     if (moved->getIdx() > idx) _placeCell(moved->getIdx() - 1, moved);
   }
   rebuildIndices();
+  // A row that moved into the view gets its cell, once the data has lost the
+  // row: a data source told first would answer for the rows as they were.
+  if (rowsLaidOut() < rows) layoutCellsInView(rowsLaidOut());
 }
 
 void CCTableView::placeCellsInUse() {
@@ -231,19 +268,33 @@ CCTableViewCell* CCTableView::dequeueCell() {
 }
 
 void CCTableView::_updateCellPositions() {
-  const unsigned int count = cellCount();
+  const unsigned int count = countedCells();
   // Filled apart: a size function that reloads the table lays out positions
   // of another count while this loop runs.
   std::vector<float> positions(count + 1, 0.0f);
   // Summed in double: a float sum of 200,000 rows of 43.7 points ends 13,597
   // points short, each step rounded to the float's step at its height.
   double position = 0;
+  // Rows of a negative size lead back: the farthest place counts.
+  double farthest = 0;
   for (unsigned int i = 0; i < count && m_pDataSource; ++i) {
     positions[i] = static_cast<float>(position);
     const CCSize size = m_pDataSource->tableCellSizeForIndex(this, i);
     position += getDirection() == kCCScrollViewDirectionHorizontal ? size.width : size.height;
+    farthest = std::max(farthest, std::fabs(position));
   }
   positions[count] = static_cast<float>(position);
+  m_contentTooLong = farthest > kMaxContentLength;
+  if (m_contentTooLong) {
+    positions.assign(1, 0.0f);
+    if (!m_toldContentTooLong) {
+      m_toldContentTooLong = true;
+      CCLog(
+          "%s: its %u rows are %.12g points long, longer than the %.0f points a table places each row within a "
+          "point of where it belongs; it shows no rows",
+          nameOfView(this).c_str(), count, farthest, kMaxContentLength);
+    }
+  }
   m_vCellsPositions = std::move(positions);
 }
 
@@ -269,15 +320,17 @@ CCPoint CCTableView::_cellOffsetForIndex(unsigned int index) {
   const float start = index < m_vCellsPositions.size() ? m_vCellsPositions[index] : 0.0f;
   CCPoint offset = getDirection() == kCCScrollViewDirectionHorizontal ? CCPoint(start, 0) : CCPoint(0, start);
   if (m_eVordering == kCCTableViewFillTopDown) {
-    const float height = m_pDataSource ? m_pDataSource->tableCellSizeForIndex(this, index).height : 0.0f;
-    offset.y = m_pContainer->getContentSize().height - offset.y - height;
+    const double height = m_pDataSource ? m_pDataSource->tableCellSizeForIndex(this, index).height : 0.0;
+    // Rounded once: each float step of a long content's height is a point.
+    offset.y = static_cast<float>(double(m_pContainer->getContentSize().height) - start - height);
   }
   return offset;
 }
 
 int CCTableView::_cellIndexForOffset(CCPoint offset) {
   const int maxIdx = int(cellCount()) - 1;
-  if (m_eVordering == kCCTableViewFillTopDown) offset.y = m_pContainer->getContentSize().height - offset.y;
+  if (m_eVordering == kCCTableViewFillTopDown)
+    offset.y = static_cast<float>(double(m_pContainer->getContentSize().height) - offset.y);
   int index = _searchCellIndex(offset);
   if (index != -1) {
     index = std::max(0, index);
@@ -333,6 +386,11 @@ void CCTableView::scrollViewDidScroll(CCScrollView*) {
   const unsigned int count = cellCount();
   if (count == 0) return;
   if (m_pTableViewDelegate) m_pTableViewDelegate->scrollViewDidScroll(this);
+  layoutCellsInView(count);
+}
+
+void CCTableView::layoutCellsInView(unsigned int count) {
+  if (!m_pCellsUsed || !m_pContainer || count == 0) return;
 
   CCPoint offset = getContentOffset() * -1;
   const unsigned int maxIdx = count - 1;

@@ -52,9 +52,13 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   };
 
   // The most rows a table shows: it keeps the place of every row, four bytes
-  // each, and a float holds each whole point up to this. A larger count is
-  // refused: the table shows no rows.
+  // each. A larger count is refused: the table shows no rows.
   static constexpr unsigned int kMaxCellCount = 1u << 24;
+  // The longest content a table shows, in points along its scroll axis: a
+  // row's place and the content's offset are floats, which hold every whole
+  // point up to this, so each row sits within a point of where it belongs.
+  // Longer content is refused: the table shows no rows.
+  static constexpr double kMaxContentLength = 16777216.0;
 
   CCTableView();
   ~CCTableView() override;
@@ -75,7 +79,10 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   void updateCellAtIndex(unsigned int idx);
   // Both are told after the data changed: insert once the data source counts
   // the new row, remove once it no longer does (or, as before, while it still
-  // does). Either way the rows before idx keep their place in the view.
+  // does). Either way the rows before idx keep their place in the view. Told
+  // after the data changed, every row in the view then has its cell, as after
+  // a reload; a remove told first asks for none, as the data source would
+  // answer for the rows as they were.
   void insertCellAtIndex(unsigned int idx);
   void removeCellAtIndex(unsigned int idx);
   void reloadData();
@@ -83,8 +90,8 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   CCTableViewCell* dequeueCell();
   CCTableViewCell* cellAtIndex(unsigned int idx);
 
-  // The layout step: recycles the cells that left the view and asks for the
-  // ones that entered it.
+  // Tells the delegate, then lays the cells out: recycles the cells that left
+  // the view and asks for the ones that entered it.
   void scrollViewDidScroll(CCScrollView* view) override;
   void scrollViewDidZoom(CCScrollView* view) override;
 
@@ -110,7 +117,16 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   void _updateCellPositions();
   // The data source's cell, or null with a log line when it gives none.
   CCTableViewCell* cellFromDataSource(unsigned int idx);
+  // The rows the table shows: none while its content is too long.
   unsigned int cellCount();
+  // The data source's count, none when it is more than the table keeps.
+  unsigned int countedCells();
+  // The layout step without the scroll told, for the count given: every row
+  // in the view gets its cell.
+  void layoutCellsInView(unsigned int count);
+  void recycleCellsInUse();
+  // After the places were summed: a content too long loses its cells.
+  bool refusedAsTooLong();
   // The number of rows the table laid out at its last count.
   unsigned int rowsLaidOut() const;
   void placeCellsInUse();
@@ -131,6 +147,9 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   int m_eOldDirection = kCCScrollViewDirectionNone;
   // A count over what a table shows is said once.
   bool m_toldTooManyCells = false;
+  // Set by the last summing of the places; said once.
+  bool m_contentTooLong = false;
+  bool m_toldContentTooLong = false;
 };
 
 }  // namespace cocos2d::extension

@@ -361,7 +361,8 @@ return {
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
     },
     returns = "`kNumberOfCellsInTableView`: the number of cells, a whole number from 0 to 16,777,216 (no " ..
-              "rows, with a log line, for anything else). " ..
+              "rows, with a log line, for anything else, and for rows longer together than 16,777,216 " ..
+              "points). " ..
               "`kTableCellSizeForIndex`: two numbers, the height first, then the width " ..
               "(`return 40, 320` makes a cell 320 wide and 40 high; the zero size otherwise). " ..
               "`kTableCellSizeAtIndex`: the `CCTableViewCell` for the index, reused from " ..

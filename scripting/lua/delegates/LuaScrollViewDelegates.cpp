@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cocos2dx/base/CCBoxedValues.h"
 #include "cocos2dx/base/CCLog.h"
-#include "cocos2dx/base/CCString.h"
 #include "cocos2dx/script/ScriptListenerRun.h"
 #include "extensions/controls/CCControlScriptEvent.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
@@ -69,13 +67,13 @@ std::string luaNumber(double value) {
 }
 
 // A count's answer that is no number, as the script gave it.
-std::string answerText(CCObject* answer) {
-  if (auto* text = dynamic_cast<CCString*>(answer)) {
-    std::string shown = text->getCString();
+std::string answerText(const LuaCountAnswer& answer) {
+  if (answer.kind == LuaCountAnswer::kText) {
+    std::string shown = answer.text;
     if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
     return "the text \"" + shown + "\"";
   }
-  if (auto* flag = dynamic_cast<CCBool*>(answer)) return flag->getValue() ? "true" : "false";
+  if (answer.kind == LuaCountAnswer::kFlag) return answer.flag ? "true" : "false";
   return "nothing";
 }
 
@@ -164,14 +162,12 @@ unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView* tabl
 // A count the table could not show whole counts no rows: an endless list's
 // math.huge would ask the size of every row there is.
 unsigned int LUA_TableViewDataSource::countFrom(CCTableView* table) {
-  bool answered = false;
-  CCObject* given = luaNumberOfCellsAnswer(table, &answered);
-  if (!answered) return 0;
-  auto* number = dynamic_cast<CCDouble*>(given);
-  const double count = number != nullptr ? number->getValue() : 0;
+  LuaCountAnswer given;
+  if (!luaNumberOfCellsAnswer(table, &given)) return 0;
+  const double count = given.number;
   unsigned int mistake = 0;
   std::string why;
-  if (number == nullptr) {
+  if (given.kind != LuaCountAnswer::kNumber) {
     mistake = kToldCountNoNumber;
     why = answerText(given) + ", which is no number";
   } else if (!(count >= 0) || std::isinf(count)) {

@@ -3,31 +3,32 @@
 #include <climits>
 #include <cmath>
 
-#include "cocos2dx/base/CCArray.h"
-#include "cocos2dx/base/CCBoxedValues.h"
-#include "cocos2dx/base/CCString.h"
+extern "C" {
+#include <lua.h>
+}
+
+#include "cocos2dx/base/CCObject.h"
 #include "extensions/controls/CCScrollView.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
+#include "scripting/lua/tolua/tolua_additions.h"
 
 namespace cocos2d {
 
 namespace {
 
-// The handler's results, the last returned first.
-CCArray* resultsOf(CCObject* table, int kind, unsigned int index) {
-  CCArray* results = CCArray::create();
-  int cellIndex = index > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(index);
-  CCLuaEngine::defaultEngine()->executeTableViewEvent(kind, table, &cellIndex, results);
-  return results;
-}
-
-CCDouble* numberAt(CCArray* results, unsigned int i) {
-  return i < results->count() ? dynamic_cast<CCDouble*>(results->objectAtIndex(i)) : nullptr;
-}
-
 int handlerOf(CCObject* view, int kind) {
   auto* scrollView = dynamic_cast<extension::CCScrollView*>(view);
   return scrollView != nullptr ? scrollView->getScriptHandler(kind) : 0;
+}
+
+// Asks the handler of the kind; read(L, first) sees its results on the stack,
+// the first returned at first. Whether it answered, as the engine says.
+template <typename Read>
+bool ask(CCObject* table, int kind, unsigned int index, Read read) {
+  const int cellIndex = index > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(index);
+  return CCLuaEngine::defaultEngine()->askTableView(
+             kind, table, cellIndex, [](lua_State* L, int first, void* data) { (*static_cast<Read*>(data))(L, first); },
+             &read) != 0;
 }
 
 }  // namespace
@@ -45,38 +46,60 @@ void luaTableViewEvent(CCObject* table, int kind, CCObject* cell) {
 }
 
 CCSize luaTableCellSizeForIndex(CCObject* table, unsigned int index) {
-  if (handlerOf(table, kTableCellSizeForIndex) == 0) return CCSize(0, 0);
-  CCArray* results = resultsOf(table, kTableCellSizeForIndex, index);
-  CCDouble* width = numberAt(results, 0);
-  CCDouble* height = numberAt(results, 1);
-  if (width == nullptr || height == nullptr) return CCSize(0, 0);
-  return CCSize(static_cast<float>(width->getValue()), static_cast<float>(height->getValue()));
+  CCSize size(0, 0);
+  if (handlerOf(table, kTableCellSizeForIndex) == 0) return size;
+  ask(table, kTableCellSizeForIndex, index, [&size](lua_State* L, int first) {
+    if (lua_type(L, first) == LUA_TNUMBER && lua_type(L, first + 1) == LUA_TNUMBER)
+      size = CCSize(static_cast<float>(lua_tonumber(L, first + 1)), static_cast<float>(lua_tonumber(L, first)));
+  });
+  return size;
 }
 
 CCObject* luaTableCellAtIndex(CCObject* table, unsigned int index) {
-  if (handlerOf(table, kTableCellSizeAtIndex) == 0) return nullptr;
-  CCArray* results = resultsOf(table, kTableCellSizeAtIndex, index);
-  return results->count() > 0 && dynamic_cast<CCDouble*>(results->objectAtIndex(0)) == nullptr &&
-                 dynamic_cast<CCString*>(results->objectAtIndex(0)) == nullptr &&
-                 dynamic_cast<CCBool*>(results->objectAtIndex(0)) == nullptr
-             ? results->objectAtIndex(0)
-             : nullptr;
+  CCObject* cell = nullptr;
+  if (handlerOf(table, kTableCellSizeAtIndex) == 0) return cell;
+  ask(table, kTableCellSizeAtIndex, index, [&cell](lua_State* L, int first) {
+    if (lua_type(L, first) != LUA_TUSERDATA) return;
+    cell = static_cast<CCObject*>(tolua_toengineobject(L, first));
+    // Held while its userdata is surely alive.
+    if (cell != nullptr) {
+      cell->retain();
+      cell->autorelease();
+    }
+  });
+  return cell;
 }
 
-CCObject* luaNumberOfCellsAnswer(CCObject* table, bool* answered) {
-  *answered = false;
-  if (handlerOf(table, kNumberOfCellsInTableView) == 0) return nullptr;
-  CCArray* results = CCArray::create();
-  *answered =
-      CCLuaEngine::defaultEngine()->executeTableViewEvent(kNumberOfCellsInTableView, table, nullptr, results) != 0;
-  return results->count() > 0 ? results->objectAtIndex(0) : nullptr;
+bool luaNumberOfCellsAnswer(CCObject* table, LuaCountAnswer* answer) {
+  *answer = LuaCountAnswer();
+  if (handlerOf(table, kNumberOfCellsInTableView) == 0) return false;
+  return ask(table, kNumberOfCellsInTableView, 0, [answer](lua_State* L, int first) {
+    switch (lua_type(L, first)) {
+      case LUA_TNUMBER:
+        answer->kind = LuaCountAnswer::kNumber;
+        answer->number = lua_tonumber(L, first);
+        break;
+      case LUA_TBOOLEAN:
+        answer->kind = LuaCountAnswer::kFlag;
+        answer->flag = lua_toboolean(L, first) != 0;
+        break;
+      case LUA_TSTRING: {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, first, &length);
+        answer->kind = LuaCountAnswer::kText;
+        answer->text.assign(text, length < 41 ? length : 41);
+        break;
+      }
+      default:
+        break;
+    }
+  });
 }
 
 unsigned int luaNumberOfCellsInTableView(CCObject* table) {
-  bool answered = false;
-  auto* number = dynamic_cast<CCDouble*>(luaNumberOfCellsAnswer(table, &answered));
-  if (number == nullptr) return 0;
-  const double count = number->getValue();
+  LuaCountAnswer answer;
+  if (!luaNumberOfCellsAnswer(table, &answer) || answer.kind != LuaCountAnswer::kNumber) return 0;
+  const double count = answer.number;
   // A cast of a negative, NaN or huge number would be undefined.
   if (!(count >= 1)) return 0;
   if (count >= static_cast<double>(UINT_MAX)) return UINT_MAX;

@@ -295,11 +295,33 @@ int CCLuaEngine::executeCallFuncEvent(int handler, CCObject* target) {
   return result;
 }
 
-int CCLuaEngine::executeTableViewEvent(int kind, CCObject* view, void* value, CCArray* results) {
+namespace {
+
+// The view's handler of the kind, the view pushed as its first argument; 0,
+// with nothing pushed, for another object or no handler.
+int pushViewForHandler(CCLuaStack* stack, CCObject* view, int kind) {
   auto* scrollView = dynamic_cast<extension::CCScrollView*>(view);
   const int handler = scrollView != nullptr ? scrollView->getScriptHandler(kind) : 0;
+  if (handler != 0) stack->pushObject(view, "CCTableView");
+  return handler;
+}
+
+}  // namespace
+
+int CCLuaEngine::executeTableViewEvent(int kind, CCObject* view, void* value, CCArray* results) {
+  switch (kind) {
+    case kTableCellSizeForIndex:
+    case kTableCellSizeAtIndex:
+      if (value == nullptr || results == nullptr) return 0;
+      return askTableView(kind, view, *static_cast<int*>(value), CCLuaStack::appendResults, results);
+    case kNumberOfCellsInTableView:
+      if (results == nullptr) return 0;
+      return askTableView(kind, view, 0, CCLuaStack::appendResults, results);
+    default:
+      break;
+  }
+  const int handler = pushViewForHandler(m_stack, view, kind);
   if (handler == 0) return 0;
-  m_stack->pushObject(view, "CCTableView");
   int result = 0;
   switch (kind) {
     case kTableViewScroll:
@@ -313,16 +335,29 @@ int CCLuaEngine::executeTableViewEvent(int kind, CCObject* view, void* value, CC
       m_stack->pushObject(static_cast<CCObject*>(value), "CCTableViewCell");
       result = m_stack->executeHandler(handler, 2);
       break;
+    default:
+      break;
+  }
+  m_stack->clean();
+  return result;
+}
+
+int CCLuaEngine::askTableView(int kind, CCObject* view, int index, CCLuaStack::ResultReader read, void* data) {
+  const int handler = pushViewForHandler(m_stack, view, kind);
+  if (handler == 0) return 0;
+  int result = 0;
+  switch (kind) {
     case kTableCellSizeForIndex:
+      m_stack->pushInt(index);
+      result = m_stack->executeHandlerReadingResults(handler, 2, 2, read, data, "the kTableCellSizeForIndex function");
+      break;
     case kTableCellSizeAtIndex:
-      if (value == nullptr) break;
-      m_stack->pushInt(*static_cast<int*>(value));
-      result = kind == kTableCellSizeForIndex
-                   ? m_stack->executeHandlerWithResults(handler, 2, 2, results, "the kTableCellSizeForIndex function")
-                   : m_stack->executeHandlerWithResults(handler, 2, 1, results, "the kTableCellSizeAtIndex function");
+      m_stack->pushInt(index);
+      result = m_stack->executeHandlerReadingResults(handler, 2, 1, read, data, "the kTableCellSizeAtIndex function");
       break;
     case kNumberOfCellsInTableView:
-      result = m_stack->executeHandlerWithResults(handler, 1, 1, results, "the kNumberOfCellsInTableView function");
+      result =
+          m_stack->executeHandlerReadingResults(handler, 1, 1, read, data, "the kNumberOfCellsInTableView function");
       break;
     default:
       break;

@@ -86,6 +86,9 @@ class CCLuaEngine : public CCScriptEngineProtocol {
   // the cell (kinds 2-5) or an int index (kinds 6, 7). Kinds 6-8 append the
   // handler's results to results.
   int executeTableViewEvent(int kind, CCObject* view, void* value, CCArray* results);
+  // Kinds 6-8 as above, with the index for kinds 6 and 7; read is handed the
+  // handler's results where it left them (CCLuaStack::executeHandlerReadingResults).
+  int askTableView(int kind, CCObject* view, int index, CCLuaStack::ResultReader read, void* data);
 
  private:
   CCLuaEngine() = default;

@@ -181,11 +181,11 @@ std::string typeNameOf(lua_State* L, int index) {
   return lua_typename(L, lua_type(L, index));
 }
 
-// The answer on the top is left out; the line names the function by what it
+// The answer at index is left out; the line names the function by what it
 // answers, where it was written and what it answered. Said once per handler:
 // a table asks for a size once for each cell.
-void logAnswerThatIsNoObject(lua_State* L, int handler, const char* function) {
-  const std::string type = typeNameOf(L, -1);
+void logAnswerThatIsNoObject(lua_State* L, int index, int handler, const char* function) {
+  const std::string type = typeNameOf(L, index);
   std::string where = "no function";
   toluafix_get_function(L, handler);
   if (lua_isfunction(L, -1)) {
@@ -199,27 +199,37 @@ void logAnswerThatIsNoObject(lua_State* L, int handler, const char* function) {
         function != nullptr ? function : "a script function", where.c_str(), type.c_str());
 }
 
-// The answer on the top as an object to hand over, or null for nil. Only an
-// engine object may be retained: a size, a point or another library's
-// userdata read as one would be written to; noObject says such an answer.
-CCObject* answerAsObject(lua_State* L, bool* noObject) {
-  switch (lua_type(L, -1)) {
+// Only an engine object may be retained: a size, a point or another library's
+// userdata read as one would be written to.
+bool isNoEngineObject(lua_State* L, int index) {
+  switch (lua_type(L, index)) {
     case LUA_TBOOLEAN:
-      return CCBool::create(lua_toboolean(L, -1) != 0);
     case LUA_TNUMBER:
-      return CCDouble::create(lua_tonumber(L, -1));
+    case LUA_TSTRING:
+    case LUA_TNIL:
+      return false;
+    default:
+      return tolua_toengineobject(L, index) == nullptr;
+  }
+}
+
+// The answer at index as an object to hand over, or null for nil and for
+// what isNoEngineObject refuses.
+CCObject* answerAsObject(lua_State* L, int index) {
+  switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN:
+      return CCBool::create(lua_toboolean(L, index) != 0);
+    case LUA_TNUMBER:
+      return CCDouble::create(lua_tonumber(L, index));
     case LUA_TSTRING: {
       size_t length = 0;
-      const char* text = lua_tolstring(L, -1, &length);
+      const char* text = lua_tolstring(L, index, &length);
       return CCString::create(std::string(text, length));
     }
     case LUA_TNIL:
       return nullptr;
-    default: {
-      auto* value = static_cast<CCObject*>(tolua_toengineobject(L, -1));
-      *noObject = value == nullptr;
-      return value;
-    }
+    default:
+      return static_cast<CCObject*>(tolua_toengineobject(L, index));
   }
 }
 
@@ -579,6 +589,18 @@ int CCLuaStack::executeHandler(int handler, int numArgs) {
 int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results,
                                           const char* function) {
   if (results == nullptr) return 0;
+  return executeHandlerReadingResults(handler, numArgs, numResults, appendResults, results, function);
+}
+
+void CCLuaStack::appendResults(lua_State* L, int first, void* array) {
+  auto* results = static_cast<CCArray*>(array);
+  for (int i = lua_gettop(L); i >= first; --i)
+    if (CCObject* value = answerAsObject(L, i)) results->addObject(value);
+}
+
+int CCLuaStack::executeHandlerReadingResults(int handler, int numArgs, int numResults, ResultReader read, void* data,
+                                             const char* function) {
+  if (read == nullptr) return 0;
   if (!pushHandlerFunction(handler)) {
     lua_settop(m_state, 0);
     return 1;
@@ -588,7 +610,7 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
   int answer = 0;
   bool failed = false;
   ++m_callDepth;
-  auto call = [this, handler, arguments, numResults, results, function, &answer, &failed](lua_State* L) {
+  auto call = [this, handler, arguments, numResults, read, data, function, &answer, &failed](lua_State* L) {
     const int traceback = insertTraceback(L, 1);
     if (luaProtectedCall(L, arguments, numResults, traceback) != 0) {
       if (traceback == 0) logScriptError(L);
@@ -597,13 +619,12 @@ int CCLuaStack::executeHandlerWithResults(int handler, int numArgs, int numResul
     }
     if (numResults < 1) return;
     answer = 1;
-    for (int i = 0; i < numResults; ++i) {
-      bool noObject = false;
-      CCObject* value = answerAsObject(L, &noObject);
-      if (noObject && m_handlersAnsweredWrongly.insert(handler).second) logAnswerThatIsNoObject(L, handler, function);
-      if (value != nullptr) results->addObject(value);
-      lua_pop(L, 1);
-    }
+    const int first = lua_gettop(L) - numResults + 1;
+    for (int i = lua_gettop(L); i >= first; --i)
+      if (isNoEngineObject(L, i) && m_handlersAnsweredWrongly.insert(handler).second)
+        logAnswerThatIsNoObject(L, i, handler, function);
+    read(L, first, data);
+    lua_settop(L, first - 1);
   };
   const bool ended = luaEngineCall(m_state, arguments + 1, 0, call);
   --m_callDepth;

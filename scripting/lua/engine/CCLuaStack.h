@@ -105,6 +105,16 @@ class CCLuaStack : public CCObject {
   // function") when an answer is of no type results can hold.
   virtual int executeHandlerWithResults(int handler, int numArgs, int numResults, CCArray* results,
                                         const char* function = nullptr);
+  // Reads a handler's results where it left them, the first returned at
+  // index first and the last on the top, before they are dropped.
+  typedef void (*ResultReader)(lua_State* L, int first, void* data);
+  // As executeHandlerWithResults, but read is handed the results instead:
+  // nothing is made of them, so a question asked once a row costs nothing
+  // that outlives it. An answer of no type results can hold is logged alike.
+  virtual int executeHandlerReadingResults(int handler, int numArgs, int numResults, ResultReader read, void* data,
+                                           const char* function = nullptr);
+  // The reader of executeHandlerWithResults: appends to the CCArray data.
+  static void appendResults(lua_State* L, int first, void* array);
   // Whether the calls running now nest so near Lua's limit of nested C calls
   // that a few more listener calls would reach it. Probed only once the
   // engine's own calls nest a few deep.

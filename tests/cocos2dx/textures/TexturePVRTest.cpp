@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +131,29 @@ TEST_F(PVRTest, WrappedFilesAreInflatedByName) {
   CCTexture2D relative;
   EXPECT_TRUE(relative.initWithPVRFile("mipmaps.v3.pvr.ccz"));
   files->setSearchPaths(saved);
+}
+
+// The folders above a file say nothing of how it is stored: a game's own
+// folder may well be called "my.cczgame".
+TEST_F(PVRTest, OnlyTheFilesOwnNameSaysItIsWrapped) {
+  struct Case {
+    const char* folder;
+    const char* name;
+  };
+  ScratchFolder scratch;
+  for (auto [folder, name] : {Case{"my.cczgame", "mipmaps.v3.pvr"},
+                              {"old.gz", "rgba8888.v2.pvr"},
+                              {"A.CCZ.GZ", "mipmaps.v3.pvr"},
+                              {"my.cczgame", "mipmaps.v3.pvr.gz"},
+                              {"old.gz", "mipmaps.v3.pvr.ccz"},
+                              {"plain", "MIPMAPS.V3.PVR.CCZ"}}) {
+    std::filesystem::create_directories(scratch.path(folder));
+    const std::string path = scratch.write(std::string(folder) + "/" + name, readBytes(fixture(name)));
+    CCTexture2D texture;
+    EXPECT_TRUE(texture.initWithPVRFile(path.c_str())) << folder << "/" << name;
+    drawWhole(&texture);
+    EXPECT_EQ(texel(0, 0, 2, 2)[0], 255) << folder << "/" << name;
+  }
 }
 
 TEST_F(PVRTest, PvrtcLoadsOnlyWhenTheGLReportsIt) {

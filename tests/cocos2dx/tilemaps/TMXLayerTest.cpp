@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -88,6 +89,51 @@ TEST_F(TMXLayerTest, PositionAtFollowsTheOrientation) {
     EXPECT_FLOAT_EQ(position.y, c.expected.y) << c.orientation << " " << c.cell.x << "," << c.cell.y << " x" << c.scale;
     EXPECT_FLOAT_EQ(l->getContentSize().width, 10 * c.tileWidth / c.scale);
   }
+}
+
+// positionAt reads no tile: the same arithmetic answers for any cell, whole
+// or not, inside the layer or not, before and after releaseMap.
+TEST_F(TMXLayerTest, PositionAtAnswersForAnyCell) {
+  struct Case {
+    const char* orientation;
+    CCPoint cell, expected;
+  };
+  const std::vector<uint32_t> filled(6, 2);
+  for (const Case& c : {Case{"orthogonal", {3, 0}, {96, 32}},
+                        {"orthogonal", {-1, 0}, {-32, 32}},
+                        {"orthogonal", {1.5f, 0}, {48, 32}},
+                        {"orthogonal", {0.25f, 2}, {8, -32}},
+                        {"orthogonal", {1e6f, -1e6f}, {32e6f, 32000032}},
+                        {"isometric", {1.5f, 0}, {56, 8}},
+                        {"isometric", {-1, 0}, {16, 48}},
+                        {"isometric", {3, 2}, {48, -48}},
+                        // Odd columns sit half a tile lower, by the whole part of the column.
+                        {"hexagonal", {1.5f, 0}, {36, 16}},
+                        {"hexagonal", {2.5f, 0}, {60, 32}},
+                        {"hexagonal", {3, 0}, {72, 16}},
+                        {"hexagonal", {-1, 0}, {-24, 16}},
+                        {"hexagonal", {-2, 1}, {-48, 0}}}) {
+    CCTMXLayer* l = layer(filled, 3, 2, c.orientation, 32, 32);
+    ASSERT_NE(l, nullptr) << c.orientation;
+    for (bool released : {false, true}) {
+      if (released) l->releaseMap();
+      CCPoint position;
+      std::string log;
+      {
+        CapturedStdout out;
+        position = l->positionAt(c.cell);
+        log = out.text();
+      }
+      EXPECT_FLOAT_EQ(position.x, c.expected.x) << c.orientation << " " << c.cell.x << "," << c.cell.y << released;
+      EXPECT_FLOAT_EQ(position.y, c.expected.y) << c.orientation << " " << c.cell.x << "," << c.cell.y << released;
+      EXPECT_EQ(log, "") << "no cell is refused";
+    }
+  }
+  // Nor is a cell that is no number: it answers what the arithmetic gives.
+  CCTMXLayer* l = layer(filled, 3, 2, "hexagonal", 32, 32);
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(std::isnan(l->positionAt(CCPoint(NAN, 0)).x));
+  EXPECT_TRUE(std::isinf(l->positionAt(CCPoint(INFINITY, 0)).x));
 }
 
 TEST_F(TMXLayerTest, AutomaticVertexZDependsOnTheCell) {
@@ -433,8 +479,6 @@ TEST_F(TMXLayerTest, CellsOutsideTheLayerAreRefused) {
     EXPECT_EQ(l->tileAt(cell), nullptr);
     l->setTileGID(3, cell);
     l->removeTileAt(cell);
-    const CCPoint position = l->positionAt(cell);
-    EXPECT_EQ(position.x, 0);
     EXPECT_NE(out.text().find("outside layer"), std::string::npos) << cell.x << "," << cell.y;
   }
   EXPECT_EQ(l->getTextureAtlas()->getTotalQuads(), 4u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,37 @@ TEST_F(Timeline, TweenShiftsKeyframesAndCompletionButNotCallbacks) {
   EXPECT_EQ(journal_->events, (std::vector<std::string>{"4 hit", "16 done run"}));
   EXPECT_EQ(manager_->getLastCompletedSequenceName(), "run");
   EXPECT_EQ(manager_->getRunningSequenceName(), nullptr);
+}
+
+// A negative tween ends the sequence that much sooner; one that is not a
+// number, or infinite, would keep its completion from ever coming.
+TEST_F(Timeline, ANegativeTweenShortensTheSequenceAndOneThatIsNoNumberRunsAsNone) {
+  Writer writer;
+  writer.sequence(1.0f, "run", 0, -1);
+  Node mover("CCNode", {{kCCBPropTypePosition, "position", position(40, 40, 0)}});
+  mover.animations = {{0, {{"position", kCCBPropTypePosition, {at(0, pair(0, 0)), at(1, pair(100, 0))}}}}};
+  CCNode* node = play(writer, mover);
+  ASSERT_NE(node, nullptr);
+  struct Case {
+    float tween;
+    const char* completion;
+  };
+  // Steps of 0.1 s; the first only starts the clock.
+  for (auto [tween, completion] : {Case{0, "11 done run"},
+                                   {-0.5f, "6 done run"},
+                                   {-0.95f, "2 done run"},
+                                   {-3, "2 done run"},
+                                   {NAN, "11 done run"},
+                                   {INFINITY, "11 done run"},
+                                   {-INFINITY, "11 done run"}}) {
+    journal_->frame = 0;
+    journal_->events.clear();
+    manager_->runAnimationsForSequenceNamedTweenDuration("run", tween);
+    EXPECT_EQ(text(node->getPosition()), text(0, 0)) << tween << ": the first keyframe is set at once";
+    steps(12);
+    EXPECT_EQ(journal_->events, std::vector<std::string>{completion}) << tween;
+    EXPECT_EQ(text(node->getPosition()), text(100, 0)) << tween << ": the keyframes still run their whole course";
+  }
 }
 
 TEST_F(Timeline, OneKeyframeSetsTheValueAndInstantEasingHoldsTheEnd) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -195,10 +196,11 @@ TEST_F(TableView, RemovingShiftsLaterCellsAndKeepsTheSizeUntilReload) {
   EXPECT_FLOAT_EQ(list->getContentSize().height, 1000);
   EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 97, 98, 99}));
   // Row 3 out of view leaves the data: the rows in view are one row further
-  // back, so their cells take the indices one lower.
+  // back, so their cells take the indices one lower; the cell that slid below
+  // the view (row 94) goes, as a reload would not show it.
   rows_.rows = 99;
   list->removeCellAtIndex(3);
-  EXPECT_EQ(shown(list), (std::vector<unsigned int>{94, 95, 96, 97, 98}));
+  EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 97, 98}));
   EXPECT_FLOAT_EQ(list->cellAtIndex(98)->getPositionY(), 980);
 }
 
@@ -240,6 +242,68 @@ TEST_F(TableView, ACountPastTheMostRowsShowsNoRowsWithOneLine) {
               1)
         << count;
     list->removeFromParentAndCleanup(true);
+  }
+}
+
+// Content just under and just over 2^24, 2^26 and 2^28 points. Up to 2^24 a
+// float holds every whole point of a row's place and of the offset: each row
+// sits within a point of where it belongs, in both orders and wherever the
+// table is scrolled (top down, a row's place counts from the content's top
+// edge). Longer content is refused: no rows, and one line naming its length
+// and the limit. Shortened and reloaded, the table shows its rows again.
+TEST_F(TableView, RowsSitWithinAPointOfTheirPlaceOrTooLongAContentIsRefused) {
+  struct Case {
+    unsigned int rows;
+    float height;
+    const char* length;  // null when the content is short enough
+  };
+  const Case cases[] = {
+      {16777, 1000, nullptr},           {16778, 1000, "16778000"},   {383917, 43.7f, nullptr},
+      {383918, 43.7f, "16777216.8929"}, {67108, 1000, "67108000"},   {67109, 1000, "67109000"},
+      {268435, 1000, "268435000"},      {268436, 1000, "268436000"},
+  };
+  for (const Case& c : cases) {
+    for (CCTableViewVerticalFillOrder order : {kCCTableViewFillTopDown, kCCTableViewFillBottomUp}) {
+      const std::string what = std::to_string(c.rows) + " rows of " + std::to_string(c.height) +
+                               (order == kCCTableViewFillTopDown ? ", top down" : ", bottom up");
+      rows_.rows = c.rows;
+      rows_.height = c.height;
+      CapturedStdout log;
+      CCTableView* list = table(order);
+      list->reloadData();
+      if (c.length != nullptr) {
+        EXPECT_TRUE(shown(list).empty()) << what;
+        EXPECT_FLOAT_EQ(list->getContentSize().height, 0) << what;
+        EXPECT_EQ(occurrences(log.text(), std::string(": its ") + std::to_string(c.rows) + " rows are " + c.length +
+                                              " points long, longer than the 16777216 points a table places each "
+                                              "row within a point of where it belongs; it shows no rows\n"),
+                  1)
+            << what << "\n"
+            << log.text();
+        EXPECT_EQ(occurrences(log.text(), "\n"), 1) << log.text();
+        rows_.rows = 1000;
+        list->reloadData();
+        EXPECT_FALSE(shown(list).empty()) << what << ", shortened";
+        list->removeFromParentAndCleanup(true);
+        continue;
+      }
+      EXPECT_EQ(log.text(), "") << what;
+      const double length = double(list->getContentSize().height);
+      EXPECT_NEAR(length, c.rows * double(c.height), 0.5) << what;
+      // The top, the bottom, and places between rows far from either.
+      for (double offset : {40 - length, 40 - length + 0.5, -length / 2, -length / 3 - 0.25, -1000.5, 0.0}) {
+        list->setContentOffset(CCPoint(0, float(offset)));
+        const double origin = 12 + double(list->getContentOffset().y);
+        ASSERT_FALSE(shown(list).empty()) << what << " at " << offset;
+        for (unsigned int idx : shown(list)) {
+          const double start = idx * double(c.height);
+          const double place = order == kCCTableViewFillTopDown ? length - start - c.height : start;
+          const double y = list->cellAtIndex(idx)->convertToWorldSpace(CCPoint(0, 0)).y;
+          EXPECT_LE(std::fabs(y - (origin + place)), 1.0) << what << ", row " << idx << " at offset " << offset;
+        }
+      }
+      list->removeFromParentAndCleanup(true);
+    }
   }
 }
 
@@ -285,20 +349,24 @@ TEST_F(TableView, InsertedAndRemovedRowsKeepTheRowsBeforeThemInPlace) {
     const float first = c.index < c.rows ? before.at(c.index)
                         : c.rows == 0    ? 12 + 40 - 10
                                          : before.at(c.index - 1) + step;
-    const unsigned int shownRows = rows_.rows;
-    ASSERT_EQ(after.size(), shownRows) << what;
-    if (shownRows > c.index) {
-      EXPECT_FLOAT_EQ(after.at(c.index), first) << what;
+    // Every row has its place; a row in the window has its cell there.
+    std::map<unsigned int, float> places(before.begin(), before.lower_bound(c.index));
+    for (unsigned int idx = c.index; idx < rows_.rows; ++idx)
+      places[idx] = idx == c.index ? first : places.at(idx - 1) + step;
+    for (auto [idx, y] : places) {
+      if (y + 10 > 12 && y < 52) EXPECT_EQ(after.count(idx), 1u) << what << ": row " << idx << " in the window";
     }
-    for (unsigned int idx = c.index + 1; idx < shownRows; ++idx)
-      EXPECT_FLOAT_EQ(after.at(idx), after.at(idx - 1) + step) << what << idx;
+    for (auto [idx, y] : after) EXPECT_FLOAT_EQ(y, places.at(idx)) << what << idx;
 
     if (c.insert) {
       std::map<unsigned int, float> placed;
       for (unsigned int idx : shown(list)) placed[idx] = list->cellAtIndex(idx)->getPositionY();
       list->reloadData();
-      for (unsigned int idx : shown(list))
-        EXPECT_FLOAT_EQ(list->cellAtIndex(idx)->getPositionY(), placed.at(idx)) << what << ": reloaded " << idx;
+      // The reload shows the top of the content: the rows shown by both alike.
+      for (unsigned int idx : shown(list)) {
+        if (placed.count(idx) == 1)
+          EXPECT_FLOAT_EQ(list->cellAtIndex(idx)->getPositionY(), placed.at(idx)) << what << ": reloaded " << idx;
+      }
     }
     list->removeFromParentAndCleanup(true);
   }
@@ -336,6 +404,115 @@ TEST_F(TableView, AnIndexPastTheRowsChangesNothingWithOneLine) {
     EXPECT_EQ(onScreen(list), before) << c.line;
     list->removeFromParentAndCleanup(true);
   }
+}
+
+// Rows named by a list that a test changes before it tells the table, as a
+// game changes its data; each cell carries the name of the row it was made for.
+struct NamedRows : CCTableViewDataSource {
+  std::vector<std::string> names;
+  std::map<CCTableViewCell*, std::string> nameOf;
+  int cellsAsked = 0;
+
+  CCSize tableCellSizeForIndex(CCTableView*, unsigned int) override { return CCSize(40, 10); }
+  CCTableViewCell* tableCellForIndex(CCTableView* table, unsigned int idx) override {
+    ++cellsAsked;
+    CCTableViewCell* cell = table->dequeueCell();
+    if (!cell) cell = CCTableViewCell::create();
+    nameOf[cell] = idx < names.size() ? names[idx] : "none";
+    return cell;
+  }
+  unsigned int numberOfCellsInTableView(CCTableView*) override { return static_cast<unsigned int>(names.size()); }
+};
+
+// After each insert or remove, at either end or in the middle, the rows in the
+// window are those a reload of the same data shows with its content where the
+// changed table has it: each row with its cell, the cell made for that row.
+TEST_F(TableView, InsertsAndRemovesShowWhatAReloadShows) {
+  enum Place { kFirst, kMiddle, kLast };
+  // The window is 40 points high and shows rows 10 high: 4 or 5 of them.
+  auto inView = [](CCTableView* table, NamedRows& rows) {
+    std::vector<std::string> seen;
+    for (unsigned int idx : shown(table)) {
+      CCTableViewCell* cell = table->cellAtIndex(idx);
+      const float y = cell->convertToWorldSpace(CCPoint(0, 0)).y;
+      if (y + 10 <= 12 || y >= 52) continue;
+      seen.push_back(std::to_string(idx) + " " + rows.nameOf[cell] + " at " + std::to_string(y));
+    }
+    return seen;
+  };
+  for (CCTableViewVerticalFillOrder order : {kCCTableViewFillTopDown, kCCTableViewFillBottomUp}) {
+    for (bool insert : {true, false}) {
+      for (Place place : {kFirst, kMiddle, kLast}) {
+        // Offsets: as made (the top of the content), between two rows, the bottom of the content.
+        for (int scroll : {1, -95, 0}) {
+          const std::string what = std::string(order == kCCTableViewFillTopDown ? "top down, " : "bottom up, ") +
+                                   (insert ? "insert at " : "remove at ") +
+                                   (place == kFirst    ? "the first row"
+                                    : place == kMiddle ? "the middle"
+                                                       : "the last row") +
+                                   ", offset " + (scroll == 1 ? "as made" : std::to_string(scroll));
+          NamedRows rows;
+          for (int i = 0; i < 20; ++i) rows.names.push_back("row" + std::to_string(i));
+          CCTableView* list = CCTableView::create(&rows, CCSize(40, 40));
+          list->setVerticalFillOrder(order);
+          list->reloadData();
+          list->setPosition(CCPoint(12, 12));
+          scene_->addChild(list);
+          if (scroll != 1) list->setContentOffset(CCPoint(0, float(scroll)));
+          NamedRows same;
+          CCTableView* reloaded = CCTableView::create(&same, CCSize(40, 40));
+          reloaded->setVerticalFillOrder(order);
+          reloaded->setPosition(CCPoint(12, 12));
+          scene_->addChild(reloaded);
+          for (int step = 1; step <= 3; ++step) {
+            const size_t count = rows.names.size();
+            if (insert) {
+              const size_t idx = place == kFirst ? 0 : place == kMiddle ? count / 2 : count;
+              rows.names.insert(rows.names.begin() + long(idx), "new" + std::to_string(step));
+              list->insertCellAtIndex(unsigned(idx));
+            } else {
+              const size_t idx = place == kFirst ? 0 : place == kMiddle ? count / 2 : count - 1;
+              rows.names.erase(rows.names.begin() + long(idx));
+              list->removeCellAtIndex(unsigned(idx));
+            }
+            same.names = rows.names;
+            reloaded->reloadData();
+            // Top down, a row's place counts from the content's top edge,
+            // which a remove leaves where it was until the next reload.
+            const float shift = order == kCCTableViewFillTopDown ? list->getContainer()->getContentSize().height -
+                                                                       reloaded->getContainer()->getContentSize().height
+                                                                 : 0;
+            reloaded->setContentOffset(list->getContentOffset() + CCPoint(0, shift));
+            const std::vector<std::string> expected = inView(reloaded, same);
+            ASSERT_FALSE(expected.empty()) << what << ", step " << step;
+            EXPECT_EQ(inView(list, rows), expected) << what << ", step " << step;
+          }
+          list->removeFromParentAndCleanup(true);
+          reloaded->removeFromParentAndCleanup(true);
+        }
+      }
+    }
+  }
+}
+
+// A remove told while the data still has the row asks for no cell: the data
+// source would answer for the rows as they were, and show a row twice. The
+// rows moved into view get theirs at the next scroll.
+TEST_F(TableView, ARemoveToldBeforeTheDataChangesAsksForNoCell) {
+  NamedRows rows;
+  for (int i = 0; i < 20; ++i) rows.names.push_back("row" + std::to_string(i));
+  CCTableView* list = CCTableView::create(&rows, CCSize(40, 40));
+  list->setVerticalFillOrder(kCCTableViewFillTopDown);
+  list->reloadData();
+  scene_->addChild(list);
+  rows.cellsAsked = 0;
+  list->removeCellAtIndex(1);
+  EXPECT_EQ(rows.cellsAsked, 0);
+  rows.names.erase(rows.names.begin() + 1);
+  list->setContentOffset(list->getContentOffset());
+  std::vector<std::string> names;
+  for (unsigned int idx : shown(list)) names.push_back(rows.nameOf[list->cellAtIndex(idx)]);
+  EXPECT_EQ(names, (std::vector<std::string>{"row0", "row2", "row3", "row4"}));
 }
 
 TEST_F(TableView, TapHighlightsAndTouchesACell) {

@@ -59,6 +59,34 @@ bool decrypt(const Bytes& cipher, const Bytes& key, Bytes* plain) {
 
 const Bytes kGameKey = bytesOf("tofuplinsa");
 
+std::string hexOf(const Bytes& b) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (unsigned char c : b) {
+    s += digits[c >> 4];
+    s += digits[c & 15];
+  }
+  return s;
+}
+
+// Answers of the published algorithm, worked out apart from this code: the
+// signed files already stored decipher only if every bit agrees, which no
+// round trip through our own code can show.
+TEST(Xxtea, EnciphersToThePublishedAlgorithmsAnswers) {
+  struct Case {
+    Bytes plain, key;
+    const char* cipher;
+  };
+  for (const Case& c : {Case{bytesOf("hello world"), kGameKey, "036ba175a6740518d3499f0af50f3151"},
+                        {Bytes(4, 0), Bytes{}, "a34af3bb2fc897d3"}}) {
+    const Bytes cipher = encrypt(c.plain, c.key);
+    EXPECT_EQ(hexOf(cipher), c.cipher) << hexOf(c.plain);
+    Bytes back;
+    ASSERT_TRUE(decrypt(cipher, c.key, &back)) << c.cipher;
+    EXPECT_EQ(back, c.plain) << c.cipher;
+  }
+}
+
 TEST(Xxtea, RoundTripsEveryLengthModFour) {
   std::mt19937 rng(20261213);
   for (size_t length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 31, 200, 211, 4099}) {
@@ -146,16 +174,6 @@ class XxteaInterop : public ::testing::Test {
     return output;
   }
 
-  static std::string hex(const Bytes& b) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : b) {
-      s += digits[c >> 4];
-      s += digits[c & 15];
-    }
-    return s;
-  }
-
   static Bytes unhex(const std::string& s) {
     Bytes b;
     for (size_t i = 0; i + 1 < s.size(); i += 2)
@@ -181,16 +199,16 @@ TEST_F(XxteaInterop, IndependentImplementationAgrees) {
   const Bytes plain = randomBytes(37, rng);
   const Bytes ours = encrypt(plain, kGameKey);
   // Node deciphers ours, then enciphers the same plaintext for us.
-  const std::string script = "const x=require('xxtea-node');const k=Buffer.from('" + hex(kGameKey) +
-                             "','hex');const d=x.decrypt(Buffer.from('" + hex(ours) +
+  const std::string script = "const x=require('xxtea-node');const k=Buffer.from('" + hexOf(kGameKey) +
+                             "','hex');const d=x.decrypt(Buffer.from('" + hexOf(ours) +
                              "','hex'),k);process.stdout.write((d?Buffer.from(d).toString('hex'):'null')+' '+"
                              "Buffer.from(x.encrypt(Buffer.from('" +
-                             hex(plain) + "','hex'),k)).toString('hex'));";
+                             hexOf(plain) + "','hex'),k)).toString('hex'));";
   const std::string output = run("cd '" + dir + "' && node -e \"" + script + "\" 2>&1", &status);
   ASSERT_EQ(status, 0) << output;
   const size_t space = output.find(' ');
   ASSERT_NE(space, std::string::npos) << output;
-  EXPECT_EQ(output.substr(0, space), hex(plain));
+  EXPECT_EQ(output.substr(0, space), hexOf(plain));
   const Bytes theirs = unhex(output.substr(space + 1));
   EXPECT_EQ(theirs, ours);
   Bytes back;

@@ -149,7 +149,8 @@ TEST_F(TileMapBinding, LayerInfoFieldsConvertOnWrite) {
 }
 
 TEST_F(TileMapBinding, MapsAnswerTheirTilesAndRefuseCellsOutside) {
-  run("m = CCTMXTiledMap:create(dir .. 'map.tmx') l = m:layerNamed('ground')");
+  run("m = CCTMXTiledMap:create(dir .. 'map.tmx') l = m:layerNamed('ground')\n"
+      "function at(x, y) local p = l:positionAt(ccp(x, y)) return p.x .. ',' .. p.y end");
   for (auto [expression, expected] : {Case{"tolua.type(l)", "CCTMXLayer"},
                                       {"l:getLayerName()", "ground"},
                                       {"l:tileGIDAt(ccp(2, 0))", "2"},
@@ -161,7 +162,11 @@ TEST_F(TileMapBinding, MapsAnswerTheirTilesAndRefuseCellsOutside) {
                                       {"l:tileGIDAt(ccp(-1, 0))", "nil"},
                                       {"l:tileAt(ccp(0, 2))", "nil"},
                                       {"l:positionAt(ccp(1, 0)).x", "8"},
-                                      {"l:positionAt(ccp(5, 5))", "nil"},
+                                      // Where a cell would be drawn, for any cell, fractions kept.
+                                      {"at(3, 0)", "24,8"},
+                                      {"at(-1, 0)", "-8,8"},
+                                      {"at(1.5, 0)", "12,8"},
+                                      {"at(5, 5)", "40,-32"},
                                       {"l:getLayerSize().width .. 'x' .. l:getLayerSize().height", "3x2"},
                                       {"l:getMapTileSize().width", "8"},
                                       {"l:getLayerOrientation()", "0"},
@@ -188,8 +193,10 @@ TEST_F(TileMapBinding, MapsAnswerTheirTilesAndRefuseCellsOutside) {
   run("l:setTileGID(4, ccp(1, 0)) l:setTileGID(4, ccp(9, 9)) l:removeTileAt(ccp(0, 1)) l:removeTileAt(ccp(-3, 0))");
   EXPECT_EQ(eval("l:tileGIDAt(ccp(1, 0)) .. ' ' .. l:tileGIDAt(ccp(0, 1))"), "4 0");
   run("l:releaseMap()");
-  for (auto [expression, expected] :
-       {Case{"l:tileGIDAt(ccp(0, 0))", "nil"}, {"l:tileAt(ccp(0, 0))", "nil"}, {"l:positionAt(ccp(0, 0))", "nil"}})
+  for (auto [expression, expected] : {Case{"l:tileGIDAt(ccp(0, 0))", "nil"},
+                                      {"l:tileAt(ccp(0, 0))", "nil"},
+                                      {"at(0, 0)", "0,8"},
+                                      {"at(1.5, 3)", "12,-16"}})
     EXPECT_EQ(eval(expression), expected) << expression;
   run("l:setTileGID(1, ccp(0, 0)) l:removeTileAt(ccp(0, 0))");
 
@@ -207,7 +214,7 @@ TEST_F(TileMapBinding, LayerBeforeItsInitIsEmptyAndDrawsNothing) {
         {"l:addChild(CCSprite:create()) or l:getChildrenCount()", "0"},
         {"l:tileAt(ccp(0, 0))", "nil"},
         {"l:tileGIDAt(ccp(0, 0))", "nil"},
-        {"l:positionAt(ccp(0, 0))", "nil"},
+        {"l:positionAt(ccp(2, 1)).x == 0 and l:positionAt(ccp(2, 1)).y == 0", "true"},
         {"l:setTileGID(1, ccp(0, 0)) or l:removeTileAt(ccp(0, 0)) or l:releaseMap() or l:getChildrenCount()", "0"},
         {"l:propertyNamed('x')", "nil"},
         {"l:getLayerName() .. '|' .. l:getLayerSize().width", "|0"},

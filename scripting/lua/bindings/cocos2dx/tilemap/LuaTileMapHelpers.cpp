@@ -90,14 +90,4 @@ lua_Object tileGIDAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L) {
   return lua_gettop(L);
 }
 
-lua_Object positionAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L) {
-  const bool inside = layerServes(self, tileCoordinate);
-  const CCPoint position = self->positionAt(tileCoordinate);
-  if (inside)
-    luaPushValue(L, position, "CCPoint");
-  else
-    lua_pushnil(L);
-  return lua_gettop(L);
-}
-
 }  // namespace cocos2d::lua_tilemap

@@ -29,7 +29,5 @@ bool initWithTilesetInfo(CCTMXLayer* self, CCTMXTilesetInfo* tilesetInfo, CCTMXL
                          CCTMXMapInfo* mapInfo, lua_State* L);
 // The GID without its flip flags (0 for an empty cell), nil outside the layer.
 lua_Object tileGIDAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L);
-// A copied CCPoint, nil outside the layer.
-lua_Object positionAt(CCTMXLayer* self, CCPoint tileCoordinate, lua_State* L);
 
 }  // namespace cocos2d::lua_tilemap

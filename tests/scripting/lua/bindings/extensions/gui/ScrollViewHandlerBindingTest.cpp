@@ -9,6 +9,7 @@
 #include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessLuaScene.h"
+#include "support/LiveHeap.h"
 #include "support/LogText.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -120,6 +121,26 @@ TEST_F(ScrollViewHandlers, CountsAndSizesTheTableCannotUseAreSaidOnce) {
     }
     run("t:release()");
   }
+}
+
+// A reload asks every row's size and keeps each row's place, 4 bytes a row:
+// nothing made of the answers waits for the frame's end.
+TEST_F(ScrollViewHandlers, AReloadOfAMillionRowsHoldsAFewBytesARowWhenItReturns) {
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  run("rows = 0 t = CCTableView:create(CCSize(60, 40)) t:retain() "
+      "t:registerScriptHandler(function(view, i) return 16, 60 end, CCTableView.kTableCellSizeForIndex) "
+      "t:registerScriptHandler(function(view) return view:dequeueCell() or CCTableViewCell:new() end, "
+      "CCTableView.kTableCellSizeAtIndex) "
+      "t:registerScriptHandler(function() return rows end, CCTableView.kNumberOfCellsInTableView) "
+      "t:reloadData() collectgarbage('collect')");
+  const long long before = static_cast<long long>(liveHeapBytes());
+  run("rows = 1000000 t:reloadData()");
+  const long long held = static_cast<long long>(liveHeapBytes()) - before;
+  EXPECT_EQ(eval("t:getContainer():getContentSize().height"), "16000000");
+  EXPECT_EQ(eval("t:getContainer():getChildrenCount()"), "3");
+  EXPECT_LT(held, 8 * 1000000LL) << static_cast<double>(held) / 1000000 << " bytes a row";
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  run("t:release()");
 }
 
 TEST_F(ScrollViewHandlers, ATableWithoutFunctionsShowsNoCellsAndScrollsReportTheView) {
