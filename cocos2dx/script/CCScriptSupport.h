@@ -67,6 +67,12 @@ class CCScriptEngineProtocol {
   // one script function, and another for each other function, closures of
   // one piece of source among them; null when the id names none.
   virtual const void* listenerOf(int handler) = 0;
+  // Where the function a listenerOf address names was written, for the log
+  // ("main.lua:12"); empty when the engine cannot tell.
+  virtual std::string whereListenerIs(const void* /*listener*/) { return std::string(); }
+  // Whether the script calls running now nest near the limit the script
+  // language sets them, with room left for a few listener calls.
+  virtual bool nestedCallsNearTheLimit() { return false; }
 
   // 0 on success.
   virtual int runString(const char* code) = 0;

@@ -1,81 +1,71 @@
 #pragma once
 
-#include <array>
 #include <string>
 
 namespace cocos2d {
 
-// An event as a script listener is told it: the object that raised it (its
-// objectId, never reused), the kind of event, and the values it reports.
-// Kinds and values mean what the object's class makes them mean; unused
-// values stay 0. A question (a data source's) is one too: its values say
-// what is asked, a table's index.
+// An event as a script listener is told it, or a question a listener answers
+// (a data source's): the object that raised it (its objectId, never reused)
+// and its name as scripts know it ("CCControlEventValueChanged",
+// "kNumberOfCellsInTableView"), for the log.
 struct ScriptListenerEvent {
   unsigned int object = 0;
-  int kind = 0;
-  std::array<double, 8> values{};
+  const char* name = "";
 };
 
 // The calls of the script listeners whose own calls can raise their events
-// again. A run lasts from the outermost call of any of them until that call
-// returns. Nothing is held back until a re-entry is found: a listener called
-// with an event it is still handling further up the stack, which plain code
-// would repeat until the C stack ran out. Then, and only among the calls the
-// re-entry touched (those running while something was held back or cut), an
-// event is held back from listener L when
-// (a) L is handling it further up the stack: the re-entry itself. The calls
-//     from that frame down are in a loop, and every running call is touched;
-// (b) the call raising it is in a loop, and a touched call nested in it has
-//     already given it to L;
-// (c) the call raising it repeats an earlier touched call of the same
-//     listener and event from the same caller, that caller is in a loop, and
-//     that earlier call, or a touched one nested in it, gave it to L.
-// So a run without re-entry gives every listener what plain code gives, and
-// listeners that refresh, clamp, step, round or seek each other's objects make
-// calls in number linear in the objects, not in their orderings.
-// A question is held back only while the same listener is still answering a
-// question of the same object further up the stack: the re-entry that would
-// ask it again without end.
-// A listener whose nested calls reach the script engine's limit of nested
-// calls hears nothing more until its outermost running call returns: each cut
-// level would go on to raise events of its own, and their calls would double
-// a level.
-// A listener is what CCScriptEngineProtocol::listenerOf answers: its function.
-// The first hold of each cause names the object in the log.
+// again. A listener is called whenever plain code would call it: nothing is
+// held back for what the event is, what it reports or where it comes from.
+// The one hold is where plain code ends by itself, in the C stack:
+// - when a listener is running more than once (it re-entered), the listener
+//   calls nested from its outermost running call are counted; the call that
+//   would take that count past kLoopDepth closes that outermost call;
+// - where the script engine says its nested calls are near their limit first
+//   (a runaway that began deep, a chain of distinct listeners), the outermost
+//   running call of a listener running more than once closes, or else the
+//   outermost running call.
+// Everything raised inside a closed call is held back until it returns; then
+// delivery is plain code's again. Counted from the runaway's own start, the
+// same runaway is cut at the same step wherever the code that started it
+// runs. A listener is what CCScriptEngineProtocol::listenerOf answers: its
+// function. Each cut is said once per listener and object.
 //
 // Made where the listener would be called, which it is only when the run
 // delivers. Main thread only, like every script call.
 class ScriptListenerRun {
  public:
+  // Listener calls nested from the outermost running call of a listener that
+  // re-entered before that call closes: below what every build nests before
+  // Lua's limit of nested C calls (200, two a listener call, three when its
+  // body runs in a pcall) or its native stack runs out.
+  static constexpr int kLoopDepth = 40;
+
   // An event. With a null listener it is delivered and nothing is kept.
   // nameOfObject() names the object for the log; asked only for a log line.
   template <typename NameOfObject>
   ScriptListenerRun(const void* listener, const ScriptListenerEvent& event, NameOfObject nameOfObject)
-      : ScriptListenerRun(listener, event, false) {
-    if (held_ != Held::no && firstTold(event.object, lineOf(held_, event.kind)))
-      logHeldBack(nameOfObject(), held_, nullptr, std::string());
+      : ScriptListenerRun(listener, event) {
+    if (cut_ != Cut::none) logCut(listener, event, nameOfObject(), std::string());
   }
 
-  // A question of the object to the listener: function names it ("its
-  // kNumberOfCellsInTableView function"), heldBackAnswer() what the object
-  // takes instead when it is held back.
+  // A question of the object to the listener: heldBackAnswer() is what the
+  // object takes instead when it is held back ("its last answer, 3 cells").
   template <typename NameOfObject, typename HeldBackAnswer>
   ScriptListenerRun(const void* listener, const ScriptListenerEvent& question, NameOfObject nameOfObject,
-                    const char* function, HeldBackAnswer heldBackAnswer)
-      : ScriptListenerRun(listener, question, true) {
-    if (held_ != Held::no && firstTold(question.object, lineOf(held_, question.kind)))
-      logHeldBack(nameOfObject(), held_, function, heldBackAnswer());
+                    HeldBackAnswer heldBackAnswer)
+      : ScriptListenerRun(listener, question) {
+    if (cut_ != Cut::none) logCut(listener, question, nameOfObject(), heldBackAnswer());
   }
 
   ~ScriptListenerRun();
   ScriptListenerRun(const ScriptListenerRun&) = delete;
   ScriptListenerRun& operator=(const ScriptListenerRun&) = delete;
 
-  bool delivers() const { return held_ == Held::no; }
+  bool delivers() const { return delivers_; }
 
-  // The script engine's word that a call failed on its limit of nested calls:
-  // the listener of the innermost call still running hears nothing more until
-  // its outermost running call returns.
+  // The script engine's word that a call failed on its limit of nested calls
+  // all the same (calls nested through code that is no listener): the call
+  // the rule would close for nearing the limit closes.
   static void nestedCallsReachedTheLimit();
 
   // The class, and a node's tag unless it is -1 (none): "CCTableView (tag 7)";
@@ -84,18 +74,25 @@ class ScriptListenerRun {
   static std::string nameOf(const char* className, int tag, const std::string& untagged = std::string());
 
  private:
-  enum class Held { no, reentry, givenDeeper, repeatedCall, closed, asking };
+  // Why this call closed a running call; none when it did not, or when a cut
+  // was already said for this listener and object.
+  enum class Cut { none, loop, nearTheLimit, limitReached };
+  // The call a cut closed: the outermost of the calls that re-enter, else
+  // the outermost running call, else none was running and only this call is
+  // held back.
+  enum class Closed { reentered, outermost, none };
 
-  ScriptListenerRun(const void* listener, const ScriptListenerEvent& event, bool question);
-  // One line per object and cause; a question's per kind of question.
-  static int lineOf(Held held, int kind) { return held == Held::asking ? 16 + kind : static_cast<int>(held); }
-  static bool firstTold(unsigned int object, int line);
-  static void logHeldBack(const std::string& object, Held held, const char* function, const std::string& answer);
+  ScriptListenerRun(const void* listener, const ScriptListenerEvent& event);
+  void logCut(const void* listener, const ScriptListenerEvent& event, const std::string& object,
+              const std::string& heldBackAnswer) const;
 
-  Held held_ = Held::no;
-  // The call's place in the run's records while it is delivered.
-  bool handling_ = false;
-  unsigned int call_ = 0;
+  bool delivers_ = true;
+  bool running_ = false;
+  Cut cut_ = Cut::none;
+  Closed closed_ = Closed::none;
+  // Listener calls nested where the cut was made, this one among them: from
+  // the closed call for a loop, in all near the limit.
+  int depth_ = 0;
 };
 
 }  // namespace cocos2d

@@ -16,39 +16,38 @@ namespace cocos2d::extension {
 
 namespace {
 
-struct Report {
-  const char* className;
-  std::array<double, 8> values;
-};
+const char* classNameOf(CCControl* control) {
+  if (dynamic_cast<CCControlSlider*>(control) != nullptr) return "CCControlSlider";
+  if (dynamic_cast<CCControlStepper*>(control) != nullptr) return "CCControlStepper";
+  if (dynamic_cast<CCControlPotentiometer*>(control) != nullptr) return "CCControlPotentiometer";
+  if (dynamic_cast<CCControlSwitch*>(control) != nullptr) return "CCControlSwitch";
+  if (dynamic_cast<CCControlColourPicker*>(control) != nullptr) return "CCControlColourPicker";
+  if (dynamic_cast<CCControlHuePicker*>(control) != nullptr) return "CCControlHuePicker";
+  if (dynamic_cast<CCControlSaturationBrightnessPicker*>(control) != nullptr)
+    return "CCControlSaturationBrightnessPicker";
+  if (dynamic_cast<CCEditBox*>(control) != nullptr) return "CCEditBox";
+  if (dynamic_cast<CCControlButton*>(control) != nullptr) return "CCControlButton";
+  return "CCControl";
+}
 
-Report reportOf(CCControl* control) {
-  if (auto* slider = dynamic_cast<CCControlSlider*>(control))
-    return {"CCControlSlider", {slider->getValue(), slider->getMinimumValue(), slider->getMaximumValue()}};
-  if (auto* stepper = dynamic_cast<CCControlStepper*>(control))
-    return {"CCControlStepper", {stepper->getValue(), stepper->getMinimumValue(), stepper->getMaximumValue()}};
-  if (auto* knob = dynamic_cast<CCControlPotentiometer*>(control))
-    return {"CCControlPotentiometer", {knob->getValue(), knob->getMinimumValue(), knob->getMaximumValue()}};
-  if (auto* toggle = dynamic_cast<CCControlSwitch*>(control)) return {"CCControlSwitch", {toggle->isOn() ? 1.0 : 0.0}};
-  if (auto* picker = dynamic_cast<CCControlColourPicker*>(control)) {
-    const HSV hsv = picker->getHSV();
-    return {"CCControlColourPicker", {hsv.h, hsv.s, hsv.v}};
-  }
-  if (auto* hue = dynamic_cast<CCControlHuePicker*>(control)) return {"CCControlHuePicker", {hue->getHue()}};
-  if (auto* square = dynamic_cast<CCControlSaturationBrightnessPicker*>(control))
-    return {"CCControlSaturationBrightnessPicker", {square->getSaturation(), square->getBrightness()}};
-  if (dynamic_cast<CCEditBox*>(control) != nullptr) return {"CCEditBox", {}};
-  if (dynamic_cast<CCControlButton*>(control) != nullptr) return {"CCControlButton", {}};
-  return {"CCControl", {}};
+const char* nameOfEvent(CCControlEvent event) {
+  static const char* const kNames[] = {
+      "CCControlEventTouchDown",      "CCControlEventTouchDragInside", "CCControlEventTouchDragOutside",
+      "CCControlEventTouchDragEnter", "CCControlEventTouchDragExit",   "CCControlEventTouchUpInside",
+      "CCControlEventTouchUpOutside", "CCControlEventTouchCancel",     "CCControlEventValueChanged"};
+  for (int i = 0; i < kControlEventTotalNumber; ++i)
+    if (event == (1u << i)) return kNames[i];
+  return "control event";
 }
 
 }  // namespace
 
 ScriptListenerEvent controlScriptEvent(CCControl* control, CCControlEvent event) {
-  return {control->objectId, static_cast<int>(event), reportOf(control).values};
+  return {control->objectId, nameOfEvent(event)};
 }
 
 std::string nameOfControl(CCControl* control) {
-  return ScriptListenerRun::nameOf(reportOf(control).className, control->getTag());
+  return ScriptListenerRun::nameOf(classNameOf(control), control->getTag());
 }
 
 std::string nameOfView(CCScrollView* view) {

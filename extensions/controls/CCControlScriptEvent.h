@@ -5,12 +5,8 @@
 
 namespace cocos2d::extension {
 
-// A control event as the control's script listener is told it: of the kind of
-// the event, with what the control reports (a slider's, stepper's or
-// potentiometer's value and range, a switch's state, a picker's hue,
-// saturation and brightness); a button reports none. The range is in it as a
-// range setter sends the value again: a listener that widens its own range
-// step by step is not re-entered with an event it is still handling.
+// A control event as the control's script listener is told it, named as
+// scripts name it ("CCControlEventValueChanged").
 ScriptListenerEvent controlScriptEvent(CCControl* control, CCControlEvent event);
 
 // The control's class, and its tag when it has one.

@@ -56,19 +56,21 @@ end
 local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTableCellTouched)"
 
 -- Listeners whose own calls can raise their events again.
-local repeatsHeldBack = "A listener is its function: each function registered, each closure among them, is a " ..
-                        "listener of its own, and one function given to several objects is one listener. A " ..
-                        "listener of a scroll, table, list or page view, a timeline or a control is given every " ..
-                        "event as plain code gives it, wherever the code that raises it runs, until it re-enters: " ..
-                        "until it is called with an event it is still handling further up the calls. Then, among " ..
-                        "the calls running while something was held back, an event is held back in three cases " ..
-                        "and no other: the one the listener is still handling (the calls from there down are in a " ..
-                        "loop); one that a call nested in the loop's call raising it gave the listener already; " ..
-                        "one that an earlier call of the same listener and event, from the same caller in the " ..
-                        "loop, gave it already. A log line names the object and the case the first time. A " ..
-                        "listener whose calls nest in each other until Lua's C stack runs out (one that sets its " ..
-                        "own object to a new value twice a call) gets that Lua error, and then nothing more until " ..
-                        "its outermost running call returns; a log line says so."
+local calledAsPlainCode = "A listener is its function: each function registered, each closure among them, is a " ..
+                          "listener of its own, and one function given to several objects is one listener. A " ..
+                          "listener of a scroll, table, list or page view, a timeline or a control is called " ..
+                          "whenever plain code would call it: every event is given, wherever the code that raises " ..
+                          "it runs, whatever it reports, also one the listener is still handling. Every setter " ..
+                          "sends, also with an unchanged value, so a listener that sets its own object or the " ..
+                          "other side of a two-way binding is called again from inside itself and needs a guard " ..
+                          "(`if value == shown then return end`). The one hold is where plain code would run out " ..
+                          "of Lua's C stack: when a listener is running more than once, the listener calls nested " ..
+                          "from its outermost running call are counted, and when they reach 40 that call closes; " ..
+                          "where nested calls near Lua's limit first, the outermost running call of a listener " ..
+                          "running more than once, or else the outermost running call, closes. What is raised " ..
+                          "inside a closed call is held back until it returns; then calls are plain code's again. " ..
+                          "A log line names the object, the call, the function and the depth, once per listener " ..
+                          "and object."
 
 return {
   {
@@ -292,10 +294,9 @@ return {
            "`CCControlEventTouchCancel`), never `CCControlEventValueChanged`; sliders, switches, steppers, colour " ..
            "pickers and potentiometers send only `CCControlEventValueChanged` (each class's note says when). A " ..
            "control keeps one listener per event value, the value exactly as given: add one listener for " ..
-           "each event; a second one for the same event takes the first one's place. " .. repeatsHeldBack ..
-           " An event is the one a listener is handling when the control reports the same: a slider's, " ..
-           "stepper's or potentiometer's value and range, a switch's state, a picker's colour; a button " ..
-           "reports nothing. A listener that rounds its slider's value is told the rounded value, and then stops.",
+           "each event; a second one for the same event takes the first one's place. " .. calledAsPlainCode ..
+           " A listener that rounds its slider's value on every call is called 40 times, and the slider keeps " ..
+           "the value the last call set.",
     arguments = {
       {name = "name", type = "string", values = {""}, text = "always empty"},
       {name = "control", type = "CCControl", text = "the control that sent the event"},
@@ -324,10 +325,9 @@ return {
     register = {"view:registerScriptHandler(listener, CCScrollView.kScrollViewScroll)"},
     functions = {"CCScrollView.registerScriptHandler"},
     constants = {"CCScrollView.kScrollViewScroll", "CCScrollView.kScrollViewZoom"},
-    text = "Called when a `CCScrollView` (not a table view) moves its content or changes its zoom. " ..
-           repeatsHeldBack .. " A scroll is the one a listener is handling when the offset, the view's and the " ..
-           "content's size and the zoom are as before: a listener that clamps the offset is told the clamped " ..
-           "offset, and then stops.",
+    text = "Called when a `CCScrollView` (not a table view) moves its content or changes its zoom, also to " ..
+           "the offset it has. " .. calledAsPlainCode .. " A listener that clamps the offset only when it is " ..
+           "out of bounds is told the clamped offset, and then stops.",
     arguments = {
       {name = "name", type = "string", values = {""}, text = "always empty"},
     },
@@ -342,10 +342,8 @@ return {
                  "CCTableView.kTableCellHighLight", "CCTableView.kTableCellUnhighLight",
                  "CCTableView.kTableCellWillRecycle"},
     text = "Called when the table scrolls or zooms, when a cell is tapped, highlighted or unhighlighted, and " ..
-           "before a cell that scrolled out of view is reused for another index. " .. repeatsHeldBack ..
-           " A scroll is the one a listener is handling when the offset, the view's and the content's size, the " ..
-           "zoom and the number of cells the table has laid out are as before (a reload tells the offset before " ..
-           "it lays its cells out and again after), a cell event when it has the same index.",
+           "before a cell that scrolled out of view is reused for another index; a reload tells the offset " ..
+           "before it lays its cells out and again after. " .. calledAsPlainCode,
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "cell", type = "CCTableViewCell", optional = true, text = "the cell, for the cell events"},
@@ -366,11 +364,11 @@ return {
            "with nothing more; it asks them once while it is made, before any is registered, so " ..
            "`reloadData()` after registering them fills it. `setDataSource()` is not needed: it puts a new " ..
            "source of the same kind in place. A question is asked each time the table needs it, for its " ..
-           "index: two reloads ask for every row twice. A function is not called only while it is still " ..
-           "answering a question of the same table (one that reloads its own table): the table then takes " ..
-           "its last answer (0 cells and the zero size before any) or an empty cell, and a log line names " ..
-           "the table and the function the first time. The count the table can show and the row sizes it " ..
-           "takes are in [CCTableView](#cctableview).",
+           "index: two reloads ask for every row twice. The questions are listener calls under the rule of " ..
+           "the table's other listeners (see Table view events): a function that reloads its own table is " ..
+           "asked inside itself until the loop's depth, and a question held back takes the function's last " ..
+           "answer (0 cells and the zero size before any) or an empty cell. The count the table can show and " ..
+           "the row sizes it takes are in [CCTableView](#cctableview).",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
@@ -424,8 +422,7 @@ return {
            "and `LISTVIEW_ONSELECTEDITEM_START` when a touch begins on a touch-enabled item (or a widget in " ..
            "one), `LISTVIEW_ONSELECTEDITEM_END` when that touch ends or is cancelled; `getCurSelectedIndex()` " ..
            "then answers the item's index. For the listeners of scroll, list and page " ..
-           "views: " .. repeatsHeldBack .. " An event is the one a listener is handling when its type, the inner " ..
-           "container's position and size and the view's size (a page view's current page) are as before.",
+           "views: " .. calledAsPlainCode,
     arguments = {
       {name = "sender", type = "Widget", text = "the widget"},
       {name = "type", type = "number", text = "the event, one of the constants of its kind"},
@@ -485,8 +482,8 @@ return {
            "the timeline starts again or stops). The frame has no functions: a listener tells the events " ..
            "apart by `timeline:getCurrentFrame()`, the frame the action is at, as the example of " ..
            "[node-timeline files](interface-files.md#node-timeline-files) does. One listener per timeline. " ..
-           repeatsHeldBack .. " An event is the one a listener is handling when the same frame raises it " ..
-           "again: a listener that seeks its timeline back and forth ends.",
+           calledAsPlainCode .. " A listener that seeks its timeline back and forth raises its events again " ..
+           "inside itself, and ends at the loop's depth.",
     arguments = {
       {name = "frame", type = "userdata", text = "the timeline frame that fired"},
     },

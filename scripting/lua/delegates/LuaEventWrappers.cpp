@@ -1,6 +1,5 @@
 #include "scripting/lua/delegates/LuaEventWrappers.h"
 
-#include <functional>
 #include <string>
 
 #include "cocos2dx/script/ScriptListenerRun.h"
@@ -65,25 +64,19 @@ void LuaCocoStudioEventListener::eventCallback(CCObject* sender, int type) {
 
 namespace {
 
+// The type as scripts name it.
 ScriptListenerEvent studioViewEvent(CCObject* sender, int type) {
-  ScriptListenerEvent event{sender != nullptr ? sender->objectId : 0, type, {}};
-  if (auto* view = dynamic_cast<ui::ScrollView*>(sender)) {
-    const CCSize size = view->getSize();
-    event.values[4] = size.width;
-    event.values[5] = size.height;
-    if (ui::Layout* inner = view->getInnerContainer()) {
-      const CCPoint position = inner->getPosition();
-      const CCSize innerSize = inner->getSize();
-      event.values[0] = position.x;
-      event.values[1] = position.y;
-      event.values[2] = innerSize.width;
-      event.values[3] = innerSize.height;
-    }
-  } else if (auto* pages = dynamic_cast<ui::PageView*>(sender)) {
-    event.values[0] = pages->getCurPageIndex();
-    if (ui::Layout* page = pages->getPage(pages->getCurPageIndex())) event.values[1] = page->getPosition().x;
+  static const char* const kScrollNames[] = {
+      "SCROLLVIEW_EVENT_SCROLL_TO_TOP",   "SCROLLVIEW_EVENT_SCROLL_TO_BOTTOM", "SCROLLVIEW_EVENT_SCROLL_TO_LEFT",
+      "SCROLLVIEW_EVENT_SCROLL_TO_RIGHT", "SCROLLVIEW_EVENT_SCROLLING",        "SCROLLVIEW_EVENT_BOUNCE_TOP",
+      "SCROLLVIEW_EVENT_BOUNCE_BOTTOM",   "SCROLLVIEW_EVENT_BOUNCE_LEFT",      "SCROLLVIEW_EVENT_BOUNCE_RIGHT"};
+  const char* name = "view event";
+  if (dynamic_cast<ui::PageView*>(sender) != nullptr) {
+    if (type == ui::PAGEVIEW_EVENT_TURNING) name = "PAGEVIEW_EVENT_TURNING";
+  } else if (type >= 0 && type <= ui::SCROLLVIEW_EVENT_BOUNCE_RIGHT) {
+    name = kScrollNames[type];
   }
-  return event;
+  return {sender != nullptr ? sender->objectId : 0, name};
 }
 
 // A widget as the editor names it; another node by its tag, which a file's
@@ -146,19 +139,13 @@ void LuaActionTimelineWrapper::frameEventCallback(CCObject* frame) {
   Timeline* timeline = keyFrame != nullptr ? keyFrame->getTimeline() : nullptr;
   CCObject* action = timeline != nullptr ? timeline->getActionTimeline() : nullptr;
   if (action == nullptr) action = frame != nullptr ? frame : this;
-  ScriptListenerEvent event{action->objectId, 0, {}};
-  if (keyFrame != nullptr) {
-    event.values[0] = keyFrame->objectId;
-    event.values[1] = keyFrame->getFrameIndex();
-    if (auto* eventFrame = dynamic_cast<EventFrame*>(keyFrame))
-      event.values[2] = static_cast<double>(std::hash<std::string>()(eventFrame->getEvent()));
-  }
-  ScriptListenerRun run(CCLuaEngine::defaultEngine()->listenerOf(m_handler), event, [action] {
-    auto* timelineAction = dynamic_cast<ActionTimeline*>(action);
-    CCNode* node = timelineAction != nullptr ? timelineAction->getTarget() : nullptr;
-    if (node == nullptr) return std::string("ActionTimeline");
-    return "ActionTimeline (on " + nameOfNode(node) + ")";
-  });
+  ScriptListenerRun run(CCLuaEngine::defaultEngine()->listenerOf(m_handler), {action->objectId, "frame event"},
+                        [action] {
+                          auto* timelineAction = dynamic_cast<ActionTimeline*>(action);
+                          CCNode* node = timelineAction != nullptr ? timelineAction->getTarget() : nullptr;
+                          if (node == nullptr) return std::string("ActionTimeline");
+                          return "ActionTimeline (on " + nameOfNode(node) + ")";
+                        });
   if (!run.delivers()) return;
   CCLuaStack* stack = engineStack();
   stack->pushObject(frame, "Frame");

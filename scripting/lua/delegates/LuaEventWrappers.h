@@ -37,9 +37,7 @@ class LuaCocoStudioEventListener : public CCObject {
 };
 
 // The listener of a studio scroll view's, list view's or page view's events,
-// under the rule of ScriptListenerRun: an event is the same as another when
-// its type and where the content is (the inner container's position and size
-// and the view's size; the current page of a page view) are.
+// under the rule of ScriptListenerRun.
 class LuaScrollViewEventListener : public LuaCocoStudioEventListener {
  public:
   void eventCallback(CCObject* sender, int type) override;
@@ -86,8 +84,7 @@ class LuaActionTimelineWrapper : public CCObject {
   int getHandler() const { return m_handler; }
 
   // The handler gets the frame as "Frame", under the rule of
-  // ScriptListenerRun: a frame's event is the same as another when the same
-  // frame of the same timeline action raises it with the same event.
+  // ScriptListenerRun; the frame's timeline action raises the event.
   virtual void frameEventCallback(CCObject* frame);
 
   template <typename Frame>

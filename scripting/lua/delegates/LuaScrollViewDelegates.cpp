@@ -22,58 +22,36 @@ const void* listenerOf(CCScrollView* view, int kind) {
   return CCLuaEngine::defaultEngine()->listenerOf(view->getScriptHandler(kind));
 }
 
-// With the cells a table has laid out: a reload tells its listener of the
-// offset before it lays the cells out and again after, and a listener that
-// reloads from another listener hears both.
-ScriptListenerEvent viewEvent(CCScrollView* view, int kind) {
-  const CCPoint offset = view->getContentOffset();
-  const CCSize size = view->getViewSize();
-  const CCSize content = view->getContentSize();
-  auto* table = dynamic_cast<CCTableView*>(view);
-  return {view->objectId,
-          kind,
-          {offset.x, offset.y, size.width, size.height, content.width, content.height, view->getZoomScale(),
-           table != nullptr ? static_cast<double>(table->usedCellCount()) : 0.0}};
+// The kind as scripts name it.
+const char* nameOfKind(CCScrollView* view, int kind) {
+  if (dynamic_cast<CCTableView*>(view) == nullptr)
+    return kind == CCScrollView::kScrollViewZoom ? "kScrollViewZoom" : "kScrollViewScroll";
+  static const char* const kNames[] = {"kTableViewScroll",       "kTableViewZoom",        "kTableCellTouched",
+                                       "kTableCellHighLight",    "kTableCellUnhighLight", "kTableCellWillRecycle",
+                                       "kTableCellSizeForIndex", "kTableCellSizeAtIndex", "kNumberOfCellsInTableView"};
+  return kind >= 0 && kind <= kNumberOfCellsInTableView ? kNames[kind] : "table view event";
 }
 
-// By its index, not the cell object: a listener that reloads its table gets
-// new cells, the empty ones of held-back questions among them, which would
-// always be new.
-ScriptListenerEvent cellEvent(CCTableView* table, int kind, CCTableViewCell* cell) {
-  return {table->objectId, kind, {static_cast<double>(cell->getIdx())}};
-}
+ScriptListenerEvent viewEvent(CCScrollView* view, int kind) { return {view->objectId, nameOfKind(view, kind)}; }
 
 // Calls the handler of the kind unless the event is held back; the callers
 // made the event of a view that is there.
 template <typename Deliver>
-void deliver(CCScrollView* view, const ScriptListenerEvent& event, Deliver call) {
-  ScriptListenerRun run(listenerOf(view, event.kind), event, [view] { return extension::nameOfView(view); });
+void deliver(CCScrollView* view, int kind, Deliver call) {
+  ScriptListenerRun run(listenerOf(view, kind), viewEvent(view, kind), [view] { return extension::nameOfView(view); });
   if (run.delivers()) call();
 }
 
-const char* functionOf(int kind) {
-  switch (kind) {
-    case kTableCellSizeForIndex:
-      return "its kTableCellSizeForIndex function";
-    case kTableCellSizeAtIndex:
-      return "its kTableCellSizeAtIndex function";
-    default:
-      return "its kNumberOfCellsInTableView function";
-  }
-}
-
-// A question carries its index: asked again once the asking has returned, it
-// is asked again.
 template <typename HeldBackAnswer>
-ScriptListenerRun questionRun(CCTableView* table, int kind, unsigned int idx, HeldBackAnswer heldBackAnswer) {
+ScriptListenerRun questionRun(CCTableView* table, int kind, HeldBackAnswer heldBackAnswer) {
   return ScriptListenerRun(
-      listenerOf(table, kind), ScriptListenerEvent{table->objectId, kind, {static_cast<double>(idx)}},
-      [table] { return extension::nameOfView(table); }, functionOf(kind), heldBackAnswer);
+      listenerOf(table, kind), viewEvent(table, kind), [table] { return extension::nameOfView(table); },
+      heldBackAnswer);
 }
 
 void deliverCellEvent(CCTableView* table, int kind, CCTableViewCell* cell) {
   if (table == nullptr || cell == nullptr) return;
-  deliver(table, cellEvent(table, kind, cell), [&] { luaTableViewEvent(table, kind, cell); });
+  deliver(table, kind, [&] { luaTableViewEvent(table, kind, cell); });
 }
 
 // The mistakes of a table's answers, each said once.
@@ -112,19 +90,17 @@ std::string lastAnswer(const CCSize& size) {
 
 void LuaScrollViewDelegate::scrollViewDidScroll(CCScrollView* view) {
   if (view == nullptr) return;
-  deliver(view, viewEvent(view, CCScrollView::kScrollViewScroll),
-          [view] { luaScrollViewEvent(view, CCScrollView::kScrollViewScroll); });
+  deliver(view, CCScrollView::kScrollViewScroll, [view] { luaScrollViewEvent(view, CCScrollView::kScrollViewScroll); });
 }
 
 void LuaScrollViewDelegate::scrollViewDidZoom(CCScrollView* view) {
   if (view == nullptr) return;
-  deliver(view, viewEvent(view, CCScrollView::kScrollViewZoom),
-          [view] { luaScrollViewEvent(view, CCScrollView::kScrollViewZoom); });
+  deliver(view, CCScrollView::kScrollViewZoom, [view] { luaScrollViewEvent(view, CCScrollView::kScrollViewZoom); });
 }
 
 template <typename Answer, typename Ask>
-Answer LUA_TableViewDataSource::answer(CCTableView* table, int kind, unsigned int idx, Answer& last, Ask ask) {
-  ScriptListenerRun run = questionRun(table, kind, idx, [&last] { return lastAnswer(last); });
+Answer LUA_TableViewDataSource::answer(CCTableView* table, int kind, Answer& last, Ask ask) {
+  ScriptListenerRun run = questionRun(table, kind, [&last] { return lastAnswer(last); });
   if (!run.delivers()) return last;
   // The handler may replace this data source, which frees it.
   retain();
@@ -136,7 +112,7 @@ Answer LUA_TableViewDataSource::answer(CCTableView* table, int kind, unsigned in
 
 CCSize LUA_TableViewDataSource::tableCellSizeForIndex(CCTableView* table, unsigned int idx) {
   if (table == nullptr) return CCSize(0, 0);
-  return answer(table, kTableCellSizeForIndex, idx, m_lastSize, [this, table, idx] { return sizeFrom(table, idx); });
+  return answer(table, kTableCellSizeForIndex, m_lastSize, [this, table, idx] { return sizeFrom(table, idx); });
 }
 
 CCSize LUA_TableViewDataSource::sizeFrom(CCTableView* table, unsigned int idx) {
@@ -165,7 +141,7 @@ CCSize LUA_TableViewDataSource::defaultCellSize(CCTableView*) { return CCSize(0,
 
 CCTableViewCell* LUA_TableViewDataSource::tableCellForIndex(CCTableView* table, unsigned int idx) {
   if (table == nullptr) return nullptr;
-  ScriptListenerRun run = questionRun(table, kTableCellSizeAtIndex, idx, [] { return std::string("an empty cell"); });
+  ScriptListenerRun run = questionRun(table, kTableCellSizeAtIndex, [] { return std::string("an empty cell"); });
   CCTableViewCell* cell = nullptr;
   if (run.delivers()) {
     cell = dynamic_cast<CCTableViewCell*>(luaTableCellAtIndex(table, idx));
@@ -180,7 +156,7 @@ CCTableViewCell* LUA_TableViewDataSource::tableCellForIndex(CCTableView* table, 
 
 unsigned int LUA_TableViewDataSource::numberOfCellsInTableView(CCTableView* table) {
   if (table == nullptr) return 0;
-  return answer(table, kNumberOfCellsInTableView, 0, m_lastCount, [this, table] { return countFrom(table); });
+  return answer(table, kNumberOfCellsInTableView, m_lastCount, [this, table] { return countFrom(table); });
 }
 
 // A count the table could not show whole counts no rows: an endless list's
@@ -214,12 +190,12 @@ unsigned int LUA_TableViewDataSource::countFrom(CCTableView* table) {
 
 void LUA_TableViewDelegate::scrollViewDidScroll(CCScrollView* view) {
   if (view == nullptr) return;
-  deliver(view, viewEvent(view, kTableViewScroll), [view] { luaTableViewEvent(view, kTableViewScroll, nullptr); });
+  deliver(view, kTableViewScroll, [view] { luaTableViewEvent(view, kTableViewScroll, nullptr); });
 }
 
 void LUA_TableViewDelegate::scrollViewDidZoom(CCScrollView* view) {
   if (view == nullptr) return;
-  deliver(view, viewEvent(view, kTableViewZoom), [view] { luaTableViewEvent(view, kTableViewZoom, nullptr); });
+  deliver(view, kTableViewZoom, [view] { luaTableViewEvent(view, kTableViewZoom, nullptr); });
 }
 
 void LUA_TableViewDelegate::tableCellTouched(CCTableView* table, CCTableViewCell* cell) {

@@ -5,10 +5,7 @@
 namespace cocos2d {
 
 // The Lua objects of scroll and table views: each passes the view's events to
-// the Lua handler of its kind under the rule of ScriptListenerRun. A scroll
-// or zoom is the same event as another when the content's offset, the view's
-// and the content's size, the zoom and the cells a table has laid out are; a
-// cell event when its index is.
+// the Lua handler of its kind under the rule of ScriptListenerRun.
 
 // The delegate the Lua side installs on a scroll view whose script registers
 // a handler: scroll calls kind kScrollViewScroll, zoom kind kScrollViewZoom.
@@ -18,11 +15,11 @@ class LuaScrollViewDelegate : public CCObject, public extension::CCScrollViewDel
   void scrollViewDidZoom(extension::CCScrollView* view) override;
 };
 
-// Asks the table's Lua handlers of kinds 6 to 8 for sizes, cells and the count.
-// A handler asked again while it is still answering a question of the table
-// is not called again: the count and the size are its last answer (0 and the
-// zero size before any), the cell an empty cell, as the cell it last gave is
-// in use. A count that is no finite number from 0 to the most rows a table
+// Asks the table's Lua handlers of kinds 6 to 8 for sizes, cells and the count,
+// under the rule of ScriptListenerRun. A question held back takes the
+// handler's last answer for the count and the size (0 and the zero size
+// before any) and an empty cell for the cell, as the cell it last gave is in
+// use. A count that is no finite number from 0 to the most rows a table
 // shows counts no rows, and a row size of 0 or below stands; each mistake is
 // said once, naming the table and the function. One source serves one table.
 class LUA_TableViewDataSource : public CCObject, public extension::CCTableViewDataSource {
@@ -37,7 +34,7 @@ class LUA_TableViewDataSource : public CCObject, public extension::CCTableViewDa
  private:
   // The handler's answer, or the last one when the question is held back.
   template <typename Answer, typename Ask>
-  Answer answer(extension::CCTableView* table, int kind, unsigned int idx, Answer& last, Ask ask);
+  Answer answer(extension::CCTableView* table, int kind, Answer& last, Ask ask);
 
   unsigned int countFrom(extension::CCTableView* table);
   CCSize sizeFrom(extension::CCTableView* table, unsigned int idx);

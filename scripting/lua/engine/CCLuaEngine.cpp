@@ -135,6 +135,10 @@ const void* CCLuaEngine::listenerOf(int handler) {
 
 std::string CCLuaEngine::scriptCallPlace() { return luaRunningLine(m_stack->getLuaState()); }
 
+std::string CCLuaEngine::whereListenerIs(const void* listener) { return m_stack->whereHandlerFunctionIs(listener); }
+
+bool CCLuaEngine::nestedCallsNearTheLimit() { return m_stack->nestedCallsNearTheLimit(); }
+
 int CCLuaEngine::runString(const char* code) {
   const int result = m_stack->executeString(code);
   m_stack->clean();

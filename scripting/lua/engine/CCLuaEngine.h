@@ -40,6 +40,8 @@ class CCLuaEngine : public CCScriptEngineProtocol {
   void releaseHandler(int handler) override;
   int duplicateHandler(int handler) override;
   const void* listenerOf(int handler) override;
+  std::string whereListenerIs(const void* listener) override;
+  bool nestedCallsNearTheLimit() override;
   int runString(const char* code) override;
   int runFile(const char* path) override;
   int callGlobalFunction(const char* functionName) override;

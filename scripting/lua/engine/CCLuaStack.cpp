@@ -94,17 +94,28 @@ int probeNesting(lua_State* L) {
   return 0;
 }
 
-// Whether calls a few levels deeper than here fail on Lua's limit of nested C
-// calls: then a call from here that failed ran into that limit, or the bound
-// calls inside it did. Lua raises that error only at the limit itself.
-bool atNestedCallLimit(lua_State* L) {
-  int levelsLeft = 10;
+// Whether calls `levels` levels deeper than here fail on Lua's limit of
+// nested C calls. Lua raises that error only at the limit itself.
+bool nestingFailsWithin(lua_State* L, int levels) {
+  int levelsLeft = levels;
   if (lua_cpcall(L, probeNesting, &levelsLeft) == 0) return false;
   const char* message = lua_tostring(L, -1);
   const bool atLimit = message != nullptr && std::strcmp(message, "C stack overflow") == 0;
   lua_pop(L, 1);
   return atLimit;
 }
+
+// A call from here that failed ran into the limit, or the bound calls inside
+// it did.
+bool atNestedCallLimit(lua_State* L) { return nestingFailsWithin(L, 10); }
+
+// A listener call takes two nested C calls, three when its body runs in a
+// pcall, and a few more while its body reads fields through metamethods; the
+// room left near the limit takes a few of them and the message handler of an
+// error. The engine's calls nest at least two C calls each: below the depth
+// probed from, the limit is far.
+constexpr int kNestedCallRoom = 16;
+constexpr int kProbedFromDepth = 8;
 
 // Without a message handler of the scripts' own, an error would vanish: it is
 // logged here once, with the chunk and line Lua put in front of it.
@@ -626,6 +637,31 @@ int CCLuaStack::executeHandlerReadingResults(int handler, int numArgs, int numRe
   if ((failed || !ended) && atNestedCallLimit(m_state)) ScriptListenerRun::nestedCallsReachedTheLimit();
   if (answer != 0) lua_settop(m_state, 0);
   return answer;
+}
+
+bool CCLuaStack::nestedCallsNearTheLimit() {
+  return m_callDepth >= kProbedFromDepth && nestingFailsWithin(m_state, kNestedCallRoom);
+}
+
+std::string CCLuaStack::whereHandlerFunctionIs(const void* function) {
+  std::string where;
+  if (function == nullptr) return where;
+  luaEngineCall(m_state, 0, 0, [function, &where](lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");
+    if (!lua_istable(L, -1)) return;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+      if (lua_isfunction(L, -1) && lua_topointer(L, -1) == function) {
+        lua_Debug info;
+        // ">" takes the function off the stack.
+        if (lua_getinfo(L, ">S", &info) != 0)
+          where = std::string(info.short_src) + ":" + std::to_string(info.linedefined);
+        return;
+      }
+      lua_pop(L, 1);
+    }
+  });
+  return where;
 }
 
 bool CCLuaStack::loadChunksFromArchive(const char* archivePath) {

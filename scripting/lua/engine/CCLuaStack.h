@@ -119,6 +119,13 @@ class CCLuaStack : public CCObject {
                                            const char* function = nullptr);
   // The reader of executeHandlerWithResults: appends to the CCArray data.
   static void appendResults(lua_State* L, int first, void* array);
+  // Whether the calls running now nest so near Lua's limit of nested C calls
+  // that a few more listener calls would reach it. Probed only once the
+  // engine's own calls nest a few deep.
+  bool nestedCallsNearTheLimit();
+  // Where a registered handler's function, by its address, was written
+  // ("main.lua:12"); empty when no handler holds it.
+  std::string whereHandlerFunctionIs(const void* function);
 
   // Loads every entry of a (possibly signed) zip archive into package.preload.
   virtual bool loadChunksFromArchive(const char* archivePath);

@@ -1,8 +1,8 @@
 // Games whose every listener and table function comes from one
 // handler(obj, method) helper, as most Lua frameworks write them, played by
 // the player with taps, drags and timers: each table makes every row from its
-// cell function and no listener is held back. Then listeners that would never
-// end: each ends within its frame.
+// cell function and no listener is held back. Then a listener that would
+// never end: it ends within its frame.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ios/ListenerGame.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "support/LogText.h"
 
 namespace cocos2d::testing {
@@ -173,21 +174,22 @@ TEST_F(ListenerGamesThroughThePlayer, EveryRowOfGamesWrittenWithOneHandlerHelper
     ASSERT_EQ(checks_.size(), 2u);
     EXPECT_EQ(checks_[0], "ok") << idiom.name;
     EXPECT_EQ(checks_[1], idiom.expected) << idiom.name;
-    for (const char* line :
-         {"is held back", "is not asked again", "C stack", "LUA ERROR", "an empty cell stands in", "gave no cell"})
+    for (const char* line : {"is held back", "C stack", "LUA ERROR", "an empty cell stands in", "gave no cell"})
       EXPECT_EQ(occurrences(log, line), 0) << idiom.name << ": " << line << "\n" << log;
   }
 }
 
-// A listener that sets its own control twice a call to new values nests until
-// Lua's C stack runs out; each cut level went on to its second set, doubling
-// the calls a level. Now the cut closes the listener until its outermost
-// running call returns: one Lua error, one line, and the frames go on.
+// A listener that sets its own control twice a call to new values nests in
+// plain code until Lua's C stack runs out, each level going on to its second
+// set. The loop is cut at its depth: the listener is told that many sets,
+// one line names the control, nothing reaches Lua's limit, and the frames
+// go on.
 TEST_F(ListenerGamesThroughThePlayer, AListenerThatSetsItsOwnControlTwiceToNewValuesEndsWithinItsFrame) {
+  const std::string depth = std::to_string(ScriptListenerRun::kLoopDepth);
   for (const char* make : {"control = slider(0) control:setMaximumValue(1000000)",
                            "control = CCControlStepper:create(CCSprite:create(), CCSprite:create()) "
                            "control:setMaximumValue(1000000)"}) {
-    expressions_ = {"calls < 200 and frame", "control:getValue() < 200"};
+    expressions_ = {"calls .. ' ' .. frame", "control:getValue()"};
     const std::string log = play(std::string(make) + R"(
       scene:addChild(control)
       game = {}
@@ -201,12 +203,12 @@ TEST_F(ListenerGamesThroughThePlayer, AListenerThatSetsItsOwnControlTwiceToNewVa
       after(2, function() control:setValue(1) end)
     )",
                                  "", 4);
-    EXPECT_EQ(checks_, (std::vector<std::string>{"3", "true"})) << make;
-    EXPECT_GE(occurrences(log, "C stack overflow"), 1) << make << "\n" << log;
-    EXPECT_EQ(occurrences(log,
-                          ": its script function's calls nested in each other until Lua's C stack ran out; "
-                          "nothing more reaches that function until its outermost running call returns"),
-              1)
+    // Every set steps the value, held back or not: two a call.
+    EXPECT_EQ(checks_, (std::vector<std::string>{depth + " 3", std::to_string(1 + 2 * ScriptListenerRun::kLoopDepth)}))
+        << make;
+    EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << make << "\n" << log;
+    EXPECT_EQ(occurrences(log, " call of the function at [string \"main\"]:"), 1) << make << "\n" << log;
+    EXPECT_EQ(occurrences(log, " is held back, " + depth + " listener calls deep in calls that re-enter"), 1)
         << make << "\n"
         << log;
   }

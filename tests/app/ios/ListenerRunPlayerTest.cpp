@@ -1,16 +1,20 @@
-// The same calls made from a scheduled function and from inside a button's
-// listener give every listener the same events; and listeners that re-enter,
-// each case for 4 and for 8 objects, make calls linear in their number and
-// end within their frame. Played by the player.
+// Listeners are called as plain code calls them: the same calls made from a
+// scheduled function, from inside a button's listener and on Lua stand-ins
+// for the controls give every listener the same events; and listeners that
+// never end in plain code end within their frame, with calls bounded whatever
+// the number of their objects. Played by the player.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/ios/ListenerGame.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "support/LogText.h"
 
 namespace cocos2d::testing {
@@ -44,6 +48,109 @@ function case(name, make) cases[#cases + 1] = {name = name, make = make} end
 function press(b) b:sendActionsForControlEvents(CCControlEventTouchUpInside) end
 function onChange(control, listener) control:addHandleOfControlEvent(listener, CCControlEventValueChanged) end
 
+-- With standIns, the controls are Lua tables that dispatch as the engine's
+-- controls are defined to: every setter sends, also with an unchanged value,
+-- and nothing is held back. A slider keeps its values as floats, as the
+-- engine's does.
+require "pack"
+local function float(v)
+  local _, f = string.unpack(string.pack("f", v), "f")
+  return f
+end
+local StandIn = {}
+StandIn.__index = StandIn
+local function standIn(fields)
+  fields.handlers = {}
+  return setmetatable(fields, StandIn)
+end
+function StandIn:setTag(tag) self.tag = tag end
+function StandIn:getTag() return self.tag or -1 end
+function StandIn:setPosition() end
+function StandIn:addHandleOfControlEvent(listener, event) self.handlers[event] = listener end
+-- For each event bit set, the handler registered under the whole argument.
+function StandIn:sendActionsForControlEvents(events)
+  for bit = 0, 8 do
+    if math.floor(events / 2 ^ bit) % 2 == 1 and self.handlers[events] then self.handlers[events]("", self) end
+  end
+end
+function StandIn:getValue() return self.value end
+function StandIn:getMinimumValue() return self.minimum end
+function StandIn:getMaximumValue() return self.maximum end
+function StandIn:isOn() return self.on end
+function StandIn:setOn(on)
+  self.on = on
+  self:sendActionsForControlEvents(CCControlEventValueChanged)
+end
+local SliderStandIn = setmetatable({}, {__index = StandIn})
+SliderStandIn.__index = SliderStandIn
+function SliderStandIn:setValue(v)
+  if v < self.minimum then v = self.minimum end
+  if v > self.maximum then v = self.maximum end
+  self.value = float(v)
+  self:sendActionsForControlEvents(CCControlEventValueChanged)
+end
+function SliderStandIn:setMinimumValue(m)
+  self.minimum = float(m)
+  if m >= self.maximum then self.maximum = float(m + 1) end
+  self:setValue(self.value)
+end
+function SliderStandIn:setMaximumValue(m)
+  self.maximum = float(m)
+  if m <= self.minimum then self.minimum = float(m - 1) end
+  self:setValue(self.value)
+end
+local StepperStandIn = setmetatable({}, {__index = StandIn})
+StepperStandIn.__index = StepperStandIn
+function StepperStandIn:setValue(v)
+  if v < self.minimum then v = self.minimum elseif v > self.maximum then v = self.maximum end
+  self.value = v
+  self:sendActionsForControlEvents(CCControlEventValueChanged)
+end
+function StepperStandIn:setMinimumValue(m) self.minimum = m self:setValue(self.value) end
+function StepperStandIn:setMaximumValue(m) self.maximum = m self:setValue(self.value) end
+
+if standIns then
+  function button(title, x, y, listener)
+    local b = standIn({})
+    b:addHandleOfControlEvent(listener, CCControlEventTouchUpInside)
+    return b
+  end
+  function slider(value)
+    local s = setmetatable(standIn({value = 0, minimum = 0, maximum = 1}), SliderStandIn)
+    s:setMinimumValue(0)
+    s:setMaximumValue(100)
+    s:setValue(value)
+    return s
+  end
+end
+
+-- Adds an engine node to the scene, or to the parent given; a stand-in is no node.
+function show(node, parent)
+  if getmetatable(node) == StandIn or getmetatable(node) == SliderStandIn or getmetatable(node) == StepperStandIn then
+    return
+  end
+  ;(parent or scene):addChild(node)
+end
+
+-- A stepper from 0 to 100 and a switch, engine controls or stand-ins, shown.
+function stepper(value)
+  local s
+  if standIns then
+    s = setmetatable(standIn({value = 0, minimum = 0, maximum = 100}), StepperStandIn)
+  else
+    s = CCControlStepper:create(CCSprite:create(), CCSprite:create())
+  end
+  s:setValue(value)
+  show(s)
+  return s
+end
+function switch(on)
+  local s = standIns and standIn({on = true}) or
+            CCControlSwitch:create(CCSprite:create(), CCSprite:create(), CCSprite:create(), CCSprite:create())
+  s:setOn(on)
+  show(s)
+  return s
+end
 -- A list whose scroll and recycle listeners and cell function say what they
 -- are told and make.
 function watched(name, rows, y)
@@ -59,14 +166,14 @@ end
 function labelled(value, maximum)
   local s = slider(value)
   if maximum then s:setMaximumValue(maximum) end
-  scene:addChild(s)
+  show(s)
   return s
 end
 
 case("a x2 shortcut presses a +1 button twice", function()
   local taps = 0
   local plus = button("+1", 20, 200, function() taps = taps + 1 hear("taps", taps) end)
-  scene:addChild(plus)
+  show(plus)
   return function() press(plus) press(plus) end
 end)
 
@@ -79,8 +186,8 @@ case("one function for every button, told apart by the sender", function()
   local plus, minus = button("+1", 20, 200, onButton), button("-1", 60, 200, onButton)
   plus:setTag(1)
   minus:setTag(2)
-  scene:addChild(plus)
-  scene:addChild(minus)
+  show(plus)
+  show(minus)
   return function() press(plus) press(plus) press(minus) press(plus) end
 end)
 
@@ -89,8 +196,8 @@ case("buttons whose listeners come from one handler helper", function()
   function Screen:add(name, b) self.taps = self.taps + 1 hear(self.taps) end
   local plus = button("+1", 20, 200, on(Screen, Screen.add))
   local more = button("+1", 60, 200, on(Screen, Screen.add))
-  scene:addChild(plus)
-  scene:addChild(more)
+  show(plus)
+  show(more)
   return function() press(plus) press(plus) press(more) end
 end)
 
@@ -170,7 +277,7 @@ case("a delete button in each cell reloads", function()
     hear("cell", i, self.rows[i + 1])
     local b = button("x", 140, 10, on(self, shop.remove))
     b:setTag(i)
-    cell:addChild(b)
+    show(b, cell)
     self.buttons[i] = b
   end
   shop.view:reloadData()
@@ -253,7 +360,7 @@ case("a button sets a slider to 0, 50 and 0", function()
   onChange(level, on(shop, shop.level))
   function shop:reset() level:setValue(0) level:setValue(50) level:setValue(0) end
   local reset = button("reset", 80, 20, on(shop, shop.reset))
-  scene:addChild(reset)
+  show(reset)
   return function() press(reset) end
 end)
 
@@ -304,7 +411,7 @@ case("one function for every widget: a preset sets the volume, then the code aga
   end
   preset = button("loud", 20, 200, onWidget)
   preset:setTag(1)
-  scene:addChild(preset)
+  show(preset)
   onChange(volume, onWidget)
   return function() press(preset) volume:setValue(0.7) end
 end)
@@ -341,11 +448,9 @@ case("a radio group deselects the others, then the code deselects them again", f
     end
   end
   for i = 1, 3 do
-    local s = CCControlSwitch:create(CCSprite:create(), CCSprite:create(), CCSprite:create(), CCSprite:create())
+    local s = switch(i == 1)
     s:setTag(i)
-    s:setOn(i == 1)
     onChange(s, choose)
-    scene:addChild(s)
     group[i] = s
   end
   return function()
@@ -359,8 +464,8 @@ case("a skip presses next, then the code presses next", function()
   local page = 0
   local nextButton = button("next", 20, 200, function() page = page + 1 hear("page", page) end)
   local skip = button("skip", 60, 200, function() press(nextButton) end)
-  scene:addChild(nextButton)
-  scene:addChild(skip)
+  show(nextButton)
+  show(skip)
   return function() press(skip) press(nextButton) end
 end)
 
@@ -370,13 +475,13 @@ case("page dots scroll a pager, then the code scrolls it to the same offset", fu
   pages:setContentSize(CCSize(480, 100))
   pager:setContainer(pages)
   pager:setDirection(kCCScrollViewDirectionHorizontal)
-  scene:addChild(pager)
+  show(pager)
   pager:registerScriptHandler(function() hear("page", -pager:getContentOffset().x / 160) end,
                               CCScrollView.kScrollViewScroll)
   local dots = {}
   for i = 1, 3 do
     dots[i] = button(".", 20 * i, 200, function() pager:setContentOffset(ccp(-160 * (i - 1), 0)) end)
-    scene:addChild(dots[i])
+    show(dots[i])
   end
   return function() press(dots[2]) pager:setContentOffset(ccp(-160, 0)) end
 end)
@@ -394,6 +499,197 @@ case("a slider reloads a table whose scroll listener sets the slider", function(
   return function() s:setValue(140) s:setValue(140) end
 end)
 
+-- Two-way bindings, each side stopping the echo with a guard, as games write
+-- them: every setter sends, so a value set from the other side comes back.
+case("a settings screen: a volume slider and a stepper bound both ways both set a mute switch", function()
+  local volume, steps, mute = labelled(50), stepper(50), switch(false)
+  local shownVolume, shownSteps = 50, 50
+  onChange(volume, function(name, s)
+    local v = s:getValue()
+    if v == shownVolume then return end
+    shownVolume = v
+    steps:setValue(v)
+    mute:setOn(v == 0)
+  end)
+  onChange(steps, function(name, s)
+    local v = s:getValue()
+    if v == shownSteps then return end
+    shownSteps = v
+    volume:setValue(v)
+    mute:setOn(v == 0)
+  end)
+  onChange(mute, function(name, m) hear("mute", m:isOn() and "on" or "off") end)
+  return function() volume:setValue(0) volume:setValue(30) steps:setValue(0) end
+end)
+
+case("a quality preset resets the shadows switch, then applies the preset", function()
+  local quality, steps, shadows = labelled(1, 3), stepper(1), switch(true)
+  steps:setMaximumValue(3)
+  local shownQuality, shownSteps = 1, 1
+  onChange(quality, function(name, s)
+    local q = s:getValue()
+    if q == shownQuality then return end
+    shownQuality = q
+    steps:setValue(q)
+    shadows:setOn(q >= 2)
+  end)
+  onChange(steps, function(name, s)
+    local q = s:getValue()
+    if q == shownSteps then return end
+    shownSteps = q
+    quality:setValue(q)
+    shadows:setOn(q >= 2)
+  end)
+  onChange(shadows, function(name, s) hear("shadows", s:isOn() and "on" or "off") end)
+  local high = button("high", 20, 200, function() shadows:setOn(false) quality:setValue(3) end)
+  show(high)
+  return function() press(high) hear("shadows are", shadows:isOn() and "on" or "off") end
+end)
+
+case("a filter slider bound to a stepper, each side reloading the table", function()
+  local shop = watched("shop", rowsOf(12))
+  local filter, steps = labelled(60), stepper(60)
+  local shownFilter, shownSteps = 60, 60
+  local function apply(v)
+    shop.rows = rowsOf(math.floor(v / 5), "match")
+    shop.view:reloadData()
+  end
+  onChange(filter, function(name, s)
+    local v = s:getValue()
+    if v == shownFilter then return end
+    shownFilter = v
+    steps:setValue(v)
+    apply(v)
+  end)
+  onChange(steps, function(name, s)
+    local v = s:getValue()
+    if v == shownSteps then return end
+    shownSteps = v
+    filter:setValue(v)
+    apply(v)
+  end)
+  return function() filter:setValue(35) steps:setValue(20) end
+end)
+
+case("a snapping slider sets a child that snaps too, and both tell a total", function()
+  local parent, child, total = labelled(0), labelled(0), labelled(0, 200)
+  onChange(parent, function(name, s)
+    local snapped = math.floor(s:getValue() / 10 + 0.5) * 10
+    if snapped ~= s:getValue() then s:setValue(snapped) return end
+    child:setValue(snapped / 2 + 3)
+    total:setValue(s:getValue() + child:getValue())
+  end)
+  onChange(child, function(name, s)
+    local snapped = math.floor(s:getValue() / 5 + 0.5) * 5
+    if snapped ~= s:getValue() then s:setValue(snapped) return end
+    total:setValue(parent:getValue() + s:getValue())
+  end)
+  onChange(total, function(name, s) hear("total", s:getValue()) end)
+  return function() parent:setValue(37) end
+end)
+
+case("a busy-flag binding whose slider side sets the stepper's value and then its range", function()
+  local volume, steps, mute = labelled(50), stepper(50), switch(false)
+  local busy = false
+  onChange(volume, function(name, s)
+    if busy then return end
+    busy = true
+    steps:setValue(s:getValue())
+    steps:setMaximumValue(s:getMaximumValue())
+    busy = false
+    mute:setOn(s:getValue() == 0)
+  end)
+  onChange(steps, function(name, s)
+    if busy then return end
+    busy = true
+    volume:setValue(s:getValue())
+    busy = false
+    mute:setOn(s:getValue() == 0)
+  end)
+  onChange(mute, function(name, m) hear("mute", m:isOn() and "on" or "off") end)
+  return function() volume:setValue(0) volume:setMaximumValue(80) steps:setValue(10) end
+end)
+
+-- Bindings to engine-only objects, a table and a pager, and the same calls
+-- through a one-way binding: each act moves one side, and the one-way
+-- binding goes only from that side.
+for _, oneWay in ipairs({false, true}) do
+  case("a scrollbar slider bound to a table's offset" .. (oneWay and ", one way" or ""), function()
+    local shop = watched("scrolled", rowsOf(12))
+    local bar = labelled(0, 140)
+    local shownOffset = shop.view:getContentOffset().y
+    bar:setValue(shownOffset + 140)
+    local shownBar = bar:getValue()
+    local from = "bar"
+    onChange(bar, function(name, s)
+      local v = s:getValue()
+      if v == shownBar then return end
+      shownBar = v
+      hear("bar", v)
+      if (oneWay and from ~= "bar") or shop.view:getContentOffset().y == v - 140 then return end
+      shop.view:setContentOffset(ccp(0, v - 140))
+    end)
+    shop:listen(function(self, view)
+      local y = view:getContentOffset().y
+      if y == shownOffset then return end
+      shownOffset = y
+      hear("scroll", y)
+      if oneWay and from ~= "table" then return end
+      bar:setValue(y + 140)
+    end, CCTableView.kTableViewScroll)
+    return function()
+      bar:setValue(40)
+      bar:setValue(100)
+      from = "table"
+      shop.view:setContentOffset(ccp(0, -60))
+      shop.view:setContentOffset(ccp(0, -120))
+      from = "bar"
+    end
+  end)
+
+  case("page dots bound to a pager" .. (oneWay and ", one way" or ""), function()
+    local pager = CCScrollView:create(CCSize(160, 100))
+    local pages = CCLayer:create()
+    pages:setContentSize(CCSize(480, 100))
+    pager:setContainer(pages)
+    pager:setDirection(kCCScrollViewDirectionHorizontal)
+    show(pager)
+    local from = "dots"
+    local dots = {}
+    local shownPage = 1
+    local function onDot(name, dot)
+      local i = dot:getTag()
+      if not dot:isOn() or i == shownPage then return end
+      shownPage = i
+      hear("dot", i)
+      for _, other in ipairs(dots) do
+        if other ~= dot and other:isOn() then other:setOn(false) end
+      end
+      if oneWay and from ~= "dots" then return end
+      pager:setContentOffset(ccp(-160 * (i - 1), 0))
+    end
+    for i = 1, 3 do
+      dots[i] = switch(i == 1)
+      dots[i]:setTag(i)
+      onChange(dots[i], onDot)
+    end
+    pager:registerScriptHandler(function()
+      local page = math.floor(-pager:getContentOffset().x / 160 + 0.5) + 1
+      if page == shownPage then return end
+      hear("page", page)
+      if oneWay and from ~= "pager" then shownPage = page return end
+      dots[page]:setOn(true)
+    end, CCScrollView.kScrollViewScroll)
+    return function()
+      dots[2]:setOn(true)
+      dots[3]:setOn(true)
+      from = "pager"
+      pager:setContentOffset(ccp(0, 0))
+      from = "dots"
+    end
+  end)
+end
+
 -- What a rounding listener is told, set by a listener and then by the code.
 case("a rounding slider set, then set by the code to its rounded value", function()
   local s = labelled(0, 10)
@@ -410,11 +706,19 @@ for i, c in ipairs(cases) do
 end
 current = 0
 trigger = button("go", 140, 20, function() cases[current].act() end)
-scene:addChild(trigger)
+show(trigger)
+-- The log marks where each case starts; a case whose plain code does not end
+-- (an error, the Lua stack running out) is noted.
+broke = {}
 for i, c in ipairs(cases) do
   after(2 + 2 * i, function()
     current = i
-    if fromAListener then press(trigger) else c.act() end
+    print("case " .. i .. " starts")
+    if fromAListener then
+      press(trigger)
+    elseif not pcall(c.act) then
+      broke[#broke + 1] = i
+    end
   end)
 end
 function allLogs()
@@ -427,14 +731,19 @@ end
 // Each run of a case starts at a frame of its own and notes its calls and the
 // frame it ended in.
 const char* const kReEntering = R"lua(
--- Each case makes n objects whose listeners re-enter, and answers the call
--- that starts them; calls counts the listener calls.
+-- Each case makes n objects whose listeners never end in plain code, in the
+-- layer place, and answers the call that starts them and how many runaways
+-- that call starts; calls counts the listener calls. A listener stops once
+-- calls passes a guard of the test's own, so that a rule letting calls grow
+-- still ends.
 calls = 0
+guard = 20000
 cases = {}
-function case(name, make) cases[#cases + 1] = {name = name, make = make} end
+function case(name, ns, make) cases[#cases + 1] = {name = name, ns = ns, make = make} end
 function onChange(control, listener) control:addHandleOfControlEvent(listener, CCControlEventValueChanged) end
+function counted() calls = calls + 1 return calls < guard end
 
-function listViews(n)
+function listViews(n, parent)
   local lists = {}
   for i = 1, n do
     local list = ListView:create()
@@ -444,7 +753,7 @@ function listViews(n)
       item:setSize(CCSize(20, 10))
       list:pushBackCustomItem(item)
     end
-    scene:addChild(list)
+    ;(parent or place):addChild(list)
     lists[i] = list
   end
   return lists
@@ -458,43 +767,68 @@ function tables(n)
     view:registerScriptHandler(function() return 20, 60 end, CCTableView.kTableCellSizeForIndex)
     view:registerScriptHandler(function(t) return t:dequeueCell() or CCTableViewCell:new() end,
                                CCTableView.kTableCellSizeAtIndex)
-    scene:addChild(view)
+    place:addChild(view)
     view:reloadData()
     views[i] = view
   end
   return views
 end
 
-case("list views whose one shared scroll listener refreshes them all", function(n)
+function sliders(n, parent)
+  local made = {}
+  for i = 1, n do
+    made[i] = slider(10)
+    ;(parent or place):addChild(made[i])
+  end
+  return made
+end
+
+local handler = on
+
+case("list views whose one shared scroll listener refreshes them all", {4, 8, 32}, function(n)
   local lists = listViews(n)
   local function refreshAll()
-    calls = calls + 1
+    if not counted() then return end
     for _, list in ipairs(lists) do list:refreshView() end
   end
   for _, list in ipairs(lists) do list:addEventListenerScrollView(refreshAll) end
   return function() lists[1]:refreshView() end
 end)
 
-case("list views each with a listener of its own that refreshes them all", function(n)
+case("list views each with a listener of its own that refreshes them all", {4, 8, 32}, function(n)
   local lists = listViews(n)
   for _, list in ipairs(lists) do
     list:addEventListenerScrollView(function()
-      calls = calls + 1
+      if not counted() then return end
       for _, each in ipairs(lists) do each:refreshView() end
     end)
   end
   return function() lists[1]:refreshView() end
 end)
 
-case("listeners that refresh their own list", function(n)
+case("listeners that refresh their own list", {4, 8}, function(n)
   local lists = listViews(n)
   for _, list in ipairs(lists) do
     list:addEventListenerScrollView(function(sender)
-      calls = calls + 1
-      sender:refreshView()
+      if counted() then sender:refreshView() end
     end)
   end
-  return function() for _, list in ipairs(lists) do list:refreshView() end end
+  return function() for _, list in ipairs(lists) do list:refreshView() end end, n
+end)
+
+case("a ring of list views, each adding a row to the next and refreshing it", {2, 4, 8}, function(n)
+  local lists = listViews(n)
+  for i, list in ipairs(lists) do
+    list:addEventListenerScrollView(function()
+      if not counted() then return end
+      local nextList = lists[i % n + 1]
+      local item = Layout:create()
+      item:setSize(CCSize(20, 10))
+      nextList:pushBackCustomItem(item)
+      nextList:refreshView()
+    end)
+  end
+  return function() lists[1]:refreshView() end
 end)
 
 -- A timeline of two nodes with events at frames 0 and 30.
@@ -502,7 +836,7 @@ function timeline(name)
   local root = NodeReader:getInstance():loadNodeWithContent([[{"nodeTree": {"classname": "Node", "options": {},
     "children": [{"classname": "Node", "options": {"actionTag": 1}},
                  {"classname": "Node", "options": {"actionTag": 2}}]}}]])
-  scene:addChild(root)
+  place:addChild(root)
   local action = ActionTimelineCache:getInstance():loadAnimationActionWithContent(name, [[{"action": {
     "duration": 60,
     "timelines": [{"frameType": "EventFrame", "actionTag": 1, "frames": [{"frameIndex": 0, "value": "a"},
@@ -513,24 +847,24 @@ function timeline(name)
   return action
 end
 
-case("timeline frame-event listeners that seek their own timeline twice", function(n)
+case("timeline frame-event listeners that seek their own timeline twice", {4, 8}, function(n)
   local actions = {}
   for i = 1, n do
     local action = timeline("own " .. n .. " " .. i)
     action:setFrameEventCallFunc(function()
-      calls = calls + 1
+      if not counted() then return end
       action:gotoFrameAndPause(0)
       action:gotoFrameAndPlay(30, true)
     end)
     actions[i] = action
   end
-  return function() for _, action in ipairs(actions) do action:gotoFrameAndPlay(0, true) end end
+  return function() for _, action in ipairs(actions) do action:gotoFrameAndPlay(0, true) end end, n
 end)
 
-case("one frame-event listener that seeks every timeline twice", function(n)
+case("one frame-event function that seeks every timeline twice", {4, 8, 32, 64}, function(n)
   local actions = {}
   local function seekAll()
-    calls = calls + 1
+    if not counted() then return end
     for _, action in ipairs(actions) do
       action:gotoFrameAndPause(0)
       action:gotoFrameAndPlay(30, true)
@@ -543,11 +877,11 @@ case("one frame-event listener that seeks every timeline twice", function(n)
   return function() actions[1]:gotoFrameAndPlay(0, true) end
 end)
 
-case("tables kept in step by their scroll listeners", function(n)
+case("tables kept in step by their scroll listeners", {4, 8, 32}, function(n)
   local views = tables(n)
   for _, view in ipairs(views) do
     view:registerScriptHandler(function(me)
-      calls = calls + 1
+      if not counted() then return end
       local y = me:getContentOffset().y
       for _, other in ipairs(views) do other:setContentOffset(ccp(0, y)) end
     end, CCTableView.kTableViewScroll)
@@ -557,13 +891,13 @@ end)
 
 for _, times in ipairs({2, 3}) do
   case("scroll views whose refresh sends the same scroll " .. times .. " times, one listener refreshing all",
-       function(n)
+       {4, 8, 32}, function(n)
     local views = {}
     local function refresh(view)
       for _ = 1, times do view:setContentOffset(view:getContentOffset()) end
     end
     local function refreshAll()
-      calls = calls + 1
+      if not counted() then return end
       for _, view in ipairs(views) do refresh(view) end
     end
     for i = 1, n do
@@ -572,116 +906,355 @@ for _, times in ipairs({2, 3}) do
       content:setContentSize(CCSize(40, 300))
       view:setContainer(content)
       view:registerScriptHandler(refreshAll, CCScrollView.kScrollViewScroll)
-      scene:addChild(view)
+      place:addChild(view)
       views[i] = view
     end
-    return function() refresh(views[1]) end
+    return function() refresh(views[1]) end, times
   end)
 end
 
-case("a ring of tables, each reloading the next", function(n)
+case("a ring of tables, each reloading the next", {4, 8, 32}, function(n)
   local views = tables(n)
   for i, view in ipairs(views) do
     view:registerScriptHandler(function()
-      calls = calls + 1
-      views[i % n + 1]:reloadData()
+      if counted() then views[i % n + 1]:reloadData() end
     end, CCTableView.kTableViewScroll)
   end
   return function() views[1]:reloadData() end
 end)
 
-case("a ring of sliders, each setting the next's value and then its maximum", function(n)
-  local sliders = {}
-  for i = 1, n do
-    sliders[i] = slider(10)
-    scene:addChild(sliders[i])
-  end
-  for i, s in ipairs(sliders) do
+case("a ring of sliders, each setting the next's value and then its maximum", {4, 8, 32}, function(n)
+  local ring = sliders(n)
+  for i, s in ipairs(ring) do
     onChange(s, function(name, me)
-      calls = calls + 1
-      local nextOne = sliders[i % n + 1]
+      if not counted() then return end
+      local nextOne = ring[i % n + 1]
       nextOne:setValue(me:getValue())
       nextOne:setMaximumValue(50)
     end)
   end
-  return function() sliders[1]:setValue(20) end
+  return function() ring[1]:setValue(20) end
 end)
 
--- Each case for 4 and for 8 objects, a frame each: its calls and the frame it
--- ended in.
+case("a ring of sliders, each setting the next to its value + 1 and then its maximum", {8, 16, 24, 64}, function(n)
+  local ring = sliders(n)
+  for i, s in ipairs(ring) do
+    s:setMaximumValue(1000000)
+    onChange(s, function(name, me)
+      if not counted() then return end
+      local nextOne = ring[i % n + 1]
+      nextOne:setValue(me:getValue() + 1)
+      nextOne:setMaximumValue(1000000)
+    end)
+  end
+  return function() ring[1]:setValue(20) end
+end)
+
+case("a ring of sliders, each setting the next to its value + 1 and then to a maximum of 100 + value % 7",
+     {8, 16, 24, 64}, function(n)
+  local ring = sliders(n)
+  for i, s in ipairs(ring) do
+    onChange(s, function(name, me)
+      if not counted() then return end
+      local nextOne = ring[i % n + 1]
+      nextOne:setValue(me:getValue() + 1)
+      nextOne:setMaximumValue(100 + me:getValue() % 7)
+    end)
+  end
+  return function() ring[1]:setValue(20) end
+end)
+
+-- A game's controller object: every slider's listener is made by
+-- handler(obj, method), each a function of its own.
+case("a ring of sliders whose listeners come from handler(obj, method)", {8, 64}, function(n)
+  local ring = sliders(n)
+  local Ring = {}
+  function Ring:step(name, me)
+    if not counted() then return end
+    local nextOne = ring[self.index % n + 1]
+    nextOne:setValue(me:getValue() + 1)
+    nextOne:setMaximumValue(100 + me:getValue() % 7)
+  end
+  for i, s in ipairs(ring) do onChange(s, handler({index = i}, Ring.step)) end
+  return function() ring[1]:setValue(20) end
+end)
+
+case("a ring of sliders sharing one listener", {8, 64}, function(n)
+  local ring = sliders(n)
+  local function step(name, me)
+    if not counted() then return end
+    local nextOne = ring[me:getTag() % n + 1]
+    nextOne:setValue(me:getValue() + 1)
+    nextOne:setMaximumValue(100 + me:getValue() % 7)
+  end
+  for i, s in ipairs(ring) do
+    s:setTag(i)
+    onChange(s, step)
+  end
+  return function() ring[1]:setValue(20) end
+end)
+
+case("lists refreshed through a relay slider", {32}, function(n)
+  local lists = listViews(n)
+  local relay = slider(0)
+  relay:setMaximumValue(1000000)
+  place:addChild(relay)
+  onChange(relay, function()
+    if not counted() then return end
+    for _, list in ipairs(lists) do list:refreshView() end
+  end)
+  for _, list in ipairs(lists) do
+    list:addEventListenerScrollView(function()
+      if counted() then relay:setValue(relay:getValue() + 1) end
+    end)
+  end
+  return function() relay:setValue(1) end
+end)
+
+-- A popup whose sliders ring each other; the last one's listener closes the
+-- popup, which frees every slider no call is running on, and goes on with
+-- those still there.
+case("a popup closed by its own slider's listener inside a ring", {8, 64}, function(n)
+  local popup = CCLayer:create()
+  place:addChild(popup)
+  local ring = sliders(n, popup)
+  local open = true
+  for i, s in ipairs(ring) do
+    onChange(s, function(name, me)
+      if not counted() then return end
+      if i == n and open then
+        open = false
+        popup:removeFromParentAndCleanup(true)
+      end
+      local nextOne = ring[i % n + 1]
+      if not tolua.isnull(nextOne) then nextOne:setValue(me:getValue() + 1) end
+      if not tolua.isnull(nextOne) then nextOne:setMaximumValue(100 + me:getValue() % 7) end
+    end)
+  end
+  return function() ring[1]:setValue(20) end
+end)
+
+-- Each case for each n, a frame each: its calls, the runaways it started,
+-- and the frame it ended in. Lists refreshed and timelines moved raise their
+-- events again in later frames, each a runaway of its own: the runs of 4 of
+-- the first list case and of the timeline cases go on to the end, the others
+-- leave the scene two frames after their own.
 results = {}
 local runs = {}
 for i, c in ipairs(cases) do
-  for _, n in ipairs({4, 8}) do runs[#runs + 1] = {case = c, n = n, act = c.make(n)} end
+  for _, n in ipairs(c.ns) do
+    place = CCLayer:create()
+    scene:addChild(place)
+    local act, starts = c.make(n)
+    local goesOn = n == 4 and (i == 1 or c.name:find("timeline") ~= nil)
+    runs[#runs + 1] = {case = c, n = n, act = act, starts = starts or 1, place = not goesOn and place or nil}
+  end
 end
 for i, run in ipairs(runs) do
   after(2 + i, function()
     calls = 0
     run.act()
-    results[#results + 1] = {name = run.case.name, n = run.n, calls = calls, frame = frame, due = 2 + i}
+    results[#results + 1] = table.concat({run.case.name, run.n, run.starts, calls, frame, 2 + i}, "|")
+  end)
+  after(4 + i, function()
+    if run.place then run.place:removeFromParentAndCleanup(true) end
   end)
 end
-lastFrame = 2 + #runs + 2
-function allResults()
-  local lines = {}
-  for i, r in ipairs(results) do lines[i] = table.concat({r.name, r.n, r.calls, r.frame, r.due}, "|") end
-  return table.concat(lines, "\n")
+lastFrame = 2 + #runs
+-- The Lua heap and the process's resident pages after the runs, while the
+-- timelines go on raising their events every frame.
+local function resident()
+  local statm = io.open("/proc/self/statm")
+  if not statm then return 0 end
+  local _, pages = statm:read("*n", "*n")
+  statm:close()
+  return pages or 0
 end
+memory = {}
+laterCalls = 0
+for _, later in ipairs({10, 40}) do
+  after(lastFrame + later, function()
+    collectgarbage("collect")
+    memory[#memory + 1] = math.floor(collectgarbage("count")) .. " " .. resident()
+    if later == 10 then calls = 0 else laterCalls = calls end
+  end)
+end
+framesToPlay = lastFrame + 42
 )lua";
 
-// Compared as a whole: no count is written down by hand. Each case's
-// listeners hear something, and what is held back is held back alike.
-TEST_F(ListenerGamesThroughThePlayer, TheSameCallsGiveTheSameEventsFromAScheduledFunctionAndFromAListener) {
-  expressions_ = {"allLogs()"};
-  std::vector<std::string> logs[2];
-  int heldBack[2] = {};
-  for (int fromAListener : {0, 1}) {
-    const std::string log =
-        play(std::string(kSameCalls) + "fromAListener = " + (fromAListener != 0 ? "true" : "false"), "", 70);
-    ASSERT_EQ(checks_.size(), 1u);
-    logs[fromAListener] = linesOf(checks_[0]);
-    heldBack[fromAListener] = occurrences(log, "held back");
-    EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
+// The log of each case, from the line that marks its start to the next one's.
+std::vector<std::string> logsOfCases(const std::string& log, size_t cases) {
+  std::vector<std::string> parts(cases);
+  for (size_t i = 0; i < cases; ++i) {
+    const size_t from = log.find("] case " + std::to_string(i + 1) + " starts");
+    if (from == std::string::npos) continue;
+    parts[i] = log.substr(from, log.find("] case " + std::to_string(i + 2) + " starts", from) - from);
   }
-  ASSERT_EQ(logs[1].size(), logs[0].size());
-  ASSERT_GE(logs[0].size(), 30u);
-  for (size_t i = 0; i < logs[0].size(); ++i) {
-    EXPECT_EQ(logs[1][i], logs[0][i]) << "from a listener, then from a scheduled function";
-    EXPECT_NE(logs[0][i].back(), ' ') << logs[0][i] << ": its listeners heard nothing";
-  }
-  EXPECT_EQ(heldBack[1], heldBack[0]);
+  return parts;
 }
 
-// Each case for 4 and for 8 objects: twice the objects make at most about
-// twice the calls, where chains over the orderings of the objects grew as
-// their factorial or as a power; every run ends in the frame it began.
-TEST_F(ListenerGamesThroughThePlayer, ListenersThatReEnterMakeCallsLinearInTheirObjectsAndEndWithinTheirFrame) {
-  expressions_ = {"allResults()", "frame >= lastFrame"};
-  const std::string log = play(kReEntering, "", 40);
-  ASSERT_EQ(checks_.size(), 2u);
-  EXPECT_EQ(checks_[1], "true") << "the frames go on";
-  const std::vector<std::string> results = linesOf(checks_[0]);
-  ASSERT_GE(results.size(), 20u);
-  ASSERT_EQ(results.size() % 2, 0u);
-  for (size_t i = 0; i < results.size(); i += 2) {
-    char name[256] = {};
-    int objects[2] = {};
-    int calls[2] = {};
-    for (size_t run = 0; run < 2; ++run) {
-      int frame = 0;
-      int due = 0;
-      ASSERT_EQ(
-          std::sscanf(results[i + run].c_str(), "%255[^|]|%d|%d|%d|%d", name, &objects[run], &calls[run], &frame, &due),
-          5)
-          << results[i + run];
-      EXPECT_EQ(frame, due) << name << ": ended within its frame";
-    }
-    EXPECT_EQ(objects[0] * 2, objects[1]) << name;
-    EXPECT_GE(calls[0], objects[0]) << name << ": each object's listener is heard";
-    EXPECT_LE(calls[1] * 2, calls[0] * 5)
-        << name << ": " << calls[0] << " calls for " << objects[0] << ", " << calls[1] << " for " << objects[1];
+// The cases whose plain code never ends: the rounding listener sets its
+// slider on every call, and the slider's listener reloads a table whose
+// scroll listener sets the slider again.
+const char* const kNeverEndingInPlainCode[] = {
+    "a slider reloads a table whose scroll listener sets the slider",
+    "a rounding slider set, then set by the code to its rounded value",
+};
+
+// Three columns: from a scheduled function, from a button's listener, and
+// with Lua stand-ins for the controls that dispatch as plain code does
+// (every setter sends, nothing is held). Compared as a whole, with no count
+// written down by hand: where plain code ends, the engine gives every event
+// it gives and says nothing; where it never ends, the engine's columns agree
+// and say where they cut. A binding to a table or a pager, whose stand-ins
+// cannot be built, gives what the same calls give through a one-way binding.
+TEST_F(ListenerGamesThroughThePlayer, EveryListenerIsToldWhatPlainCodeTellsItWhereverItsCodeRuns) {
+  expressions_ = {"allLogs()", "table.concat(broke, ' ')", "#cases"};
+  const char* const columns[] = {"fromAListener = false", "fromAListener = true", "standIns = true"};
+  std::vector<std::string> logs[3];
+  std::vector<std::string> caseLogs[3];
+  std::string broke;
+  for (int column = 0; column < 3; ++column) {
+    const std::string log = play(std::string(columns[column]) + "\n" + kSameCalls, "", 100);
+    ASSERT_EQ(checks_.size(), 3u);
+    logs[column] = linesOf(checks_[0]);
+    ASSERT_EQ(std::to_string(logs[column].size()), checks_[2]) << columns[column];
+    caseLogs[column] = logsOfCases(log, logs[column].size());
+    if (column == 2) broke = " " + checks_[1] + " ";
+    EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << columns[column] << "\n" << log;
   }
+  ASSERT_GE(logs[0].size(), 37u);
+  std::vector<std::string> notEnded;
+  for (size_t i = 0; i < logs[0].size(); ++i) {
+    const std::string& name = logs[0][i].substr(0, logs[0][i].find(" => "));
+    ASSERT_FALSE(caseLogs[0][i].empty()) << name;
+    EXPECT_NE(logs[0][i].back(), ' ') << logs[0][i] << ": its listeners heard nothing";
+    EXPECT_EQ(logs[1][i], logs[0][i]) << "from a listener, then from a scheduled function";
+    const int cuts = occurrences(caseLogs[0][i], " is held back");
+    EXPECT_EQ(occurrences(caseLogs[1][i], " is held back"), cuts) << name;
+    const bool ended = broke.find(" " + std::to_string(i + 1) + " ") == std::string::npos &&
+                       occurrences(caseLogs[2][i], " is held back") == 0;
+    if (ended) {
+      EXPECT_EQ(logs[0][i], logs[2][i]) << "plain code's, then the engine's";
+      EXPECT_EQ(cuts, 0) << name << "\n" << caseLogs[0][i];
+    } else {
+      notEnded.push_back(name);
+      EXPECT_GE(cuts, 1) << name;
+    }
+  }
+  EXPECT_EQ(notEnded, std::vector<std::string>(std::begin(kNeverEndingInPlainCode), std::end(kNeverEndingInPlainCode)));
+  int oneWay = 0;
+  for (int column = 0; column < 3; ++column) {
+    for (size_t i = 0; i < logs[column].size(); ++i) {
+      const std::string& line = logs[column][i];
+      const size_t arrow = line.find(", one way => ");
+      if (arrow == std::string::npos) continue;
+      ++oneWay;
+      const std::string twoWay = line.substr(0, arrow) + " => ";
+      auto found = std::find_if(logs[column].begin(), logs[column].end(),
+                                [&twoWay](const std::string& each) { return each.rfind(twoWay, 0) == 0; });
+      ASSERT_NE(found, logs[column].end()) << twoWay;
+      EXPECT_EQ(found->substr(twoWay.size()), line.substr(arrow + 13)) << columns[column] << ": both ways, one way";
+    }
+  }
+  EXPECT_EQ(oneWay, 6);
+}
+
+// The result of one run of a must-end case.
+struct EndingRun {
+  std::string name;
+  int objects = 0;
+  int starts = 0;
+  int calls = 0;
+  int frame = 0;
+  int due = 0;
+};
+
+// The most listener calls one runaway makes: its loop's depth, or the calls
+// nested when the first of a ring comes round, below Lua's limit of nested C
+// calls either way, whatever the number of objects.
+constexpr int kMostCallsARunaway = 100;
+
+// Listeners that never end in plain code, for several numbers of objects:
+// each run ends within its frame with a bounded number of calls for each
+// runaway it starts, whatever that number, nothing reaches Lua's C-stack
+// limit, and memory stays flat while the timelines go on raising their
+// events frame after frame.
+TEST_F(ListenerGamesThroughThePlayer, RunawaysEndWithinTheirFrameWithCallsBoundedWhateverTheNumberOfObjects) {
+  expressions_ = {"table.concat(results, '\\n')", "frame", "table.concat(memory, ' ')", "framesToPlay", "laterCalls"};
+  const std::string log = play(kReEntering, "", 140);
+  ASSERT_EQ(checks_.size(), 5u);
+  ASSERT_LE(std::stoi(checks_[3]), 140);
+  EXPECT_GE(std::stoi(checks_[1]), std::stoi(checks_[3])) << "the frames go on";
+  std::vector<EndingRun> runs;
+  for (const std::string& line : linesOf(checks_[0])) {
+    EndingRun run;
+    char name[256] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "%255[^|]|%d|%d|%d|%d|%d", name, &run.objects, &run.starts, &run.calls,
+                          &run.frame, &run.due),
+              6)
+        << line;
+    run.name = name;
+    runs.push_back(run);
+  }
+  ASSERT_GE(runs.size(), 40u);
+  for (const EndingRun& run : runs) {
+    const std::string what = run.name + ", " + std::to_string(run.objects) + " objects";
+    EXPECT_EQ(run.frame, run.due) << what << ": ended within its frame";
+    EXPECT_GE(run.calls, run.starts) << what << ": its listeners are heard";
+    EXPECT_LE(run.calls, kMostCallsARunaway * run.starts) << what << ": " << run.calls << " calls";
+  }
+  long heap[2] = {};
+  long pages[2] = {};
+  ASSERT_EQ(std::sscanf(checks_[2].c_str(), "%ld %ld %ld %ld", &heap[0], &pages[0], &heap[1], &pages[1]), 4)
+      << checks_[2];
+  EXPECT_GE(std::stoi(checks_[4]), 30 * 40) << "the runaways that go on are cut in every frame between";
+  EXPECT_LE(heap[1], heap[0] + 64) << "Lua's heap in KB, 30 frames apart";
+  // Freed memory the sanitizer keeps back shows in the pages too.
+  EXPECT_LE(pages[1], pages[0] + 16384) << "resident pages, 30 frames apart";
+  EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
   EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
+}
+
+// A slider whose listener steps it toward 200, a step a call, then a switch
+// set after it: from a scheduled function and from a button's listener the
+// chain is cut at the same step, the switch is heard both ways, and nothing
+// reaches Lua's C-stack limit.
+TEST_F(ListenerGamesThroughThePlayer, AStepping200DeepIsCutAtTheSameStepFromAScheduledFunctionAndFromAListener) {
+  const char* const game = R"lua(
+    stepped = slider(0)
+    stepped:setMaximumValue(1000)
+    scene:addChild(stepped)
+    steps = 0
+    stepped:addHandleOfControlEvent(function(name, s)
+      steps = steps + 1
+      if s:getValue() < 200 then s:setValue(s:getValue() + 1) end
+    end, CCControlEventValueChanged)
+    toggle = CCControlSwitch:create(CCSprite:create(), CCSprite:create(), CCSprite:create(), CCSprite:create())
+    scene:addChild(toggle)
+    heard = {}
+    toggle:addHandleOfControlEvent(function(name, t) heard[#heard + 1] = t:isOn() and "on" or "off" end,
+                                   CCControlEventValueChanged)
+    function act() stepped:setValue(0) toggle:setOn(false) end
+    go = button("go", 140, 20, act)
+    scene:addChild(go)
+    after(3, function()
+      if fromAListener then go:sendActionsForControlEvents(CCControlEventTouchUpInside) else act() end
+    end)
+  )lua";
+  std::vector<std::string> ends;
+  for (const char* column : {"fromAListener = false\n", "fromAListener = true\n"}) {
+    expressions_ = {"steps .. ' ' .. stepped:getValue() .. ' ' .. table.concat(heard, ' ')"};
+    const std::string log = play(std::string(column) + game, "", 5);
+    ASSERT_EQ(checks_.size(), 1u);
+    ends.push_back(checks_[0]);
+    EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
+    EXPECT_EQ(occurrences(log, " listener calls deep in calls that re-enter"), 1) << log;
+  }
+  const std::string depth = std::to_string(ScriptListenerRun::kLoopDepth);
+  // The value set by the step held back stays.
+  EXPECT_EQ(ends[0], depth + " " + depth + " off");
+  EXPECT_EQ(ends[1], ends[0]);
 }
 
 }  // namespace

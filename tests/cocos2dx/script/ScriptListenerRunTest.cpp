@@ -15,11 +15,14 @@
 #include "cocos2dx/base/CCObject.h"
 #include "support/CapturedStdout.h"
 #include "support/LogText.h"
+#include "support/RecordingScriptEngine.h"
 
 using namespace cocos2d;
 using cocos2d::testing::occurrences;
 
 namespace {
+
+constexpr int kLoopDepth = ScriptListenerRun::kLoopDepth;
 
 // An object id no other test uses: the log names each object once per process.
 unsigned int freshObjectId() {
@@ -48,23 +51,21 @@ struct Source {
 
   void set(double to) {
     value = to;
-    ScriptListenerRun run(listener, {id, 0, {value}}, [this] { return name; });
+    ScriptListenerRun run(listener, {id, "value changed"}, [this] { return name; });
     if (!run.delivers()) return;
     told.push_back(value);
     onEvent(*this);
   }
 };
 
-// The lines of the three causes of holding an event back.
-const char* const kReentry =
-    ": an event its script function is still handling further up the stack is held back from it: given, the "
-    "function would call itself with it again without end";
-const char* const kGivenDeeper =
-    ": an event is held back from its script function: the listener call raising it is in a loop of calls that "
-    "re-enter, and a call nested in it that met that loop gave the function this event already";
-const char* const kRepeatedCall =
-    ": an event is held back from its script function: the listener call raising it repeats, from the same caller "
-    "in a loop of calls that re-enter, an earlier call that met that loop and gave the function this event already";
+// The line of a cut by a loop's depth, naming the object, the event and the depth.
+std::string loopCut(const std::string& object, const std::string& event, int depth) {
+  return object + ": the " + event + " call of its function is held back, " + std::to_string(depth) +
+         " listener calls deep in calls that re-enter; nothing raised inside the outermost of them reaches a "
+         "listener until it returns";
+}
+
+const char* const kHeldBack = "is held back";
 
 std::string toldText(const std::vector<double>& told) {
   std::string text;
@@ -76,79 +77,127 @@ std::string toldText(const std::vector<double>& told) {
   return text;
 }
 
+// A script engine whose nested calls are near their limit while near() says
+// so, and which names every listener's function "game.lua:7".
+class NestingEngine : public RecordingScriptEngine {
+ public:
+  std::function<bool()> near;
+  bool limitChecked = false;
+
+  std::string whereListenerIs(const void* listener) override { return listener != nullptr ? "game.lua:7" : ""; }
+  bool nestedCallsNearTheLimit() override {
+    limitChecked = true;
+    return near && near();
+  }
+};
+
+// Installs a NestingEngine for the test's scope.
+class ScopedNestingEngine {
+ public:
+  ScopedNestingEngine() : engine_(new NestingEngine()) {
+    CCScriptEngineHolder::sharedManager()->setScriptEngine(engine_);
+  }
+  ~ScopedNestingEngine() { CCScriptEngineHolder::sharedManager()->setScriptEngine(nullptr); }
+  NestingEngine* operator->() const { return engine_; }
+
+ private:
+  NestingEngine* engine_;
+};
+
 }  // namespace
 
-// One listener that sets its own source again: what it is still handling is
-// held back, once found the calls it touched stop repeating, and the first
-// hold is said once.
-TEST(ScriptListenerRun, AListenerSeesEachNewValueOfItsOwnCallsOnceAndThenStops) {
+// One listener that sets its own source again: it is called as plain code
+// calls it. Where plain code ends by itself, every set is told and nothing
+// is said; where it would not, the listener is told the loop's depth of sets
+// and the cut is said once. A new run is told it all again.
+TEST(ScriptListenerRun, AListenerThatSetsItsOwnSourceIsCalledAsPlainCodeCallsItUntilTheLoopDepth) {
   struct Case {
     const char* what;
     double start;
     std::function<void(Source&)> listener;
-    const char* told;
-    int lines;
+    // What plain code tells; null where plain code never ends.
+    const char* plainTold;
   };
   const Case cases[] = {
       {"clamps when out of bounds", -400,
        [](Source& s) {
          if (s.value < -150) s.set(-150);
        },
-       "-400 -150", 0},
-      {"clamps on every call", -400, [](Source& s) { s.set(std::max(s.value, -150.0)); }, "-400 -150", 1},
-      {"steps toward a bound", -200, [](Source& s) { s.set(std::min(0.0, s.value + 50)); }, "-200 -150 -100 -50 0", 1},
-      {"rounds", 3.4, [](Source& s) { s.set(std::floor(s.value + 0.5)); }, "3.4 3", 1},
-      {"flips between two values", 1, [](Source& s) { s.set(s.value == 1 ? 2 : 1); }, "1 2", 1},
-      {"sets itself twice", 7,
+       "-400 -150"},
+      {"steps toward a bound and stops there", -200,
        [](Source& s) {
-         s.set(0);
-         s.set(30);
+         if (s.value < 0) s.set(std::min(0.0, s.value + 50));
        },
-       "7 0 30 30 0", 1},
-      {"leaves it alone", 5, [](Source&) {}, "5", 0},
+       "-200 -150 -100 -50 0"},
+      {"sets itself twice when new", 7,
+       [](Source& s) {
+         if (s.value == 7) {
+           s.set(0);
+           s.set(30);
+         }
+       },
+       "7 0 30"},
+      {"leaves it alone", 5, [](Source&) {}, "5"},
+      {"clamps on every call", -400, [](Source& s) { s.set(std::max(s.value, -150.0)); }, nullptr},
+      {"steps toward a bound on every call", -200, [](Source& s) { s.set(std::min(0.0, s.value + 50)); }, nullptr},
+      {"rounds on every call", 3.4, [](Source& s) { s.set(std::floor(s.value + 0.5)); }, nullptr},
+      {"flips between two values", 1, [](Source& s) { s.set(s.value == 1 ? 2 : 1); }, nullptr},
+      {"sets itself twice on every call", 7,
+       [](Source& s) {
+         s.set(s.value + 1);
+         s.set(s.value + 1);
+       },
+       nullptr},
+      {"sets not a number", std::numeric_limits<double>::quiet_NaN(),
+       [](Source& s) { s.set(std::numeric_limits<double>::quiet_NaN()); }, nullptr},
   };
   for (const Case& c : cases) {
     Source source;
     source.listenAs(c.what, c.listener);
     CapturedStdout log;
     source.set(c.start);
-    const std::string text = log.text();
-    EXPECT_EQ(toldText(source.told), c.told) << c.what;
-    EXPECT_EQ(occurrences(text, std::string(c.what) + kReentry), c.lines) << c.what << "\n" << text;
-    const size_t firstRun = source.told.size();
+    const std::string firstRun = toldText(source.told);
+    const size_t firstCalls = source.told.size();
     source.set(c.start);
-    EXPECT_EQ(source.told.size(), 2 * firstRun) << c.what << ": a new run is told it all again";
+    const std::string text = log.text();
+    if (c.plainTold != nullptr) {
+      EXPECT_EQ(firstRun, c.plainTold) << c.what;
+      EXPECT_EQ(occurrences(text, kHeldBack), 0) << c.what << "\n" << text;
+    } else {
+      EXPECT_EQ(firstCalls, static_cast<size_t>(kLoopDepth)) << c.what << ": " << firstRun;
+      EXPECT_EQ(occurrences(text, kHeldBack), 1) << c.what << "\n" << text;
+      EXPECT_EQ(occurrences(text, loopCut(c.what, "value changed", kLoopDepth)), 1) << c.what << "\n" << text;
+    }
+    EXPECT_EQ(source.told.size(), 2 * firstCalls) << c.what << ": a new run is told it all again";
   }
 }
 
-TEST(ScriptListenerRun, NotANumberRepeatsNotANumber) {
-  Source source;
-  source.listenAs("nan", [](Source& s) { s.set(std::numeric_limits<double>::quiet_NaN()); });
-  source.set(std::numeric_limits<double>::quiet_NaN());
-  ASSERT_EQ(source.told.size(), 1u);
-}
-
-// Eight sources whose listeners each set all eight, one function shared or
-// one of their own each: each source is heard once per run, not once per
-// chain of calls, which would grow as the factorial (one function) or the
-// power of two (one each) of the count.
-TEST(ScriptListenerRun, ListenersOfManySourcesThatSetThemAllHearEachSourceOncePerRun) {
-  for (bool shared : {true, false}) {
-    std::vector<Source> sources(8);
-    int calls = 0;
-    const int sharedListener = 0;
-    for (Source& source : sources) {
-      source.name = "eight";
-      source.listener = shared ? static_cast<const void*>(&sharedListener) : &source;
-      source.onEvent = [&sources, &calls](Source&) {
-        ++calls;
-        for (Source& each : sources) each.set(each.value);
-      };
+// Sources whose listeners each set every source, one function shared or one
+// of their own each, setting the source they start from first, never end in
+// plain code: each run is cut at the loop's depth, whatever the number of
+// sources.
+TEST(ScriptListenerRun, SourcesWhoseListenersSetThemAllAreCutAtTheLoopDepthWhateverTheirNumber) {
+  for (int count : {2, 8, 32}) {
+    for (bool shared : {true, false}) {
+      std::vector<Source> sources(count);
+      int calls = 0;
+      const int sharedListener = 0;
+      for (Source& source : sources) {
+        source.name = "all of " + std::to_string(count);
+        source.listener = shared ? static_cast<const void*>(&sharedListener) : &source;
+        source.onEvent = [&sources, &calls](Source& self) {
+          ++calls;
+          self.set(self.value + 1);
+          for (Source& each : sources) each.set(each.value + 1);
+        };
+      }
+      CapturedStdout log;
+      sources[0].set(0);
+      EXPECT_EQ(calls, kLoopDepth) << count << (shared ? " sharing one listener" : "");
+      sources[count - 1].set(0);
+      EXPECT_EQ(calls, 2 * kLoopDepth) << count << ": a new run is cut alike";
+      EXPECT_EQ(occurrences(log.text(), kHeldBack), 2) << log.text() << ": one a listener and object";
     }
-    sources[0].set(0);
-    EXPECT_EQ(calls, 8) << shared;
-    sources[3].set(0);
-    EXPECT_EQ(calls, 16) << shared << ": a new run hears them all again";
   }
 }
 
@@ -167,90 +216,176 @@ TEST(ScriptListenerRun, AValueThatComesBackAfterAnotherIsHeardAgain) {
   CapturedStdout log;
   button.set(1);
   EXPECT_EQ(toldText(slider.told), "0 50 0 0");
-  EXPECT_EQ(occurrences(log.text(), "held back"), 0) << log.text();
+  EXPECT_EQ(occurrences(log.text(), kHeldBack), 0) << log.text();
 }
 
-// The script engine's word that nested calls reached its limit: the listener
-// of the innermost call hears nothing more in the run, so a listener that
-// sets its own source twice a call to new values ends once its chain is cut,
-// where each cut level going on to its second set doubled the calls a level.
-// It hears again once its outermost running call returned, as it would from
-// plain code: a listener that sets it twice gets two cut chains.
-TEST(ScriptListenerRun, AListenerWhoseNestedCallsReachTheLimitHearsNothingMoreInTheRun) {
+// A loop is counted from its own start: a runaway started by a set from a
+// button's listener, under a chain of other listeners, is cut at the same
+// step as one started alone, and what the calls around it do after it
+// returned is delivered as plain code delivers it.
+TEST(ScriptListenerRun, ALoopIsCountedFromItsOwnStartAndDeliveryIsPlainAgainOnceItReturns) {
+  for (int outer : {0, 1, 5}) {
+    Source stepper;
+    stepper.listenAs("stepper", [](Source& s) { s.set(s.value + 1); });
+    Source toggle;
+    toggle.listenAs("toggle", [](Source&) {});
+    std::vector<Source> chain(outer);
+    for (int i = 0; i < outer; ++i) {
+      chain[i].listenAs("chain", [&, i](Source&) {
+        if (i + 1 < outer) {
+          chain[i + 1].set(1);
+        } else {
+          stepper.set(0);
+          toggle.set(1);
+        }
+      });
+    }
+    if (outer == 0) {
+      stepper.set(0);
+      toggle.set(1);
+    } else {
+      chain[0].set(1);
+    }
+    EXPECT_EQ(stepper.told.size(), static_cast<size_t>(kLoopDepth)) << outer << " listeners around it";
+    EXPECT_EQ(stepper.told.back(), kLoopDepth - 1.0) << outer;
+    EXPECT_EQ(toldText(toggle.told), "1") << outer << ": the set after the loop is told";
+  }
+}
+
+// The script engine's word that nested calls near their limit closes the
+// outermost running call of a listener running more than once, or else the
+// outermost running call: a chain of distinct listeners, each setting the
+// next twice (calls doubling a level in plain code), ends with nothing more
+// told; a chain that ends in a listener setting itself goes on above that
+// listener's outermost call.
+TEST(ScriptListenerRun, NearTheLimitTheOutermostCallOfALoopOrElseTheOutermostCallCloses) {
+  ScopedNestingEngine engine;
+  int depth = 0;
+  engine->near = [&depth] { return depth >= 30; };
+  struct Case {
+    const char* what;
+    bool loopAtTheEnd;
+    size_t witnessTold;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{"chain of distinct listeners", false, 0,
+             "chain of distinct listeners: the value changed call of the function at game.lua:7 is held back, 30 "
+             "listener calls deep, near Lua's limit of nested C calls; nothing raised inside the outermost running "
+             "listener call reaches a listener until it returns"},
+        Case{"chain ending in a loop", true, 24,
+             "chain ending in a loop: the value changed call of the function at game.lua:7 is held back, 30 listener "
+             "calls deep, near Lua's limit of nested C calls; nothing raised inside the outermost of the calls that "
+             "re-enter reaches a listener until it returns"}}) {
+    std::vector<Source> chain(200);
+    Source witness;
+    witness.listenAs("witness", [](Source&) {});
+    int calls = 0;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      chain[i].listenAs(c.what, [&, i](Source& self) {
+        ++calls;
+        ++depth;
+        if (c.loopAtTheEnd && i == 24) {
+          self.set(self.value + 1);
+        } else if (i + 1 < chain.size()) {
+          chain[i + 1].set(1);
+          if (!c.loopAtTheEnd) chain[i + 1].set(2);
+          witness.set(static_cast<double>(i));
+        }
+        --depth;
+      });
+    }
+    CapturedStdout log;
+    chain[0].set(0);
+    const std::string text = log.text();
+    // 30 running when the limit nears: the chain's, or 24 of the chain's and
+    // 6 of the loop's.
+    EXPECT_EQ(calls, 30) << c.what;
+    EXPECT_EQ(witness.told.size(), c.witnessTold) << c.what;
+    EXPECT_EQ(occurrences(text, c.line), 1) << text;
+    EXPECT_EQ(occurrences(text, kHeldBack), 1) << text;
+  }
+}
+
+// The script engine's word that a call failed on its limit all the same:
+// the call that nearing the limit would close closes, the next event held
+// back says so, and outside a run nothing is closed.
+TEST(ScriptListenerRun, ACallThatReachedTheLimitClosesWhatNearingItWouldClose) {
+  ScopedNestingEngine engine;
   Source source;
   int depth = 0;
   int calls = 0;
   source.listenAs("twice", [&](Source& s) {
     ++calls;
-    if (++depth == 40) {
+    if (++depth == 20) {
       ScriptListenerRun::nestedCallsReachedTheLimit();
     } else {
-      s.set(s.value + 1);
-      s.set(s.value + 1);
+      Source other;
+      other.listenAs("other", [&s](Source&) {
+        s.set(s.value + 1);
+        s.set(s.value + 1);
+      });
+      other.set(1);
     }
     --depth;
   });
   CapturedStdout log;
   source.set(0);
-  EXPECT_EQ(calls, 40);
-  EXPECT_EQ(occurrences(log.text(),
-                        "twice: its script function's calls nested in each other until Lua's C stack ran out; nothing "
-                        "more reaches that function until its outermost running call returns"),
+  EXPECT_EQ(calls, 20);
+  const std::string text = log.text();
+  EXPECT_EQ(occurrences(text,
+                        "where a call reached Lua's limit of nested C calls; nothing raised inside the outermost "
+                        "of the calls that re-enter reaches a listener until it returns"),
             1)
-      << log.text();
-  source.set(0);
-  EXPECT_EQ(calls, 80) << "a new run hears it again";
+      << text;
   ScriptListenerRun::nestedCallsReachedTheLimit();
   source.set(0);
-  EXPECT_EQ(calls, 120) << "outside a run nothing is closed";
-  Source button;
-  button.listenAs("button", [&source](Source&) {
-    source.set(0);
-    source.set(0);
-  });
-  button.set(1);
-  EXPECT_EQ(calls, 200) << "each set from another listener is a chain of its own";
+  EXPECT_EQ(calls, 40) << "outside a run nothing is closed";
 }
 
-// A question is held back only while its function is still answering a
-// question of the same object further up the stack; asked after that
-// asking returned, for any index, it is asked again.
-TEST(ScriptListenerRun, AQuestionIsHeldBackOnlyWhileItsFunctionIsAnsweringOneOfTheSameObject) {
+// A table's questions follow the same rule: a function asked again while it
+// answers (one that reloads its own table) is asked as plain code asks it,
+// until the loop's depth; the question cut takes what the table takes
+// instead, and the line says so. Asked after that asking returned, it is
+// asked again.
+TEST(ScriptListenerRun, AQuestionFollowsTheSameRule) {
   const unsigned int table = freshObjectId();
-  const unsigned int other = freshObjectId();
-  const int sizeFunction = 0;
+  const int countFunction = 0;
   int asked = 0;
-  std::function<void(unsigned int, unsigned int, int)> ask = [&](unsigned int object, unsigned int index, int nested) {
+  std::function<void(int)> ask = [&](int reloads) {
     ScriptListenerRun run(
-        &sizeFunction, {object, 6, {static_cast<double>(index)}}, [] { return std::string("sized table"); },
-        "its kTableCellSizeForIndex function", [] { return std::string("its last answer, 60 x 40"); });
+        &countFunction, {table, "kNumberOfCellsInTableView"}, [] { return std::string("counted table"); },
+        [] { return std::string("its last answer, 3 cells"); });
     if (!run.delivers()) return;
     ++asked;
-    if (nested > 0) {
-      ask(object, index + 1, 0);
-      ask(other, index, nested - 1);
-    }
+    if (reloads > 0) ask(reloads - 1);
   };
   CapturedStdout log;
-  for (unsigned int index = 0; index < 3; ++index) ask(table, index, 0);
-  ask(table, 0, 0);
-  EXPECT_EQ(asked, 4) << "each index, and the first again";
-  ask(table, 0, 1);
-  EXPECT_EQ(asked, 6) << "inside: the same object's question held back, another object's asked";
-  EXPECT_EQ(occurrences(log.text(),
-                        "sized table: its kTableCellSizeForIndex function is not asked again while it is still "
-                        "answering a question of this object; it takes its last answer, 60 x 40"),
+  ask(3);
+  EXPECT_EQ(asked, 4) << "a reload three deep asks four times";
+  ask(1000);
+  EXPECT_EQ(asked, 4 + kLoopDepth);
+  ask(0);
+  EXPECT_EQ(asked, 5 + kLoopDepth) << "asked again after the asking returned";
+  EXPECT_EQ(occurrences(log.text(), "counted table: the kNumberOfCellsInTableView call of its function is held back, " +
+                                        std::to_string(kLoopDepth) +
+                                        " listener calls deep in calls that re-enter; nothing raised inside the "
+                                        "outermost of them reaches a listener until it returns; it takes its last "
+                                        "answer, 3 cells"),
             1)
       << log.text();
 }
 
-// Two listeners that set each other's source: each hears what is new to it,
-// and what one was told holds back nothing from the other.
-TEST(ScriptListenerRun, ListenersThatCallBackIntoEachOtherEnd) {
+// Two listeners that set each other's source: where plain code ends, each is
+// told what plain code tells it; where it never ends, they are told the
+// loop's depth of calls between them.
+TEST(ScriptListenerRun, ListenersThatCallBackIntoEachOtherAreToldWhatPlainCodeTellsThem) {
   Source a;
   Source b;
   a.listenAs("a", [&b](Source& self) { b.set(self.value); });
-  b.listenAs("b", [&a](Source& self) { a.set(std::min(self.value + 1, 3.0)); });
+  b.listenAs("b", [&a](Source& self) {
+    if (self.value < 3) a.set(self.value + 1);
+  });
   a.set(1);
   EXPECT_EQ(toldText(a.told), "1 2 3");
   EXPECT_EQ(toldText(b.told), "1 2 3");
@@ -260,11 +395,10 @@ TEST(ScriptListenerRun, ListenersThatCallBackIntoEachOtherEnd) {
   c.listenAs("c", [&d](Source&) { d.set(5); });
   d.listenAs("d", [&c](Source&) { c.set(1); });
   c.set(1);
-  EXPECT_EQ(toldText(c.told), "1") << "c's own repeat is held within the run";
-  EXPECT_EQ(toldText(d.told), "5");
+  EXPECT_EQ(c.told.size() + d.told.size(), static_cast<size_t>(kLoopDepth));
+  EXPECT_EQ(c.told.size(), d.told.size());
   d.set(5);
-  EXPECT_EQ(toldText(d.told), "5 5");
-  EXPECT_EQ(toldText(c.told), "1 1") << "a new run: c is told it again";
+  EXPECT_EQ(c.told.size() + d.told.size(), 2u * kLoopDepth) << "a new run is cut alike";
 }
 
 TEST(ScriptListenerRun, WithoutAListenerEveryEventPassesAndNothingIsKept) {
@@ -272,20 +406,56 @@ TEST(ScriptListenerRun, WithoutAListenerEveryEventPassesAndNothingIsKept) {
   source.name = "none";
   int depth = 0;
   source.onEvent = [&depth](Source& s) {
-    if (++depth < 5) s.set(s.value);
+    if (++depth < 5 * kLoopDepth) s.set(s.value);
   };
   source.set(2);
-  EXPECT_EQ(source.told.size(), 5u);
+  EXPECT_EQ(source.told.size(), 5u * kLoopDepth);
 }
 
-TEST(ScriptListenerRun, AnObjectIsNamedOnceWhateverHowOftenItsEventsAreHeldBack) {
+// A cut is said once per listener and object: again for the same listener
+// on another object and for another listener on the same object, with the
+// function's place when the engine knows it.
+TEST(ScriptListenerRun, ACutIsSaidOncePerListenerAndObject) {
+  ScopedNestingEngine engine;
   Source source;
-  source.listenAs("CCScrollView (tag 4)", [](Source& s) { s.set(s.value); });
+  source.listenAs("CCScrollView (tag 4)", [](Source& s) { s.set(s.value + 1); });
+  Source other;
+  other.listenAs("CCScrollView (tag 5)", [](Source& s) { s.set(s.value + 1); });
   CapturedStdout log;
   for (int run = 0; run < 3; ++run) source.set(run);
+  other.listener = source.listener;
+  other.set(0);
+  source.listener = &other;
+  source.set(0);
   const std::string text = log.text();
-  EXPECT_EQ(source.told.size(), 3u);
-  EXPECT_EQ(occurrences(text, std::string("Cocos2d: CCScrollView (tag 4)") + kReentry), 1) << text;
+  EXPECT_EQ(source.told.size(), 4u * kLoopDepth);
+  const std::string line =
+      "Cocos2d: CCScrollView (tag 4): the value changed call of the function at game.lua:7 is "
+      "held back, " +
+      std::to_string(kLoopDepth) + " listener calls deep";
+  EXPECT_EQ(occurrences(text, line), 2) << text;
+  EXPECT_EQ(occurrences(text, "CCScrollView (tag 5): the value changed call"), 1) << text;
+  EXPECT_EQ(occurrences(text, kHeldBack), 3) << text;
+}
+
+// A run whose calls stay shallow asks the engine how deep they nest, and
+// nothing more: the engine alone knows what else is on its stack.
+TEST(ScriptListenerRun, EachDeliveredCallAsksTheEngineWhetherItsCallsNearTheLimit) {
+  ScopedNestingEngine engine;
+  Source source;
+  source.listenAs("asked", [](Source&) {});
+  source.set(1);
+  EXPECT_TRUE(engine->limitChecked);
+  EXPECT_EQ(source.told.size(), 1u);
+  engine->near = [] { return true; };
+  CapturedStdout log;
+  source.set(2);
+  EXPECT_EQ(source.told.size(), 1u) << "a call began near the limit is held back itself";
+  EXPECT_EQ(occurrences(log.text(),
+                        "asked: the value changed call of the function at game.lua:7 is held back, 0 listener calls "
+                        "deep, near Lua's limit of nested C calls\n"),
+            1)
+      << log.text();
 }
 
 namespace {
@@ -317,33 +487,32 @@ class Wiring {
     }
   }
 
-  // Plain code gives every event; a re-entry there would never end, so it is
-  // only noted.
+  // Plain code gives every event; an object set to a value it is still
+  // handling would repeat what it does without end, so that is only noted.
   void set(int object, double value) {
     // A guard for the test itself: a rule that let calls grow stops here.
     if (heard.size() > 100000) return;
     objects_[object].value = value;
     const Object& told = objects_[object];
-    const ScriptListenerEvent event{told.id, 0, {value}};
     if (plain) {
       for (const auto& running : plainStack_)
-        if (running.first == told.listener && running.second == event.values[0] + 2 * object) {
+        if (running.first == object && running.second == value) {
           reentered = true;
           return;
         }
-      plainStack_.emplace_back(told.listener, event.values[0] + 2 * object);
+      plainStack_.emplace_back(object, value);
       hear(object, value);
       plainStack_.pop_back();
       return;
     }
-    ScriptListenerRun run(told.listener, event, [object] { return "wired " + std::to_string(object); });
+    ScriptListenerRun run(told.listener, {told.id, "set"}, [object] { return "wired " + std::to_string(object); });
     if (run.delivers()) hear(object, value);
   }
 
   // The sets made from inside a listener of an object of the test's own.
   void setFromAListener(const std::vector<Set>& sets) {
     const int button = 0;
-    ScriptListenerRun run(&button, {outside_, 0, {}}, [] { return std::string("button"); });
+    ScriptListenerRun run(&button, {outside_, "press"}, [] { return std::string("button"); });
     ASSERT_TRUE(run.delivers());
     for (const Set& each : sets) set(each.object, each.value);
   }
@@ -370,7 +539,7 @@ class Wiring {
   std::vector<Object> objects_;
   const int shared_ = 0;
   unsigned int outside_ = freshObjectId();
-  std::vector<std::pair<const void*, double>> plainStack_;
+  std::vector<std::pair<int, double>> plainStack_;
 };
 
 std::vector<Wiring::Set> setsOf(unsigned int seed, int objects) {
@@ -382,12 +551,12 @@ std::vector<Wiring::Set> setsOf(unsigned int seed, int objects) {
 
 }  // namespace
 
-// Until a listener is called with an event it is still handling, nothing is
-// held back: seeded wirings, repeats of every kind among them (one function
-// for several objects, an object set to the same value twice, from one call
-// or from calls nested in each other), give what plain code gives, from a
-// run's outermost call and from inside another listener.
-TEST(ScriptListenerRun, WithoutReEntryEveryListenerGetsWhatPlainCodeGives) {
+// Seeded wirings whose plain code ends, repeats of every kind among them (one
+// function for several objects running inside itself, an object set to the
+// same value twice, from one call or from calls nested in each other), give
+// what plain code gives, from a run's outermost call and from inside another
+// listener, and say nothing.
+TEST(ScriptListenerRun, WiringsThatEndInPlainCodeGiveEveryListenerWhatPlainCodeGives) {
   int compared = 0;
   CapturedStdout log;
   for (unsigned int seed = 1; seed <= 300; ++seed) {
@@ -411,15 +580,14 @@ TEST(ScriptListenerRun, WithoutReEntryEveryListenerGetsWhatPlainCodeGives) {
     ++compared;
   }
   EXPECT_GT(compared, 150);
-  EXPECT_EQ(occurrences(log.text(), "held back"), 0) << log.text();
+  EXPECT_EQ(occurrences(log.text(), kHeldBack), 0) << log.text();
 }
 
-// With re-entry, what is held back depends on the calls alone, not on where
-// they are made: the same sets give the same events as runs of their own and
-// from inside another listener, and end.
-TEST(ScriptListenerRun, TheSameCallsGiveTheSameEventsFromPlainCodeAndFromInsideAListener) {
+// Wirings that never end in plain code are cut where their loop reaches its
+// depth, counted from its own start: the same sets give the same events as
+// runs of their own and from inside another listener, and end.
+TEST(ScriptListenerRun, TheSameRunawayIsCutAtTheSameStepFromPlainCodeAndFromInsideAListener) {
   int reentering = 0;
-  CapturedStdout log;
   for (unsigned int seed = 1; seed <= 300; ++seed) {
     Wiring wiring(seed, 7, false);
     const std::vector<Wiring::Set> sets = setsOf(seed, 7);
@@ -429,12 +597,18 @@ TEST(ScriptListenerRun, TheSameCallsGiveTheSameEventsFromPlainCodeAndFromInsideA
     ++reentering;
     wiring.plain = false;
     wiring.heard.clear();
-    for (const Wiring::Set& each : sets) wiring.set(each.object, each.value);
-    const std::string ownRuns = wiring.heard;
+    std::string ownRuns;
+    std::string fromAListener;
+    {
+      CapturedStdout log;
+      for (const Wiring::Set& each : sets) wiring.set(each.object, each.value);
+      ownRuns = wiring.heard;
+      wiring.heard.clear();
+      wiring.setFromAListener(sets);
+      fromAListener = wiring.heard;
+    }
     ASSERT_LT(ownRuns.size(), 100000u) << seed;
-    wiring.heard.clear();
-    wiring.setFromAListener(sets);
-    EXPECT_EQ(wiring.heard, ownRuns) << "seed " << seed;
+    EXPECT_EQ(fromAListener, ownRuns) << "seed " << seed;
   }
   EXPECT_GT(reentering, 50);
 }
@@ -460,9 +634,9 @@ struct Lists {
   void refresh(int list) {
     // A guard for the test itself: a rule that let calls grow stops here.
     if (calls > 100000) return;
-    for (double value : told) {
+    for (size_t tell = 0; tell < told.size(); ++tell) {
       const void* listener = shared ? static_cast<const void*>(&sharedListener) : &ids[list];
-      ScriptListenerRun run(listener, {ids[list], 0, {value}}, [list] { return "list " + std::to_string(list); });
+      ScriptListenerRun run(listener, {ids[list], "scroll"}, [list] { return "list " + std::to_string(list); });
       if (!run.delivers()) continue;
       ++calls;
       if (ring) {
@@ -476,10 +650,10 @@ struct Lists {
 
 }  // namespace
 
-// Listeners that refresh every list, or the next in a ring, re-enter: their
-// calls grow with the number of lists and what a refresh tells, not with the
-// orderings of the lists, and each cause of holding back is said.
-TEST(ScriptListenerRun, ListsRefreshedByTheirListenersCostCallsLinearInTheirNumber) {
+// Listeners that refresh every list, or the next in a ring, never end in
+// plain code: each runaway is cut at the loop's depth, a ring longer than
+// that when it first comes round, however many lists there are.
+TEST(ScriptListenerRun, ListsRefreshedByTheirListenersAreCutAtTheLoopDepth) {
   struct Case {
     const char* what;
     std::vector<double> tells;
@@ -496,16 +670,13 @@ TEST(ScriptListenerRun, ListsRefreshedByTheirListenersCostCallsLinearInTheirNumb
       {"a ring, one scroll three times", {1, 1, 1}, false, true},
       {"a ring, one scroll twice", {1, 1}, false, true},
   };
-  CapturedStdout log;
   for (const Case& c : cases) {
     for (int count : {2, 8, 32, 64}) {
       Lists lists(count, c.tells, c.shared, c.ring);
       lists.refresh(0);
-      EXPECT_LE(lists.calls, 3 * static_cast<int>(c.tells.size()) * count) << c.what << ", " << count << " lists";
-      EXPECT_GE(lists.calls, count) << c.what << ": each list is heard";
+      // Each tell of the first refresh starts a runaway of its own.
+      const int tells = static_cast<int>(c.tells.size());
+      EXPECT_EQ(lists.calls, tells * (c.ring ? std::max(kLoopDepth, count) : kLoopDepth)) << c.what << ", " << count;
     }
   }
-  const std::string text = log.text();
-  for (const char* line : {kReentry, kGivenDeeper, kRepeatedCall})
-    EXPECT_GE(occurrences(text, line), 1) << line << "\n" << text;
 }

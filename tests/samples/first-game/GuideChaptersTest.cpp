@@ -19,6 +19,7 @@
 
 #include "GameFolder.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "support/GuideBlocks.h"
 #include "support/LogText.h"
 #include "tests/cocos2dx/files/CompressionTestSupport.h"
@@ -520,6 +521,45 @@ TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
       EXPECT_EQ(game.probe("first"), "none") << c.what;
       EXPECT_FALSE(tapped1 || tapped2) << c.what;
     }
+  }
+}
+
+// The slider and stepper bound both ways: a set on either side shows on the
+// other and on the label, and nothing is held back. Without its guard the
+// binding never ends in plain code: the loop is cut with the line the guide
+// shows, and the frames go on.
+TEST(GuideChapters, TheBindingSnippetKeepsBothControlsInStepAndWithoutItsGuardIsCut) {
+  const std::string snippet = blockHolding(guide(), "Controls and two-way bindings", "lua", "local function show(");
+  const std::string guard = "  if value == shown then return end -- the echo of a set made below: nothing new\n";
+  ASSERT_NE(snippet.find(guard), std::string::npos);
+  for (bool guarded : {true, false}) {
+    std::string code = snippet;
+    if (!guarded) code.erase(code.find(guard), guard.size());
+    SnippetGame game;
+    for (const char* name : {"track", "progress", "thumb", "minus", "plus"})
+      game.image(std::string("res/images/") + name + ".png", 20, 10, [](int, int) { return kBlue; });
+    const PlayerRun run = game.run(code,
+                                   std::string(kOnFrames) +
+                                       "on(2, function() volume:setValue(30) end)\n"
+                                       "on(3, function() steps:setValue(70) end)\n"
+                                       "on(4, function() print('shown ' .. label:getString() .. ' ' .. "
+                                       "volume:getValue() .. ' ' .. steps:getValue()) end)\n",
+                                   6);
+    // Loaded from the game's folder, the chunk is named by its path.
+    const std::string cut = "CCControlSlider: the CCControlEventValueChanged call of the function at [string \"";
+    if (guarded) {
+      EXPECT_EQ(game.probe("shown"), "Volume 70 70 70");
+      EXPECT_EQ(occurrences(run.log, "held back"), 0) << run.log;
+    } else {
+      EXPECT_EQ(game.probe("shown"), "Volume 70 70 70") << "each set reaches the label once the loop is cut";
+      EXPECT_EQ(occurrences(run.log, cut), 1) << run.log;
+      EXPECT_NE(run.log.find("/main.lua\"]:"), std::string::npos) << run.log;
+      EXPECT_EQ(occurrences(run.log, " is held back, " + std::to_string(ScriptListenerRun::kLoopDepth) +
+                                         " listener calls deep in calls that re-enter; "),
+                1)
+          << run.log;
+    }
+    EXPECT_EQ(occurrences(run.log, "C stack overflow"), 0) << run.log;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "extensions/controls/CCTableView.h"
 #include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
@@ -281,20 +282,14 @@ TEST_F(ScrollViewHandlers, AnswersThatAreNoEngineObjectsCountAsNoneAndAreLogged)
 }
 
 // A scroll listener that reloads, clamps or steps its own view, from a frame
-// and again a frame later: it hears each new offset, the offset it is still
-// handling is held back, the view is named once, and the frames end.
+// and again a frame later: it is called as plain code calls it; where plain
+// code would never end it is cut at the loop's depth, the view is named once,
+// and the frames end.
 class ScrollListenersInAScene : public HeadlessLuaScene {
  protected:
-  static std::string heldBack(const std::string& view) {
-    return "Cocos2d: " + view +
-           ": an event its script function is still handling further up the stack is held back from it: given, the "
-           "function would call itself with it again without end";
-  }
-
-  // The line of a data-source question held back, naming the function.
-  static std::string notAskedAgain(const std::string& table, const std::string& function) {
-    return "Cocos2d: " + table + ": its " + function +
-           " function is not asked again while it is still answering a question of this object; it takes ";
+  // The start of the line of a cut of the view's function of the kind.
+  static std::string cut(const std::string& view, const std::string& kind) {
+    return "Cocos2d: " + view + ": the " + kind + " call of the function at [string \"";
   }
 
   // A table of cells 40 high in a view 40 high, tagged 7, whose functions
@@ -313,13 +308,16 @@ class ScrollListenersInAScene : public HeadlessLuaScene {
   }
 };
 
-TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewHearsEachNewOffsetOnce) {
+TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewIsCalledAsPlainCodeCallsIt) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
+  const int depth = ScriptListenerRun::kLoopDepth;
   struct Case {
     const char* make;
     const char* act;
-    const char* seen;
+    // What the listener is told first, and how often.
+    const char* seenFirst;
+    int told;
     const char* view;
     int lines;
   };
@@ -329,36 +327,51 @@ TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewHears
       "v:setContainer(c) scene:addChild(v) ";
   for (const Case& c : {
            // A reload tells the listener of the offset before it lays the
-           // cells out and after: each of the act's two starts a run, in
-           // which the listener hears the other of its own reload once.
-           Case{"view:reloadData() end, CCTableView.kTableViewScroll)", "v:reloadData()", "-80 -80 -80 -80",
+           // cells out and after: each reload inside the listener tells it
+           // again, without end in plain code. Each of the act's two is cut.
+           Case{"view:reloadData() end, CCTableView.kTableViewScroll)", "v:reloadData()", "-80 -80 -80", 2 * depth,
                 "CCTableView (tag 7)", 1},
            {"if seen[#seen] < -150 then v:setContentOffset(CCPoint(0, -150)) end end, "
             "CCScrollView.kScrollViewScroll)",
-            "v:setContentOffset(CCPoint(0, -400))", "-400 -150", "CCScrollView (40 x 30 at 0, 0)", 0},
+            "v:setContentOffset(CCPoint(0, -400))", "-400 -150", 2, "CCScrollView (40 x 30 at 0, 0)", 0},
+           {"if seen[#seen] < 0 then v:setContentOffset(CCPoint(0, math.min(0, seen[#seen] + 50))) end end, "
+            "CCScrollView.kScrollViewScroll)",
+            "v:setContentOffset(CCPoint(0, -400))", "-400 -350 -300 -250 -200 -150 -100 -50 0", 9,
+            "CCScrollView (40 x 30 at 0, 0)", 0},
+           // Every setter sends: stepping to the bound and setting it again
+           // there never ends in plain code.
            {"v:setContentOffset(CCPoint(0, math.min(0, seen[#seen] + 50))) end, CCScrollView.kScrollViewScroll)",
-            "v:setContentOffset(CCPoint(0, -400))", "-400 -350 -300 -250 -200 -150 -100 -50 0",
+            "v:setContentOffset(CCPoint(0, -400))", "-400 -350 -300 -250 -200 -150 -100 -50 0 0 0", depth,
             "CCScrollView (40 x 30 at 0, 0)", 1},
        }) {
-    const std::string make =
-        std::string(c.view).find("Table") != std::string::npos ? table("return 3", "return 40, 60") : scrollView;
+    const bool isTable = std::string(c.view).find("Table") != std::string::npos;
+    const std::string make = isTable ? table("return 3", "return 40, 60") : scrollView;
     run(std::string("asked = {size = 0, count = 0} seen = {} ") + make + listen + c.make);
     const std::string log = actTwice(c.act);
-    EXPECT_EQ(eval("first"), c.seen) << c.make;
+    const std::string first = c.seenFirst;
+    EXPECT_EQ(eval("first").substr(0, first.size()), first) << c.make;
+    EXPECT_EQ(eval("select(2, first:gsub('%S+', ''))"), std::to_string(c.told)) << c.make;
     EXPECT_EQ(eval("frames - framesBefore"), "4") << c.make;
-    EXPECT_EQ(eval("table.concat(seen, ' ')"), c.seen) << c.make << ": a later frame hears it all again";
-    EXPECT_EQ(occurrences(log, heldBack(c.view)), c.lines) << log;
+    EXPECT_EQ(eval("table.concat(seen, ' ')"), eval("first")) << c.make << ": a later frame is told it all again";
+    // The call cut may be a question of the reload inside the listener.
+    EXPECT_EQ(occurrences(log, "Cocos2d: " + std::string(c.view) + ": the "), c.lines) << log;
+    EXPECT_EQ(
+        occurrences(log, "is held back, " + std::to_string(depth) + " listener calls deep in calls that re-enter"),
+        c.lines)
+        << log;
+    EXPECT_EQ(occurrences(log, "held back"), c.lines) << log;
     EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("scene:removeChild(v, true) v = nil");
   }
 }
 
 // A count or size function that reloads its own table, or the scroll listener
-// of a table in a row that reloads the outer table: a function asked again
-// while it is still answering a question of its table is not called again, the
-// table takes its last answer, the line names the function, the frames end
-// and the table shows its cells.
-TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsNotAskedInsideItself) {
+// of a table in a row that reloads the outer table, never ends in plain code:
+// each question asked from outside starts a loop cut at its depth, where the
+// table takes the function's last answer; the line names the question cut,
+// the first of a reload inside (its count), the frames end and the table
+// shows its cells.
+TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsCutAtTheLoopDepth) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
   // Each row holds a table of two cells whose scroll listener reloads the outer table.
@@ -386,24 +399,23 @@ TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsNotAsked
     const char* cells;
     const char* heldBackFrom = nullptr;
   };
-  // Each function outside its run is asked as a plain table asks it, and each
-  // of those runs reloads the table once inside, where the function answers
-  // as before (0 cells before its first answer).
+  // A plain table asks its count 11 times and each of its 3 sizes once in
+  // the two frames; a count function that reloads makes a loop of 40 counts
+  // for each of its 6 questions from outside, a size function one of 20
+  // counts and 20 sizes for each size asked from outside.
   for (const Case& c : {
            Case{"plain", table("return 3", "return 40, 60"), "count 11 size 3 cell 0 inner 0", "120", "2"},
-           {"count", table("view:reloadData() return 3", "return 40, 60"), "count 6 size 18 cell 0 inner 0", "120", "2",
-            "kNumberOfCellsInTableView"},
-           {"size", table("return 3", "view:reloadData() return 40, 60"), "count 38 size 3 cell 0 inner 0", "120", "2",
-            "kTableCellSizeForIndex"},
-           // The row being made is the first; the reload inside it gets an
-           // empty cell for each row, and the first is then the row made.
-           {"nested", table("return 3", "return 40, 60") + rowsWithTables, "count 32 size 9 cell 1 inner 2", "120", "2",
-            "kTableCellSizeAtIndex"},
-           // Each reload inside the size function lays out fewer cells than
-           // the one around it, which goes on placing its own.
+           {"count", table("view:reloadData() return 3", "return 40, 60"), "count 240 size 3 cell 0 inner 0", "120",
+            "2", "kNumberOfCellsInTableView"},
+           {"size", table("return 3", "view:reloadData() return 40, 60"), "count 123 size 120 cell 0 inner 0", "120",
+            "2", "kNumberOfCellsInTableView"},
+           // The cell function's loop: each level a cell, the inner table's
+           // reload and scroll, and the outer table's reload.
+           {"nested", table("return 3", "return 40, 60") + rowsWithTables, "count 124 size 60 cell 20 inner 20", "120",
+            "2", "kNumberOfCellsInTableView"},
            {"size, with fewer cells each time",
             "left = 8 " + table("left = left - 1 return math.max(left, 1)", "view:reloadData() return 40, 60"),
-            "count 77 size 7 cell 0 inner 0", "40", "1", "kTableCellSizeForIndex"},
+            "count 279 size 280 cell 0 inner 0", "40", "1", "kNumberOfCellsInTableView"},
        }) {
     run("asked = {size = 0, count = 0, cell = 0, inner = 0} " + c.make +
         " act = function() v:reloadData() end framesBefore = frames");
@@ -419,9 +431,9 @@ TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsNotAsked
     EXPECT_EQ(eval("v:getContainer():getChildrenCount()"), c.cells) << c.what << ": one cell an index shown";
     for (const char* function : {"kNumberOfCellsInTableView", "kTableCellSizeForIndex", "kTableCellSizeAtIndex"}) {
       const bool held = c.heldBackFrom != nullptr && std::string(c.heldBackFrom) == function;
-      EXPECT_EQ(occurrences(log, notAskedAgain("CCTableView (tag 7)", function)), held ? 1 : 0) << c.what << log;
+      EXPECT_EQ(occurrences(log, cut("CCTableView (tag 7)", function)), held ? 1 : 0) << c.what << log;
     }
-    EXPECT_EQ(occurrences(log, heldBack("CCTableView (tag 7)")), 0) << log;
+    EXPECT_EQ(occurrences(log, "held back"), c.heldBackFrom != nullptr ? 1 : 0) << log;
     EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("scene:removeChild(v, true) v = nil");
   }

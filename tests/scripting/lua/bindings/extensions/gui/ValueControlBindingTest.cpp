@@ -6,6 +6,7 @@
 
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "extensions/controls/CCControlSaturationBrightnessPicker.h"
@@ -161,82 +162,76 @@ TEST_F(ValueControlBinding, PotentiometerAndPickers) {
 }
 
 // A listener that sets its own control again, or both of two controls that
-// share it, is told each new value: the event it is still handling is held
-// back, with one line naming the control, and no Lua error. A set made after
-// the nested calls returned is heard, as it would be from plain code.
-TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlHearsEachSetButTheOneItIsHandling) {
+// share it, is called as plain code calls it: where plain code ends, it is
+// told every set and nothing is said; where it never would (every setter
+// sends, also an unchanged value), it is told the loop's depth of sets, with
+// one line naming the control, and no Lua error.
+TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlIsCalledAsPlainCodeCallsItUntilTheCut) {
   run("function slider(tag) local s = CCControlSlider:create(image('track.png'), image('progress.png'), "
       "image('thumb.png')) s:setMaximumValue(10) s:setTag(tag) return s end "
       "function note(s) seen[#seen + 1] = s:getTag() .. ':' .. string.format('%g', value(s)) end "
       "function on(control, listener) control:addHandleOfControlEvent(listener, CCControlEventValueChanged) end");
+  const int depth = ScriptListenerRun::kLoopDepth;
   struct Case {
     const char* make;
     const char* act;
-    const char* seen;
-    std::vector<const char*> named;
+    // What the listeners are told first, and how often they are told.
+    const char* seenFirst;
+    int told;
+    const char* named;
   };
   for (const Case& c : {
            Case{"a = slider(1) value = a.getValue "
                 "on(a, function(_, s) note(s) s:setValue(math.floor(s:getValue() + 0.5)) end)",
-                "a:setValue(3.4)",
-                "1:3.4 1:3",
-                {"CCControlSlider (tag 1)"}},
+                "a:setValue(3.4)", "1:3.4 1:3 1:3", depth, "CCControlSlider (tag 1)"},
            {"a = slider(2) b = slider(3) value = a.getValue "
             "local function both(_, s) note(s) local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) "
             "end on(a, both) on(b, both)",
-            "a:setValue(4.4)",
-            "2:4.4 2:4 3:4 3:4 2:4",
-            {"CCControlSlider (tag 2)", "CCControlSlider (tag 3)"}},
-           // Each control a function of its own, made by one piece of source:
-           // what one was told holds nothing back from the other.
+            "a:setValue(4.4)", "2:4.4 2:4 2:4", depth, "CCControlSlider (tag 2)"},
+           // Each control a function of its own, made by one piece of source.
            {"a = slider(8) b = slider(9) value = a.getValue "
             "for _, control in ipairs({a, b}) do on(control, function(_, s) note(s) "
             "  local v = math.floor(s:getValue() + 0.5) a:setValue(v) b:setValue(v) end) end",
-            "a:setValue(4.4)",
-            "8:4.4 8:4 9:4 9:4 8:4",
-            {"CCControlSlider (tag 8)", "CCControlSlider (tag 9)"}},
-           // Two listeners: b's is told 4 from inside a's rounded call and
-           // again from a's first call, whose own sets are not in the loop.
+            "a:setValue(4.4)", "8:4.4 8:4 8:4", depth, "CCControlSlider (tag 8)"},
+           // Sets a from b's listener only when it differs: plain code ends.
            {"a = slider(6) b = slider(7) value = a.getValue\n"
-            "on(a, function(_, s) note(s) a:setValue(math.floor(s:getValue() + 0.5)) b:setValue(a:getValue()) end)\n"
-            "on(b, function(_, s) note(s) a:setValue(s:getValue()) end)",
-            "a:setValue(4.4)",
-            "6:4.4 6:4 7:4 7:4 6:4",
-            {"CCControlSlider (tag 6)", "CCControlSlider (tag 7)"}},
+            "on(a, function(_, s) note(s) local v = math.floor(s:getValue() + 0.5) "
+            "  if v ~= s:getValue() then a:setValue(v) end b:setValue(a:getValue()) end)\n"
+            "on(b, function(_, s) note(s) if a:getValue() ~= s:getValue() then a:setValue(s:getValue()) end end)",
+            "a:setValue(4.4)", "6:4.4 6:4 7:4 7:4", 4, nullptr},
            {"a = CCControlSwitch:create(image('switch-mask.png'), image('switch-on.png'), image('switch-off.png'), "
             "image('switch-thumb.png')) a:setTag(4) value = function(s) return s:isOn() and 1 or 0 end "
             "on(a, function(_, s) note(s) s:setOn(not s:isOn()) end)",
-            "a:setOn(false)",
-            "4:0 4:1",
-            {"CCControlSwitch (tag 4)"}},
+            "a:setOn(false)", "4:0 4:1 4:0", depth, "CCControlSwitch (tag 4)"},
+           // At its maximum the stepper clamps, and sends the value again.
            {"a = CCControlStepper:create(image('stepper.png'), image('stepper.png')) a:setTag(5) "
             "a:setMaximumValue(3) value = a.getValue on(a, function(_, s) note(s) s:setValue(s:getValue() + 1) end)",
-            "a:setValue(0)",
-            "5:0 5:1 5:2 5:3",
-            {"CCControlStepper (tag 5)"}},
-           // A range setter sends the value again: the range is part of the
-           // event, so a listener that widens its range a step a call is not
-           // re-entered and hears each step, as from plain code.
+            "a:setValue(0)", "5:0 5:1 5:2 5:3 5:3", depth, "CCControlStepper (tag 5)"},
            {"a = slider(10) value = a.getMaximumValue "
             "on(a, function(_, s) note(s) if s:getMaximumValue() < 14 then s:setMaximumValue(s:getMaximumValue() + 1) "
             "end end)",
-            "a:setMaximumValue(11)",
-            "10:11 10:12 10:13 10:14",
-            {}},
+            "a:setMaximumValue(11)", "10:11 10:12 10:13 10:14", 4, nullptr},
        }) {
     run(std::string("seen = {} ") + c.make);
     CapturedStdout log;
     run(c.act);
     const std::string text = log.text();
-    EXPECT_EQ(eval("table.concat(seen, ' ')"), c.seen) << c.make;
-    for (const char* control : c.named)
-      EXPECT_EQ(occurrences(text, std::string("Cocos2d: ") + control +
-                                      ": an event its script function is still handling further up the stack is "
-                                      "held back from it: given, the function would call itself with it again "
-                                      "without end"),
+    const std::string first = c.seenFirst;
+    EXPECT_EQ(eval("table.concat(seen, ' ')").substr(0, first.size()), first) << c.make;
+    EXPECT_EQ(eval("#seen"), std::to_string(c.told)) << c.make;
+    if (c.named != nullptr) {
+      EXPECT_EQ(occurrences(text, std::string("Cocos2d: ") + c.named +
+                                      ": the CCControlEventValueChanged call of the function at [string \""),
                 1)
           << text;
-    if (c.named.empty()) {
+      EXPECT_EQ(
+          occurrences(text, " is held back, " + std::to_string(depth) +
+                                " listener calls deep in calls that "
+                                "re-enter; nothing raised inside the outermost of them reaches a listener until it "
+                                "returns"),
+          1)
+          << text;
+    } else {
       EXPECT_EQ(occurrences(text, "held back"), 0) << text;
     }
     EXPECT_EQ(occurrences(text, "LUA ERROR"), 0) << text;

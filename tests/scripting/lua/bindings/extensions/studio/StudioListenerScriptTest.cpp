@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
@@ -58,9 +59,13 @@ TEST_F(StudioListenerScript, ATapReachesAButtonsTouchListener) {
   EXPECT_EQ(eval("TOUCH_EVENT_BEGAN .. ',' .. TOUCH_EVENT_ENDED"), "0,2");
 }
 
-const char* const kHeldBack =
-    ": an event its script function is still handling further up the stack is held back from it: given, the "
-    "function would call itself with it again without end";
+// The line of a cut, naming the object and the call cut.
+std::string cut(const std::string& object, const std::string& event) {
+  return "Cocos2d: " + object + ": the " + event + " call of the function at [string \"";
+}
+
+const std::string kCutDepth =
+    " is held back, " + std::to_string(ScriptListenerRun::kLoopDepth) + " listener calls deep in calls that re-enter";
 
 // What a list's listener is told: the list, the event and where the items are.
 const char* const kNoteEvent =
@@ -68,44 +73,48 @@ const char* const kNoteEvent =
     "seen[#seen + 1] = sender:getTag() .. ':' .. type .. '@' .. y ";
 
 // A list's scroll listener that refreshes or resizes its own list, from a
-// frame and again a frame later: each run of the listener hears each of its
-// list's events (scrolling, 4, and the end the list is at, 0 the top, or
-// both ends, 1 the bottom, when the items just fill the view), the event it
-// is still handling is held back, the list is named once, and the frames end. The list raises the
-// events of a refresh before it moves, so the listener's run may end before
-// the last of them, which starts a run of its own.
-TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListHearsEachNewEventOnce) {
+// frame and again a frame later, never ends in plain code: a list raises its
+// events again on every refresh, also where the items already are. Each event
+// raised from outside the listener starts a loop cut at its depth, the list
+// is named once, and the frames end.
+TEST_F(StudioListenerScript, AScrollListenerThatRefreshesOrResizesItsOwnListIsCutAtTheLoopDepth) {
   runSceneThatActsInAFrame();
+  const int depth = ScriptListenerRun::kLoopDepth;
   struct Case {
     const char* again;
     int items;
+    // What plain code tells first: the scrolling (4) of the refresh inside
+    // each call, nested, raised before the items move.
     const char* first;
-    const char* later;
   };
-  const char* const bothEnds = "1:4@0 1:1@0 1:0@0 1:1@0 1:4@0 1:0@0 1:0@0 1:4@0 1:1@0";
-  for (const Case& c :
-       {Case{"list:refreshView()", 3, "1:4@-10 1:0@-10 1:0@-10 1:4@-10", "1:4@-10 1:0@-10 1:0@-10 1:4@-10"},
-        {"list:setInnerContainerSize(CCSize(20, 40))", 3, "1:4@-10 1:0@-10 1:4@-10", "1:4@-20 1:0@-20 1:0@-20 1:4@-20"},
-        {"list:refreshView()", 2, bothEnds, bothEnds},
-        {"list:setInnerContainerSize(CCSize(20, 20))", 2, bothEnds, bothEnds}}) {
+  for (const Case& c : {Case{"list:refreshView()", 3, "1:4@-10 1:4@-10 1:4@-10"},
+                        {"list:setInnerContainerSize(CCSize(20, 40))", 3, "1:4@-10 1:4@-10 1:4@-10"},
+                        {"list:refreshView()", 2, "1:4@0 1:4@0 1:4@0"},
+                        {"list:setInnerContainerSize(CCSize(20, 20))", 2, "1:4@0 1:4@0 1:4@0"}}) {
     makeLists(1, c.items);
     run(std::string("list = lists[1] list:addEventListenerScrollView(function(sender, type) ") + kNoteEvent + c.again +
         " end)");
     const std::string log = actTwice(c.again);
-    EXPECT_EQ(eval("first"), c.first) << c.again;
-    EXPECT_EQ(eval("table.concat(seen, ' ')"), c.later) << c.again << ": a later frame";
+    const std::string first = c.first;
+    EXPECT_EQ(eval("first").substr(0, first.size()), first) << c.again;
+    EXPECT_EQ(eval("select(2, first:gsub('%S+', '')) % " + std::to_string(depth)), "0") << c.again << eval("first");
+    EXPECT_NE(eval("first"), "") << c.again;
+    EXPECT_EQ(eval("#seen % " + std::to_string(depth)), "0") << c.again << ": a later frame";
     EXPECT_EQ(eval("frames - framesBefore"), "4") << c.again;
-    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ListView \"inventory\"") + kHeldBack), 1) << log;
+    EXPECT_EQ(occurrences(log, "Cocos2d: ListView \"inventory\": the "), 1) << log;
+    EXPECT_EQ(occurrences(log, kCutDepth), 1) << log;
+    EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("scene:removeChild(list, true) list = nil");
   }
 }
 
 // One listener of eight lists that refreshes all eight, shared or made for
-// each list by one piece of source: within its run it hears each list's
-// events once, where holding back only what each call is still handling let
-// the calls grow as the factorial of the count.
-TEST_F(StudioListenerScript, OneListenerOfEightListsThatRefreshesThemAllHearsEachListOnce) {
+// each list by one piece of source, never ends in plain code: the first
+// list's refresh inside its call comes first, so each event from outside
+// starts a loop cut at its depth, whatever the number of lists.
+TEST_F(StudioListenerScript, OneListenerOfEightListsThatRefreshesThemAllIsCutAtTheLoopDepth) {
   runSceneThatActsInAFrame();
+  const int depth = ScriptListenerRun::kLoopDepth;
   for (const char* listen : {"list:addEventListenerScrollView(refreshAll)",
                              "list:addEventListenerScrollView(function(sender, type) refreshAll(sender, type) end)"}) {
     makeLists(8, 3);
@@ -119,49 +128,54 @@ TEST_F(StudioListenerScript, OneListenerOfEightListsThatRefreshesThemAllHearsEac
     RunLoop::main().runFrames(2);
     const std::string log = out.text();
     EXPECT_EQ(eval("frames - framesBefore"), "2") << listen;
-    // Two runs, each hearing every list's scrolling and top once: the second
-    // starts with the top the first list raises after the first run.
-    EXPECT_EQ(eval("table.concat(seen, ' ')"),
-              "1:4@-10 1:0@-10 2:4@-10 2:0@-10 3:4@-10 3:0@-10 4:4@-10 4:0@-10 5:4@-10 5:0@-10 6:4@-10 6:0@-10 "
-              "7:4@-10 7:0@-10 8:4@-10 8:0@-10 "
-              "1:0@-10 1:4@-10 2:4@-10 2:0@-10 3:4@-10 3:0@-10 4:4@-10 4:0@-10 5:4@-10 5:0@-10 6:4@-10 6:0@-10 "
-              "7:4@-10 7:0@-10 8:4@-10 8:0@-10")
-        << listen;
-    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ListView \"inventory\"") + kHeldBack), 8) << log;
+    EXPECT_EQ(eval("table.concat(seen, ' ', 1, 3)"), "1:4@-10 1:4@-10 1:4@-10") << listen;
+    EXPECT_EQ(eval("#seen % " + std::to_string(depth)), "0") << listen;
+    EXPECT_NE(eval("#seen"), "0") << listen;
+    EXPECT_GE(occurrences(log, kCutDepth), 1) << log;
+    EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("for _, list in ipairs(lists) do scene:removeChild(list, true) end lists = nil");
   }
 }
 
 // A page view's listener that turns its own view on, a page a call, and steps
-// it to the page at once: it hears each new page once and stops at the last.
-TEST_F(StudioListenerScript, APageViewListenerThatTurnsItsOwnViewHearsEachPageOnce) {
-  run(R"(
-    pages = PageView:create()
-    pages:setName('chapters')
-    pages:setSize(CCSize(20, 20))
-    for i = 1, 3 do pages:addPage(Layout:create()) end
-    seen = {}
-    pages:addEventListenerPageView(function(sender, type)
-      seen[#seen + 1] = type .. '@' .. sender:getCurPageIndex()
-      sender:scrollToPage(math.min(sender:getCurPageIndex() + 1, 2))
-      sender:update(1)
-    end)
-  )");
-  CapturedStdout out;
-  run("pages:scrollToPage(1) pages:update(1)");
-  const std::string log = out.text();
-  EXPECT_EQ(eval("table.concat(seen, ' ')"), "0@1 0@2");
-  EXPECT_EQ(occurrences(log, std::string("Cocos2d: PageView \"chapters\"") + kHeldBack), 1) << log;
+// it to the page at once: where plain code ends (each turn to a new page) it
+// hears each page; turning to the last page again, it is cut at the loop's
+// depth.
+TEST_F(StudioListenerScript, APageViewListenerThatTurnsItsOwnViewIsCalledAsPlainCodeCallsIt) {
+  for (const char* turn : {"if sender:getCurPageIndex() < 2 then sender:scrollToPage(sender:getCurPageIndex() + 1) "
+                           "sender:update(1) end",
+                           "sender:scrollToPage(math.min(sender:getCurPageIndex() + 1, 2)) sender:update(1)"}) {
+    const bool guarded = std::string(turn).rfind("if ", 0) == 0;
+    run(std::string(R"(
+      pages = PageView:create()
+      pages:setName('chapters')
+      pages:setSize(CCSize(20, 20))
+      for i = 1, 3 do pages:addPage(Layout:create()) end
+      seen = {}
+      pages:addEventListenerPageView(function(sender, type)
+        seen[#seen + 1] = type .. '@' .. sender:getCurPageIndex()
+        )") +
+        turn + R"(
+      end)
+    )");
+    CapturedStdout out;
+    run("pages:scrollToPage(1) pages:update(1)");
+    const std::string log = out.text();
+    EXPECT_EQ(eval("table.concat(seen, ' ', 1, 2)"), "0@1 0@2") << turn;
+    EXPECT_EQ(eval("#seen"), guarded ? "2" : std::to_string(ScriptListenerRun::kLoopDepth)) << turn;
+    EXPECT_EQ(occurrences(log, cut("PageView \"chapters\"", "PAGEVIEW_EVENT_TURNING")), guarded ? 0 : 1) << log;
+  }
 }
 
 // A frame-event listener that seeks its timeline twice, to frame 0 and then to
-// play from 30, with events on two nodes at 0 and 30: it hears an event
-// unless it is still handling it or, inside the loop that makes, was given it
-// already, and the frames go on. The line names the timeline's node by its tag, or, with the tag a
+// play from 30, with events on two nodes at 0 and 30, never ends in plain
+// code: each event from outside starts a loop cut at its depth, and the frames
+// go on. The line names the timeline's node by its tag, or, with the tag a
 // file's node has unless it gives one, by what it holds.
-TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthEnds) {
+TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthIsCutAtTheLoopDepth) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
+  const int depth = ScriptListenerRun::kLoopDepth;
   struct Case {
     const char* seek;
     const char* options;
@@ -196,15 +210,16 @@ TEST_F(StudioListenerScript, ATimelineListenerThatSeeksBackAndForthEnds) {
     )");
     CapturedStdout out;
     RunLoop::main().runFrames(2);
-    run("first = table.concat(heard, ' ') heard = {}");
+    run("first = table.concat(heard, ' ') firstCount = #heard heard = {}");
     RunLoop::main().runFrames(1);
     const std::string log = out.text();
-    // The frame each call finds the timeline at. Four events (two nodes,
-    // frames 0 and 30) bound how deep the calls nest.
-    EXPECT_EQ(eval("first"), "0 0 30 30 30 0 30 30 31 0 0 30 30 0 0 30") << seek;
-    EXPECT_EQ(eval("table.concat(heard, ' ')"), "31 0 0 30 30 0 0 30") << seek << ": the next frame";
+    // The frame the first call finds the timeline at: where the act put it.
+    EXPECT_EQ(eval("first").substr(0, 2), "0 ") << seek;
+    EXPECT_EQ(eval("firstCount % " + std::to_string(depth)), "0") << seek << eval("first");
+    EXPECT_NE(eval("firstCount"), "0") << seek;
+    EXPECT_EQ(eval("#heard % " + std::to_string(depth)), "0") << seek << ": the next frame";
     EXPECT_EQ(eval("frames - framesBefore"), "3") << seek;
-    EXPECT_EQ(occurrences(log, std::string("Cocos2d: ") + c.named + kHeldBack), 1) << log;
+    EXPECT_EQ(occurrences(log, cut(c.named, "frame event")), 1) << log;
     EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
     run("a:clearFrameEventCallFunc() scene:removeChild(root, true) root = nil a = nil");
   }
