@@ -197,7 +197,10 @@ TEST_F(LuaApiReferenceState, SaysWhatFreesWhatNewMakes) {
     } else if (note == "freed by the Lua collector, as `new_local` (no `delete`) |") {
       EXPECT_FALSE(hasDelete(registered)) << name;
       EXPECT_TRUE(newIsCollected(name)) << name;
-    } else if (note == "owned by the script until `release` (no `delete`) |") {
+    } else if (note == "the script's reference, which its `release` or `delete` ends |") {
+      EXPECT_TRUE(hasDelete(registered)) << name;
+      EXPECT_EQ(eval(name + ".release ~= nil"), "true") << name;
+    } else if (note == "the script's reference, which its `release` ends (no `delete`) |") {
       EXPECT_FALSE(hasDelete(registered)) << name;
       EXPECT_EQ(eval(name + ".release ~= nil"), "true") << name;
     } else if (note == "never freed by Lua (no `delete`) |") {
