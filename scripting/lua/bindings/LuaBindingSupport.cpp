@@ -234,10 +234,19 @@ void forgetUserdata(lua_State* L, CCObject* object) {
   object->luaId = 0;
 }
 
+// The object's userdata, as the script's call gave it: pushing it anew could
+// run a collection step in the script's own call, before the engine's work.
+void pushScriptsUserdata(lua_State* L, CCObject* object) {
+  if (tolua_toengineobject(L, 1) == object)
+    lua_pushvalue(L, 1);
+  else
+    luaPushEngineObject(L, object, "CCObject");
+}
+
 // A script's release or autorelease past its own retains ends the reference
 // the object's userdata holds for it.
 void giveBackByScript(lua_State* L, CCObject* object) {
-  luaPushEngineObject(L, object, "CCObject");
+  pushScriptsUserdata(L, object);
   if (!tolua_isowning(L, -1)) {
     lua_pop(L, 1);
     return;
@@ -276,7 +285,7 @@ void luaDeleteEngineObject(lua_State* L, int index, CCObject* object) {
 namespace lua_objects {
 
 void retain(CCObject* self, lua_State* L) {
-  luaPushEngineObject(L, self, "CCObject");
+  pushScriptsUserdata(L, self);
   if (tolua_isowning(L, -1)) setScriptRetains(L, self, scriptRetains(L, self) + 1);
   lua_pop(L, 1);
   self->retain();
