@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,9 +146,14 @@ std::string repeated(const std::string& line, int count) {
 // the lines a socket's own thread logs whenever it gets to them (the guide's
 // reading may have taken their "WebSocket: " for a prefix).
 std::string asComparable(const std::string& text) {
-  static const std::regex asynchronous(R"((WebSocket: )?cannot connect to [^\n]*\n)");
   static const std::regex numbers("[0-9]+");
-  return std::regex_replace(std::regex_replace(text, asynchronous, ""), numbers, "#");
+  std::istringstream lines(text);
+  std::string kept;
+  // Written from another thread, such a line can land inside another or
+  // leave an empty one behind.
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.find("cannot connect to ") == std::string::npos) kept += line + "\n";
+  return std::regex_replace(kept, numbers, "#");
 }
 
 // What a call answers, one result a line, as its row's outcome says: "answers
