@@ -9,6 +9,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"
@@ -80,7 +81,7 @@ bool armatureName(const std::string& path, bool binary, std::string* name) {
     }
   }
   if (found == nullptr || found[0] == '\0') {
-    CCLog("read json file[%s] error!\n", path.c_str());
+    ccSayOnceOfFile(path, ccFormat("read json file[%s] error!\n", path.c_str()));
     return false;
   }
   *name = found;

@@ -153,7 +153,8 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "r", &size));
   if (bytes == nullptr || size == 0 || bytes[0] == 0) {
-    CCLog("read json file[%s] error!%s", fileName, whyNotRead(fileName, fullPath, bytes != nullptr).c_str());
+    ccSayOnceOfFile(fileName, ccFormat("read json file[%s] error!%s", fileName,
+                                       whyNotRead(fileName, fullPath, bytes != nullptr).c_str()));
     return nullptr;
   }
   rapidjson::Document document;
@@ -305,10 +306,11 @@ int WidgetPropertiesReader::childCountOf(const rapidjson::Value& node) const {
 CCSize WidgetPropertiesReader::designSizeOf(float width, float height) const {
   if (width > 0 && height > 0) return CCSize(width, height);
   const CCSize window = CCDirector::sharedDirector()->getWinSize();
-  CCLog(
-      "Read design size error! %s: its design size is \"designWidth\" by \"designHeight\", numbers above 0 at "
-      "the top level of the file (read: %g by %g); the window size, %g by %g, stands in",
-      logPrefix().c_str(), width, height, window.width, window.height);
+  ccSayOnceOfFile(
+      logPrefix(),
+      ccFormat("Read design size error! %s: its design size is \"designWidth\" by \"designHeight\", numbers above 0 at "
+               "the top level of the file (read: %g by %g); the window size, %g by %g, stands in",
+               logPrefix().c_str(), width, height, window.width, window.height));
   return window;
 }
 

@@ -24,6 +24,9 @@ class MistakeLines : public HeadlessLuaScene {
     std::ofstream(folder_.path("menu.json"))
         << R"({"version":"1.2.0.0","designWidth":64,"designHeight":64,"widgetTree":{"classname":"Panel",)"
            R"("options":{"name":"root","width":64,"height":64},"children":[{"options":{"name":"start"}}]}})";
+    std::ofstream(folder_.path("unsized.json"))
+        << R"({"version":"1.2.0.0","designWidth":0,"designHeight":64,"widgetTree":{"classname":"Panel",)"
+           R"("options":{"name":"root","width":64,"height":64}}})";
     std::ofstream(folder_.path("hero.ExportJson"))
         << R"({"armature_data":[{"name":"hero","version":1.1,"bone_data":[{"name":"body"}]}],)"
            R"("animation_data":[{"name":"hero","mov_data":[{"name":"run","dr":10,"mov_bone_data":[)"
@@ -78,6 +81,12 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
       {"an interface file's widget without a class", "",
        "GUIReader:shareReader():widgetFromJsonFile(folder .. 'menu.json')", false,
        "Interface file \"" + folder_.path("menu.json") + "\": a widget node without \"classname\" is left out\n"},
+      {"an interface file that cannot be read", "",
+       "GUIReader:shareReader():widgetFromJsonFile(folder .. 'absent.json')", false,
+       "read json file[" + folder_.path("absent.json") + "] error!"},
+      {"an interface file without a design size", "",
+       "GUIReader:shareReader():widgetFromJsonFile(folder .. 'unsized.json')", false,
+       "Read design size error! Interface file \"" + folder_.path("unsized.json") + "\""},
       {"a follow of a node off the scene",
        "hero = CCSprite:create() hero:retain() layer = CCLayer:create() scene:addChild(layer)",
        "layer:runAction(CCFollow:create(hero))", false,
