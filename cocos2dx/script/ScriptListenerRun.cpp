@@ -1,8 +1,6 @@
 #include "cocos2dx/script/ScriptListenerRun.h"
 
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
@@ -48,9 +46,10 @@ bool nearTheLimit() {
   return engine != nullptr && engine->nestedCallsNearTheLimit();
 }
 
+// Said once per listener and object, as every mistake is said once per cause
+// and object.
 bool firstTold(const void* listener, unsigned int object) {
-  static auto* told = new std::set<std::pair<const void*, unsigned int>>();
-  return told->insert({listener, object}).second;
+  return ccFirstMistakeOfObjectId(object, ccFormat("listener cut %p", listener));
 }
 
 }  // namespace
