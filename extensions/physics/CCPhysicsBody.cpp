@@ -724,8 +724,7 @@ CCJoint* CCPhysicsBody::pivotJoint(CCPhysicsBody* other, CCPhysicsVector* pivot)
 
 void CCPhysicsBody::addJoint(CCJoint* joint) {
   if (joint == nullptr) return;
-  if (m_joints->count() >= MAX_JOINT)
-    ccSayOnce(this, "MAX_JOINT", [] { return ccFormat("body's joints count reach the MAX_JOINT:%d", MAX_JOINT); });
+  if (m_joints->count() >= MAX_JOINT) sayOnce("body's joints count reach the MAX_JOINT:%d", MAX_JOINT);
   if (!m_joints->containsObject(joint)) m_joints->addObject(joint);
 }
 
