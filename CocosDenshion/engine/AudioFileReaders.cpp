@@ -1,6 +1,7 @@
 #include "CocosDenshion/engine/AudioFileReaders.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,7 @@
 #include "CocosDenshion/engine/CDConfig.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSaidOnce.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 using cocos2d::CCLog;
 
@@ -24,12 +26,13 @@ struct FileCloser {
 };
 using SoundFile = std::unique_ptr<SNDFILE, FileCloser>;
 
-// A file that cannot be opened is tried again at every play, and said once.
+// A file that cannot be opened is tried again at every play, and said once;
+// a missing one was said by the call that named it, and is not called corrupt.
 SoundFile openForReading(const std::string& path, SF_INFO& info, const char* reader) {
   info = SF_INFO{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file && cocos2d::ccFirstTimeSaid(kCDAudioSaid + (reader + ("\n" + path))))
-    CCLog("audio: the %s cannot decode \"%s\": %s", reader, path.c_str(), sf_strerror(nullptr));
+  if (!file && access(path.c_str(), F_OK) == 0 && cocos2d::ccFirstTimeSaid(kCDAudioSaid + (reader + ("\n" + path))))
+    CCLog("audio: the %s cannot decode %s: %s", reader, cocos2d::ccQuoted(path).c_str(), sf_strerror(nullptr));
   return SoundFile(file);
 }
 
@@ -46,7 +49,8 @@ std::string extensionOf(const std::string& path) {
 // anything is allocated for it.
 bool fitsSizeField(std::int64_t frames, int bytesPerFrame, const std::string& path) {
   if (frames >= 0 && frames <= INT_MAX / bytesPerFrame) return true;
-  CCLog("audio: \"%s\" decodes to more than %d bytes; refused", path.c_str(), INT_MAX);
+  cocos2d::ccSayOnceOfFile(
+      path, cocos2d::ccFormat("audio: \"%s\" decodes to more than %d bytes; refused", path.c_str(), INT_MAX));
   return false;
 }
 
@@ -63,7 +67,8 @@ DecodedAudio readWaveFile(const std::string& path) {
   int bytesPerSample = subtype == SF_FORMAT_PCM_U8 ? 1 : subtype == SF_FORMAT_PCM_16 ? 2 : 0;
   if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || bytesPerSample == 0 || endian == SF_ENDIAN_BIG ||
       info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
-    CCLog("audio: \"%s\" is not 8- or 16-bit PCM wave data of 1 or 2 channels", path.c_str());
+    cocos2d::ccSayOnceOfFile(
+        path, cocos2d::ccFormat("audio: \"%s\" is not 8- or 16-bit PCM wave data of 1 or 2 channels", path.c_str()));
     return result;
   }
   int bytesPerFrame = bytesPerSample * info.channels;
@@ -72,14 +77,15 @@ DecodedAudio readWaveFile(const std::string& path) {
   std::error_code sizeError;
   std::uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
   if (sizeError || bytes > fileSize) {
-    CCLog("audio: \"%s\" claims more wave data than the file holds", path.c_str());
+    cocos2d::ccSayOnceOfFile(
+        path, cocos2d::ccFormat("audio: \"%s\" claims more wave data than the file holds", path.c_str()));
     return result;
   }
   result.data.assign(bytes, 0);
   // Raw bytes: 8-bit wave data is unsigned and 16-bit little-endian, as OpenAL takes them.
   sf_count_t read = sf_read_raw(file.get(), result.data.data(), static_cast<sf_count_t>(bytes));
   if (read < 0) {
-    CCLog("audio: reading \"%s\" failed", path.c_str());
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: reading \"%s\" failed", path.c_str()));
     return DecodedAudio{};
   }
   result.format = CD_FORMAT_MONO8 + (info.channels == 2 ? 2 : 0) + (bytesPerSample == 2 ? 1 : 0);
@@ -93,8 +99,9 @@ DecodedAudio readConvertedFile(const std::string& path) {
   SoundFile file = openForReading(path, info, "converting reader");
   if (!file) return result;
   if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
-    CCLog("audio: \"%s\" has %d channels at %d Hz; 1 or 2 channels are played", path.c_str(), info.channels,
-          info.samplerate);
+    cocos2d::ccSayOnceOfFile(
+        path, cocos2d::ccFormat("audio: \"%s\" has %d channels at %d Hz; 1 or 2 channels are played", path.c_str(),
+                                info.channels, info.samplerate));
     return result;
   }
   int bytesPerFrame = 2 * info.channels;
@@ -109,7 +116,7 @@ DecodedAudio readConvertedFile(const std::string& path) {
     samples.resize(at + static_cast<std::size_t>(kBlockFrames * info.channels));
     sf_count_t read = sf_readf_short(file.get(), samples.data() + at, kBlockFrames);
     if (read < 0) {
-      CCLog("audio: decoding \"%s\" failed", path.c_str());
+      cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: decoding \"%s\" failed", path.c_str()));
       return DecodedAudio{};
     }
     samples.resize(at + static_cast<std::size_t>(read * info.channels));
@@ -118,7 +125,8 @@ DecodedAudio readConvertedFile(const std::string& path) {
     if (read < kBlockFrames) break;
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    CCLog("audio: decoding \"%s\" failed: %s", path.c_str(), sf_strerror(file.get()));
+    cocos2d::ccSayOnceOfFile(
+        path, cocos2d::ccFormat("audio: decoding \"%s\" failed: %s", path.c_str(), sf_strerror(file.get())));
     return DecodedAudio{};
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(samples.data());

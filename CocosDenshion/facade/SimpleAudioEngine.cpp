@@ -12,6 +12,7 @@
 #include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace CocosDenshion {
 
@@ -42,9 +43,9 @@ void sayWhenNoFile(const char* filePath, const char* call, const char* nothing) 
 std::string soundPath(const char* filePath) {
   std::string path = fullPath(filePath);
   cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
-  if (!path.empty() && !files->isAbsolutePath(path) && access(path.c_str(), F_OK) != 0 &&
+  if (!path.empty() && access(path.c_str(), F_OK) != 0 &&
       cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("no sound file\n" + path)))
-    cocos2d::CCLog("audio: no sound file \"%s\"%s", path.c_str(), files->describeLookup(path).c_str());
+    cocos2d::CCLog("audio: no sound file %s%s", cocos2d::ccQuoted(path).c_str(), files->describeLookup(path).c_str());
   return path;
 }
 

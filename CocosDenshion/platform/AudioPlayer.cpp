@@ -1,11 +1,14 @@
 #include "CocosDenshion/platform/AudioPlayer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "CocosDenshion/engine/CDConfig.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSaidOnce.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 using cocos2d::CCLog;
 using cocos2d::RunLoop;
@@ -15,13 +18,15 @@ namespace CocosDenshion {
 std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::string& path) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  // A missing file was said by the call that named it.
   if (!file) {
-    if (cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("music\n" + path)))
-      CCLog("audio: cannot play music \"%s\": %s", path.c_str(), sf_strerror(nullptr));
+    if (access(path.c_str(), F_OK) == 0 && cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("music\n" + path)))
+      CCLog("audio: cannot play music %s: %s", cocos2d::ccQuoted(path).c_str(), sf_strerror(nullptr));
     return nullptr;
   }
   if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames < 0) {
-    CCLog("audio: cannot play music \"%s\": %d channels at %d Hz", path.c_str(), info.channels, info.samplerate);
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: cannot play music \"%s\": %d channels at %d Hz",
+                                                     path.c_str(), info.channels, info.samplerate));
     sf_close(file);
     return nullptr;
   }

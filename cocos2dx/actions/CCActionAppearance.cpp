@@ -12,6 +12,7 @@
 #include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
@@ -215,7 +216,7 @@ CCAnimate* CCAnimate::create(CCAnimation* pAnimation) {
 
 bool CCAnimate::initWithAnimation(CCAnimation* pAnimation) {
   if (pAnimation == nullptr) {
-    CCLog("CCAnimate: no animation to play");
+    ccSayOnceHere("CCAnimate: no animation to play");
     return false;
   }
   const float singleDuration = pAnimation->getDuration();
@@ -252,7 +253,7 @@ void CCAnimate::startWithTarget(CCNode* pTarget) {
   CCActionInterval::startWithTarget(pTarget);
   m_pSprite = dynamic_cast<CCSprite*>(pTarget);
   if (pTarget != nullptr && m_pSprite == nullptr && !m_bReportedNotSprite) {
-    CCLog("CCAnimate: the target is not a sprite; no frame is shown");
+    ccSayOnceOf(this, "the target is not a sprite; no frame is shown");
     m_bReportedNotSprite = true;
   }
   CC_SAFE_RELEASE_NULL(m_pOrigFrame);

@@ -10,6 +10,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -17,7 +18,8 @@ namespace {
 
 bool enoughPoints(CCPointArray* points, const char* caller) {
   if (points == nullptr || points->count() < 2) {
-    CCLog("%s: a spline needs at least two control points, got %u", caller, points != nullptr ? points->count() : 0u);
+    ccSayOnceHere("%s: a spline needs at least two control points, got %u", caller,
+                  points != nullptr ? points->count() : 0u);
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -60,7 +61,7 @@ Composite* chainArray(CCArray* actions, const char* creator) {
   const unsigned int count = actions->count();
   for (unsigned int i = 0; i < count; ++i) {
     if (dynamic_cast<CCFiniteTimeAction*>(actions->objectAtIndex(i)) == nullptr) {
-      CCLog("%s: element %u of the array is not a finite-time action", creator, i);
+      ccSayOnceHere("%s: element %u of the array is not a finite-time action", creator, i);
       return nullptr;
     }
   }
@@ -110,7 +111,7 @@ CCSequence* CCSequence::create(CCFiniteTimeAction* pAction1, ...) {
 CCSequence* CCSequence::create(CCArray* arrayOfActions) {
   // A script's list that stayed empty would otherwise run nothing without a word.
   if (arrayOfActions != nullptr && arrayOfActions->count() == 0) {
-    CCLog("CCSequence::create: the array holds no action, so no sequence is made");
+    ccSayOnceHere("CCSequence::create: the array holds no action, so no sequence is made");
     return nullptr;
   }
   return chainArray<CCSequence>(arrayOfActions, "CCSequence::create");
@@ -118,7 +119,7 @@ CCSequence* CCSequence::create(CCArray* arrayOfActions) {
 
 bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo) {
   if (pActionOne == nullptr || pActionTwo == nullptr) {
-    CCLog("CCSequence needs two actions; the action is not made");
+    ccSayOnceHere("CCSequence needs two actions; the action is not made");
     return false;
   }
   CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
@@ -155,7 +156,7 @@ CCRepeat* CCRepeat::create(CCFiniteTimeAction* pAction, unsigned int times) {
 
 bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times) {
   if (pAction == nullptr) {
-    CCLog("CCRepeat needs an action; the action is not made");
+    ccSayOnceHere("CCRepeat needs an action; the action is not made");
     return false;
   }
   CCActionInterval::initWithDuration(pAction->getDuration() * static_cast<float>(times));
@@ -243,7 +244,7 @@ CCRepeatForever* CCRepeatForever::create(CCActionInterval* pAction) {
 
 bool CCRepeatForever::initWithAction(CCActionInterval* pAction) {
   if (pAction == nullptr) {
-    CCLog("CCRepeatForever needs an action; the action is not made");
+    ccSayOnceHere("CCRepeatForever needs an action; the action is not made");
     return false;
   }
   assignRetained(m_pInnerAction, pAction);
@@ -307,7 +308,7 @@ CCSpawn* CCSpawn::create(CCArray* arrayOfActions) { return chainArray<CCSpawn>(a
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2) {
   if (pAction1 == nullptr || pAction2 == nullptr) {
-    CCLog("CCSpawn needs two actions; the action is not made");
+    ccSayOnceHere("CCSpawn needs two actions; the action is not made");
     return false;
   }
   const float d1 = pAction1->getDuration();
@@ -362,7 +363,7 @@ CCReverseTime* CCReverseTime::create(CCFiniteTimeAction* pAction) {
 
 bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction) {
   if (pAction == nullptr) {
-    CCLog("CCReverseTime needs an action; the action is not made");
+    ccSayOnceHere("CCReverseTime needs an action; the action is not made");
     return false;
   }
   CCActionInterval::initWithDuration(pAction->getDuration());
@@ -410,7 +411,7 @@ CCTargetedAction* CCTargetedAction::create(CCNode* pTarget, CCFiniteTimeAction* 
 
 bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pAction) {
   if (pAction == nullptr) {
-    CCLog("CCTargetedAction needs an action; the action is not made");
+    ccSayOnceHere("CCTargetedAction needs an action; the action is not made");
     return false;
   }
   CCActionInterval::initWithDuration(pAction->getDuration());
@@ -431,7 +432,7 @@ CCObject* CCTargetedAction::copyWithZone(CCCopyZone* pZone) {
 void CCTargetedAction::startWithTarget(CCNode* pTarget) {
   CCActionInterval::startWithTarget(pTarget);
   if (m_pForcedTarget == nullptr) {
-    CCLog("CCTargetedAction: no forced target; the inner action does not run");
+    ccSayOnceOf(this, "no forced target; the inner action does not run");
     return;
   }
   m_pAction->startWithTarget(m_pForcedTarget);

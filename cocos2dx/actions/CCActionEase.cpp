@@ -5,6 +5,7 @@
 #include "cocos2dx/actions/ActionCopy.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -58,7 +59,7 @@ CCActionEase* CCActionEase::create(CCActionInterval* pAction) { return createEas
 
 bool CCActionEase::initWithAction(CCActionInterval* pAction) {
   if (pAction == nullptr) {
-    CCLog("Ease action: no inner action to ease");
+    ccSayOnceHere("Ease action: no inner action to ease");
     return false;
   }
   if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;

@@ -5,6 +5,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 
 namespace cocos2d {
@@ -20,14 +21,14 @@ Action* autoreleased(Action* action) {
 // A script may update an action that has never run: it has no target then,
 // and the update does nothing.
 CCNode* nodeTarget(CCNode* target, const char* action) {
-  if (target == nullptr) CCLog("%s: the action has no target; nothing is done", action);
+  if (target == nullptr) ccSayOnceHere("%s: the action has no target; nothing is done", action);
   return target;
 }
 
 CCSprite* spriteTarget(CCNode* target, const char* action) {
   if (nodeTarget(target, action) == nullptr) return nullptr;
   CCSprite* sprite = dynamic_cast<CCSprite*>(target);
-  if (sprite == nullptr) CCLog("%s: the target is not a sprite; nothing is flipped", action);
+  if (sprite == nullptr) ccSayOnceHere("%s: the target is not a sprite; nothing is flipped", action);
   return sprite;
 }
 

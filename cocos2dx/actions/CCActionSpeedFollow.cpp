@@ -27,7 +27,7 @@ CCSpeed* CCSpeed::create(CCActionInterval* pAction, float fSpeed) {
 
 bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed) {
   if (pAction == nullptr) {
-    CCLog("CCSpeed needs an inner action; the action is not made");
+    ccSayOnceHere("CCSpeed needs an inner action; the action is not made");
     return false;
   }
   pAction->retain();
@@ -86,7 +86,7 @@ CCFollow* CCFollow::create(CCNode* pFollowedNode, const CCRect& rect) {
 
 bool CCFollow::initWithTarget(CCNode* pFollowedNode, const CCRect& rect) {
   if (pFollowedNode == nullptr) {
-    CCLog("CCFollow needs a node to follow; the action is not made");
+    ccSayOnceHere("CCFollow needs a node to follow; the action is not made");
     return false;
   }
   pFollowedNode->retain();

@@ -4,6 +4,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -13,7 +14,7 @@ CCActionTween* CCActionTween::create(float duration, const char* key, float from
 
 bool CCActionTween::initWithDuration(float duration, const char* key, float from, float to) {
   if (key == nullptr) {
-    CCLog("CCActionTween: the key is null");
+    ccSayOnceHere("CCActionTween: the key is null");
     return false;
   }
   if (!CCActionInterval::initWithDuration(duration)) return false;

@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccContainerNesting.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -18,7 +19,7 @@ constexpr unsigned int kMaxRequestedCapacity = 1u << 24;
 
 bool capacityIsReasonable(unsigned int capacity) {
   if (capacity > kMaxRequestedCapacity) {
-    CCLog("CCArray: capacity %u is too large (at most %u)", capacity, kMaxRequestedCapacity);
+    ccSayOnceHere("CCArray: capacity %u is too large (at most %u)", capacity, kMaxRequestedCapacity);
     return false;
   }
   return true;
@@ -28,7 +29,7 @@ bool capacityIsReasonable(unsigned int capacity) {
 bool callerKeepsLimit(bool holds, const char* message) {
   CCAssert(holds, message);
   if (!holds) {
-    CCLog("CCArray: %s", message);
+    ccSayOnceHere("CCArray: %s", message);
   }
   return holds;
 }
@@ -66,7 +67,7 @@ CCArray* CCArray::create(CCObject* pObject, ...) {
 CCArray* CCArray::createWithObject(CCObject* pObject) {
   // Scripts reach this with nil; an array never holds null.
   if (pObject == nullptr) {
-    CCLog("CCArray::createWithObject: null object refused");
+    ccSayOnceHere("CCArray::createWithObject: null object refused");
     return nullptr;
   }
   CCArray* array = create();
@@ -86,7 +87,7 @@ CCArray* CCArray::createWithCapacity(unsigned int capacity) {
 
 CCArray* CCArray::createWithArray(CCArray* otherArray) {
   if (otherArray == nullptr) {
-    CCLog("CCArray: createWithArray needs an array");
+    ccSayOnceHere("CCArray: createWithArray needs an array");
     return nullptr;
   }
   CCObject* copied = otherArray->copy();
@@ -271,7 +272,7 @@ CCObject* CCArray::copyWithZone(CCCopyZone* pZone) {
     // order of the source and never holds a null.
     CCObject* elementCopy = element->copy();
     if (elementCopy == nullptr) {
-      CCLog("CCArray: element %u cannot be copied; the copy holds the %u elements before it", i, i);
+      ccSayOnceHere("CCArray: element %u cannot be copied; the copy holds the %u elements before it", i, i);
       break;
     }
     array->addObject(elementCopy);

@@ -11,6 +11,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccContainerNesting.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -31,7 +32,7 @@ CCDictionary* CCDictionary::create() {
 
 CCDictionary* CCDictionary::createWithDictionary(CCDictionary* dict) {
   if (!dict) {
-    CCLog("CCDictionary::createWithDictionary: null dictionary");
+    ccSayOnceHere("CCDictionary::createWithDictionary: null dictionary");
     return nullptr;
   }
   CCObject* p = dict->copy();
@@ -133,8 +134,8 @@ bool CCDictionary::acceptsKeyType(KeyType keyType, const char* operation) {
     m_eKeyType = keyType;
   }
   if (m_eKeyType != keyType) {
-    CCLog("CCDictionary::%s: %s key refused by a dictionary with %s keys", operation,
-          keyType == kKeyTypeInt ? "integer" : "string", m_eKeyType == kKeyTypeInt ? "integer" : "string");
+    ccSayOnceOf(this, "%s: %s key refused by a dictionary with %s keys", operation,
+                keyType == kKeyTypeInt ? "integer" : "string", m_eKeyType == kKeyTypeInt ? "integer" : "string");
     return false;
   }
   return true;
@@ -184,7 +185,7 @@ void CCDictionary::storeObject(CCObject* object, const Key& key) {
 
 void CCDictionary::setObject(CCObject* object, const std::string& key) {
   if (!object) {
-    CCLog("CCDictionary::setObject: null object for key \"%s\" not stored", key.c_str());
+    ccSayOnceOf(this, "setObject: nil object for the key %s is not stored", ccQuoted(key).c_str());
     return;
   }
   storeObject(object, key);
@@ -192,7 +193,7 @@ void CCDictionary::setObject(CCObject* object, const std::string& key) {
 
 void CCDictionary::setObject(CCObject* object, intptr_t key) {
   if (!object) {
-    CCLog("CCDictionary::setObject: null object for key %ld not stored", static_cast<long>(key));
+    ccSayOnceOf(this, "setObject: nil object for the key %ld is not stored", static_cast<long>(key));
     return;
   }
   storeObject(object, key);
@@ -216,7 +217,7 @@ void CCDictionary::removeObjectsForKeys(CCArray* keys) {
     if (CCString* text = dynamic_cast<CCString*>(key)) {
       removeObjectForKey(text->m_sString);
     } else {
-      CCLog("CCDictionary::removeObjectsForKeys: a key that is not a CCString is skipped");
+      ccSayOnceOf(this, "removeObjectsForKeys: a key that is not a CCString is skipped");
     }
   }
 }
@@ -241,9 +242,9 @@ CCObject* CCDictionary::copyWithZone(CCCopyZone* pZone) {
       // Objects without a copy of their own (boxed values, sets, nodes)
       // cannot be duplicated; the copy goes on without them.
       if (m_eKeyType == kKeyTypeInt) {
-        CCLog("CCDictionary copy: the object under key %ld has no copy; left out", static_cast<long>(e->m_iKey));
+        ccSayOnceOf(this, "copy: the object under the key %ld has no copy; left out", static_cast<long>(e->m_iKey));
       } else {
-        CCLog("CCDictionary copy: the object under key \"%s\" has no copy; left out", e->m_sKey.c_str());
+        ccSayOnceOf(this, "copy: the object under the key %s has no copy; left out", ccQuoted(e->m_sKey).c_str());
       }
       continue;
     }

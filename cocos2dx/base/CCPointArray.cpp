@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -33,7 +34,7 @@ void CCPointArray::add(const CCPoint& point) { controlPoints->push_back(new CCPo
 
 void CCPointArray::insert(const CCPoint& point, unsigned int index) {
   if (index > controlPoints->size()) {
-    CCLog("CCPointArray::insert: index %u is past the %zu points; the point is appended", index, controlPoints->size());
+    ccSayOnceOf(this, "insert: index %u is past the %zu points; the point is appended", index, controlPoints->size());
     index = static_cast<unsigned int>(controlPoints->size());
   }
   controlPoints->insert(controlPoints->begin() + index, new CCPoint(point));
@@ -41,7 +42,7 @@ void CCPointArray::insert(const CCPoint& point, unsigned int index) {
 
 CCPoint CCPointArray::get(unsigned int index) const {
   if (controlPoints->empty()) {
-    CCLog("CCPointArray::get: the array is empty");
+    ccSayOnceOf(this, "get: the array is empty");
     return CCPointZero;
   }
   index = std::min(index, static_cast<unsigned int>(controlPoints->size() - 1));
@@ -50,7 +51,7 @@ CCPoint CCPointArray::get(unsigned int index) const {
 
 void CCPointArray::replace(const CCPoint& point, unsigned int index) {
   if (index >= controlPoints->size()) {
-    CCLog("CCPointArray::replace: index %u is past the %zu points; nothing replaced", index, controlPoints->size());
+    ccSayOnceOf(this, "replace: index %u is past the %zu points; nothing replaced", index, controlPoints->size());
     return;
   }
   *(*controlPoints)[index] = point;
@@ -58,7 +59,7 @@ void CCPointArray::replace(const CCPoint& point, unsigned int index) {
 
 void CCPointArray::remove(unsigned int index) {
   if (index >= controlPoints->size()) {
-    CCLog("CCPointArray::remove: index %u is past the %zu points; nothing removed", index, controlPoints->size());
+    ccSayOnceOf(this, "remove: index %u is past the %zu points; nothing removed", index, controlPoints->size());
     return;
   }
   delete (*controlPoints)[index];

@@ -9,6 +9,7 @@
 
 #include "cocos2dx/base/CCDataVisitor.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -22,7 +23,7 @@ CCString::~CCString() = default;
 
 bool CCString::initWithFormatArgs(const char* format, va_list args) {
   if (!format) {
-    CCLog("CCString: null format");
+    ccSayOnceHere("CCString: null format");
     return false;
   }
   va_list measureArgs;
@@ -30,11 +31,11 @@ bool CCString::initWithFormatArgs(const char* format, va_list args) {
   int needed = std::vsnprintf(nullptr, 0, format, measureArgs);
   va_end(measureArgs);
   if (needed < 0) {
-    CCLog("CCString: cannot apply format \"%s\"", format);
+    ccSayOnceHere("CCString: cannot apply format \"%s\"", format);
     return false;
   }
   if (needed >= kMaxFormattedLength) {
-    CCLog("CCString: formatted text of %d characters cut to %d", needed, kMaxFormattedLength - 1);
+    ccSayOnceHere("CCString: formatted text of %d characters cut to %d", needed, kMaxFormattedLength - 1);
     needed = kMaxFormattedLength - 1;
   }
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[needed + 1]);

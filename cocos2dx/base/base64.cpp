@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -83,14 +84,14 @@ unsigned int base64Decode(const unsigned char* in, unsigned int inLength, unsign
   if (out == nullptr) return 0;
   *out = nullptr;
   if (in == nullptr && inLength != 0) {
-    CCLog("base64Decode: null input of length %u", inLength);
+    ccSayOnceHere("base64Decode: null input of length %u", inLength);
     return 0;
   }
   const auto capacity = decodeBufferSize(inLength);
   ByteBuffer buffer(new unsigned char[capacity], capacity);
   unsigned int outLength = 0;
   if (base64DecodeInto(in, inLength, buffer.data(), &outLength) > 0) {
-    CCLog("base64Decode: malformed input, a lone character before the padding");
+    ccSayOnceHere("base64Decode: malformed input, a lone character before the padding");
     return 0;
   }
   *out = buffer.release();

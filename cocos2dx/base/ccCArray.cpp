@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -65,7 +66,7 @@ void doubleCapacity(Record* arr) {
 bool callerKeepsLimit(bool holds, const char* message) {
   CCAssert(holds, message);
   if (!holds) {
-    CCLog("%s", message);
+    ccSayOnceHere("%s", message);
   }
   return holds;
 }

@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccCArray.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -26,10 +27,10 @@ ContainerCopyScope::ContainerCopyScope(const CCObject* container, const char* ki
     t_copySpent = false;
   }
   if (std::find(t_copyPath.begin(), t_copyPath.end(), container) != t_copyPath.end()) {
-    CCLog("%s copy: the %s holds itself, which is not copied again", kind, kind);
+    ccSayOnceHere("%s copy: the %s holds itself, which is not copied again", kind, kind);
     m_refused = true;
   } else if (t_copyPath.size() >= kMaxCopyDepth) {
-    CCLog("%s copy: nesting deeper than %zu levels is not copied", kind, kMaxCopyDepth);
+    ccSayOnceHere("%s copy: nesting deeper than %zu levels is not copied", kind, kMaxCopyDepth);
     m_refused = true;
   } else if (t_copySpent) {
     m_refused = true;
@@ -45,7 +46,7 @@ ContainerCopyScope::~ContainerCopyScope() {
 bool ContainerCopyScope::takeElement() {
   if (t_copyElements >= kMaxCopyElements) {
     if (!t_copySpent) {
-      CCLog("container copy: more than %zu elements in one copy; the rest is not copied", kMaxCopyElements);
+      ccSayOnceHere("container copy: more than %zu elements in one copy; the rest is not copied", kMaxCopyElements);
       t_copySpent = true;
     }
     return false;

@@ -10,6 +10,7 @@
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -78,9 +79,9 @@ bool CCClippingNode::init(CCNode* stencil) {
 void CCClippingNode::setStencil(CCNode* stencil) {
   // The stencil's events and drawing would come back to this node without end.
   if (stencil != nullptr && reaches(stencil, this)) {
-    CCLog(
-        "CCClippingNode::setStencil: the stencil cannot be the clipping node, one of its ancestors or hold it; "
-        "the stencil is unchanged");
+    ccSayOnceOf(this,
+                "setStencil: the stencil cannot be the clipping node, one of its ancestors or hold it; "
+                "the stencil is unchanged");
     return;
   }
   CC_SAFE_RETAIN(stencil);

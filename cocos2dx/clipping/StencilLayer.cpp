@@ -7,6 +7,7 @@
 #include "cocos2dx/draw/CCDrawingPrimitives.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/ccDrawTarget.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -51,7 +52,8 @@ bool StencilLayer::boundHasStencil(const char* clip) {
   if (boundBits() > 0) return true;
   const ccDrawTarget& target = ccCurrentDrawTarget();
   // The screen without a stencil is the surface's choice, not a mistake of the game's.
-  if (target.kind == ccDrawTargetKind::Screen || !ccFirstTimeSaid("no stencil " + std::to_string(int(target.kind))))
+  if (target.kind == ccDrawTargetKind::Screen ||
+      !ccFirstMistakeAt("", "no stencil " + std::to_string(int(target.kind))))
     return false;
   switch (target.kind) {
     case ccDrawTargetKind::NodeGrid:

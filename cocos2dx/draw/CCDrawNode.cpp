@@ -14,6 +14,7 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLExtensions.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -94,7 +95,7 @@ bool CCDrawNode::ensureCapacity(unsigned int count) {
   const unsigned long long wanted =
       static_cast<unsigned long long>(m_uBufferCapacity) + std::max(m_uBufferCapacity, count);
   if (wanted > std::numeric_limits<unsigned int>::max() / sizeof(ccV2F_C4B_T2F)) {
-    CCLog("CCDrawNode: %u more vertices do not fit", count);
+    ccSayOnceOf(this, "%u more vertices do not fit", count);
     return false;
   }
   void* grown = std::realloc(m_pBuffer, static_cast<size_t>(wanted) * sizeof(ccV2F_C4B_T2F));
@@ -188,7 +189,7 @@ void CCDrawNode::drawSegment(const CCPoint& a, const CCPoint& b, float radius, c
 void CCDrawNode::drawPolygon(const CCPoint* points, unsigned int count, const ccColor4F& fillColor, float borderWidth,
                              const ccColor4F& borderColor) {
   if (points == nullptr || count < 2 || count > kMaxPolygonPoints) {
-    CCLog("CCDrawNode::drawPolygon: %u points refused (2 to %u)", points == nullptr ? 0u : count, kMaxPolygonPoints);
+    ccSayOnceOf(this, "drawPolygon: %u points refused (2 to %u)", points == nullptr ? 0u : count, kMaxPolygonPoints);
     return;
   }
   std::vector<CCPoint> offsets(count), normals(count);

@@ -10,6 +10,7 @@
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -119,7 +120,7 @@ void ccDrawSolidPoly(const CCPoint* vertices, unsigned int count, ccColor4F colo
 void ccDrawCircle(const CCPoint& center, float radius, float angle, unsigned int segments, bool lineToCenter,
                   bool filled, float scaleX, float scaleY) {
   if (segments == 0 || segments > kCCDrawMaxCircleSegments) {
-    CCLog("ccDrawCircle: %u segments refused (1 to %u)", segments, kCCDrawMaxCircleSegments);
+    ccSayOnceHere("ccDrawCircle: %u segments refused (1 to %u)", segments, kCCDrawMaxCircleSegments);
     return;
   }
   std::vector<ccVertex2F> points;

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCGrid.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -49,11 +50,8 @@ void CCGridAction::startWithTarget(CCNode* pTarget) {
   }
 
   CCGridBase* newGrid = getGrid();
-  if (newGrid == nullptr) {
-    CCLog("CCGridAction: no grid of %g x %g for this action; the node is drawn as it was", m_sGridSize.width,
-          m_sGridSize.height);
-    return;
-  }
+  // The grid said why it could not be built; the node is drawn as it was.
+  if (newGrid == nullptr) return;
   if (targetGrid != nullptr && targetGrid->isActive()) targetGrid->setActive(false);
   pTarget->setGrid(newGrid);
   newGrid->setActive(true);
@@ -143,7 +141,8 @@ CCAmplitudeModifier::~CCAmplitudeModifier() { CC_SAFE_RELEASE(m_pOther); }
 bool CCAmplitudeModifier::initWithAction(CCAction* pAction, float duration) {
   CCActionInterval* other = dynamic_cast<CCActionInterval*>(pAction);
   if (other == nullptr) {
-    CCLog("amplitude modifier: needs an interval action to wrap");
+    ccSayOnceHere("amplitude modifier: %s is no interval action to wrap; the modifier is not made",
+                  ccNameOf(pAction).c_str());
     return false;
   }
   if (!CCActionInterval::initWithDuration(duration)) return false;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -29,7 +30,8 @@ bool writeAll(int fd, const char* data, size_t size) {
 }
 
 void logFailure(const std::string& path, const char* kind, int error) {
-  CCLog("cannot write %s%s\"%s\": %s", kind, *kind ? " " : "", path.c_str(), std::strerror(error));
+  ccSayOnceOfFile(
+      path, ccFormat("cannot write %s%s%s: %s", kind, *kind ? " " : "", ccQuoted(path).c_str(), std::strerror(error)));
 }
 
 std::string folderOf(const std::string& path) {
@@ -74,7 +76,8 @@ bool ccWriteFileAtomically(const std::string& requested, const void* data, size_
   bool keepMode = false;
   if (::stat(path.c_str(), &existing) == 0) {
     if (!S_ISREG(existing.st_mode)) {
-      CCLog("cannot write %s%s\"%s\": not a regular file", kind, *kind ? " " : "", requested.c_str());
+      ccSayOnceOfFile(requested, ccFormat("cannot write %s%s%s: not a regular file", kind, *kind ? " " : "",
+                                          ccQuoted(requested).c_str()));
       return false;
     }
     keepMode = true;

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -22,7 +23,7 @@ CCArray* CCArray::createWithContentsOfFile(const char* pFileName) {
 
 CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* pFileName) {
   if (pFileName == nullptr) {
-    CCLog("CCArray: createWithContentsOfFile needs a file name");
+    ccSayOnceHere("CCArray: createWithContentsOfFile needs a file name");
     return nullptr;
   }
   return CCFileUtils::sharedFileUtils()->createCCArrayWithContentsOfFile(pFileName);
@@ -30,7 +31,7 @@ CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* pFileName) {
 
 CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* fileName) {
   if (!fileName) {
-    CCLog("CCDictionary::createWithContentsOfFile: null file name");
+    ccSayOnceHere("CCDictionary::createWithContentsOfFile: null file name");
     return nullptr;
   }
   return CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(fileName);
@@ -46,7 +47,7 @@ CCDictionary* CCDictionary::createWithContentsOfFile(const char* fileName) {
 
 bool CCDictionary::writeToFile(const char* fullPath) {
   if (!fullPath) {
-    CCLog("CCDictionary::writeToFile: null path");
+    ccSayOnceOf(this, "writeToFile: null path");
     return false;
   }
   return CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath);

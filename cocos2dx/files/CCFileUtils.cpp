@@ -24,6 +24,7 @@
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -90,7 +91,7 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
   if (fileName == nullptr) return nullptr;
   if (mode == nullptr) mode = "rb";
   if (!isReadMode(mode)) {
-    CCLog("getFileData: mode \"%s\" is not a read mode (file \"%s\")", mode, fileName);
+    ccSayOnceHere("getFileData: mode \"%s\" is not a read mode (file %s)", mode, ccQuoted(fileName).c_str());
     return nullptr;
   }
   std::string path = fullPathForFilename(fileName);
@@ -101,15 +102,9 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
   // The length comes from the file's status, not a seek: a seek to the end of a
   // directory or device answers nonsense lengths.
   struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    CCLog("getFileData: \"%s\" is not a regular file", path.c_str());
-    ::close(fd);
-    return nullptr;
-  }
-  const unsigned long long limit = ccFileReadLimit();
-  if (static_cast<unsigned long long>(status.st_size) > limit) {
-    CCLog("getFileData: \"%s\" has %lld bytes, more than the limit of %llu (host setting \"file.read.max.bytes\")",
-          path.c_str(), static_cast<long long>(status.st_size), limit);
+  // The reader that asked says why, once per file (ccSayFileNotRead).
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<unsigned long long>(status.st_size) > ccFileReadLimit()) {
     ::close(fd);
     return nullptr;
   }
@@ -121,7 +116,7 @@ unsigned char* CCFileUtils::getFileData(const char* fileName, const char* mode, 
   size_t length = static_cast<size_t>(status.st_size);
   unsigned char* buffer = new (std::nothrow) unsigned char[length];
   if (buffer == nullptr) {
-    CCLog("getFileData: no memory for the %zu bytes of \"%s\"", length, path.c_str());
+    CCLog("getFileData: no memory for the %zu bytes of %s", length, ccQuoted(path).c_str());
     std::fclose(file);
     return nullptr;
   }
@@ -136,7 +131,7 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* zipPath, const char* 
   if (zipPath == nullptr || fileName == nullptr || zipPath[0] == '\0') return nullptr;
 
   if (!ccIsRegularFile(zipPath)) {
-    CCLog("getFileDataFromZip: \"%s\" is not a regular file", zipPath);
+    ccSayFileNotRead("zip archive", zipPath, zipPath);
     return nullptr;
   }
   unzFile zip = unzOpen(zipPath);
@@ -150,8 +145,10 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* zipPath, const char* 
     // The entry's header is outside data: its claimed size is bounded before
     // anything is allocated for it.
     if (info.uncompressed_size > ccInflateLimit() || info.uncompressed_size > INT32_MAX) {
-      CCLog("getFileDataFromZip: entry \"%s\" of \"%s\" claims %lu bytes, more than the limit of %lu", fileName,
-            zipPath, static_cast<unsigned long>(info.uncompressed_size), ccInflateLimit());
+      ccSayOnceOfFile(zipPath,
+                      ccFormat("getFileDataFromZip: entry %s of %s claims %lu bytes, more than the limit of %lu",
+                               ccQuoted(fileName).c_str(), ccQuoted(zipPath).c_str(),
+                               static_cast<unsigned long>(info.uncompressed_size), ccInflateLimit()));
       break;
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) break;
@@ -161,7 +158,8 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* zipPath, const char* 
     // Closing the entry checks its CRC; a short read or a bad CRC is a damaged entry.
     int closed = unzCloseCurrentFile(zip);
     if (read < 0 || static_cast<unsigned long>(read) != length || closed != UNZ_OK) {
-      CCLog("getFileDataFromZip: entry \"%s\" of \"%s\" is damaged", fileName, zipPath);
+      ccSayOnceOfFile(zipPath, ccFormat("getFileDataFromZip: entry %s of %s is damaged", ccQuoted(fileName).c_str(),
+                                        ccQuoted(zipPath).c_str()));
       buffer = ByteBuffer();
     }
   } while (false);
@@ -225,6 +223,39 @@ std::string CCFileUtils::describeLookup(const std::string& name) {
   return text + (folders.empty() ? "" : " and ") + "the current folder \"" + current + "\")";
 }
 
+std::string CCFileUtils::whyNotRead(const std::string& name) {
+  if (name.empty()) return "no file is named";
+  const std::string path = fullPathForFilename(name.c_str());
+  struct stat status;
+  if (!isAbsolutePath(name) && ::stat(path.c_str(), &status) != 0 && errno == ENOENT)
+    return "it is missing" + describeLookup(name);
+  return whyPathNotRead(path);
+}
+
+std::string CCFileUtils::whyPathNotRead(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "it is missing";
+    return std::string("it cannot be read: ") + std::strerror(errno);
+  }
+  if (S_ISDIR(status.st_mode)) return "it is a folder";
+  if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+  const unsigned long long limit = ccFileReadLimit();
+  if (static_cast<unsigned long long>(status.st_size) > limit)
+    return "it has " + std::to_string(status.st_size) + " bytes, more than the limit of " + std::to_string(limit) +
+           " (host setting \"file.read.max.bytes\")";
+  if (::access(path.c_str(), R_OK) != 0) return std::string("it cannot be read: ") + std::strerror(errno);
+  if (status.st_size == 0) return "it is empty";
+  return "";
+}
+
+std::string CCFileUtils::nameGivenFor(const std::string& path) {
+  if (std::this_thread::get_id() != owner_) return path;
+  for (const auto& [name, resolved] : fullPathCache_)
+    if (resolved == path) return name;
+  return path;
+}
+
 std::vector<std::string> CCFileUtils::placesLookedFor(const std::string& name) {
   std::vector<std::string> places;
   if (name.empty() || isAbsolutePath(name)) return places;
@@ -280,12 +311,12 @@ void CCFileUtils::loadFilenameLookupDictionaryFromFile(const char* fileName) {
   if (dict == nullptr) return;
   auto* metadata = dynamic_cast<CCDictionary*>(dict->objectForKey(std::string("metadata")));
   if (metadata == nullptr) {
-    CCLog("filename lookup file \"%s\" has no metadata; ignored", path.c_str());
+    ccSayOnceOfFile(path, ccFormat("filename lookup file %s has no metadata; ignored", ccQuoted(path).c_str()));
     return;
   }
   auto* version = dynamic_cast<CCString*>(metadata->objectForKey(std::string("version")));
   if (version == nullptr || version->intValue() != 1) {
-    CCLog("filename lookup file \"%s\" is not of version 1; ignored", path.c_str());
+    ccSayOnceOfFile(path, ccFormat("filename lookup file %s is not of version 1; ignored", ccQuoted(path).c_str()));
     return;
   }
   setFilenameLookupDictionary(dynamic_cast<CCDictionary*>(dict->objectForKey(std::string("filenames"))));
@@ -373,6 +404,28 @@ unsigned char* CCFileUtils::readResourceData(const char* fileName, const char* m
   if (size != nullptr) *size = 0;
   if (resourceDataReader != nullptr) return resourceDataReader(fileName, mode, size);
   return sharedFileUtils()->getFileData(fileName, mode, size);
+}
+
+// The file lines of ccMistakes.h, which need the file utilities to say why.
+
+bool ccSayFileNotRead(const std::string& what, const std::string& name, const std::string& path) {
+  const std::string why =
+      path.empty() ? CCFileUtils::sharedFileUtils()->whyNotRead(name) : CCFileUtils::whyPathNotRead(path);
+  // A file that reads whole gave no bytes through a reader of its own (an
+  // archive, a cipher) that said why.
+  if (why.empty() || !ccFirstMistakeOfFile(name, "cannot be read")) return false;
+  CCLog("%s %s cannot be read: %s", what.c_str(), ccQuoted(ccFileAsNamed(name)).c_str(), why.c_str());
+  return true;
+}
+
+std::string ccFileAsNamed(const std::string& file) { return CCFileUtils::sharedFileUtils()->nameGivenFor(file); }
+
+bool ccSayFileOfAnotherKind(const std::string& what, const std::string& name, const std::string& kind,
+                            const std::string& why) {
+  if (!ccFirstMistakeOfFile(name, "is not " + kind)) return false;
+  CCLog("%s %s is not %s%s", what.c_str(), ccQuoted(ccFileAsNamed(name)).c_str(), kind.c_str(),
+        why.empty() ? "" : (": " + why).c_str());
+  return true;
 }
 
 }  // namespace cocos2d

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocos2dx/base/ccTypeNameHash.h"
@@ -69,6 +70,19 @@ class CCFileUtils : public TypeInfo {
   // Empty for an absolute name.
   std::vector<std::string> placesLookedFor(const std::string& name);
 
+  // Why the named resource gives no bytes, for a line that names it: "it is
+  // missing" and where it was looked for, or why the file found cannot be read
+  // (whyPathNotRead); "" when it can.
+  std::string whyNotRead(const std::string& name);
+  // Why the file at path cannot be read: it is missing, a folder, not a regular
+  // file, larger than ccFileReadLimit(), not readable (the system's reason) or
+  // empty; "" when it can. Safe on any thread.
+  static std::string whyPathNotRead(const std::string& path);
+  // The name a game gave that resolved to the path, for a line that names a
+  // file as the game named it; the path itself when none did, and on any
+  // thread but the one that made the file utilities.
+  std::string nameGivenFor(const std::string& path);
+
   virtual bool isFileExist(const std::string& path) = 0;
   virtual bool isDirectoryExist(const std::string& path) = 0;
   virtual bool isAbsolutePath(const std::string& path);
@@ -113,6 +127,7 @@ class CCFileUtils : public TypeInfo {
   std::map<std::string, std::string> fullPathCache_;
   std::string writablePath_;
   std::string cachePath_;
+  std::thread::id owner_ = std::this_thread::get_id();
 };
 
 // The largest file getFileData reads: the host setting "file.read.max.bytes",

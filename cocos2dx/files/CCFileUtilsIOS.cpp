@@ -12,6 +12,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCPropertyList.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -52,7 +53,7 @@ std::string userFolder(const std::string& setting, const char* variable, const c
   if (folder.empty()) folder = xdgFolder(variable, fallback) + "/" + HostSettings::shared().values().appName;
   folder = withTrailingSlash(folder);
   if (!makeDirectories(withoutTrailingSlashes(folder)))
-    CCLog("folder \"%s\" cannot be created: %s", folder.c_str(), std::strerror(errno));
+    CCLog("folder %s cannot be created: %s", ccQuoted(folder).c_str(), std::strerror(errno));
   return folder;
 }
 
@@ -158,7 +159,7 @@ CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& file
   if (data) {
     array = CCPropertyList::createArrayFromData(data.data(), data.size(), path.c_str());
   } else {
-    CCLog("property list \"%s\" cannot be read", path.c_str());
+    ccSayFileNotRead("property list", path);
   }
   return array != nullptr ? array : new CCArray();
 }

@@ -18,10 +18,19 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/AtomicFile.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
 namespace {
+
+// A list's one line, once per file or source, whatever its fault: a reader
+// that reads the list says nothing more of it.
+void sayOfList(const char* source, const std::string& words) {
+  ccSayOnceOfFile(source != nullptr ? source : "", "property list", [&] {
+    return "property list " + ccQuoted(ccFileAsNamed(source != nullptr ? source : "")) + " " + words;
+  });
+}
 
 // libplist's parsers recurse once per nesting level and copy shared binary
 // objects at every reference, so the structure is measured here first.
@@ -92,19 +101,19 @@ bool checkXmlStructure(const char* text, size_t size, const char* source) {
       if (tag.closing) {
         --depth;
       } else if (!tag.empty && ++depth > CCPropertyList::kMaxDepth) {
-        CCLog("property list \"%s\" nests deeper than %d levels; refused", source, CCPropertyList::kMaxDepth);
+        sayOfList(source, ccFormat("nests deeper than %d levels; refused", CCPropertyList::kMaxDepth));
         refused = true;
         return false;
       }
     }
     if (!tag.closing && ++elements > CCPropertyList::kMaxNodes) {
-      CCLog("property list \"%s\" holds more than %lu values; refused", source, CCPropertyList::kMaxNodes);
+      sayOfList(source, ccFormat("holds more than %lu values; refused", CCPropertyList::kMaxNodes));
       refused = true;
       return false;
     }
     return true;
   });
-  if (!wellFormed) CCLog("property list \"%s\" is not a well-formed XML property list", source);
+  if (!wellFormed) sayOfList(source, "is not a well-formed XML property list");
   return wellFormed && !refused;
 }
 
@@ -135,7 +144,7 @@ class BinaryPlistChecker {
   };
 
   bool fail(const char* what) {
-    CCLog("property list \"%s\" %s; refused", source_, what);
+    sayOfList(source_, std::string(what) + "; refused");
     return false;
   }
 
@@ -258,11 +267,11 @@ class BinaryPlistChecker {
 plist_t parse(const unsigned char* data, unsigned long size, const char* source) {
   if (source == nullptr) source = "";
   if (data == nullptr || size == 0) {
-    CCLog("property list \"%s\" is empty", source);
+    sayOfList(source, "is empty");
     return nullptr;
   }
   if (size > CCPropertyList::kMaxDataSize) {
-    CCLog("property list \"%s\" is larger than %lu bytes; refused", source, CCPropertyList::kMaxDataSize);
+    sayOfList(source, ccFormat("is larger than %lu bytes; refused", CCPropertyList::kMaxDataSize));
     return nullptr;
   }
   const char* text = reinterpret_cast<const char*>(data);
@@ -274,7 +283,7 @@ plist_t parse(const unsigned char* data, unsigned long size, const char* source)
     if (!checkXmlStructure(text, size, source)) return nullptr;
     plist_from_xml(text, static_cast<uint32_t>(size), &root);
   }
-  if (root == nullptr) CCLog("property list \"%s\" cannot be parsed", source);
+  if (root == nullptr) sayOfList(source, "cannot be parsed");
   return root;
 }
 
@@ -433,7 +442,7 @@ CCDictionary* CCPropertyList::createDictionaryFromData(const unsigned char* data
     dict = new CCDictionary();
     fillDictionary(dict, root, 0);
   } else {
-    CCLog("property list \"%s\" does not hold a dictionary", source);
+    sayOfList(source, "does not hold a dictionary");
   }
   plist_free(root);
   return dict;
@@ -445,7 +454,7 @@ CCDictionary* CCPropertyList::createDictionaryFromFile(const std::string& path,
   unsigned char* raw = CCFileUtils::readResourceData(path.c_str(), "rb", &size);
   ByteBuffer data(raw, size);
   if (!data) {
-    CCLog("property list \"%s\" cannot be read", path.c_str());
+    ccSayFileNotRead("property list", path);
     return nullptr;
   }
   if (written != nullptr) *written = writtenRootNumbers(data.data(), data.size());
@@ -505,7 +514,7 @@ CCArray* CCPropertyList::createArrayFromData(const unsigned char* data, unsigned
     array = new CCArray();
     fillArray(array, root, 0);
   } else {
-    CCLog("property list \"%s\" does not hold an array", source);
+    sayOfList(source, "does not hold an array");
   }
   plist_free(root);
   return array;
@@ -516,7 +525,7 @@ bool CCPropertyList::xmlFromDictionary(CCDictionary* dict, std::string* xml) {
   plist_t root = dict != nullptr ? nodeFromObject(dict, 0, &budget) : plist_new_dict();
   if (budget.tooDeep) {
     plist_free(root);
-    CCLog("a dictionary nesting deeper than %d levels cannot be written as a property list", kMaxDepth);
+    ccSayOnceHere("a dictionary nesting deeper than %d levels cannot be written as a property list", kMaxDepth);
     return false;
   }
   char* text = nullptr;
@@ -525,7 +534,7 @@ bool CCPropertyList::xmlFromDictionary(CCDictionary* dict, std::string* xml) {
   plist_free(root);
   if (budget.tooLarge || (text != nullptr && length > kMaxDataSize)) {
     if (text != nullptr) plist_to_xml_free(text);
-    CCLog(
+    ccSayOnceHere(
         "a dictionary holding more than %lu values (those left out too; a container held in several places "
         "counts in each) or writing more than %lu bytes cannot be written as a property list",
         kMaxNodes, kMaxDataSize);
@@ -539,7 +548,7 @@ bool CCPropertyList::xmlFromDictionary(CCDictionary* dict, std::string* xml) {
 
 bool CCPropertyList::writeDictionaryToFile(CCDictionary* dict, const std::string& path) {
   if (path.empty()) {
-    CCLog("writeToFile: empty path");
+    ccSayOnceHere("writeToFile: empty path");
     return false;
   }
   std::string xml;

@@ -8,6 +8,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -62,7 +63,7 @@ bool CCXmlSaxParser::parse(const char* xmlFileName) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> data(CCFileUtils::readResourceData(xmlFileName, "rb", &size));
   if (!data || size == 0) {
-    CCLog("XML file \"%s\" cannot be read or is empty", xmlFileName);
+    ccSayFileNotRead("XML file", xmlFileName);
     return false;
   }
   return parseDocument(reinterpret_cast<const char*>(data.get()), size, xmlFileName);
@@ -77,9 +78,10 @@ bool CCXmlSaxParser::parseDocument(const char* xmlData, size_t dataLength, const
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
   if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) {
     if (fileName)
-      CCLog("XML file \"%s\" not parsed: %s", fileName, document.ErrorStr());
+      ccSayOnceOfFile(fileName, ccFormat("XML file %s not parsed: %s", ccQuoted(ccFileAsNamed(fileName)).c_str(),
+                                         document.ErrorStr()));
     else
-      CCLog("XML data not parsed: %s", document.ErrorStr());
+      ccSayOnceHere("XML data not parsed: %s", document.ErrorStr());
     return false;
   }
   XmlSaxHander handler(this);

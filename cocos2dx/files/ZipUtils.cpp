@@ -18,6 +18,7 @@
 #include "cocos2dx/files/CczKeyStream.h"
 #include "cocos2dx/files/ZipMemoryFile.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -84,14 +85,14 @@ int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inL
     }
     if (status == Z_NEED_DICT) status = Z_DATA_ERROR;
     if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
-      CCLog("compressed data is damaged (%s)", stream.msg ? stream.msg : "zlib error");
+      ccSayOnceHere("compressed data is damaged (%s)", stream.msg ? stream.msg : "zlib error");
       inflateEnd(&stream);
       return status;
     }
     // Output space left over means the input ran out before the end marker.
     if (stream.avail_out != 0) {
       inflateEnd(&stream);
-      CCLog("compressed data is truncated");
+      ccSayOnceHere("compressed data is truncated");
       return Z_DATA_ERROR;
     }
     if (size >= bufferCeiling) {
@@ -107,7 +108,7 @@ int ccDecompressBufferWithHintInternal(const unsigned char* in, unsigned int inL
     stream.avail_out = static_cast<uInt>(newSize - size);
     size = newSize;
   }
-  CCLog("compressed data inflates to more than %llu bytes; refused", static_cast<unsigned long long>(limit));
+  ccSayOnceHere("compressed data inflates to more than %llu bytes; refused", static_cast<unsigned long long>(limit));
   return Z_MEM_ERROR;
 }
 
@@ -128,7 +129,7 @@ int ccDecompressGzipFile(const char* path, unsigned char** out) {
   if (!path) return -1;
   gzFile file = gzopen(path, "rb");
   if (!file) {
-    CCLog("gzip file \"%s\" cannot be opened", path);
+    ccSayFileNotRead("gzip file", path, path);
     return -1;
   }
 
@@ -160,7 +161,7 @@ int ccDecompressGzipFile(const char* path, unsigned char** out) {
   }
   gzclose_r(file);
   if (failure) {
-    CCLog("gzip file \"%s\" refused: %s", path, failure);
+    ccSayOnceOfFile(path, ccFormat("gzip file %s refused: %s", ccQuoted(path).c_str(), failure));
     return -1;
   }
   *out = buffer.release();
@@ -175,11 +176,12 @@ int ccDecompressCczFile(const char* path, unsigned char** out) {
   unsigned char* raw = CCFileUtils::readResourceData(path, "rb", &fileLength);
   ByteBuffer file(raw, fileLength);
   if (!file || fileLength == 0) {
-    CCLog("CCZ file \"%s\" cannot be read", path);
+    ccSayFileNotRead("CCZ file", path);
     return -1;
   }
   if (fileLength < 16) {
-    CCLog("CCZ file \"%s\" refused: %lu bytes is shorter than its header", path, fileLength);
+    ccSayOnceOfFile(path, ccFormat("CCZ file %s refused: %lu bytes is shorter than its header", ccQuoted(path).c_str(),
+                                   fileLength));
     return -1;
   }
 
@@ -188,27 +190,32 @@ int ccDecompressCczFile(const char* path, unsigned char** out) {
   uint32_t version = readBigEndian16(data + 6);
   if (std::memcmp(data, "CCZ!", 4) == 0) {
     if (compressionType != 0 || version > 2) {
-      CCLog("CCZ file \"%s\" refused: compression type %u, version %u", path, compressionType, version);
+      ccSayOnceOfFile(path, ccFormat("CCZ file %s refused: compression type %u, version %u", ccQuoted(path).c_str(),
+                                     compressionType, version));
       return -1;
     }
   } else if (std::memcmp(data, "CCZp", 4) == 0) {
     if (compressionType != 0 || version != 0) {
-      CCLog("CCZ file \"%s\" refused: compression type %u, version %u", path, compressionType, version);
+      ccSayOnceOfFile(path, ccFormat("CCZ file %s refused: compression type %u, version %u", ccQuoted(path).c_str(),
+                                     compressionType, version));
       return -1;
     }
     if (!decipherCczData(data + 12, fileLength - 12)) {
-      CCLog("CCZ file \"%s\" refused: it is enciphered and host setting \"ccz.key\" is not a valid key", path);
+      ccSayOnceOfFile(path,
+                      ccFormat("CCZ file %s refused: it is enciphered and host setting \"ccz.key\" is not a valid key",
+                               ccQuoted(path).c_str()));
       return -1;
     }
   } else {
-    CCLog("\"%s\" is not a CCZ file", path);
+    ccSayFileOfAnotherKind("CCZ file", path, "a CCZ file", "it does not begin with \"CCZ!\" or \"CCZp\"");
     return -1;
   }
 
   const unsigned long compressedLength = fileLength - 16;
   const uint64_t length = readBigEndian32(data + 12);
   if (length > ccInflateLimit() || length > largestInflatedSize(compressedLength)) {
-    CCLog("CCZ file \"%s\" refused: claims %llu bytes of data", path, static_cast<unsigned long long>(length));
+    ccSayOnceOfFile(path, ccFormat("CCZ file %s refused: claims %llu bytes of data", ccQuoted(path).c_str(),
+                                   static_cast<unsigned long long>(length)));
     return -1;
   }
   ByteBuffer buffer = ByteBuffer::allocate(length);
@@ -216,8 +223,8 @@ int ccDecompressCczFile(const char* path, unsigned char** out) {
   uLongf inflated = static_cast<uLongf>(length);
   int status = uncompress(buffer.data(), &inflated, data + 16, compressedLength);
   if (status != Z_OK || inflated != length) {
-    CCLog("CCZ file \"%s\" refused: its data is damaged, truncated or not %llu bytes long", path,
-          static_cast<unsigned long long>(length));
+    ccSayOnceOfFile(path, ccFormat("CCZ file %s refused: its data is damaged, truncated or not %llu bytes long",
+                                   ccQuoted(path).c_str(), static_cast<unsigned long long>(length)));
     return -1;
   }
   *out = buffer.release();
@@ -246,7 +253,7 @@ bool CCZipFile::openBuffer(const void* data, unsigned long size) {
   std::string name = memoryFileName(data, size);
   zipFile_ = unzOpen2_64(name.c_str(), &functions);
   if (!zipFile_) {
-    CCLog("CCZipFile: the %lu-byte buffer is not a zip archive", size);
+    ccSayOnceHere("CCZipFile: the %lu-byte buffer is not a zip archive", size);
     return false;
   }
   bufferSize_ = size;
@@ -335,8 +342,8 @@ unsigned char* CCZipFile::getFileData(const std::string& fileName, unsigned long
   if (unzGetCurrentFileInfo64(zipFile_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
   const uint64_t compressedSize = std::min<uint64_t>(info.compressed_size, bufferSize_);
   if (info.uncompressed_size > ccInflateLimit() || info.uncompressed_size > largestInflatedSize(compressedSize)) {
-    CCLog("CCZipFile: entry \"%s\" claims %llu bytes; refused", fileName.c_str(),
-          static_cast<unsigned long long>(info.uncompressed_size));
+    ccSayOnceHere("CCZipFile: entry %s claims %llu bytes; refused", ccQuoted(fileName).c_str(),
+                  static_cast<unsigned long long>(info.uncompressed_size));
     return nullptr;
   }
   if (unzOpenCurrentFile(zipFile_) != UNZ_OK) return nullptr;
@@ -347,7 +354,7 @@ unsigned char* CCZipFile::getFileData(const std::string& fileName, unsigned long
   // Closing checks the CRC once the whole entry was read.
   int closed = unzCloseCurrentFile(zipFile_);
   if (!buffer || got < 0 || static_cast<unsigned>(got) != length || closed != UNZ_OK) {
-    CCLog("CCZipFile: entry \"%s\" is damaged", fileName.c_str());
+    ccSayOnceHere("CCZipFile: entry %s is damaged", ccQuoted(fileName).c_str());
     return nullptr;
   }
   *size = length;

@@ -4,6 +4,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -31,7 +32,7 @@ void CCFilter::ensureProgram() {
     bindAttributes(created);
     // A program that does not build is not cached, so the next ensure tries again.
     if (!created->link()) {
-      CCLog("CCFilter: the program \"%s\" does not build", shaderName);
+      ccSayOnceHere("CCFilter: the program %s does not build", ccQuoted(shaderName).c_str());
       created->release();
       return;
     }

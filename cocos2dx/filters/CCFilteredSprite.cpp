@@ -13,6 +13,7 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTexture2D.h"
@@ -182,8 +183,9 @@ CCFilteredSpriteWithMulti* CCFilteredSpriteWithMulti::create() {
 
 CCFilteredSpriteWithMulti* CCFilteredSpriteWithMulti::create(const char* filename) {
   CCTexture2D* texture = filename != nullptr ? CCTextureCache::sharedTextureCache()->addImage(filename) : nullptr;
+  // The image's reader said why a named image gave no texture.
   if (texture == nullptr) {
-    CCLog("CCFilteredSpriteWithMulti: cannot load \"%s\"", filename != nullptr ? filename : "(null)");
+    if (filename == nullptr || *filename == '\0') ccSayOnceHere("CCFilteredSpriteWithMulti: no image file is named");
     return nullptr;
   }
   return createWithTexture(texture);
@@ -191,8 +193,9 @@ CCFilteredSpriteWithMulti* CCFilteredSpriteWithMulti::create(const char* filenam
 
 CCFilteredSpriteWithMulti* CCFilteredSpriteWithMulti::create(const char* filename, const CCRect& rect) {
   CCTexture2D* texture = filename != nullptr ? CCTextureCache::sharedTextureCache()->addImage(filename) : nullptr;
+  // The image's reader said why a named image gave no texture.
   if (texture == nullptr) {
-    CCLog("CCFilteredSpriteWithMulti: cannot load \"%s\"", filename != nullptr ? filename : "(null)");
+    if (filename == nullptr || *filename == '\0') ccSayOnceHere("CCFilteredSpriteWithMulti: no image file is named");
     return nullptr;
   }
   return createWithTexture(texture, rect);
@@ -206,7 +209,7 @@ CCFilteredSpriteWithMulti* CCFilteredSpriteWithMulti::createWithTexture(CCTextur
 
 CCFilteredSpriteWithMulti* CCFilteredSpriteWithMulti::createWithTexture(CCTexture2D* texture, const CCRect& rect) {
   if (texture == nullptr) {
-    CCLog("CCFilteredSpriteWithMulti: the texture is null");
+    ccSayOnceHere("CCFilteredSpriteWithMulti: the texture is null");
     return nullptr;
   }
   CCFilteredSpriteWithMulti* sprite = create();
@@ -263,8 +266,8 @@ bool CCFilteredSpriteWithMulti::refreshFilters() {
   }
   CCRenderTexture* target = CCRenderTexture::create(ccTruncatedInt(size.width), ccTruncatedInt(size.height));
   if (target == nullptr) {
-    CCLog("CCFilteredSpriteWithMulti: no render target of %g x %g for the filters", static_cast<double>(size.width),
-          static_cast<double>(size.height));
+    ccSayOnceOf(this, "no render target of %g x %g for the filters", static_cast<double>(size.width),
+                static_cast<double>(size.height));
     return false;
   }
 
@@ -272,7 +275,7 @@ bool CCFilteredSpriteWithMulti::refreshFilters() {
   for (unsigned int i = 0; i < m_pFilters->count(); ++i) {
     CCFilter* filter = dynamic_cast<CCFilter*>(m_pFilters->objectAtIndex(i));
     if (filter == nullptr) {
-      CCLog("CCFilteredSpriteWithMulti: item %u of the filters is not a filter; skipped", i);
+      ccSayOnceOf(this, "item %u of the filters is not a filter; skipped", i);
       continue;
     }
     CCFilteredSpriteWithOne* stage = nullptr;

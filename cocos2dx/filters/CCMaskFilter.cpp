@@ -8,6 +8,7 @@
 #include "cocos2dx/filters/CCFilteredSprite.h"
 #include "cocos2dx/filters/FilterRendering.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
@@ -54,14 +55,14 @@ void CCMaskFilter::setParameter(CCString* maskName) {
 void CCMaskFilter::initSprite(CCFilteredSprite* sprite) {
   if (sprite == nullptr || sprite->getTexture() == nullptr) return;
   if (m_pMaskName == nullptr) {
-    CCLog("CCMaskFilter: no mask name");
+    ccSayOnceOf(this, "no mask name");
     return;
   }
   const char* name = m_pMaskName->getCString();
   CCSprite* mask = m_isSpriteFrame ? maskFromFile(name) : maskFromFrame(name);
   if (mask == nullptr) mask = m_isSpriteFrame ? maskFromFrame(name) : maskFromFile(name);
   if (mask == nullptr) {
-    CCLog("CCMaskFilter: no sprite frame or image file \"%s\" for the mask", name);
+    ccSayOnceOf(this, "no sprite frame or image file %s for the mask", ccQuoted(name).c_str());
     return;
   }
 
@@ -76,8 +77,8 @@ void CCMaskFilter::initSprite(CCFilteredSprite* sprite) {
   const CCSize size = content->getContentSize();
   CCRenderTexture* target = CCRenderTexture::create(ccTruncatedInt(size.width), ccTruncatedInt(size.height));
   if (target == nullptr) {
-    CCLog("CCMaskFilter: the sprite's image (%g x %g) cannot be masked", static_cast<double>(size.width),
-          static_cast<double>(size.height));
+    ccSayOnceOf(this, "the sprite's image (%g x %g) cannot be masked", static_cast<double>(size.width),
+                static_cast<double>(size.height));
     return;
   }
 

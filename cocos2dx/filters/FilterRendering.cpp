@@ -3,6 +3,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d {
@@ -10,7 +11,7 @@ namespace cocos2d {
 CCTexture2D* autoreleasedTextureOf(CCRenderTexture* target) {
   CCImage* image = target != nullptr ? target->newCCImage(true) : nullptr;
   if (image == nullptr) {
-    CCLog("CCFilter: the rendered image cannot be read back");
+    ccSayOnceHere("CCFilter: the rendered image cannot be read back");
     return nullptr;
   }
   CCTexture2D* texture = new CCTexture2D();

@@ -3,6 +3,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -21,7 +22,7 @@ CCKeypadHandler* CCKeypadHandler::create(CCKeypadDelegate* delegate) {
 bool CCKeypadHandler::initWithDelegate(CCKeypadDelegate* delegate) {
   CCObject* object = dynamic_cast<CCObject*>(delegate);
   if (object == nullptr) {
-    CCLog("keypad delegate refused: it is null or not an engine object");
+    ccSayOnceHere("keypad delegate refused: it is null or not an engine object");
     return false;
   }
   object->retain();

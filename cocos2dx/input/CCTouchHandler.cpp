@@ -4,6 +4,7 @@
 #include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/input/CCTouchDelegateProtocol.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -12,7 +13,7 @@ CCTouchHandler::~CCTouchHandler() { CC_SAFE_RELEASE(m_pDelegateObject); }
 bool CCTouchHandler::initWithDelegate(CCTouchDelegate* delegate, int priority) {
   CCObject* object = dynamic_cast<CCObject*>(delegate);
   if (object == nullptr) {
-    CCLog("touch delegate refused: it is null or not an engine object");
+    ccSayOnceHere("touch delegate refused: it is null or not an engine object");
     return false;
   }
   object->retain();

@@ -5,6 +5,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -27,8 +28,9 @@ CCAtlasNode::~CCAtlasNode() { CC_SAFE_RELEASE(m_pTextureAtlas); }
 bool CCAtlasNode::initWithTileFile(const char* tileFile, unsigned int itemWidth, unsigned int itemHeight,
                                    unsigned int itemsToRender) {
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(tileFile);
+  // The image's reader said why a named file gave no texture.
   if (texture == nullptr) {
-    CCLog("CCAtlasNode: cannot load tile file \"%s\"", tileFile != nullptr ? tileFile : "(null)");
+    if (tileFile == nullptr || *tileFile == '\0') ccSayOnceHere("CCAtlasNode: no tile file is named; no node is made");
     return false;
   }
   return initWithTexture(texture, itemWidth, itemHeight, itemsToRender);
@@ -37,11 +39,11 @@ bool CCAtlasNode::initWithTileFile(const char* tileFile, unsigned int itemWidth,
 bool CCAtlasNode::initWithTexture(CCTexture2D* texture, unsigned int itemWidth, unsigned int itemHeight,
                                   unsigned int itemsToRender) {
   if (texture == nullptr) {
-    CCLog("CCAtlasNode: no texture");
+    ccSayOnceHere("CCAtlasNode: no texture");
     return false;
   }
   if (itemWidth == 0 || itemHeight == 0) {
-    CCLog("CCAtlasNode: items of %u x %u cannot tile a texture", itemWidth, itemHeight);
+    ccSayOnceHere("CCAtlasNode: items of %u x %u cannot tile a texture", itemWidth, itemHeight);
     return false;
   }
   if (!computeItemsPerRowAndColumn(texture, itemWidth, itemHeight)) return false;
@@ -84,8 +86,8 @@ bool CCAtlasNode::computeItemsPerRowAndColumn(CCTexture2D* texture, unsigned int
   const CCSize size = m_bIgnoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
   unsigned int perRow = 0, perColumn = 0;
   if (!itemsAcross(size.width, itemWidth, &perRow) || !itemsAcross(size.height, itemHeight, &perColumn)) {
-    CCLog("CCAtlasNode: a texture of %g x %g points cannot be cut into items of %u x %u", size.width, size.height,
-          itemWidth, itemHeight);
+    ccSayOnceHere("CCAtlasNode: a texture of %g x %g points cannot be cut into items of %u x %u", size.width,
+                  size.height, itemWidth, itemHeight);
     return false;
   }
   // No whole item across would cut every item from cell 0: an item's column
@@ -93,7 +95,7 @@ bool CCAtlasNode::computeItemsPerRowAndColumn(CCTexture2D* texture, unsigned int
   // column: an item taller than its texture is drawn, the texture's edge
   // filling the part below it.
   if (perRow == 0) {
-    CCLog(
+    ccSayOnceHere(
         "CCAtlasNode: an item of %u x %u is wider than its texture of %g x %g points, which then holds no whole item "
         "across; refused",
         itemWidth, itemHeight, size.width, size.height);
@@ -114,7 +116,7 @@ CCTexture2D* CCAtlasNode::getTexture() { return m_pTextureAtlas != nullptr ? m_p
 
 void CCAtlasNode::setTexture(CCTexture2D* texture) {
   if (m_pTextureAtlas == nullptr) {
-    CCLog("CCAtlasNode::setTexture: the node has no atlas yet");
+    ccSayOnceOf(this, "setTexture: the node has no atlas yet");
     return;
   }
   m_pTextureAtlas->setTexture(texture);

@@ -19,6 +19,7 @@
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -66,8 +67,9 @@ std::string pageImagePath(const std::string& name, const char* fntFile, const st
   std::string path = ccPathInsideResources(folderOf(fntFile), page);
   if (path.empty() && fntPath != fntFile) path = ccPathInsideResources(folderOf(fntPath), page);
   if (path.empty())
-    CCLog("CCBMFontConfiguration: \"%s\": the page image \"%s\" is outside the resource folders; ignored", fntFile,
-          name.c_str());
+    ccSayOnceOfFile(fntFile,
+                    ccFormat("CCBMFontConfiguration: %s: the page image %s is outside the resource folders; ignored",
+                             ccQuoted(fntFile).c_str(), ccQuoted(name).c_str()));
   return path;
 }
 
@@ -149,8 +151,8 @@ class LineReader {
  private:
   void fail(const char* key) {
     ok_ = false;
-    CCLog("CCBMFontConfiguration: \"%s\": no usable \"%s\" in the line \"%.*s\"", file_, key, int(line_.size()),
-          line_.data());
+    ccSayOnceOfFile(file_, ccFormat("CCBMFontConfiguration: %s: no usable %s in the line \"%.*s\"",
+                                    ccQuoted(file_).c_str(), ccQuoted(key).c_str(), int(line_.size()), line_.data()));
   }
 
   std::string_view line_;
@@ -160,9 +162,6 @@ class LineReader {
 
 // Keyed by the name exactly as the caller gave it.
 std::map<std::string, CCBMFontConfiguration*>* configurations = nullptr;
-// Files found in the XML form, which are not cached, said once each until the
-// cache is purged.
-constexpr char kXmlFormFiles[] = "font file in the XML form\n";
 
 }  // namespace
 
@@ -197,7 +196,7 @@ void CCBMFontConfiguration::purge() {
 
 bool CCBMFontConfiguration::initWithFntFile(const char* fntFile) {
   if (fntFile == nullptr || *fntFile == '\0') {
-    CCLog("CCBMFontConfiguration: no font file given");
+    ccSayOnceHere("CCBMFontConfiguration: no font file is named");
     return false;
   }
   purge();
@@ -222,18 +221,20 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
   const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
   CCString* contents = CCString::createWithContentsOfFile(path.c_str());
   if (contents == nullptr) {
-    CCLog("CCBMFontConfiguration: cannot read \"%s\"", fntFile);
+    ccSayFileNotRead("bitmap font", fntFile);
     return nullptr;
   }
   // Taken up to the first zero byte, as a C string would be.
   const std::string_view text(contents->getCString());
   if (isXmlForm(text)) {
-    if (!ccFirstTimeSaid(kXmlFormFiles + std::string(fntFile))) return nullptr;
-    CCLog(
-        "CCBMFontConfiguration: \"%s\" is a font file in the XML form (it begins with \"<\"); this reader reads the "
-        "text form, whose lines begin \"info face=\", \"common lineHeight=\", \"page id=\" and \"char id=\", so the "
-        "font is not read",
-        fntFile);
+    ccSayOnceOfFile(
+        fntFile,
+        ccFormat(
+            "CCBMFontConfiguration: %s is a font file in the XML form (it begins with \"<\"); this reader reads the "
+            "text form, whose lines begin \"info face=\", \"common lineHeight=\", \"page id=\" and \"char id=\", so "
+            "the "
+            "font is not read",
+            ccQuoted(fntFile).c_str()));
     return nullptr;
   }
 
@@ -287,7 +288,8 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
       definition.xAdvance = static_cast<short>(reader.integer("xadvance=", -32768, 32767));
       if (!(ok = reader.ok())) break;
       if (definition.rect.size.width < 0 || definition.rect.size.height < 0) {
-        CCLog("CCBMFontConfiguration: \"%s\": glyph %u has a negative size", fntFile, definition.charID);
+        ccSayOnceOfFile(fntFile, ccFormat("CCBMFontConfiguration: %s: glyph %u has a negative size",
+                                          ccQuoted(fntFile).c_str(), definition.charID));
         ok = false;
         break;
       }
@@ -326,15 +328,18 @@ std::set<unsigned int>* CCBMFontConfiguration::parseFntFile(const char* fntFile)
     return nullptr;
   }
   if (!hasCommon)
-    CCLog(
-        "CCBMFontConfiguration: \"%s\" has no \"common lineHeight=\" line: its line height is 0, so the lines of a "
-        "text are drawn over one another and a label is 0 points high",
-        fntFile);
+    ccSayOnceOfFile(
+        fntFile,
+        ccFormat(
+            "CCBMFontConfiguration: %s has no \"common lineHeight=\" line: its line height is 0, so the lines of a "
+            "text are drawn over one another and a label is 0 points high",
+            ccQuoted(fntFile).c_str()));
   if (pageRead == -2)
-    CCLog(
-        "CCBMFontConfiguration: \"%s\": the \"page id=\" line's id \"%s\" is not a whole number, so no character's "
-        "\"page=\" is checked against the font's one page",
-        fntFile, pageIdText.c_str());
+    ccSayOnceOfFile(
+        fntFile,
+        ccFormat("CCBMFontConfiguration: %s: the \"page id=\" line's id %s is not a whole number, so no character's "
+                 "\"page=\" is checked against the font's one page",
+                 ccQuoted(fntFile).c_str(), ccQuoted(pageIdText).c_str()));
   reportCharactersOffThePage(fntFile, pageRead, pagesNamed);
   return characters;
 }
@@ -354,16 +359,20 @@ void CCBMFontConfiguration::reportCharactersOffThePage(
   if (count == 0) return;
   const char* are = count == 1 ? "character is" : "characters are";
   if (pageRead == -1) {
-    CCLog(
-        "CCBMFontConfiguration: \"%s\": %zu %s on a page the font does not have (the first: character %u on page "
-        "%lld); the font has no \"page id=\" line, so it has no image",
-        fntFile, count, are, first->first, first->second);
+    ccSayOnceOfFile(
+        fntFile,
+        ccFormat("CCBMFontConfiguration: %s: %zu %s on a page the font does not have (the first: character %u on page "
+                 "%lld); the font has no \"page id=\" line, so it has no image",
+                 ccQuoted(fntFile).c_str(), count, are, first->first, first->second));
   } else {
-    CCLog(
-        "CCBMFontConfiguration: \"%s\": %zu %s on a page the font does not have (the first: character %u on page "
-        "%lld); a font has one page, its last \"page id=\" line's, here page %lld (\"%s\"), and every character is "
-        "cut from its image",
-        fntFile, count, are, first->first, first->second, pageRead, m_sAtlasName.c_str());
+    ccSayOnceOfFile(
+        fntFile,
+        ccFormat(
+            "CCBMFontConfiguration: %s: %zu %s on a page the font does not have (the first: character %u on page "
+            "%lld); a font has one page, its last \"page id=\" line's, here page %lld (%s), and every character is "
+            "cut from its image",
+            ccQuoted(fntFile).c_str(), count, are, first->first, first->second, pageRead,
+            ccQuoted(m_sAtlasName).c_str()));
   }
 }
 
@@ -382,12 +391,13 @@ void CCBMFontConfiguration::reportGlyphsOutsideThePage(const char* fntFile, int 
     ++count;
   }
   if (count == 0) return;
-  CCLog(
-      "CCBMFontConfiguration: \"%s\": %zu %s outside the page image \"%s\" (%d x %d pixels): in place of %s, "
-      "the image's edge pixels are stretched (the first: character %u at x=%g y=%g, %g x %g)",
-      fntFile, count, count == 1 ? "glyph lies" : "glyphs lie", m_sAtlasName.c_str(), pixelsWide, pixelsHigh,
-      count == 1 ? "its glyph" : "their glyphs", first->charID, double(first->rect.origin.x),
-      double(first->rect.origin.y), double(first->rect.size.width), double(first->rect.size.height));
+  ccSayOnceOfFile(
+      fntFile, ccFormat("CCBMFontConfiguration: %s: %zu %s outside the page image %s (%d x %d pixels): in place of %s, "
+                        "the image's edge pixels are stretched (the first: character %u at x=%g y=%g, %g x %g)",
+                        ccQuoted(fntFile).c_str(), count, count == 1 ? "glyph lies" : "glyphs lie",
+                        ccQuoted(m_sAtlasName).c_str(), pixelsWide, pixelsHigh,
+                        count == 1 ? "its glyph" : "their glyphs", first->charID, double(first->rect.origin.x),
+                        double(first->rect.origin.y), double(first->rect.size.width), double(first->rect.size.height)));
 }
 
 CCBMFontConfiguration* loadFntConfiguration(const char* fntFile) {
@@ -407,7 +417,6 @@ CCBMFontConfiguration* loadFntConfiguration(const char* fntFile) {
 }
 
 void purgeFntConfigurations() {
-  ccForgetSaid(kXmlFormFiles);
   if (configurations == nullptr) return;
   for (auto& entry : *configurations) entry.second->release();
   delete configurations;

@@ -10,6 +10,7 @@
 #include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -25,12 +26,13 @@ constexpr float kMaxItemSize = 65535.0f;
 // a usable cell size.
 bool itemSizeFrom(CCDictionary* dict, const char* key, float scale, const char* file, unsigned int* out) {
   if (dict->objectForKey(key) == nullptr) {
-    CCLog("CCLabelAtlas: \"%s\" has no \"%s\"", file, key);
+    ccSayOnceOfFile(file, "CCLabelAtlas: " + ccQuoted(file) + " has no \"" + key + "\"");
     return false;
   }
   const float points = static_cast<float>(dict->valueForKey(key)->intValue()) / scale;
   if (!(points >= 1.0f && points <= kMaxItemSize)) {
-    CCLog("CCLabelAtlas: \"%s\" of \"%s\" is not a usable cell size", key, file);
+    ccSayOnceOfFile(file,
+                    "CCLabelAtlas: \"" + std::string(key) + "\" of " + ccQuoted(file) + " is not a usable cell size");
     return false;
   }
   *out = static_cast<unsigned int>(points);
@@ -70,11 +72,13 @@ CCLabelAtlas* CCLabelAtlas::create(const char* string, const char* fntFile) {
 bool CCLabelAtlas::initWithString(const char* string, const char* charMapFile, unsigned int itemWidth,
                                   unsigned int itemHeight, unsigned int startCharMap) {
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(charMapFile);
+  // The image's reader said why a named map gave no texture.
   if (texture == nullptr) {
-    CCLog("CCLabelAtlas: cannot load character map \"%s\"", charMapFile != nullptr ? charMapFile : "(null)");
+    if (charMapFile == nullptr || *charMapFile == '\0')
+      ccSayOnceHere("CCLabelAtlas: no character map is named; no label is made");
     return false;
   }
-  m_sMapName = "\"" + std::string(charMapFile) + "\"";
+  m_sMapName = ccQuoted(charMapFile);
   return initWithString(string, texture, itemWidth, itemHeight, startCharMap);
 }
 
@@ -98,8 +102,8 @@ void CCLabelAtlas::reportUndividedImage(CCTexture2D* texture) {
   const float across = std::fmod(size.width, float(m_uItemWidth));
   const float down = std::fmod(size.height, float(m_uItemHeight));
   if (across == 0 && down == 0) return;
-  if (!ccFirstTimeSaid("label atlas cells\n" + m_sMapName + "\n" + std::to_string(m_uItemWidth) + "x" +
-                       std::to_string(m_uItemHeight)))
+  if (!ccFirstMistakeOfFile(m_sMapName,
+                            "label atlas cells " + std::to_string(m_uItemWidth) + "x" + std::to_string(m_uItemHeight)))
     return;
   const char* unit = m_bIgnoreContentScaleFactor ? "pixels" : "points";
   std::string left;
@@ -122,7 +126,7 @@ void CCLabelAtlas::reportUndividedImage(CCTexture2D* texture) {
 void CCLabelAtlas::reportLackingCell(unsigned char byte) {
   if (m_lackingChecked.test(byte)) return;
   m_lackingChecked.set(byte);
-  if (!ccFirstTimeSaid("label atlas character\n" + m_sMapName + "\n" + std::to_string(byte))) return;
+  if (!ccFirstMistakeOfFile(m_sMapName, "label atlas character " + std::to_string(byte))) return;
   CCLog(
       "CCLabelAtlas of %s: the text \"%s\" has %s, which is none of its %u cells, for the characters from %s "
       "on, so in its place it draws what lies past its cells: the image's edge pixels, stretched (said once per "
@@ -133,22 +137,20 @@ void CCLabelAtlas::reportLackingCell(unsigned char byte) {
 
 bool CCLabelAtlas::initWithString(const char* string, const char* fntFile) {
   if (fntFile == nullptr) {
-    CCLog("CCLabelAtlas: no character-map file given");
+    ccSayOnceHere("CCLabelAtlas: no character-map file given");
     return false;
   }
   const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
   const size_t slash = path.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "/" : path.substr(0, slash) + "/";
 
+  // The list's reader said why it gave no dictionary.
   CCDictionary* dict = CCDictionary::createWithContentsOfFile(path.c_str());
-  if (dict == nullptr) {
-    CCLog("CCLabelAtlas: cannot read character map \"%s\"", path.c_str());
-    return false;
-  }
+  if (dict == nullptr) return false;
   const char* required[] = {"textureFilename", "firstChar"};
   for (const char* key : required) {
     if (dict->objectForKey(key) == nullptr) {
-      CCLog("CCLabelAtlas: \"%s\" has no \"%s\"", path.c_str(), key);
+      ccSayOnceOfFile(path, "CCLabelAtlas: " + ccQuoted(path) + " has no \"" + key + "\"");
       return false;
     }
   }
@@ -167,7 +169,7 @@ void CCLabelAtlas::setString(const char* label) {
   const auto length = static_cast<unsigned int>(std::strlen(text));
   if (m_pTextureAtlas != nullptr && length > m_pTextureAtlas->getTotalQuads() &&
       !m_pTextureAtlas->resizeCapacity(length))
-    CCLog("CCLabelAtlas: no room for a text of %u bytes", length);
+    ccSayOnceOf(this, "no room for a text of %u bytes", length);
   m_sString = text;
   updateAtlasValues();
   setContentSize(CCSize(static_cast<float>(length * m_uItemWidth), static_cast<float>(m_uItemHeight)));

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -18,12 +19,11 @@ namespace {
 
 constexpr unsigned short kLineFeed = 0x0A;
 
-// The font's page image; null (with a log line) when it does not load.
+// The font's page image; null when it does not load (its reader says why,
+// once per file).
 CCTexture2D* pageImageOf(CCBMFontConfiguration* configuration, const char* fntFile) {
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(configuration->getAtlasName());
-  if (texture == nullptr)
-    CCLog("CCLabelBMFont: cannot load the page image \"%s\" of \"%s\"", configuration->getAtlasName(), fntFile);
-  else
+  if (texture != nullptr)
     configuration->reportGlyphsOutsideThePage(fntFile, int(texture->getPixelsWide()), int(texture->getPixelsHigh()));
   return texture;
 }
@@ -81,14 +81,12 @@ bool CCLabelBMFont::initWithString(const char* str, const char* fntFile, float w
   CCTexture2D* texture = nullptr;
   if (fntFile != nullptr) {
     if (*fntFile == '\0') {
-      CCLog("CCLabelBMFont: the font file name is empty; no label is made");
+      ccSayOnceHere("CCLabelBMFont: the font file name is empty; no label is made");
       return false;
     }
+    // The font's reader said why it gave no configuration, once per file.
     CCBMFontConfiguration* configuration = loadFntConfiguration(fntFile);
-    if (configuration == nullptr) {
-      CCLog("CCLabelBMFont: cannot load the font \"%s\"", fntFile);
-      return false;
-    }
+    if (configuration == nullptr) return false;
     texture = pageImageOf(configuration, fntFile);
     if (texture == nullptr) return false;
     configuration->retain();
@@ -130,7 +128,7 @@ void CCLabelBMFont::setString(const char* newString, bool needUpdateLabel) {
   if (needUpdateLabel) m_sInitialStringUTF8 = text;
   int length = 0;
   unsigned short* units = ccUtf8ToUtf16(text, &length);
-  if (units == nullptr && *text != '\0') CCLog("CCLabelBMFont: the text is not valid UTF-8; nothing is shown");
+  if (units == nullptr && *text != '\0') ccSayOnceOf(this, "the text is not valid UTF-8; nothing is shown");
   static const unsigned short empty[1] = {0};
   setUTF16String(units != nullptr ? units : empty, needUpdateLabel);
   delete[] units;
@@ -386,11 +384,9 @@ void CCLabelBMFont::setAnchorPoint(const CCPoint& point) {
 
 void CCLabelBMFont::setFntFile(const char* fntFile) {
   if (fntFile == nullptr || m_sFntFile == fntFile) return;
+  // The font's reader said why it gave no configuration; the label keeps its font.
   CCBMFontConfiguration* configuration = loadFntConfiguration(fntFile);
-  if (configuration == nullptr) {
-    CCLog("CCLabelBMFont: cannot load the font \"%s\"; keeping \"%s\"", fntFile, m_sFntFile.c_str());
-    return;
-  }
+  if (configuration == nullptr) return;
   CCTexture2D* texture = pageImageOf(configuration, fntFile);
   if (texture == nullptr) return;
   m_sFntFile = fntFile;

@@ -9,6 +9,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d {
@@ -209,16 +210,15 @@ bool CCLabelTTF::updateTexture() {
   // A batched sprite draws its batch's texture and keeps none of its own
   // (setTexture leaves it as it was): a rendering would have no holder.
   if (getBatchNode() != nullptr) {
-    if (!m_batchedRenderLogged)
-      CCLog(
-          "CCLabelTTF: a label in a sprite batch draws the batch's texture; its text is drawn again once it "
-          "leaves the batch and changes");
+    ccSayOnceOf(this,
+                "a label in a sprite batch draws the batch's texture; its text is drawn again once it "
+                "leaves the batch and changes");
     m_batchedRenderLogged = true;
     return false;
   }
   if (!(m_fFontSize > 0) && !m_string.empty() && !sameSize(m_fFontSize, m_speckSizeReported)) {
-    CCLog("CCLabelTTF \"%s\": font size %g is 0 or below; using 1 pixel, so the text is a speck",
-          shownText(m_string).c_str(), double(m_fFontSize));
+    ccSayOnceHere("CCLabelTTF \"%s\": font size %g is 0 or below; using 1 pixel, so the text is a speck",
+                  shownText(m_string).c_str(), double(m_fFontSize));
     m_speckSizeReported = m_fFontSize;
   }
   auto* texture = new CCTexture2D();

@@ -15,6 +15,7 @@
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -328,7 +329,7 @@ CCLayerMultiplex* CCLayerMultiplex::createWithArray(CCArray* arrayOfLayers) {
 
 bool CCLayerMultiplex::initWithLayers(CCLayer* layer, va_list layers) {
   if (layer == nullptr) {
-    CCLog("CCLayerMultiplex needs at least one layer");
+    ccSayOnceHere("CCLayerMultiplex needs at least one layer");
     return false;
   }
   if (!CCLayer::init()) return false;
@@ -347,7 +348,7 @@ bool CCLayerMultiplex::initWithLayers(CCLayer* layer, va_list layers) {
 bool CCLayerMultiplex::initWithArray(CCArray* arrayOfLayers) {
   if (arrayOfLayers == nullptr || arrayOfLayers->count() == 0 ||
       dynamic_cast<CCLayer*>(arrayOfLayers->objectAtIndex(0)) == nullptr) {
-    CCLog("CCLayerMultiplex::createWithArray needs a non-empty array of layers");
+    ccSayOnceHere("CCLayerMultiplex::createWithArray needs a non-empty array of layers");
     return false;
   }
   if (!CCLayer::init()) return false;
@@ -362,11 +363,11 @@ bool CCLayerMultiplex::initWithArray(CCArray* arrayOfLayers) {
 
 void CCLayerMultiplex::addLayer(CCLayer* layer) {
   if (m_pLayers == nullptr) {
-    CCLog("CCLayerMultiplex::addLayer: this multiplex was made without layers");
+    ccSayOnceOf(this, "addLayer: this multiplex was made without layers");
     return;
   }
   if (layer == nullptr) {
-    CCLog("CCLayerMultiplex::addLayer: null layer");
+    ccSayOnceOf(this, "addLayer: null layer");
     return;
   }
   m_pLayers->addObject(layer);
@@ -374,15 +375,15 @@ void CCLayerMultiplex::addLayer(CCLayer* layer) {
 
 bool CCLayerMultiplex::canSwitchTo(unsigned int n, const char* operation) const {
   if (m_pLayers == nullptr) {
-    CCLog("CCLayerMultiplex::%s: this multiplex was made without layers", operation);
+    ccSayOnceOf(this, "%s: this multiplex was made without layers", operation);
     return false;
   }
   if (n >= m_pLayers->count()) {
-    CCLog("CCLayerMultiplex::%s(%u): there are only %u layers", operation, n, m_pLayers->count());
+    ccSayOnceOf(this, "%s(%u): there are only %u layers", operation, n, m_pLayers->count());
     return false;
   }
   if (dynamic_cast<CCLayer*>(m_pLayers->objectAtIndex(n)) == nullptr) {
-    CCLog("CCLayerMultiplex::%s(%u): that layer was released", operation, n);
+    ccSayOnceOf(this, "%s(%u): that layer was released", operation, n);
     return false;
   }
   return true;
@@ -400,7 +401,7 @@ void CCLayerMultiplex::switchTo(unsigned int n) {
 void CCLayerMultiplex::switchToAndReleaseMe(unsigned int n) {
   if (!canSwitchTo(n, "switchToAndReleaseMe")) return;
   if (n == m_nEnabledLayer) {
-    CCLog("CCLayerMultiplex::switchToAndReleaseMe(%u): cannot release the layer it switches to", n);
+    ccSayOnceOf(this, "switchToAndReleaseMe(%u): cannot release the layer it switches to", n);
     return;
   }
   if (auto* shown = dynamic_cast<CCNode*>(m_pLayers->objectAtIndex(m_nEnabledLayer))) {

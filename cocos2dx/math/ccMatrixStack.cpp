@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/math/ccMat4Stack.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -60,7 +61,7 @@ void ccMatrixStackPush() {
 void ccMatrixStackPop() {
   if (!layer.initialised || layer.current->item_count <= 1) {
     // Every read of the layer goes through the top matrix, so a stack never loses its last one.
-    CCLog("ccMatrixStackPop: more pops than pushes; the pop is ignored");
+    ccSayOnceHere("ccMatrixStackPop: more pops than pushes; the pop is ignored");
     return;
   }
   ccMat4StackPop(layer.current);

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -35,21 +36,22 @@ unsigned int grow(unsigned int current, float value) {
 
 // The counts of a grid layout, or false (logged) when one is not an integer
 // of at least 1 or the children outnumber their sum.
-bool readCounts(CCArray* counts, unsigned int children, const char* operation, std::vector<unsigned int>* out) {
+bool readCounts(const CCMenu* menu, CCArray* counts, unsigned int children, const char* operation,
+                std::vector<unsigned int>* out) {
   out->clear();
   unsigned long long sum = 0;
   const unsigned int entries = counts != nullptr ? counts->count() : 0;
   for (unsigned int i = 0; i < entries; ++i) {
     CCInteger* count = dynamic_cast<CCInteger*>(counts->objectAtIndex(i));
     if (count == nullptr || count->getValue() < 1) {
-      CCLog("CCMenu::%s: count %u is not a whole number of at least 1", operation, i + 1);
+      ccSayOnceOf(menu, "%s: count %u is not a whole number of at least 1", operation, i + 1);
       return false;
     }
     out->push_back(static_cast<unsigned int>(count->getValue()));
     sum += static_cast<unsigned int>(count->getValue());
   }
   if (sum < children) {
-    CCLog("CCMenu::%s: the counts hold %llu items, the menu has %u", operation, sum, children);
+    ccSayOnceOf(menu, "%s: the counts hold %llu items, the menu has %u", operation, sum, children);
     return false;
   }
   return true;
@@ -114,7 +116,7 @@ bool CCMenu::initWithArray(CCArray* items) {
     for (unsigned int i = 0; i < items->count(); ++i) {
       CCMenuItem* item = dynamic_cast<CCMenuItem*>(items->objectAtIndex(i));
       if (item == nullptr) {
-        CCLog("CCMenu: entry %u is not a menu item", i + 1);
+        ccSayOnceHere("CCMenu: entry %u is not a menu item", i + 1);
         continue;
       }
       addChild(item, z++);
@@ -251,7 +253,7 @@ void CCMenu::alignItemsHorizontallyWithPadding(float padding) {
 void CCMenu::alignItemsInColumnsWithArray(CCArray* itemsPerRow) {
   const std::vector<CCNode*> children = childNodes(m_pChildren);
   std::vector<unsigned int> rows;
-  if (!readCounts(itemsPerRow, static_cast<unsigned int>(children.size()), "alignItemsInColumnsWithArray", &rows))
+  if (!readCounts(this, itemsPerRow, static_cast<unsigned int>(children.size()), "alignItemsInColumnsWithArray", &rows))
     return;
 
   int height = -5;
@@ -293,7 +295,8 @@ void CCMenu::alignItemsInColumnsWithArray(CCArray* itemsPerRow) {
 void CCMenu::alignItemsInRowsWithArray(CCArray* itemsPerColumn) {
   const std::vector<CCNode*> children = childNodes(m_pChildren);
   std::vector<unsigned int> columns;
-  if (!readCounts(itemsPerColumn, static_cast<unsigned int>(children.size()), "alignItemsInRowsWithArray", &columns))
+  if (!readCounts(this, itemsPerColumn, static_cast<unsigned int>(children.size()), "alignItemsInRowsWithArray",
+                  &columns))
     return;
 
   std::vector<unsigned int> columnWidths;

@@ -4,6 +4,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/label/CCLabelProtocol.h"
 #include "cocos2dx/node/CCAction.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -80,7 +81,7 @@ bool CCMenuItemLabel::initWithLabel(CCNode* label, CCObject* target, SEL_MenuHan
 void CCMenuItemLabel::setLabel(CCNode* label) {
   if (label == m_pLabel) return;
   if (label != nullptr && label->getParent() != nullptr) {
-    CCLog("CCMenuItemLabel::setLabel: the label already has a parent");
+    ccSayOnceOf(this, "setLabel: the label already has a parent");
     return;
   }
   if (label != nullptr) {
@@ -95,7 +96,7 @@ void CCMenuItemLabel::setLabel(CCNode* label) {
 void CCMenuItemLabel::setString(const char* text) {
   CCLabelProtocol* label = dynamic_cast<CCLabelProtocol*>(m_pLabel.get());
   if (label == nullptr) {
-    CCLog("CCMenuItemLabel::setString: the label shows no text");
+    ccSayOnceOf(this, "setString: the label shows no text");
     return;
   }
   label->setString(text);

@@ -1,5 +1,6 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/menu/CCMenuItem.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 
 namespace cocos2d {
@@ -33,7 +34,7 @@ bool CCMenuItemSprite::initWithNormalSprite(CCNode* normal, CCNode* selected, CC
 void CCMenuItemSprite::replaceImage(CCRetained<CCNode>& slot, CCNode* image, int tag) {
   if (image == slot) return;
   if (image != nullptr && image->getParent() != nullptr) {
-    CCLog("CCMenuItemSprite: image %d already has a parent", tag);
+    ccSayOnceHere("CCMenuItemSprite: image %d already has a parent; the item keeps its image", tag);
     return;
   }
   if (image != nullptr) {

@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/menu/CCMenuItem.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -64,7 +65,7 @@ void CCMenuItemToggle::addSubItem(CCMenuItem* item) {
   // Selecting, unselecting and enabling pass on to the sub-items: they would
   // come back to this toggle.
   if (reaches(item, this)) {
-    CCLog("CCMenuItemToggle::addSubItem: the item is the toggle or holds it among its sub-items; not added");
+    ccSayOnceOf(this, "addSubItem: the item is the toggle or holds it among its sub-items; not added");
     return;
   }
   m_pSubItems->addObject(item);
@@ -78,16 +79,16 @@ CCMenuItem* CCMenuItemToggle::selectedItem() {
 void CCMenuItemToggle::setSelectedIndex(unsigned int index) {
   if (index == m_uSelectedIndex || m_pSubItems == nullptr || m_pSubItems->count() == 0) return;
   if (index >= m_pSubItems->count()) {
-    CCLog("CCMenuItemToggle::setSelectedIndex: index %u past the %u sub-items", index, m_pSubItems->count());
+    ccSayOnceOf(this, "setSelectedIndex: index %u past the %u sub-items", index, m_pSubItems->count());
     return;
   }
   CCMenuItem* item = dynamic_cast<CCMenuItem*>(m_pSubItems->objectAtIndex(index));
   if (item == nullptr) {
-    CCLog("CCMenuItemToggle::setSelectedIndex: sub-item %u is not a menu item", index);
+    ccSayOnceOf(this, "setSelectedIndex: sub-item %u is not a menu item", index);
     return;
   }
   if (item->getParent() != nullptr && item->getParent() != this) {
-    CCLog("CCMenuItemToggle::setSelectedIndex: sub-item %u is shown elsewhere", index);
+    ccSayOnceOf(this, "setSelectedIndex: sub-item %u is shown elsewhere", index);
     return;
   }
   m_uSelectedIndex = index;
@@ -100,7 +101,7 @@ void CCMenuItemToggle::setSelectedIndex(unsigned int index) {
 
 void CCMenuItemToggle::setSubItems(CCArray* items) {
   if (arrayReaches(items, this)) {
-    CCLog("CCMenuItemToggle::setSubItems: the items hold the toggle; the sub-items are unchanged");
+    ccSayOnceOf(this, "setSubItems: the items hold the toggle; the sub-items are unchanged");
     return;
   }
   CC_SAFE_RETAIN(items);

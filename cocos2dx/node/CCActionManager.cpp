@@ -10,6 +10,7 @@
 #include "cocos2dx/base/ccPrefetch.h"
 #include "cocos2dx/node/CCAction.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -132,7 +133,9 @@ void CCActionManager::compactIfSparse() {
 
 void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused) {
   if (pAction == nullptr || pTarget == nullptr) {
-    CCLog("CCActionManager::addAction: the %s is null", pAction == nullptr ? "action" : "target");
+    ccSayOnceHere("CCActionManager::addAction: the %s is null (the %s is %s); nothing runs",
+                  pAction == nullptr ? "action" : "target", pAction == nullptr ? "target" : "action",
+                  ccNameOf(pAction == nullptr ? static_cast<CCObject*>(pTarget) : pAction).c_str());
     return;
   }
 

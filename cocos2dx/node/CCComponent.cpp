@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -40,10 +41,10 @@ CCNode* CCComponent::getOwner() const { return m_pOwner; }
 
 void CCComponent::setOwner(CCNode* owner) {
   if (owner != nullptr && owner != m_pOwner && owner->getComponent(m_strName.c_str()) != this) {
-    CCLog(
-        "CCComponent::setOwner: component \"%s\" is not one of that node's components (addComponent makes it one); "
-        "its owner stays as it was",
-        m_strName.c_str());
+    ccSayOnceOf(this,
+                "setOwner: component %s is not one of that node's components (addComponent makes it one); "
+                "its owner stays as it was",
+                ccQuoted(m_strName).c_str());
     return;
   }
   m_pOwner = owner;

@@ -17,6 +17,7 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
@@ -61,8 +62,8 @@ uint64_t CCGridBase::meshPointsFor(const CCSize& gridSize) const {
 
 bool CCGridBase::initWithSize(const CCSize& gridSize) {
   if (meshPointsFor(gridSize) == 0) {
-    CCLog("CCGridBase: a grid of %g x %g cannot be built (whole sizes of at least 1, at most %llu points)",
-          gridSize.width, gridSize.height, static_cast<unsigned long long>(kMaxMeshPoints));
+    ccSayOnceHere("CCGridBase: a grid of %g x %g cannot be built (whole sizes of at least 1, at most %llu points)",
+                  gridSize.width, gridSize.height, static_cast<unsigned long long>(kMaxMeshPoints));
     return false;
   }
   const CCSize size = directorWinSizeInPixels();
@@ -70,8 +71,8 @@ bool CCGridBase::initWithSize(const CCSize& gridSize) {
   // gets no grid, rather than an allocation of its size.
   const float limit = grabTextureLimit();
   if (!(size.width >= 0 && size.width <= limit && size.height >= 0 && size.height <= limit)) {
-    CCLog("CCGridBase: a window of %g x %g pixels is too large to grab for a grid (at most %g)", size.width,
-          size.height, limit);
+    ccSayOnceHere("CCGridBase: a window of %g x %g pixels is too large to grab for a grid (at most %g)", size.width,
+                  size.height, limit);
     return false;
   }
   const unsigned long width = ccNextPowerOfTwo(static_cast<unsigned long>(size.width));

@@ -5,6 +5,7 @@
 #include "cocos2dx/node/CCAction.h"
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -21,11 +22,11 @@ CCActionManager* CCNode::getActionManager() { return m_pActionManager; }
 
 CCAction* CCNode::runAction(CCAction* action) {
   if (action == nullptr) {
-    CCLog("CCNode::runAction: the action is null");
+    ccSayOnceOf(this, "runAction was given no action (nil); nothing runs");
     return nullptr;
   }
   if (m_pActionManager == nullptr) {
-    CCLog("CCNode::runAction: the node has no action manager");
+    ccSayOnceOf(this, "runAction: the node has no action manager (setActionManager took it); nothing runs");
     return action;
   }
   m_pActionManager->addAction(action, this, !m_bRunning);

@@ -1,6 +1,7 @@
 #include "cocos2dx/parallax/CCParallaxNode.h"
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -38,7 +39,7 @@ void CCParallaxNode::addChild(CCNode* child, unsigned int zOrder, int tag) {
 
 void CCParallaxNode::addChild(CCNode* child, int zOrder, const CCPoint& ratio, const CCPoint& offset) {
   if (child == nullptr || m_pParallaxArray == nullptr) {
-    CCLog("CCParallaxNode::addChild: no child");
+    ccSayOnceOf(this, "addChild was given no child (nil); nothing is added");
     return;
   }
   // A refused child (one with a parent already) gets no record.

@@ -68,7 +68,7 @@ bool CCParticleBatchNode::initWithTexture(CCTexture2D* texture, unsigned int cap
   CC_SAFE_RELEASE_NULL(m_pTextureAtlas);
   m_pTextureAtlas = new CCTextureAtlas();
   if (!m_pTextureAtlas->initWithTexture(texture, capacity)) {
-    CCLog("CCParticleBatchNode: cannot make an atlas of %u quads", capacity);
+    ccSayOnceHere("CCParticleBatchNode: cannot make an atlas of %u quads; no batch node is made", capacity);
     CC_SAFE_RELEASE_NULL(m_pTextureAtlas);
     return false;
   }
@@ -83,8 +83,10 @@ bool CCParticleBatchNode::initWithTexture(CCTexture2D* texture, unsigned int cap
 
 bool CCParticleBatchNode::initWithFile(const char* fileImage, unsigned int capacity) {
   CCTexture2D* texture = fileImage != nullptr ? CCTextureCache::sharedTextureCache()->addImage(fileImage) : nullptr;
+  // The image's reader said why a named image gave no texture.
   if (texture == nullptr) {
-    CCLog("CCParticleBatchNode: cannot load the image \"%s\"", fileImage != nullptr ? fileImage : "(null)");
+    if (fileImage == nullptr || *fileImage == '\0')
+      ccSayOnceHere("CCParticleBatchNode: no image file is named; no batch node is made");
     return false;
   }
   return initWithTexture(texture, capacity);
@@ -139,7 +141,7 @@ void CCParticleBatchNode::addChild(CCNode* child, int zOrder, int tag) {
   }
   CCTexture2D* texture = getTexture();
   if (system->getTexture() != nullptr && texture != nullptr && system->getTexture()->getName() != texture->getName())
-    CCLog("CCParticleBatchNode::addChild: the system's texture is not the batch node's; it draws with the batch's");
+    ccSayOnceOf(this, "addChild: the system's texture is not the batch node's; it draws with the batch's");
   // Room first: a child the atlas cannot hold is refused before anything changes.
   if (!ensureCapacity(m_pTextureAtlas->getTotalQuads() + system->getTotalParticles())) return;
 
@@ -180,7 +182,7 @@ bool CCParticleBatchNode::ensureCapacity(unsigned int quads) {
   const unsigned int capacity = m_pTextureAtlas->getCapacity();
   if (quads <= capacity) return true;
   if (quads > CCTextureAtlas::kMaxCapacity || !m_pTextureAtlas->resizeCapacity(quads)) {
-    CCLog("CCParticleBatchNode: the atlas cannot grow from %u to %u quads", capacity, quads);
+    ccSayOnceOf(this, "the atlas cannot grow from %u to %u quads", capacity, quads);
     // A failed resize leaves the atlas empty: put back what the children had.
     if (m_pTextureAtlas->getCapacity() < capacity && m_pTextureAtlas->resizeCapacity(capacity)) {
       unsigned int total = 0;
@@ -198,8 +200,7 @@ void CCParticleBatchNode::insertChild(CCParticleSystem* system, unsigned int ind
   if (system == nullptr) return;
   const unsigned int total = system->getTotalParticles();
   if (index > m_pTextureAtlas->getTotalQuads()) {
-    CCLog("CCParticleBatchNode::insertChild: index %u is past the %u quads in use", index,
-          m_pTextureAtlas->getTotalQuads());
+    ccSayOnceOf(this, "insertChild: index %u is past the %u quads in use", index, m_pTextureAtlas->getTotalQuads());
     return;
   }
   if (!ensureCapacity(m_pTextureAtlas->getTotalQuads() + total)) return;
@@ -231,7 +232,7 @@ void CCParticleBatchNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
 
 void CCParticleBatchNode::removeChildAtIndex(unsigned int index, bool cleanup) {
   if (m_pChildren == nullptr || index >= m_pChildren->count()) {
-    CCLog("CCParticleBatchNode::removeChildAtIndex: no child at %u", index);
+    ccSayOnceOf(this, "removeChildAtIndex: no child at %u", index);
     return;
   }
   removeChild(systemAt(m_pChildren, index), cleanup);
@@ -317,8 +318,8 @@ bool CCParticleBatchNode::resizeRunOf(CCParticleSystem* child, unsigned int oldT
 
 void CCParticleBatchNode::disableParticle(unsigned int particleIndex) {
   if (particleIndex >= m_pTextureAtlas->getCapacity()) {
-    CCLog("CCParticleBatchNode::disableParticle: quad %u is outside the atlas of %u", particleIndex,
-          m_pTextureAtlas->getCapacity());
+    ccSayOnceOf(this, "disableParticle: quad %u is outside the atlas of %u", particleIndex,
+                m_pTextureAtlas->getCapacity());
     return;
   }
   ccV3F_C4B_T2F_Quad* quad = m_pTextureAtlas->getQuads() + particleIndex;
@@ -378,7 +379,7 @@ ccBlendFunc CCParticleBatchNode::getBlendFunc() { return m_tBlendFunc; }
 
 void CCParticleBatchNode::setTextureAtlas(CCTextureAtlas* atlas) {
   if (atlas == nullptr) {
-    CCLog("CCParticleBatchNode::setTextureAtlas: the atlas is null");
+    ccSayOnceOf(this, "setTextureAtlas: the atlas is null");
     return;
   }
   CC_SAFE_RETAIN(atlas);

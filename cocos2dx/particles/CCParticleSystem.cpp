@@ -20,6 +20,7 @@
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/particles/CCParticleBatchNode.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 
@@ -74,7 +75,21 @@ std::string shownNumber(CCDictionary* dictionary, const PlistNumbers& numbers, c
 
 // A game that makes the same effect often hears of each fault of its list once.
 bool firstReport(const char* cause, const std::string& file) {
-  return ccFirstTimeSaid(std::string("particle list ") + cause + '\n' + file);
+  return ccFirstMistakeOfFile(file, std::string("particle list ") + cause);
+}
+
+// The name of the list initWithFile reads now, as the game gave it.
+thread_local const char* listBeingRead = nullptr;
+
+// A fault of the list the system reads, once per file (named as the game gave
+// it); of a dictionary the script made, once per system.
+void sayOfList(const CCParticleSystem* system, const std::string& file, const std::string& words) {
+  if (file.empty()) {
+    ccSayOnce(system, words, [&] { return ccNameOf(system) + ": " + words; });
+  } else {
+    const std::string shown = listBeingRead != nullptr ? listBeingRead : file;
+    ccSayOnceOfFile(file, "particle list " + words, [&] { return "Particle list " + ccQuoted(shown) + ": " + words; });
+  }
 }
 
 }  // namespace
@@ -91,7 +106,8 @@ bool CCParticleSystem::init() { return initWithTotalParticles(150); }
 
 bool CCParticleSystem::initWithTotalParticles(unsigned int numberOfParticles) {
   if (numberOfParticles > kMaxParticles) {
-    CCLog("CCParticleSystem: %u particles are more than the %u allowed", numberOfParticles, kMaxParticles);
+    ccSayOnceHere("CCParticleSystem: %u particles are more than the %u allowed; the system is not set up",
+                  numberOfParticles, kMaxParticles);
     return false;
   }
   const unsigned int oldTotal = m_uTotalParticles;
@@ -128,26 +144,25 @@ bool CCParticleSystem::initWithTotalParticles(unsigned int numberOfParticles) {
 
 bool CCParticleSystem::initWithFile(const char* plistFile) {
   if (plistFile == nullptr || *plistFile == '\0') {
-    CCLog("CCParticleSystem::initWithFile: no file name");
+    ccSayOnceHere("CCParticleSystem: no particle list is named; no system is made");
     return false;
   }
   m_sPlistFile = CCFileUtils::sharedFileUtils()->fullPathForFilename(plistFile);
   // Log lines quote values as the file writes them, not as the list reads them.
   std::map<std::string, std::string> written;
   CCDictionary* dictionary = CCPropertyList::createDictionaryFromFile(m_sPlistFile, &written);
-  if (dictionary == nullptr) {
-    CCLog("CCParticleSystem: cannot read the particle list \"%s\"", plistFile);
-    return false;
-  }
+  // The list's reader said why it gave no dictionary.
+  if (dictionary == nullptr) return false;
   PlistNumbers numbers(dictionary, &written);
+  listBeingRead = plistFile;
   const bool result = initWithNumbers(dictionary, numbers, directoryOf(plistFile).c_str());
+  listBeingRead = nullptr;
   reportNotNumbers(plistFile, numbers);
   if (result) {
     reportDrawingNothing(plistFile, dictionary, numbers);
     reportNoBlendSource(plistFile, dictionary, numbers);
   }
   dictionary->release();
-  if (!result) CCLog("CCParticleSystem: the particle list \"%s\" did not load", plistFile);
   return result;
 }
 
@@ -162,9 +177,9 @@ void CCParticleSystem::reportNotNumbers(const char* plistFile, const PlistNumber
     values += (values.empty() ? "" : "; ") + ("\"" + value.key + "\" is " + value.shown + ", read as " + read);
   }
   const bool one = numbers.notNumbers().size() == 1;
-  CCLog("Particle list \"%s\": %s not %s, and %s read as the %s %s with, or as 0: %s (said once per file)", plistFile,
-        one ? "a value that is" : "values that are", one ? "a number" : "numbers", one ? "is" : "are",
-        one ? "number" : "numbers", one ? "it begins" : "they begin", values.c_str());
+  CCLog("Particle list %s: %s not %s, and %s read as the %s %s with, or as 0: %s (said once per file)",
+        ccQuoted(plistFile).c_str(), one ? "a value that is" : "values that are", one ? "a number" : "numbers",
+        one ? "is" : "are", one ? "number" : "numbers", one ? "it begins" : "they begin", values.c_str());
 }
 
 // Lists that load but show nothing would otherwise fail without a word.
@@ -172,38 +187,38 @@ void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary*
                                             const PlistNumbers& numbers) {
   if (m_uTotalParticles == 0 && firstReport("count", m_sPlistFile)) {
     CCLog(
-        "Particle list \"%s\" will draw nothing: its \"maxParticles\" is %s: it holds no particles (said once per "
+        "Particle list %s will draw nothing: its \"maxParticles\" is %s: it holds no particles (said once per "
         "file)",
-        plistFile, shownNumber(dictionary, numbers, "maxParticles").c_str());
+        ccQuoted(plistFile).c_str(), shownNumber(dictionary, numbers, "maxParticles").c_str());
   }
   if (m_uTotalParticles > 0 && !(m_fLife > 0.0f) && firstReport("life", m_sPlistFile)) {
     // The variance may still give some particles a life above 0.
     if (!(m_fLife + std::fabs(m_fLifeVar) > 0.0f)) {
       CCLog(
-          "Particle list \"%s\" will draw nothing: its \"particleLifespan\" is %s: every particle dies in the "
+          "Particle list %s will draw nothing: its \"particleLifespan\" is %s: every particle dies in the "
           "frame it is born, and the emission rate, \"maxParticles\" / \"particleLifespan\", is %g (said once per "
           "file)",
-          plistFile, shownNumber(dictionary, numbers, "particleLifespan").c_str(),
+          ccQuoted(plistFile).c_str(), shownNumber(dictionary, numbers, "particleLifespan").c_str(),
           static_cast<double>(m_fEmissionRate));
     } else {
       CCLog(
-          "Particle list \"%s\": its \"particleLifespan\" is %s: the emission rate, \"maxParticles\" / "
+          "Particle list %s: its \"particleLifespan\" is %s: the emission rate, \"maxParticles\" / "
           "\"particleLifespan\", is %g, every frame refills the pool, and only the particles that "
           "\"particleLifespanVariance\" gives a life above 0 are drawn (said once per file)",
-          plistFile, shownNumber(dictionary, numbers, "particleLifespan").c_str(),
+          ccQuoted(plistFile).c_str(), shownNumber(dictionary, numbers, "particleLifespan").c_str(),
           static_cast<double>(m_fEmissionRate));
     }
   }
   if (m_pBatchNode == nullptr && m_pTexture == nullptr && firstReport("texture", m_sPlistFile)) {
     const std::string named = dictionary->valueForKey("textureFileName")->getCString();
-    const std::string why = named.empty()
-                                ? "\"textureFileName\" is missing" + keyInOtherCase(dictionary, "textureFileName")
-                                : "\"textureFileName\" \"" + named + "\" is looked for as \"" +
-                                      resolvedTextureName(named, directoryOf(plistFile)) + "\", which loads no image,";
+    const std::string why =
+        named.empty() ? "\"textureFileName\" is missing" + keyInOtherCase(dictionary, "textureFileName")
+                      : "\"textureFileName\" " + ccQuoted(named) + " is looked for as " +
+                            ccQuoted(resolvedTextureName(named, directoryOf(plistFile))) + ", which loads no image,";
     CCLog(
-        "Particle list \"%s\" will draw nothing: it has no texture: %s and there is no \"textureImageData\"; a "
+        "Particle list %s will draw nothing: it has no texture: %s and there is no \"textureImageData\"; a "
         "texture given to it later with setTexture is drawn (said once per file)",
-        plistFile, why.c_str());
+        ccQuoted(plistFile).c_str(), why.c_str());
   }
 }
 
@@ -231,17 +246,18 @@ void CCParticleSystem::reportNoBlendSource(const char* plistFile, CCDictionary* 
       break;
   }
   CCLog(
-      "Particle list \"%s\": its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO)%s, so its particles add "
+      "Particle list %s: its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO)%s, so its particles add "
       "none of their own colour and, with \"blendFuncDestination\" %s, %s; 770 (GL_SRC_ALPHA) or 1 (GL_ONE) shows "
       "them (said once per file)",
-      plistFile, keyInOtherCase(dictionary, "blendFuncSource").c_str(), destination.c_str(), effect.c_str());
+      ccQuoted(plistFile).c_str(), keyInOtherCase(dictionary, "blendFuncSource").c_str(), destination.c_str(),
+      effect.c_str());
 }
 
 bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary) { return initWithDictionary(dictionary, ""); }
 
 bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary, const char* dirname) {
   if (dictionary == nullptr) {
-    CCLog("CCParticleSystem::initWithDictionary: no dictionary");
+    ccSayOnceOf(this, "initWithDictionary: no dictionary is given; the system is not set up");
     return false;
   }
   PlistNumbers numbers(dictionary);
@@ -254,7 +270,8 @@ bool CCParticleSystem::initWithNumbers(CCDictionary* dictionary, PlistNumbers& n
 
   const double maxParticles = dictionary->valueForKey("maxParticles")->doubleValue();
   if (!(maxParticles >= 0 && maxParticles <= kMaxParticles)) {
-    CCLog("CCParticleSystem: maxParticles %s is outside 0 to %u", numbers.shown("maxParticles").c_str(), kMaxParticles);
+    sayOfList(this, m_sPlistFile,
+              ccFormat("\"maxParticles\" %s is outside 0 to %u", numbers.shown("maxParticles").c_str(), kMaxParticles));
     return false;
   }
   if (!initWithTotalParticles(static_cast<unsigned int>(integer("maxParticles")))) return false;
@@ -303,7 +320,7 @@ bool CCParticleSystem::initWithNumbers(CCDictionary* dictionary, PlistNumbers& n
     modeB.rotatePerSecond = real("rotatePerSecond");
     modeB.rotatePerSecondVar = real("rotatePerSecondVariance");
   } else {
-    CCLog("CCParticleSystem: emitterType %d is neither 0 (gravity) nor 1 (radius)", m_nEmitterMode);
+    sayOfList(this, m_sPlistFile, ccFormat("\"emitterType\" %d is neither 0 (gravity) nor 1 (radius)", m_nEmitterMode));
     return false;
   }
 
@@ -358,14 +375,14 @@ bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const
       base64Decode(reinterpret_cast<const unsigned char*>(data->getCString()), data->length(), &decodedBytes);
   Buffer decoded(decodedBytes);
   if (decoded == nullptr || decodedLength == 0) {
-    CCLog("CCParticleSystem: textureImageData is not base64");
+    sayOfList(this, m_sPlistFile, "\"textureImageData\" is not base64");
     return false;
   }
   unsigned char* inflatedBytes = nullptr;
   const unsigned int inflatedLength = ccDecompressBuffer(decoded.get(), decodedLength, &inflatedBytes);
   Buffer inflated(inflatedBytes);
   if (inflated == nullptr || inflatedLength == 0) {
-    CCLog("CCParticleSystem: textureImageData is not a gzip or zlib stream within the size limit");
+    sayOfList(this, m_sPlistFile, "\"textureImageData\" is not a gzip or zlib stream within the size limit");
     return false;
   }
 
@@ -373,9 +390,11 @@ bool CCParticleSystem::loadTextureFromDictionary(CCDictionary* dictionary, const
   const bool decodedImage =
       image->initWithImageData(inflated.get(), static_cast<int>(inflatedLength), CCImage::kFmtUnKnown, 0, 0, 8);
   CCTexture2D* texture = decodedImage ? cache->addUIImage(image, key.c_str()) : nullptr;
+  const std::string why = image->whyNotDecoded();
   image->release();
   if (texture == nullptr) {
-    CCLog("CCParticleSystem: the image in textureImageData cannot be decoded");
+    sayOfList(this, m_sPlistFile,
+              "the image in \"textureImageData\" cannot be decoded" + (why.empty() ? "" : ": " + why));
     return false;
   }
   setTexture(texture);

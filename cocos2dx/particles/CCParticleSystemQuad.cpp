@@ -16,6 +16,7 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLExtensions.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
@@ -222,7 +223,8 @@ void CCParticleSystemQuad::setTexture(CCTexture2D* texture) {
 
 void CCParticleSystemQuad::setDisplayFrame(CCSpriteFrame* frame) {
   if (frame == nullptr || frame->getTexture() == nullptr) {
-    CCLog("CCParticleSystemQuad::setDisplayFrame: no frame or no texture");
+    ccSayOnceOf(this, "setDisplayFrame was given %s; it keeps its texture",
+                frame == nullptr ? "no frame (nil)" : "a frame without a texture");
     return;
   }
   if (m_pTexture == nullptr || frame->getTexture()->getName() != m_pTexture->getName()) setTexture(frame->getTexture());
@@ -323,8 +325,7 @@ void CCParticleSystemQuad::draw() {
 
 void CCParticleSystemQuad::setTotalParticles(unsigned int totalParticles) {
   if (totalParticles > kMaxParticles) {
-    CCLog("CCParticleSystemQuad::setTotalParticles: %u particles are more than the %u allowed", totalParticles,
-          kMaxParticles);
+    ccSayOnceOf(this, "setTotalParticles: %u particles are more than the %u allowed", totalParticles, kMaxParticles);
     return;
   }
   if (m_pBatchNode != nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccTypes.h"
@@ -59,12 +60,17 @@ class CCImage : public CCObject {
   bool initWithImageFile(const char* path, EImageFormat format = kFmtPng);
   // The same for a full path (no resolution); safe on a loader thread.
   bool initWithImageFileThreadSafe(const char* fullPath, EImageFormat format = kFmtPng);
+  // Says nothing of data it cannot decode: its caller, which knows the file
+  // or the call, says whyNotDecoded() in its one line.
   bool initWithImageData(void* data, int dataLen, EImageFormat format = kFmtUnKnown, int width = 0, int height = 0,
                          int bitsPerComponent = 8);
   // Copies width x height x 4 bytes from data. A positive dataLen shorter than
   // that is refused; 0 means the caller vouches for the block's size.
   bool initWithRawData(void* data, int dataLen, int width, int height, int bitsPerComponent, bool preMulti = false);
   bool initWithWebpData(void* data, int dataLen);
+  // Why the last initWithImageData, initWithRawData or initWithWebpData gave
+  // no image ("PNG: data ends early").
+  const std::string& whyNotDecoded() const { return m_sFault; }
 
   // Renders UTF-8 text; width and height 0 let the text decide. Colours are 0..1.
   // The font is looked up by fontName's last path component without extension;
@@ -95,6 +101,7 @@ class CCImage : public CCObject {
   unsigned char* m_pData = nullptr;
   bool m_bHasAlpha = false;
   bool m_bPreMulti = false;
+  std::string m_sFault;
 };
 
 }  // namespace cocos2d

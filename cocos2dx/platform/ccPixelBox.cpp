@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -14,8 +15,8 @@ ccPixelBoxInts ccPixelBox(const char* caller, const std::array<float, 4>& pixels
     anyClamped = anyClamped || clamped;
   }
   if (anyClamped)
-    CCLog("%s: (%g, %g, %g, %g) in pixels lies past the pixel range; clamped", caller, double(pixels[0]),
-          double(pixels[1]), double(pixels[2]), double(pixels[3]));
+    ccSayOnceHere("%s: (%g, %g, %g, %g) in pixels lies past the pixel range; clamped", caller, double(pixels[0]),
+                  double(pixels[1]), double(pixels[2]), double(pixels[3]));
   return box;
 }
 

@@ -4,6 +4,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCreate.h"
 #include "cocos2dx/progress/CCProgressTimer.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -11,7 +12,8 @@ namespace {
 
 CCProgressTimer* timerOf(CCNode* target, const char* action) {
   auto* timer = dynamic_cast<CCProgressTimer*>(target);
-  if (timer == nullptr && target != nullptr) CCLog("%s: the target is not a progress timer; nothing changes", action);
+  if (timer == nullptr && target != nullptr)
+    ccSayOnceHere("%s: the target is not a progress timer; nothing changes", action);
   return timer;
 }
 

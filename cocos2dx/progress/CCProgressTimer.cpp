@@ -11,6 +11,7 @@
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
@@ -43,7 +44,7 @@ CCProgressTimer* CCProgressTimer::create(CCSprite* sprite) {
 
 bool CCProgressTimer::initWithSprite(CCSprite* sprite) {
   if (sprite == nullptr) {
-    CCLog("CCProgressTimer: the sprite is null");
+    ccSayOnceHere("CCProgressTimer: the sprite is null");
     return false;
   }
   setPercentage(0.0f);
@@ -67,7 +68,7 @@ void CCProgressTimer::setPercentage(float percentage) {
 void CCProgressTimer::setSprite(CCSprite* sprite) {
   if (sprite == m_pSprite) return;
   if (sprite == nullptr) {
-    CCLog("CCProgressTimer::setSprite: the sprite is null; the timer keeps its sprite");
+    ccSayOnceOf(this, "setSprite: the sprite is null; the timer keeps its sprite");
     return;
   }
   sprite->retain();

@@ -12,6 +12,7 @@
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -152,8 +153,8 @@ bool CCGLProgram::compileShader(GLuint* shader, GLenum type, const char* source)
   GLint status = GL_FALSE;
   glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
   if (status == GL_TRUE) return true;
-  CCLog("CCGLProgram: the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-        infoLog(*shader, true).c_str());
+  ccSayOnceOf(this, "the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+              infoLog(*shader, true).c_str());
   return false;
 }
 
@@ -172,7 +173,7 @@ bool CCGLProgram::link() {
   GLint status = GL_FALSE;
   glGetProgramiv(m_uProgram, GL_LINK_STATUS, &status);
   if (status != GL_TRUE) {
-    CCLog("CCGLProgram: the program does not link: %s", infoLog(m_uProgram, false).c_str());
+    ccSayOnceOf(this, "the program does not link: %s", infoLog(m_uProgram, false).c_str());
     deleteGLObjects();
     return false;
   }
@@ -260,7 +261,7 @@ void CCGLProgram::setUniformVec4(GLint location, GLfloat x, GLfloat y, GLfloat z
 void CCGLProgram::setUniformVec4Array(GLint location, const GLfloat* values, unsigned int count) {
   if (values == nullptr || count == 0) return;
   if (count > kMaxUniformArrayBytes / (sizeof(GLfloat) * 4)) {
-    CCLog("CCGLProgram: %u vectors are more than a uniform array holds", count);
+    ccSayOnceOf(this, "%u vectors are more than a uniform array holds", count);
     return;
   }
   if (updateUniformCache(location, values, static_cast<unsigned int>(sizeof(GLfloat) * 4 * count)))
@@ -270,7 +271,7 @@ void CCGLProgram::setUniformVec4Array(GLint location, const GLfloat* values, uns
 void CCGLProgram::setUniformMat4Array(GLint location, const GLfloat* matrices, unsigned int count) {
   if (matrices == nullptr || count == 0) return;
   if (count > kMaxUniformArrayBytes / (sizeof(GLfloat) * 16)) {
-    CCLog("CCGLProgram: %u matrices are more than a uniform array holds", count);
+    ccSayOnceOf(this, "%u matrices are more than a uniform array holds", count);
     return;
   }
   if (updateUniformCache(location, matrices, static_cast<unsigned int>(sizeof(GLfloat) * 16 * count)))

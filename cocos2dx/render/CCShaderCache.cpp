@@ -10,6 +10,7 @@
 #include "cocos2dx/render/CCGLProgram.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/render/ccShaders.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -78,7 +79,7 @@ void CCShaderCache::buildBuiltin(int kind) {
   if (loadDefaultShader(program, kind))
     addProgram(program, *kBuiltinPrograms[kind].key);
   else
-    CCLog("CCShaderCache: built-in program \"%s\" not available", *kBuiltinPrograms[kind].key);
+    CCLog("CCShaderCache: built-in program %s not available", ccQuoted(*kBuiltinPrograms[kind].key).c_str());
   program->release();
 }
 

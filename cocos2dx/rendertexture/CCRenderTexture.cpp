@@ -20,6 +20,7 @@
 #include "cocos2dx/node/CCGrid.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/support/CCConfiguration.h"
 
@@ -88,12 +89,12 @@ CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat fo
 
 bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelFormat format, GLuint depthStencilFormat) {
   if (m_pSprite != nullptr) {
-    CCLog("CCRenderTexture: already initialised");
+    ccSayOnceOf(this, "already initialised");
     return false;
   }
   if (format == kCCTexture2DPixelFormat_PVRTC4 || format == kCCTexture2DPixelFormat_PVRTC2 ||
       static_cast<int>(format) < 0 || static_cast<int>(format) > kCCTexture2DPixelFormat_RGB5A1) {
-    CCLog("CCRenderTexture: pixel format %d cannot be rendered into", static_cast<int>(format));
+    ccSayOnceHere("CCRenderTexture: pixel format %d cannot be rendered into", static_cast<int>(format));
     return false;
   }
   CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
@@ -102,7 +103,7 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
   const int maxSize = configuration->getMaxTextureSize();
   if (!(pixelsWide >= 1 && pixelsHigh >= 1) || (maxSize > 0 && (pixelsWide > maxSize || pixelsHigh > maxSize)) ||
       pixelsWide > 65535 || pixelsHigh > 65535) {
-    CCLog("CCRenderTexture: a target of %d x %d points cannot be made", w, h);
+    ccSayOnceHere("CCRenderTexture: a target of %d x %d points cannot be made", w, h);
     return false;
   }
 
@@ -219,7 +220,7 @@ void CCRenderTexture::begin() {
 void CCRenderTexture::endToLua() {
   if (m_pTexture == nullptr) return;
   if (m_uBegun == 0) {
-    if (ccFirstTimeSaid("render texture endToLua without begin"))
+    if (ccFirstMistakeAt("", "render texture endToLua without begin"))
       CCLog(
           "CCRenderTexture:endToLua(): no begin() of this render texture is open, so there is nothing to end (said "
           "once)");
@@ -243,7 +244,7 @@ void CCRenderTexture::endToLua() {
 void CCRenderTexture::endLeftBegun() {
   std::vector<CCRenderTexture*>& begun = begunTextures();
   if (begun.empty()) return;
-  if (ccFirstTimeSaid("render texture left open")) {
+  if (ccFirstMistakeAt("", "render texture left open")) {
     const CCSize points = begun.front()->m_pTexture->getContentSize();
     CCLog(
         "CCRenderTexture of %d x %d points: begin() had no endToLua() by the end of the frame, so what the frame drew "
@@ -314,7 +315,7 @@ void CCRenderTexture::setClearStencil(float stencil) {
   bool clamped = false;
   m_nClearStencil = ccTruncatedInt(stencil, &clamped);
   if (clamped)
-    CCLog("CCRenderTexture::setClearStencil: %g lies past int's range; %d kept", double(stencil), m_nClearStencil);
+    ccSayOnceOf(this, "setClearStencil: %g lies past int's range; %d kept", double(stencil), m_nClearStencil);
 }
 
 void CCRenderTexture::clearStencil(int stencilValue) {
@@ -382,7 +383,7 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
   CCImage* image = new CCImage();
   if (!image->initWithImageData(pixels, static_cast<int>(rowBytes * size_t(height)), CCImage::kFmtRawData, width,
                                 height, 8)) {
-    CCLog("CCRenderTexture: the %d x %d read-back does not make an image", width, height);
+    ccSayOnceOf(this, "the %d x %d read-back does not make an image", width, height);
     image->release();
     return nullptr;
   }
@@ -401,8 +402,8 @@ bool CCRenderTexture::saveToFile(const char* szFilePath) {
 bool CCRenderTexture::saveToFile(const char* name, tCCImageFormat format) {
   (void)format;  // the file's kind follows its name
   if (!isBareFileName(name)) {
-    CCLog("CCRenderTexture: \"%s\" is not a file name inside the writable folder; nothing is saved",
-          name != nullptr ? name : "");
+    ccSayOnceOf(this, "%s is not a file name inside the writable folder; nothing is saved",
+                ccQuoted(name != nullptr ? name : "").c_str());
     return false;
   }
   CCImage* image = newCCImage(true);

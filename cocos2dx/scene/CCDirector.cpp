@@ -32,6 +32,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -374,7 +375,7 @@ void CCDirector::setViewport() {
 void CCDirector::setContentScaleFactor(float scaleFactor) {
   // Sizes in points are sizes in pixels divided by the scale.
   if (!(scaleFactor > 0)) {
-    CCLog("CCDirector: content scale factor %g ignored: it must be positive", scaleFactor);
+    ccSayOnceOf(this, "content scale factor %g ignored: it must be positive", scaleFactor);
     return;
   }
   if (scaleFactor == m_fContentScaleFactor) return;
@@ -506,7 +507,7 @@ void CCDirector::setNextScene() {
 
 void CCDirector::runWithScene(CCScene* scene) {
   if (scene == nullptr) {
-    CCLog("runWithScene: the scene is null");
+    ccSayOnceOf(this, "runWithScene: the scene is null");
     return;
   }
   pushScene(scene);
@@ -515,7 +516,7 @@ void CCDirector::runWithScene(CCScene* scene) {
 
 void CCDirector::pushScene(CCScene* scene) {
   if (scene == nullptr) {
-    CCLog("pushScene: the scene is null");
+    ccSayOnceOf(this, "pushScene: the scene is null");
     return;
   }
   m_bSendCleanupToScene = false;
@@ -525,12 +526,12 @@ void CCDirector::pushScene(CCScene* scene) {
 
 void CCDirector::replaceScene(CCScene* scene) {
   if (scene == nullptr) {
-    CCLog("replaceScene: the scene is null");
+    ccSayOnceOf(this, "replaceScene: the scene is null");
     return;
   }
   unsigned int count = m_pobScenesStack->count();
   if (count == 0) {
-    CCLog("replaceScene: no scene to replace; the scene is pushed instead");
+    ccSayOnceOf(this, "replaceScene: no scene to replace; the scene is pushed instead");
     pushScene(scene);
     return;
   }
@@ -541,7 +542,7 @@ void CCDirector::replaceScene(CCScene* scene) {
 
 void CCDirector::popScene() {
   if (m_pobScenesStack->count() == 0) {
-    CCLog("popScene: there is no scene to pop");
+    ccSayOnceOf(this, "popScene: there is no scene to pop");
     return;
   }
   m_pobScenesStack->removeLastObject();
@@ -563,7 +564,7 @@ void CCDirector::popToSceneStackLevel(int level) {
     return;
   }
   if (level < 0) {
-    CCLog("popToSceneStackLevel: level %d ignored", level);
+    ccSayOnceOf(this, "popToSceneStackLevel: level %d ignored", level);
     return;
   }
   unsigned int count = m_pobScenesStack->count();
@@ -736,7 +737,7 @@ void CCDisplayLinkDirector::mainLoop() {
 
 void CCDisplayLinkDirector::setAnimationInterval(double interval) {
   if (!(interval > 0) || !std::isfinite(interval)) {
-    CCLog("setAnimationInterval: %g ignored; the interval must be a positive number of seconds", interval);
+    ccSayOnceOf(this, "setAnimationInterval: %g ignored; the interval must be a positive number of seconds", interval);
     return;
   }
   m_dAnimationInterval = interval;

@@ -11,6 +11,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/scheduler/CCSchedulerScriptHandle.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -65,7 +66,7 @@ CCTimer::CCTimer() = default;
 
 bool CCTimer::initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat, float delay) {
   if (target == nullptr || selector == nullptr) {
-    CCLog("CCTimer: a timer needs a target and a selector");
+    ccSayOnceHere("CCTimer: a timer needs a target and a selector");
     return false;
   }
   m_pTarget = target;
@@ -153,12 +154,12 @@ void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, floa
 void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, unsigned int repeat,
                                    float delay, bool paused) {
   if (selector == nullptr || target == nullptr) {
-    CCLog("CCScheduler: scheduleSelector needs a target and a selector");
+    ccSayOnceHere("CCScheduler: scheduleSelector needs a target and a selector");
     return;
   }
   if (target == this) {
     // Its own tick would run inside itself without end.
-    CCLog("CCScheduler: the scheduler cannot be its own target");
+    ccSayOnceHere("CCScheduler: the scheduler cannot be its own target");
     return;
   }
   SchedulerTimerEntry* entry = findTimerEntry(m_pHashForTimers, target);
@@ -250,11 +251,11 @@ void CCScheduler::insertUpdateByPriority(SchedulerUpdateEntry** list, CCObject* 
 
 void CCScheduler::scheduleUpdateForTarget(CCObject* target, int priority, bool paused) {
   if (target == nullptr) {
-    CCLog("CCScheduler: scheduleUpdateForTarget needs a target");
+    ccSayOnceHere("CCScheduler: scheduleUpdateForTarget needs a target");
     return;
   }
   if (target == this) {
-    CCLog("CCScheduler: the scheduler cannot be its own target");
+    ccSayOnceHere("CCScheduler: the scheduler cannot be its own target");
     return;
   }
   SchedulerUpdateIndexEntry* index = findUpdateIndex(m_pHashForUpdates, target);

@@ -38,6 +38,23 @@ std::string classNameOf(const CCObject& object) {
 // Names read from files and scripts may be of any length.
 constexpr size_t kLongestName = 64;
 
+// The cause a line's words tell: the words without their numbers, so that
+// an index or a size the same mistake gives anew is the same cause, while
+// names (of a function, a key, a file) tell causes apart.
+std::string causeOf(const std::string& words) {
+  std::string cause;
+  cause.reserve(words.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool digit = words[i] >= '0' && words[i] <= '9';
+    if (!digit) {
+      cause += words[i];
+    } else if (cause.empty() || cause.back() != '#') {
+      cause += '#';
+    }
+  }
+  return cause;
+}
+
 std::string key(const char* kind, const std::string& subject, const std::string& cause) {
   return std::string("mistake\n") + cause + '\n' + kind + subject;
 }
@@ -56,9 +73,20 @@ std::string ccNameOf(const CCObject* object) {
   return ccNameOf(classNameOf(*object), name.name, name.tag);
 }
 
+std::string ccQuoted(const std::string& name) {
+  size_t end = 0;
+  for (size_t characters = 0; end < name.size() && characters < kLongestName; ++characters) {
+    ++end;
+    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+  }
+  if (end == name.size()) return "\"" + name + "\"";
+  return "\"" + name.substr(0, end) + "\"... (the first " + std::to_string(kLongestName) + " of its " +
+         std::to_string(ccUtf8CharacterCount(name)) + " characters)";
+}
+
 std::string ccNameOf(const std::string& className, const std::string& name, int tag) {
   std::string words = className;
-  if (!name.empty()) words += " \"" + ccShortenedText(name, kLongestName) + "\"";
+  if (!name.empty()) words += " " + ccQuoted(name);
   if (tag != -1) words += " (tag " + std::to_string(tag) + ")";
   return words;
 }
@@ -93,6 +121,28 @@ std::string ccFormatList(const char* format, va_list arguments) {
   char words[kMaxLogLength];
   std::vsnprintf(words, sizeof words, format, arguments);
   return words;
+}
+
+void ccSayOnceOf(const CCObject* object, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string words = ccFormatList(format, arguments);
+  va_end(arguments);
+  if (ccFirstMistakeOf(object, causeOf(words))) ccSayMistake(ccNameOf(object) + ": " + words);
+}
+
+void ccSayOnceHere(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string words = ccFormatList(format, arguments);
+  va_end(arguments);
+  const std::string place = ccScriptPlace();
+  if (ccFirstMistakeAt(place, causeOf(words))) ccSayMistake(words, place);
+}
+
+bool ccSayOnceOfSource(const std::string& file, const std::string& words) {
+  if (!file.empty()) return ccSayOnceOfFile(file, words);
+  return ccSayOnceAt(ccScriptPlace(), words, [&] { return words; });
 }
 
 void ccSayMistake(const std::string& words, const std::string& place) {

@@ -27,7 +27,13 @@ struct ccObjectName {
 typedef void (*ccObjectNamer)(const CCObject* object, ccObjectName& name);
 bool ccAddObjectNamer(ccObjectNamer namer);
 
-// An object as a line names it: its class, then its name in quotes and its
+// A name as every line quotes it (a file's, a resource's, a key's, an
+// object's): in double quotes, whole up to 64 characters; past them its first
+// 64 and how many it has, so a name of any length makes a short line:
+// `"abc..."... (the first 64 of its 1048576 characters)`.
+std::string ccQuoted(const std::string& name);
+
+// An object as a line names it: its class, then its name quoted and its
 // tag where it has them: `CCSprite (tag 7)`, `Button "start"`, `CCNode`;
 // "nil" for null.
 std::string ccNameOf(const CCObject* object);
@@ -59,6 +65,49 @@ std::string ccFormatList(const char* format, va_list arguments);
 // Logs the words, followed by " (called from <place>)" where place, or else
 // the script's place now, is not "".
 void ccSayMistake(const std::string& words, const std::string& place = std::string());
+
+// The line "<the object>: <words>", the words formatted as CCLog formats its
+// line, once per cause and object: the cause is the words without their
+// numbers (an index given anew is the same mistake; a name tells another).
+void ccSayOnceOf(const CCObject* object, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+// The words once per cause (as ccSayOnceOf tells it) and place in the
+// scripts: for a mistake that leaves no object to name, such as a maker given
+// nothing to make it of.
+void ccSayOnceHere(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// The file as a line names it: the name the game gave that resolved to it,
+// where the reader holds the resolved path ("res/ui/menu.plist" for
+// "/home/me/game/res/ui/menu.plist").
+std::string ccFileAsNamed(const std::string& file);
+
+// A reader's one line about a file that gives it no bytes, once per file
+// however many readers try it: `<what> "<name>" cannot be read: <why>`, why
+// being CCFileUtils::whyNotRead of the name (where it was looked for, that it
+// is a folder, too large, unreadable or empty), or of path where the reader
+// already holds it (a loader thread must not look names up); nothing for a
+// file that reads whole, whose own reader (an archive, a cipher) said why.
+// True when said.
+bool ccSayFileNotRead(const std::string& what, const std::string& name, const std::string& path = std::string());
+
+// A reader's line about what it reads, once per file where it read one (file
+// is not ""), else once per words and place in the scripts (a dictionary the
+// script made). True when said.
+bool ccSayOnceOfSource(const std::string& file, const std::string& words);
+
+// A reader's one line about a file whose bytes are not of the kind it reads
+// (an image given to a property-list reader), once per file and what:
+// `<what> "<name>" is not <kind>` and the why, where there is one.
+bool ccSayFileOfAnotherKind(const std::string& what, const std::string& name, const std::string& kind,
+                            const std::string& why = std::string());
 
 // The line made by words(), once per cause and object or file: the words are
 // made only when they are said. True when said.

@@ -4,6 +4,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -104,7 +105,7 @@ bool CCAnimation::initWithSpriteFrames(CCArray* pFrames, float delay) {
     if (spriteFrame != nullptr) {
       appendFrame(spriteFrame);
     } else {
-      CCLog("CCAnimation: element %u of the sprite frames is not a sprite frame; left out", index);
+      ccSayOnceHere("CCAnimation: element %u of the sprite frames is not a sprite frame; left out", index);
     }
     ++index;
   }
@@ -125,7 +126,7 @@ bool CCAnimation::initWithAnimationFrames(CCArray* arrayOfAnimationFrames, float
       frames->addObject(frame);
       m_fTotalDelayUnits += frame->getDelayUnits();
     } else {
-      CCLog("CCAnimation: element %u of the animation frames is not an animation frame; left out", index);
+      ccSayOnceHere("CCAnimation: element %u of the animation frames is not an animation frame; left out", index);
     }
     ++index;
   }
@@ -156,7 +157,7 @@ void CCAnimation::appendFrame(CCSpriteFrame* spriteFrame) {
 
 void CCAnimation::addSpriteFrame(CCSpriteFrame* pFrame) {
   if (pFrame == nullptr) {
-    CCLog("CCAnimation: addSpriteFrame was given no sprite frame");
+    ccSayOnceOf(this, "addSpriteFrame was given no sprite frame");
     return;
   }
   appendFrame(pFrame);
@@ -164,8 +165,10 @@ void CCAnimation::addSpriteFrame(CCSpriteFrame* pFrame) {
 
 void CCAnimation::addSpriteFrameWithFileName(const char* pszFileName) {
   CCTexture2D* texture = pszFileName != nullptr ? CCTextureCache::sharedTextureCache()->addImage(pszFileName) : nullptr;
+  // The image's reader said why a named image gave no texture.
   if (texture == nullptr) {
-    CCLog("CCAnimation: no frame added, image '%s' could not be loaded", pszFileName != nullptr ? pszFileName : "");
+    if (pszFileName == nullptr || *pszFileName == '\0')
+      ccSayOnceOf(this, "addSpriteFrameWithFileName: no image file is named; no frame is added");
     return;
   }
   const CCSize size = texture->getContentSize();
@@ -174,7 +177,7 @@ void CCAnimation::addSpriteFrameWithFileName(const char* pszFileName) {
 
 void CCAnimation::addSpriteFrameWithTexture(CCTexture2D* pobTexture, const CCRect& rect) {
   if (pobTexture == nullptr) {
-    CCLog("CCAnimation: addSpriteFrameWithTexture was given no texture");
+    ccSayOnceOf(this, "addSpriteFrameWithTexture was given no texture");
     return;
   }
   appendFrame(CCSpriteFrame::createWithTexture(pobTexture, rect));

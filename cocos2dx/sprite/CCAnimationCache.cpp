@@ -12,6 +12,7 @@
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/PlistValues.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
@@ -32,25 +33,26 @@ CCArray* arrayAt(CCDictionary* dictionary, const char* key) {
 
 const CCString* valueAt(CCDictionary* dictionary, const char* key) { return dictionary->valueForKey(std::string(key)); }
 
-// The animation dictionary of an entry, or null (logged) when the entry is of another type.
-CCDictionary* animationEntry(CCDictionaryElement* element) {
-  CCDictionary* entry = dynamic_cast<CCDictionary*>(element->getObject());
-  if (entry == nullptr) {
-    CCLog("CCAnimationCache: animation '%s' is not a dictionary; skipped", element->getStrKey());
-  }
-  return entry;
+// Says what a list holds, once per cause and file (a game that reads a list
+// at every level hears of each once), or, for a dictionary without a file,
+// once per place in the scripts.
+void reportListFault(const char* cause, const char* plist, const std::string& what) {
+  const std::string words = "CCAnimationCache: " + (plist != nullptr ? ccQuoted(plist) : std::string("(dictionary)")) +
+                            ": " + what + (plist != nullptr ? " (said once per file)" : "");
+  if (plist == nullptr)
+    ccSayOnceOfSource("", words);
+  else
+    ccSayOnceOfFile(plist, std::string("CCAnimationCache ") + cause, [&] { return words; });
 }
 
-// The lists already said to hold a fault, by cause and file, until the cache
-// goes: a game that reads a list at every level hears of each once.
-constexpr char kReportedLists[] = "CCAnimationCache\n";
-
-// Says what a list holds, once per cause and file; a dictionary without a
-// file is said of at every call.
-void reportListFault(const char* cause, const char* plist, const std::string& what) {
-  if (plist != nullptr && !ccFirstTimeSaid(kReportedLists + std::string(cause) + '\n' + plist)) return;
-  CCLog("CCAnimationCache: '%s': %s%s", plist != nullptr ? plist : "(dictionary)", what.c_str(),
-        plist != nullptr ? " (said once per file)" : "");
+// The animation dictionary of an entry, or null (said once per place in the
+// scripts) when the entry is of another type.
+CCDictionary* animationEntry(CCDictionaryElement* element) {
+  CCDictionary* entry = dynamic_cast<CCDictionary*>(element->getObject());
+  if (entry == nullptr)
+    ccSayOnceOfSource(
+        "", "CCAnimationCache: animation " + ccQuoted(element->getStrKey()) + " is not a dictionary; skipped");
+  return entry;
 }
 
 CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits, CCDictionary* userInfo) {
@@ -69,7 +71,7 @@ struct CCAnimationCache::ListFaults {
   ccFaultCount framesNotArrays{"animation"};
 
   void add(const char* frame, const char* animation) {
-    unknownFrames.addWith([&] { return "\"" + std::string(frame) + "\" in animation \"" + animation + "\""; });
+    unknownFrames.addWith([&] { return ccQuoted(frame) + " in animation " + ccQuoted(animation); });
   }
 
   // The animation's frames; null, noted when "frames" holds something else,
@@ -77,8 +79,7 @@ struct CCAnimationCache::ListFaults {
   CCArray* framesOf(CCDictionary* entry, const char* animation) {
     CCObject* frames = entry->objectForKey(std::string("frames"));
     if (frames == nullptr || dynamic_cast<CCArray*>(frames) != nullptr) return static_cast<CCArray*>(frames);
-    framesNotArrays.addWith(
-        [&] { return "\"" + std::string(animation) + "\", whose \"frames\" is " + ccPlistKindOf(frames); });
+    framesNotArrays.addWith([&] { return ccQuoted(animation) + ", whose \"frames\" is " + ccPlistKindOf(frames); });
     return nullptr;
   }
 };
@@ -92,10 +93,7 @@ CCAnimationCache* CCAnimationCache::sharedAnimationCache() {
   return s_sharedAnimationCache;
 }
 
-void CCAnimationCache::purgeSharedAnimationCache() {
-  CC_SAFE_RELEASE_NULL(s_sharedAnimationCache);
-  ccForgetSaid(kReportedLists);
-}
+void CCAnimationCache::purgeSharedAnimationCache() { CC_SAFE_RELEASE_NULL(s_sharedAnimationCache); }
 
 CCAnimationCache::~CCAnimationCache() { CC_SAFE_RELEASE(m_pAnimations); }
 
@@ -107,7 +105,7 @@ bool CCAnimationCache::init() {
 
 void CCAnimationCache::addAnimation(CCAnimation* animation, const char* name) {
   if (animation == nullptr || name == nullptr) {
-    CCLog("CCAnimationCache: addAnimation needs an animation and a name");
+    ccSayOnceHere("CCAnimationCache: addAnimation needs an animation and a name; nothing is added");
     return;
   }
   m_pAnimations->setObject(animation, std::string(name));
@@ -125,15 +123,13 @@ CCAnimation* CCAnimationCache::animationByName(const char* name) {
 
 void CCAnimationCache::addAnimationsWithFile(const char* plist) {
   if (plist == nullptr || plist[0] == '\0') {
-    CCLog("CCAnimationCache: addAnimationsWithFile needs a file name");
+    ccSayOnceHere("CCAnimationCache: addAnimationsWithFile needs a file name; nothing is added");
     return;
   }
   const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(plist);
+  // The list's reader said why it gave no dictionary, once per file.
   CCDictionary* dictionary = CCDictionary::createWithContentsOfFile(path.c_str());
-  if (dictionary == nullptr) {
-    CCLog("CCAnimationCache: could not read animations from '%s'", path.c_str());
-    return;
-  }
+  if (dictionary == nullptr) return;
   addAnimationsWithDictionary(dictionary, plist);
 }
 
@@ -141,7 +137,7 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
   if (dictionary == nullptr) return;
   CCDictionary* animations = dictionaryAt(dictionary, "animations");
   if (animations == nullptr) {
-    CCLog("CCAnimationCache: no \"animations\" dictionary in '%s'", plist != nullptr ? plist : "(dictionary)");
+    reportListFault("animations", plist, "no \"animations\" dictionary");
     return;
   }
 
@@ -152,7 +148,7 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
     CCARRAY_FOREACH(arrayAt(properties, "spritesheets"), object) {
       CCString* sheet = dynamic_cast<CCString*>(object);
       if (sheet == nullptr) {
-        CCLog("CCAnimationCache: a sprite sheet name that is not a string is skipped");
+        reportListFault("sheet name", plist, "a sprite sheet name that is not a string is skipped");
         continue;
       }
       CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
@@ -174,8 +170,7 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
       parseVersion2(animations, faults);
       break;
     default:
-      CCLog("CCAnimationCache: unsupported animation format %d in '%s'", version,
-            plist != nullptr ? plist : "(dictionary)");
+      reportListFault("format", plist, "unsupported animation format " + std::to_string(version));
       break;
   }
   if (faults.framesNotArrays.count > 0) {

@@ -14,6 +14,7 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
@@ -114,7 +115,7 @@ bool CCSprite::init() { return initWithTexture(nullptr, CCRectZero); }
 
 bool CCSprite::initWithTexture(CCTexture2D* texture) {
   if (texture == nullptr) {
-    CCLog("CCSprite::initWithTexture: the texture is null");
+    ccSayOnceHere("CCSprite: no texture is given; no sprite is made");
     return false;
   }
   return initWithTexture(texture, wholeRect(texture));
@@ -153,7 +154,7 @@ bool CCSprite::initWithTexture(CCTexture2D* texture, const CCRect& rect, bool ro
 
 bool CCSprite::initWithSpriteFrame(CCSpriteFrame* spriteFrame) {
   if (spriteFrame == nullptr) {
-    CCLog("CCSprite::initWithSpriteFrame: the frame is null");
+    ccSayOnceHere("CCSprite: no sprite frame is given; no sprite is made");
     return false;
   }
   bool ok = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect());
@@ -302,7 +303,7 @@ void CCSprite::updateTextureCoords(const CCRect& rect) {
 
 void CCSprite::setDisplayFrame(CCSpriteFrame* frame) {
   if (frame == nullptr) {
-    CCLog("CCSprite::setDisplayFrame: the frame is null");
+    ccSayOnceOf(this, "setDisplayFrame was given no frame (nil); it keeps its frame");
     return;
   }
   m_obUnflippedOffsetPositionFromCenter = frame->getOffset();
@@ -331,15 +332,15 @@ CCSpriteFrame* CCSprite::displayFrame() {
 }
 
 void CCSprite::setDisplayFrameWithAnimationName(const char* animationName, int frameIndex) {
-  const char* name = animationName != nullptr ? animationName : "(null)";
+  const std::string name = animationName != nullptr ? ccQuoted(animationName) : "nil";
   CCAnimation* animation = CCAnimationCache::sharedAnimationCache()->animationByName(animationName);
   if (animation == nullptr) {
-    CCLog("CCSprite::setDisplayFrameWithAnimationName: no animation named \"%s\"", name);
+    ccSayOnceOf(this, "setDisplayFrameWithAnimationName: no animation named %s", name.c_str());
     return;
   }
   CCArray* frames = animation->getFrames();
   if (frames == nullptr || frameIndex < 0 || static_cast<unsigned int>(frameIndex) >= frames->count()) {
-    CCLog("CCSprite::setDisplayFrameWithAnimationName: animation \"%s\" has no frame %d", name, frameIndex);
+    ccSayOnceOf(this, "setDisplayFrameWithAnimationName: animation %s has no frame %d", name.c_str(), frameIndex);
     return;
   }
   // Scripts may put anything among an animation's frames.
@@ -372,7 +373,7 @@ void CCSprite::addChild(CCNode* child, int zOrder, int tag) {
   if (m_pobBatchNode != nullptr && !refusedAsChild(this, child)) {
     auto* sprite = dynamic_cast<CCSprite*>(child);
     if (sprite == nullptr) {
-      CCLog("CCSprite::addChild: a batched sprite takes only CCSprite children");
+      ccSayOnceOf(this, "addChild: a batched sprite takes only CCSprite children");
       return;
     }
     m_pobBatchNode->appendChild(sprite);

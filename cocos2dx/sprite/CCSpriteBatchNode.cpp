@@ -47,8 +47,10 @@ CCSpriteBatchNode* CCSpriteBatchNode::createWithTexture(CCTexture2D* texture, un
 
 CCSpriteBatchNode* CCSpriteBatchNode::create(const char* fileImage, unsigned int capacity) {
   CCTexture2D* texture = fileImage != nullptr ? CCTextureCache::sharedTextureCache()->addImage(fileImage) : nullptr;
+  // The image's reader said why a named image gave no texture.
   if (texture == nullptr) {
-    CCLog("CCSpriteBatchNode: cannot load the image \"%s\"", fileImage != nullptr ? fileImage : "(null)");
+    if (fileImage == nullptr || *fileImage == '\0')
+      ccSayOnceHere("CCSpriteBatchNode: no image file is named; no batch node is made");
     return nullptr;
   }
   return createWithTexture(texture, capacity);
@@ -72,7 +74,7 @@ bool CCSpriteBatchNode::init() {
 
 bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, unsigned int capacity) {
   if (texture == nullptr) {
-    CCLog("CCSpriteBatchNode::initWithTexture: the texture is null");
+    ccSayOnceHere("CCSpriteBatchNode: no texture is given; no batch node is made");
     return false;
   }
   m_blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
@@ -100,7 +102,7 @@ bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, unsigned int capac
 
 bool CCSpriteBatchNode::isInitialised(const char* operation) const {
   if (m_pobTextureAtlas != nullptr) return true;
-  if (operation != nullptr) CCLog("%s: the batch node is not initialised; nothing is done", operation);
+  if (operation != nullptr) ccSayOnceOf(this, "%s: the batch node is not initialised; nothing is done", operation);
   return false;
 }
 
@@ -123,7 +125,7 @@ bool CCSpriteBatchNode::growAtlasIfFull() {
   if (m_pobTextureAtlas->getTotalQuads() < capacity) return true;
   const unsigned int grown = grownCapacity(capacity);
   if (grown <= capacity || !m_pobTextureAtlas->resizeCapacity(grown)) {
-    CCLog("CCSpriteBatchNode: cannot grow the atlas past %u quads", capacity);
+    ccSayOnceOf(this, "cannot grow the atlas past %u quads", capacity);
     return false;
   }
   return true;
@@ -173,7 +175,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
     if (auto* child = dynamic_cast<CCSprite*>(object)) {
       appendChild(child);
     } else {
-      CCLog("CCSpriteBatchNode: a node that is not a CCSprite under a batched sprite is never drawn");
+      ccSayOnceOf(this, "a node that is not a CCSprite under a batched sprite is never drawn");
     }
   }
 }
@@ -189,7 +191,7 @@ void CCSpriteBatchNode::reportOtherTexture(CCSprite* sprite) {
   CCTextureCache* cache = CCTextureCache::sharedTextureCache();
   const std::string batchName = cache->nameForTexture(shared);
   const std::string spriteName = cache->nameForTexture(own);
-  if (!ccFirstTimeSaid("batch texture\n" + batchName + "\n" + spriteName)) return;
+  if (!ccFirstMistakeOfFile(batchName, "batch texture " + spriteName)) return;
   // Texture coordinates are fractions of the sprite's own texture, which the
   // batch node's texture then stands in for.
   const CCSize ownSize = own->getContentSize();
@@ -207,7 +209,7 @@ void CCSpriteBatchNode::reportOtherTexture(CCSprite* sprite) {
 void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
   if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::insertChild")) return;
   if (index > m_pobDescendants->count()) {
-    CCLog("CCSpriteBatchNode::insertChild: index %u is past the %u batched sprites", index, m_pobDescendants->count());
+    ccSayOnceOf(this, "insertChild: index %u is past the %u batched sprites", index, m_pobDescendants->count());
     return;
   }
   if (!growAtlasIfFull()) return;
@@ -236,7 +238,7 @@ void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
 void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
   if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::removeSpriteFromAtlas")) return;
   if (sprite->getBatchNode() != this) {
-    CCLog("CCSpriteBatchNode::removeSpriteFromAtlas: the sprite is not in this batch node");
+    ccSayOnceOf(this, "removeSpriteFromAtlas: the sprite is not in this batch node");
     return;
   }
   // The descendants array may hold the last reference.
@@ -274,7 +276,7 @@ void CCSpriteBatchNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
 
 void CCSpriteBatchNode::removeChildAtIndex(unsigned int index, bool cleanup) {
   if (index >= getChildrenCount()) {
-    CCLog("CCSpriteBatchNode::removeChildAtIndex: no child at %u", index);
+    ccSayOnceOf(this, "removeChildAtIndex: no child at %u", index);
     return;
   }
   removeChild(static_cast<CCNode*>(m_pChildren->objectAtIndex(index)), cleanup);
@@ -398,7 +400,7 @@ unsigned int CCSpriteBatchNode::descendantCount() const {
 
 unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* parent, unsigned int index) {
   if (parent == nullptr) {
-    CCLog("CCSpriteBatchNode::rebuildIndexInOrder: the sprite is null");
+    ccSayOnceOf(this, "rebuildIndexInOrder: the sprite is null");
     return index;
   }
   CCArray* children = parent->getChildren();
@@ -420,7 +422,7 @@ unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* parent, unsigned i
 
 unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
   if (sprite == nullptr) {
-    CCLog("CCSpriteBatchNode::highestAtlasIndexInChild: the sprite is null");
+    ccSayOnceOf(this, "highestAtlasIndexInChild: the sprite is null");
     return 0;
   }
   for (;;) {
@@ -434,7 +436,7 @@ unsigned int CCSpriteBatchNode::highestAtlasIndexInChild(CCSprite* sprite) {
 
 unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
   if (sprite == nullptr) {
-    CCLog("CCSpriteBatchNode::lowestAtlasIndexInChild: the sprite is null");
+    ccSayOnceOf(this, "lowestAtlasIndexInChild: the sprite is null");
     return 0;
   }
   for (;;) {
@@ -448,7 +450,7 @@ unsigned int CCSpriteBatchNode::lowestAtlasIndexInChild(CCSprite* sprite) {
 
 unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
   if (sprite == nullptr) {
-    CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite is null");
+    ccSayOnceOf(this, "atlasIndexForChild: the sprite is null");
     return descendantCount();
   }
   CCNode* parent = sprite->getParent();
@@ -456,7 +458,7 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
   const unsigned int position = brothers != nullptr ? brothers->indexOfObject(sprite) : CC_INVALID_INDEX;
   if (position == CC_INVALID_INDEX) {
     // Not among its parent's children: the end of the atlas keeps the atlas whole.
-    CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite is not among its parent's children");
+    ccSayOnceOf(this, "atlasIndexForChild: the sprite is not among its parent's children");
     return descendantCount();
   }
   CCSprite* previous = position > 0 ? dynamic_cast<CCSprite*>(brothers->objectAtIndex(position - 1)) : nullptr;
@@ -467,7 +469,7 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
   }
   auto* parentSprite = dynamic_cast<CCSprite*>(parent);
   if (parentSprite == nullptr) {
-    CCLog("CCSpriteBatchNode::atlasIndexForChild: the sprite's parent is neither this batch node nor a sprite");
+    ccSayOnceOf(this, "atlasIndexForChild: the sprite's parent is neither this batch node nor a sprite");
     return descendantCount();
   }
   if (position == 0 || previous == nullptr) {
@@ -486,7 +488,7 @@ void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int inde
     const unsigned int capacity = m_pobTextureAtlas->getCapacity();
     const unsigned int grown = grownCapacity(capacity);
     if (grown <= capacity || !m_pobTextureAtlas->resizeCapacity(grown)) {
-      CCLog("CCSpriteBatchNode::insertQuadFromSprite: cannot grow the atlas to reach index %u", index);
+      ccSayOnceOf(this, "insertQuadFromSprite: cannot grow the atlas to reach index %u", index);
       return;
     }
   }

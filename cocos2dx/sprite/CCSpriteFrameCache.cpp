@@ -43,14 +43,16 @@ bool boolAt(CCDictionary* dictionary, const char* key) {
 
 // The sheet's format version: 0 without metadata; one that is not a number
 // reads as the number it begins with, or as 0 (logged).
-int sheetFormat(CCDictionary* sheet, const std::string& name) {
+int sheetFormat(CCDictionary* sheet, const std::string& name, const std::string& source) {
   CCDictionary* metadata = dictionaryAt(sheet, "metadata");
   if (metadata == nullptr) return 0;
   PlistNumbers numbers(metadata);
   const int format = numbers.integer("format");
   if (!numbers.notNumbers().empty())
-    CCLog("CCSpriteFrameCache: %s has a \"format\" of %s, which is not a number, and is read as of format %d",
-          name.c_str(), numbers.shown("format").c_str(), format);
+    ccSayOnceOfSource(
+        source,
+        ccFormat("CCSpriteFrameCache: %s has a \"format\" of %s, which is not a number, and is read as of format %d",
+                 name.c_str(), numbers.shown("format").c_str(), format));
   return format;
 }
 
@@ -154,9 +156,8 @@ bool CCSpriteFrameCache::init() {
 
 CCDictionary* CCSpriteFrameCache::readSheet(const char* plist) {
   std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(plist);
-  CCDictionary* sheet = CCDictionary::createWithContentsOfFileThreadSafe(fullPath.c_str());
-  if (sheet == nullptr) CCLog("CCSpriteFrameCache: cannot read the sprite sheet \"%s\"", plist);
-  return sheet;
+  // The list's reader said why it gave no dictionary, once per file.
+  return CCDictionary::createWithContentsOfFileThreadSafe(fullPath.c_str());
 }
 
 void CCSpriteFrameCache::addSpriteFramesFromDictionary(CCDictionary* dictionary, CCTexture2D* texture) {
@@ -166,16 +167,19 @@ void CCSpriteFrameCache::addSpriteFramesFromDictionary(CCDictionary* dictionary,
 void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* texture, const char* plist) {
   if (dictionary == nullptr) return;
   // The sheet counts as loaded all the same: its file reads the same way again.
-  const std::string sheet = plist != nullptr ? "the sprite sheet \"" + std::string(plist) + "\"" : "a sprite sheet";
+  const std::string source = plist != nullptr ? plist : "";
+  const std::string sheet = plist != nullptr ? "the sprite sheet " + ccQuoted(plist) : "a sprite sheet";
   CCDictionary* frames = dictionaryAt(dictionary, "frames");
   if (frames == nullptr) {
-    CCLog("CCSpriteFrameCache: %s has no \"frames\" dictionary; no frames added", sheet.c_str());
+    ccSayOnceOfSource(source,
+                      ccFormat("CCSpriteFrameCache: %s has no \"frames\" dictionary; no frames added", sheet.c_str()));
     return;
   }
-  const int format = sheetFormat(dictionary, sheet);
+  const int format = sheetFormat(dictionary, sheet, source);
   if (format < 0 || format > 3) {
-    CCLog("CCSpriteFrameCache: %s is of format %d, which is not supported (0 to 3); no frames added", sheet.c_str(),
-          format);
+    ccSayOnceOfSource(
+        source, ccFormat("CCSpriteFrameCache: %s is of format %d, which is not supported (0 to 3); no frames added",
+                         sheet.c_str(), format));
     return;
   }
 
@@ -188,7 +192,8 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
     if (m_pSpriteFrames->objectForKey(name) != nullptr) continue;
     auto* entry = dynamic_cast<CCDictionary*>(element->getObject());
     if (entry == nullptr) {
-      CCLog("CCSpriteFrameCache: frame \"%s\" is not a dictionary; skipped", name.c_str());
+      ccSayOnceOfSource(source, ccFormat("CCSpriteFrameCache: %s: frame %s is not a dictionary; skipped", sheet.c_str(),
+                                         ccQuoted(name).c_str()));
       continue;
     }
     const FrameGeometry geometry = readFrame(entry, format);
@@ -200,13 +205,13 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
           const std::string shown = text != nullptr   ? "\"" + text->m_sString + "\""
                                     : rect == nullptr ? "missing"
                                                       : ccPlistKindOf(rect);
-          return "\"" + name + "\": " + shown + ", read as " + rectText(geometry.rect);
+          return ccQuoted(name) + ": " + shown + ", read as " + rectText(geometry.rect);
         });
       }
     }
     if (texture != nullptr && !liesInside(geometry, image))
       outside.addWith(
-          [&] { return "\"" + name + "\", " + rectText(geometry.rect) + (geometry.rotated ? ", turned" : ""); });
+          [&] { return ccQuoted(name) + ", " + rectText(geometry.rect) + (geometry.rotated ? ", turned" : ""); });
 
     if (format == 3) {
       if (auto* aliases = dynamic_cast<CCArray*>(entry->objectForKey(std::string("aliases")))) {
@@ -227,17 +232,21 @@ void CCSpriteFrameCache::addSheetFrames(CCDictionary* dictionary, CCTexture2D* t
     frame->release();
   }
   if (notRectangles.count > 0)
-    CCLog(
-        "CCSpriteFrameCache: %s: %u %s %s a \"%s\" that is not a rectangle {{x,y},{width,height}}, and %s cut as "
-        "it reads (the first: %s)",
-        sheet.c_str(), notRectangles.count, framesWord(notRectangles), notRectangles.count == 1 ? "has" : "have",
-        rectKey, notRectangles.count == 1 ? "is" : "are", notRectangles.first.c_str());
+    ccSayOnceOfSource(
+        source,
+        ccFormat("CCSpriteFrameCache: %s: %u %s %s a %s that is not a rectangle {{x,y},{width,height}}, and %s cut as "
+                 "it reads (the first: %s)",
+                 sheet.c_str(), notRectangles.count, framesWord(notRectangles),
+                 notRectangles.count == 1 ? "has" : "have", ccQuoted(rectKey).c_str(),
+                 notRectangles.count == 1 ? "is" : "are", notRectangles.first.c_str()));
   if (outside.count > 0)
-    CCLog(
-        "CCSpriteFrameCache: %s: %u %s %s outside the sheet's image of %g x %g pixels, and the part outside draws "
-        "the image's edge (the first: %s)",
-        sheet.c_str(), outside.count, framesWord(outside), outside.count == 1 ? "reaches" : "reach", image.width,
-        image.height, outside.first.c_str());
+    ccSayOnceOfSource(
+        source,
+        ccFormat(
+            "CCSpriteFrameCache: %s: %u %s %s outside the sheet's image of %g x %g pixels, and the part outside draws "
+            "the image's edge (the first: %s)",
+            sheet.c_str(), outside.count, framesWord(outside), outside.count == 1 ? "reaches" : "reach", image.width,
+            image.height, outside.first.c_str()));
 }
 
 void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
@@ -259,16 +268,16 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
   if (CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(texturePath.c_str())) {
     addSheetFrames(sheet, texture, plist);
     m_loadedFileNames.insert(plist);
-  } else {
-    CCLog("CCSpriteFrameCache: no texture \"%s\" for the sprite sheet \"%s\"", texturePath.c_str(), plist);
   }
+  // Without a texture the image's reader said why, once per file.
   sheet->release();
 }
 
 void CCSpriteFrameCache::addSpriteFramesWithFile(const char* plist, CCTexture2D* texture) {
   if (plist == nullptr) return;
   if (texture == nullptr) {
-    CCLog("CCSpriteFrameCache: no texture given for the sprite sheet \"%s\"", plist);
+    ccSayOnceHere("CCSpriteFrameCache: no texture is given for the sprite sheet %s; no frames are added",
+                  ccQuoted(plist).c_str());
     return;
   }
   if (m_loadedFileNames.count(plist) != 0) return;
@@ -308,16 +317,17 @@ CCSpriteFrame* CCSpriteFrameCache::spriteFrameByNameOrSay(const char* name) {
 }
 
 void CCSpriteFrameCache::sayNoFrameNamed(const char* who, const char* name, const char* hint) {
-  const std::string said = name != nullptr ? name : "(null)";
+  const std::string said = name != nullptr ? name : "";
   // Names are matched exactly: a frame the cache has in another letter case is named.
   std::string near = ccKeyInOtherCase(m_pSpriteFrames, said.c_str());
   if (near.empty()) near = ccKeyInOtherCase(m_pSpriteFramesAliases, said.c_str());
   // A sheet loaded later may bring the near frame: its line is another.
   if (!ccFirstMistakeOfFile(said, std::string(who) + " no frame " + near)) return;
-  const std::string words = std::string(who) + ": no sprite frame named \"" + said + "\"";
+  const std::string words = std::string(who) + (name != nullptr ? ": no sprite frame named " + ccQuoted(said)
+                                                                : ": no sprite frame name (nil)");
   ccSayMistake(near.empty() ? words + hint
-                            : words + "; the cache has \"" + near +
-                                  "\", which differs from it only in letter case: frame names are matched exactly");
+                            : words + "; the cache has " + ccQuoted(near) +
+                                  ", which differs from it only in letter case: frame names are matched exactly");
 }
 
 void CCSpriteFrameCache::removeSpriteFrames() {

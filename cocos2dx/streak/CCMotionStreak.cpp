@@ -11,6 +11,7 @@
 #include "cocos2dx/render/CCShaderCache.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 
@@ -61,7 +62,7 @@ void CCMotionStreak::freeArrays() {
 
 bool CCMotionStreak::initWithFade(float fade, float minSeg, float stroke, const ccColor3B& color, const char* path) {
   if (path == nullptr) {
-    CCLog("CCMotionStreak: the texture path is null");
+    ccSayOnceHere("CCMotionStreak: no texture file is named; no streak is made");
     return false;
   }
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(path);
@@ -73,8 +74,8 @@ bool CCMotionStreak::initWithFade(float fade, float minSeg, float stroke, const 
   // The slot count comes from the fade: a negative, huge or NaN fade would ask
   // for a wrapped or unbounded allocation.
   if (!(fade > 0.0f && fade <= kMaxFadeSeconds)) {
-    CCLog("CCMotionStreak: fade %g s is outside (0, %g]", static_cast<double>(fade),
-          static_cast<double>(kMaxFadeSeconds));
+    ccSayOnceHere("CCMotionStreak: fade %g s is outside (0, %g]; no streak is made", static_cast<double>(fade),
+                  static_cast<double>(kMaxFadeSeconds));
     return false;
   }
 

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/base/ccVersion.h"
 #include "cocos2dx/platform/CCGL.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -140,19 +141,21 @@ void CCConfiguration::setObject(const char* key, CCObject* value) {
 void CCConfiguration::loadConfigFile(const char* fileName) {
   if (fileName == nullptr) return;
   CCDictionary* dict = CCDictionary::createWithContentsOfFile(fileName);
+  // The list's reader said why it gave no dictionary, once per file.
   if (dict == nullptr) {
-    CCLog("configuration file \"%s\" not loaded", fileName);
     return;
   }
   auto* metadata = dynamic_cast<CCDictionary*>(dict->objectForKey(std::string("metadata")));
   auto* format = metadata != nullptr ? dynamic_cast<CCString*>(metadata->objectForKey(std::string("format"))) : nullptr;
   if (format == nullptr || format->intValue() != 1) {
-    CCLog("configuration file \"%s\" is not of format 1; ignored", fileName);
+    ccSayOnceOfFile(fileName,
+                    ccFormat("configuration file %s is not of format 1; ignored", ccQuoted(fileName).c_str()));
     return;
   }
   auto* data = dynamic_cast<CCDictionary*>(dict->objectForKey(std::string("data")));
   if (data == nullptr) {
-    CCLog("configuration file \"%s\" has no data dictionary; ignored", fileName);
+    ccSayOnceOfFile(fileName,
+                    ccFormat("configuration file %s has no data dictionary; ignored", ccQuoted(fileName).c_str()));
     return;
   }
   CCDictionaryElement* element = nullptr;

@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -71,7 +72,7 @@ bool CCNotificationCenter::hasObserver(CCObject* target, const char* name) {
 
 void CCNotificationCenter::registerScriptObserver(CCObject* target, int handler, const char* name) {
   if (name == nullptr) {
-    CCLog("CCNotificationCenter: registerScriptObserver needs a notification name");
+    ccSayOnceHere("CCNotificationCenter: registerScriptObserver needs a notification name");
     return;
   }
   if (hasObserver(target, name)) return;

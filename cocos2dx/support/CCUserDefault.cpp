@@ -23,6 +23,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCPropertyList.h"
 #include "cocos2dx/files/PlistValues.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -65,7 +66,8 @@ bool makeFolders(const std::string& folder) {
 // links of the old file kept).
 bool writeFileAtomically(const std::string& path, const char* data, size_t length) {
   if (!makeFolders(folderOf(path))) {
-    CCLog("\"%s\" was not saved: cannot create its folder (%s)", path.c_str(), std::strerror(errno));
+    ccSayOnceOfFile(path, ccFormat("%s was not saved: cannot create its folder (%s)", ccQuoted(path).c_str(),
+                                   std::strerror(errno)));
     return false;
   }
   return ccWriteFileAtomically(path, data, length, "user defaults");
@@ -114,14 +116,14 @@ XmlStoreElement findXmlStoreElement(const char* key) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> data(CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size));
   if (!data) {
-    CCLog("can not read xml file");
+    ccSayOnceOfFile(path, "can not read xml file");
     return found;
   }
   auto document = std::make_unique<tinyxml2::XMLDocument>();
   document->Parse(reinterpret_cast<const char*>(data.get()), size);
   tinyxml2::XMLElement* root = document->FirstChildElement();
   if (!root) {
-    CCLog("read root node error");
+    ccSayOnceOfFile(path, "read root node error");
     return found;
   }
   if (!root->FirstChildElement()) {
@@ -284,8 +286,8 @@ void CCUserDefault::loadStore() {
   if (problem) {
     // Kept aside rather than overwritten by the next save.
     std::string aside = freeDamagedName(storePath_);
-    CCLog("user defaults \"%s\" are unusable (%s); moved to \"%s\", starting empty", storePath_.c_str(), problem,
-          aside.c_str());
+    ccSayOnceOfFile(storePath_, ccFormat("user defaults %s are unusable (%s); moved to \"%s\", starting empty",
+                                         ccQuoted(storePath_).c_str(), problem, aside.c_str()));
     std::rename(storePath_.c_str(), aside.c_str());
     if (root) plist_free(root);
     return;
@@ -366,8 +368,9 @@ void CCUserDefault::reportUnreadable(const char* key, void* node, const char* ge
                      : std::strcmp(getter, "getStringForKey") == 0 ? "a text"
                                                                    : "a number";
   if (!reportedKeys_.insert(std::string(type) + " " + key).second) return;
-  CCLog("user defaults \"%s\": \"%s\" holds %s, not %s, so %s gives %s (said once for the key and type)",
-        storePath_.c_str(), key, shownValue(static_cast<plist_t>(node)).c_str(), type, getter, readAs.c_str());
+  CCLog("user defaults %s: %s holds %s, not %s, so %s gives %s (said once for the key and type)",
+        ccQuoted(storePath_).c_str(), ccQuoted(key).c_str(), shownValue(static_cast<plist_t>(node)).c_str(), type,
+        getter, readAs.c_str());
 }
 
 bool CCUserDefault::getBoolForKey(const char* key, bool defaultValue) {

@@ -10,6 +10,7 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTextureETC.h"
 #include "cocos2dx/textures/CCTexturePVR.h"
@@ -132,7 +133,7 @@ void CCTexture2D::setShaderProgram(CCGLProgram* program) {
 bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFormat, unsigned int pixelsWide,
                                unsigned int pixelsHigh, const CCSize& contentSize) {
   if (!isKnownFormat(pixelFormat)) {
-    CCLog("texture pixel format %d is unknown; using RGBA8888", int(pixelFormat));
+    ccSayOnceHere("texture pixel format %d is unknown; using RGBA8888", int(pixelFormat));
     pixelFormat = kCCTexture2DPixelFormat_RGBA8888;
   }
   unsigned int bitsPerPixel =
@@ -167,17 +168,17 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
 
 bool CCTexture2D::initWithImage(CCImage* image) {
   if (image == nullptr) {
-    CCLog("cannot make a texture of a null image");
+    ccSayOnceHere("cannot make a texture of a null image");
     return false;
   }
   unsigned int width = image->getWidth(), height = image->getHeight();
   if (image->getData() == nullptr || width == 0 || height == 0) {
-    CCLog("cannot make a texture of an empty image");
+    ccSayOnceHere("cannot make a texture of an empty image");
     return false;
   }
   int maxSize = CCConfiguration::sharedConfiguration()->gatheredMaxTextureSize();
   if (width > unsigned(maxSize) || height > unsigned(maxSize)) {
-    CCLog("image of %u x %u pixels exceeds the maximum texture size %d", width, height, maxSize);
+    ccSayOnceHere("image of %u x %u pixels exceeds the maximum texture size %d", width, height, maxSize);
     return false;
   }
   return initWithConvertedImage(image, width, height);
@@ -186,8 +187,8 @@ bool CCTexture2D::initWithImage(CCImage* image) {
 bool CCTexture2D::initWithConvertedImage(CCImage* image, unsigned int width, unsigned int height) {
   CCTexture2DPixelFormat format = defaultAlphaFormat;
   if (!isKnownFormat(format) || kFormats[format].glFormat == 0) {
-    CCLog("images cannot be converted to %s; using RGBA8888",
-          isKnownFormat(format) ? kFormats[format].name : "an unknown format");
+    ccSayOnceHere("images cannot be converted to %s; using RGBA8888",
+                  isKnownFormat(format) ? kFormats[format].name : "an unknown format");
     format = kCCTexture2DPixelFormat_RGBA8888;
   }
   size_t n = size_t(width) * size_t(height);
@@ -242,7 +243,7 @@ bool CCTexture2D::initWithPVRFile(const char* file) {
   if (!pvr->loadFile(file)) return false;  // the loader released itself
   if (pvr->getName() == 0) {
     // A file without image data would otherwise make a texture with no GL name.
-    CCLog("PVR file \"%s\" holds no image data", file);
+    ccSayOnceOfFile(file, "PVR file " + ccQuoted(file) + " holds no image data");
     pvr->release();
     return false;
   }

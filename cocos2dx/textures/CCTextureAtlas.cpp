@@ -11,6 +11,7 @@
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/render/ccGLExtensions.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 
@@ -58,8 +59,9 @@ CCTextureAtlas::~CCTextureAtlas() {
 
 bool CCTextureAtlas::initWithFile(const char* file, unsigned int capacity) {
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file);
+  // The image's reader said why a named image gave no texture.
   if (texture == nullptr) {
-    CCLog("CCTextureAtlas: cannot load texture \"%s\"", file != nullptr ? file : "(null)");
+    if (file == nullptr || *file == '\0') ccSayOnceHere("CCTextureAtlas: no image file is named; no atlas is made");
     return false;
   }
   return initWithTexture(texture, capacity);
@@ -67,7 +69,7 @@ bool CCTextureAtlas::initWithFile(const char* file, unsigned int capacity) {
 
 bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity) {
   if (capacity > kMaxCapacity) {
-    CCLog("CCTextureAtlas: a capacity of %u quads is above the limit of %u", capacity, kMaxCapacity);
+    ccSayOnceHere("CCTextureAtlas: a capacity of %u quads is above the limit of %u", capacity, kMaxCapacity);
     return false;
   }
   m_uTotalQuads = 0;
@@ -182,15 +184,15 @@ void CCTextureAtlas::uploadBuffers() {
 
 bool CCTextureAtlas::checkRange(const char* operation, unsigned int index, unsigned int amount, unsigned int limit) {
   if (index <= limit && amount <= limit - index) return true;
-  CCLog("CCTextureAtlas::%s: quads %u to %u are outside the %u available; ignored", operation, index, index + amount,
-        limit);
+  ccSayOnceOf(this, "CCTextureAtlas::%s: quads %u to %u are outside the %u available; ignored", operation, index,
+              index + amount, limit);
   return false;
 }
 
 void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
   if (quad == nullptr || !checkRange("insertQuad", index, 1, m_uCapacity)) return;
   if (m_uTotalQuads >= m_uCapacity) {
-    CCLog("CCTextureAtlas::insertQuad: the atlas is full (%u quads)", m_uCapacity);
+    ccSayOnceOf(this, "insertQuad: the atlas is full (%u quads)", m_uCapacity);
     return;
   }
   const unsigned int oldTotal = m_uTotalQuads++;
@@ -259,7 +261,7 @@ bool CCTextureAtlas::resizeCapacity(unsigned int capacity) {
   }
   if (capacity != 0 && (quads == nullptr || indices == nullptr)) {
     if (capacity > kMaxCapacity)
-      CCLog("CCTextureAtlas: a capacity of %u quads is above the limit of %u", capacity, kMaxCapacity);
+      ccSayOnceOf(this, "a capacity of %u quads is above the limit of %u", capacity, kMaxCapacity);
     else
       CCLog("CCTextureAtlas: no memory for %u quads", capacity);
     std::free(m_pQuads);

@@ -22,6 +22,7 @@
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d {
@@ -279,13 +280,13 @@ CCTexture2D* CCTextureCache::addUIImage(CCImage* image, const char* key) {
     if (auto* cached = static_cast<CCTexture2D*>(m_pTextures->objectForKey(fullPath))) return cached;
   }
   if (image == nullptr) {
-    CCLog("addUIImage: no image for key \"%s\"", key != nullptr ? key : "(none)");
+    ccSayOnceHere("addUIImage: no image is given for the key %s", key != nullptr ? ccQuoted(key).c_str() : "(none)");
     return nullptr;
   }
   auto* texture = new CCTexture2D();
   // An empty texture is never cached: a later call with the key tries again.
+  // initWithImage said why the image makes no texture.
   if (!texture->initWithImage(image)) {
-    CCLog("addUIImage: the image for key \"%s\" did not become a texture", key != nullptr ? key : "(none)");
     texture->release();
     return nullptr;
   }
@@ -311,7 +312,7 @@ void CCTextureCache::deliver(CCTexture2D* texture, CCObject* target, SEL_CallFun
 
 void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFuncO callback, int luaHandler) {
   if (path == nullptr) {
-    CCLog("addImageAsync: no path given");
+    ccSayOnceHere("addImageAsync: no path given");
     return;
   }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path);
@@ -322,7 +323,7 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
 
   CCScheduler* scheduler = directorScheduler();
   if (scheduler == nullptr) {
-    CCLog("addImageAsync: the director has no scheduler; \"%s\" is not loaded", fullPath.c_str());
+    CCLog("addImageAsync: the director has no scheduler; %s is not loaded", ccQuoted(fullPath).c_str());
     deliver(nullptr, target, callback, luaHandler);
     return;
   }
@@ -330,7 +331,8 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
     try {
       m_pLoader = new AsyncLoader();
     } catch (const std::system_error& error) {
-      CCLog("addImageAsync: the loader thread cannot start (%s); \"%s\" is not loaded", error.what(), fullPath.c_str());
+      CCLog("addImageAsync: the loader thread cannot start (%s); %s is not loaded", error.what(),
+            ccQuoted(fullPath).c_str());
       deliver(nullptr, target, callback, luaHandler);
       return;
     }
@@ -380,7 +382,7 @@ void CCTextureCache::asyncLoadCallback(float dt) {
     if (texture == nullptr) texture = addDecodedImage(result.image, request->fullPath);
     result.image->release();
   }
-  if (texture == nullptr) CCLog("addImageAsync: \"%s\" could not be loaded", request->fullPath.c_str());
+  // The image's reader said why the file gave no texture, once per file.
   // Held through the callbacks, which may remove it from the cache.
   if (texture != nullptr) texture->retain();
   deliver(texture, request->target, request->callback, request->luaHandler);
@@ -408,7 +410,7 @@ const char* CCTextureCache::keyForTexture(CCTexture2D* texture) {
 }
 
 std::string CCTextureCache::nameForTexture(CCTexture2D* texture) {
-  if (const char* key = keyForTexture(texture)) return "\"" + std::string(key) + "\"";
+  if (const char* key = keyForTexture(texture)) return ccQuoted(key);
   if (texture == nullptr) return "no texture";
   return "a texture of " + std::to_string(texture->getPixelsWide()) + " x " + std::to_string(texture->getPixelsHigh()) +
          " pixels";

@@ -1,6 +1,7 @@
 #include "cocos2dx/textures/CCTextureETC.h"
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -9,7 +10,8 @@ CCTextureETC::CCTextureETC() = default;
 CCTextureETC::~CCTextureETC() = default;
 
 bool CCTextureETC::loadFile(const char* path) {
-  CCLog("ETC texture \"%s\" cannot be loaded on this platform", path != nullptr ? path : "");
+  ccSayOnceOfFile(path != nullptr ? path : "",
+                  "ETC texture " + ccQuoted(path != nullptr ? path : "") + " cannot be loaded on this platform");
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <string>
 
 #include "cocos2dx/base/ByteBuffer.h"
@@ -9,11 +10,28 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/render/ccGLStateCache.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/support/CCConfiguration.h"
 
 namespace cocos2d {
 
 namespace {
+
+// The file a PVR load reads now: its header's lines are said once per file.
+thread_local std::string pvrFile;
+
+void sayOfPvr(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void sayOfPvr(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::string words = ccFormatList(format, arguments);
+  va_end(arguments);
+  ccSayOnceOfFile(pvrFile, "PVR file " + ccQuoted(pvrFile) + ": " + words);
+}
 
 constexpr GLenum kCompressedMarker = 0xFFFFFFFF;
 constexpr GLenum kGLBGRA = 0x80E1;
@@ -138,7 +156,7 @@ void CCTexturePVR::reset() {
 
 bool CCTexturePVR::addLevel(const unsigned char* address, uint64_t length) {
   if (m_uNumberOfMipmaps >= kCCPVRMipmapMax) {
-    CCLog("PVR file describes more than %u levels", kCCPVRMipmapMax);
+    sayOfPvr("it describes more than %u levels", kCCPVRMipmapMax);
     return false;
   }
   m_asMipmaps[m_uNumberOfMipmaps].address = address;
@@ -155,7 +173,7 @@ bool levelsHoldTheirPixels(const CCPVRMipmap* levels, unsigned int count, const 
                            uint32_t height) {
   for (unsigned int i = 0; i < count; ++i) {
     if (levels[i].address == nullptr || levels[i].len < levelSizeForGL(info, width, height)) {
-      CCLog("PVR data ends inside level %u (%u x %u)", i, width, height);
+      sayOfPvr("its data ends inside level %u (%u x %u)", i, width, height);
       return false;
     }
     width = halve(width);
@@ -166,7 +184,7 @@ bool levelsHoldTheirPixels(const CCPVRMipmap* levels, unsigned int count, const 
 
 bool checkDimensions(uint32_t width, uint32_t height, const char* version) {
   if (width == 0 || height == 0) {
-    CCLog("PVR %s file has a level of %u x %u pixels", version, width, height);
+    sayOfPvr("a level of %u x %u pixels (version %s)", width, height, version);
     return false;
   }
   return true;
@@ -180,7 +198,7 @@ bool CCTexturePVR::parseHeaderV2(const unsigned char* data, unsigned int length)
   uint32_t height = readU32(data + 4);
   uint32_t width = readU32(data + 8);
   if (!configuration->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
-    CCLog("PVR file of %u x %u pixels needs non-power-of-two textures, which the GL lacks", width, height);
+    sayOfPvr("%u x %u pixels need non-power-of-two textures, which the GL lacks", width, height);
     return false;
   }
   uint32_t code = readU32(data + 16) & 0xFF;
@@ -192,7 +210,7 @@ bool CCTexturePVR::parseHeaderV2(const unsigned char* data, unsigned int length)
     break;
   }
   if (info == nullptr) {
-    CCLog("PVR pixel type 0x%02X is not supported here", code);
+    sayOfPvr("its pixel type 0x%02X is not supported here", code);
     return false;
   }
   if (!checkDimensions(width, height, "v2")) return false;
@@ -205,7 +223,7 @@ bool CCTexturePVR::parseHeaderV2(const unsigned char* data, unsigned int length)
   uint64_t dataLength = std::min<uint64_t>(readU32(data + 20), length - kHeaderLength);
   if (dataLength == 0) return true;
   if (info == &kFormatInfo[kRowBGRA8888] && !configuration->supportsBGRA8888()) {
-    CCLog("PVR file holds BGRA8888 data, which the GL cannot take");
+    sayOfPvr("it holds BGRA8888 data, which the GL cannot take");
     return false;
   }
   uint64_t consumed = 0;
@@ -232,7 +250,7 @@ bool CCTexturePVR::parseHeaderV3(const unsigned char* data, unsigned int length)
     break;
   }
   if (info == nullptr) {
-    CCLog("PVR pixel format 0x%016llX is not supported here", static_cast<unsigned long long>(code));
+    sayOfPvr("its pixel format 0x%016llX is not supported here", static_cast<unsigned long long>(code));
     return false;
   }
   uint32_t height = readU32(data + 24);
@@ -246,11 +264,11 @@ bool CCTexturePVR::parseHeaderV3(const unsigned char* data, unsigned int length)
   m_uHeight = height;
   if (mipmaps == 0) return true;
   if (mipmaps > kCCPVRMipmapMax) {
-    CCLog("PVR file describes %u levels; at most %u are read", mipmaps, kCCPVRMipmapMax);
+    sayOfPvr("it describes %u levels; at most %u are read", mipmaps, kCCPVRMipmapMax);
     return false;
   }
   if (info == &kFormatInfo[kRowBGRA8888] && !configuration->supportsBGRA8888()) {
-    CCLog("PVR file holds BGRA8888 data, which the GL cannot take");
+    sayOfPvr("it holds BGRA8888 data, which the GL cannot take");
     return false;
   }
   uint32_t levelWidth = width, levelHeight = height;
@@ -269,7 +287,7 @@ bool CCTexturePVR::parseHeaderV3(const unsigned char* data, unsigned int length)
 bool CCTexturePVR::uploadLevels() {
   if (m_uNumberOfMipmaps == 0 || m_pFormatInfo == nullptr) return true;
   if (m_pFormatInfo->compressed && !CCConfiguration::sharedConfiguration()->supportsPVRTC()) {
-    CCLog("PVR file holds PVRTC data, which the GL cannot take");
+    sayOfPvr("it holds PVRTC data, which the GL cannot take");
     return false;
   }
   if (m_uName != 0) ccGLCacheDeleteTexture(m_uName);
@@ -295,7 +313,7 @@ bool CCTexturePVR::uploadLevels() {
                    m_pFormatInfo->format, m_pFormatInfo->type, level.address);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
-      CCLog("GL refused PVR level %u of %u x %u pixels (error 0x%04X)", i, width, height, error);
+      sayOfPvr("GL refused level %u of %u x %u pixels (error 0x%04X)", i, width, height, error);
       return false;
     }
     width = halve(width);
@@ -328,17 +346,18 @@ bool CCTexturePVR::loadFile(const char* path) {
   }
   ByteBuffer file(raw, length > 0 ? static_cast<unsigned long>(length) : 0);
   if (!file || length <= 0 || static_cast<unsigned long>(length) > 0xFFFFFFFFul) {
-    CCLog("cannot read PVR file \"%s\"", path);
+    ccSayFileNotRead("PVR file", fullPath);
     release();
     return false;
   }
 
   reset();
+  pvrFile = path;
   const unsigned char* data = file.data();
   unsigned int size = static_cast<unsigned int>(length);
   bool parsed = parseHeaderV2(data, size) || parseHeaderV3(data, size);
   bool tagged = size >= kHeaderLength && (readU32(data + 44) == kV2Tag || readU32(data) == kV3Version);
-  if (!parsed && !tagged) CCLog("\"%s\" is not a PVR file", path);
+  if (!parsed && !tagged) ccSayFileOfAnotherKind("PVR file", path, "a PVR file");
   bool ok = parsed && uploadLevels();
   file = ByteBuffer();
   // The level addresses pointed into the buffer just freed.

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -75,8 +76,14 @@ void flipRows(ccTGAImage* image, unsigned int bytesPerPixel) {
   image->flipped = 0;
 }
 
+// Why the last decode on this thread failed, for the one line ccTGALoad says
+// of its file.
+thread_local std::string tgaFault;
+
 void decode(const unsigned char* data, unsigned long size, ccTGAImage* image) {
+  tgaFault.clear();
   if (size < kHeaderSize) {
+    tgaFault = ccFormat("its %lu bytes are shorter than a TGA header", size);
     image->status = kCCTGAErrorMemory;
     return;
   }
@@ -87,17 +94,20 @@ void decode(const unsigned char* data, unsigned long size, ccTGAImage* image) {
   image->flipped = (data[17] & 0x20) != 0 ? 1 : 0;
 
   if (image->type == 1) {
+    tgaFault = "its colours are indexed, which is not read";
     image->status = kCCTGAErrorIndexedColor;
     return;
   }
   if (image->type != 2 && image->type != 3 && image->type != 10) {
+    tgaFault = ccFormat("its image type %d is not read", image->type);
     image->status = kCCTGAErrorCompressedFile;
     return;
   }
   const unsigned int bytesPerPixel = image->pixelDepth / 8u;
   if (image->width <= 0 || image->height <= 0 || bytesPerPixel == 0 || bytesPerPixel > 4 ||
       image->pixelDepth % 8 != 0) {
-    CCLog("TGA: a %d x %d image of %u bits per pixel is not read", image->width, image->height, image->pixelDepth);
+    tgaFault = ccFormat("a %d x %d image of %u bits per pixel is not read", image->width, image->height,
+                        static_cast<unsigned int>(image->pixelDepth));
     image->status = kCCTGAErrorMemory;
     return;
   }
@@ -108,11 +118,12 @@ void decode(const unsigned char* data, unsigned long size, ccTGAImage* image) {
   const size_t available = size - kHeaderSize;
   const bool fits = image->type == 10 ? pixelCount / 128 <= available / (1 + bytesPerPixel) : pixelBytes <= available;
   if (!fits) {
-    CCLog("TGA: %d x %d pixels cannot come from %lu bytes", image->width, image->height, size);
+    tgaFault = ccFormat("%d x %d pixels cannot come from %lu bytes", image->width, image->height, size);
     image->status = kCCTGAErrorReadingFile;
     return;
   }
   if (pixelCount > CCImage::kMaxPixels) {
+    tgaFault = ccFormat("%d x %d pixels are more than an image holds", image->width, image->height);
     image->status = kCCTGAErrorMemory;
     return;
   }
@@ -124,7 +135,7 @@ void decode(const unsigned char* data, unsigned long size, ccTGAImage* image) {
   const bool complete = image->type == 10 ? readRunLength(data, size, image, bytesPerPixel, pixelCount)
                                           : readRaw(data, size, image, bytesPerPixel, pixelBytes);
   if (!complete) {
-    CCLog("TGA: the pixel data ends early");
+    tgaFault = "its pixel data ends early";
     delete[] image->imageData;
     image->imageData = nullptr;
     image->status = kCCTGAErrorReadingFile;
@@ -151,11 +162,13 @@ ccTGAImage* ccTGALoad(const char* path) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> data(CCFileUtils::readResourceData(path, "rb", &size));
   if (!data || size == 0) {
-    CCLog("TGA: \"%s\" cannot be read or is empty", path != nullptr ? path : "(null)");
+    ccSayFileNotRead("TGA image", path != nullptr ? path : "");
     return nullptr;
   }
   ccTGAImage* image = ccTGALoadBuffer(data.get(), size);
-  if (image != nullptr && image->status != kCCTGAOk) CCLog("TGA: \"%s\" is not read (status %d)", path, image->status);
+  if (image != nullptr && image->status != kCCTGAOk)
+    ccSayFileOfAnotherKind("TGA image", path, "a TGA image it reads",
+                           tgaFault.empty() ? ccFormat("status %d", image->status) : tgaFault);
   return image;
 }
 

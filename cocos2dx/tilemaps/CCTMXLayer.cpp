@@ -89,33 +89,31 @@ bool CCTMXLayer::initWithTilesetInfo(CCTMXTilesetInfo* tilesetInfo, CCTMXLayerIn
     return false;
   }
   if (!isUsableLayerSize(layerInfo->m_tLayerSize) || layerInfo->m_pTiles == nullptr) {
-    mapInfo->sayOfMap(ccFormat("CCTMXLayer: layer \"%s\" has no usable tile data; not built", name));
+    mapInfo->sayOfMap(ccFormat("CCTMXLayer: layer %s has no usable tile data; not built", ccQuoted(name).c_str()));
     return false;
   }
   if (tilesetInfo == nullptr) {
-    mapInfo->sayOfMap(ccFormat("CCTMXLayer: no tileset serves layer \"%s\"; not built", name));
+    mapInfo->sayOfMap(ccFormat("CCTMXLayer: no tileset serves layer %s; not built", ccQuoted(name).c_str()));
     return false;
   }
   const auto cells = static_cast<unsigned int>(layerInfo->m_tLayerSize.width * layerInfo->m_tLayerSize.height);
   const unsigned int tiles = tilesIn(layerInfo->m_pTiles, cells);
   if (tiles > CCTextureAtlas::kMaxCapacity) {
-    mapInfo->sayOfMap(ccFormat("CCTMXLayer: layer \"%s\" has %u tiles, more than one atlas holds (%u); not built", name,
-                               tiles, CCTextureAtlas::kMaxCapacity));
+    mapInfo->sayOfMap(ccFormat("CCTMXLayer: layer %s has %u tiles, more than one atlas holds (%u); not built",
+                               ccQuoted(name).c_str(), tiles, CCTextureAtlas::kMaxCapacity));
     return false;
   }
   CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(tilesetInfo->m_sSourceImage.c_str());
-  if (texture == nullptr) {
-    mapInfo->sayOfMap(ccFormat("CCTMXLayer: layer \"%s\": tileset image \"%s\" does not load; not built", name,
-                               tilesetInfo->m_sSourceImage.c_str()));
-    return false;
-  }
+  // The image's reader said why, once for every layer that draws from it.
+  if (texture == nullptr) return false;
   // The image size decides the tile columns: a tileset without one whole
   // column cannot cut tiles.
   tilesetInfo->m_tImageSize = texture->getContentSizeInPixels();
   if (tilesetInfo->columns() == 0) {
     mapInfo->sayOfMap(
-        ccFormat("CCTMXLayer: layer \"%s\": tileset \"%s\" holds no whole tile of %g x %g in its image; not built",
-                 name, tilesetInfo->m_sName.c_str(), tilesetInfo->m_tTileSize.width, tilesetInfo->m_tTileSize.height));
+        ccFormat("CCTMXLayer: layer %s: tileset %s holds no whole tile of %g x %g in its image; not built",
+                 ccQuoted(name).c_str(), ccQuoted(tilesetInfo->m_sName).c_str(), tilesetInfo->m_tTileSize.width,
+                 tilesetInfo->m_tTileSize.height));
     return false;
   }
 
@@ -201,12 +199,11 @@ void CCTMXLayer::buildTiles() {
     const bool one = outside == 1;
     ccSayOnceOfFile(
         m_sMapKey,
-        ccFormat(
-            "CCTMXLayer: map %s, layer \"%s\": %u %s a gid that is not a tile of \"%s\", the tileset the layer draws "
-            "from (it holds %s), and %s cut from outside that tileset's image (the first: gid %u at (%u, %u))",
-            m_sMapName.c_str(), m_sLayerName.c_str(), outside, one ? "cell holds" : "cells hold",
-            m_pTileSet->m_sName.c_str(), gids.text().c_str(), one ? "its tile is" : "their tiles are", firstGid, firstX,
-            firstY));
+        ccFormat("CCTMXLayer: map %s, layer %s: %u %s a gid that is not a tile of %s, the tileset the layer draws "
+                 "from (it holds %s), and %s cut from outside that tileset's image (the first: gid %u at (%u, %u))",
+                 m_sMapName.c_str(), ccQuoted(m_sLayerName).c_str(), outside, one ? "cell holds" : "cells hold",
+                 ccQuoted(m_pTileSet->m_sName).c_str(), gids.text().c_str(), one ? "its tile is" : "their tiles are",
+                 firstGid, firstX, firstY));
   }
 }
 
@@ -214,8 +211,9 @@ bool CCTMXLayer::reserveQuads(unsigned int more, const char* operation) {
   CCTextureAtlas* atlas = getTextureAtlas();
   const uint64_t needed = uint64_t(atlas->getTotalQuads()) + more;
   if (needed > CCTextureAtlas::kMaxCapacity) {
-    CCLog("CCTMXLayer::%s: layer \"%s\" would need %llu quads, more than one atlas holds (%u); refused", operation,
-          m_sLayerName.c_str(), static_cast<unsigned long long>(needed), CCTextureAtlas::kMaxCapacity);
+    ccSayOnceOf(this, "CCTMXLayer::%s: layer %s would need %llu quads, more than one atlas holds (%u); refused",
+                operation, ccQuoted(m_sLayerName).c_str(), static_cast<unsigned long long>(needed),
+                CCTextureAtlas::kMaxCapacity);
     return false;
   }
   if (needed <= atlas->getCapacity()) return true;
@@ -234,7 +232,8 @@ void CCTMXLayer::parseInternalProperties() {
     const float alphaValue = alphaFunc != nullptr ? alphaFunc->floatValue() : 0.0f;
     CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColorAlphaTest);
     if (program == nullptr) {
-      CCLog("CCTMXLayer: the alpha-test program is missing; layer \"%s\" keeps its program", m_sLayerName.c_str());
+      CCLog("CCTMXLayer: the alpha-test program is missing; layer %s keeps its program",
+            ccQuoted(m_sLayerName).c_str());
       return;
     }
     setShaderProgram(program);
@@ -364,15 +363,15 @@ bool CCTMXLayer::cellIndex(const CCPoint& tileCoordinate, const char* operation,
                            unsigned int* index) const {
   if (m_pTiles == nullptr) {
     ccSayOnce(this, std::string(operation) + " released", [&] {
-      return ccFormat("CCTMXLayer::%s: layer \"%s\" has released its map", operation, m_sLayerName.c_str());
+      return ccFormat("CCTMXLayer::%s: layer %s has released its map", operation, ccQuoted(m_sLayerName).c_str());
     });
     return false;
   }
   const float fx = tileCoordinate.x, fy = tileCoordinate.y;
   if (!(fx >= 0 && fy >= 0 && fx < m_tLayerSize.width && fy < m_tLayerSize.height)) {
     ccSayOnce(this, std::string(operation) + " outside", [&] {
-      return ccFormat("CCTMXLayer::%s: cell (%g, %g) is outside layer \"%s\" of %g x %g", operation, fx, fy,
-                      m_sLayerName.c_str(), m_tLayerSize.width, m_tLayerSize.height);
+      return ccFormat("CCTMXLayer::%s: cell (%g, %g) is outside layer %s of %g x %g", operation, fx, fy,
+                      ccQuoted(m_sLayerName).c_str(), m_tLayerSize.width, m_tLayerSize.height);
     });
     return false;
   }
@@ -432,7 +431,7 @@ void CCTMXLayer::insertTileForGID(unsigned int value, unsigned int x, unsigned i
 void CCTMXLayer::updateTileForGID(unsigned int value, unsigned int x, unsigned int y, unsigned int tileIndex) {
   const unsigned int atlasIndex = atlasIndexForExistantZ(tileIndex);
   if (atlasIndex == CC_INVALID_INDEX) {
-    CCLog("CCTMXLayer: cell %u of layer \"%s\" has no quad", tileIndex, m_sLayerName.c_str());
+    ccSayOnceOf(this, "cell %u of layer %s has no quad", tileIndex, ccQuoted(m_sLayerName).c_str());
     return;
   }
   CCSprite* tile = reusedTileWithRect(tileRectInPoints(value));
@@ -452,7 +451,7 @@ CCSprite* CCTMXLayer::tileAt(const CCPoint& tileCoordinate) {
 
   const unsigned int atlasIndex = atlasIndexForExistantZ(tileIndex);
   if (atlasIndex == CC_INVALID_INDEX) {
-    CCLog("CCTMXLayer::tileAt: cell %u of layer \"%s\" has no quad", tileIndex, m_sLayerName.c_str());
+    ccSayOnceOf(this, "tileAt: cell %u of layer %s has no quad", tileIndex, ccQuoted(m_sLayerName).c_str());
     return nullptr;
   }
   auto* tile = new CCSprite();
@@ -506,9 +505,9 @@ void CCTMXLayer::reportGIDOutsideTileset(unsigned int gid, unsigned int x, unsig
   if (gids.hold(gid)) return;
   ccSayOnce(this, "setTileGID outside the tileset", [&] {
     return ccFormat(
-        "CCTMXLayer::setTileGID: gid %u at (%u, %u) is not a tile of \"%s\", the tileset layer \"%s\" draws from (it "
+        "CCTMXLayer::setTileGID: gid %u at (%u, %u) is not a tile of %s, the tileset layer %s draws from (it "
         "holds %s); the cell takes it, and its tile is cut from outside that tileset's image",
-        gid, x, y, m_pTileSet->m_sName.c_str(), m_sLayerName.c_str(), gids.text().c_str());
+        gid, x, y, ccQuoted(m_pTileSet->m_sName).c_str(), ccQuoted(m_sLayerName).c_str(), gids.text().c_str());
   });
 }
 
@@ -520,7 +519,7 @@ void CCTMXLayer::removeTileAt(const CCPoint& tileCoordinate) {
   const unsigned int atlasIndex = atlasIndexForExistantZ(tileIndex);
   m_pTiles[tileIndex] = 0;
   if (atlasIndex == CC_INVALID_INDEX) {
-    CCLog("CCTMXLayer::removeTileAt: cell %u of layer \"%s\" had no quad", tileIndex, m_sLayerName.c_str());
+    ccSayOnceOf(this, "removeTileAt: cell %u of layer %s had no quad", tileIndex, ccQuoted(m_sLayerName).c_str());
     return;
   }
   m_atlasIndices.erase(m_atlasIndices.begin() + atlasIndex);
@@ -539,7 +538,7 @@ void CCTMXLayer::removeTileAt(const CCPoint& tileCoordinate) {
 void CCTMXLayer::addChild(CCNode* child) {
   ccSayOnce(this, "addChild", [&] {
     return "CCTMXLayer::addChild: cells change through setTileGID and tileAt; " + ccNameOf(child) +
-           " is not added to layer \"" + m_sLayerName + "\"";
+           " is not added to layer " + ccQuoted(m_sLayerName);
   });
 }
 
@@ -551,7 +550,7 @@ void CCTMXLayer::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   if (m_pChildren == nullptr || !m_pChildren->containsObject(child)) {
     ccSayOnce(child, "CCTMXLayer::removeChild not a tile", [&] {
-      return "CCTMXLayer::removeChild: " + ccNameOf(child) + " is not a tile of layer \"" + m_sLayerName + "\"";
+      return "CCTMXLayer::removeChild: " + ccNameOf(child) + " is not a tile of layer " + ccQuoted(m_sLayerName);
     });
     return;
   }

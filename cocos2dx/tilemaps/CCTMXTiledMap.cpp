@@ -45,9 +45,9 @@ CCTMXTiledMap::~CCTMXTiledMap() {
 bool CCTMXTiledMap::initWithTMXFile(const char* tmxFile) {
   setContentSize(CCSizeZero);
   CCTMXMapInfo* mapInfo = CCTMXMapInfo::formatWithTMXFile(tmxFile);
+  // The map's reader said why a named file gave no map, once per file.
   if (mapInfo == nullptr) {
-    const std::string name = tmxFile != nullptr ? tmxFile : "(null)";
-    ccSayOnceOfFile(name, "CCTMXTiledMap: map \"" + name + "\" cannot be read");
+    if (tmxFile == nullptr || *tmxFile == '\0') ccSayOnceHere("CCTMXTiledMap: no map file is named; no map is made");
     return false;
   }
   buildWithMapInfo(mapInfo);

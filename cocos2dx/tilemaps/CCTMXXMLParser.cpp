@@ -247,7 +247,7 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   setTilesets(tilesets);
   setLayers(CCArray::create());
   if (tmxFile != nullptr) m_sTMXFileName = CCFileUtils::sharedFileUtils()->fullPathForFilename(tmxFile);
-  m_sMapName = tmxFile != nullptr ? "\"" + std::string(tmxFile) + "\"" : "read from TMX text";
+  m_sMapName = tmxFile != nullptr ? ccQuoted(tmxFile) : "read from TMX text";
   m_sMapKey = m_sMapName;
   if (resourcePath != nullptr) m_sResourcePath = resourcePath;
   setObjectGroups(CCArray::createWithCapacity(4));
@@ -366,7 +366,7 @@ std::string CCTMXMapInfo::resolveNamedFile(const char* source, const char* what)
   }
   const std::string path = ccPathInsideResources(baseFolder(), source);
   if (path.empty()) {
-    sayOfMap(ccFormat("CCTMXMapInfo: %s \"%s\" is outside the resource folders; ignored", what, source));
+    sayOfMap(ccFormat("CCTMXMapInfo: %s %s is outside the resource folders; ignored", what, ccQuoted(source).c_str()));
     return "";
   }
   return path;
@@ -501,10 +501,10 @@ bool CCTMXMapInfo::startTileset(const char** attributes) {
   if (source[0] != '\0') {
     // Its image and tiles would otherwise go to the tileset read before it.
     if (m_nExternalDepth > 0) {
-      sayOfMap(ccFormat(
-          "CCTMXMapInfo: tileset file \"%s\": its tileset names another file (\"%s\"), which a tileset file may not "
-          "do; the tileset is left out, with its image and tiles",
-          m_sTilesetFile.c_str(), source));
+      sayOfMap(
+          ccFormat("CCTMXMapInfo: tileset file %s: its tileset names another file (%s), which a tileset file may not "
+                   "do; the tileset is left out, with its image and tiles",
+                   ccQuoted(m_sTilesetFile).c_str(), ccQuoted(source).c_str()));
       return false;
     }
     const std::string path = resolveNamedFile(source, "tileset file");
@@ -513,8 +513,8 @@ bool CCTMXMapInfo::startTileset(const char** attributes) {
     ++m_nExternalDepth;
     m_sTilesetFile = path;
     if (!parseXMLFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str()).c_str()))
-      sayOfMap(
-          ccFormat("CCTMXMapInfo: tileset file \"%s\" cannot be read; the map has no tileset for it", path.c_str()));
+      sayOfMap(ccFormat("CCTMXMapInfo: tileset file %s cannot be read; the map has no tileset for it",
+                        ccQuoted(path).c_str()));
     m_sTilesetFile.clear();
     --m_nExternalDepth;
     // A file that failed leaves its first GID unused: it must not pass to the next tileset.
@@ -536,8 +536,8 @@ bool CCTMXMapInfo::startTileset(const char** attributes) {
   const float tileWidth = numbers.read("tilewidth"), tileHeight = numbers.read("tileheight");
   tileset->m_tTileSize = CCSize(tileWidth, tileHeight);
   if (!numbers.faults().empty())
-    sayOfMap(ccFormat("CCTMXMapInfo: %s, tileset \"%s\": %s (its tiles' size cuts them from its image)",
-                      placeInMap().c_str(), tileset->m_sName.c_str(), numbers.faults().c_str()));
+    sayOfMap(ccFormat("CCTMXMapInfo: %s, tileset %s: %s (its tiles' size cuts them from its image)",
+                      placeInMap().c_str(), ccQuoted(tileset->m_sName).c_str(), numbers.faults().c_str()));
   m_pTilesets->addObject(tileset);
   tileset->release();
   return true;
@@ -586,9 +586,8 @@ void CCTMXMapInfo::startData(const char** attributes) {
   const std::string encoding = attributeValue(attributes, "encoding");
   if (encoding != "base64") {
     auto* layer = static_cast<CCTMXLayerInfo*>(m_pLayers->lastObject());
-    sayOfMap(
-        ccFormat("CCTMXMapInfo: layer \"%s\": data encoding \"%s\" is not read (only base64); the layer has no tiles",
-                 layer->m_sName.c_str(), encoding.c_str()));
+    sayOfMap(ccFormat("CCTMXMapInfo: layer %s: data encoding \"%s\" is not read (only base64); the layer has no tiles",
+                      ccQuoted(layer->m_sName).c_str(), encoding.c_str()));
     return;
   }
   m_nLayerAttribs |= TMXLayerAttribBase64;
@@ -616,8 +615,8 @@ void CCTMXMapInfo::endData() {
   const double width = layer->m_tLayerSize.width, height = layer->m_tLayerSize.height;
   if (!(width >= 1 && height >= 1) || width != std::floor(width) || height != std::floor(height) ||
       width * height > double(kCCTMXMaxLayerCells)) {
-    sayOfMap(ccFormat("CCTMXMapInfo: layer \"%s\": a size of %g x %g tiles is refused (at most %u cells)", layerName,
-                      width, height, kCCTMXMaxLayerCells));
+    sayOfMap(ccFormat("CCTMXMapInfo: layer %s: a size of %g x %g tiles is refused (at most %u cells)",
+                      ccQuoted(layerName).c_str(), width, height, kCCTMXMaxLayerCells));
     return;
   }
   const unsigned int cells = static_cast<unsigned int>(width * height);
@@ -625,8 +624,8 @@ void CCTMXMapInfo::endData() {
   const unsigned long long budget = ccTMXMapCellBudget();
   if (m_uDecodedCells + cells > budget) {
     sayOfMap(ccFormat(
-        "CCTMXMapInfo: layer \"%s\": the map's layers would hold more than %llu cells together; the layer has no tiles",
-        layerName, budget));
+        "CCTMXMapInfo: layer %s: the map's layers would hold more than %llu cells together; the layer has no tiles",
+        ccQuoted(layerName).c_str(), budget));
     return;
   }
 
@@ -635,7 +634,7 @@ void CCTMXMapInfo::endData() {
                                                   static_cast<unsigned int>(text.size()), &decoded);
   std::unique_ptr<unsigned char[]> decodedOwner(decoded);
   if (decoded == nullptr) {
-    sayOfMap(ccFormat("CCTMXMapInfo: layer \"%s\": the base64 data does not decode", layerName));
+    sayOfMap(ccFormat("CCTMXMapInfo: layer %s: the base64 data does not decode", ccQuoted(layerName).c_str()));
     return;
   }
 
@@ -647,21 +646,20 @@ void CCTMXMapInfo::endData() {
     length = ccDecompressBufferWithHint(decoded, decodedLength, &inflated, needed);
     inflatedOwner.reset(inflated);
     if (inflated == nullptr) {
-      sayOfMap(ccFormat("CCTMXMapInfo: layer \"%s\": the compressed data does not inflate", layerName));
+      sayOfMap(ccFormat("CCTMXMapInfo: layer %s: the compressed data does not inflate", ccQuoted(layerName).c_str()));
       return;
     }
     bytes = inflated;
   }
   if (length < needed) {
-    sayOfMap(
-        ccFormat("CCTMXMapInfo: layer \"%s\": %u bytes of tile data for %u cells (%u needed); the layer has no tiles",
-                 layerName, length, cells, needed));
+    sayOfMap(ccFormat("CCTMXMapInfo: layer %s: %u bytes of tile data for %u cells (%u needed); the layer has no tiles",
+                      ccQuoted(layerName).c_str(), length, cells, needed));
     return;
   }
 
   auto* tiles = new (std::nothrow) unsigned int[cells];
   if (tiles == nullptr) {
-    sayOfMap(ccFormat("CCTMXMapInfo: layer \"%s\": no memory for %u cells", layerName, cells));
+    sayOfMap(ccFormat("CCTMXMapInfo: layer %s: no memory for %u cells", ccQuoted(layerName).c_str(), cells));
     return;
   }
   for (unsigned int i = 0; i < cells; ++i) {
@@ -716,7 +714,7 @@ std::string attributeInOtherCase(const char* name) {
 void CCTMXMapInfo::sayOfMap(const std::string& words) const { ccSayOnceOfFile(m_sMapKey, words); }
 
 std::string CCTMXMapInfo::placeInMap() const {
-  return "map " + m_sMapName + (m_nExternalDepth > 0 ? ", tileset file \"" + m_sTilesetFile + "\"" : "");
+  return "map " + m_sMapName + (m_nExternalDepth > 0 ? ", tileset file " + ccQuoted(m_sTilesetFile) : "");
 }
 
 void CCTMXMapInfo::noteObjectAttributes(const char** attributes) {

@@ -11,6 +11,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/tilemaps/CCTGAlib.h"
@@ -43,14 +44,19 @@ CCTileMapAtlas::~CCTileMapAtlas() {
 }
 
 bool CCTileMapAtlas::initWithTileFile(const char* tile, const char* mapFile, int tileWidth, int tileHeight) {
+  // The TGA reader said why a file it could not read gives no map.
   loadTGAfile(mapFile);
-  if (m_pTGAInfo == nullptr || m_pTGAInfo->status != kCCTGAOk || m_pTGAInfo->imageData == nullptr ||
-      m_pTGAInfo->pixelDepth < 24) {
-    CCLog("CCTileMapAtlas: map \"%s\" is not a 24- or 32-bit TGA that loads", mapFile != nullptr ? mapFile : "(null)");
+  if (m_pTGAInfo == nullptr || m_pTGAInfo->status != kCCTGAOk || m_pTGAInfo->imageData == nullptr) {
+    if (mapFile == nullptr || *mapFile == '\0') ccSayOnceHere("CCTileMapAtlas: no map file is named; no map is made");
+    return false;
+  }
+  if (m_pTGAInfo->pixelDepth < 24) {
+    ccSayOnceOfFile(mapFile, ccFormat("CCTileMapAtlas: map %s is a TGA of %d bits per pixel; a map is one of 24 or 32",
+                                      ccQuoted(mapFile).c_str(), int(m_pTGAInfo->pixelDepth)));
     return false;
   }
   if (tileWidth <= 0 || tileHeight <= 0) {
-    CCLog("CCTileMapAtlas: tiles of %d x %d cannot tile a texture", tileWidth, tileHeight);
+    ccSayOnceHere("CCTileMapAtlas: tiles of %d x %d cannot tile a texture; no map is made", tileWidth, tileHeight);
     return false;
   }
   calculateItemsToRender();
@@ -87,12 +93,12 @@ void CCTileMapAtlas::calculateItemsToRender() {
 
 unsigned char* CCTileMapAtlas::pixelAt(const CCPoint& position, const char* operation) {
   if (m_pTGAInfo == nullptr || m_pTGAInfo->imageData == nullptr) {
-    CCLog("CCTileMapAtlas::%s: the map has been released", operation);
+    ccSayOnceOf(this, "CCTileMapAtlas::%s: the map has been released", operation);
     return nullptr;
   }
   if (!(position.x >= 0 && position.y >= 0 && position.x < m_pTGAInfo->width && position.y < m_pTGAInfo->height)) {
-    CCLog("CCTileMapAtlas::%s: cell (%g, %g) is outside the %d x %d map", operation, position.x, position.y,
-          m_pTGAInfo->width, m_pTGAInfo->height);
+    ccSayOnceOf(this, "CCTileMapAtlas::%s: cell (%g, %g) is outside the %d x %d map", operation, position.x, position.y,
+                m_pTGAInfo->width, m_pTGAInfo->height);
     return nullptr;
   }
   const auto x = static_cast<size_t>(position.x), y = static_cast<size_t>(position.y);
@@ -104,7 +110,7 @@ void CCTileMapAtlas::setTile(const ccColor3B& tile, const CCPoint& position) {
   if (pixel == nullptr || pixel[0] == 0) return;
   const int index = atlasIndexAt(static_cast<int>(position.x), static_cast<int>(position.y));
   if (index < 0) {
-    CCLog("CCTileMapAtlas::setTile: cell (%g, %g) has no quad", position.x, position.y);
+    ccSayOnceOf(this, "setTile: cell (%g, %g) has no quad", position.x, position.y);
     return;
   }
   pixel[0] = tile.r;
@@ -169,7 +175,7 @@ void CCTileMapAtlas::updateAtlasValueAt(const CCPoint& position, const ccColor3B
 
 void CCTileMapAtlas::updateAtlasValues() {
   if (m_pTGAInfo == nullptr || m_pTGAInfo->imageData == nullptr || m_pPosToAtlasIndex == nullptr) {
-    CCLog("CCTileMapAtlas::updateAtlasValues: the map has been released");
+    ccSayOnceOf(this, "updateAtlasValues: the map has been released");
     return;
   }
   const unsigned int stride = m_pTGAInfo->pixelDepth / 8u;

@@ -13,6 +13,7 @@
 #include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/node/CCCamera.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/transitions/TransitionSupport.h"
 
 namespace cocos2d {
@@ -29,11 +30,11 @@ bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
     return false;
   }
   if (scene == nullptr) {
-    CCLog("CCTransitionScene: the incoming scene is null");
+    ccSayOnceHere("CCTransitionScene: the incoming scene is null");
     return false;
   }
   if (scene == director->getRunningScene()) {
-    CCLog("CCTransitionScene: the incoming scene is the running scene");
+    ccSayOnceHere("CCTransitionScene: the incoming scene is the running scene");
     return false;
   }
   if (!CCScene::init()) return false;
@@ -43,8 +44,8 @@ bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
   if (!(t >= 0)) {
     char value[32] = "NaN";
     if (!std::isnan(t)) std::snprintf(value, sizeof value, "%g", static_cast<double>(t));
-    if (ccFirstTimeSaid(std::string("transition duration\n") + value))
-      CCLog("CCTransitionScene: a duration of %s is no length of time; the transition runs as a duration of 0", value);
+    ccSayOnceHere("CCTransitionScene: a duration of %s is no length of time; the transition runs as a duration of 0",
+                  value);
     t = 0;
   }
   m_fDuration = t;

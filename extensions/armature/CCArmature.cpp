@@ -55,7 +55,8 @@ struct NestedPass {
   ~NestedPass() { --s_nestedPasses; }
   static bool tooDeep(const char* operation, const std::string& name) {
     if (s_nestedPasses < CCArmature::kMaxNesting) return false;
-    CCLog("CCArmature::%s: armature \"%s\" is shown inside itself; the inner pass is cut", operation, name.c_str());
+    ccSayOnceOfSource("", ccFormat("CCArmature::%s: armature %s is shown inside itself; the inner pass is cut",
+                                   operation, ccQuoted(name).c_str()));
     return true;
   }
 };
@@ -114,8 +115,9 @@ bool CCArmature::init() { return init(nullptr); }
 
 bool CCArmature::init(const char* name, CCBone* parentBone) {
   if (parentBone != nullptr && holdsBone(parentBone)) {
-    CCLog("CCArmature::init: bone \"%s\" belongs to the armature or one shown inside it; made without a parent bone",
-          parentBone->getName().c_str());
+    ccSayOnceHere(
+        "CCArmature::init: bone %s belongs to the armature or one shown inside it; made without a parent bone",
+        ccQuoted(parentBone->getName()).c_str());
     parentBone = nullptr;
   }
   relink(this, m_pParentBone, parentBone);
@@ -125,11 +127,12 @@ bool CCArmature::init(const char* name, CCBone* parentBone) {
 bool CCArmature::init(const char* name) {
   const std::string requested = name != nullptr ? name : "";
   if (!requested.empty() && std::find(building().begin(), building().end(), requested) != building().end()) {
-    CCLog("CCArmature::init: armature \"%s\" shows itself inside itself", requested.c_str());
+    ccSayOnceHere("CCArmature::init: armature %s shows itself inside itself", ccQuoted(requested).c_str());
     return false;
   }
   if (building().size() >= kMaxBuildNesting) {
-    CCLog("CCArmature::init: armature \"%s\" nests deeper than %zu levels", requested.c_str(), kMaxBuildNesting);
+    ccSayOnceHere("CCArmature::init: armature %s nests deeper than %zu levels", ccQuoted(requested).c_str(),
+                  kMaxBuildNesting);
     return false;
   }
   NestingGuard nesting(requested);
@@ -157,7 +160,7 @@ bool CCArmature::init(const char* name) {
   if (!m_strName.empty()) {
     CCArmatureData* armatureData = manager->getArmatureData(m_strName);
     if (armatureData == nullptr) {
-      CCLog("CCArmature::init: no armature data named \"%s\"", m_strName.c_str());
+      ccSayOnceHere("CCArmature::init: no armature data named %s", ccQuoted(m_strName).c_str());
       return false;
     }
     CCAnimationData* animationData = manager->getAnimationData(m_strName);
@@ -226,13 +229,15 @@ CCBone* CCArmature::createBone(const char* boneName) {
     const std::string parentName = record != nullptr ? record->parentName : "";
     if (parentName.empty()) break;
     if (onChain.count(parentName) != 0) {
-      CCLog("CCArmature::createBone: bone \"%s\" has itself as an ancestor; it becomes a top bone",
-            chain.back().c_str());
+      ccSayOnceOfSource("",
+                        ccFormat("CCArmature::createBone: bone \"%s\" has itself as an ancestor; it becomes a top bone",
+                                 chain.back().c_str()));
       break;
     }
     if (m_pArmatureData->getBoneData(parentName) == nullptr) {
-      CCLog("CCArmature::createBone: parent \"%s\" of bone \"%s\" has no record; it becomes a top bone",
-            parentName.c_str(), chain.back().c_str());
+      ccSayOnceOfSource(
+          "", ccFormat("CCArmature::createBone: parent %s of bone \"%s\" has no record; it becomes a top bone",
+                       ccQuoted(parentName).c_str(), chain.back().c_str()));
       break;
     }
     if (getBone(parentName.c_str()) != nullptr) {
@@ -276,8 +281,8 @@ namespace {
 // The armature's own bone under its name: scripts may hand in any bone.
 bool ownsBone(CCArmature* armature, CCBone* bone, const char* operation) {
   if (bone->getArmature() == armature && armature->getBone(bone->getName().c_str()) == bone) return true;
-  CCLog("CCArmature::%s: bone \"%s\" is not a bone of armature \"%s\"", operation, bone->getName().c_str(),
-        armature->getName().c_str());
+  ccSayOnceOf(armature, "%s: bone %s is not a bone of armature %s", operation, ccQuoted(bone->getName()).c_str(),
+              ccQuoted(armature->getName()).c_str());
   return false;
 }
 
@@ -356,8 +361,8 @@ void CCArmature::setTextureAtlas(CCTextureAtlas* atlas) {
 
 void CCArmature::setParentBone(CCBone* parentBone) {
   if (parentBone != nullptr && holdsBone(parentBone)) {
-    CCLog("CCArmature::setParentBone: bone \"%s\" belongs to armature \"%s\" or one shown inside it",
-          parentBone->getName().c_str(), m_strName.c_str());
+    ccSayOnceOf(this, "setParentBone: bone %s belongs to armature %s or one shown inside it",
+                ccQuoted(parentBone->getName()).c_str(), ccQuoted(m_strName).c_str());
     return;
   }
   relink(this, m_pParentBone, parentBone);
@@ -408,7 +413,7 @@ CCBatchNode* CCArmature::getBatchNode() const {
 
 void CCArmature::setBatchNode(CCBatchNode* batchNode) {
   if (batchNode != nullptr && batchNode != m_pParent) {
-    CCLog("CCArmature::setBatchNode: armature \"%s\" is not a child of that batch node", m_strName.c_str());
+    ccSayOnceOf(this, "setBatchNode: armature %s is not a child of that batch node", ccQuoted(m_strName).c_str());
     return;
   }
   if (batchNode == m_pBatchNode) return;
@@ -476,7 +481,7 @@ bool makeRoom(CCTextureAtlas* atlas) {
   const unsigned int capacity = atlas->getCapacity();
   const unsigned int wanted = capacity == 0 ? 4 : capacity * 2;
   if (wanted <= CCTextureAtlas::kMaxCapacity && atlas->resizeCapacity(wanted)) return true;
-  CCLog("CCArmature::draw: the atlas cannot grow past %u quads; drawing what it holds", capacity);
+  ccSayOnceHere("CCArmature::draw: the atlas cannot grow past %u quads; drawing what it holds", capacity);
   CCArmature::flush(atlas);
   if (atlas->getCapacity() == 0 && !atlas->resizeCapacity(4)) return false;
   return atlas->getTotalQuads() < atlas->getCapacity();

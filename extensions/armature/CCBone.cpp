@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/armature/animation/CCTween.h"
@@ -305,13 +306,15 @@ void CCBone::addChildBone(CCBone* child) {
   int levels = 0;
   for (CCBone* bone = this; bone != nullptr; bone = bone->m_pParentBone) {
     if (bone == child) {
-      CCLog("CCBone::addChildBone: bone \"%s\" is an ancestor of \"%s\"", child->m_strName.c_str(), m_strName.c_str());
+      ccSayOnceOf(this, "addChildBone: bone %s is an ancestor of %s", ccQuoted(child->m_strName).c_str(),
+                  ccQuoted(m_strName).c_str());
       return;
     }
     if (++levels > kMaxDepth) break;
   }
   if (levels + heightBelow(child) > kMaxDepth) {
-    CCLog("CCBone::addChildBone: bone \"%s\" would lie deeper than %d bones", child->m_strName.c_str(), kMaxDepth);
+    ccSayOnceOf(this, "addChildBone: bone %s would lie deeper than %d bones", ccQuoted(child->m_strName).c_str(),
+                kMaxDepth);
     return;
   }
   child->retain();
@@ -330,8 +333,8 @@ void CCBone::addChildBone(CCBone* child) {
 void CCBone::setParentBone(CCBone* parent) {
   if (parent == m_pParentBone) return;
   if (parent != nullptr ? !listsBone(parent->m_pChildren, this) : listsBone(m_pParentBone->m_pChildren, this)) {
-    CCLog("CCBone::setParentBone: bone \"%s\" is not among the parent's child bones; use addChildBone",
-          m_strName.c_str());
+    ccSayOnceOf(this, "setParentBone: bone %s is not among the parent's child bones; use addChildBone",
+                ccQuoted(m_strName).c_str());
     return;
   }
   m_pParentBone = parent;
@@ -360,8 +363,8 @@ void CCBone::removeFromParent(bool recursion) {
 }
 
 void CCBone::addChild(CCNode* child, int /*zOrder*/, int /*tag*/) {
-  CCLog("CCBone::addChild: bone \"%s\" takes no node children (tag %d); child bones are added with addChildBone",
-        m_strName.c_str(), child != nullptr ? child->getTag() : 0);
+  ccSayOnceOf(this, "addChild: bone %s takes no node children (tag %d); child bones are added with addChildBone",
+              ccQuoted(m_strName).c_str(), child != nullptr ? child->getTag() : 0);
 }
 
 void CCBone::removeAllChildrenWhileHeld(bool /*cleanup*/) {
@@ -378,8 +381,8 @@ void CCBone::removeAllChildrenWhileHeld(bool /*cleanup*/) {
 void CCBone::setChildArmature(CCArmature* childArmature) {
   if (m_pChildArmature == childArmature) return;
   if (childArmature != nullptr && childArmature->holdsBone(this)) {
-    CCLog("CCBone::setChildArmature: armature \"%s\" holds bone \"%s\" and cannot be shown inside it",
-          childArmature->getName().c_str(), m_strName.c_str());
+    ccSayOnceOf(this, "setChildArmature: armature %s holds bone %s and cannot be shown inside it",
+                ccQuoted(childArmature->getName()).c_str(), ccQuoted(m_strName).c_str());
     return;
   }
   if (childArmature == nullptr && m_pChildArmature != nullptr) m_pChildArmature->setParentBone(nullptr);

@@ -20,6 +20,7 @@
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/support/CCUserDefault.h"
 #include "extensions/network/NetworkTransfer.h"
 
@@ -165,7 +166,7 @@ bool AssetsManager::isSafeEntryName(const std::string& name) { return isSafePack
 
 bool AssetsManager::refusedWhileUpdating(const char* operation) const {
   if (!updating_.load()) return false;
-  CCLog("AssetsManager.%s: an update runs; nothing changed", operation);
+  ccSayOnceHere("AssetsManager.%s: an update runs; nothing changed", operation);
   return true;
 }
 
@@ -277,7 +278,7 @@ bool AssetsManager::checkUpdate() {
 
 void AssetsManager::update() {
   if (updating_.load()) {
-    CCLog("AssetsManager.update: an update runs already");
+    ccSayOnceHere("AssetsManager.update: an update runs already");
     return;
   }
   if (versionFileUrl_.empty() || packageUrl_.find(".zip") == std::string::npos) return;

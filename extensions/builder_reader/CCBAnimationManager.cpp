@@ -21,6 +21,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCComponent.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "extensions/builder_reader/CCBActions.h"
@@ -47,7 +48,8 @@ template <typename Kind>
 Kind* valueOfKind(CCObject* value, const char* name) {
   auto* typed = dynamic_cast<Kind*>(value);
   if (typed == nullptr && value != nullptr)
-    CCLog("CCBAnimationManager: the value of '%s' is not of the kind it needs; skipped", name);
+    ccSayOnceOfSource("",
+                      ccFormat("CCBAnimationManager: the value of '%s' is not of the kind it needs; skipped", name));
   return typed;
 }
 
@@ -63,7 +65,9 @@ bool numberAt(CCArray* array, unsigned int index, float* number) {
 bool pairOf(CCObject* value, const char* name, float* x, float* y) {
   auto* array = dynamic_cast<CCArray*>(value);
   if (numberAt(array, 0, x) && numberAt(array, 1, y)) return true;
-  if (value != nullptr) CCLog("CCBAnimationManager: the value of '%s' is not of the kind it needs; skipped", name);
+  if (value != nullptr)
+    ccSayOnceOfSource("",
+                      ccFormat("CCBAnimationManager: the value of '%s' is not of the kind it needs; skipped", name));
   return false;
 }
 
@@ -202,7 +206,9 @@ CCBNodeLink* CCBAnimationManager::linkTo(CCNode* node, const char* role) {
   const bool added = node->addComponent(link);
   link->release();
   if (added) return link;
-  CCLog("CCBAnimationManager: the node already has a component named '%s'; it is not taken as %s", name.c_str(), role);
+  ccSayOnceOfSource("",
+                    ccFormat("CCBAnimationManager: the node already has a component named '%s'; it is not taken as %s",
+                             name.c_str(), role));
   return nullptr;
 }
 
@@ -240,13 +246,13 @@ void CCBAnimationManager::linkCut(CCBNodeLink* link, bool nodeDying) {
     m_pBaseValues->removeObjectForKey(keyOf(node));
     if (node == m_pRootNode) m_pRootNode = nullptr;
     if (!nodeDying)
-      CCLog("CCBAnimationManager: a node's link was removed; the manager lets the node and its timelines go");
+      ccSayOnceHere("CCBAnimationManager: a node's link was removed; the manager lets the node and its timelines go");
     return;
   }
   if (link == m_pOwnerLink) {
     m_pOwnerLink = nullptr;
     m_pOwner = nullptr;
-    if (!nodeDying) CCLog("CCBAnimationManager: the owner's link was removed; the manager lets the owner go");
+    if (!nodeDying) ccSayOnceHere("CCBAnimationManager: the owner's link was removed; the manager lets the owner go");
   }
 }
 
@@ -491,7 +497,7 @@ void CCBAnimationManager::setAnimatedProperty(const char* name, CCNode* node, CC
   } else if (property == "visible") {
     if (auto* visible = valueOfKind<CCBValue>(value, name)) node->setVisible(visible->getBoolValue());
   } else {
-    CCLog("unsupported property name is %s", name);
+    ccSayOnceOfSource("", ccFormat("unsupported property name is %s", name));
   }
 }
 
@@ -549,7 +555,7 @@ CCActionInterval* CCBAnimationManager::actionFromKeyframes(CCBKeyframe* start, C
     if (!pairOf(value, name, &x, &y)) return nullptr;
     return CCSkewTo::create(duration, x, y);
   }
-  CCLog("CCBReader: Failed to create animation for property: %s", name);
+  ccSayOnceOfSource("", ccFormat("CCBReader: Failed to create animation for property: %s", name));
   return nullptr;
 }
 
@@ -585,7 +591,7 @@ CCActionInterval* CCBAnimationManager::easedAction(CCActionInterval* action, int
     case 13:
       return CCEaseBackInOut::create(action);
     default:
-      CCLog("CCBReader: Unkown easing type %d", easingType);
+      ccSayOnceOfSource("", ccFormat("CCBReader: Unkown easing type %d", easingType));
       return action;
   }
 }

@@ -15,6 +15,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTexture2D.h"
@@ -73,7 +74,7 @@ CCData* readWholeFile(const std::string& name, std::string* fullPath) {
   unsigned long size = 0;
   unsigned char* bytes = CCFileUtils::sharedFileUtils()->getFileData(fullPath->c_str(), "rb", &size);
   if (bytes == nullptr) {
-    CCLog("CCBReader: cannot read the scene file '%s'", name.c_str());
+    ccSayFileNotRead("CCBReader: scene file", name);
     return nullptr;
   }
   auto* data = new CCData(bytes, size);
@@ -265,18 +266,19 @@ bool CCBReader::readHeader() {
       static_cast<int>(static_cast<unsigned int>(m_pBytes[0]) | static_cast<unsigned int>(m_pBytes[1]) << 8 |
                        static_cast<unsigned int>(m_pBytes[2]) << 16 | static_cast<unsigned int>(m_pBytes[3]) << 24);
   if (magic != kMagic) {
-    CCLog(
-        "CCBReader: %s is not a scene file of the builder: it begins with '%s' where one begins with 'ibcc'; "
-        "the scene file is not loaded",
-        shownFileName().c_str(), shownBytes(m_pBytes, 4).c_str());
+    ccSayOnceOfSource(
+        m_sFileName,
+        ccFormat("CCBReader: %s is not a scene file of the builder: it begins with '%s' where one begins with 'ibcc'; "
+                 "the scene file is not loaded",
+                 shownFileName().c_str(), shownBytes(m_pBytes, 4).c_str()));
     return false;
   }
   m_nCurrentByte = 4;
   const int version = readInt(false);
   if (m_bFailed) return false;
   if (version != kVersion) {
-    CCLog("WARNING! Incompatible ccbi file version (file: %d reader: %d) in %s", version, kVersion,
-          shownFileName().c_str());
+    ccSayOnceOfSource(m_sFileName, ccFormat("WARNING! Incompatible ccbi file version (file: %d reader: %d) in %s",
+                                            version, kVersion, shownFileName().c_str()));
     return false;
   }
   m_bScriptControlled = readBool();
@@ -377,7 +379,7 @@ CCNode* CCBReader::readNodeRecord(CCNode* parent) {
 
   CCNodeLoader* loader = m_pNodeLoaderLibrary != nullptr ? m_pNodeLoaderLibrary->getLoader(className.c_str()) : nullptr;
   if (loader == nullptr) {
-    CCLog("no corresponding node loader for %s", className.c_str());
+    ccSayOnceOfSource(m_sFileName, ccFormat("no corresponding node loader for %s", className.c_str()));
     return nullptr;
   }
   CCNode* node = loader->loadNode(parent, this);
@@ -560,7 +562,7 @@ CCNode* CCBReader::loadNestedFile(const std::string& fileName, CCNode* parent) {
   }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(path.c_str());
   if (std::find(m_openFiles.begin(), m_openFiles.end(), fullPath) != m_openFiles.end()) {
-    CCLog("CCBReader: the scene file '%s' nests itself", path.c_str());
+    ccSayOnceOfSource(m_sFileName, ccFormat("CCBReader: the scene file %s nests itself", ccQuoted(path).c_str()));
     fail("a scene file nests itself");
     return nullptr;
   }
@@ -608,10 +610,12 @@ bool CCBReader::resolveFileName(const std::string& fileName, const char* what, s
   std::string resolved = ccPathInsideResources(folder, fileName);
   if (resolved.empty()) {
     if (folder.empty()) {
-      CCLog("CCBReader: the %s '%s' leaves the resource folders; ignored", what, fileName.c_str());
+      ccSayOnceOfSource(m_sFileName, ccFormat("CCBReader: the %s %s leaves the resource folders; ignored", what,
+                                              ccQuoted(fileName).c_str()));
     } else {
-      CCLog("CCBReader: the %s '%s' under the root path '%s' leaves the resource folders; ignored", what,
-            fileName.c_str(), folder.c_str());
+      ccSayOnceOfSource(m_sFileName,
+                        ccFormat("CCBReader: the %s %s under the root path %s leaves the resource folders; ignored",
+                                 what, ccQuoted(fileName).c_str(), ccQuoted(folder).c_str()));
     }
     return false;
   }
@@ -662,12 +666,11 @@ void CCBReader::addOwnerCallbackControlEvents(unsigned int controlEvents) {
 void CCBReader::fail(const char* what) {
   if (m_bFailed) return;
   m_bFailed = true;
-  CCLog("CCBReader: %s: %s at byte %zu; the scene file is not loaded", shownFileName().c_str(), what, m_nCurrentByte);
+  ccSayOnceOfSource(m_sFileName, ccFormat("CCBReader: %s: %s at byte %zu; the scene file is not loaded",
+                                          shownFileName().c_str(), what, m_nCurrentByte));
 }
 
-std::string CCBReader::shownFileName() const {
-  return m_sFileName.empty() ? "the data given" : "'" + m_sFileName + "'";
-}
+std::string CCBReader::shownFileName() const { return m_sFileName.empty() ? "the data given" : ccQuoted(m_sFileName); }
 
 bool CCBReader::readBit() {
   if (m_bFailed) return false;

@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/label/CCLabelBMFont.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d::extension {
 
@@ -89,7 +90,7 @@ void CCLabelTTFLoader::applyIntegerLabeled(CCNode* node, CCNode* parent, const c
   auto* label = static_cast<CCLabelTTF*>(node);
   const bool alignment = property == "horizontalAlignment" || property == "verticalAlignment";
   if (alignment && (value < 0 || value > 2)) {
-    CCLog("CCBReader: %d is not an alignment; '%s' is ignored", value, name);
+    ccSayOnceOfSource("", ccFormat("CCBReader: %d is not an alignment; '%s' is ignored", value, name));
     return;
   }
   if (property == "horizontalAlignment") {

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
@@ -50,7 +51,9 @@ CCNodeLoader* CCNodeLoader::loader() {
   return made;
 }
 
-void CCNodeLoader::unexpectedProperty(const char* name) { CCLog("Unexpected property: '%s'!\n", name); }
+void CCNodeLoader::unexpectedProperty(const char* name) {
+  ccSayOnceOfSource("", ccFormat("Unexpected property: '%s'!\n", name));
+}
 
 CCNode* CCNodeLoader::loadNode(CCNode* parent, CCBReader* reader) {
   CCNode* node = createNode(parent, reader);
@@ -96,7 +99,9 @@ void CCNodeLoader::readProperties(CCNode* node, CCNode* parent, CCBReader* reade
       if (auto* names = dynamic_cast<CCArray*>(userObject)) {
         names->addObject(CCString::create(name));
       } else {
-        CCLog("CCBReader: the root node's user object is not a list of names; '%s' is not noted", name.c_str());
+        ccSayOnceOfSource(
+            "",
+            ccFormat("CCBReader: the root node's user object is not a list of names; '%s' is not noted", name.c_str()));
       }
     }
     readProperty(target, parent, reader, type, name.c_str(), setProp);
@@ -256,7 +261,7 @@ void CCNodeLoader::readProperty(CCNode* node, CCNode* parent, CCBReader* reader,
       break;
     }
     default:
-      CCLog("Unexpected property type: '%d'!\n", type);
+      ccSayOnceOfSource("", ccFormat("Unexpected property type: '%d'!\n", type));
       break;
   }
 }
@@ -313,7 +318,7 @@ CCSize CCNodeLoader::parseSize(CCNode* node, CCNode* parent, CCBReader* reader) 
       height *= CCBReader::getResolutionScale();
       break;
     default:
-      CCLog("Unknown CCB type.");
+      ccSayOnceOfSource("", ccFormat("Unknown CCB type."));
       break;
   }
   return CCSize(width, height);

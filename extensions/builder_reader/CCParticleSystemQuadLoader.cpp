@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d::extension {
 
@@ -74,7 +75,7 @@ void CCParticleSystemQuadLoader::applyInteger(CCNode* node, CCNode* parent, cons
                                               CCBReader* reader) {
   if (std::string(name) != "totalParticles") return CCNodeLoader::applyInteger(node, parent, name, value, reader);
   if (value < 0) {
-    CCLog("CCBReader: %d particles cannot be; 'totalParticles' is ignored", value);
+    ccSayOnceOfSource("", ccFormat("CCBReader: %d particles cannot be; 'totalParticles' is ignored", value));
     return;
   }
   static_cast<CCParticleSystemQuad*>(node)->setTotalParticles(static_cast<unsigned int>(value));

@@ -7,6 +7,7 @@
 #include "cocos2dx/label/CCLabelBMFont.h"
 #include "cocos2dx/label/CCLabelProtocol.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/controls/CCControlUtils.h"
 #include "extensions/controls/CCScale9Sprite.h"
 
@@ -112,7 +113,7 @@ bool CCControlButton::initWithLabelAndBackgroundSprite(CCNode* label, CCScale9Sp
   setOpacityModifyRGB(true);
 
   auto* labelText = dynamic_cast<CCLabelProtocol*>(label);
-  if (label != nullptr && labelText == nullptr) CCLog("CCControlButton: the title label has no text to show");
+  if (label != nullptr && labelText == nullptr) ccSayOnceOf(this, "the title label has no text to show");
   const char* title = labelText != nullptr ? labelText->getString() : nullptr;
   setTitleForState(CCString::create(title != nullptr ? title : ""), CCControlStateNormal);
   setTitleColorForState(label != nullptr ? label->getColor() : ccc3(255, 255, 255), CCControlStateNormal);

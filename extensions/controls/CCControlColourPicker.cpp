@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
@@ -68,7 +69,7 @@ bool CCControlColourPicker::init() {
   CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(kSpriteSheet);
   CCSpriteBatchNode* batch = CCSpriteBatchNode::create(kSpriteSheetTexture, kBatchCapacity);
   if (batch == nullptr) {
-    CCLog("CCControlColourPicker: the sprite sheet \"%s\" did not load", kSpriteSheet);
+    ccSayOnceHere("CCControlColourPicker: the sprite sheet \"%s\" did not load", kSpriteSheet);
     return false;
   }
   addChild(batch);
@@ -77,7 +78,7 @@ bool CCControlColourPicker::init() {
   setBackground(CCControlUtils::addSpriteToTargetWithPosAndAnchor("menuColourPanelBackground.png", batch, CCPoint(0, 0),
                                                                   CCPoint(0.5f, 0.5f)));
   if (m_background == nullptr) {
-    CCLog("CCControlColourPicker: the sprite sheet \"%s\" lacks its frames", kSpriteSheet);
+    ccSayOnceHere("CCControlColourPicker: the sprite sheet \"%s\" lacks its frames", kSpriteSheet);
     return false;
   }
   const CCSize size = m_background->getContentSize();

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/controls/CCControlUtils.h"
 
@@ -47,7 +48,7 @@ CCControlHuePicker* CCControlHuePicker::create(CCNode* target, CCPoint pos) {
 bool CCControlHuePicker::initWithTargetAndPosition(CCNode* target, CCPoint pos) {
   if (!CCControl::init()) return false;
   if (target == nullptr) {
-    CCLog("CCControlHuePicker: the target node is null");
+    ccSayOnceHere("CCControlHuePicker: the target node is null");
     return false;
   }
   setTouchEnabled(true);
@@ -56,7 +57,7 @@ bool CCControlHuePicker::initWithTargetAndPosition(CCNode* target, CCPoint pos) 
   CCSprite* slider =
       CCControlUtils::addSpriteToTargetWithPosAndAnchor("colourPicker.png", target, pos, CCPoint(0.5f, 0.5f));
   if (background == nullptr || slider == nullptr) {
-    CCLog("CCControlHuePicker: the frames huePickerBackground.png and colourPicker.png are not in the cache");
+    ccSayOnceHere("CCControlHuePicker: the frames huePickerBackground.png and colourPicker.png are not in the cache");
     if (background != nullptr) background->removeFromParentAndCleanup(true);
     if (slider != nullptr) slider->removeFromParentAndCleanup(true);
     return false;

@@ -37,8 +37,7 @@ CCControlPotentiometer* CCControlPotentiometer::create(const char* backgroundFil
   CCSprite* thumb = CCSprite::create(thumbFile);
   CCProgressTimer* timer = progress != nullptr ? CCProgressTimer::create(progress) : nullptr;
   if (track == nullptr || timer == nullptr || thumb == nullptr) {
-    CCLog("CCControlPotentiometer: an image of \"%s\", \"%s\", \"%s\" did not load",
-          backgroundFile ? backgroundFile : "", progressFile ? progressFile : "", thumbFile ? thumbFile : "");
+    // The images' reader said why a named file gave no image, once per file.
     return nullptr;
   }
   auto* knob = new CCControlPotentiometer();

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 
 namespace cocos2d::extension {
@@ -41,7 +42,7 @@ CCControlSaturationBrightnessPicker* CCControlSaturationBrightnessPicker::create
 bool CCControlSaturationBrightnessPicker::initWithTargetAndPosition(CCNode* target, CCPoint pos) {
   if (!CCControl::init()) return false;
   if (target == nullptr) {
-    CCLog("CCControlSaturationBrightnessPicker: the target node is null");
+    ccSayOnceHere("CCControlSaturationBrightnessPicker: the target node is null");
     return false;
   }
   setTouchEnabled(true);
@@ -54,7 +55,7 @@ bool CCControlSaturationBrightnessPicker::initWithTargetAndPosition(CCNode* targ
   };
   for (CCSprite* part : parts) {
     if (part != nullptr) continue;
-    CCLog("CCControlSaturationBrightnessPicker: the colour picker's frames are not in the cache");
+    ccSayOnceHere("CCControlSaturationBrightnessPicker: the colour picker's frames are not in the cache");
     for (CCSprite* made : parts)
       if (made != nullptr) made->removeFromParentAndCleanup(true);
     return false;

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/controls/CCControlUtils.h"
 
@@ -34,8 +35,7 @@ CCControlSlider* CCControlSlider::create(const char* backgroundFile, const char*
   CCSprite* progress = CCSprite::create(progressFile);
   CCSprite* thumb = CCSprite::create(thumbFile);
   if (background == nullptr || progress == nullptr || thumb == nullptr) {
-    CCLog("CCControlSlider: an image of \"%s\", \"%s\", \"%s\" did not load", backgroundFile ? backgroundFile : "",
-          progressFile ? progressFile : "", thumbFile ? thumbFile : "");
+    // The images' reader said why a named file gave no image, once per file.
     return nullptr;
   }
   return create(background, progress, thumb);
@@ -43,7 +43,7 @@ CCControlSlider* CCControlSlider::create(const char* backgroundFile, const char*
 
 CCControlSlider* CCControlSlider::create(CCSprite* backgroundSprite, CCSprite* progressSprite, CCSprite* thumbSprite) {
   if (backgroundSprite == nullptr || progressSprite == nullptr || thumbSprite == nullptr) {
-    CCLog("CCControlSlider: the background, progress and thumb sprites are required");
+    ccSayOnceHere("CCControlSlider: the background, progress and thumb sprites are required");
     return nullptr;
   }
   auto* slider = new CCControlSlider();

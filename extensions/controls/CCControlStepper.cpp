@@ -3,6 +3,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/controls/CCControlUtils.h"
 
@@ -43,7 +44,7 @@ CCControlStepper::~CCControlStepper() {
 
 CCControlStepper* CCControlStepper::create(CCSprite* minusSprite, CCSprite* plusSprite) {
   if (minusSprite == nullptr || plusSprite == nullptr) {
-    CCLog("CCControlStepper: the minus and plus sprites are required");
+    ccSayOnceHere("CCControlStepper: the minus and plus sprites are required");
     return nullptr;
   }
   auto* stepper = new CCControlStepper();

@@ -8,6 +8,7 @@
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/render/ccShaders.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 
 namespace cocos2d::extension {
@@ -163,7 +164,7 @@ CCControlSwitch* CCControlSwitch::create(CCSprite* maskSprite, CCSprite* onSprit
 CCControlSwitch* CCControlSwitch::create(CCSprite* maskSprite, CCSprite* onSprite, CCSprite* offSprite,
                                          CCSprite* thumbSprite, CCLabelTTF* onLabel, CCLabelTTF* offLabel) {
   if (maskSprite == nullptr || onSprite == nullptr || offSprite == nullptr || thumbSprite == nullptr) {
-    CCLog("CCControlSwitch: the mask, on, off and thumb sprites are required");
+    ccSayOnceHere("CCControlSwitch: the mask, on, off and thumb sprites are required");
     return nullptr;
   }
   auto* control = new CCControlSwitch();

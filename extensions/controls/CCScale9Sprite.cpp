@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteBatchNode.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
@@ -100,7 +101,7 @@ CCScale9Sprite* CCScale9Sprite::createWithSpriteFrameName(const char* spriteFram
 
 CCScale9Sprite* CCScale9Sprite::createWithSpriteFrameName(const char* spriteFrameName) {
   CCScale9Sprite* sprite = made([&](CCScale9Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName); });
-  if (sprite == nullptr) CCLog("Could not allocate CCScale9Sprite()");
+  if (sprite == nullptr) ccSayOnceHere("Could not allocate CCScale9Sprite()");
   return sprite;
 }
 
@@ -130,7 +131,7 @@ bool CCScale9Sprite::initWithBatchNode(CCSpriteBatchNode* batchNode, const CCRec
 bool CCScale9Sprite::initWithFile(const char* file, const CCRect& rect, const CCRect& capInsets) {
   // An image that cannot be loaded leaves the empty sprite; the batch node logs it.
   CCSpriteBatchNode* batchNode = file != nullptr ? CCSpriteBatchNode::create(file, 9) : nullptr;
-  if (file == nullptr) CCLog("CCScale9Sprite: no image file given");
+  if (file == nullptr) ccSayOnceHere("CCScale9Sprite: no image file given");
   return initWithBatchNode(batchNode, rect, capInsets);
 }
 
@@ -145,7 +146,7 @@ bool CCScale9Sprite::initWithFile(const char* file) { return initWithFile(file, 
 bool CCScale9Sprite::initWithSpriteFrame(CCSpriteFrame* spriteFrame, const CCRect& capInsets) {
   CCSpriteBatchNode* batchNode = nullptr;
   if (spriteFrame == nullptr)
-    CCLog("CCScale9Sprite: no sprite frame given");
+    ccSayOnceHere("CCScale9Sprite: no sprite frame given");
   else
     batchNode = CCSpriteBatchNode::createWithTexture(spriteFrame->getTexture(), 9);
   if (batchNode == nullptr) return initWithBatchNode(nullptr, CCRectZero, CCRectZero);
@@ -365,7 +366,7 @@ void CCScale9Sprite::setSpriteFrame(CCSpriteFrame* spriteFrame) {
   CCSpriteBatchNode* batchNode =
       spriteFrame != nullptr ? CCSpriteBatchNode::createWithTexture(spriteFrame->getTexture(), 9) : nullptr;
   if (batchNode == nullptr) {
-    CCLog("CCScale9Sprite::setSpriteFrame: the frame has no texture");
+    ccSayOnceOf(this, "setSpriteFrame: the frame has no texture");
     return;
   }
   updateWithBatchNode(batchNode, spriteFrame->getRect(), spriteFrame->isRotated(), CCRectZero);
@@ -374,7 +375,7 @@ void CCScale9Sprite::setSpriteFrame(CCSpriteFrame* spriteFrame) {
 
 void CCScale9Sprite::setBlendFunc(ccBlendFunc blendFunc) {
   if (m_pScale9Image == nullptr) {
-    CCLog("CCScale9Sprite::setBlendFunc: the sprite has no image");
+    ccSayOnceOf(this, "setBlendFunc: the sprite has no image");
     return;
   }
   m_pScale9Image->setBlendFunc(blendFunc);
@@ -382,7 +383,7 @@ void CCScale9Sprite::setBlendFunc(ccBlendFunc blendFunc) {
 
 ccBlendFunc CCScale9Sprite::getBlendFunc() {
   if (m_pScale9Image == nullptr) {
-    CCLog("CCScale9Sprite::getBlendFunc: the sprite has no image");
+    ccSayOnceOf(this, "getBlendFunc: the sprite has no image");
     return {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
   }
   return m_pScale9Image->getBlendFunc();

@@ -15,6 +15,7 @@
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d::extension {
 
@@ -233,7 +234,7 @@ void CCScrollView::setContainer(CCNode* container) {
 bool CCScrollView::canHoldContainer(CCNode* container) {
   for (CCNode* node = this; node != nullptr; node = node->getParent()) {
     if (node == container) {
-      CCLog("CCScrollView: the view itself or one of its ancestors cannot be its container");
+      ccSayOnceOf(this, "the view itself or one of its ancestors cannot be its container");
       return false;
     }
   }

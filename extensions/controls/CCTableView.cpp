@@ -7,31 +7,37 @@
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/controls/CCControlScriptEvent.h"
 
 namespace cocos2d::extension {
 
 namespace {
 
-// One line for an index insertCellAtIndex or removeCellAtIndex cannot take.
+// One line per table and call for an index insertCellAtIndex or
+// removeCellAtIndex cannot take.
 void tellIndexOutOfRange(CCTableView* table, const char* call, unsigned int idx, unsigned int rows,
                          const char* counted) {
-  const std::string name = nameOfView(table);
-  if (rows == 0)
-    CCLog("%s: %s(%u) changes nothing: the table %s no rows", name.c_str(), call, idx, counted);
-  else if (rows == 1)
-    CCLog("%s: %s(%u) changes nothing: the table %s 1 row, 0", name.c_str(), call, idx, counted);
-  else
-    CCLog("%s: %s(%u) changes nothing: the table %s %u rows, 0 to %u", name.c_str(), call, idx, counted, rows,
-          rows - 1);
+  ccSayOnce(table, std::string(call) + " out of range", [&] {
+    const std::string name = nameOfView(table);
+    if (rows == 0)
+      return ccFormat("%s: %s(%u) changes nothing: the table %s no rows", name.c_str(), call, idx, counted);
+    if (rows == 1)
+      return ccFormat("%s: %s(%u) changes nothing: the table %s 1 row, 0", name.c_str(), call, idx, counted);
+    return ccFormat("%s: %s(%u) changes nothing: the table %s %u rows, 0 to %u", name.c_str(), call, idx, counted, rows,
+                    rows - 1);
+  });
 }
 
-// One line for an index given to a table that shows no rows for its length.
-void tellContentTooLong(CCTableView* table, const char* call, unsigned int idx) {
-  CCLog(
-      "%s: %s(%u) changes nothing: the table shows no rows, its content being longer than %.0f points; a "
-      "reloadData() measures it again",
-      nameOfView(table).c_str(), call, idx, CCTableView::kMaxContentLength);
+// One line per table and call for an index given to a table that shows no
+// rows, for its length or a row size that is no finite number.
+void tellContentRefused(CCTableView* table, const char* call, unsigned int idx) {
+  ccSayOnce(table, std::string(call) + " content refused", [&] {
+    return ccFormat(
+        "%s: %s(%u) changes nothing: the table shows no rows, as its reload said; a reloadData() measures it "
+        "again",
+        nameOfView(table).c_str(), call, idx);
+  });
 }
 
 }  // namespace
@@ -90,11 +96,11 @@ unsigned int CCTableView::countedCells() {
   if (!m_pDataSource) return 0;
   const unsigned int count = m_pDataSource->numberOfCellsInTableView(this);
   if (count <= kMaxCellCount) return count;
-  if (!m_toldTooManyCells) {
-    m_toldTooManyCells = true;
-    CCLog("%s: the data source counts %u rows, more than the %u a table keeps the places of; it shows no rows",
-          nameOfView(this).c_str(), count, kMaxCellCount);
-  }
+  ccSayOnce(this, "too many rows", [&] {
+    return ccFormat(
+        "%s: the data source counts %u rows, more than the %u a table keeps the places of; it shows no rows",
+        nameOfView(this).c_str(), count, kMaxCellCount);
+  });
   return 0;
 }
 
@@ -160,7 +166,7 @@ CCTableViewCell* CCTableView::cellAtIndex(unsigned int idx) {
 
 CCTableViewCell* CCTableView::cellFromDataSource(unsigned int idx) {
   CCTableViewCell* cell = m_pDataSource ? m_pDataSource->tableCellForIndex(this, idx) : nullptr;
-  if (!cell) CCLog("CCTableView: the data source gave no cell for index %u", idx);
+  if (!cell) ccSayOnceOf(this, "the data source gave no cell for index %u", idx);
   return cell;
 }
 
@@ -183,7 +189,7 @@ void CCTableView::updateCellAtIndex(unsigned int idx) {
 void CCTableView::insertCellAtIndex(unsigned int idx) {
   if (!m_pCellsUsed) return;
   if (m_contentTooLong) {
-    tellContentTooLong(this, "insertCellAtIndex", idx);
+    tellContentRefused(this, "insertCellAtIndex", idx);
     return;
   }
   const unsigned int count = cellCount();
@@ -226,7 +232,7 @@ void CCTableView::insertCellAtIndex(unsigned int idx) {
 void CCTableView::removeCellAtIndex(unsigned int idx) {
   if (!m_pCellsUsed) return;
   if (m_contentTooLong) {
-    tellContentTooLong(this, "removeCellAtIndex", idx);
+    tellContentRefused(this, "removeCellAtIndex", idx);
     return;
   }
   // Against the rows laid out, not a fresh count: a game that took the row
@@ -277,22 +283,39 @@ void CCTableView::_updateCellPositions() {
   double position = 0;
   // Rows of a negative size lead back: the farthest place counts.
   double farthest = 0;
+  // A size that is no number or infinite places no row after it.
+  unsigned int notFinite = count;
+  float notFiniteSize = 0;
   for (unsigned int i = 0; i < count && m_pDataSource; ++i) {
     positions[i] = static_cast<float>(position);
     const CCSize size = m_pDataSource->tableCellSizeForIndex(this, i);
-    position += getDirection() == kCCScrollViewDirectionHorizontal ? size.width : size.height;
+    const float step = getDirection() == kCCScrollViewDirectionHorizontal ? size.width : size.height;
+    if (!std::isfinite(step) && notFinite == count) {
+      notFinite = i;
+      notFiniteSize = step;
+    }
+    position += step;
     farthest = std::max(farthest, std::fabs(position));
   }
   positions[count] = static_cast<float>(position);
-  m_contentTooLong = farthest > kMaxContentLength;
+  m_contentTooLong = notFinite < count || farthest > kMaxContentLength;
   if (m_contentTooLong) {
     positions.assign(1, 0.0f);
-    if (!m_toldContentTooLong) {
-      m_toldContentTooLong = true;
-      CCLog(
-          "%s: its %u rows are %.12g points long, longer than the %.0f points a table places each row within a "
-          "point of where it belongs; it shows no rows",
-          nameOfView(this).c_str(), count, farthest, kMaxContentLength);
+    if (notFinite < count) {
+      ccSayOnce(this, "row size not finite", [&] {
+        return ccFormat("%s: row %u of its %u has a size of %s, which is not a finite number; it shows no rows",
+                        nameOfView(this).c_str(), notFinite, count,
+                        std::isnan(notFiniteSize) ? "nan"
+                        : notFiniteSize > 0       ? "inf"
+                                                  : "-inf");
+      });
+    } else {
+      ccSayOnce(this, "content too long", [&] {
+        return ccFormat(
+            "%s: its %u rows are %.12g points long, longer than the %.0f points a table places each row within a "
+            "point of where it belongs; it shows no rows",
+            nameOfView(this).c_str(), count, farthest, kMaxContentLength);
+      });
     }
   }
   m_vCellsPositions = std::move(positions);

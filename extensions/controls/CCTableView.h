@@ -145,11 +145,8 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   CCTableViewDataSource* m_pDataSource = nullptr;
   CCTableViewDelegate* m_pTableViewDelegate = nullptr;
   int m_eOldDirection = kCCScrollViewDirectionNone;
-  // A count over what a table shows is said once.
-  bool m_toldTooManyCells = false;
-  // Set by the last summing of the places; said once.
+  // Set by the last summing of the places.
   bool m_contentTooLong = false;
-  bool m_toldContentTooLong = false;
 };
 
 }  // namespace cocos2d::extension

@@ -13,6 +13,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/ZipUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocostudio {
 
@@ -125,9 +126,10 @@ CsbDocument::~CsbDocument() { delete[] m_ownedBody; }
 
 bool CsbDocument::refuse(const char* reason) const {
   if (m_fileName.empty())
-    cocos2d::CCLog("Binary editor file: %s", reason);
+    cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("Binary editor file: %s", reason));
   else
-    cocos2d::CCLog("Binary editor file \"%s\": %s", m_fileName.c_str(), reason);
+    cocos2d::ccSayOnceOfFile(m_fileName,
+                             cocos2d::ccFormat("Binary editor file \"%s\": %s", m_fileName.c_str(), reason));
   return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccUTF8.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocostudio {
 
@@ -91,14 +92,15 @@ void JsonReadHelper::purge() {
 bool JsonReadHelper::parse(rapidjson::Document& document, const char* bytes, size_t length, const char* fileName) {
   const char* name = fileName != nullptr ? fileName : "";
   if (bytes == nullptr || length == 0) {
-    cocos2d::CCLog("JSON file %s: empty", name);
+    cocos2d::ccSayOnceOfFile(name, cocos2d::ccFormat("JSON file %s: empty", name));
     document.SetNull();
     return false;
   }
   document.Parse<rapidjson::kParseIterativeFlag>(bytes, length);
   if (document.HasParseError()) {
-    cocos2d::CCLog("JSON file %s: %s at offset %zu", name, rapidjson::GetParseError_En(document.GetParseError()),
-                   document.GetErrorOffset());
+    cocos2d::ccSayOnceOfFile(
+        name, cocos2d::ccFormat("JSON file %s: %s at offset %zu", name,
+                                rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset()));
     document.SetNull();
     return false;
   }

@@ -12,6 +12,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 extern char** environ;
 
@@ -158,13 +159,13 @@ void CCNative::openURL(const char* url) {
   if (url == nullptr) return;
   const std::string text = url;
   if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0) {
-    CCLog("CCNative::openURL: only http and https addresses are opened, not \"%s\"", url);
+    ccSayOnceHere("CCNative::openURL: only http and https addresses are opened, not %s", ccQuoted(url).c_str());
     return;
   }
   const std::string& program = HostSettings::shared().values().nativeUrlOpener;
   const std::vector<std::string> arguments{program.empty() ? "xdg-open" : program, text};
   const bool started = urlOpener() ? urlOpener()(arguments) : spawnOpener(arguments);
-  if (!started) CCLog("CCNative::openURL: could not start %s", arguments[0].c_str());
+  if (!started) ccSayOnceHere("CCNative::openURL: could not start %s", arguments[0].c_str());
 }
 
 std::string CCNative::getDeviceName() {

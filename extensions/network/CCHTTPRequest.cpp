@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,6 +16,7 @@
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/network/NetworkTransfer.h"
 
 namespace cocos2d::extra {
@@ -100,7 +102,7 @@ CCHTTPRequest::~CCHTTPRequest() {
 
 bool CCHTTPRequest::canChange(const char* operation) const {
   if (transfer_->workerFlag.load() == 0) return true;
-  CCLog("CCHTTPRequest.%s: the request has started already; nothing changed", operation);
+  ccSayOnceOf(this, "%s: the request has started already; nothing changed", operation);
   return false;
 }
 
@@ -121,7 +123,7 @@ void CCHTTPRequest::setPOSTData(const char* data, size_t length) {
   transfer_->postFields.clear();
   if (data == nullptr) {
     // Null counts as the empty text, whatever length comes with it.
-    if (length != 0) CCLog("CCHTTPRequest.setPOSTData: no data for %zu bytes; no body set", length);
+    if (length != 0) ccSayOnceOf(this, "CCHTTPRequest.setPOSTData: no data for %zu bytes; no body set", length);
     return;
   }
   if (length == 0) length = std::strlen(data);
@@ -156,7 +158,8 @@ void CCHTTPRequest::setTimeout(int seconds) {
 bool CCHTTPRequest::start() {
   Transfer& transfer = *transfer_;
   if (transfer.workerFlag.load() != 0) {
-    CCLog("CCHTTPRequest.start: %s was started before; a request serves one transfer", transfer.url.c_str());
+    ccSayOnceOf(this, "CCHTTPRequest.start: %s was started before; a request serves one transfer",
+                transfer.url.c_str());
     return false;
   }
   CCScheduler* scheduler = directorScheduler();
@@ -165,8 +168,8 @@ bool CCHTTPRequest::start() {
     return false;
   }
   if (transfer.url.find("://") == std::string::npos)
-    CCLog("CCHTTPRequest %s: the URL names no scheme; it is fetched as http://%s", transfer.url.c_str(),
-          transfer.url.c_str());
+    ccSayOnceHere("CCHTTPRequest %s: the URL names no scheme; it is fetched as http://%s", transfer.url.c_str(),
+                  transfer.url.c_str());
   if (transfer.state.load() == kCCHTTPRequestStateIdle) transfer.state.store(kCCHTTPRequestStateInProgress);
   transfer.workerFlag.store(1);
   const HostSettingValues& settings = HostSettings::shared().values();
@@ -414,14 +417,18 @@ std::string CCHTTPRequest::getResponseString() const {
 size_t CCHTTPRequest::saveResponseData(const char* filename) const {
   std::FILE* file = filename != nullptr ? std::fopen(filename, "wb") : nullptr;
   if (file == nullptr) {
-    CCLog("CCHTTPRequest.saveResponseData: cannot write %s", filename != nullptr ? filename : "(null)");
+    ccSayOnceOfFile(filename != nullptr ? filename : "",
+                    ccFormat("CCHTTPRequest.saveResponseData: cannot write %s: %s",
+                             ccQuoted(filename != nullptr ? filename : "").c_str(),
+                             filename != nullptr ? std::strerror(errno) : "no file is named"));
     return 0;
   }
   const size_t length = getResponseDataLength();
   const bool written = length == 0 || std::fwrite(transfer_->body.data(), 1, length, file) == length;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
-    CCLog("CCHTTPRequest.saveResponseData: writing %s failed", filename);
+    ccSayOnceOfFile(filename,
+                    ccFormat("CCHTTPRequest.saveResponseData: writing %s failed", ccQuoted(filename).c_str()));
     return 0;
   }
   return length;

@@ -1,6 +1,7 @@
 #include "extensions/physics/CCJoint.h"
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsVector.h"
 #include "extensions/physics/CCPhysicsWorld.h"
@@ -22,11 +23,11 @@ CCJoint::~CCJoint() { chipmunk::freeConstraint(m_constraint); }
 
 bool CCJoint::changeable(const char* operation) const {
   if (isBroken()) {
-    CCLog("CCJoint::%s: the joint is broken", operation);
+    ccSayOnceOf(this, "%s: the joint is broken", operation);
     return false;
   }
   if (m_world == nullptr) {
-    CCLog("CCJoint::%s: the joint's world is gone", operation);
+    ccSayOnceOf(this, "%s: the joint's world is gone", operation);
     return false;
   }
   return true;
@@ -34,7 +35,7 @@ bool CCJoint::changeable(const char* operation) const {
 
 void CCJoint::breakJoint() {
   if (isBroken()) {
-    CCLog("CCJoint::breakJoint: the joint is already broken");
+    ccSayOnceOf(this, "breakJoint: the joint is already broken");
     return;
   }
   // The bodies' lists may hold the last references but the joint's own.
@@ -62,13 +63,13 @@ CCPhysicsVector* CCJoint::getAnchrB() { return CCPhysicsVector::create(chipmunk:
 void CCJoint::setAnchrA(CCPhysicsVector* anchor) {
   if (!changeable("setAnchrA")) return;
   if (anchor == nullptr || !chipmunk::setAnchorA(m_constraint, anchor->getVector()))
-    CCLog("CCJoint::setAnchrA: the anchor is missing or not finite");
+    ccSayOnceOf(this, "setAnchrA: the anchor is missing or not finite");
 }
 
 void CCJoint::setAnchrB(CCPhysicsVector* anchor) {
   if (!changeable("setAnchrB")) return;
   if (anchor == nullptr || !chipmunk::setAnchorB(m_constraint, anchor->getVector()))
-    CCLog("CCJoint::setAnchrB: the anchor is missing or not finite");
+    ccSayOnceOf(this, "setAnchrB: the anchor is missing or not finite");
 }
 
 // Kinds
@@ -83,7 +84,7 @@ float CCPinJoint::getDist() { return static_cast<float>(chipmunk::pinDistance(ge
 
 void CCPinJoint::setDist(float distance) {
   if (changeable("setDist") && !chipmunk::setPinDistance(getConstraint(), distance))
-    CCLog("CCPinJoint::setDist: %f is not a finite distance", distance);
+    ccSayOnceOf(this, "setDist: %f is not a finite distance", distance);
 }
 
 CCSlideJoint* CCSlideJoint::create(CCPhysicsWorld* world, CCPhysicsBody* bodyA, CCPhysicsBody* bodyB, cpVect anchorA,
@@ -97,12 +98,12 @@ float CCSlideJoint::getMax() { return static_cast<float>(chipmunk::slideMax(getC
 
 void CCSlideJoint::setMin(float min) {
   if (changeable("setMin") && !chipmunk::setSlideMin(getConstraint(), min))
-    CCLog("CCSlideJoint::setMin: %f is not a finite length", min);
+    ccSayOnceOf(this, "setMin: %f is not a finite length", min);
 }
 
 void CCSlideJoint::setMax(float max) {
   if (changeable("setMax") && !chipmunk::setSlideMax(getConstraint(), max))
-    CCLog("CCSlideJoint::setMax: %f is not a finite length", max);
+    ccSayOnceOf(this, "setMax: %f is not a finite length", max);
 }
 
 CCPivotJoint* CCPivotJoint::create(CCPhysicsWorld* world, CCPhysicsBody* bodyA, CCPhysicsBody* bodyB, cpVect anchorA,
@@ -129,12 +130,12 @@ CCPhysicsVector* CCGrooveJoint::getGrooveB() { return CCPhysicsVector::create(ch
 
 void CCGrooveJoint::setGrooveA(CCPhysicsVector* point) {
   if (changeable("setGrooveA") && (point == nullptr || !chipmunk::setGrooveA(getConstraint(), point->getVector())))
-    CCLog("CCGrooveJoint::setGrooveA: the point is missing or not finite");
+    ccSayOnceOf(this, "setGrooveA: the point is missing or not finite");
 }
 
 void CCGrooveJoint::setGrooveB(CCPhysicsVector* point) {
   if (changeable("setGrooveB") && (point == nullptr || !chipmunk::setGrooveB(getConstraint(), point->getVector())))
-    CCLog("CCGrooveJoint::setGrooveB: the point is missing or not finite");
+    ccSayOnceOf(this, "setGrooveB: the point is missing or not finite");
 }
 
 }  // namespace cocos2d

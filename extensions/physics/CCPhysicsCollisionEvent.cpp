@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/physics/CCPhysicsWorld.h"
 #include "extensions/physics/ChipmunkAdapter.h"
 
@@ -81,7 +82,7 @@ CCPhysicsCollisionEvent::~CCPhysicsCollisionEvent() {
 
 bool CCPhysicsCollisionEvent::valid(const char* operation) const {
   if (m_arbiter != nullptr) return true;
-  CCLog("CCPhysicsCollisionEvent::%s: the event is used after its listener returned", operation);
+  ccSayOnceOf(this, "%s: the event is used after its listener returned", operation);
   return false;
 }
 
@@ -89,7 +90,7 @@ bool CCPhysicsCollisionEvent::validContact(int index, const char* operation) {
   if (!valid(operation)) return false;
   const int count = chipmunk::contactCount(m_arbiter);
   if (index >= 0 && index < count) return true;
-  CCLog("CCPhysicsCollisionEvent::%s: contact index %d is outside 0 .. %d", operation, index, count - 1);
+  ccSayOnceOf(this, "%s: contact index %d is outside 0 .. %d", operation, index, count - 1);
   return false;
 }
 

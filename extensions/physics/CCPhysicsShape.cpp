@@ -1,6 +1,7 @@
 #include "extensions/physics/CCPhysicsShape.h"
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/physics/ChipmunkAdapter.h"
 
 namespace cocos2d {
@@ -18,14 +19,14 @@ float CCPhysicsShape::getElasticity() { return static_cast<float>(chipmunk::elas
 
 void CCPhysicsShape::setElasticity(float elasticity) {
   if (!chipmunk::setElasticity(m_shape, elasticity))
-    CCLog("CCPhysicsShape::setElasticity: %f refused; it must be a finite number of 0 or more", elasticity);
+    ccSayOnceOf(this, "setElasticity: %f refused; it must be a finite number of 0 or more", elasticity);
 }
 
 float CCPhysicsShape::getFriction() { return static_cast<float>(chipmunk::friction(m_shape)); }
 
 void CCPhysicsShape::setFriction(float friction) {
   if (!chipmunk::setFriction(m_shape, friction))
-    CCLog("CCPhysicsShape::setFriction: %f refused; it must be a finite number of 0 or more", friction);
+    ccSayOnceOf(this, "setFriction: %f refused; it must be a finite number of 0 or more", friction);
 }
 
 bool CCPhysicsShape::isSensor() { return chipmunk::isSensor(m_shape); }

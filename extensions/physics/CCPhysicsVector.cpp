@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointArray.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 extern "C" {
 #include <lua.h>
@@ -53,7 +54,7 @@ CCPhysicsVector* CCPhysicsVector::createForRotation(float rotation) {
 
 cpVect CCPhysicsVector::valueOf(const CCPhysicsVector* vector, const char* operation) {
   if (vector != nullptr) return vector->m_vector;
-  CCLog("CCPhysicsVector::%s: the other vector is null; using (0, 0)", operation);
+  ccSayOnceHere("CCPhysicsVector::%s: the other vector is null; using (0, 0)", operation);
   return make(0, 0);
 }
 
@@ -167,7 +168,7 @@ CCPhysicsVectorArray* CCPhysicsVectorArray::createFromCCPointArray(CCPointArray*
   auto* array = new CCPhysicsVectorArray();
   array->autorelease();
   if (points == nullptr) {
-    CCLog("CCPhysicsVectorArray: the point array is null; no vertexes");
+    ccSayOnceHere("CCPhysicsVectorArray: the point array is null; no vertexes");
     return array;
   }
   const unsigned int count = points->count();
@@ -189,8 +190,8 @@ CCPhysicsVectorArray* CCPhysicsVectorArray::createFromLuaTable(lua_State* L, int
     return array;
   }
   if (lua_type(L, luaTableIndex) != LUA_TTABLE) {
-    CCLog("CCPhysicsVectorArray: argument %d is a %s, not a table of coordinates", luaTableIndex,
-          lua_typename(L, lua_type(L, luaTableIndex)));
+    ccSayOnceHere("CCPhysicsVectorArray: argument %d is a %s, not a table of coordinates", luaTableIndex,
+                  lua_typename(L, lua_type(L, luaTableIndex)));
     return array;
   }
   // A relative index would move with the values pushed below.
@@ -204,7 +205,7 @@ CCPhysicsVectorArray* CCPhysicsVectorArray::createFromLuaTable(lua_State* L, int
     ++elements;
   }
   if (elements == 0 || elements % 2 != 0) {
-    CCLog("CCPhysicsVectorArray: the vertex table holds %u numbers; it needs pairs x, y", elements);
+    ccSayOnceHere("CCPhysicsVectorArray: the vertex table holds %u numbers; it needs pairs x, y", elements);
     return array;
   }
   array->m_count = elements / 2;

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/physics/CCJoint.h"
 #include "extensions/physics/CCPhysicsBody.h"
 #include "extensions/physics/CCPhysicsCollisionEvent.h"
@@ -54,7 +55,7 @@ CCArray* takeAll(CCArray* array) {
 // would make a body that never turns, which the script did not ask for.
 CCPhysicsBody* dynamicBody(CCPhysicsWorld* world, const char* operation, float mass, double moment) {
   if (std::isfinite(mass) && !(moment <= FLT_MAX)) {
-    CCLog("CCPhysicsWorld::%s: mass %g gives the shape a moment of %g; refused", operation, mass, moment);
+    ccSayOnceOf(world, "%s: mass %g gives the shape a moment of %g; refused", operation, mass, moment);
     return nullptr;
   }
   return CCPhysicsBody::create(world, mass, static_cast<float>(moment));
@@ -154,7 +155,7 @@ void CCPhysicsWorld::getGravity(float* gravityX, float* gravityY) {
 
 void CCPhysicsWorld::setGravity(float gravityX, float gravityY) {
   if (!std::isfinite(gravityX) || !std::isfinite(gravityY)) {
-    CCLog("CCPhysicsWorld::setGravity: (%f, %f) is not finite", gravityX, gravityY);
+    ccSayOnceOf(this, "setGravity: (%f, %f) is not finite", gravityX, gravityY);
     return;
   }
   chipmunk::setGravity(m_space, vect(gravityX, gravityY));
@@ -165,7 +166,7 @@ float CCPhysicsWorld::getDamping() { return static_cast<float>(chipmunk::damping
 void CCPhysicsWorld::setDamping(float damping) {
   // Above 1 every speed would grow without bound.
   if (!std::isfinite(damping) || damping < 0 || damping > 1) {
-    CCLog("CCPhysicsWorld::setDamping: %f refused; damping is a number from 0 to 1", damping);
+    ccSayOnceOf(this, "setDamping: %f refused; damping is a number from 0 to 1", damping);
     return;
   }
   chipmunk::setDamping(m_space, damping);
@@ -175,7 +176,7 @@ float CCPhysicsWorld::getIdleSpeedThreshold() { return static_cast<float>(chipmu
 
 void CCPhysicsWorld::setIdleSpeedThreshold(float threshold) {
   if (!std::isfinite(threshold) || threshold < 0) {
-    CCLog("CCPhysicsWorld::setIdleSpeedThreshold: %f refused; it is a finite number of 0 or more", threshold);
+    ccSayOnceOf(this, "setIdleSpeedThreshold: %f refused; it is a finite number of 0 or more", threshold);
     return;
   }
   chipmunk::setIdleSpeedThreshold(m_space, threshold);
@@ -198,7 +199,7 @@ CCPhysicsBody* CCPhysicsWorld::finishBody(CCPhysicsBody* body, CCPhysicsShape* s
 
 CCPhysicsBody* CCPhysicsWorld::createCircleBody(float mass, float radius, float offsetX, float offsetY) {
   if (!std::isfinite(radius) || radius < 0) {
-    CCLog("CCPhysicsWorld::createCircleBody: radius %f refused; it must be finite and 0 or more", radius);
+    ccSayOnceOf(this, "createCircleBody: radius %f refused; it must be finite and 0 or more", radius);
     return nullptr;
   }
   CCPhysicsBody* body;
@@ -225,7 +226,7 @@ void CCPhysicsWorld::forgetDebugNode(CCPhysicsDebugNode* node) {
 
 CCPhysicsBody* CCPhysicsWorld::createBoxBody(float mass, float width, float height) {
   if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) {
-    CCLog("CCPhysicsWorld::createBoxBody: a box of %f x %f has no area", width, height);
+    ccSayOnceOf(this, "createBoxBody: a box of %f x %f has no area", width, height);
     return nullptr;
   }
   CCPhysicsBody* body = mass <= 0
@@ -249,10 +250,10 @@ CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, lua_State* L, int l
 CCPhysicsBody* CCPhysicsWorld::createPolygonBody(float mass, int count, cpVect* vertexes, float offsetX,
                                                  float offsetY) {
   if (chipmunk::convexHullSize(count, vertexes) < 3) {
-    CCLog(
-        "CCPhysicsWorld::createPolygonBody: %d vertexes refused; a polygon needs 3 or more finite vertexes "
-        "around an area",
-        count);
+    ccSayOnceOf(this,
+                "createPolygonBody: %d vertexes refused; a polygon needs 3 or more finite vertexes "
+                "around an area",
+                count);
     return nullptr;
   }
   CCPhysicsBody* body;
@@ -275,11 +276,11 @@ bool CCPhysicsWorld::isMember(CCPhysicsBody* body) {
 
 void CCPhysicsWorld::addBody(CCPhysicsBody* body) {
   if (body == nullptr) {
-    CCLog("CCPhysicsWorld::addBody: the body is null");
+    ccSayOnceOf(this, "addBody: the body is null");
     return;
   }
   if (body->getWorld() != this) {
-    CCLog("CCPhysicsWorld::addBody: the body belongs to another world");
+    ccSayOnceOf(this, "addBody: the body belongs to another world");
     return;
   }
   if (m_removedBodies->containsObject(body) && body->m_present) {
@@ -291,7 +292,7 @@ void CCPhysicsWorld::addBody(CCPhysicsBody* body) {
     return;
   }
   if (m_bodiesMap.count(body->getBody()) > 0 || m_addedBodies->containsObject(body)) {
-    CCLog("CCPhysicsWorld::addBody: the body is in the world already");
+    ccSayOnceOf(this, "addBody: the body is in the world already");
     return;
   }
   body->retain();
@@ -341,7 +342,7 @@ void CCPhysicsWorld::takeOut(CCPhysicsBody* body, bool unbindNode) {
 
 void CCPhysicsWorld::removeBody(CCPhysicsBody* body, bool unbindNode) {
   if (body == nullptr || (!isMember(body) && !m_addedBodies->containsObject(body))) {
-    CCLog("CCPhysicsWorld::removeBody: the body is not in this world");
+    ccSayOnceOf(this, "removeBody: the body is not in this world");
     return;
   }
   takeOut(body, unbindNode);
@@ -440,11 +441,11 @@ void CCPhysicsWorld::update(float dt) {
 
 void CCPhysicsWorld::step(float dt) {
   if (isLocked()) {
-    CCLog("CCPhysicsWorld::step: refused inside a collision listener");
+    ccSayOnceOf(this, "step: refused inside a collision listener");
     return;
   }
   if (!std::isfinite(dt) || dt < 0) {
-    CCLog("CCPhysicsWorld::step: %f is not a time step", dt);
+    ccSayOnceOf(this, "step: %f is not a time step", dt);
     return;
   }
   // A listener may drop the last other reference to the world.
@@ -479,7 +480,7 @@ void CCPhysicsWorld::applyPendingChanges() {
       CCPhysicsBody* body = bodyAt(added, i);
       // The reference taken by addBody moves to the membership.
       if (m_bodiesMap.count(body->getBody()) > 0) {
-        CCLog("CCPhysicsWorld::addBody: the body is in the world already");
+        ccSayOnceOf(this, "addBody: the body is in the world already");
         body->release();
         continue;
       }

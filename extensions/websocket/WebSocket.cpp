@@ -11,6 +11,7 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/websocket/WsThreadHelper.h"
 
 namespace cocos2d::extension {
@@ -180,7 +181,8 @@ void WebSocket::joinServiceThread() {
 void WebSocket::logFaultOnce(Fault fault, const std::string& what) {
   const unsigned bit = 1u << fault;
   if ((m_faultsLogged.fetch_or(bit) & bit) != 0) return;
-  CCLog("WebSocket %s: %s", m_url.c_str(), what.c_str());
+  // Sockets made again and again for the same address are told of once.
+  ccSayOnceOfSource("", ccFormat("WebSocket %s: %s", m_url.c_str(), what.c_str()));
 }
 
 bool WebSocket::isOpenToSend() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/platform/CCGL.h"
 #include "cocos2dx/platform/host/HostBackend.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -70,7 +71,10 @@ class HeadlessGL {
   }
 
  private:
+  // Each view begins a run of its own: it hears every line said once as a
+  // run does, whatever the tests before it said.
   void start(int width, int height, GLuint depthFormat, bool director) {
+    cocos2d::ccForgetSaid("");
     cocos2d::EngineSessionConfig config;
     config.backend = cocos2d::EngineSessionConfig::Backend::Headless;
     config.width = float(width);

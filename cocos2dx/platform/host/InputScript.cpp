@@ -17,6 +17,7 @@
 #include "cocos2dx/input/CCKeypadDispatcher.h"
 #include "cocos2dx/platform/host/AccelerometerSimulation.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -130,19 +131,9 @@ std::string typedText(const std::string& line, const std::string& word) {
   return out;
 }
 
-// A field as a refusal quotes it: whole up to 64 characters; past them, its
-// first 64 and how long it is, so a line of any length makes a short refusal.
-std::string quotedField(const std::string& word) {
-  constexpr size_t kQuoted = 64;
-  size_t end = 0;
-  for (size_t characters = 0; end < word.size() && characters < kQuoted; ++characters) {
-    ++end;
-    while (end < word.size() && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) ++end;
-  }
-  if (end == word.size()) return "\"" + word + "\"";
-  return "\"" + word.substr(0, end) + "\"... (the first 64 of its " + std::to_string(ccUtf8CharacterCount(word)) +
-         " characters)";
-}
+// A field as a refusal quotes it, as every line quotes a name, so a line of
+// any length makes a short refusal.
+std::string quotedField(const std::string& word) { return ccQuoted(word); }
 
 // "the x "nan" is not a number from -1000000 to 1000000": what is wrong with
 // one field of a line.
@@ -280,12 +271,12 @@ bool InputScript::loadFile(const std::string& path) {
   events_.clear();
   struct stat status;
   if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    CCLog("input script \"%s\" cannot be read: it is not a regular file", path.c_str());
+    CCLog("input script %s cannot be read: it is not a regular file", ccQuoted(path).c_str());
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    CCLog("input script \"%s\" cannot be read", path.c_str());
+    CCLog("input script %s cannot be read", ccQuoted(path).c_str());
     return false;
   }
   std::string text;
@@ -293,7 +284,7 @@ bool InputScript::loadFile(const std::string& path) {
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxBytes) {
-      CCLog("input script \"%s\" is larger than %zu bytes", path.c_str(), kMaxBytes);
+      CCLog("input script %s is larger than %zu bytes", ccQuoted(path).c_str(), kMaxBytes);
       return false;
     }
   }
@@ -405,10 +396,10 @@ void InputScript::reportLostTouches(std::vector<TouchLine> touches, const std::s
   if (!notDown.empty()) {
     const TouchLine& first = *notDown.front();
     CCLog(
-        "%s:%d: touch %lld \"%s\" while it is not down (no \"began\" of it before, or it ended already): "
+        "%s:%d: touch %lld %s while it is not down (no \"began\" of it before, or it ended already): "
         "nothing receives it%s",
-        sourceName.c_str(), first.line, static_cast<long long>(first.touch.id), phaseName(first.phase),
-        others(notDown).c_str());
+        sourceName.c_str(), first.line, static_cast<long long>(first.touch.id),
+        ccQuoted(phaseName(first.phase)).c_str(), others(notDown).c_str());
   }
   if (!outside.empty()) {
     const TouchLine& first = *outside.front();

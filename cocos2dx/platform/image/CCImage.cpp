@@ -9,6 +9,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/image/ImageCodecs.h"
 #include "cocos2dx/platform/text/TextRenderer.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -28,24 +29,24 @@ void CCImage::adoptPixels(unsigned char* pixels, int width, int height, bool pre
 
 namespace {
 
-// The line of a file that cannot be read says where its name was looked for,
-// except on a loader thread, which must not touch the file utilities.
+// One line per file that gives no image, once: why it cannot be read (where
+// its name was looked for, except on a loader thread, which must not touch the
+// file utilities) or why its bytes are no image.
 bool loadImageFile(CCImage* image, const char* path, CCImage::EImageFormat format, bool onMainThread) {
   unsigned long size = 0;
   unsigned char* raw = CCFileUtils::readResourceData(path, "rb", &size);
   const ByteBuffer bytes(raw, size);
   if (bytes.size() == 0) {
-    CCLog("cannot read image \"%s\"%s", path,
-          onMainThread ? CCFileUtils::sharedFileUtils()->describeLookup(path).c_str() : "");
+    ccSayFileNotRead("image", path, onMainThread ? std::string() : std::string(path));
     return false;
   }
   if (bytes.size() > 0x7FFFFFFFul) {
-    CCLog("image file \"%s\" is too large", path);
+    ccSayFileOfAnotherKind("image", path, "an image it reads", "it is larger than 2 GiB");
     return false;
   }
-  bool ok = image->initWithImageData(bytes.data(), int(bytes.size()), format, 0, 0, 8);
-  if (!ok) CCLog("cannot decode image \"%s\"", path);
-  return ok;
+  if (image->initWithImageData(bytes.data(), int(bytes.size()), format, 0, 0, 8)) return true;
+  ccSayFileOfAnotherKind("image", path, "an image it can decode", image->whyNotDecoded());
+  return false;
 }
 
 }  // namespace
@@ -63,7 +64,11 @@ bool CCImage::initWithImageFileThreadSafe(const char* fullPath, EImageFormat for
 
 bool CCImage::initWithImageData(void* data, int dataLen, EImageFormat format, int width, int height,
                                 int bitsPerComponent) {
-  if (data == nullptr || dataLen <= 0) return false;
+  m_sFault.clear();
+  if (data == nullptr || dataLen <= 0) {
+    m_sFault = "no data";
+    return false;
+  }
   if (format == kFmtWebp) return initWithWebpData(data, dataLen);
   if (format == kFmtRawData) return initWithRawData(data, dataLen, width, height, bitsPerComponent, false);
 
@@ -84,10 +89,13 @@ bool CCImage::initWithImageData(void* data, int dataLen, EImageFormat format, in
     case EncodedImageKind::Webp:
       return initWithWebpData(data, dataLen);
     case EncodedImageKind::Unknown:
-      CCLog("image data of %d bytes is in no known format", dataLen);
+      noteImageFault("its %d bytes are in no known image format", dataLen);
       break;
   }
-  if (!ok) return false;
+  if (!ok) {
+    m_sFault = takeImageFault();
+    return false;
+  }
   adoptPixels(decoded.pixels.release(), decoded.width, decoded.height, decoded.premultiplied);
   return true;
 }
@@ -96,13 +104,16 @@ bool CCImage::initWithRawData(void* data, int dataLen, int width, int height, in
   (void)preMulti;  // raw pixels keep the image's flag
   if (data == nullptr) return false;
   if (width <= 0 || height <= 0) {
-    CCLog("raw image of %d x %d pixels has no pixels", width, height);
+    m_sFault = ccFormat("a raw image of %d x %d pixels has no pixels", width, height);
     return false;
   }
-  if (!checkDecodedImageSize(uint64_t(width), uint64_t(height), "raw")) return false;
+  if (!checkDecodedImageSize(uint64_t(width), uint64_t(height), "raw")) {
+    m_sFault = takeImageFault();
+    return false;
+  }
   size_t size = size_t(width) * size_t(height) * 4;
   if (dataLen > 0 && size_t(dataLen) < size) {
-    CCLog("raw image data of %d bytes is too short for %d x %d pixels", dataLen, width, height);
+    m_sFault = ccFormat("raw image data of %d bytes is too short for %d x %d pixels", dataLen, width, height);
     return false;
   }
   auto* pixels = new unsigned char[size];
@@ -115,7 +126,10 @@ bool CCImage::initWithRawData(void* data, int dataLen, int width, int height, in
 bool CCImage::initWithWebpData(void* data, int dataLen) {
   if (data == nullptr || dataLen <= 0) return false;
   DecodedImage decoded;
-  if (!decodeWebp(static_cast<const unsigned char*>(data), size_t(dataLen), &decoded)) return false;
+  if (!decodeWebp(static_cast<const unsigned char*>(data), size_t(dataLen), &decoded)) {
+    m_sFault = takeImageFault();
+    return false;
+  }
   adoptPixels(decoded.pixels.release(), decoded.width, decoded.height, false);
   return true;
 }
@@ -154,7 +168,7 @@ bool CCImage::initWithStringShadowStroke(const char* text, int width, int height
 
 bool CCImage::saveToFile(const char* path, bool toRGB) {
   if (path == nullptr || m_pData == nullptr || m_nWidth == 0 || m_nHeight == 0) {
-    CCLog("cannot save image \"%s\": it has no pixels", path != nullptr ? path : "");
+    ccSayOnceOf(this, "cannot save image %s: it has no pixels", ccQuoted(path != nullptr ? path : "").c_str());
     return false;
   }
   bool png = std::strstr(path, ".png") != nullptr;
@@ -173,7 +187,8 @@ bool CCImage::saveToFile(const char* path, bool toRGB) {
   bool ok = png ? encodePng(pixels.get(), m_nWidth, m_nHeight, keepAlpha ? 4 : 3, &encoded)
                 : encodeJpeg(pixels.get(), m_nWidth, m_nHeight, 100, &encoded);
   if (!ok) {
-    CCLog("cannot save image \"%s\": encoding failed", path);
+    ccSayOnceOfFile(
+        path, ccFormat("cannot save image %s: encoding failed (%s)", ccQuoted(path).c_str(), takeImageFault().c_str()));
     return false;
   }
   return ccWriteFileAtomically(path, encoded.data(), encoded.size(), "image");

@@ -1,5 +1,6 @@
 #include "cocos2dx/platform/image/ImageCodecs.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,15 +23,34 @@ EncodedImageKind detectEncodedImageKind(const unsigned char* data, size_t length
   return EncodedImageKind::Unknown;
 }
 
+namespace {
+thread_local std::string imageFault;
+}  // namespace
+
+void noteImageFault(const char* format, ...) {
+  char words[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(words, sizeof words, format, arguments);
+  va_end(arguments);
+  imageFault = words;
+}
+
+std::string takeImageFault() {
+  std::string fault;
+  fault.swap(imageFault);
+  return fault;
+}
+
 bool checkDecodedImageSize(uint64_t width, uint64_t height, const char* what) {
   if (width == 0 || height == 0) {
-    CCLog("%s image has no pixels (%llu x %llu)", what, static_cast<unsigned long long>(width),
-          static_cast<unsigned long long>(height));
+    noteImageFault("%s image has no pixels (%llu x %llu)", what, static_cast<unsigned long long>(width),
+                   static_cast<unsigned long long>(height));
     return false;
   }
   if (width > 0xFFFF || height > 0xFFFF || width * height > CCImage::kMaxPixels) {
-    CCLog("%s image of %llu x %llu pixels is too large", what, static_cast<unsigned long long>(width),
-          static_cast<unsigned long long>(height));
+    noteImageFault("%s image of %llu x %llu pixels is too large", what, static_cast<unsigned long long>(width),
+                   static_cast<unsigned long long>(height));
     return false;
   }
   return true;

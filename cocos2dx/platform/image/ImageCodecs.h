@@ -2,7 +2,7 @@
 
 // Decoders and encoders behind CCImage. Each decoder reads only inside the
 // given buffer, refuses sizes over CCImage::kMaxPixels before taking pixel
-// memory, logs one line naming the problem and returns false on any fault.
+// memory, notes what is wrong (noteImageFault) and returns false on any fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,18 @@ struct DecodedImage {
   bool premultiplied = false;
 };
 
-// Logs and answers false for a zero or oversized image.
+// Why the last decode or encode on this thread failed ("PNG: data ends
+// early"): the codecs note it rather than log it, since only their caller
+// knows the file or the call to name in its one line.
+void noteImageFault(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+// The fault noted last on this thread, forgotten as it is taken.
+std::string takeImageFault();
+
+// Notes the fault and answers false for a zero or oversized image.
 bool checkDecodedImageSize(uint64_t width, uint64_t height, const char* what);
 
 // PNG, JPEG and TIFF come out premultiplied when the image has an alpha

@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/image/ImageCodecs.h"
 
 namespace cocos2d {
@@ -24,7 +23,7 @@ void jpegErrorExit(j_common_ptr info) {
   auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
   char message[JMSG_LENGTH_MAX];
   info->err->format_message(info, message);
-  CCLog("cannot %s JPEG: %s", errors->what, message);
+  noteImageFault("JPEG: %s", message);
   std::longjmp(errors->jump, 1);
 }
 
@@ -91,13 +90,13 @@ bool readJpeg(jpeg_decompress_struct* info, JpegErrorManager* errors, const unsi
     unsigned char* row = state->pixels + rowBytes * info->output_scanline;
     JSAMPROW target = cmyk ? state->cmykRow : row;
     if (jpeg_read_scanlines(info, &target, 1) != 1) {
-      CCLog("cannot decode JPEG: data ends early");
+      noteImageFault("JPEG: the data ends early");
       return false;
     }
     if (cmyk) cmykRowToRgba(state->cmykRow, row, state->width, info->saw_Adobe_marker);
   }
   if (errors->truncated) {
-    CCLog("cannot decode JPEG: data ends early");
+    noteImageFault("JPEG: the data ends early");
     return false;
   }
   jpeg_finish_decompress(info);

@@ -3,7 +3,6 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/image/ImageCodecs.h"
 
 namespace cocos2d {
@@ -23,9 +22,8 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
   source->offset += count;
 }
 
-void logPngError(png_structp png, png_const_charp message) {
-  const char* what = static_cast<const char*>(png_get_error_ptr(png));
-  CCLog("cannot %s PNG: %s", what, message);
+void notePngError(png_structp png, png_const_charp message) {
+  noteImageFault("PNG: %s", message);
   png_longjmp(png, 1);
 }
 
@@ -103,7 +101,7 @@ bool writePng(png_structp png, png_infop info, const unsigned char* pixels, int 
 
 bool decodePng(const unsigned char* data, size_t length, DecodedImage* out) {
   static char what[] = "decode";
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, what, logPngError, ignorePngWarning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, what, notePngError, ignorePngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -132,7 +130,7 @@ bool decodePng(const unsigned char* data, size_t length, DecodedImage* out) {
 bool encodePng(const unsigned char* pixels, int width, int height, int channels, std::string* out) {
   static char what[] = "encode";
   if (pixels == nullptr || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, what, logPngError, ignorePngWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, what, notePngError, ignorePngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/image/ImageCodecs.h"
 
 namespace cocos2d {
@@ -73,7 +72,7 @@ bool decodeTiff(const unsigned char* data, size_t length, DecodedImage* out) {
                                  mapNothing, unmapNothing, options);
   TIFFOpenOptionsFree(options);
   if (tiff == nullptr) {
-    CCLog("cannot decode TIFF: %s", source.firstError.empty() ? "not readable" : source.firstError.c_str());
+    noteImageFault("TIFF: %s", source.firstError.empty() ? "not readable" : source.firstError.c_str());
     return false;
   }
 
@@ -89,7 +88,7 @@ bool decodeTiff(const unsigned char* data, size_t length, DecodedImage* out) {
   char why[1024] = "";
   bool ok = checkDecodedImageSize(width, height, "TIFF");
   if (ok && !TIFFRGBAImageOK(tiff, why)) {
-    CCLog("cannot decode TIFF: %s", why);
+    noteImageFault("TIFF: %s", why);
     ok = false;
   }
   std::unique_ptr<unsigned char[]> pixels;
@@ -100,7 +99,7 @@ bool decodeTiff(const unsigned char* data, size_t length, DecodedImage* out) {
     if (!TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t*>(pixels.get()), ORIENTATION_TOPLEFT,
                                    1) ||
         !source.firstError.empty()) {
-      CCLog("cannot decode TIFF: %s", source.firstError.empty() ? "damaged data" : source.firstError.c_str());
+      noteImageFault("TIFF: %s", source.firstError.empty() ? "damaged data" : source.firstError.c_str());
       ok = false;
     }
   }

@@ -1,6 +1,5 @@
 #include <webp/decode.h>
 
-#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/image/ImageCodecs.h"
 
 namespace cocos2d {
@@ -8,11 +7,11 @@ namespace cocos2d {
 bool decodeWebp(const unsigned char* data, size_t length, DecodedImage* out) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) {
-    CCLog("cannot decode WebP: decoder version mismatch");
+    noteImageFault("WebP: decoder version mismatch");
     return false;
   }
   if (data == nullptr || WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK) {
-    CCLog("cannot decode WebP: not a WebP bitstream");
+    noteImageFault("WebP: not a WebP bitstream");
     return false;
   }
   if (config.input.width <= 0 || config.input.height <= 0 ||
@@ -30,7 +29,7 @@ bool decodeWebp(const unsigned char* data, size_t length, DecodedImage* out) {
   VP8StatusCode status = WebPDecode(data, length, &config);
   WebPFreeDecBuffer(&config.output);
   if (status != VP8_STATUS_OK) {
-    CCLog("cannot decode WebP: damaged data (status %d)", int(status));
+    noteImageFault("WebP: damaged data (status %d)", int(status));
     return false;
   }
   out->pixels = std::move(pixels);

@@ -11,6 +11,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -210,7 +211,7 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
   if (found && substitute && missing.empty()) missing = "font \"" + fontName + "\" is not installed";
   if (!found) found = systemFont(&resolved, &used);
   if (!found) {
-    CCLog("no font for \"%s\" and no system font", fontName.c_str());
+    ccSayOnceOfFile(fontName, "no font for " + ccQuoted(fontName) + " and no system font");
     return false;
   }
   ResolvedName& name = resolvedByName()[fontName];

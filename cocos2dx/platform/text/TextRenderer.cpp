@@ -16,6 +16,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/text/FontResolver.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
 
@@ -49,7 +50,7 @@ class FontLibrary {
       unsigned long size = 0;
       loaded.bytes.reset(CCFileUtils::readResourceData(font.path.c_str(), "rb", &size));
       if (loaded.bytes == nullptr || size == 0) {
-        CCLog("cannot read font \"%s\"", font.path.c_str());
+        ccSayFileNotRead("font", font.path);
         return nullptr;
       }
       error = FT_New_Memory_Face(library_, loaded.bytes.get(), FT_Long(size), 0, &loaded.face);
@@ -57,7 +58,7 @@ class FontLibrary {
       error = FT_New_Face(library_, font.path.c_str(), 0, &loaded.face);
     }
     if (error != 0 || loaded.face == nullptr) {
-      CCLog("cannot load font \"%s\" (FreeType error %d)", font.path.c_str(), int(error));
+      ccSayFileOfAnotherKind("font", font.path, "a font it reads", ccFormat("FreeType error %d", int(error)));
       return nullptr;
     }
     FT_Face face = loaded.face;
@@ -236,9 +237,9 @@ FT_Face prepareFace(const TextRenderRequest& request) {
   // Size 0 comes with empty labels (the edit box makes them); it draws nothing visible.
   int pixels = std::clamp(request.fontSize, 1, kMaxFontPixels);
   if (request.fontSize > kMaxFontPixels)
-    CCLog("font size %d is above %d; using %d", request.fontSize, kMaxFontPixels, pixels);
+    ccSayOnceHere("font size %d is above %d; using %d", request.fontSize, kMaxFontPixels, pixels);
   if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) {
-    CCLog("font \"%s\" has no size %d", font.path.c_str(), pixels);
+    ccSayOnceOfFile(font.path, ccFormat("font %s has no size %d", ccQuoted(font.path).c_str(), pixels));
     return nullptr;
   }
   return face;
@@ -455,7 +456,7 @@ bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
   int width = g.bitmapWidth, height = g.bitmapHeight;
   if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
       uint64_t(width) * uint64_t(height) > CCImage::kMaxPixels) {
-    CCLog("text bitmap of %d x %d pixels is too large", width, height);
+    ccSayOnceHere("text bitmap of %d x %d pixels is too large", width, height);
     return false;
   }
   // Layout does not scale exactly (whole pixels, margins), so a few rounds
@@ -474,12 +475,12 @@ bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
   }
   if (scale < 1.0) {
     if (uint64_t(width) * uint64_t(height) > kMaxTextBitmapPixels) {
-      CCLog("text bitmap of %d x %d pixels stays above %llu pixels at the smallest size; refused", width, height,
-            static_cast<unsigned long long>(kMaxTextBitmapPixels));
+      ccSayOnceHere("text bitmap of %d x %d pixels stays above %llu pixels at the smallest size; refused", width,
+                    height, static_cast<unsigned long long>(kMaxTextBitmapPixels));
       return false;
     }
-    CCLog("text bitmap above %llu pixels; drawn at %.3g of its size, %d x %d pixels",
-          static_cast<unsigned long long>(kMaxTextBitmapPixels), scale, width, height);
+    ccSayOnceHere("text bitmap above %llu pixels; drawn at %.3g of its size, %d x %d pixels",
+                  static_cast<unsigned long long>(kMaxTextBitmapPixels), scale, width, height);
   }
 
   size_t count = size_t(width) * size_t(height);

@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/CCBone.h"
 #include "extensions/armature/animation/CCTween.h"
@@ -132,7 +133,7 @@ void CCArmatureAnimation::play(const char* animationName, int durationTo, int du
   std::string name = animationName != nullptr ? animationName : "";
   CCMovementData* movement = m_pAnimationData != nullptr ? m_pAnimationData->getMovement(name) : nullptr;
   if (movement == nullptr) {
-    CCLog("CCArmatureAnimation::play: no movement \"%s\"", name.c_str());
+    ccSayOnceOf(this, "play: no movement %s", ccQuoted(name).c_str());
     return;
   }
   movement->retain();
@@ -186,7 +187,7 @@ void CCArmatureAnimation::playWithIndex(int animationIndex, int durationTo, int 
                                         int tweenEasing) {
   if (m_pAnimationData == nullptr || animationIndex < 0 ||
       static_cast<size_t>(animationIndex) >= m_pAnimationData->movementNames.size()) {
-    CCLog("CCArmatureAnimation::playWithIndex: no movement at index %d", animationIndex);
+    ccSayOnceOf(this, "playWithIndex: no movement at index %d", animationIndex);
     return;
   }
   std::string name = m_pAnimationData->movementNames[animationIndex];
@@ -207,7 +208,7 @@ void CCArmatureAnimation::playMovementIndexes(const std::vector<int>& movementIn
   for (int index : movementIndexes) {
     if (m_pAnimationData == nullptr || index < 0 ||
         static_cast<size_t>(index) >= m_pAnimationData->movementNames.size()) {
-      CCLog("CCArmatureAnimation::playMovementIndexes: no movement at index %d", index);
+      ccSayOnceOf(this, "playMovementIndexes: no movement at index %d", index);
       continue;
     }
     names.push_back(m_pAnimationData->movementNames[index]);
@@ -252,7 +253,7 @@ void CCArmatureAnimation::playNextInMovementList() {
 
 void CCArmatureAnimation::gotoAndPlay(int frameIndex) {
   if (m_pMovementData == nullptr || frameIndex < 0 || frameIndex >= m_pMovementData->duration) {
-    CCLog("CCArmatureAnimation::gotoAndPlay: frame %d is out of range", frameIndex);
+    ccSayOnceOf(this, "gotoAndPlay: frame %d is out of range", frameIndex);
     return;
   }
   const bool ignoreFrameEvent = m_bIgnoreFrameEvent;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/CCBone.h"
 #include "extensions/armature/animation/CCArmatureAnimation.h"
@@ -44,7 +45,7 @@ CCTween::~CCTween() {
 
 bool CCTween::init(CCBone* bone) {
   if (bone == nullptr || bone->getTweenData() == nullptr) {
-    CCLog("CCTween::init: the bone is null or was never initialised");
+    ccSayOnceHere("CCTween::init: the bone is null or was never initialised");
     return false;
   }
   CC_SAFE_RELEASE(m_pFrom);
@@ -80,7 +81,7 @@ void CCTween::setMovementBoneData(CCMovementBoneData* data) {
 void CCTween::setAnimation(CCArmatureAnimation* animation) {
   CCArmature* armature = m_pBone != nullptr ? m_pBone->getArmature() : nullptr;
   if (animation != nullptr && (armature == nullptr || armature->getAnimation() != animation)) {
-    CCLog("CCTween::setAnimation: the animation is not the one of the bone's armature");
+    ccSayOnceOf(this, "setAnimation: the animation is not the one of the bone's armature");
     return;
   }
   m_pAnimation = animation;
@@ -88,7 +89,7 @@ void CCTween::setAnimation(CCArmatureAnimation* animation) {
 
 void CCTween::play(CCMovementBoneData* movementBoneData, int durationTo, int durationTween, int loop, int tweenEasing) {
   if (!attached() || movementBoneData == nullptr || movementBoneData->getFrameData(0) == nullptr) {
-    CCLog("CCTween::play: a tween without a bone, or movement data without frames");
+    ccSayOnceOf(this, "play: a tween without a bone, or movement data without frames");
     return;
   }
   CCProcessBase::play(durationTo, durationTween, loop, tweenEasing);

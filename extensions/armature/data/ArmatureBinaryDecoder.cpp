@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/data/ArmatureDecoding.h"
 #include "extensions/armature/data/CCDataReaderHelper.h"
 #include "extensions/editor_files/CsbDocument.h"
@@ -348,12 +349,14 @@ class Reader {
 void CCDataReaderHelper::addDataFromBinaryCache(const unsigned char* bytes, size_t length, DecodeContext* context) {
   CsbDocument document;
   if (!document.load(bytes, length, context->filename.c_str())) {
-    CCLog("armature data \"%s\": not a binary node tree", context->filename.c_str());
+    ccSayOnceOfFile(context->filename,
+                    ccFormat("armature data %s: not a binary node tree", ccQuoted(context->filename).c_str()));
     return;
   }
   const CsbNode* root = document.getRoot();
   if (root == nullptr || root->getType(document) != CSB_OBJECT) {
-    CCLog("armature data \"%s\": the binary root is not an object", context->filename.c_str());
+    ccSayOnceOfFile(context->filename, ccFormat("armature data %s: the binary root is not an object",
+                                                ccQuoted(context->filename).c_str()));
     return;
   }
   Reader reader(document, context);

@@ -10,6 +10,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/files/ResourcePaths.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 
 using namespace cocos2d;
@@ -22,8 +23,8 @@ namespace {
 std::string resolveNamedFile(const DecodeContext* context, const std::string& name, const char* what) {
   const std::string path = ccPathInsideResources(context->baseFilePath, name);
   if (path.empty()) {
-    CCLog("armature data \"%s\": %s \"%s\" is outside the resource folders; ignored", context->filename.c_str(), what,
-          name.c_str());
+    ccSayOnceOfFile(context->filename, ccFormat("armature data %s: %s %s is outside the resource folders; ignored",
+                                                ccQuoted(context->filename).c_str(), what, ccQuoted(name).c_str()));
     return "";
   }
   return path;
@@ -59,11 +60,11 @@ constexpr char kOlderRules[] = "armature older rules\n";
 void reportOlderRules(const DecodeContext* context, const std::string& armatureName, bool present) {
   if (!ccFirstTimeSaid(kOlderRules + context->filename)) return;
   CCLog(
-      "Armature file \"%s\": armature \"%s\" %s, so it is read as version 0.1, under the older rules: key frames "
+      "Armature file %s: armature %s %s, so it is read as version 0.1, under the older rules: key frames "
       "are placed by their \"dr\" (a duration, 1 when missing) rather than \"fi\", give whole poses rather than "
       "changes to the bone's, and displays leave \"skin_data\" unread; \"version\": 1.1 or later reads the "
       "current rules (said once per file)",
-      context->filename.c_str(), armatureName.c_str(),
+      ccQuoted(context->filename).c_str(), ccQuoted(armatureName).c_str(),
       present ? "has a \"version\" that is not a number" : "has no \"version\"");
 }
 
@@ -106,10 +107,11 @@ void loadSpriteSheet(const std::string& dataFile, const std::string& sheet, cons
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   // Left to the sheet reader, the missing list would go unsaid behind a line on its image.
   if (!files->isFileExist(files->fullPathForFilename(list.c_str()))) {
-    CCLog(
-        "armature data \"%s\": \"config_file_path\" names the sprite sheet \"%s\", which cannot be read%s; its "
-        "frames are not loaded",
-        dataFile.c_str(), list.c_str(), files->describeLookup(list).c_str());
+    ccSayOnceOfFile(
+        dataFile,
+        ccFormat("armature data %s: \"config_file_path\" names the sprite sheet \"%s\", which cannot be read%s; its "
+                 "frames are not loaded",
+                 ccQuoted(dataFile).c_str(), list.c_str(), files->describeLookup(list).c_str()));
     // Kept with the file all the same, as a sheet that loads is.
     std::lock_guard<std::recursive_mutex> lock(CCArmatureDataManager::addDataLock());
     manager->getRelativeData(recordFile)->plistFiles.push_back(list);

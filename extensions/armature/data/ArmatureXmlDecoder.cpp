@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/data/ArmatureDecoding.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 #include "extensions/armature/data/CCDataReaderHelper.h"
@@ -218,8 +219,10 @@ CCMovementData* decodeMovement(const XMLElement* element, CCArmatureData* armatu
     }
     CCBoneData* boneData = armature->getBoneData(name);
     if (boneData == nullptr) {
-      CCLog("armature data \"%s\": movement \"%s\" names bone \"%s\", which armature \"%s\" lacks; skipped",
-            context->filename.c_str(), movement->name.c_str(), name.c_str(), armature->name.c_str());
+      ccSayOnceOfFile(context->filename,
+                      ccFormat("armature data %s: movement %s names bone %s, which armature %s lacks; skipped",
+                               ccQuoted(context->filename).c_str(), ccQuoted(movement->name).c_str(),
+                               ccQuoted(name).c_str(), ccQuoted(armature->name).c_str()));
     } else {
       CCMovementBoneData* track = decodeMovementBone(element, trackElement, boneData, context);
       movement->addMovementBoneData(track);
@@ -236,8 +239,8 @@ CCAnimationData* decodeAnimation(const XMLElement* element, DecodeContext* conte
   CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager();
   CCArmatureData* armature = manager != nullptr ? manager->getArmatureData(name) : nullptr;
   if (armature == nullptr) {
-    CCLog("armature data \"%s\": animation \"%s\" has no armature of that name; skipped", context->filename.c_str(),
-          name.c_str());
+    ccSayOnceOfFile(context->filename, ccFormat("armature data %s: animation %s has no armature of that name; skipped",
+                                                ccQuoted(context->filename).c_str(), ccQuoted(name).c_str()));
     return nullptr;
   }
   auto* animation = new CCAnimationData();
@@ -295,7 +298,8 @@ CCTextureData* decodeTexture(const XMLElement* element, const DecodeContext* con
 void CCDataReaderHelper::addDataFromCache(const char* text, size_t length, DecodeContext* context) {
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
   if (text == nullptr || length == 0 || document.Parse(text, length) != tinyxml2::XML_SUCCESS) {
-    CCLog("armature data \"%s\": not a well-formed XML document", context->filename.c_str());
+    ccSayOnceOfFile(context->filename,
+                    ccFormat("armature data %s: not a well-formed XML document", ccQuoted(context->filename).c_str()));
     return;
   }
   const XMLElement* root = document.FirstChildElement();

@@ -13,6 +13,7 @@
 #include "cocos2dx/platform/ios/CCThreadAutoreleaseScope.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/data/ArmatureDecoding.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 
@@ -98,17 +99,18 @@ void CCDataReaderHelper::addDataFromFile(const std::string& filePath) {
 
   const int configType = configTypeOf(filePath);
   if (configType == kUnknown)
-    CCLog(
-        "armature data \"%s\": no reader takes its name, which ends in none of .json, .ExportJson, .xml or .csb "
-        "(in that letter case); nothing is read from it",
-        filePath.c_str());
+    ccSayOnceOfFile(
+        filePath,
+        ccFormat("armature data %s: no reader takes its name, which ends in none of .json, .ExportJson, .xml or .csb "
+                 "(in that letter case); nothing is read from it",
+                 ccQuoted(filePath).c_str()));
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   const std::string fullPath = files->fullPathForFilename(filePath.c_str());
   unsigned long size = 0;
   unsigned char* bytes = files->getFileData(fullPath.c_str(), configType == kBinary ? "rb" : "r", &size);
   if (bytes == nullptr) {
     // Left out of the loaded files, so that a later request reads it again.
-    CCLog("armature data \"%s\" cannot be read", filePath.c_str());
+    ccSayFileNotRead("armature data", filePath);
     removeConfigFile(filePath);
     return;
   }
@@ -132,14 +134,15 @@ void CCDataReaderHelper::addDataFromFileAsync(const std::string& imagePath, cons
   }
   CCScheduler* scheduler = directorScheduler();
   if (scheduler == nullptr) {
-    CCLog("armature data \"%s\": the director has no scheduler; not loaded", filePath.c_str());
+    CCLog("armature data %s: the director has no scheduler; not loaded", ccQuoted(filePath).c_str());
     return;
   }
   if (!loader_.joinable()) {
     try {
       startLoader();
     } catch (const std::system_error& error) {
-      CCLog("armature data \"%s\": the loader thread cannot start (%s); not loaded", filePath.c_str(), error.what());
+      CCLog("armature data %s: the loader thread cannot start (%s); not loaded", ccQuoted(filePath).c_str(),
+            error.what());
       return;
     }
   }
@@ -273,7 +276,7 @@ void CCDataReaderHelper::addDataAsyncCallBack(float dt) {
   retain();
   LoaderJob* job = context->loaderJob;
   if (job->readFailed) {
-    CCLog("armature data \"%s\" cannot be read", job->filename.c_str());
+    ccSayFileNotRead("armature data", job->filename);
     removeConfigFile(job->filename);
   }
   CCArmatureDataManager* manager = CCArmatureDataManager::sharedArmatureDataManager();

@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/CCBone.h"
@@ -123,10 +124,11 @@ void CCDisplayFactory::createSpriteDisplay(CCBone* bone, CCDecorativeDisplay* de
     // The armature is still made, without this display: say what is missing.
     CCArmature* armature = bone->getArmature();
     const std::string owner = armature != nullptr ? "CCArmature \"" + armature->getName() + "\": bone" : "CCBone";
-    CCLog(
-        "%s \"%s\" shows nothing for its display \"%s\": no sprite frame named \"%s\" (add the frame to the "
-        "CCSpriteFrameCache before the armature is made)",
-        owner.c_str(), bone->getName().c_str(), data->displayName.c_str(), frameName.c_str());
+    ccSayOnceOfSource("",
+                      ccFormat("%s %s shows nothing for its display %s: no sprite frame named %s (add the frame to the "
+                               "CCSpriteFrameCache before the armature is made)",
+                               owner.c_str(), ccQuoted(bone->getName()).c_str(), ccQuoted(data->displayName).c_str(),
+                               ccQuoted(frameName).c_str()));
   }
   if (skin == nullptr) return;
 

@@ -4,6 +4,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/armature/CCArmature.h"
 #include "extensions/armature/CCBone.h"
 #include "extensions/armature/display/CCDecorativeDisplay.h"
@@ -39,7 +40,7 @@ CCDisplayManager::~CCDisplayManager() {
 
 bool CCDisplayManager::init(CCBone* bone) {
   if (bone == nullptr) {
-    CCLog("CCDisplayManager::init: the bone is null");
+    ccSayOnceHere("CCDisplayManager::init: the bone is null");
     return false;
   }
   relink(this, m_pBone, bone);
@@ -87,7 +88,7 @@ void CCDisplayManager::refreshIfCurrent(int index) {
 // show displays on: it refuses displays rather than reach either.
 bool CCDisplayManager::hasBone(const char* operation) const {
   if (m_pBone != nullptr && m_pDecoDisplayList != nullptr) return true;
-  CCLog("CCDisplayManager::%s: the manager has no bone", operation);
+  ccSayOnceOf(this, "%s: the manager has no bone", operation);
   return false;
 }
 
@@ -102,7 +103,7 @@ void CCDisplayManager::addDisplay(CCNode* display, int index) {
   if (!hasBone("addDisplay")) return;
   // Shown on a bone it holds, an armature would draw and update itself without end.
   if (auto* armature = dynamic_cast<CCArmature*>(display); armature != nullptr && armature->holdsBone(m_pBone)) {
-    CCLog("CCDisplayManager::addDisplay: an armature cannot be shown inside itself");
+    ccSayOnceOf(this, "addDisplay: an armature cannot be shown inside itself");
     return;
   }
   // Its old parent may be its last holder, and the slot takes it only at the end.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/dragonbones/animation/AnimationState.h"
 #include "extensions/dragonbones/animation/TimelineState.h"
 #include "extensions/dragonbones/core/Armature.h"
@@ -173,12 +174,13 @@ void Animation::addState(AnimationState* state) {
   if (state == nullptr) return;
   // Held twice, a state would go back to the pool (and be freed) while still played.
   if (state->holder != nullptr) {
-    cocos2d::CCLog("dragonBones: animation state \"%s\" is already in an animation", state->getName().c_str());
+    cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("dragonBones: animation state \"%s\" is already in an animation",
+                                                     state->getName().c_str()));
     return;
   }
   if (state->getLayer() >= layers.size()) {
-    cocos2d::CCLog("dragonBones: the animation has no layer %u for state \"%s\"", state->getLayer(),
-                   state->getName().c_str());
+    cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("dragonBones: the animation has no layer %u for state \"%s\"",
+                                                     state->getLayer(), state->getName().c_str()));
     return;
   }
   layers[state->getLayer()].push_back(state);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/animation/FrameWalk.h"
 #include "extensions/dragonbones/animation/TimelineState.h"
@@ -45,7 +46,9 @@ AnimationState* AnimationState::borrowObject() {
 void AnimationState::returnObject(AnimationState* state) {
   if (state == nullptr) return;
   if (state->holder != nullptr) {
-    cocos2d::CCLog("dragonBones: animation state \"%s\" is still in an animation; not returned", state->name.c_str());
+    cocos2d::ccSayOnceOfSource(
+        "", cocos2d::ccFormat("dragonBones: animation state \"%s\" is still in an animation; not returned",
+                              state->name.c_str()));
     return;
   }
   state->clearAll();
@@ -93,7 +96,8 @@ void AnimationState::fadeIn(Armature* owner, AnimationData* data, float fadeIn, 
   // state no longer follows.
   returnTimelineStates();
   if (data == nullptr) {
-    cocos2d::CCLog("dragonBones: animation state fade-in without a clip; nothing plays");
+    cocos2d::ccSayOnceOfSource("",
+                               cocos2d::ccFormat("dragonBones: animation state fade-in without a clip; nothing plays"));
     clearAll();
     return;
   }

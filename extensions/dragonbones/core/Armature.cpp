@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/animation/AnimationState.h"
 #include "extensions/dragonbones/core/Bone.h"
@@ -27,14 +28,17 @@ Armature::NestedPass::~NestedPass() { --nestedPasses; }
 
 bool Armature::mayNest(const char* operation, const std::string& armatureName) {
   if (nestedPasses < kMaxNesting) return true;
-  cocos2d::CCLog("dragonBones: %s: armature \"%s\" is shown inside itself; the inner pass is cut", operation,
-                 armatureName.c_str());
+  cocos2d::ccSayOnceOfSource(
+      "", cocos2d::ccFormat("dragonBones: %s: armature \"%s\" is shown inside itself; the inner pass is cut", operation,
+                            armatureName.c_str()));
   return false;
 }
 
 Armature::Armature(Object* container) : display(container), animation(new Animation(this)) {
   if (display != nullptr && !display->adopt(this)) {
-    cocos2d::CCLog("dragonBones: the display container belongs to another armature or a slot; the armature has none");
+    cocos2d::ccSayOnceOfSource(
+        "", cocos2d::ccFormat(
+                "dragonBones: the display container belongs to another armature or a slot; the armature has none"));
     display = nullptr;
   }
 }
@@ -263,8 +267,9 @@ void Armature::arriveAtFrame(Frame* frame, TimelineState* timelineState, Animati
     // A clip whose first frame starts a clip with such a frame (itself, say)
     // would restart clips without end: the chain is cut.
     if (frameActionDepth >= kMaxFrameActionDepth) {
-      cocos2d::CCLog("dragonBones: armature \"%s\": frame actions starting \"%s\" form a loop; not started",
-                     name.c_str(), frame->action.c_str());
+      cocos2d::ccSayOnceOfSource(
+          "", cocos2d::ccFormat("dragonBones: armature \"%s\": frame actions starting \"%s\" form a loop; not started",
+                                name.c_str(), frame->action.c_str()));
       return;
     }
     ++frameActionDepth;

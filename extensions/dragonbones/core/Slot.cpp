@@ -1,6 +1,7 @@
 #include "extensions/dragonbones/core/Slot.h"
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/animation/AnimationState.h"
 #include "extensions/dragonbones/core/Armature.h"
@@ -60,8 +61,9 @@ void Slot::setChildArmature(Armature* childArmature) {
   if (displayIndex < 0 || static_cast<size_t>(displayIndex) >= displayList.size()) return;
   // Shown inside itself, an armature would be ticked without end and never deleted.
   if (childArmature != nullptr && armature != nullptr && childArmature->showsBelow(armature)) {
-    cocos2d::CCLog("dragonBones: slot \"%s\" cannot show the armature it belongs to, nor one that shows it",
-                   name.c_str());
+    cocos2d::ccSayOnceOfSource(
+        "", cocos2d::ccFormat("dragonBones: slot \"%s\" cannot show the armature it belongs to, nor one that shows it",
+                              name.c_str()));
     return;
   }
   if (!mayTake(childArmature)) return;
@@ -95,13 +97,17 @@ bool Slot::mayTake(Object* display) {
   const size_t current = static_cast<size_t>(displayIndex);
   for (size_t i = 0; i < displayList.size(); ++i) {
     if (i != current && displayList[i] == display) {
-      cocos2d::CCLog("dragonBones: slot \"%s\" shows that display at another index already; not taken", name.c_str());
+      cocos2d::ccSayOnceOfSource(
+          "", cocos2d::ccFormat("dragonBones: slot \"%s\" shows that display at another index already; not taken",
+                                name.c_str()));
       return false;
     }
   }
   if (!display->adopt(this)) {
-    cocos2d::CCLog("dragonBones: slot \"%s\": the display belongs to another slot, armature or node; not taken",
-                   name.c_str());
+    cocos2d::ccSayOnceOfSource(
+        "",
+        cocos2d::ccFormat("dragonBones: slot \"%s\": the display belongs to another slot, armature or node; not taken",
+                          name.c_str()));
     return false;
   }
   return true;

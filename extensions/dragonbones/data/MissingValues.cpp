@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cocos2dx/base/ccCountWords.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace dragonBones {
 
@@ -21,7 +22,7 @@ std::string textOf(const XMLElement* element, const char* attribute) {
 
 std::string nameOf(const XMLElement* element) {
   const char* name = element->Attribute("name");
-  return std::string("\"") + (name != nullptr ? name : "") + "\"";
+  return cocos2d::ccQuoted(name != nullptr ? name : "");
 }
 
 // "" when the transform gives both scales.

@@ -14,6 +14,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "extensions/dragonbones/core/Armature.h"
@@ -36,12 +37,12 @@ bool loadDocument(const std::string& path, tinyxml2::XMLDocument& document) {
   std::unique_ptr<unsigned char[]> bytes(
       cocos2d::CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size));
   if (bytes == nullptr) {
-    cocos2d::CCLog("dragonBones: cannot read \"%s\"", path.c_str());
+    cocos2d::ccSayFileNotRead("dragonBones file", path);
     return false;
   }
   if (document.Parse(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size)) != tinyxml2::XML_SUCCESS ||
       document.RootElement() == nullptr) {
-    cocos2d::CCLog("dragonBones: \"%s\" is not well-formed XML: %s", path.c_str(), document.ErrorStr());
+    cocos2d::ccSayFileOfAnotherKind("dragonBones file", path, "well-formed XML", document.ErrorStr());
     return false;
   }
   return true;
@@ -62,7 +63,7 @@ void reportUnreadNumbers(const UnreadNumbers& unread, const std::string& file) {
 std::string givenInPlaceOf(const tinyxml2::XMLElement* root, const std::string& path, const char* wanted,
                            const char* other) {
   if (std::strcmp(root->Name(), other) != 0) return std::string();
-  return "\"" + path + "\" has the root element <" + other + ">, not the <" + wanted + "> of " +
+  return cocos2d::ccQuoted(path) + " has the root element <" + other + ">, not the <" + wanted + "> of " +
          (std::strcmp(wanted, "dragonBones") == 0 ? "a skeleton" : "a texture atlas") +
          ": the skeleton file is given first, then the texture atlas file";
 }
@@ -81,7 +82,7 @@ void CCDBFactory::readSkeletonFile(const std::string& path, const std::string& n
   std::unique_ptr<SkeletonData> data(XMLDataParser::decodeSkeleton(document.RootElement(), &unread));
   addSkeletonData(data.get(), name);
   data.release();
-  reportUnreadNumbers(unread, "skeleton \"" + path + "\"");
+  reportUnreadNumbers(unread, "skeleton " + cocos2d::ccQuoted(path));
   // Values that read as 0 when left out make a hand-written skeleton draw or play nothing.
   if (firstReport("skeleton\n" + path)) {
     for (const std::string& line : missingValueLines(document.RootElement(), path)) cocos2d::CCLog("%s", line.c_str());
@@ -105,7 +106,7 @@ TextureAtlasData* CCDBFactory::readTextureAtlasDocument(const std::string& path)
   tinyxml2::XMLElement* root = document.RootElement();
   const std::string swapped = givenInPlaceOf(root, path, "TextureAtlas", "dragonBones");
   if (!swapped.empty()) {
-    cocos2d::CCLog("dragonBones: %s; nothing is read from it", swapped.c_str());
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("dragonBones: %s; nothing is read from it", swapped.c_str()));
     return nullptr;
   }
   const char* imagePath = root->Attribute("imagePath");
@@ -114,14 +115,15 @@ TextureAtlasData* CCDBFactory::readTextureAtlasDocument(const std::string& path)
   const std::string folder = slash != std::string::npos ? path.substr(0, slash + 1) : std::string();
   const std::string resolved = cocos2d::ccPathInsideResources(folder, image);
   if (resolved.empty()) {
-    cocos2d::CCLog("dragonBones: \"%s\": image path \"%s\" is empty or leaves the resource folders", path.c_str(),
-                   image.c_str());
+    cocos2d::ccSayOnceOfFile(
+        path, cocos2d::ccFormat("dragonBones: \"%s\": image path \"%s\" is empty or leaves the resource folders",
+                                path.c_str(), image.c_str()));
     return nullptr;
   }
   root->SetAttribute("imagePath", resolved.c_str());
   UnreadNumbers unread;
   TextureAtlasData* data = XMLDataParser::decodeTextureAtlas(root, 1.0f, &unread);
-  reportUnreadNumbers(unread, "texture atlas \"" + path + "\"");
+  reportUnreadNumbers(unread, "texture atlas " + cocos2d::ccQuoted(path));
   return data;
 }
 
@@ -148,9 +150,10 @@ void CCDBFactory::reportRegionsOutside(const CCDBTextureAtlas& atlas, const std:
   if (outside.count == 0 || !firstReport("regions\n" + path)) return;
   const std::string more = outside.count > 1 ? outside.more() + "; " : "";
   cocos2d::CCLog(
-      "dragonBones: texture atlas \"%s\": %s reaches past its image \"%s\", %g by %g pixels, so where it does it "
+      "dragonBones: texture atlas %s: %s reaches past its image %s, %g by %g pixels, so where it does it "
       "shows the image's edge pixels stretched (%ssaid once per file)",
-      path.c_str(), outside.first.c_str(), data->imagePath.c_str(), wide, high, more.c_str());
+      cocos2d::ccQuoted(path).c_str(), outside.first.c_str(), cocos2d::ccQuoted(data->imagePath).c_str(), wide, high,
+      more.c_str());
 }
 
 std::string CCDBFactory::findSkeletonWith(const std::string& armatureName) const {

@@ -10,9 +10,8 @@ namespace dragonBones {
 CCDBTextureAtlas* CCDBTextureAtlas::create(TextureAtlasData* data) {
   if (data == nullptr) return nullptr;
   auto* atlas = new CCDBTextureAtlas(data);
+  // The image's reader said why its file gave no texture, once per file.
   if (!atlas->init()) {
-    cocos2d::CCLog("dragonBones: texture atlas \"%s\": image \"%s\" does not load", data->name.c_str(),
-                   data->imagePath.c_str());
     delete atlas;
     return nullptr;
   }

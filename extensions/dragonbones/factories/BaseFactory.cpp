@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccSaidOnce.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/dragonbones/animation/Animation.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Bone.h"
@@ -131,15 +132,15 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
   const std::string key = "build\n" + skeletonName + "\n" + currentTextureAtlasName + "\n" + armatureName;
   if (pass.madeImages && getTextureAtlas(currentTextureAtlasName) == nullptr && firstReport(key)) {
     cocos2d::CCLog(
-        "%sno texture atlas is filed under \"%s\", so its images draw nothing; an atlas is filed under the name its "
+        "%sno texture atlas is filed under %s, so its images draw nothing; an atlas is filed under the name its "
         "file gives (said once per armature and atlas)",
-        which.c_str(), currentTextureAtlasName.c_str());
+        which.c_str(), cocos2d::ccQuoted(currentTextureAtlasName).c_str());
   } else if (pass.unmatched > 0 && firstReport(key)) {
     const std::string more = pass.unmatched > 1 ? cocos2d::ccMoreOf(pass.unmatched - 1, "display") + "; " : "";
     cocos2d::CCLog(
-        "%s%s names a SubTexture that texture atlas \"%s\" does not have, so it draws nothing (%ssaid once "
+        "%s%s names a SubTexture that texture atlas %s does not have, so it draws nothing (%ssaid once "
         "per armature and atlas)",
-        which.c_str(), pass.firstUnmatched.c_str(), currentTextureAtlasName.c_str(), more.c_str());
+        which.c_str(), pass.firstUnmatched.c_str(), cocos2d::ccQuoted(currentTextureAtlasName).c_str(), more.c_str());
   }
   return armature;
 }
@@ -151,7 +152,7 @@ void BaseFactory::noteUnmatchedImages(const SlotData& slot, BuildPass& pass) con
     if (display->type == DisplayType::ARMATURE) continue;
     pass.madeImages = true;
     if (pieces != nullptr && pieces->rects.count(display->name) == 0 && pass.unmatched++ == 0)
-      pass.firstUnmatched = "display \"" + display->name + "\" of slot \"" + slot.name + "\"";
+      pass.firstUnmatched = "display " + cocos2d::ccQuoted(display->name) + " of slot " + cocos2d::ccQuoted(slot.name);
   }
 }
 
@@ -165,7 +166,9 @@ Armature* BaseFactory::buildNested(const std::string& armatureName, const std::s
   if (armatureData == nullptr) return nullptr;
   // An armature shown inside itself would be built forever.
   if (std::find(building.begin(), building.end(), armatureName) != building.end()) {
-    cocos2d::CCLog("dragonBones: armature \"%s\" contains itself; the inner display stays empty", armatureName.c_str());
+    cocos2d::ccSayOnceOfSource(
+        "", cocos2d::ccFormat("dragonBones: armature \"%s\" contains itself; the inner display stays empty",
+                              armatureName.c_str()));
     return nullptr;
   }
   building.push_back(armatureName);

@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "extensions/dragonbones/data/DragonBonesData.h"
@@ -93,8 +94,8 @@ bool CCDBManager::loadData(const std::string& skeletonFile, const std::string& t
     if (!textureFile.empty()) factory.readTextureAtlasFile(textureFile, textureAtlasName);
     return true;
   } catch (const std::exception& error) {
-    cocos2d::CCLog("dragonBones: loading \"%s\" and \"%s\" failed: %s", skeletonFile.c_str(), textureFile.c_str(),
-                   error.what());
+    cocos2d::ccSayOnceOfFile(skeletonFile, cocos2d::ccFormat("dragonBones: loading \"%s\" and \"%s\" failed: %s",
+                                                             skeletonFile.c_str(), textureFile.c_str(), error.what()));
     return false;
   }
 }
@@ -118,7 +119,8 @@ bool CCDBManager::loadDataAsync(const std::string& skeletonFile, const std::stri
       return true;
     }
   } catch (const std::exception& error) {
-    cocos2d::CCLog("dragonBones: loading \"%s\" failed: %s", skeletonFile.c_str(), error.what());
+    cocos2d::ccSayOnceOfFile(
+        skeletonFile, cocos2d::ccFormat("dragonBones: loading \"%s\" failed: %s", skeletonFile.c_str(), error.what()));
     releaseHandler(scriptHandler);
     return false;
   }
@@ -159,8 +161,8 @@ void CCDBManager::textureLoaded(const std::string& imageKey, cocos2d::CCTexture2
   if (found == pending.end()) return;
   PendingLoad* record = found->second;
   pending.erase(found);
+  // The image's reader said why its file gave no texture; nothing is registered.
   if (texture == nullptr) {
-    cocos2d::CCLog("dragonBones: texture atlas image \"%s\" did not load; nothing registered", imageKey.c_str());
     delete record;
     return;
   }
@@ -175,7 +177,8 @@ void CCDBManager::textureLoaded(const std::string& imageKey, cocos2d::CCTexture2
   try {
     factory.addTextureAtlas(atlas, std::string());
   } catch (const std::exception& error) {
-    cocos2d::CCLog("dragonBones: texture atlas \"%s\" not registered: %s", imageKey.c_str(), error.what());
+    cocos2d::ccSayOnceOfFile(imageKey, cocos2d::ccFormat("dragonBones: texture atlas \"%s\" not registered: %s",
+                                                         imageKey.c_str(), error.what()));
     delete atlas;
     delete record;
     return;

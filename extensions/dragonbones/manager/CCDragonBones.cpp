@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/dragonbones/animation/AnimationState.h"
 #include "extensions/dragonbones/core/Armature.h"
 #include "extensions/dragonbones/core/Bone.h"
@@ -38,8 +39,9 @@ void releaseHandler(int handler) {
 CCDragonBones* CCDragonBones::create(Armature* armature) {
   // One that a slot or another node deletes stays where it is.
   if (armature != nullptr && armature->getOwner() != nullptr) {
-    cocos2d::CCLog("dragonBones: armature \"%s\" belongs to a slot or another node; no node made",
-                   armature->name.c_str());
+    cocos2d::ccSayOnceOfSource(
+        "", cocos2d::ccFormat("dragonBones: armature \"%s\" belongs to a slot or another node; no node made",
+                              armature->name.c_str()));
     return nullptr;
   }
   auto* node = new CCDragonBones();
@@ -70,11 +72,13 @@ CCDragonBones* CCDragonBones::createByName(const std::string& armatureName, cons
   try {
     armature = factory.buildArmature(armatureName, animationName, skeletonName, textureAtlasName, skinName);
   } catch (const std::exception& error) {
-    cocos2d::CCLog("dragonBones: building armature \"%s\" failed: %s", armatureName.c_str(), error.what());
+    cocos2d::ccSayOnceOfSource(
+        "", cocos2d::ccFormat("dragonBones: building armature \"%s\" failed: %s", armatureName.c_str(), error.what()));
     return nullptr;
   }
   if (armature == nullptr) {
-    cocos2d::CCLog("dragonBones: no armature \"%s\" in skeleton \"%s\"", armatureName.c_str(), skeletonName.c_str());
+    cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("dragonBones: no armature \"%s\" in skeleton \"%s\"",
+                                                     armatureName.c_str(), skeletonName.c_str()));
     return nullptr;
   }
   return create(armature);
@@ -122,15 +126,15 @@ AnimationState* CCDragonBones::gotoAndPlay(const std::string& animationName, flo
     std::string names;
     for (const std::string& name : animation->getAnimationList())
       names += (names.empty() ? "\"" : ", \"") + name + "\"";
-    cocos2d::CCLog("CCDragonBones::gotoAndPlay: armature \"%s\" has no animation \"%s\" (it has %s); nothing new plays",
-                   armature->name.c_str(), animationName.c_str(), names.empty() ? "none" : names.c_str());
+    cocos2d::ccSayOnceOf(this, "gotoAndPlay: armature \"%s\" has no animation \"%s\" (it has %s); nothing new plays",
+                         armature->name.c_str(), animationName.c_str(), names.empty() ? "none" : names.c_str());
     return nullptr;
   }
   try {
     return animation->gotoAndPlay(animationName, fadeInTime, duration, loop, layer, group, fadeOutMode, displayControl,
                                   pauseFadeOut, pauseFadeIn);
   } catch (const std::exception& error) {
-    cocos2d::CCLog("dragonBones: gotoAndPlay \"%s\" failed: %s", animationName.c_str(), error.what());
+    cocos2d::ccSayOnceOf(this, "gotoAndPlay \"%s\" failed: %s", animationName.c_str(), error.what());
     return nullptr;
   }
 }
@@ -170,7 +174,7 @@ void CCDragonBones::update(float dt) {
   try {
     armature->advanceTime(dt);
   } catch (const std::exception& error) {
-    cocos2d::CCLog("dragonBones: armature \"%s\" tick failed: %s", armature->name.c_str(), error.what());
+    cocos2d::ccSayOnceOf(this, "armature \"%s\" tick failed: %s", armature->name.c_str(), error.what());
   }
   release();
 }

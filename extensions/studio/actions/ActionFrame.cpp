@@ -5,6 +5,7 @@
 #include "cocos2dx/actions/CCActionAppearance.h"
 #include "cocos2dx/actions/CCActionMotion.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/actions/StudioEases.h"
 
 namespace cocostudio {
@@ -27,7 +28,7 @@ CCActionInterval* bezierEase(CCActionInterval* action, const std::vector<float>&
 
 CCActionInterval* ActionFrame::getAction(float duration) {
   (void)duration;
-  CCLog("Need a definition of <getAction> for ActionFrame");
+  ccSayOnceOf(this, "Need a definition of <getAction> for ActionFrame");
   return nullptr;
 }
 

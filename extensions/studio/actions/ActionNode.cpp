@@ -10,6 +10,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCAction.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/actions/ActionFrame.h"
@@ -59,8 +60,9 @@ void ActionNode::addFrame(ActionFrame* frame) {
   CCArray* list = getFrames(type);
   if (static_cast<int>(list->count()) >= kMaxFramesPerType) {
     if (static_cast<int>(list->count()) == kMaxFramesPerType)
-      CCLog("Interface action: more than %d frames of one kind for action tag %d; the rest are dropped",
-            kMaxFramesPerType, m_actionTag);
+      ccSayOnceOfSource(
+          "", ccFormat("Interface action: more than %d frames of one kind for action tag %d; the rest are dropped",
+                       kMaxFramesPerType, m_actionTag));
     return;
   }
   list->addObject(frame);

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 #include "extensions/studio/components/ComponentFields.h"
 #include "extensions/studio/reader/ObjectFactory.h"
@@ -114,7 +115,10 @@ const char* CCComAttribute::getCString(const char* key, const char* defaultValue
 bool CCComAttribute::parse(const std::string& path) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "r", &size));
-  if (bytes == nullptr || size == 0 || bytes[0] == 0) return false;
+  if (bytes == nullptr || size == 0 || bytes[0] == 0) {
+    ccSayFileNotRead("attribute file", path);
+    return false;
+  }
   rapidjson::Document document;
   if (!JsonReadHelper::parse(document, reinterpret_cast<const char*>(bytes.get()), size, path.c_str())) return false;
   m_document.Swap(document);

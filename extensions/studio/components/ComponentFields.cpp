@@ -5,6 +5,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/JsonReadHelper.h"
 
@@ -99,7 +100,8 @@ bool readComponentFields(const void* data, const ComponentLayout& layout, Compon
 
 bool resolveSceneResource(const std::string& name, std::string* fullPath) {
   if (!name.empty() && ccPathInsideResources("", name).empty()) {
-    CCLog("scene component: the file '%s' leaves the resource folders; ignored", name.c_str());
+    ccSayOnceOfFile(name,
+                    ccFormat("scene component: the file '%s' leaves the resource folders; ignored", name.c_str()));
     return false;
   }
   *fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(name.c_str());

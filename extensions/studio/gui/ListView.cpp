@@ -3,6 +3,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
@@ -53,7 +54,7 @@ void ListView::setItemModel(Widget* model) {
   if (model == nullptr) return;
   // The list would hold itself through the model and never be freed.
   if (isSelfOrAncestor(model)) {
-    CCLog("ListView: a list view cannot be its own item model or that of its content");
+    ccSayOnceOf(this, "ListView: a list view cannot be its own item model or that of its content");
     return;
   }
   model->retain();
@@ -64,15 +65,15 @@ void ListView::setItemModel(Widget* model) {
 bool ListView::insertItem(Widget* item, unsigned int index) {
   if (item == nullptr) return false;
   if (m_pItems->containsObject(item) || item->getParent() != nullptr) {
-    CCLog("ListView: the item is already in a list or has a parent");
+    ccSayOnceOf(this, "ListView: the item is already in a list or has a parent");
     return false;
   }
   if (isSelfOrAncestor(item)) {
-    CCLog("ListView: a list view cannot be an item of itself or of its own items");
+    ccSayOnceOf(this, "ListView: a list view cannot be an item of itself or of its own items");
     return false;
   }
   if (index > m_pItems->count()) {
-    CCLog("ListView: item index %u is past the end of %u items", index, m_pItems->count());
+    ccSayOnceOf(this, "ListView: item index %u is past the end of %u items", index, m_pItems->count());
     return false;
   }
   m_pItems->insertObject(item, index);
@@ -90,7 +91,7 @@ void ListView::pushBackDefaultItem() {
 void ListView::insertDefaultItem(int index) {
   if (m_pModel == nullptr) return;
   if (index < 0) {
-    CCLog("ListView: item index %d is negative", index);
+    ccSayOnceOf(this, "ListView: item index %d is negative", index);
     return;
   }
   insertItem(m_pModel->clone(), static_cast<unsigned int>(index));
@@ -104,7 +105,7 @@ void ListView::pushBackCustomItem(Widget* item) {
 void ListView::insertCustomItem(Widget* item, int index) {
   if (item == nullptr) return;
   if (index < 0) {
-    CCLog("ListView: item index %d is negative", index);
+    ccSayOnceOf(this, "ListView: item index %d is negative", index);
     return;
   }
   insertItem(item, static_cast<unsigned int>(index));

@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
 namespace cocos2d::ui {
@@ -96,7 +97,7 @@ Layout* PageView::acceptablePage(Widget* widget) const {
   // A page another node holds would be listed here without being drawn here.
   if (widget->getParent() != nullptr) return nullptr;
   if (isSelfOrAncestor(widget)) {
-    CCLog("PageView: a page view cannot be a page of itself or of its own pages");
+    ccSayOnceOf(this, "PageView: a page view cannot be a page of itself or of its own pages");
     return nullptr;
   }
   return dynamic_cast<Layout*>(widget);

@@ -3,6 +3,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d::ui {
 
@@ -61,7 +62,7 @@ RichElementCustomNode* RichElementCustomNode::create(int tag, const ccColor3B& c
 
 bool RichElementCustomNode::init(int tag, const ccColor3B& color, GLubyte opacity, CCNode* customNode) {
   if (customNode == nullptr) {
-    CCLog("RichElementCustomNode: the custom node is null");
+    ccSayOnceHere("RichElementCustomNode: the custom node is null");
     return false;
   }
   if (!RichElement::init(tag, color, opacity)) return false;

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/studio/gui/RichElement.h"
 
@@ -77,13 +78,13 @@ void RichText::createRenderers() {
 }
 
 bool RichText::hasElementList() const {
-  if (m_pRichElements == nullptr) CCLog("RichText: no element list before init");
+  if (m_pRichElements == nullptr) ccSayOnceOf(this, "RichText: no element list before init");
   return m_pRichElements != nullptr;
 }
 
 void RichText::pushBackElement(RichElement* element) {
   if (element == nullptr) {
-    CCLog("RichText: the element to add is null");
+    ccSayOnceOf(this, "RichText: the element to add is null");
     return;
   }
   if (!hasElementList()) return;
@@ -93,12 +94,12 @@ void RichText::pushBackElement(RichElement* element) {
 
 void RichText::insertElement(RichElement* element, int index) {
   if (element == nullptr) {
-    CCLog("RichText: the element to insert is null");
+    ccSayOnceOf(this, "RichText: the element to insert is null");
     return;
   }
   if (!hasElementList()) return;
   if (index < 0 || static_cast<unsigned int>(index) > m_pRichElements->count()) {
-    CCLog("RichText: element index %d is outside 0 to %u", index, m_pRichElements->count());
+    ccSayOnceOf(this, "RichText: element index %d is outside 0 to %u", index, m_pRichElements->count());
     return;
   }
   m_pRichElements->insertObject(element, static_cast<unsigned int>(index));
@@ -108,7 +109,7 @@ void RichText::insertElement(RichElement* element, int index) {
 void RichText::removeElement(int index) {
   if (!hasElementList()) return;
   if (index < 0 || static_cast<unsigned int>(index) >= m_pRichElements->count()) {
-    CCLog("RichText: no element at index %d of %u", index, m_pRichElements->count());
+    ccSayOnceOf(this, "RichText: no element at index %d of %u", index, m_pRichElements->count());
     return;
   }
   m_pRichElements->removeObjectAtIndex(static_cast<unsigned int>(index));
@@ -143,8 +144,7 @@ void RichText::formatText() {
       case RICH_IMAGE: {
         const std::string& path = static_cast<RichElementImage*>(element)->getFilePath();
         renderer = CCSprite::create(path.c_str());
-        if (renderer == nullptr)
-          CCLog("RichText: the image \"%s\" cannot be loaded; the element is skipped", path.c_str());
+        // The image's reader said why its file gave no image; the element is skipped.
         break;
       }
       case RICH_CUSTOM:
@@ -191,7 +191,7 @@ void RichText::placeText(const std::string& text, const std::string& fontName, f
   for (;;) {
     CCLabelTTF* label = CCLabelTTF::create(rest.c_str(), fontName.c_str(), fontSize);
     if (label == nullptr) {
-      CCLog("RichText: no label for the text \"%s\" in font \"%s\"", rest.c_str(), fontName.c_str());
+      ccSayOnceOf(this, "RichText: no label for the text \"%s\" in font %s", rest.c_str(), ccQuoted(fontName).c_str());
       return;
     }
     const float width = label->getContentSize().width;

@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/reader/ObjectFactory.h"
 
 namespace cocos2d::ui {
@@ -80,7 +81,7 @@ bool ScrollView::init() {
 // one logs a line and does nothing.
 bool ScrollView::hasInnerContainer(const char* operation) const {
   if (m_pInnerContainer != nullptr) return true;
-  CCLog("%s::%s: not initialised (no inner container)", getDescription().c_str(), operation);
+  ccSayOnceOf(this, "%s: not initialised (no inner container)", operation);
   return false;
 }
 

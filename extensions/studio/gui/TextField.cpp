@@ -6,6 +6,7 @@
 #include "cocos2dx/base/ccTruncatedInt.h"
 #include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/platform/text/FontResolver.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/gui/Label.h"
 #include "extensions/studio/gui/RendererImage.h"
 #include "extensions/studio/reader/ObjectFactory.h"
@@ -149,7 +150,7 @@ void TextField::onEnter() {
 // line and does nothing.
 bool TextField::hasLabel(const char* operation) const {
   if (m_pTextFieldRenderer != nullptr) return true;
-  CCLog("TextField::%s: not initialised (no label)", operation);
+  ccSayOnceOf(this, "%s: not initialised (no label)", operation);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/gui/RetainedSnapshot.h"
 #include "extensions/studio/gui/UIHelper.h"
 #include "extensions/studio/gui/Widget.h"
@@ -59,7 +60,7 @@ bool TouchGroup::isTouchSwallowEnabled() const { return CCLayer::isTouchSwallowE
 // logs a line and does nothing.
 bool TouchGroup::hasRootWidget(const char* operation) const {
   if (m_pRootWidget != nullptr) return true;
-  CCLog("TouchGroup::%s: not initialised (no root widget)", operation);
+  ccSayOnceOf(this, "%s: not initialised (no root widget)", operation);
   return false;
 }
 

@@ -220,9 +220,9 @@ void Widget::warnIfTouchesUnheard() {
   if ((group != nullptr && group->getRootWidget() == top) || top->m_bUnheardTouchesLogged) return;
   top->m_bUnheardTouchesLogged = true;
   CCLog(
-      "Widget \"%s\" (%s) is touch enabled but will hear no touches: widgets hear touches only under a TouchGroup, "
+      "Widget %s (%s) is touch enabled but will hear no touches: widgets hear touches only under a TouchGroup, "
       "added to it with addWidget (TouchGroup:create(), then group:addWidget(root)); said once per widget tree",
-      m_strName.c_str(), getDescription().c_str());
+      ccQuoted(m_strName).c_str(), getDescription().c_str());
 }
 
 bool Widget::isTouchEnabled() const { return m_bTouchEnabledFlag; }

@@ -48,11 +48,14 @@ const CsbNode* childNamed(const CsbDocument& document, const CsbNode* node, cons
   return nullptr;
 }
 
-// Why a file gave no bytes: where its name was looked for, or that it is empty.
+// Why a file gave no bytes: where its name was looked for, or why the file
+// found cannot be read (it is empty, too large, a folder...).
 std::string whyNotRead(const char* fileName, const std::string& fullPath, bool opened) {
-  if (opened) return " (\"" + fullPath + "\" is empty)";
+  if (opened) return " (" + ccQuoted(fullPath) + " is empty)";
+  const std::string why = CCFileUtils::whyPathNotRead(fullPath);
   const std::string places = CCFileUtils::sharedFileUtils()->describeLookup(fileName);
-  return places.empty() ? " (\"" + fullPath + "\" cannot be read)" : places;
+  if (why == "it is missing" && !places.empty()) return places;
+  return " (" + ccQuoted(fullPath) + ": " + (why.empty() ? "it cannot be read" : why) + ")";
 }
 
 // How a "version" falls short of the current layout; null: there is none.
@@ -212,9 +215,10 @@ void GUIReader::reportOlderLayout(const char* fileName, const rapidjson::Value& 
   ccSayOnceOfFile(fileName, "older layout", [&] {
     const bool other = version == nullptr && JsonReadHelper::shared()->hasMember(document, "version");
     return ccFormat(
-        "Interface file \"%s\" is read in the older layout, which knows fewer classes and reads other keys: %s; %s "
+        "Interface file %s is read in the older layout, which knows fewer classes and reads other keys: %s; %s "
         "reads the current layout (said once per file)",
-        fileName, other ? "its \"version\" is not text" : versionShortfall(version).c_str(), kCurrentLayoutVersion);
+        ccQuoted(fileName).c_str(), other ? "its \"version\" is not text" : versionShortfall(version).c_str(),
+        kCurrentLayoutVersion);
   });
 }
 
@@ -320,7 +324,7 @@ void WidgetPropertiesReader::sayOfFile(const std::string& words) const {
 }
 
 std::string WidgetPropertiesReader::logPrefix() const {
-  return m_fileName.empty() ? "Interface widget node" : "Interface file \"" + m_fileName + "\"";
+  return m_fileName.empty() ? "Interface widget node" : "Interface file " + ccQuoted(m_fileName);
 }
 
 void WidgetPropertiesReader::reportLeftOut(const char* className, int childCount) const {

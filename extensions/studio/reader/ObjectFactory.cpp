@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/node/CCComponent.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/gui/Widget.h"
 
 namespace cocostudio {
@@ -46,7 +47,8 @@ cocos2d::CCComponent* ObjectFactory::createComponentByName(std::string className
   cocos2d::CCObject* object = create(className);
   if (object == nullptr) return nullptr;
   auto* component = dynamic_cast<cocos2d::CCComponent*>(object);
-  if (component == nullptr) cocos2d::CCLog("ObjectFactory: \"%s\" is not a component", className.c_str());
+  if (component == nullptr)
+    cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("ObjectFactory: \"%s\" is not a component", className.c_str()));
   return component;
 }
 
@@ -61,7 +63,8 @@ cocos2d::ui::Widget* ObjectFactory::createWidgetByName(std::string className) {
   cocos2d::CCObject* object = create(className);
   if (object == nullptr) return nullptr;
   auto* widget = dynamic_cast<cocos2d::ui::Widget*>(object);
-  if (widget == nullptr) cocos2d::CCLog("ObjectFactory: \"%s\" is not a widget", className.c_str());
+  if (widget == nullptr)
+    cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("ObjectFactory: \"%s\" is not a widget", className.c_str()));
   return widget;
 }
 

@@ -13,6 +13,7 @@
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/EditorFileLimits.h"
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -186,8 +187,9 @@ CCNode* gameObjectNode(ComponentSet* components, CCNode* parent, int attachCompo
 
 bool tooDeep(int depth, const char* fileName) {
   if (depth <= cocostudio::kEditorFileMaxDepth) return false;
-  CCLog("scene file %s: game objects nest deeper than %d levels; the deeper ones are skipped", fileName,
-        cocostudio::kEditorFileMaxDepth);
+  ccSayOnceOfFile(fileName,
+                  ccFormat("scene file %s: game objects nest deeper than %d levels; the deeper ones are skipped",
+                           fileName, cocostudio::kEditorFileMaxDepth));
   return true;
 }
 
@@ -235,7 +237,7 @@ void SceneReader::setRoot(CCNode* root) {
 
 CCNode* SceneReader::createNodeWithSceneFile(const char* fileName, int attachComponent) {
   if (fileName == nullptr) {
-    CCLog("SceneReader: no scene file named");
+    ccSayOnceHere("SceneReader: no scene file named");
     return nullptr;
   }
   // The previous tree is let go whatever this load gives.
@@ -243,7 +245,7 @@ CCNode* SceneReader::createNodeWithSceneFile(const char* fileName, int attachCom
   const std::string extension = upperExtension(fileName);
   const bool json = extension == ".JSON";
   if (!json && extension != ".CSB") {
-    CCLog("read json file extension [%s] error!\n", fileName);
+    ccSayOnceOfFile(fileName, ccFormat("read json file extension [%s] error!\n", fileName));
     return nullptr;
   }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(fileName);
@@ -257,8 +259,12 @@ CCNode* SceneReader::createNodeWithSceneFile(const char* fileName, int attachCom
 CCNode* SceneReader::readJsonScene(const char* fileName, const char* fullPath, int attachComponent) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(CCFileUtils::sharedFileUtils()->getFileData(fullPath, "r", &size));
-  if (bytes == nullptr || size == 0 || bytes[0] == 0) {
-    CCLog("scene file %s cannot be read", fileName);
+  if (bytes == nullptr || size == 0) {
+    ccSayFileNotRead("scene file", fileName);
+    return nullptr;
+  }
+  if (bytes[0] == 0) {
+    ccSayFileOfAnotherKind("scene file", fileName, "a scene file", "it begins with a zero byte");
     return nullptr;
   }
   rapidjson::Document document;
@@ -266,7 +272,7 @@ CCNode* SceneReader::readJsonScene(const char* fileName, const char* fullPath, i
   m_attachComponent = attachComponent;
   CCNode* root = createGameObject(document, nullptr, attachComponent, 0);
   if (root == nullptr) {
-    CCLog("scene file %s: the top level is not a \"CCNode\" game object", fileName);
+    ccSayOnceOfFile(fileName, ccFormat("scene file %s: the top level is not a \"CCNode\" game object", fileName));
     return nullptr;
   }
   TriggerMng::getInstance()->parse(document);
@@ -276,15 +282,19 @@ CCNode* SceneReader::readJsonScene(const char* fileName, const char* fullPath, i
 CCNode* SceneReader::readBinaryScene(const char* fileName, const char* fullPath, int attachComponent) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(CCFileUtils::sharedFileUtils()->getFileData(fullPath, "rb", &size));
-  if (bytes == nullptr || size == 0 || bytes[0] == 0) {
-    CCLog("scene file %s cannot be read", fileName);
+  if (bytes == nullptr || size == 0) {
+    ccSayFileNotRead("scene file", fileName);
+    return nullptr;
+  }
+  if (bytes[0] == 0) {
+    ccSayFileOfAnotherKind("scene file", fileName, "a scene file", "it begins with a zero byte");
     return nullptr;
   }
   CsbDocument document;
   if (!document.load(bytes.get(), size, fileName)) return nullptr;
   const CsbNode* object = document.getRoot();
   if (object == nullptr || object->getType(document) != cocostudio::CSB_OBJECT || object->getChildCount() == 0) {
-    CCLog("scene file %s: the top level is not an object with members", fileName);
+    ccSayOnceOfFile(fileName, ccFormat("scene file %s: the top level is not an object with members", fileName));
     return nullptr;
   }
   CCNode* root = CCNode::create();

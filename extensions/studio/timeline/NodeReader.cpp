@@ -446,7 +446,7 @@ void NodeReader::reportLeftOut(const rapidjson::Value& json, const char* classNa
                                              : " with its " + std::to_string(children) + " child nodes";
     const rapidjson::Value& written = JsonReadHelper::shared()->getMember(json, "classname");
     const std::string why =
-        className != nullptr ? "no node class is named \"" + std::string(className) + "\""
+        className != nullptr ? "no node class is named " + ccQuoted(className)
         : written.IsNull()
             ? std::string("a node object has no \"classname\"")
             : "a node object's \"classname\" is " + JsonReadHelper::describe(written) + ", not a string naming a class";

@@ -25,7 +25,7 @@ std::string readTimelineFile(const std::string& fileName, std::string* fullPath)
   return std::string(reinterpret_cast<const char*>(bytes.get()), size);
 }
 
-std::string nodeFileLogPrefix(const std::string& fileName) { return "Node file \"" + fileName + "\""; }
+std::string nodeFileLogPrefix(const std::string& fileName) { return "Node file " + ccQuoted(fileName); }
 
 std::string pathInsideResources(const std::string& folder, const std::string& name, const char* what) {
   if (name.empty()) return "";

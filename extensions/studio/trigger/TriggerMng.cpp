@@ -13,6 +13,7 @@
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/editor_files/CsbDocument.h"
 #include "extensions/editor_files/EditorFileLimits.h"
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -54,7 +55,7 @@ bool handToScripts(const rapidjson::Value& triggers) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   if (!triggers.Accept(writer)) {
-    CCLog("TriggerMng: the trigger list cannot be written as JSON; not handed to the scripts");
+    ccSayOnceHere("TriggerMng: the trigger list cannot be written as JSON; not handed to the scripts");
     return false;
   }
   if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
@@ -187,8 +188,8 @@ void TriggerMng::parse(const rapidjson::Value& root) {
   if (CCScriptEngineHolder::installedEngine() != nullptr) {
     if (triggers.Size() == 0) return;
     if (!withinDepth(triggers, cocostudio::kEditorFileMaxDepth)) {
-      CCLog("TriggerMng: the trigger list nests deeper than %d levels; not handed to the scripts",
-            cocostudio::kEditorFileMaxDepth);
+      ccSayOnceHere("TriggerMng: the trigger list nests deeper than %d levels; not handed to the scripts",
+                    cocostudio::kEditorFileMaxDepth);
       return;
     }
     handToScripts(triggers);

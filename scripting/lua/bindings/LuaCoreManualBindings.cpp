@@ -4,6 +4,7 @@
 #include "cocos2dx/effects/CCActionGrid3D.h"
 #include "cocos2dx/node/CCNode.h"
 #include "cocos2dx/platform/ios/CCApplication.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 
 namespace cocos2d {
@@ -80,7 +81,7 @@ int isIOS64bit(lua_State* L) {
   // Self came from sharedApplication; without an application now it is gone.
   CCApplication* application = CCApplication::sharedApplication();
   if (application == nullptr) {
-    CCLog("isIOS64bit: the application has ended");
+    ccSayOnceHere("isIOS64bit: the application has ended");
     lua_pushboolean(L, false);
     return 1;
   }

@@ -12,7 +12,7 @@
 
 #include <tolua++.h>
 
-#include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bindings/LuaSaidOnce.h"
 
 namespace cocos2d {
@@ -26,15 +26,16 @@ inline const char* luaTextArgument(lua_State* L, int index, const char* leftOut)
 
 // True when the argument at the index is nil (or, with emptyToo, the empty
 // text): the first time in the state for the function and the argument, a
-// line names them and what the call does with it ("CCSprite:create was given
-// nil for its fileName; it answers nil").
+// line names them and what the call does with it, and the script's place
+// ("CCSprite:create was given nil for its fileName; it answers nil (called
+// from main.lua:3)").
 inline bool luaNilSaid(lua_State* L, int index, const char* function, const char* argument, const char* outcome,
                        bool emptyToo = false) {
   if (lua_gettop(L) < std::abs(index)) return false;
   const bool empty = emptyToo && lua_type(L, index) == LUA_TSTRING && lua_objlen(L, index) == 0;
   if (!lua_isnil(L, index) && !empty) return false;
   if (luaFirstTimeSaid(L, std::string("nil\n") + function + "\n" + argument))
-    CCLog("%s was given %s for its %s; it %s", function, empty ? "\"\"" : "nil", argument, outcome);
+    ccSayMistake(ccFormat("%s was given %s for its %s; it %s", function, empty ? "\"\"" : "nil", argument, outcome));
   return true;
 }
 

@@ -374,8 +374,8 @@ return {
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},
     },
     returns = "`kNumberOfCellsInTableView`: the number of cells, a whole number from 0 to 16,777,216 (no " ..
-              "rows, with a log line, for anything else, and for rows longer together than 16,777,216 " ..
-              "points). " ..
+              "rows, said once per table in the log, for anything else, for rows longer together than 16,777,216 " ..
+              "points, and for a row size that is no finite number). " ..
               "`kTableCellSizeForIndex`: two numbers, the height first, then the width " ..
               "(`return 40, 320` makes a cell 320 wide and 40 high; the zero size otherwise). " ..
               "`kTableCellSizeAtIndex`: the `CCTableViewCell` for the index, reused from " ..

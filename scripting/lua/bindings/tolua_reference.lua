@@ -294,10 +294,10 @@ local function nil_text_notes(func)
     local given = {}
     if #empty_said > 0 then given[#given + 1] = "nil or `\"\"` for " .. table.concat(empty_said, " or ") end
     if #said > 0 then given[#given + 1] = "nil for " .. table.concat(said, " or ") end
-    notes[#notes + 1] = table.concat(given, ", ") .. " " .. nil_said_outcome(func) .. ", with a log line"
+    notes[#notes + 1] = table.concat(given, ", ") .. " " .. nil_said_outcome(func) .. ", said once in the log"
   end
   if #none > 0 then
-    notes[#notes + 1] = "nil for " .. table.concat(none, " or ") .. " " .. nil_none_outcome(func) .. ", with a log line"
+    notes[#notes + 1] = "nil for " .. table.concat(none, " or ") .. " " .. nil_none_outcome(func) .. ", said once in the log"
   end
   if #refused > 0 then notes[#notes + 1] = "nil for " .. table.concat(refused, " or ") .. " raises the argument error" end
   return notes
@@ -647,7 +647,7 @@ line("  animation, an armature or a skeleton), and a key to store under, is not 
 line("  run and answers nil, false where it answers a boolean, nothing where it answers nothing, and where it")
 line("  answers a number the number it answers when it fails (0, or 0xFEEDBAB for `playEffect`: a sound not")
 line("  played); the log says so, once per function and argument in a run, naming both. Its row says so:")
-line("  `nil for fileName answers nil, with a log line`. Where `\"\"` names nothing the function could use")
+line("  `nil for fileName answers nil, said once in the log`. Where `\"\"` names nothing the function could use")
 line("  either (a file to read or to write, a folder to read from), `\"\"` is not used in the same way and its")
 line("  row says `nil or \"\" for fileName`; where `\"\"` means something to the function (the folder of the")
 line("  resources, the name a skeleton's file gives), `\"\"` is passed on. No call makes a path out of `nil`. In")
@@ -658,7 +658,8 @@ line("  local images = {ship = \"ship.png\"}")
 line("  local ship = CCSprite:create(images.shp)")
 line("  ```")
 line("")
-line("  `ship` is nil, and the log says")
+line("  `ship` is nil, and the log says (each line about a script's call ends with the script's place, left out")
+line("  here)")
 line("")
 line("  ```text")
 line("  CCSprite:create was given nil for its fileName; it answers nil")
@@ -668,7 +669,7 @@ line("- An image or a file the function does without (the images of a menu item,
 line("  background, a text widget's bitmap font) is given to it as none, and the call goes on with the rest of its")
 line("  arguments: a function that makes something makes it without that image, one that changes its object")
 line("  keeps the image or the file it has. The log says so, once per function and argument in a run, naming")
-line("  both, and its row says `nil for selected keeps the current one, with a log line`. `\"\"` is passed on,")
+line("  both, and its row says `nil for selected keeps the current one, said once in the log`. `\"\"` is passed on,")
 line("  and the function does what it does with it (a widget keeps its image, a menu item tries to load one of")
 line("  that name). In a `main.lua` that begins")
 line("")

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bridge/CCLuaNativeBridge.h"
 #include "scripting/lua/bridge/NativeClassRegistry.h"
 
@@ -194,7 +195,7 @@ void releaseAll(const std::vector<int>& ids) {
 
 int callStaticMethod(lua_State* L) {
   if (lua_gettop(L) != 3 || !lua_isstring(L, 1) || !lua_isstring(L, 2)) {
-    CCLog("callStaticMethod: expects a class name, a method name and one value");
+    ccSayOnceHere("callStaticMethod: expects a class name, a method name and one value");
     return answerFailure(L, kCCLuaBridgeErrorInvalidParameters);
   }
   const std::string className = luaText(L, 1);
@@ -202,19 +203,19 @@ int callStaticMethod(lua_State* L) {
 
   NativeClassRegistry& registry = NativeClassRegistry::shared();
   if (std::memchr(className.data(), 0, className.size()) != nullptr || !registry.hasClass(className)) {
-    CCLog("callStaticMethod: no native class %s", className.c_str());
+    ccSayOnceHere("callStaticMethod: no native class %s", className.c_str());
     return answerFailure(L, kCCLuaBridgeErrorClassNotFound);
   }
 
   const bool withTable = lua_istable(L, 3);
   const std::string selector = withTable ? methodName + ":" : methodName;
   if (!isSelector(selector)) {
-    CCLog("callStaticMethod: %s is no method name", methodName.c_str());
+    ccSayOnceHere("callStaticMethod: %s is no method name", methodName.c_str());
     return answerFailure(L, kCCLuaBridgeErrorMethodNotFound);
   }
   const NativeClassRegistry::Entry* entry = registry.findMethod(className, selector);
   if (entry == nullptr) {
-    CCLog("callStaticMethod: %s has no method %s", className.c_str(), selector.c_str());
+    ccSayOnceHere("callStaticMethod: %s has no method %s", className.c_str(), selector.c_str());
     return answerFailure(L, kCCLuaBridgeErrorMethodSignature);
   }
   // A copy: the method may change the registry while it runs.
@@ -233,7 +234,8 @@ int callStaticMethod(lua_State* L) {
         const size_t parts = countNameParts(methodName);
         const size_t given = converted.arrayValue().size();
         if (parts != given) {
-          CCLog(parts > given ? "Arguments are too much in %s~" : "Arguments are too less in %s~", methodName.c_str());
+          ccSayOnceHere(parts > given ? "Arguments are too much in %s~" : "Arguments are too less in %s~",
+                        methodName.c_str());
           releaseAll(retained);
           return answerFailure(L, kCCLuaBridgeErrorInvalidParameters);
         }
@@ -246,7 +248,7 @@ int callStaticMethod(lua_State* L) {
       }
     }
   } catch (const std::exception& error) {
-    CCLog("EXCEPTION THROW: %s", error.what());
+    ccSayOnceHere("EXCEPTION THROW: %s", error.what());
     releaseAll(retained);
     return answerFailure(L, kCCLuaBridgeErrorExceptionOccurred);
   }
@@ -275,12 +277,12 @@ int callStaticMethod(lua_State* L) {
         lua_pushnumber(L, static_cast<float>(result.numberValue()));
         break;
       default:
-        CCLog("not support return type = %c", method.resultType);
+        ccSayOnceHere("not support return type = %c", method.resultType);
         lua_pushnil(L);
         break;
     }
   } catch (const std::exception& error) {
-    CCLog("EXCEPTION THROW: %s", error.what());
+    ccSayOnceHere("EXCEPTION THROW: %s", error.what());
     lua_settop(L, top);
     return answerFailure(L, kCCLuaBridgeErrorExceptionOccurred);
   }

@@ -6,6 +6,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/script/ScriptListenerRun.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/controls/CCControlScriptEvent.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
@@ -119,7 +120,8 @@ CCSize LUA_TableViewDataSource::sizeFrom(CCTableView* table, unsigned int idx) {
   const CCSize size = luaTableCellSizeForIndex(table, idx);
   const bool across = table->getDirection() == extension::kCCScrollViewDirectionHorizontal;
   const float along = across ? size.width : size.height;
-  if (!(along > 0) && (m_told & kToldRowSize) == 0) {
+  // A size that is no finite number is the table's to say: it shows no rows.
+  if (!(along > 0) && std::isfinite(along) && (m_told & kToldRowSize) == 0) {
     m_told |= kToldRowSize;
     const std::string name = extension::nameOfView(table);
     const char* measure = across ? "width" : "height";
@@ -129,10 +131,10 @@ CCSize LUA_TableViewDataSource::sizeFrom(CCTableView* table, unsigned int idx) {
           "after it",
           name.c_str(), measure);
     else
-      CCLog("%s: its kTableCellSizeForIndex function gives row %u a %s of %s; %s", name.c_str(), idx, measure,
-            luaNumber(along).c_str(),
-            std::isnan(along) ? "the rows from it on have no place"
-                              : "a row of 0 or less is covered by the rows after it");
+      CCLog(
+          "%s: its kTableCellSizeForIndex function gives row %u a %s of %s; a row of 0 or less is covered by the rows "
+          "after it",
+          name.c_str(), idx, measure, luaNumber(along).c_str());
   }
   return size;
 }
@@ -146,7 +148,7 @@ CCTableViewCell* LUA_TableViewDataSource::tableCellForIndex(CCTableView* table, 
   if (run.delivers()) {
     cell = dynamic_cast<CCTableViewCell*>(luaTableCellAtIndex(table, idx));
     if (cell == nullptr)
-      CCLog("LUA_TableViewDataSource: the cell function gave no cell for index %u; an empty cell stands in", idx);
+      ccSayOnceOf(table, "the cell function gave no cell for index %u; an empty cell stands in", idx);
   }
   if (cell != nullptr) return cell;
   auto* empty = new CCTableViewCell();

@@ -27,6 +27,7 @@ extern "C" {
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaStack.h"
 
@@ -120,11 +121,12 @@ std::vector<CCLuaPendingChunk> prepareEntries(CCZipFile* zip, const CCLuaCipher&
   std::string name;
   for (bool more = zip->goToFirstEntry(&name); more; more = zip->goToNextEntry(&name)) {
     if (name.empty()) {
-      CCLog("CCLuaLoadChunksFromZIP: \"%s\": an entry without a name is skipped", archive);
+      ccSayOnceOfFile(archive, ccFormat("CCLuaLoadChunksFromZIP: \"%s\": an entry without a name is skipped", archive));
       continue;
     }
     if (!seen.insert(name).second) {
-      CCLog("CCLuaLoadChunksFromZIP: \"%s\": entry \"%s\" appears again; the repeat is skipped", archive, name.c_str());
+      ccSayOnceOfFile(archive, ccFormat("CCLuaLoadChunksFromZIP: \"%s\": entry %s appears again; the repeat is skipped",
+                                        archive, ccQuoted(name).c_str()));
       continue;
     }
     uint64_t claimed = 0;
@@ -134,22 +136,24 @@ std::vector<CCLuaPendingChunk> prepareEntries(CCZipFile* zip, const CCLuaCipher&
     uint64_t begin = 0;
     uint64_t end = 0;
     if (!zip->getDataRange(name, &begin, &end)) {
-      CCLog("CCLuaLoadChunksFromZIP: \"%s\": entry \"%s\" is damaged", archive, name.c_str());
+      ccSayOnceOfFile(archive,
+                      ccFormat("CCLuaLoadChunksFromZIP: \"%s\": entry %s is damaged", archive, ccQuoted(name).c_str()));
       continue;
     }
     auto after = taken.upper_bound(begin);
     const bool overlaps = (after != taken.end() && after->first < std::max(end, begin + 1)) ||
                           (after != taken.begin() && std::prev(after)->second > begin);
     if (overlaps) {
-      CCLog("CCLuaLoadChunksFromZIP: \"%s\": entry \"%s\" shares its data with another entry; skipped", archive,
-            name.c_str());
+      ccSayOnceOfFile(archive,
+                      ccFormat("CCLuaLoadChunksFromZIP: \"%s\": entry %s shares its data with another entry; skipped",
+                               archive, ccQuoted(name).c_str()));
       continue;
     }
     if (claimed > budget) {
-      CCLog(
-          "CCLuaLoadChunksFromZIP: \"%s\": entry \"%s\" would take the archive past its inflate budget "
-          "(archive.inflate.max.bytes); the rest of the archive is skipped",
-          archive, name.c_str());
+      ccSayOnceOfFile(
+          archive, ccFormat("CCLuaLoadChunksFromZIP: \"%s\": entry %s would take the archive past its inflate budget "
+                            "(archive.inflate.max.bytes); the rest of the archive is skipped",
+                            archive, ccQuoted(name).c_str()));
       break;
     }
     budget -= claimed;
@@ -160,7 +164,7 @@ std::vector<CCLuaPendingChunk> prepareEntries(CCZipFile* zip, const CCLuaCipher&
     ByteBuffer bytes(raw, size);
     if (bytes.size() == 0) continue;
     if (bytes.size() > static_cast<unsigned long>(INT_MAX)) {
-      CCLog("[LUA ERROR] module \"%s\" of \"%s\" is too large", name.c_str(), archive);
+      CCLog("[LUA ERROR] module %s of \"%s\" is too large", ccQuoted(name).c_str(), archive);
       continue;
     }
     CCLuaPendingChunk chunk;
@@ -180,7 +184,11 @@ CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCiph
   unsigned long size = 0;
   unsigned char* raw = CCFileUtils::sharedFileUtils()->getFileData(fullPath.c_str(), "rb", &size);
   ByteBuffer file(raw, size);
-  if (!file) return prepared;
+  // An archive that is there but gives no bytes says why; a missing one is the launch's to name.
+  if (!file) {
+    if (CCFileUtils::sharedFileUtils()->isFileExist(fullPath)) ccSayFileNotRead("script archive", fullPath);
+    return prepared;
+  }
 
   std::vector<unsigned char> plain;
   const unsigned char* archive = file.data();
@@ -197,18 +205,22 @@ CCLuaPreparedArchive prepareArchive(const std::string& fullPath, const CCLuaCiph
     // The signature matched, so the likely cause is the packer's key; with the
     // cipher on, an archive it did not match may carry another signature.
     if (deciphered)
-      CCLog(
-          "CCLuaLoadChunksFromZIP: \"%s\" is signed but does not decipher into a zip archive; it may have been packed "
-          "with another key (setting script.cipher.key)",
-          ccNormalizedPath(fullPath).c_str());
+      ccSayOnceOfFile(
+          fullPath,
+          ccFormat(
+              "CCLuaLoadChunksFromZIP: %s is signed but does not decipher into a zip archive; it may have been packed "
+              "with another key (setting script.cipher.key)",
+              ccQuoted(ccNormalizedPath(fullPath)).c_str()));
     else if (cipher.on)
-      CCLog(
-          "CCLuaLoadChunksFromZIP: \"%s\" is not a readable archive: it is neither a zip archive nor signed with the "
-          "script cipher's signature; it may have been packed under another signature (setting "
-          "script.cipher.signature)",
-          ccNormalizedPath(fullPath).c_str());
+      ccSayOnceOfFile(
+          fullPath,
+          ccFormat(
+              "CCLuaLoadChunksFromZIP: %s is not a readable archive: it is neither a zip archive nor signed with the "
+              "script cipher's signature; it may have been packed under another signature (setting "
+              "script.cipher.signature)",
+              ccQuoted(ccNormalizedPath(fullPath)).c_str()));
     else
-      CCLog("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str());
+      ccSayOnceOfFile(fullPath, ccFormat("CCLuaLoadChunksFromZIP: %s is not a readable archive", fullPath.c_str()));
     return prepared;
   }
   prepared.readable = true;
@@ -235,8 +247,8 @@ void storeChunks(lua_State* L, int preloadIndex, std::vector<CCLuaPendingChunk>&
       chunk.error = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "(no message)";
       lua_pop(L, 1);
     }
-    CCLog("[LUA ERROR] module \"%s\" of \"%s\" does not compile: %s", chunk.name.c_str(), archiveName.c_str(),
-          chunk.error.c_str());
+    CCLog("[LUA ERROR] module %s of %s does not compile: %s", ccQuoted(chunk.name).c_str(),
+          ccQuoted(archiveName).c_str(), chunk.error.c_str());
   }
 }
 
@@ -274,7 +286,8 @@ int CCLuaLoadChunksFromZIP(lua_State* L) {
   const std::string path(text, length);
   lua_settop(L, 0);
   if (path.find('\0') != std::string::npos) {
-    CCLog("CCLuaLoadChunksFromZIP: \"%s\" holds a NUL byte, which no file name does", shownName(path).c_str());
+    ccSayOnceHere("CCLuaLoadChunksFromZIP: %s holds a NUL byte, which no file name does",
+                  ccQuoted(shownName(path)).c_str());
     lua_pushboolean(L, 0);
     return 1;
   }
@@ -609,7 +622,8 @@ int scriptModuleLoader(lua_State* L) {
     unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
     const ByteBuffer bytes(raw, size);
     if (!bytes || bytes.size() > static_cast<unsigned long>(INT_MAX)) {
-      // Found but not read: named among the places, and the search goes on.
+      // Found but not read: said why, named among the places, and the search goes on.
+      if (!bytes) ccSayFileNotRead("script", fullPath);
       tellPlaces(candidate, ccNormalizedPath(fullPath));
       continue;
     }

@@ -24,6 +24,7 @@ extern "C" {
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
 #include "cocos2dx/script/ScriptListenerRun.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
@@ -405,10 +406,14 @@ int CCLuaStack::executeScriptFile(const char* filename) {
   unsigned long size = 0;
   unsigned char* raw = files->getFileData(fullPath.c_str(), "rb", &size);
   const ByteBuffer data(raw, size);
-  if (!data) return 0;
+  // A script that is there but gives no bytes says why; a missing one is the caller's to name.
+  if (!data) {
+    if (files->isFileExist(fullPath)) ccSayFileNotRead("script", fullPath);
+    return 0;
+  }
   // Lua chunks are limited to int sizes.
   if (data.size() > static_cast<unsigned long>(INT_MAX)) {
-    CCLog("executeScriptFile: %s is too large to load", fullPath.c_str());
+    ccSayOnceOfFile(fullPath, ccFormat("executeScriptFile: %s is too large to load", fullPath.c_str()));
     return 0;
   }
   const int status = loadChunkFromBuffer(m_state, data.chars(), static_cast<int>(data.size()), fullPath.c_str());
@@ -503,7 +508,7 @@ void CCLuaStack::pushScriptValueUnprotected(const CCLuaScriptValue& value) {
 // raised error would end the process, so a level too deep becomes nil.
 bool CCLuaStack::reserveForNesting() {
   if (lua_checkstack(m_state, 4)) return true;
-  CCLog("script value nested too deeply; pushed as nil");
+  ccSayOnceHere("script value nested too deeply; pushed as nil");
   lua_pushnil(m_state);
   return false;
 }

@@ -125,9 +125,10 @@ TEST(AudioFileReaders, WhatLibsndfileCannotReadIsADecodingFailureWithALogLine) {
     EXPECT_FALSE(audio.ok()) << name;
     EXPECT_NE(log.text().find(path), std::string::npos) << name;
   }
+  // A missing file is said by the call that named it, not called corrupt here.
   CapturedStdout log;
   EXPECT_FALSE(decodeAudioFile(scratch.path("absent.wav")).ok());
-  EXPECT_NE(log.text().find("absent.wav"), std::string::npos);
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST(AudioFileReaders, WaveHeaderClaimingMoreThanTheFileHoldsCostsNoMoreThanTheFile) {

@@ -98,7 +98,7 @@ TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasL
     ++decoderLines;
     EXPECT_EQ(cocos2d::testing::occurrences(text, line + "\n"), 1) << text;
   }
-  EXPECT_GE(decoderLines, 2) << "the effect's reader and the music's player each say theirs\n" << text;
+  EXPECT_EQ(decoderLines, 0) << "one line per cause: the readers do not call a missing file corrupt\n" << text;
 
   SimpleAudioEngine::end();
   CapturedStdout again;

@@ -112,7 +112,6 @@ TEST(PlayerExit, AGameThatMetEachLineSaidOnceExitsCleanly) {
            "SimpleAudioEngine:playEffect was given nil for its filePath",
            "SimpleAudioEngine:preloadEffect was given \"\" for its filePath",
            "audio: no sound file \"sounds/none.wav\"",
-           "cannot decode \"sounds/none.wav\"",
            "\"maxParticles\" is \"0\": it holds no particles",
            "\"frames\" that is not an array",
            "is a font file in the XML form",
@@ -120,9 +119,10 @@ TEST(PlayerExit, AGameThatMetEachLineSaidOnceExitsCleanly) {
            "under the older rules",
            "bone \"body\" of armature \"runner\" has a transform without scX and scY",
            "CCNode:addComponent was given nil",
-           "CCFileUtils:getFileData: no file \"nothing.bin\"",
+           "CCFileUtils:getFileData: file \"nothing.bin\" cannot be read: it is missing",
        })
     EXPECT_EQ(occurrences(log, line), 1) << line << "\n" << log;
+  EXPECT_EQ(occurrences(log, "cannot decode \"sounds/none.wav\""), 0) << "a missing sound is one line\n" << log;
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include "cocos2dx/base/base64.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 using cocos2d::base64Decode;
 using cocos2d::base64DecodeInto;
+using cocos2d::testing::occurrences;
 
 namespace {
 
@@ -42,14 +44,15 @@ TEST(Base64, DecodesTable) {
   }
 }
 
+// Each input fails; the mistake is said once.
 TEST(Base64, LoneValueBeforePaddingFails) {
+  CapturedStdout out;
   for (const std::string text : {"Q===", "QUJDQ=", "Q="}) {
-    CapturedStdout out;
     const Decoded d = decode(text);
     EXPECT_EQ(d.length, 0u) << text;
     EXPECT_EQ(d.buffer, nullptr) << text;
-    EXPECT_NE(out.text().find("Cocos2d: base64Decode"), std::string::npos) << text;
   }
+  EXPECT_EQ(occurrences(out.text(), "Cocos2d: base64Decode: malformed input"), 1) << out.text();
 }
 
 TEST(Base64, ZeroByteInsideLengthIsSkipped) {

@@ -41,9 +41,7 @@ TEST_F(CheckedElementsTest, ArrayReadsTakeTheirKindAndPassOverTheRest) {
   EXPECT_EQ(ccElementOfKind<CCString>(array, 99, "reader", "a string"), nullptr) << "past the end: nothing logged";
   EXPECT_EQ(ccElementOfKind<CCString>(nullptr, 0, "reader", "a string"), nullptr);
   ccForEachOfKind<CCString>(static_cast<CCArray*>(nullptr), "reader", "a string", [](CCString*) { ADD_FAILURE(); });
-  EXPECT_EQ(out.text(),
-            "Cocos2d: reader: element 1 is not a string; passed over\n"
-            "Cocos2d: reader: element 1 is not a string; passed over\n");
+  EXPECT_EQ(out.text(), "Cocos2d: reader: element 1 is not a string; passed over\n") << "said once";
 }
 
 TEST_F(CheckedElementsTest, DictionaryReadsTakeTheirKindAndPassOverTheRest) {
@@ -67,9 +65,8 @@ TEST_F(CheckedElementsTest, DictionaryReadsTakeTheirKindAndPassOverTheRest) {
   EXPECT_EQ(ccObjectOfKind<CCString>(numbered, 9, "reader", "a string"), nullptr) << "absent: nothing logged";
   EXPECT_EQ(out.text(),
             "Cocos2d: reader: the object under key \"stranger\" is not a string; passed over\n"
-            "Cocos2d: reader: the object under key 7 is not a string; passed over\n"
-            "Cocos2d: reader: the object under key \"stranger\" is not a string; passed over\n"
-            "Cocos2d: reader: the object under key 7 is not a string; passed over\n");
+            "Cocos2d: reader: the object under key 7 is not a string; passed over\n")
+      << "each said once";
 }
 
 }  // namespace

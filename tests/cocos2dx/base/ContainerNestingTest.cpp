@@ -58,7 +58,7 @@ TEST_F(ContainerNesting, AContainerThatHoldsItselfCopiesWhatComesBefore) {
   EXPECT_EQ(dictionaryCopy->count(), 2u);
   EXPECT_EQ(dictionaryCopy->objectForKey("self"), nullptr);
   EXPECT_EQ(static_cast<CCArray*>(dictionaryCopy->objectForKey("array"))->count(), 1u);
-  EXPECT_EQ(occurrences(text, "array copy: the array holds itself"), 2);
+  EXPECT_EQ(occurrences(text, "array copy: the array holds itself"), 1) << "said once";
   EXPECT_EQ(occurrences(text, "dictionary copy: the dictionary holds itself"), 1);
 
   arrayCopy->release();

@@ -74,10 +74,10 @@ TEST_F(PointArray, BadIndexesAreLoggedAndChangeNothingElse) {
   const std::string log = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(xs(array), (std::vector<float>{1, 2, 3}));
   EXPECT_TRUE(fromEmpty.equals(CCPointZero));
-  EXPECT_NE(log.find("CCPointArray::replace"), std::string::npos) << log;
-  EXPECT_NE(log.find("CCPointArray::remove"), std::string::npos) << log;
-  EXPECT_NE(log.find("CCPointArray::insert"), std::string::npos) << log;
-  EXPECT_NE(log.find("CCPointArray::get"), std::string::npos) << log;
+  EXPECT_NE(log.find("CCPointArray: replace: index 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("CCPointArray: remove: index 5"), std::string::npos) << log;
+  EXPECT_NE(log.find("CCPointArray: insert: index 7"), std::string::npos) << log;
+  EXPECT_NE(log.find("CCPointArray: get: the array is empty"), std::string::npos) << log;
 }
 
 TEST_F(PointArray, ReverseCopiesAndReverseInlineSwapsInPlace) {

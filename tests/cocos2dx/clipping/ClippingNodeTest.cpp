@@ -8,6 +8,7 @@
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -189,7 +190,8 @@ TEST_F(Clipping, StencilThatWouldReachTheClippingNodeIsRefused) {
                                {"a node holding such a clipping node", holder}}) {
     CapturedStdout out;
     clip->setStencil(stencil);
-    EXPECT_NE(out.text().find("CCClippingNode::setStencil: the stencil cannot be"), std::string::npos) << name;
+    // The clipping node's mistake is said once, at the first refusal.
+    EXPECT_EQ(occurrences(out.text(), "setStencil: the stencil cannot be"), stencil == clip ? 1 : 0) << name;
     EXPECT_EQ(clip->getStencil(), kept) << name;
   }
 

@@ -349,8 +349,11 @@ TEST_F(FileUtils, FilesAboveTheReadLimitAreRefused) {
     EXPECT_EQ(data != nullptr, read) << name;
     if (read) continue;
     EXPECT_EQ(size, 0u) << name;
-    EXPECT_NE(log.find(full(name)), std::string::npos) << log;
-    EXPECT_NE(log.find("limit of " + shownLimit), std::string::npos) << log;
+    // The reader that asked says why, once per file.
+    EXPECT_EQ(log, "") << name;
+    EXPECT_NE(CCFileUtils::whyPathNotRead(full(name)).find("bytes, more than the limit of " + shownLimit),
+              std::string::npos)
+        << name;
   }
 }
 

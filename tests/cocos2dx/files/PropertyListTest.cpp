@@ -16,6 +16,7 @@
 #include "cocos2dx/files/CCPropertyList.h"
 #include "cocos2dx/files/PlistValues.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -239,15 +240,16 @@ TEST_F(PropertyList, WritesStopAtWhatAReadTakesBack) {
   for (int i = 0; i < 100000; ++i) holders->addObject(unwritten);
   CCDictionary* leftOut = CCDictionary::create();
   leftOut->setObject(holders, std::string("holders"));
-  for (CCDictionary* tooMuch : {sharedAtEveryLevel(30, CCString::create("x")), wide, leftOut}) {
-    CapturedStdout log;
+  CapturedStdout log;
+  for (CCDictionary* tooMuch : {sharedAtEveryLevel(30, CCString::create("x")), wide, leftOut})
     EXPECT_FALSE(files->writeToFile(tooMuch, path));
-    EXPECT_NE(log.text().find("a dictionary holding more than 1000000 values (those left out too; a container held "
-                              "in several places counts in each) or writing more than 67108864 bytes cannot be "
-                              "written as a property list"),
-              std::string::npos)
-        << log.text();
-  }
+  // The same mistake from the same place is said once.
+  EXPECT_EQ(occurrences(log.text(),
+                        "a dictionary holding more than 1000000 values (those left out too; a container "
+                        "held in several places counts in each) or writing more than 67108864 bytes "
+                        "cannot be written as a property list"),
+            1)
+      << log.text();
   EXPECT_EQ(readBytes(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path("")), {}), 1)
       << "no temporary file is left behind";

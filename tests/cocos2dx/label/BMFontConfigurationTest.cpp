@@ -198,8 +198,10 @@ TEST_F(BMFontConfigurationTest, NoLineHeightAndCharactersOffTheirPageAreLogged) 
        ": 2 characters are on a page the font does not have (the first: character 65 on page 0); the font has no "
        "\"page id=\" line, so it has no image"},
   };
+  int index = 0;
   for (const Case& c : cases) {
-    const std::string file = font("logged.fnt", c.text);
+    // A file's line is said once: each case is a file of its own.
+    const std::string file = font("logged-" + std::to_string(++index) + ".fnt", c.text);
     CapturedStdout out;
     CCBMFontConfiguration* configuration = CCBMFontConfiguration::create(file.c_str());
     ASSERT_NE(configuration, nullptr) << c.why;

@@ -230,9 +230,8 @@ TEST_F(ComponentTest, SetOwnerTakesOnlyTheNodeWhoseComponentsHoldIt) {
   }
   stranger->release();
   EXPECT_EQ(component->getOwner(), nullptr);
-  EXPECT_EQ(cocos2d::testing::occurrences(
-                text, "CCComponent::setOwner: component \"c\" is not one of that node's components"),
-            2);
+  EXPECT_EQ(cocos2d::testing::occurrences(text, "setOwner: component \"c\" is not one of that node's components"), 1)
+      << "said once per component";
 }
 
 }  // namespace

@@ -264,12 +264,11 @@ TEST_F(ParticleLoad, LinesQuoteValuesAsTheFileWritesThem) {
   };
   const std::string life = "its \"particleLifespan\" is \"0,8\": every particle dies in the frame it is born";
   int lists = 0;
-  for (const Case& c :
-       {Case{{{"maxParticles", "real", "3e5"}}, {"CCParticleSystem: maxParticles \"3e5\" is outside 0 to 262144"}},
-        {{{"maxParticles", "integer", "0,8"}, {"particleLifespan", "real", "1"}},
-         {"its \"maxParticles\" is \"0,8\": it holds no particles"}},
-        {{{"maxParticles", "integer", "10"}, {"particleLifespan", "real", "0,8"}},
-         {"\"particleLifespan\" is \"0,8\", read as 0 (said once per file)", life}}}) {
+  for (const Case& c : {Case{{{"maxParticles", "real", "3e5"}}, {"\"maxParticles\" \"3e5\" is outside 0 to 262144"}},
+                        {{{"maxParticles", "integer", "0,8"}, {"particleLifespan", "real", "1"}},
+                         {"its \"maxParticles\" is \"0,8\": it holds no particles"}},
+                        {{{"maxParticles", "integer", "10"}, {"particleLifespan", "real", "0,8"}},
+                         {"\"particleLifespan\" is \"0,8\", read as 0 (said once per file)", life}}}) {
     CapturedStdout log;
     CCParticleSystemQuad::create(writeList("quoted" + std::to_string(++lists) + ".plist", c.entries).c_str());
     size_t from = 0;
@@ -325,7 +324,9 @@ TEST_F(ParticleLoad, BadEmbeddedImagesFailTheLoad) {
                         {"not an image", base64(deflated(bytesOf("plain text, not pixels"), 15))},
                         {"cut stream", base64(Bytes(gzip.begin(), gzip.end() - 20))}}) {
     CapturedStdout log;
-    const std::string path = writeList("bad.plist", minimal({{"textureImageData", "string", c.data}}));
+    // A list's line is said once per file: each case is a list of its own.
+    const std::string path =
+        writeList(std::string(c.what) + ".plist", minimal({{"textureImageData", "string", c.data}}));
     EXPECT_EQ(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
     EXPECT_FALSE(log.text().empty()) << c.what;
   }
@@ -567,7 +568,7 @@ TEST_F(ParticleLoad, AMissingImageIsSaidOncePerFileAndFoundWhenItComes) {
     EXPECT_EQ(system->getTexture(), nullptr);
   }
   const std::string text = log.text();
-  EXPECT_EQ(occurrences(text, "cannot read image \"" + scratch_.path("spark.png") + "\""), 1) << text;
+  EXPECT_EQ(occurrences(text, "image \"" + scratch_.path("spark.png") + "\" cannot be read"), 1) << text;
   EXPECT_EQ(occurrences(text, "it has no texture"), 1) << text;
 
   scratch_.write("spark.png", firePng());

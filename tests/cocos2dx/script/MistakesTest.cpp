@@ -53,8 +53,14 @@ TEST_F(Mistakes, ALineNamesTheObjectsClassAndItsTag) {
                         Case{CCArray::create(), "CCArray"}, Case{nullptr, "nil"}})
     EXPECT_EQ(ccNameOf(c.object), c.name);
   EXPECT_EQ(ccNameOf("ListView", "inventory", -1), "ListView \"inventory\"");
-  EXPECT_EQ(ccNameOf("Button", std::string(100, 'b'), 3), "Button \"" + std::string(64, 'b') + "...\" (tag 3)")
-      << "a name from a file is cut";
+  EXPECT_EQ(ccNameOf("Button", std::string(100, 'b'), 3),
+            "Button \"" + std::string(64, 'b') + "\"... (the first 64 of its 100 characters) (tag 3)")
+      << "a name from a file is cut, as every name a line quotes";
+  // Characters, not bytes: a name of 70 two-byte letters is cut after 64 of them.
+  std::string letters;
+  for (int i = 0; i < 70; ++i) letters += "\xC3\xA9";
+  EXPECT_EQ(ccQuoted(letters), "\"" + letters.substr(0, 128) + "\"... (the first 64 of its 70 characters)");
+  EXPECT_EQ(ccQuoted(std::string(64, 'f')), "\"" + std::string(64, 'f') + "\"");
 }
 
 // Each object that makes a mistake is named once, whatever its tag: two

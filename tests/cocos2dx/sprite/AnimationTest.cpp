@@ -12,6 +12,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/node/CCActionManager.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "cocos2dx/sprite/CCAnimationCache.h"
 #include "cocos2dx/sprite/CCSprite.h"
@@ -207,11 +208,12 @@ TEST_F(AnimationTest, Format1FileWithoutPropertiesAndSheetsNextToTheFile) {
 }
 
 // A list is read anew at every call, but its missing frames are said once per
-// file while the cache lasts; a dictionary without a file is said each time.
+// file in a run, the cache purged or not; a dictionary without a file, once
+// per place in the scripts.
 TEST_F(AnimationTest, FramesTheFrameCacheLacksAreNamedOncePerFile) {
   const std::string unknown = "a sprite frame the frame cache does not hold, and ";
   const std::string advice = "; load the sprite sheet first, or name it under \"spritesheets\"";
-  const std::string walk = "CCAnimationCache: '" + anim("walk.plist") + "': 2 frames name " + unknown +
+  const std::string walk = "CCAnimationCache: " + ccQuoted(anim("walk.plist")) + ": 2 frames name " + unknown +
                            "are left out of their animation (the first: \"nothere.png\" in animation \"lost\")" +
                            advice + " (said once per file)\n";
   // The line, alone of its kind in the log, as often as it is said.
@@ -231,7 +233,7 @@ TEST_F(AnimationTest, FramesTheFrameCacheLacksAreNamedOncePerFile) {
     CapturedStdout log;
     cache()->addAnimationsWithFile(anim("blink.plist").c_str());
     expectSaid(log.text(),
-               "CCAnimationCache: '" + anim("blink.plist") + "': 3 frames name " + unknown +
+               "CCAnimationCache: " + ccQuoted(anim("blink.plist")) + ": 3 frames name " + unknown +
                    "are left out of their animation (the first: \"nothere.png\" in animation \"blink\")" + advice +
                    " (said once per file)\n",
                1);
@@ -247,9 +249,9 @@ TEST_F(AnimationTest, FramesTheFrameCacheLacksAreNamedOncePerFile) {
     cache()->addAnimationsWithDictionary(list);
     cache()->addAnimationsWithDictionary(list);
     expectSaid(log.text(),
-               "CCAnimationCache: '(dictionary)': 1 frame names " + unknown +
+               "CCAnimationCache: (dictionary): 1 frame names " + unknown +
                    "is left out of its animation (the first: \"gone.png\" in animation \"wave\")" + advice + "\n",
-               2);
+               1);
   }
   ASSERT_NE(cache()->animationByName("wave"), nullptr);
   EXPECT_EQ(cache()->animationByName("wave")->getFrames()->count(), 1u);
@@ -257,7 +259,7 @@ TEST_F(AnimationTest, FramesTheFrameCacheLacksAreNamedOncePerFile) {
   CCAnimationCache::purgeSharedAnimationCache();
   CapturedStdout log;
   cache()->addAnimationsWithFile(anim("walk.plist").c_str());
-  expectSaid(log.text(), walk, 1);
+  expectSaid(log.text(), walk, 0);
 }
 
 // An animation whose "frames" is no array is left out, with one line a list
@@ -294,8 +296,9 @@ TEST_F(AnimationTest, AnimationsWhoseFramesAreNoArrayAreNamedOncePerFile) {
     CapturedStdout log;
     cache()->addAnimationsWithFile(path.c_str());
     cache()->addAnimationsWithFile(path.c_str());
-    EXPECT_EQ(
-        occurrences(log.text(), "Cocos2d: CCAnimationCache: '" + path + "': " + c.line + " (said once per file)\n"), 1)
+    EXPECT_EQ(occurrences(log.text(),
+                          "Cocos2d: CCAnimationCache: " + ccQuoted(path) + ": " + c.line + " (said once per file)\n"),
+              1)
         << log.text();
     EXPECT_EQ(occurrences(log.text(), "not an array"), 1) << log.text();
     EXPECT_EQ(occurrences(log.text(), "\"gone.png\" in animation \"hop\""), 1) << log.text();
@@ -305,13 +308,13 @@ TEST_F(AnimationTest, AnimationsWhoseFramesAreNoArrayAreNamedOncePerFile) {
     EXPECT_EQ(cache()->animationByName("hop")->getFrames()->count(), 1u);
     cache()->removeAnimationByName("hop");
   }
-  // Without a file the line comes at every call.
+  // Without a file the line is said once per place in the scripts.
   CCDictionary* list = CCDictionary::createWithContentsOfFile(folder.path("shapes2.plist").c_str());
   ASSERT_NE(list, nullptr);
   CapturedStdout log;
   cache()->addAnimationsWithDictionary(list);
   cache()->addAnimationsWithDictionary(list);
-  EXPECT_EQ(occurrences(log.text(), "CCAnimationCache: '(dictionary)': 2 animations have \"frames\""), 2) << log.text();
+  EXPECT_EQ(occurrences(log.text(), "CCAnimationCache: (dictionary): 2 animations have \"frames\""), 1) << log.text();
 }
 
 TEST_F(AnimationTest, CacheStoresReplacesRemovesAndRefusesBadFiles) {

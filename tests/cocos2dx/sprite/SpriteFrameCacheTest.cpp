@@ -220,13 +220,10 @@ TEST_F(SpriteFrameCacheTest, SheetsThatCannotBeUsedAddNothingAndSayWhy) {
     EXPECT_NE(text.find("format 7"), std::string::npos);
   }
 
-  // A missing texture leaves the sheet unloaded: with a texture given it reads.
-  {
-    CapturedStdout log;
-    load("missingtexture.plist");
-    EXPECT_EQ(frame("plain.png"), nullptr);
-    EXPECT_NE(log.text().find("nothere.png"), std::string::npos);
-  }
+  // A missing texture leaves the sheet unloaded (its image's line is said
+  // once, wherever the image is first looked for): with a texture given it reads.
+  load("missingtexture.plist");
+  EXPECT_EQ(frame("plain.png"), nullptr);
   cache()->addSpriteFramesWithFile(spriteFixture("missingtexture.plist").c_str(), texture);
   EXPECT_NE(frame("plain.png"), nullptr);
 
@@ -236,8 +233,9 @@ TEST_F(SpriteFrameCacheTest, SheetsThatCannotBeUsedAddNothingAndSayWhy) {
   EXPECT_EQ(frame("plain.png"), nullptr);
 }
 
-// Such a sheet counts as read: the line comes again only once its frames are removed.
-TEST_F(SpriteFrameCacheTest, ASheetThatAddsNoFramesSaysWhyOnceUntilRemoved) {
+// Such a sheet counts as read; its line is said once per file, its frames
+// removed and read again or not.
+TEST_F(SpriteFrameCacheTest, ASheetThatAddsNoFramesSaysWhyOnce) {
   struct Case {
     const char* plist;
     const char* why;
@@ -256,7 +254,7 @@ TEST_F(SpriteFrameCacheTest, ASheetThatAddsNoFramesSaysWhyOnceUntilRemoved) {
         else
           load(plist);
       }
-      EXPECT_EQ(log.text(), line) << plist << (withTexture ? " with a texture" : "");
+      EXPECT_EQ(log.text(), withTexture ? std::string() : line) << plist << (withTexture ? " with a texture" : "");
       EXPECT_EQ(frame("plain.png"), nullptr) << plist;
       cache()->removeSpriteFramesFromFile(path.c_str());
     }

@@ -132,20 +132,20 @@ TEST_F(AtlasNodeTest, ItemsWiderThanTheTextureAreRefusedTallerOnesMade) {
     unsigned int width, height;
     const char* side;
   };
+  CapturedStdout out;
   for (auto [width, height] : {std::pair{33u, 8u}, {40u, 40u}}) {
-    CapturedStdout out;
     EXPECT_FALSE(node->initWithTexture(texture, width, height, 2)) << width << " x " << height;
-    const std::string expected = "CCAtlasNode: an item of " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " is wider than its texture of 32 x 16 points, which then holds no whole item "
-                                 "across; refused\n";
-    EXPECT_NE(out.text().find(expected), std::string::npos) << out.text();
     EXPECT_EQ(node->getItemsPerRow(), 1u);
     EXPECT_EQ(node->getItemWidth(), 32u);
     EXPECT_EQ(node->getQuadsToDraw(), 1u);
   }
-  CapturedStdout out;
+  // The same mistake from the same place is said once.
+  EXPECT_EQ(out.text(),
+            "Cocos2d: CCAtlasNode: an item of 33 x 8 is wider than its texture of 32 x 16 points, which then holds no "
+            "whole item across; refused\n");
+  CapturedStdout taller;
   ASSERT_TRUE(node->initWithTexture(texture, 16, 17, 2)) << "an item taller than the texture";
-  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(taller.text(), "");
   EXPECT_EQ(node->getItemsPerRow(), 2u);
   EXPECT_EQ(node->getItemsPerColumn(), 0u);
   EXPECT_EQ(node->getItemHeight(), 17u);

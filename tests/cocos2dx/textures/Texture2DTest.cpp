@@ -143,8 +143,9 @@ TEST_F(TextureTest, ImagesUpToTheMaximumTextureSizeLoad) {
     CapturedStdout captured;
     EXPECT_EQ(texture.initWithImage(&image), loads) << width << "x" << height;
     EXPECT_EQ(texture.getName() != 0, loads);
+    // Said once for the first image too large: the rest are the same mistake.
     if (!loads) {
-      EXPECT_NE(captured.text().find("exceeds the maximum texture size 8"), std::string::npos);
+      EXPECT_EQ(captured.text().find("exceeds the maximum texture size 8") != std::string::npos, width == 9);
     }
   }
   CCTexture2D none;

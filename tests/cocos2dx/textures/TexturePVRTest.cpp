@@ -163,7 +163,7 @@ TEST_F(PVRTest, PvrtcLoadsOnlyWhenTheGLReportsIt) {
     CapturedStdout captured;
     EXPECT_EQ(texture.initWithPVRFile(fixture("pvrtc4.v2.pvr").c_str()), reported);
     if (!reported) {
-      EXPECT_NE(captured.text().find("PVR pixel type 0x19 is not supported here"), std::string::npos);
+      EXPECT_NE(captured.text().find("its pixel type 0x19 is not supported here"), std::string::npos);
     }
   }
   // With PVRTC reported, the level table follows the data length, not the
@@ -189,7 +189,7 @@ TEST_F(PVRTest, PvrtcLoadsOnlyWhenTheGLReportsIt) {
     CCTexture2D texture;
     CapturedStdout captured;
     EXPECT_FALSE(texture.initWithPVRFile(fixture("pvrtc4.v2.pvr").c_str()));
-    EXPECT_NE(captured.text().find("GL refused PVR level 0"), std::string::npos);
+    EXPECT_NE(captured.text().find("GL refused level 0"), std::string::npos);
   }
   CCConfiguration::sharedConfiguration()->gatherGPUInfo();
 }
@@ -199,19 +199,19 @@ TEST_F(PVRTest, BadFilesAreRefusedWithALogLine) {
     const char* name;
     const char* log;
   };
-  for (auto [name, log] : {Case{"lyinglength.v2.pvr", "PVR data ends inside level 0"},
-                           {"shortlevels.v3.pvr", "PVR data ends inside level 1"},
-                           {"metadatapastend.v3.pvr", "PVR data ends inside level 0"},
-                           {"toomanylevels.v3.pvr", "PVR file describes 17 levels"},
+  for (auto [name, log] : {Case{"lyinglength.v2.pvr", "its data ends inside level 0"},
+                           {"shortlevels.v3.pvr", "its data ends inside level 1"},
+                           {"metadatapastend.v3.pvr", "its data ends inside level 0"},
+                           {"toomanylevels.v3.pvr", "it describes 17 levels"},
                            {"toomanylevels.v2.pvr", "more than 16 levels"},
                            {"zerowidth.v3.pvr", "level of 0 x 4 pixels"},
-                           {"unknownformat.v3.pvr", "PVR pixel format 0x0000000000001234 is not supported"},
-                           {"unknownformat.v2.pvr", "PVR pixel type 0x42 is not supported"},
+                           {"unknownformat.v3.pvr", "its pixel format 0x0000000000001234 is not supported"},
+                           {"unknownformat.v2.pvr", "its pixel type 0x42 is not supported"},
                            {"bgra8888.v2.pvr", "BGRA8888 data"},
                            {"nolevels.v3.pvr", "holds no image data"},
                            {"notapvr.pvr", "is not a PVR file"},
-                           {"truncated.pvr.ccz", "cannot read PVR file"},
-                           {"missing.pvr", "cannot read PVR file"}}) {
+                           {"truncated.pvr.ccz", "refused: its data is damaged"},
+                           {"missing.pvr", "cannot be read: it is missing"}}) {
     if (std::string(name) == "bgra8888.v2.pvr" && CCConfiguration::sharedConfiguration()->supportsBGRA8888()) continue;
     CCTexture2D texture;
     CapturedStdout captured;

@@ -134,7 +134,8 @@ TEST_F(TMXTiledMapTest, LayersThatCannotBeBuiltAreLeftOutWithALogLine) {
       {"only empty cells", tilesetElement("tiles.png") + layerElement("l", 2, 1, {0, 0}), "no tile of any tileset"},
       {"no tileset", layerElement("l", 2, 1, {1, 2}), "no tile of any tileset"},
       {"short data", tilesetElement("tiles.png") + layerElement("l", 4, 4, {1, 2}), "no usable tile data"},
-      {"missing image", tilesetElement("nothing.png") + layerElement("l", 2, 1, {1, 2}), "does not load"},
+      {"missing image", tilesetElement("nothing.png") + layerElement("l", 2, 1, {1, 2}),
+       "cannot be read: it is missing"},
       {"zero columns", tilesetElement("tiles.png", 1, 64, 8) + layerElement("l", 2, 1, {1, 2}), "no whole tile"},
       {"image outside", tilesetElement("../../../../etc/passwd") + layerElement("l", 2, 1, {1, 2}), "outside"},
   };

@@ -67,16 +67,17 @@ TEST_F(Display, AMissingFrameShowsNothing) {
             std::string::npos);
 }
 
-// Each armature made says which of its displays lack a frame; displays whose
-// frames are there, and empty ones, say nothing.
-TEST_F(Display, EveryArmatureMadeNamesTheFramesItLacks) {
+// An armature says which of its displays lack a frame, once however many
+// such armatures are made; displays whose frames are there, and empty ones,
+// say nothing.
+TEST_F(Display, TheFramesAnArmatureLacksAreNamedOnce) {
   solidFrame("a.png", kRed);
   ::CapturedStdout log;
   make({"a.png", "", "gone.png"});
   ASSERT_NE(CCArmature::create("hero"), nullptr);
   const std::string text = log.text();
-  EXPECT_EQ(cocos2d::testing::occurrences(text, "no sprite frame named \"gone.png\""), 2) << text;
-  EXPECT_EQ(cocos2d::testing::occurrences(text, "no sprite frame"), 2) << text;
+  EXPECT_EQ(cocos2d::testing::occurrences(text, "no sprite frame named \"gone.png\""), 1) << text;
+  EXPECT_EQ(cocos2d::testing::occurrences(text, "no sprite frame"), 1) << text;
 
   // A display a script adds to a bone of no armature names the bone alone.
   ::CapturedStdout added;

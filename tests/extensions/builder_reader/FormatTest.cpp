@@ -119,18 +119,18 @@ TEST_F(Format, OtherVersionsMagicNumbersAndShortFilesAreRefusedNamingTheFile) {
   struct Case {
     const char* name;
     Bytes bytes;
-    const char* before;  // the file's path in single quotes comes between
+    const char* before;  // the file's path in double quotes comes between
     const char* after;
   };
   const Case cases[] = {
-      {"version6.ccbi", version6, "WARNING! Incompatible ccbi file version (file: 6 reader: 5) in '", "'\n"},
-      {"magic.ccbi", badMagic, "CCBReader: '",
-       "' is not a scene file of the builder: it begins with 'h\\x27cc' where one begins with 'ibcc'; the scene "
+      {"version6.ccbi", version6, "WARNING! Incompatible ccbi file version (file: 6 reader: 5) in \"", "\"\n"},
+      {"magic.ccbi", badMagic, "CCBReader: \"",
+       "\" is not a scene file of the builder: it begins with 'h\\x27cc' where one begins with 'ibcc'; the scene "
        "file is not loaded\n"},
       {"short.ccbi",
        {0x69, 0x62, 0x63},
-       "CCBReader: '",
-       "': the data ends before the header at byte 0; the scene file is not loaded\n"},
+       "CCBReader: \"",
+       "\": the data ends before the header at byte 0; the scene file is not loaded\n"},
   };
   for (const Case& c : cases) {
     CapturedStdout log;

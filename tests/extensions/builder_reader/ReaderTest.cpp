@@ -240,8 +240,8 @@ TEST_F(Reader, NamesThatClimbAreFollowedWhileTheyStayInsideTheResourceFolders) {
       EXPECT_EQ(static_cast<CCParticleSystemQuad*>(child(4))->getTexture(), nullptr);
       EXPECT_EQ(soundName, "");
       for (const char* refused :
-           {"scene file '../../panel'", "image '../../red.png'", "sprite sheet '../../sheet.plist'",
-            "font '../../font.fnt'", "texture '../../red.png'", "sound '../beep.wav'"})
+           {"scene file \"../../panel\"", "image \"../../red.png\"", "sprite sheet \"../../sheet.plist\"",
+            "font \"../../font.fnt\"", "texture \"../../red.png\"", "sound \"../beep.wav\""})
         EXPECT_NE(logged.find(std::string("the ") + refused), std::string::npos) << refused << "\n" << logged;
       EXPECT_NE(logged.find("leaves the resource folders"), std::string::npos) << logged;
     }

@@ -111,7 +111,7 @@ TEST_F(Potentiometer, MissingImageGivesNullAndALogLine) {
   CapturedStdout log;
   const std::string knob = controlFixture("knob.png");
   EXPECT_EQ(CCControlPotentiometer::create(knob.c_str(), "nope.png", knob.c_str()), nullptr);
-  EXPECT_NE(log.text().find("CCControlPotentiometer"), std::string::npos);
+  EXPECT_NE(log.text().find("image \"nope.png\" cannot be read: it is missing"), std::string::npos) << log.text();
 }
 
 }  // namespace

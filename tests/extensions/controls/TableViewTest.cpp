@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,15 +25,18 @@ using namespace cocos2d::extension;
 struct Rows : CCTableViewDataSource, CCTableViewDelegate {
   unsigned int rows = 100;
   float height = 10;
+  // One row of another height.
+  unsigned int oddRow = kCCInvalidIndex;
+  float oddHeight = 0;
   unsigned int missing = kCCInvalidIndex;
   int scrolls = 0;
   unsigned int sizesAsked = 0;
   std::vector<std::string> heard;
   std::vector<CCTableViewCell*> recycled;
 
-  CCSize tableCellSizeForIndex(CCTableView*, unsigned int) override {
+  CCSize tableCellSizeForIndex(CCTableView*, unsigned int idx) override {
     ++sizesAsked;
-    return CCSize(40, height);
+    return CCSize(40, idx == oddRow ? oddHeight : height);
   }
   CCTableViewCell* tableCellForIndex(CCTableView* table, unsigned int idx) override {
     if (idx == missing) return nullptr;
@@ -304,6 +308,38 @@ TEST_F(TableView, RowsSitWithinAPointOfTheirPlaceOrTooLongAContentIsRefused) {
       }
       list->removeFromParentAndCleanup(true);
     }
+  }
+}
+
+// A row whose size is no finite number has no place, nor has any row after
+// it: the table shows no rows, and its one line names that row and its size,
+// not a length of the content.
+TEST_F(TableView, ARowSizeThatIsNoFiniteNumberIsNamedInTheRefusal) {
+  const float infinite = std::numeric_limits<float>::infinity();
+  struct Case {
+    float size;
+    const char* shown;
+  };
+  for (const Case& c : {Case{-infinite, "-inf"}, Case{infinite, "inf"}, Case{std::nanf(""), "nan"}}) {
+    rows_.rows = 3;
+    rows_.oddRow = 1;
+    rows_.oddHeight = c.size;
+    CapturedStdout log;
+    CCTableView* list = table(kCCTableViewFillTopDown);
+    list->reloadData();
+    list->reloadData();
+    const std::string said = log.text();
+    EXPECT_TRUE(shown(list).empty()) << c.shown;
+    EXPECT_EQ(occurrences(said, std::string(": row 1 of its 3 has a size of ") + c.shown +
+                                    ", which is not a finite number; it shows no rows\n"),
+              1)
+        << said;
+    EXPECT_EQ(occurrences(said, "\n"), 1) << said;
+    EXPECT_EQ(occurrences(said, "points long"), 0) << said;
+    rows_.oddRow = kCCInvalidIndex;
+    list->reloadData();
+    EXPECT_FALSE(shown(list).empty()) << c.shown << ", every size finite again";
+    list->removeFromParentAndCleanup(true);
   }
 }
 

@@ -154,8 +154,8 @@ TEST_F(EngineTest, BadFilesAndFailedImagesRegisterNothing) {
   };
   for (auto [file, logged] :
        {Case{"bad/escape.xml", "leaves the resource folders"}, Case{"bad/absolute.xml", "leaves the resource folders"},
-        Case{"bad/noimage.xml", "does not load"}, Case{"bad/truncated.xml", "not well-formed XML"},
-        Case{"bad/nothere.xml", "cannot read"}}) {
+        Case{"bad/noimage.xml", "image \"bad/missing.png\" cannot be read"},
+        Case{"bad/truncated.xml", "not well-formed XML"}, Case{"bad/nothere.xml", "cannot be read: it is missing"}}) {
     CapturedStdout output;
     EXPECT_TRUE(manager()->loadData("", file));
     const std::string log = output.text();
@@ -265,7 +265,7 @@ TEST_F(EngineTest, AnAnimationTheArmatureLacksIsSaidAndPlaysNothingNew) {
   CapturedStdout output;
   EXPECT_EQ(node->gotoAndPlay("tnit"), nullptr);
   EXPECT_EQ(output.text(),
-            "Cocos2d: CCDragonBones::gotoAndPlay: armature \"hero\" has no animation \"tnit\" (it has \"idle\", "
+            "Cocos2d: CCDragonBones: gotoAndPlay: armature \"hero\" has no animation \"tnit\" (it has \"idle\", "
             "\"tint\"); nothing new plays\n");
   EXPECT_EQ(node->getAnimation()->getLastAnimationName(), "tint");
 }

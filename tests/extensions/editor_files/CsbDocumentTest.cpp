@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,9 @@ TEST(CsbHostile, DamagedFilesAreRefusedBeforeAnythingIsRead) {
   }
   edit("inflates short of its body size", "does not inflate", compressed, 64, compressed.bodySize + 1);
 
+  // Data without a file name is said of once per reason: a damage said before
+  // is refused without a line.
+  std::set<std::string> said;
   for (const Case& c : cases) {
     CsbDocument document;
     CapturedStdout log;
@@ -162,6 +166,7 @@ TEST(CsbHostile, DamagedFilesAreRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(document.getRoot(), nullptr) << c.what;
     EXPECT_FALSE(document.isLoaded()) << c.what;
     const std::string text = log.text();
+    if (!said.insert(c.reason).second && text.empty()) continue;
     EXPECT_NE(text.find("Binary editor file"), std::string::npos) << c.what;
     EXPECT_NE(text.find(c.reason), std::string::npos) << c.what << ": " << text;
   }
@@ -185,13 +190,17 @@ TEST(CsbHostile, RefusalsNameTheFileAndJsonIsToldForWhatItIs) {
       {" [1]", "Binary editor file \"res/ui/menu.csb\": not a binary editor file: it begins with \"[\""},
       {"1.6.0.0", "Binary editor file \"res/ui/menu.csb\": shorter than its 88-byte header"},
   };
+  int index = 0;
   for (const Case& c : cases) {
     CsbDocument document;
     CapturedStdout log;
-    EXPECT_FALSE(
-        document.load(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), "res/ui/menu.csb"))
+    // A file's line is said once: each case is a file of its own.
+    const std::string name = "res/ui/menu" + std::to_string(++index) + ".csb";
+    EXPECT_FALSE(document.load(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), name.c_str()))
         << c.bytes;
-    EXPECT_NE(log.text().find(c.line), std::string::npos) << c.bytes << ": " << log.text();
+    std::string line = c.line;
+    line.replace(line.find("res/ui/menu.csb"), 15, name);
+    EXPECT_NE(log.text().find(line), std::string::npos) << c.bytes << ": " << log.text();
     EXPECT_EQ(log.text().find("inflate limit"), std::string::npos) << log.text();
   }
 }

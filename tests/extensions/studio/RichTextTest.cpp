@@ -277,7 +277,9 @@ TEST_F(RichTextTest, AnImageThatCannotLoadIsSkippedWithALogLine) {
     CapturedStdout log;
     text->formatText();
     const std::string printed = log.text();
-    EXPECT_NE(printed.find("RichText: the image \"" + missing + "\" cannot be loaded"), std::string::npos) << printed;
+    // The image's one line, said once for its file.
+    EXPECT_EQ(printed.find("image \"" + missing + "\" cannot be read: it is missing") != std::string::npos, ignore)
+        << printed;
     const std::vector<CCNode*> renderers = renderersOf(text);
     ASSERT_EQ(renderers.size(), 2u) << ignore;
     EXPECT_EQ(renderers[1], custom);

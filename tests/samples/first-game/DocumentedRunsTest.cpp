@@ -176,7 +176,7 @@ TEST(DocumentedRuns, TheReferencesLinesForNilAndAnEmptySequenceAreThePlayers) {
                 bytesOf(nilExample[0].text + "print('ship: ' .. tostring(ship))\n" + nilExample[0].text +
                         "print('sequence: ' .. " + "tostring(CCSequence:create(CCArray:create())))\n"));
   const PlayerRun run = runMain(scratch, scratch.path(""), scratch.path("game"), 3);
-  const std::string log = asTheGuideShowsIt(run.log);
+  const std::string log = withoutPlaces(asTheGuideShowsIt(run.log));
   EXPECT_EQ(occurrences(log, nilExample[1].text), 1) << log;
   EXPECT_EQ(occurrences(log, "ship: nil\n"), 1) << log;
   EXPECT_NE(log.find(sequenceLine + "\nsequence: nil\n"), std::string::npos) << sequenceLine << "\n" << log;
@@ -429,7 +429,9 @@ TEST(DocumentedRuns, AMainLargerThanTheReadLimitIsNamedWhereTheEngineDoesNotRead
 
   const PlayerRun home = game.run("--root . --frames 2");
   EXPECT_EQ(home.status, 0) << home.log;
-  EXPECT_NE(home.log.find("/main.lua\" has 719 bytes, more than the limit of 100"), std::string::npos) << home.log;
+  EXPECT_NE(home.log.find("script \"main.lua\" cannot be read: it has 719 bytes, more than the limit of 100"),
+            std::string::npos)
+      << home.log;
   EXPECT_EQ(occurrences(home.log, "main ran\n"), 1) << home.log;
 }
 

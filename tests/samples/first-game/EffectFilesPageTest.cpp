@@ -458,7 +458,7 @@ TEST(EffectFilesPage, AParticleListThatIsWrongPrintsThePagesLines) {
   {
     PageGame game(gameWith(withKey(burstList(), "emitterType", "<integer>2</integer>"), burstMain()));
     game.run(2);
-    expectLinesInOrder(consoleLines(kParticles, "emitterType 2"), game.shownLog());
+    expectLinesInOrder(consoleLines(kParticles, "\"emitterType\" 2"), game.shownLog());
   }
   {
     PageGame game(gameWith(replaced(burstList(), "<integer>40</integer>", "<integer>0</integer>"), burstMain()));
@@ -521,11 +521,11 @@ TEST(EffectFilesPage, TheParticleBoundTheReadmeNamesIsThePlayers) {
                  {"res/fx/written.plist", list("<real>3e5</real>")},
                  {"res/fx/spark.png", pngOf(8, 8, 255, 255, 255)}});
   game.run(1);
-  expectLinesInOrder({"most CCParticleSystemQuad", "CCParticleSystem: maxParticles \"262145\" is outside 0 to 262144",
-                      "CCParticleSystem: the particle list \"res/fx/more.plist\" did not load", "more nil",
-                      "CCParticleSystem: maxParticles \"3e5\" is outside 0 to 262144",
-                      "CCParticleSystem: the particle list \"res/fx/written.plist\" did not load", "written nil"},
-                     game.shownLog());
+  expectLinesInOrder(
+      {"most CCParticleSystemQuad",
+       "Particle list \"res/fx/more.plist\": \"maxParticles\" \"262145\" is outside 0 to 262144", "more nil",
+       "Particle list \"res/fx/written.plist\": \"maxParticles\" \"3e5\" is outside 0 to 262144", "written nil"},
+      game.shownLog());
 }
 
 // A lifespan of 0 whose variance gives some particles a life has its own line.
@@ -862,7 +862,8 @@ TEST(EffectFilesPage, AnArmatureFileThatIsWrongPrintsThePagesLines) {
     PageGame game(
         runnerGame(runnerFile(), replaced(runnerMain(), "animation:play(\"run\")", "animation:play(\"jmup\")")));
     game.run(2);
-    EXPECT_NE(game.shownLog().find("CCArmatureAnimation::play: no movement \"jmup\"\n"), std::string::npos)
+    EXPECT_NE(game.shownLog().find("CCArmatureAnimation: play: no movement \"jmup\" (called from ./main.lua:16)\n"),
+              std::string::npos)
         << game.shownLog();
   }
 }

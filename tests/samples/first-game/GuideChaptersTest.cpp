@@ -598,7 +598,7 @@ on(4, function() addMove('Nc6') rows('again') end)
       {"undo told first", "  moves[#moves] = nil\n  history:removeCellAtIndex(#moves)",
        "  history:removeCellAtIndex(#moves - 1)\n  moves[#moves] = nil", played, undone, again, 0},
       {"a move told first", "  moves[#moves + 1] = move\n  history:insertCellAtIndex(#moves - 1)",
-       "  history:insertCellAtIndex(#moves)\n  moves[#moves + 1] = move", "", "", "", 5},
+       "  history:insertCellAtIndex(#moves)\n  moves[#moves + 1] = move", "", "", "", 2},
   };
   for (const Case& c : cases) {
     SnippetGame game;

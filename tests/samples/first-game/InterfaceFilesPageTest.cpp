@@ -171,7 +171,7 @@ TEST(InterfaceFilesPage, MistakesInTheFilePrintThePagesLines) {
 
   PageGame misnamed(replaced(example.file, "\"button.png\"", "\"buton.png\""), example.main);
   misnamed.run(3);
-  expectLines(consoleLinesOf("Where names are looked for", "cannot read image"), misnamed.shownLog());
+  expectLines(consoleLinesOf("Where names are looked for", "cannot be read"), misnamed.shownLog());
 }
 
 // What a file does not hold, or holds in another shape: the page's lines,
@@ -512,7 +512,7 @@ TEST(NodeTimelineFilesPage, MistakesInTheFilePrintThePagesLines) {
   // A node left out for its image has that image's line alone, as the page says.
   NodeTimelineGame game(replaced(example.file, "\"star.png\"", "\"stars.png\""), example.main);
   game.run(3);
-  EXPECT_EQ(occurrences(game.shownLog(), "cannot read image \"res/anim/stars.png\""), 1) << game.shownLog();
+  EXPECT_EQ(occurrences(game.shownLog(), "image \"res/anim/stars.png\" cannot be read"), 1) << game.shownLog();
   EXPECT_EQ(game.shownLog().find("Node file"), std::string::npos) << game.shownLog();
 }
 

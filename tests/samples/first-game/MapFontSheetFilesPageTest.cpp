@@ -282,15 +282,14 @@ TEST(MapFontSheetFilesPage, TheFontKeysTableIsWhatTheReaderReads) {
     const std::string what = variant.key + " of " + variant.line + ", missing: " + variant.missing;
     if (variant.missing == "the font is not read") {
       EXPECT_EQ(result, "CCBMFontConfiguration: FONT: no usable \"" + variant.key + "\" in the line \"" +
-                            withoutKey(lineBeginning(file, variant.line), variant.key) +
-                            "\"\nCCLabelBMFont: cannot load the font FONT\n: refused\n")
+                            withoutKey(lineBeginning(file, variant.line), variant.key) + "\"\n: refused\n")
           << what;
     } else if (variant.missing == "the line no longer begins as it must, and is skipped") {
       EXPECT_EQ(result, outcome(variant.name + "-line")) << what;
       EXPECT_NE(result, ": 44 x 32\n") << what << ": the line counts";
     } else if (variant.missing == "the whole line is taken as the name") {
       const std::string line = withoutKey(lineBeginning(file, variant.line), variant.key);
-      EXPECT_NE(log.find("cannot read image \"res/fonts/" + line + "\""), std::string::npos) << what << "\n" << log;
+      EXPECT_NE(log.find("image \"res/fonts/" + line + "\" cannot be read"), std::string::npos) << what << "\n" << log;
     } else if (variant.missing == "the character's page is not checked" || variant.missing == "not read") {
       EXPECT_EQ(result, ": 44 x 32\n") << what;
     } else {
@@ -336,7 +335,7 @@ TEST(MapFontSheetFilesPage, FontsWithAMissingKeyOrImagePrintThePagesLines) {
     game.write("res/fonts/score.fnt", replaced(file, "file=\"score.png\"", "file=\"scor.png\""));
     game.write("scripts/main.lua", fontMain());
     game.run(1);
-    expectInOrder(consoleLines(kFonts, "cannot read image"), game.shownLog());
+    expectInOrder(consoleLines(kFonts, "cannot be read"), game.shownLog());
   }
 }
 
@@ -654,7 +653,7 @@ TEST(MapFontSheetFilesPage, TheSheetsImageIsTheOneThePageNames) {
     writeRunner(game, replaced(sheet, "<string>hero.png</string>", "<string>hero.pgn</string>"), animationFile(),
                 sheetMain());
     game.run(3);
-    expectInOrder(consoleLines(kSheets, "no texture"), game.shownLog());
+    expectInOrder(consoleLines(kSheets, "hero.pgn"), game.shownLog());
   }
 }
 
@@ -722,14 +721,15 @@ TEST(MapFontSheetFilesPage, AnimationListKeysReadAsTheTablesSay) {
         "restore: 2 frames, 1 s, loops 1, restore true", "none-found: 0 frames, 0 s, loops 1, restore false",
         "v1-no-properties: 2 frames, 1 s, loops 1, restore false", "v1-none-found: none"})
     EXPECT_NE(log.find(std::string(line) + "\n"), std::string::npos) << line << " in:\n" << log;
-  EXPECT_NE(log.find("CCAnimationCache: unsupported animation format 0 in 'res/sheets/no-format.plist'"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("CCAnimationCache: \"res/sheets/no-format.plist\": unsupported animation format 0 (said once per file)"),
+      std::string::npos)
       << log;
   // A frame the cache lacks is left out with a line for its list.
   for (const char* line :
-       {"'res/sheets/unknown-frame.plist': 1 frame names a sprite frame the frame cache does not hold",
-        "'res/sheets/none-found.plist': 2 frames name a sprite frame the frame cache does not hold",
-        "'res/sheets/v1-none-found.plist': 2 frames name a sprite frame the frame cache does not hold"})
+       {"\"res/sheets/unknown-frame.plist\": 1 frame names a sprite frame the frame cache does not hold",
+        "\"res/sheets/none-found.plist\": 2 frames name a sprite frame the frame cache does not hold",
+        "\"res/sheets/v1-none-found.plist\": 2 frames name a sprite frame the frame cache does not hold"})
     EXPECT_EQ(occurrences(log, line), 1) << line << " in:\n" << log;
 }
 
@@ -837,20 +837,20 @@ TEST(MapFontSheetFilesPage, OtherSheetAndListFaultsPrintWhatThePageSays) {
   game.run(1);
   const std::string log = game.shownLog();
   for (const char* line :
-       {"CCSpriteFrameCache: cannot read the sprite sheet \"res/sheets/absent.plist\"",
-        "CCSpriteFrameCache: cannot read the sprite sheet \"res/sheets/garbage.plist\"",
+       {"property list \"res/sheets/absent.plist\" cannot be read: it is missing (looked for in ",
+        "property list \"res/sheets/garbage.plist\" cannot be parsed",
         "CCSpriteFrameCache: the sprite sheet \"res/sheets/format4.plist\" is of format 4, which is not supported (0 "
         "to 3); no frames added",
         "format 4 frame: nil",
         "CCSpriteFrameCache: the sprite sheet \"res/sheets/noframes.plist\" has no \"frames\" dictionary; no frames "
         "added",
-        "CCAnimationCache: no \"animations\" dictionary in 'res/sheets/empty-list.plist'",
-        "CCAnimationCache: could not read animations from '"})
+        "CCAnimationCache: \"res/sheets/empty-list.plist\": no \"animations\" dictionary",
+        "property list \"res/sheets/absent-list.plist\" cannot be read: it is missing"})
     EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
   EXPECT_EQ(occurrences(log, "no frames added"), 2) << log;
-  for (const char* said : {"`CCAnimationCache: no \"animations\" dictionary in` its name",
-                           "`CCAnimationCache: could not read animations from` its path",
-                           "`CCSpriteFrameCache: cannot read the sprite\nsheet` with its name"})
+  for (const char* said :
+       {"`CCAnimationCache: \"…\": no \"animations\" dictionary`",
+        "`property list \"…\" cannot be read: it is missing`", "`property list \"…\"\ncannot be read` and why"})
     EXPECT_NE(pageText().find(said), std::string::npos) << said;
 }
 
@@ -1248,21 +1248,17 @@ TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {
   )");
   game.run(1);
   const std::string log = game.shownLog();
-  const std::string image = "CCTMXLayer: layer \"ground\": tileset image \"";
-  EXPECT_NE(log.find(image), std::string::npos) << log;
-  EXPECT_NE(log.find("res/maps/tile.png\" does not load; not built"), std::string::npos) << log;
-  EXPECT_NE(pageText().find("`" + image + "…\" does not load; not built`"), std::string::npos);
+  // The missing image's one line, however many layers draw from it.
+  EXPECT_EQ(occurrences(log, "res/maps/tile.png\" cannot be read: it is missing\n"), 1) << log;
+  EXPECT_NE(pageText().find("`image \"…/res/maps/tile.png\" cannot be read: it is\nmissing`"), std::string::npos);
   EXPECT_NE(log.find("ground: nil\n"), std::string::npos) << log;
-  for (const std::string name : {"broken", "absent"}) {
-    const std::string line = "CCTMXTiledMap: map \"res/maps/" + name + ".tmx\" cannot be read\n";
-    const size_t at = log.find(line);
-    ASSERT_NE(at, std::string::npos) << line << log;
-    // A line saying why comes just before it.
-    const size_t why = log.rfind('\n', at - 2);
-    EXPECT_NE(log.substr(why + 1, at - why).find("XML "), std::string::npos) << name << "\n" << log;
-    EXPECT_NE(log.find(name + ": nil\n"), std::string::npos) << log;
+  // A map that cannot be read is one line naming it and saying why.
+  for (const std::string line : {"XML file \"res/maps/broken.tmx\" not parsed: ",
+                                 "XML file \"res/maps/absent.tmx\" cannot be read: it is missing (looked for in "}) {
+    EXPECT_EQ(occurrences(log, line), 1) << line << log;
   }
-  EXPECT_NE(pageText().find("`CCTMXTiledMap: map \"res/maps/level1.tmx\" cannot be read`"), std::string::npos);
+  EXPECT_NE(pageText().find("`XML file \"res/maps/level1.tmx\" cannot be read: it is missing`"), std::string::npos);
+  for (const std::string name : {"broken", "absent"}) EXPECT_NE(log.find(name + ": nil\n"), std::string::npos) << log;
 }
 
 // ---- Scene files from editors

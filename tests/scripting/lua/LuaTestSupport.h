@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
 #include "scripting/lua/tolua/tolua_fix.h"
@@ -22,7 +23,10 @@ namespace cocos2d::testing {
 
 class LuaHostTest : public ::testing::Test {
  protected:
+  // Each test is a run of its own: it hears every line said once as a run
+  // does, whatever the tests before it said.
   void SetUp() override {
+    ccForgetSaid("");
     CCAutoreleasePoolStack::sharedPoolManager()->push();
     engine = CCLuaEngine::defaultEngine();
     CCScriptEngineHolder::sharedManager()->setScriptEngine(engine);

@@ -109,7 +109,9 @@ TEST(ImageDecode, WebpKeepsStraightAlpha) {
   }
 }
 
-TEST(ImageDecode, DamagedFilesAreRefusedWithALogLine) {
+// Data decoded in memory says nothing itself: its caller, which knows the
+// file or the call, says the fault it notes in its one line.
+TEST(ImageDecode, DamagedDataIsRefusedWithWhyItIsNoImage) {
   for (const char* name :
        {"truncated.png", "badcrc.png", "huge.png", "notanimage.png", "truncated.jpg", "shortscan.jpg", "zeroheight.jpg",
         "truncated.tif", "lyingstrip.tif", "truncated.webp", "garbage.webp"}) {
@@ -118,7 +120,8 @@ TEST(ImageDecode, DamagedFilesAreRefusedWithALogLine) {
     EXPECT_FALSE(d.ok) << name;
     EXPECT_EQ(d.image.getData(), nullptr) << name;
     EXPECT_EQ(d.image.getWidth(), 0) << name;
-    EXPECT_NE(d.log.find("Cocos2d: "), std::string::npos) << name << " logged nothing";
+    EXPECT_EQ(d.log, "") << name;
+    EXPECT_FALSE(d.image.whyNotDecoded().empty()) << name;
   }
 }
 
@@ -194,13 +197,14 @@ TEST(ImageDecode, RawDataIsCopiedAndKeepsThePremultipliedFlag) {
   CCImage bad;
   CapturedStdout captured;
   EXPECT_FALSE(bad.initWithRawData(pixels, 0, 0, 3, 8));
+  EXPECT_NE(bad.whyNotDecoded().find("raw image of 0 x 3 pixels has no pixels"), std::string::npos);
   EXPECT_FALSE(bad.initWithRawData(pixels, 0, 2, 0, 8));
   // A block shorter than the size it claims is refused rather than over-read.
   EXPECT_FALSE(bad.initWithImageData(pixels, 8, CCImage::kFmtRawData, 2, 3, 8));
+  EXPECT_NE(bad.whyNotDecoded().find("too short"), std::string::npos);
   EXPECT_EQ(bad.getData(), nullptr);
-  std::string log = captured.text();
-  EXPECT_NE(log.find("too short"), std::string::npos);
-  EXPECT_NE(log.find("raw image of 0 x 3 pixels has no pixels"), std::string::npos);
+  // Its caller, which knows the call, says the fault.
+  EXPECT_EQ(captured.text(), "");
 }
 
 TEST(ImageDecode, ColourLookupCountsFromOneAndAnswersClearOutside) {
@@ -261,7 +265,7 @@ TEST(ImageDecode, FilesAreReadThroughTheResourceReader) {
   CCImage missing;
   EXPECT_FALSE(missing.initWithImageFile("no-such-image.png"));
   EXPECT_FALSE(missing.initWithImageFileThreadSafe("/no/such/image.png"));
-  EXPECT_NE(captured.text().find("cannot read image"), std::string::npos);
+  EXPECT_NE(captured.text().find("image \"no-such-image.png\" cannot be read: it is missing"), std::string::npos);
   files->setSearchPaths(saved);
 }
 
@@ -277,8 +281,9 @@ TEST(ImageDecode, AMissingImageSaysWhereItsNameWasLookedFor) {
   EXPECT_FALSE(missing.initWithImageFile("res/images/nothing.png"));
   const std::string log = captured.text();
   const std::string current = CCFileUtils::currentFolder();
-  EXPECT_NE(log.find("cannot read image \"res/images/nothing.png\" (looked for in \"" + root.path("") + "\", \"" +
-                     extra.path("") + "\" and the current folder \"" + current + (current == "/" ? "" : "/") + "\")"),
+  EXPECT_NE(log.find("image \"res/images/nothing.png\" cannot be read: it is missing (looked for in \"" +
+                     root.path("") + "\", \"" + extra.path("") + "\" and the current folder \"" + current +
+                     (current == "/" ? "" : "/") + "\")"),
             std::string::npos)
       << log;
 

@@ -406,6 +406,8 @@ TEST(TextRender, BitmapsBeyondTheBudgetAreDrawnSmaller) {
   };
   // The box of 3000 comes out about as wide as the budget's square; the one
   // inside it exactly as asked (rounded up to even, a pixel each side).
+  // Drawn smaller is said once: at the first text drawn so.
+  bool saidSmaller = false;
   for (const Case& c : {Case{"largest shadow and stroke", largestShadow, true, 0},
                         {"huge font", hugeFont, true, 0},
                         {"3000 x 3000 box", largeBox, true, 2048},
@@ -414,7 +416,9 @@ TEST(TextRender, BitmapsBeyondTheBudgetAreDrawnSmaller) {
     RenderedText rendered;
     ASSERT_TRUE(renderText(c.request, &rendered)) << c.what;
     EXPECT_LE(uint64_t(rendered.width) * uint64_t(rendered.height), kMaxTextBitmapPixels) << c.what;
-    EXPECT_EQ(captured.text().find("drawn at") != std::string::npos, c.smaller) << c.what << ": " << captured.text();
+    EXPECT_EQ(captured.text().find("drawn at") != std::string::npos, c.smaller && !saidSmaller)
+        << c.what << ": " << captured.text();
+    saidSmaller = saidSmaller || c.smaller;
     bool ink = false;
     for (size_t i = 0; i < size_t(rendered.width) * size_t(rendered.height) && !ink; ++i)
       ink = rendered.pixels[i * 4 + 3] > 200;

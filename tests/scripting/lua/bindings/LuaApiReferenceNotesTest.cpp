@@ -12,6 +12,7 @@
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "tests/support/CapturedStdout.h"
 #include "tests/support/GuideBlocks.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -87,21 +88,23 @@ TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
       "};\n");
   ASSERT_EQ(draft.status, 0) << draft.log;
   for (const char* row : {
-           "| `create` | (string fileName) | [Box](#box) | on the class, nil for `fileName` answers nil, with a log "
-           "line |\n",
-           "| `setKey` | (string key, number value) |  | nil for `key` does nothing, with a log line |\n",
-           "| `save` | (string path) | boolean | nil for `path` answers false, with a log line |\n",
+           "| `create` | (string fileName) | [Box](#box) | on the class, nil for `fileName` answers nil, said once in "
+           "the log |\n",
+           "| `setKey` | (string key, number value) |  | nil for `key` does nothing, said once in the log |\n",
+           "| `save` | (string path) | boolean | nil for `path` answers false, said once in the log |\n",
            "| `setText` | (string text, string font) |  | nil for `text` or `font` raises the argument error |\n",
            "| `setName` | (string name) |  |  |\n",
-           "| `play` | (string file, boolean loop) | number | nil or `\"\"` for `file` answers 0, with a log line |\n",
+           "| `play` | (string file, boolean loop) | number | nil or `\"\"` for `file` answers 0, said once in the log "
+           "|\n",
            "| `load` | (string plist, string imageName) |  | nil or `\"\"` for `plist`, nil for `imageName` does "
            "nothing, "
-           "with a log line |\n",
-           "| `playOnce` | (string file) | number | nil or `\"\"` for `file` answers 0xFEEDBAB, with a log line |\n",
+           "said once in the log |\n",
+           "| `playOnce` | (string file) | number | nil or `\"\"` for `file` answers 0xFEEDBAB, said once in the log "
+           "|\n",
            "| `loadImages` | (string normal, string pressed, number kind) |  | nil for `normal` or `pressed` keeps the "
-           "current one, with a log line |\n",
+           "current one, said once in the log |\n",
            "| `createWith` | (string image) | [Box](#box) | on the class, nil for `image` goes on without it, "
-           "with a log line |\n",
+           "said once in the log |\n",
        })
     EXPECT_NE(draft.text.find(row), std::string::npos) << row << draft.text;
 }
@@ -248,7 +251,7 @@ TEST_F(LuaApiReferenceExample, AFileNameGivenNilIsWhatAScriptGets) {
   EXPECT_EQ(runAsHost(L, blocks[2] + "assert(ship == nil)", "=[string \"/home/me/game/main.lua\"]"), 0)
       << lua_tostring(L, -1);
   lua_settop(L, 0);
-  EXPECT_EQ(asTheGuideShowsIt(out.text()), blocks[3]);
+  EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(out.text())), blocks[3]);
 }
 
 // A look-up answers the class the object is; a cast past what a value holds

@@ -68,7 +68,7 @@ TEST_F(NilTextArguments, AFileOrAKeyGivenNilIsNotUsedAndSaidOnce) {
     // In parentheses, no result reads as nil.
     EXPECT_EQ(eval("(" + std::string(c.call) + ")"), c.answer) << c.call;
     EXPECT_EQ(eval("(" + std::string(c.call) + ")"), c.answer) << c.call;
-    const std::string said = asTheGuideShowsIt(log.text());
+    const std::string said = withoutPlaces(asTheGuideShowsIt(log.text()));
     EXPECT_EQ(said, std::string(c.line) + "\n") << c.call;
   }
   // Another form of the same function and argument is the same cause.
@@ -114,7 +114,7 @@ TEST_F(NilTextArguments, AnImageGivenNilIsNoneAndTheCallGoesOn) {
     const std::string call = "(function() " + std::string(c.call) + " end)()";
     EXPECT_EQ(eval(call), c.answer) << c.call;
     EXPECT_EQ(eval(call), c.answer) << c.call;
-    EXPECT_EQ(asTheGuideShowsIt(log.text()), c.lines) << c.call;
+    EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(log.text())), c.lines) << c.call;
   }
 }
 
@@ -135,7 +135,7 @@ TEST_F(NilTextArguments, TheReferenceExampleOfImagesGivenNilIsWhatAScriptGets) {
             0)
       << lua_tostring(L, -1);
   lua_settop(L, 0);
-  EXPECT_EQ(asTheGuideShowsIt(out.text()), blocks[5]);
+  EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(out.text())), blocks[5]);
 }
 
 // The same calls with nil and with "" answer the same and log the same.

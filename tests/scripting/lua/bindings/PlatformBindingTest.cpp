@@ -99,12 +99,13 @@ TEST_F(PlatformBindings, FileDataOfAMissingFileSaysWhereItsNameWasLookedFor) {
   run("a = files:getFileData('no-such-scores.dat') b = files:getFileData('no-such-scores.dat')\n"
       "c = files:getFileData(folder .. 'present.bin') d = files:getFileData(folder .. 'blank.bin')\n"
       "e = files:getFileData(nil) f = files:getFileData(nil)");
-  const std::string said = asTheGuideShowsIt(log.text());
+  const std::string said = withoutPlaces(asTheGuideShowsIt(log.text()));
   EXPECT_EQ(eval("tostring(a) .. tostring(b) .. c .. tostring(d) .. tostring(e) .. tostring(f)"), "nilnilxnilnilnil");
-  const std::string missing = "CCFileUtils:getFileData: no file \"no-such-scores.dat\" (looked for in ";
+  const std::string missing =
+      "CCFileUtils:getFileData: file \"no-such-scores.dat\" cannot be read: it is missing (looked for in ";
   EXPECT_EQ(said.rfind(missing, 0), 0u) << said;
   EXPECT_EQ(occurrences(said, missing), 1) << said;
-  EXPECT_NE(said.find("\"); it answers nil\nCCFileUtils:getFileData was given nil for its fileName; it answers nil\n"),
+  EXPECT_NE(said.find("\")\nCCFileUtils:getFileData was given nil for its fileName; it answers nil\n"),
             std::string::npos)
       << said;
   EXPECT_EQ(occurrences(said, "\n"), 2) << said;
@@ -116,8 +117,8 @@ TEST_F(PlatformBindings, FileDataOfAMissingFileSaysWhereItsNameWasLookedFor) {
             std::string::npos);
   const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCFileUtils", "getFileData");
   EXPECT_NE(row.find("the file's bytes as stored (a signed file is not deciphered), zero bytes kept; nil for an empty "
-                     "file, and for a file that is not there, with a log line once per name saying where it was "
-                     "looked for"),
+                     "file, and for a file that cannot be read, said once per file in the log with why (where a "
+                     "missing one was looked for)"),
             std::string::npos)
       << row;
 }

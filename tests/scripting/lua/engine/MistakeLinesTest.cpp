@@ -2,6 +2,7 @@
 // naming the object and the script's line that made them, or the file.
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ class MistakeLines : public HeadlessLuaScene {
         << R"({"armature_data":[{"name":"hero","version":1.1,"bone_data":[{"name":"body"}]}],)"
            R"("animation_data":[{"name":"hero","mov_data":[{"name":"run","dr":10,"mov_bone_data":[)"
            R"({"name":"body","frames":[{"fi":0,"evt":"step"}]}]}]}]})";
+    std::ofstream(folder_.path("two-layers.tmx"))
+        << R"(<?xml version="1.0"?><map version="1.0" orientation="orthogonal" width="2" height="2" tilewidth="8" )"
+           R"(tileheight="8"><tileset firstgid="1" name="ground" tilewidth="8" tileheight="8">)"
+           R"(<image source="absent-tiles.png" width="16" height="16"/></tileset>)"
+           R"(<layer name="a" width="2" height="2"><data encoding="base64">AQAAAAEAAAABAAAAAQAAAA==</data></layer>)"
+           R"(<layer name="b" width="2" height="2"><data encoding="base64">AQAAAAEAAAABAAAAAQAAAA==</data></layer></map>)";
     auto* image = new CCImage();
     std::vector<unsigned char> rgba(4 * 4 * 4, 255);
     ASSERT_TRUE(image->initWithRawData(rgba.data(), int(rgba.size()), 4, 4, 8, true));
@@ -63,6 +70,7 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
     std::string line;     // said once, whole or in part
   };
   const std::string here = " (called from mistakes.lua:1)";
+  const std::string lookedFor = " cannot be read: it is missing (looked for in ";
   const Case cases[] = {
       {"a node added twice",
        "parent = CCNode:create() other = CCNode:create() child = CCSprite:create() child:setTag(7) "
@@ -124,6 +132,37 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
        "", true,
        "CCLayer (tag 3): its touch listener (setup.lua:2) answered nothing to \"began\", which takes no touch: it "
        "hears no \"moved\" or \"ended\" of that touch (return true from \"began\" to hear them; said once per node)\n"},
+      // The lines said at every call or load before, each now one line over
+      // three calls or loads: a file's names it and, missing, where it was
+      // looked for.
+      {"an action run that is nil", "shown = CCSprite:create() shown:setTag(7) scene:addChild(shown)",
+       "shown:runAction(nil)", false, "CCSprite (tag 7): runAction was given no action (nil); nothing runs" + here},
+      {"a point inserted past the end", "points = CCPointArray:create(2) points:retain() points:add(ccp(1, 1))",
+       "points:insert(ccp(2, 2), 9)", false, "CCPointArray: insert: index 9 is outside 0 to 1; nothing changes" + here},
+      {"a point removed past the end", "", "points:remove(9)", false,
+       "CCPointArray: remove: index 9 is outside 0 to 0; nothing changes" + here},
+      {"a dictionary given nil to store", "book = CCDictionary:create() book:retain()", "book:setObject(nil, 'key')",
+       false, "CCDictionary: setObject: nil object refused" + here},
+      {"a sprite shown a frame that is nil", "", "shown:setDisplayFrame(nil)", false,
+       "CCSprite (tag 7): setDisplayFrame was given no frame (nil); it keeps its frame" + here},
+      {"a frame looked up with nil", "", "CCSpriteFrameCache:sharedSpriteFrameCache():spriteFrameByName(nil)", false,
+       "CCSpriteFrameCache:spriteFrameByName was given nil for its name; it answers nil" + here},
+      {"a missing image", "", "CCSprite:create('absent.png')", false, "image \"absent.png\"" + lookedFor},
+      {"a missing bitmap font", "", "CCLabelBMFont:create('1', 'absent.fnt')", false,
+       "bitmap font \"absent.fnt\"" + lookedFor},
+      {"a missing particle list", "", "CCParticleSystemQuad:create('absent.plist')", false,
+       "property list \"absent.plist\"" + lookedFor},
+      {"a missing map", "", "CCTMXTiledMap:create('absent.tmx')", false, "XML file \"absent.tmx\"" + lookedFor},
+      {"a tileset image missing for two layers", "CCFileUtils:sharedFileUtils():addSearchPath(folder)",
+       "CCTMXTiledMap:create(folder .. 'two-layers.tmx')", false,
+       "image \"" + folder_.path("absent-tiles.png") + "\" cannot be read: it is missing"},
+      {"a missing sound", "SimpleAudioEngine:sharedEngine():playEffect(folder .. 'dot.png')",
+       "SimpleAudioEngine:sharedEngine():playEffect('absent.wav')", false,
+       "audio: no sound file \"absent.wav\" (looked for in "},
+      {"a movement of no name", "armature = CCArmature:create('') armature:retain()",
+       "armature:getAnimation():play('')", false, "CCArmatureAnimation: play: no movement \"\"" + here},
+      {"a skeleton of no name", "", "CCDragonBones:createByName('', '', '', '')", false,
+       "dragonBones: no armature \"\" in skeleton \"\"" + here},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(runNamed(c.setup, "@setup.lua"), "") << c.what;
@@ -137,11 +176,38 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
     const std::string log = out.text();
     EXPECT_EQ(errors, "") << c.what;
     EXPECT_EQ(occurrences(log, c.line), 1) << c.what << "\n" << log;
+    EXPECT_EQ(occurrences(log, "\n"), 1) << c.what << ": one line per cause\n" << log;
     // The line's first words, however it ends: said once, not three times.
     EXPECT_EQ(occurrences(log, c.line.substr(0, 24)), 1) << c.what << "\n" << log;
   }
   EXPECT_EQ(eval("heard"), "began began began ") << "the listener hears its began alone, as the line says";
-  run("hero:release() world:release() stranger:release()");
+  run("hero:release() world:release() stranger:release() points:release() book:release() armature:release()");
+}
+
+// A name of any length is quoted as its first 64 characters and its length,
+// in every line that names it, as object names are.
+TEST_F(MistakeLines, ALongNameIsCutInEveryLineThatQuotesIt) {
+  // Each call names a file of its own: a file's line is said once, whoever reads it.
+  run("long = string.rep('n', 1000000)");
+  const char* const calls[] = {
+      "CCSprite:create(long .. '.png')",
+      "CCLabelBMFont:create('1', long .. '.fnt')",
+      "CCTMXTiledMap:create(long .. '.tmx')",
+      "CCFileUtils:sharedFileUtils():getFileData(long .. '.dat')",
+      "CCParticleSystemQuad:create(long .. '.pli')",
+      "SimpleAudioEngine:sharedEngine():playEffect(long .. '.wav')",
+  };
+  const std::string cut = "\"" + std::string(64, 'n') + "\"... (the first 64 of its 1000004 characters)";
+  for (const char* call : calls) {
+    CapturedStdout out;
+    const std::string error = runNamed(call, "@mistakes.lua");
+    const std::string log = out.text();
+    EXPECT_EQ(error, "") << call;
+    EXPECT_EQ(occurrences(log, cut), 1) << call << "\n" << log.substr(0, 2000);
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_LT(line.size(), 400u) << call << ": " << line.substr(0, 300);
+  }
 }
 
 // A line is true of what the player did: a began that answers false or

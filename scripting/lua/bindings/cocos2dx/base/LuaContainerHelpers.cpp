@@ -4,44 +4,54 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 
 namespace cocos2d::lua_containers {
 namespace {
 
-bool indexBelow(unsigned int index, unsigned int count, const char* function) {
+// Each refusal is said once per container and function.
+bool indexBelow(const CCObject* self, unsigned int index, unsigned int count, const char* function) {
   if (index < count) return true;
-  CCLog("%s: index %u is outside the %u elements", function, index, count);
+  ccSayOnce(self, std::string(function) + " index", [&] {
+    if (count == 0)
+      return ccNameOf(self) + ": " + ccFormat("%s: index %u: it holds nothing; nothing changes", function, index);
+    return ccNameOf(self) + ": " +
+           ccFormat("%s: index %u is outside 0 to %u; nothing changes", function, index, count - 1);
+  });
   return false;
 }
 
-bool objectGiven(const CCObject* object, const char* function) {
+bool objectGiven(const CCObject* self, const CCObject* object, const char* function) {
   if (object != nullptr) return true;
-  CCLog("%s: nil object refused", function);
+  ccSayOnce(self, std::string(function) + " nil",
+            [&] { return ccNameOf(self) + ": " + function + ": nil object refused"; });
   return false;
 }
 
 bool changeable(const CCArray* self, const char* function) {
   if (!self->isReadOnlyForScripts()) return true;
-  CCLog("CCArray:%s: the array holds %s", function, self->readOnlyHolding());
+  ccSayOnce(self, std::string(function) + " read-only",
+            [&] { return ccFormat("CCArray:%s: the array holds %s", function, self->readOnlyHolding()); });
   return false;
 }
 
 bool changeable(const CCDictionary* self, const char* function) {
   if (!self->isReadOnlyForScripts()) return true;
-  CCLog("CCDictionary:%s: the dictionary holds %s", function, self->readOnlyHolding());
+  ccSayOnce(self, std::string(function) + " read-only",
+            [&] { return ccFormat("CCDictionary:%s: the dictionary holds %s", function, self->readOnlyHolding()); });
   return false;
 }
 
 }  // namespace
 
 CCObject* objectAtIndex(CCArray* self, unsigned int index) {
-  return indexBelow(index, self->count(), "objectAtIndex") ? self->objectAtIndex(index) : nullptr;
+  return indexBelow(self, index, self->count(), "objectAtIndex") ? self->objectAtIndex(index) : nullptr;
 }
 
 void insertObject(CCArray* self, CCObject* object, unsigned int index) {
-  if (changeable(self, "insertObject") && objectGiven(object, "insertObject") &&
-      indexBelow(index, self->count() + 1, "insertObject"))
+  if (changeable(self, "insertObject") && objectGiven(self, object, "insertObject") &&
+      indexBelow(self, index, self->count() + 1, "insertObject"))
     self->insertObject(object, index);
 }
 
@@ -50,29 +60,29 @@ void removeLastObject(CCArray* self, bool release) {
 }
 
 void removeObjectAtIndex(CCArray* self, unsigned int index, bool release) {
-  if (changeable(self, "removeObjectAtIndex") && indexBelow(index, self->count(), "removeObjectAtIndex"))
+  if (changeable(self, "removeObjectAtIndex") && indexBelow(self, index, self->count(), "removeObjectAtIndex"))
     self->removeObjectAtIndex(index, release);
 }
 
 void fastRemoveObjectAtIndex(CCArray* self, unsigned int index) {
-  if (changeable(self, "fastRemoveObjectAtIndex") && indexBelow(index, self->count(), "fastRemoveObjectAtIndex"))
+  if (changeable(self, "fastRemoveObjectAtIndex") && indexBelow(self, index, self->count(), "fastRemoveObjectAtIndex"))
     self->fastRemoveObjectAtIndex(index);
 }
 
 void exchangeObjectAtIndex(CCArray* self, unsigned int first, unsigned int second) {
-  if (changeable(self, "exchangeObjectAtIndex") && indexBelow(first, self->count(), "exchangeObjectAtIndex") &&
-      indexBelow(second, self->count(), "exchangeObjectAtIndex"))
+  if (changeable(self, "exchangeObjectAtIndex") && indexBelow(self, first, self->count(), "exchangeObjectAtIndex") &&
+      indexBelow(self, second, self->count(), "exchangeObjectAtIndex"))
     self->exchangeObjectAtIndex(first, second);
 }
 
 void replaceObjectAtIndex(CCArray* self, unsigned int index, CCObject* object, bool release) {
-  if (changeable(self, "replaceObjectAtIndex") && objectGiven(object, "replaceObjectAtIndex") &&
-      indexBelow(index, self->count(), "replaceObjectAtIndex"))
+  if (changeable(self, "replaceObjectAtIndex") && objectGiven(self, object, "replaceObjectAtIndex") &&
+      indexBelow(self, index, self->count(), "replaceObjectAtIndex"))
     self->replaceObjectAtIndex(index, object, release);
 }
 
 void addObject(CCArray* self, CCObject* object) {
-  if (changeable(self, "addObject") && objectGiven(object, "addObject")) self->addObject(object);
+  if (changeable(self, "addObject") && objectGiven(self, object, "addObject")) self->addObject(object);
 }
 
 void addObjectsFromArray(CCArray* self, CCArray* other) {
@@ -116,11 +126,11 @@ CCString* valueForKey(CCDictionary* self, const char* key) {
 }
 
 void setObject(CCDictionary* self, CCObject* object, int key) {
-  if (changeable(self, "setObject") && objectGiven(object, "setObject")) self->setObject(object, intptr_t{key});
+  if (changeable(self, "setObject") && objectGiven(self, object, "setObject")) self->setObject(object, intptr_t{key});
 }
 
 void setObject(CCDictionary* self, CCObject* object, const char* key) {
-  if (changeable(self, "setObject") && objectGiven(object, "setObject") && key)
+  if (changeable(self, "setObject") && objectGiven(self, object, "setObject") && key)
     self->setObject(object, std::string(key));
 }
 
@@ -152,7 +162,7 @@ std::string scriptWritePath(const char* path) {
   std::istringstream parts(name);
   for (std::string part; std::getline(parts, part, '/');) {
     if (part == "..") {
-      CCLog("refused to write '%s': it climbs out of the writable folder", path);
+      ccSayOnceHere("refused to write %s: it climbs out of the writable folder", ccQuoted(path).c_str());
       return {};
     }
   }
@@ -167,15 +177,15 @@ bool writeToFile(CCDictionary* self, const char* path) {
 }
 
 void insert(CCPointArray* self, CCPoint point, unsigned int index) {
-  if (indexBelow(index, self->count() + 1, "insert")) self->insert(point, index);
+  if (indexBelow(self, index, self->count() + 1, "insert")) self->insert(point, index);
 }
 
 void replace(CCPointArray* self, CCPoint point, unsigned int index) {
-  if (indexBelow(index, self->count(), "replace")) self->replace(point, index);
+  if (indexBelow(self, index, self->count(), "replace")) self->replace(point, index);
 }
 
 void remove(CCPointArray* self, unsigned int index) {
-  if (indexBelow(index, self->count(), "remove")) self->remove(index);
+  if (indexBelow(self, index, self->count(), "remove")) self->remove(index);
 }
 
 lua_Object fetchPoints(CCPointArray* self, lua_State* L) {

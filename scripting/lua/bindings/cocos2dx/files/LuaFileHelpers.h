@@ -12,6 +12,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bindings/LuaSaidOnce.h"
 
 namespace cocos2d::lua_files {
@@ -26,16 +27,8 @@ inline lua_Object pushBytes(lua_State* L, unsigned char* data, unsigned long siz
   return lua_gettop(L);
 }
 
-// A read that found no file says so as images and sounds do: once per name
-// (the engine's reader says the other faults).
-inline void sayNotRead(CCFileUtils* self, const char* fileName, lua_State* L) {
-  if (!luaFirstTimeSaid(L, std::string("getFileData ") + fileName)) return;
-  const std::string path = self->fullPathForFilename(fileName);
-  if (access(path.c_str(), F_OK) != 0)
-    CCLog("CCFileUtils:getFileData: no file \"%s\"%s; it answers nil", fileName, self->describeLookup(path).c_str());
-  else if (access(path.c_str(), R_OK) != 0)
-    CCLog("CCFileUtils:getFileData: \"%s\" may not be read; it answers nil", path.c_str());
-}
+// A read that gives no bytes says why as every reader does, once per file.
+inline void sayNotRead(const char* fileName) { ccSayFileNotRead("CCFileUtils:getFileData: file", fileName); }
 }  // namespace detail
 
 // The file's bytes as stored (a signed file is not deciphered); nil for a
@@ -43,7 +36,7 @@ inline void sayNotRead(CCFileUtils* self, const char* fileName, lua_State* L) {
 inline lua_Object getFileData(CCFileUtils* self, const char* fileName, lua_State* L) {
   unsigned long size = 0;
   unsigned char* data = self->getFileData(fileName, "rb", &size);
-  if (data == nullptr) detail::sayNotRead(self, fileName, L);
+  if (data == nullptr) detail::sayNotRead(fileName);
   return detail::pushBytes(L, data, size);
 }
 

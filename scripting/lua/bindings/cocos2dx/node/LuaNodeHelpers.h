@@ -10,21 +10,22 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/node/CCComponent.h"
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bindings/LuaSaidOnce.h"
 
 namespace cocos2d::lua_node {
 
 inline bool addComponent(CCNode* self, CCComponent* component, lua_State* L) {
   if (component == nullptr) {
-    if (luaFirstTimeSaid(L, "addComponent\n nil")) CCLog("CCNode:addComponent was given nil; nothing is added");
+    if (luaFirstTimeSaid(L, "addComponent\n nil")) ccSayMistake("CCNode:addComponent was given nil; nothing is added");
     return false;
   }
   if (self->getComponent(component->getName()) != nullptr) {
     if (luaFirstTimeSaid(L, std::string("addComponent ") + component->getName()))
-      CCLog(
-          "CCNode:addComponent: the node holds a component named \"%s\" already; this one is not added (a node "
-          "holds one component of a name)",
-          component->getName());
+      ccSayMistake(
+          ccFormat("CCNode:addComponent: %s holds a component named %s already; this one is not added (a node "
+                   "holds one component of a name)",
+                   ccNameOf(self).c_str(), ccQuoted(component->getName()).c_str()));
     return false;
   }
   return self->addComponent(component);

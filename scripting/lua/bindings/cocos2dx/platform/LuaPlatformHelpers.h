@@ -8,8 +8,8 @@
 
 #include <tolua++.h>
 
-#include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bindings/cocos2dx/base/LuaContainerHelpers.h"
 
 namespace cocos2d::lua_platform {
@@ -40,11 +40,13 @@ inline bool initWithImageData(CCImage* self, lua_State* L, void* data, int dataL
     data = lua_touserdata(L, 2);
     const size_t size = lua_objlen(L, 2);
     if (dataLen > 0 && static_cast<size_t>(dataLen) > size) {
-      CCLog("initWithImageData: %d bytes asked of a userdata of %zu", dataLen, size);
+      ccSayOnceOf(self, "initWithImageData: %d bytes asked of a userdata of %zu", dataLen, size);
       return false;
     }
   }
-  return self->initWithImageData(data, dataLen, imageFormat(format), width, height, bitsPerComponent);
+  if (self->initWithImageData(data, dataLen, imageFormat(format), width, height, bitsPerComponent)) return true;
+  ccSayOnceOf(self, "initWithImageData: %s; it holds no new image", self->whyNotDecoded().c_str());
+  return false;
 }
 
 // A relative path is written below the writable folder and may not climb out

@@ -6,6 +6,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/rendertexture/CCRenderTexture.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d::lua_rendertexture {
 
@@ -13,7 +14,7 @@ namespace cocos2d::lua_rendertexture {
 // format the engine cannot render into does.
 inline bool isPixelFormat(int format) {
   if (format >= kCCTexture2DPixelFormat_RGBA8888 && format <= kCCTexture2DPixelFormat_PVRTC2) return true;
-  CCLog("CCRenderTexture:create: %d is no pixel format", format);
+  ccSayOnceHere("CCRenderTexture:create: %d is no pixel format", format);
   return false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 
@@ -23,7 +24,7 @@ inline unsigned int bitsPerPixelForFormat(CCTexture2D* self, int format) {
 
 inline void setTexParameters(CCTexture2D* self, ccTexParams* parameters) {
   if (parameters == nullptr) {
-    CCLog("setTexParameters: nil parameters refused");
+    ccSayOnceHere("setTexParameters: nil parameters refused");
     return;
   }
   self->setTexParameters(parameters);
@@ -31,7 +32,7 @@ inline void setTexParameters(CCTexture2D* self, ccTexParams* parameters) {
 
 inline CCTexture2D* addUIImage(CCTextureCache* self, CCImage* image, const char* key) {
   if (image == nullptr) {
-    CCLog("addUIImage: nil image refused");
+    ccSayOnceHere("addUIImage: nil image refused");
     return nullptr;
   }
   return self->addUIImage(image, key);
@@ -45,7 +46,7 @@ inline CCTexture2D* textureForKey(CCTextureCache* self, const char* key) {
 // handler given here does.
 inline void addImageAsync(CCTextureCache* self, const char* path, int handler) {
   if (path == nullptr) {
-    CCLog("addImageAsync: nil path refused");
+    ccSayOnceHere("addImageAsync: nil path refused");
     return;
   }
   self->addImageAsync(path, handler);

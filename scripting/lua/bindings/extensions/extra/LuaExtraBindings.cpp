@@ -12,6 +12,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/native/CCNative.h"
 #include "extensions/network/CCNetwork.h"
 #include "external/extra/crypto/CCCrypto.h"
@@ -49,7 +50,7 @@ bool sizedString(lua_State* L, int index, const char* function, const char** dat
   *data = lua_tolstring(L, index, &size);
   const lua_Number given = lua_tonumber(L, index + 1);
   if (*data == nullptr || !(given >= 0) || given > static_cast<lua_Number>(size)) {
-    CCLog("%s: length %.17g does not fit a string of %zu bytes", function, given, size);
+    ccSayOnceHere("%s: length %.17g does not fit a string of %zu bytes", function, given, size);
     return false;
   }
   *length = static_cast<int>(given);
@@ -150,7 +151,7 @@ int cryptoMD5(lua_State* L) {
       tolua_isstring(L, 2, 0, &tolua_err) && tolua_isboolean(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
   // The string check lets nil through: it digests as the empty text.
   const char* input = lua_tostring(L, 2);
-  if (input == nullptr) CCLog("CCCrypto.MD5: no input text (nil); the digest is that of the empty text");
+  if (input == nullptr) ccSayOnceHere("CCCrypto.MD5: no input text (nil); the digest is that of the empty text");
   const bool raw = lua_toboolean(L, 3) != 0;
   unsigned char digest[16];
   CCCrypto::digestMD5(input, input != nullptr ? static_cast<int>(std::strlen(input)) : 0, digest);
@@ -172,7 +173,7 @@ int cryptoMD5File(lua_State* L) {
   const char* path = lua_tostring(L, 2);
   unsigned char digest[16];
   if (!CCCrypto::digestMD5File(path, digest)) {
-    CCLog("CCCrypto.MD5File: cannot read %s", path);
+    ccSayFileNotRead("CCCrypto.MD5File: file", path != nullptr ? path : "");
     lua_pushnil(L);
     return 1;
   }
@@ -288,7 +289,7 @@ int helperGetFileData(lua_State* L) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(CZHelperFunc::loadFileData(path, "rb", &size));
   if (!bytes) {
-    CCLog("CZHelperFunc.getFileData: cannot read %s", path);
+    ccSayFileNotRead("CZHelperFunc.getFileData: file", path != nullptr ? path : "");
     lua_pushnil(L);
     return 1;
   }

@@ -10,6 +10,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/delegates/LuaWebSocket.h"
 #include "scripting/lua/environment/LuaPendingBindings.h"
@@ -78,7 +79,7 @@ int createByProtocolArray(lua_State* L) {
       if (auto* name = dynamic_cast<CCString*>(element))
         protocols.emplace_back(name->getCString());
       else
-        CCLog("WebSocket.createByProtocolArray: element %u is not a CCString; skipped", i + 1);
+        ccSayOnceHere("WebSocket.createByProtocolArray: element %u is not a CCString; skipped", i + 1);
     }
   }
   return pushNewSocket(L, text(L, 2), &protocols);
@@ -151,8 +152,8 @@ int sendBinaryMsg(lua_State* L) {
   const int length = luaNumberTo<int>(lua_tonumber(L, 3));
   if (socket == nullptr || length <= 0) return 0;
   if (length > WebSocket::kDefaultMaxMessageSize) {
-    CCLog("WebSocket.sendBinaryMsg: length %d passes %lld bytes; nothing sent", length,
-          static_cast<long long>(WebSocket::kDefaultMaxMessageSize));
+    ccSayOnceHere("WebSocket.sendBinaryMsg: length %d passes %lld bytes; nothing sent", length,
+                  static_cast<long long>(WebSocket::kDefaultMaxMessageSize));
     return 0;
   }
   std::vector<unsigned char> bytes(static_cast<size_t>(length));

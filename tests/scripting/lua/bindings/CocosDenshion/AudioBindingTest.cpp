@@ -7,6 +7,7 @@
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "support/CapturedStdout.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
 #include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -151,12 +152,12 @@ TEST_F(AudioBindingTest, NoEffectFileGivenIsSaidOncePerFunction) {
   EXPECT_EQ(number("audio:playEffect(nil, true)"), CocosDenshion::CD_NOT_PLAYED);
   EXPECT_EQ(number("audio:playEffect('')"), CocosDenshion::CD_NOT_PLAYED);
   run("audio:preloadEffect('') audio:preloadEffect(nil) audio:playEffect(effect)");
-  EXPECT_EQ(asTheGuideShowsIt(log.text()),
+  EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(log.text())),
             "SimpleAudioEngine:playEffect was given nil for its filePath; it answers 0xFEEDBAB\n"
             "SimpleAudioEngine:preloadEffect was given \"\" for its filePath; it does nothing\n");
   const std::string row =
       referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "SimpleAudioEngine", "playEffect");
-  EXPECT_NE(row.find("nil or `\"\"` for `filePath` answers 0xFEEDBAB, with a log line"), std::string::npos) << row;
+  EXPECT_NE(row.find("nil or `\"\"` for `filePath` answers 0xFEEDBAB, said once in the log"), std::string::npos) << row;
 }
 
 TEST_F(AudioBindingTest, WrongArgumentsAndSelvesRaiseTheFixedErrors) {

@@ -359,7 +359,7 @@ TEST(ControlNotesThroughThePlayer, AColourPickerNeedsTheDemosSheetInTheGamesRoot
                       "image `extensions/CCControlColourPickerSpriteSheet.png`, which a game using it ships in its "
                       "resource root: copy the two files from `samples/demo/extensions/` (where "
                       "`samples/demo/make-colour-picker-sheet.py` draws them). Without them `create` answers nil, "
-                      "with a log line."),
+                      "said once in the log."),
             std::string::npos);
 }
 

@@ -129,14 +129,14 @@ TEST_F(EditBoxBinding, ATextTooWideToDrawIsKeptAndTheBoxNamed) {
   CapturedStdout log;
   run("box:setTag(7) box:setPlaceHolder('Your answer') box:setText(string.rep('a', 10000)) "
       "box:setText(string.rep('b', 10000))");
-  const std::string said = asTheGuideShowsIt(log.text());
+  const std::string said = withoutPlaces(asTheGuideShowsIt(log.text()));
   EXPECT_EQ(occurrences(said, shown), 1) << said;
   EXPECT_EQ(occurrences(said, "CCEditBox at"), 1) << said;
   EXPECT_EQ(eval("#box:getText()"), "10000");
   const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCEditBox", "setText");
   EXPECT_NE(row.find("kept as given, however long: `getText` answers it. The idle box draws it in one line cut to "
                      "its width; a text it cannot draw at all (a line more than 65,535 pixels wide) leaves the idle "
-                     "box blank, with a log line naming the box"),
+                     "box blank, said once per box in the log, naming the box"),
             std::string::npos)
       << row;
 }

@@ -96,7 +96,10 @@ TEST_F(ScrollViewHandlers, CountsAndSizesTheTableCannotUseAreSaidOnce) {
            {"3", "0, 100", false, "0", size + "height of 0" + covered},
            {"3", "-40, 100", false, "-120", size + "height of -40" + covered},
            {"3", "40, 0", true, "0", size + "width of 0" + covered},
-           {"3", "0/0, 100", false, nullptr, size + "height of nan (0/0); the rows from it on have no place"},
+           // A size that is no finite number is the table's refusal, naming the row.
+           {"3", "0/0, 100", false, nullptr,
+            "CCTableView (60 x 40 at 0, 0): row 0 of its 3 has a size of nan, which is not a finite number; it shows "
+            "no rows"},
        }) {
     run(std::string("asked = 0 t = CCTableView:create(CCSize(60, 40)) t:retain() t:setDirection(") +
         (c.across ? "kCCScrollViewDirectionHorizontal" : "kCCScrollViewDirectionVertical") +

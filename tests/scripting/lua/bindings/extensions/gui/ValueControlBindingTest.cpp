@@ -94,8 +94,10 @@ TEST_F(ValueControlBinding, CreatorsGiveNilForMissingImagesAndSprites) {
                  "image('switch-thumb.png'))"),
             "nil");
   EXPECT_EQ(eval("CCControlPotentiometer:create(folder .. 'knob.png', 'nope.png', folder .. 'knob.png')"), "nil");
-  for (const char* name : {"CCControlSlider", "CCControlStepper", "CCControlSwitch", "CCControlPotentiometer"})
+  for (const char* name : {"CCControlSlider", "CCControlStepper", "CCControlSwitch"})
     EXPECT_NE(log.text().find(name), std::string::npos) << name;
+  // A missing image is its reader's one line, once however many controls name it.
+  EXPECT_EQ(occurrences(log.text(), "image \"nope.png\" cannot be read: it is missing"), 1) << log.text();
 }
 
 TEST_F(ValueControlBinding, StepperValuesPassUnchanged) {

@@ -13,6 +13,7 @@
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 #include "tests/support/CapturedStdout.h"
 #include "tests/support/GuideBlocks.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -278,7 +279,8 @@ TEST_F(HTTPRequestBinding, StartAnswersWhetherTheTransferStarted) {
   DirectorContext::install(&context_);
   const std::string row = referenceRow("start");
   EXPECT_EQ(row.rfind("| `start` | () | boolean |", 0), 0u) << row;
-  EXPECT_NE(row.find("`true` once the transfer has started; `false`, with a log line, for a request started before"),
+  EXPECT_NE(row.find("`true` once the transfer has started; `false`, said once per request in the log, for a request "
+                     "started before"),
             std::string::npos)
       << row;
 }
@@ -301,14 +303,15 @@ TEST_F(HTTPRequestBinding, AUrlWithoutASchemeIsFetchedAsHttp) {
     std::string expected = shown;
     for (size_t at = expected.find(pageUrl); at != std::string::npos; at = expected.find(pageUrl, at + bare.size()))
       expected.replace(at, pageUrl.size(), bare);
-    EXPECT_EQ(asTheGuideShowsIt(log.text()), expected);
+    EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(log.text())), expected);
     EXPECT_EQ(eval("table.concat(finals, ',')"), "completed") << bare;
     EXPECT_EQ(number("status"), 404) << bare;
     EXPECT_EQ(eval("given"), bare);
   }
   const std::string row = referenceRow("createWithUrl");
-  EXPECT_NE(row.find("a URL without a scheme is fetched as http, with a log line as the request starts"),
-            std::string::npos)
+  EXPECT_NE(
+      row.find("a URL without a scheme is fetched as http, said once per place in the scripts as the request starts"),
+      std::string::npos)
       << row;
   const std::string readme = readText(fromEnvironment("VARNOWE_README"));
   EXPECT_NE(readme.find("A request whose URL names no scheme is fetched as http, with a log line as it starts"),

@@ -343,7 +343,7 @@ TEST_F(PhysicsBinding, ABodyNeverAddedIsSaidWhenFreed) {
   EXPECT_EQ(occurrences(log, "was never added"), 3) << log;
 }
 
-// What the reference's rows say of the creators: nil, with a log line, for
+// What the reference's rows say of the creators: nil, said once in the log, for
 // each value they list; and a moment of math.huge taken at creation or later,
 // as the physics page shows.
 TEST_F(PhysicsBinding, CreatorsAnswerWhatTheirRowsSay) {
@@ -354,7 +354,7 @@ TEST_F(PhysicsBinding, CreatorsAnswerWhatTheirRowsSay) {
   for (const auto& [className, function] :
        {std::pair{"CCPhysicsWorld", "createCircleBody"}, std::pair{"CCPhysicsWorld", "createBoxBody"},
         std::pair{"CCPhysicsWorld", "createPolygonBody"}, std::pair{"CCPhysicsBody", "create"}})
-    EXPECT_NE(referenceRow(reference, className, function).find("nil, with a log line, for"), std::string::npos)
+    EXPECT_NE(referenceRow(reference, className, function).find("nil, said once in the log, for"), std::string::npos)
         << function;
   const char* const refused[] = {
       "w:createCircleBody(1, -1)",

@@ -10,6 +10,7 @@
 #include "extensions/studio/components/CCComRender.h"
 #include "support/CapturedStdout.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
 #include "support/TestEnvironment.h"
 #include "tests/CocosDenshion/AudioTestSupport.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioFileBindingTest.h"
@@ -84,11 +85,11 @@ TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
   const Added added[] = {
       {"plain", "true", ""},
       {"CCComponent:create()", "false",
-       "CCNode:addComponent: the node holds a component named \"\" already; this one is not added (a node holds one "
+       "CCNode:addComponent: CCNode holds a component named \"\" already; this one is not added (a node holds one "
        "component of a name)\n"},
       {"CCComAudio:create()", "true", ""},
       {"CCComAudio:create()", "false",
-       "CCNode:addComponent: the node holds a component named \"CCComAudio\" already; this one is not added (a node "
+       "CCNode:addComponent: CCNode holds a component named \"CCComAudio\" already; this one is not added (a node "
        "holds one component of a name)\n"},
       {"look", "true", ""},
       {"nil", "false", "CCNode:addComponent was given nil; nothing is added\n"},
@@ -98,7 +99,7 @@ TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
   for (const Added& a : added) {
     CapturedStdout log;
     EXPECT_EQ(eval(std::string("n:addComponent(") + a.component + ")"), a.answer) << a.component;
-    EXPECT_EQ(asTheGuideShowsIt(log.text()), a.line) << a.component;
+    EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(log.text())), a.line) << a.component;
   }
   EXPECT_EQ(eval("n:getComponent('') == plain and n:getComponent('look') == look"), "true");
 
@@ -111,7 +112,7 @@ TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
                 "classes; a second of a name is refused (`CCNode:addComponent`)."),
             std::string::npos);
   const std::string row = referenceRow(reference, "CCNode", "addComponent");
-  EXPECT_NE(row.find("`false`, with a log line once per cause, for nil and for a component named as one the node "
+  EXPECT_NE(row.find("`false`, said once per cause in the log, for nil and for a component named as one the node "
                      "holds already"),
             std::string::npos)
       << row;

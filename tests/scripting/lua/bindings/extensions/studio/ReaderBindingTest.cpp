@@ -7,6 +7,7 @@
 #include "extensions/studio/gui/Widget.h"
 #include "support/CapturedStdout.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioFileBindingTest.h"
 
 namespace cocos2d::testing {
@@ -69,7 +70,7 @@ TEST_F(ReaderBinding, AFileNameGivenNilReadsNothingAndIsSaidOnce) {
     EXPECT_EQ(eval(call), "nil") << call;
     EXPECT_EQ(eval(call), "nil") << call;
   }
-  EXPECT_EQ(asTheGuideShowsIt(log.text()),
+  EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(log.text())),
             "GUIReader:widgetFromJsonFile was given nil for its fileName; it answers nil\n"
             "GUIReader:widgetFromBinaryFile was given nil for its fileName; it answers nil\n"
             "SceneReader:createNodeWithSceneFile was given nil for its fileName; it answers nil\n");

@@ -6,6 +6,7 @@
 
 #include "support/CapturedStdout.h"
 #include "support/GuideBlocks.h"
+#include "support/LogText.h"
 #include "support/TestEnvironment.h"
 #include "tests/extensions/websocket/WebSocketTestSupport.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
@@ -203,7 +204,7 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
       "ws:sendBinaryMsg({1}, 1) end, kWebSocketScriptHandlerClose)");
   server->resume();
   ASSERT_TRUE(framesUntilSaid("close")) << said();
-  EXPECT_EQ(asTheGuideShowsIt(captured.text()), shown);
+  EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(captured.text())), shown);
   EXPECT_EQ(server->messages(), std::vector<std::string>{"cut"});
 
   // The page's list of what a connection does and the reference's rows say
@@ -216,14 +217,15 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
             std::string::npos);
   const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
   const std::string create = referenceRow(reference, "WebSocket", "create");
-  EXPECT_NE(create.find("a URL without `ws://` or `wss://` connects as `ws://`, with a log line; every line a socket "
+  EXPECT_NE(create.find("a URL without `ws://` or `wss://` connects as `ws://`, said once per address in the log; "
+                        "every line a socket "
                         "logs is shown in `extensions/websocket/README.md`"),
             std::string::npos)
       << create;
   const std::string send = referenceRow(reference, "WebSocket", "sendTextMsg");
   EXPECT_NE(send.find("sends only while the socket is open: from the connection, which its open listener hears a "
                       "frame later, until its close or error listener; send from the open listener on. A message sent "
-                      "while it is not open, or nil or \"\", is dropped, with a log line once per socket"),
+                      "while it is not open, or nil or \"\", is dropped, said once per socket in the log"),
             std::string::npos)
       << send;
 }
