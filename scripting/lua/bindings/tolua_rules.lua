@@ -431,7 +431,8 @@ local function form_taking_nil(func, position)
     local theirs = script_arguments(forms[i])
     local same = #theirs == #own and takes_nil(theirs[position])
     for index, declaration in ipairs(same and theirs or {}) do
-      if index ~= position and (declaration.type ~= own[index].type or (declaration.ptr or "") ~= (own[index].ptr or "")) then
+      local other = own[index]
+      if index ~= position and (declaration.type ~= other.type or (declaration.ptr or "") ~= (other.ptr or "")) then
         same = false
       end
     end
@@ -516,7 +517,8 @@ function pre_call_hook(func)
             "saying what nil does", 0)
     elseif shared then
       local outcome, answer = shared_nil_outcome(func)
-      local call = 'cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. shared.name .. '","' .. outcome .. '")'
+      local call = 'cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. shared.name .. '","' ..
+                   outcome .. '")'
       output(answer and ("  if (" .. call .. ") { " .. answer .. " }") or ("  (void)" .. call .. ";"))
     end
   end
