@@ -233,8 +233,9 @@ void CCScrollView::setContainer(CCNode* container) {
 
 bool CCScrollView::canHoldContainer(CCNode* container) {
   if (!container->holdsNode(this)) return true;
-  ccSayOnce(this, "setContainer holds the view",
-            [] { return "CCScrollView: a node that holds the view (the view itself, an ancestor) cannot be its container"; });
+  ccSayOnce(this, "setContainer holds the view", [] {
+    return "CCScrollView: a node that holds the view (the view itself, an ancestor) cannot be its container";
+  });
   return false;
 }
 

@@ -125,15 +125,16 @@ TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasL
 // returns: the test then fails for the bound rather than hangs.
 class FifoWatchdog {
  public:
-  FifoWatchdog(std::string fifo, std::chrono::seconds bound) : fifo_(std::move(fifo)), thread_([this, bound] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (finish_.wait_for(lock, bound, [this] { return finished_; })) return;
-    fired_ = true;
-    while (!finish_.wait_for(lock, std::chrono::milliseconds(50), [this] { return finished_; })) {
-      const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) ::close(fd);
-    }
-  }) {}
+  FifoWatchdog(std::string fifo, std::chrono::seconds bound)
+      : fifo_(std::move(fifo)), thread_([this, bound] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (finish_.wait_for(lock, bound, [this] { return finished_; })) return;
+          fired_ = true;
+          while (!finish_.wait_for(lock, std::chrono::milliseconds(50), [this] { return finished_; })) {
+            const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+          }
+        }) {}
   ~FifoWatchdog() { finish(); }
   // Whether the bound passed before this call.
   bool finish() {

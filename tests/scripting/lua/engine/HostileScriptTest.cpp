@@ -1043,7 +1043,8 @@ TEST_F(HostileScript, AScrollViewNeverHangsBelowTheContainerItHolds) {
   for (const auto& [prepare, step, line, refused] : {
            Case{"", "view:addChild(view)", "CCNode::addChild: CCScrollView holds CCLayer, so it cannot hang below it",
                 "view:getParent() == nil"},
-           {"", "later:addChild(view)", "CCNode::addChild: CCScrollView holds CCNode (tag 1), so it cannot hang below it",
+           {"", "later:addChild(view)",
+            "CCNode::addChild: CCScrollView holds CCNode (tag 1), so it cannot hang below it",
             "view:getParent() == nil"},
            // A node that holds the view, below the view's container.
            {"box = CCNode:create() box:setTag(9) box:addChild(view)", "later:addChild(box)",

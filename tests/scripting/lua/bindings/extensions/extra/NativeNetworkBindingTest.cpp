@@ -118,9 +118,9 @@ TEST_F(NativeBinding, OpenURLHandsAnAddressOfAnySchemeWholeToTheOpener) {
     launched.push_back(arguments);
     return true;
   });
-  const std::vector<std::string> addresses{"https://example.invalid/a?b=1", "mailto:someone@example.invalid?subject=Hi there",
-                                           "tel:+15550100", "mygame-store://item/7;$(touch x) 'two words'",
-                                           "file:///etc/passwd"};
+  const std::vector<std::string> addresses{"https://example.invalid/a?b=1",
+                                           "mailto:someone@example.invalid?subject=Hi there", "tel:+15550100",
+                                           "mygame-store://item/7;$(touch x) 'two words'", "file:///etc/passwd"};
   for (const std::string& address : addresses) {
     setGlobal("url", address);
     run("CCNative:openURL(url)");
