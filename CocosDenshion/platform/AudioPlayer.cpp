@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CocosDenshion/engine/AudioFileReaders.h"
 #include "CocosDenshion/engine/CDConfig.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSaidOnce.h"
@@ -14,6 +15,7 @@ namespace CocosDenshion {
 
 std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::string& path) {
   SF_INFO info{};
+  if (!soundFileMayBeOpened(path)) return nullptr;
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) {
     if (cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("music\n" + path)))

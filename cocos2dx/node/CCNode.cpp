@@ -1,5 +1,6 @@
 #include "cocos2dx/node/CCNode.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -104,6 +105,13 @@ bool mayHang(CCNode* node, CCNode* parent, const char* operation) {
       return false;
     }
     ++levelsAbove;
+  }
+  if (node->holdsNode(parent)) {
+    ccSayOnce(node, std::string(operation) + " holds", [&] {
+      return ccFormat("CCNode::%s: %s holds %s, so it cannot hang below it: each would keep the other alive for good",
+                      operation, ccNameOf(node).c_str(), ccNameOf(parent).c_str());
+    });
+    return false;
   }
   if (levelsAbove + subtreeLevels(node, CCNode::kMaxTreeDepth) > CCNode::kMaxTreeDepth) {
     ccSayOnce(node, std::string(operation) + " depth", [&] {
@@ -404,6 +412,32 @@ CCNode* CCNode::getChildByTag(int tag) {
 }
 
 CCArray* CCNode::getChildren() { return m_pChildren; }
+
+bool CCNode::holdsNode(const CCNode* node) {
+  if (node == nullptr) return false;
+  std::vector<CCNode*> pending{this};
+  std::vector<CCNode*> heldApart;
+  // A node may be listed twice (a child whose parent link a script cleared,
+  // added again elsewhere): each that holds anything is walked once.
+  std::unordered_set<const CCNode*> walked;
+  while (!pending.empty()) {
+    CCNode* current = pending.back();
+    pending.pop_back();
+    if (current == node) return true;
+    heldApart.clear();
+    current->appendNodesHeldApart(heldApart);
+    CCArray* children = current->m_pChildren;
+    const unsigned int count = children != nullptr ? children->data->count : 0;
+    if ((count == 0 && heldApart.empty()) || !walked.insert(current).second) continue;
+    for (unsigned int i = 0; i < count; ++i) {
+      if (CCNode* child = childAt(children, i)) pending.push_back(child);
+    }
+    for (CCNode* held : heldApart) {
+      if (held != nullptr) pending.push_back(held);
+    }
+  }
+  return false;
+}
 
 unsigned int CCNode::getChildrenCount() const { return m_pChildren != nullptr ? m_pChildren->data->count : 0; }
 

@@ -157,8 +157,8 @@ void CCNative::cancelAlert() { CCNativeIOS::sharedInstance()->cancelAlertView();
 void CCNative::openURL(const char* url) {
   if (url == nullptr) return;
   const std::string text = url;
-  if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0) {
-    CCLog("CCNative::openURL: only http and https addresses are opened, not \"%s\"", url);
+  if (text.empty()) {
+    CCLog("CCNative::openURL: the address is empty; nothing is opened");
     return;
   }
   const std::string& program = HostSettings::shared().values().nativeUrlOpener;
