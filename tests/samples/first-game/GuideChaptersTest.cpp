@@ -695,6 +695,33 @@ on(4, function() addMove('Nc6') rows('again') end)
   }
 }
 
+// Eight moves, scrolled to the last: two undos leave six moves, the content
+// as high as they are and the last one still at the bottom of the view
+// (400), as the guide says; the content kept its height, it left the bottom
+// 60 points of the view blank.
+TEST(GuideChapters, UndoingFromAHistoryScrolledToItsLastMoveKeepsTheLastMovesInView) {
+  EXPECT_NE(guideProse().find("A removal gives the content the height of the rows left; where the view would then "
+                              "show past the content's end, the content comes back to it, so undoing moves from a "
+                              "history scrolled to its last one keeps the last ones in view."),
+            std::string::npos);
+  const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "local function undo()");
+  SnippetGame game;
+  game.run(snippet, std::string(kOnFrames) + R"(
+on(2, function()
+  for i = 1, 8 do addMove('m' .. i) end
+  history:setContentOffset(ccp(0, 0))
+end)
+on(3, function()
+  undo() undo()
+  local last = history:cellAtIndex(#moves - 1)
+  print("undone " .. history:getContentSize().height .. " " .. history:getContentOffset().y .. " " ..
+        last:getChildByTag(1):getString() .. " at " .. last:convertToWorldSpace(ccp(0, 0)).y)
+end)
+)",
+           5);
+  EXPECT_EQ(game.probe("undone"), "180 0 6. m6 at 400");
+}
+
 // The runner crosses the level in 4 seconds; the level node stays at
 // 160 - the runner's x, within -640 and 0 as written, anywhere with the zero
 // rectangle. A runner never added to the level ends the follow at once: the
