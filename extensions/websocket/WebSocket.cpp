@@ -142,10 +142,17 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     logFaultOnce(kFaultNoScheme, "the URL names no scheme; it is taken as ws://" + url);
   } else if (scheme != "ws" && scheme != "wss") {
     // Read as a host and port, such a URL would try a host named after its scheme.
-    m_schemeRefused = true;
+    m_urlRefused = true;
     say("its scheme, " + scheme + "://, is neither ws:// nor wss://; the socket does not connect");
   }
-  if (!m_schemeRefused) parseUrl(url);
+  if (!m_urlRefused) {
+    parseUrl(url);
+    m_urlRefused = m_host.empty() || m_port == 0;
+    if (m_host.empty())
+      say("the URL names no host; the socket does not connect");
+    else if (m_port == 0)
+      say("the URL's port is not a number from 1 to 65535; the socket does not connect");
+  }
   buildProtocolTable(protocols);
   m_helper = new WsThreadHelper(this);
   try {
@@ -293,7 +300,7 @@ void WebSocket::queueToMainThread(int what, WebSocketData* data) {
 }
 
 void WebSocket::onServiceThreadStarted() {
-  if (m_schemeRefused) {
+  if (m_urlRefused) {
     // As for a URL the library cannot connect to: an error, then the close.
     State expected = kStateConnecting;
     if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
@@ -345,10 +352,8 @@ void WebSocket::onServiceThreadStarted() {
   connect.ietf_version_or_minus_one = -1;
   lws_sul_schedule(context, 0, &m_handshakeTimer->entry, &HandshakeTimer::expired,
                    static_cast<lws_usec_t>(static_cast<double>(m_handshakeTimeout) * LWS_USEC_PER_SEC));
-  if (m_host.empty() || m_port == 0 || lws_client_connect_via_info(&connect) == nullptr) {
-    say(m_host.empty() ? "the URL names no host; the socket does not connect"
-        : m_port == 0  ? "the URL's port is not a number from 1 to 65535; the socket does not connect"
-                       : "cannot connect");
+  if (lws_client_connect_via_info(&connect) == nullptr) {
+    say("cannot connect to host " + m_host + ", port " + std::to_string(m_port));
     // The library may have reported the failure already.
     State expected = kStateConnecting;
     if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);

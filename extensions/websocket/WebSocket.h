@@ -170,8 +170,8 @@ class WebSocket {
   std::atomic<State> m_readyState{kStateConnecting};
   // As given to init, for the log.
   std::string m_url;
-  // A scheme other than ws:// and wss://: the socket never connects.
-  bool m_schemeRefused = false;
+  // A scheme other than ws:// and wss://, no host or no port: the socket never connects.
+  bool m_urlRefused = false;
   std::atomic<unsigned> m_faultsLogged{0};
   std::string m_host;
   int m_port = 80;
