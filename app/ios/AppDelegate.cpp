@@ -10,6 +10,7 @@
 #include "app/ios/ServiceLayer.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/scene/CCDirector.h"
@@ -24,6 +25,17 @@ namespace {
 
 // The framework archive loads second, so its modules win over the game's.
 const char* const kScriptArchives[] = {"res/game.zip", "res/framework_precompiled.zip"};
+
+// Where neither the root nor the current folder holds main.lua but the root's
+// scripts folder does, as the guide lays a game out: the way to run it.
+std::string scriptsFolderHint(CCFileUtils* files) {
+  if (!ccPlainMainScript().empty()) return "";
+  const std::string main = files->fullPathForFilename("scripts/main.lua");
+  if (!files->isAbsolutePath(main) || !files->isFileExist(main)) return "";
+  const std::string shown = ccNormalizedPath(main);
+  return ", and neither holds one, but \"" + shown + "\" is there: run the player from \"" +
+         shown.substr(0, shown.size() - std::string("/main.lua").size()) + "\" with --root ..";
+}
 
 void setScriptCipher(CCLuaStack* stack) {
   ScriptCipher cipher = ScriptCipher::fromSettings(HostSettings::shared());
@@ -68,8 +80,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   // run a folder of scripts, and the way a wrong root shows itself.
   const std::string gameArchive = files->fullPathForFilename(kScriptArchives[0]);
   if (!files->isAbsolutePath(gameArchive) && access(gameArchive.c_str(), F_OK) != 0)
-    CCLog("launch: no script archive \"%s\"%s; \"main\" is looked for as main.lua in the same folders",
-          kScriptArchives[0], files->describeLookup(gameArchive).c_str());
+    CCLog("launch: no script archive \"%s\"%s; \"main\" is looked for as main.lua in the same folders%s",
+          kScriptArchives[0], files->describeLookup(gameArchive).c_str(), scriptsFolderHint(files).c_str());
   ServiceLayer::shared().record("script", "require 'main'");
   stack->executeString("require 'main'");
   mainFailed_ = stack->lastCallFailed();

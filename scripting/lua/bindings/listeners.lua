@@ -121,7 +121,10 @@ return {
            "drawing order: its widgets hear a touch only when no node drawn above the group swallowed it, and " ..
            "the group keeps from the nodes below only a touch that one of its widgets took. Of the fingers " ..
            "that come down on the same frame, a node takes one inside its box and hears nothing of the " ..
-           "others: a chord of two fingers is heard as one touch. While a finger that a node took is down, a " ..
+           "others: a chord of two fingers is heard as one touch. A swallowing node that a finger of a frame " ..
+           "chooses ends the search for all that frame's fingers, whether its listener took the touch or not: " ..
+           "two fingers put down on the same frame on two swallowing nodes side by side reach the one drawn " ..
+           "on top only, and the other finger no node. While a finger that a node took is down, a " ..
            "new finger chooses no node: no one-by-one node hears it, not even one it came down on, while the " ..
            "held finger's \"moved\" and \"ended\" still come. So one by one suits what one finger does (a " ..
            "button, a tap, a drag); for two fingers at once (a pinch, two thumbs on one control) use all at " ..
