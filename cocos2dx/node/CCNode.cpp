@@ -439,6 +439,13 @@ bool CCNode::holdsNode(const CCNode* node) {
   return false;
 }
 
+void CCNode::appendNodesOf(CCArray* array, std::vector<CCNode*>& held) {
+  const unsigned int count = array != nullptr ? array->data->count : 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (auto* node = dynamic_cast<CCNode*>(array->data->items[i])) held.push_back(node);
+  }
+}
+
 unsigned int CCNode::getChildrenCount() const { return m_pChildren != nullptr ? m_pChildren->data->count : 0; }
 
 void CCNode::setParent(CCNode* parent) {

@@ -128,6 +128,9 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // view's container that a script took out of the view): hung below one of
   // them, this node would hold itself, and neither would ever be freed.
   virtual void appendNodesHeldApart(std::vector<CCNode*>& held) { (void)held; }
+  // The nodes an array keeps, for appendNodesHeldApart; what is no node is
+  // passed over.
+  static void appendNodesOf(CCArray* array, std::vector<CCNode*>& held);
   // Null until the first child is added.
   virtual CCArray* getChildren();
   virtual unsigned int getChildrenCount() const;

@@ -137,6 +137,11 @@ CCEditBoxImplIOS::CCEditBoxImplIOS(CCEditBox* editBox) : CCEditBoxImpl(editBox) 
 
 CCEditBoxImplIOS::~CCEditBoxImplIOS() = default;
 
+void CCEditBoxImplIOS::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  if (m_pLabel != nullptr) held.push_back(m_pLabel);
+  if (m_pLabelPlaceHolder != nullptr) held.push_back(m_pLabelPlaceHolder);
+}
+
 bool CCEditBoxImplIOS::initWithSize(const CCSize& size) {
   m_systemControl = std::make_unique<EditBoxImplIOS>(CCRect(0, 0, toPointsX(size.width), toPointsY(size.height)), this);
   initInactiveLabels(size);

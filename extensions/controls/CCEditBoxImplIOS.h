@@ -48,6 +48,7 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   ~CCEditBoxImplIOS() override;
 
   bool initWithSize(const CCSize& size) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
   void setFont(const char* fontName, int fontSize) override;
   void setFontColor(const ccColor3B& color) override;
   void setPlaceholderFont(const char* fontName, int fontSize) override;

@@ -68,7 +68,8 @@ inline bool luaTextRefused(lua_State* L, int index, const char* function, const 
 // luaTextRefused for a text with no default: nil, and with emptyToo "".
 inline bool luaNilSaid(lua_State* L, int index, const char* function, const char* argument, const char* outcome,
                        bool emptyToo = false) {
-  return luaTextRefused(L, index, function, argument, outcome, kLuaRefusesNil | (emptyToo ? kLuaRefusesEmpty : 0));
+  return luaTextRefused(L, index, function, argument, outcome,
+                        kLuaRefusesNil | (emptyToo ? kLuaRefusesEmpty : kLuaRefusesNoMore));
 }
 
 }  // namespace cocos2d

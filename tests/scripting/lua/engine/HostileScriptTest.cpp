@@ -1107,5 +1107,51 @@ TEST_F(HostileScript, ANodeNeverHangsBelowAChildWhoseParentLinkWasCleared) {
   }
 }
 
+// The parts an owner keeps apart from the tree (a menu item's images and
+// label, a widget's renderers, a list's items, a rich text's custom nodes, a
+// touch group's root, an edit box's labels) are held through it as children
+// are: taken out of the tree and given the owner as a child, each would keep
+// the other alive for good.
+TEST_F(HostileScript, APartItsOwnerKeepsNeverHoldsItsOwner) {
+  struct Case {
+    const char* make;  // `holder`, and `held`, a part it keeps
+    const char* held;  // the class the line names
+  };
+  for (const auto& [make, held] : {
+           Case{"holder = CCMenuItemLabel:create(CCLabelTTF:create('go', 'Arial', 12)) held = holder:getLabel()",
+                "CCLabelTTF"},
+           {"holder = CCMenuItemSprite:create(CCSprite:create(), CCSprite:create()) held = holder:getSelectedImage()",
+            "CCSprite"},
+           {"local a = CCMenuItemFont:create('a') holder = CCMenuItemToggle:create(a) "
+            "holder:addSubItem(CCMenuItemFont:create('b')) held = a",
+            "CCMenuItemFont"},
+           {"holder = Button:create() held = holder:getVirtualRenderer()", "CCSprite"},
+           {"holder = ListView:create() held = Layout:create() holder:pushBackCustomItem(held)", "Layout"},
+           {"holder = RichText:create() held = CCNode:create() "
+            "holder:pushBackElement(RichElementCustomNode:create(1, ccc3(255, 255, 255), 255, held))",
+            "CCNode"},
+           {"holder = TouchGroup:create() held = holder:getRootWidget()", "Widget"},
+           {"holder = CCEditBox:create(CCSize(100, 20), CCScale9Sprite:create()) holder:setText('typed') "
+            "local children = holder:getChildren() "
+            "for i = 0, children:count() - 1 do "
+            "  local child = tolua.cast(children:objectAtIndex(i), 'CCNode') "
+            "  if tolua.type(child) == 'CCLabelTTF' then held = child end "
+            "end",
+            "CCLabelTTF"},
+       }) {
+    CapturedStdout log;
+    run(std::string(make) + " holder:setTag(5) holder:retain() held:removeFromParentAndCleanup(true)");
+    run("held:addChild(holder)");
+    run("held:addChild(holder)");
+    EXPECT_EQ(eval("holder:getParent() == nil"), "true") << make;
+    const std::string line = std::string("holds ") + held;
+    EXPECT_EQ(occurrences(log.text(), "(tag 5) " + line), 1) << make << "\n" << log.text();
+    run("holder:release() held = nil collectgarbage('collect')");
+    frames(2);
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("tolua.isnull(holder)"), "true") << make;
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
