@@ -585,7 +585,8 @@ TEST(ScriptListenerRun, WiringsThatEndInPlainCodeGiveEveryListenerWhatPlainCodeG
 
 // Wirings that never end in plain code are cut where their loop reaches its
 // depth, counted from its own start: the same sets give the same events as
-// runs of their own and from inside another listener, and end.
+// runs of their own in a frame (a scheduled function's) and from inside
+// another listener, and end.
 TEST(ScriptListenerRun, TheSameRunawayIsCutAtTheSameStepFromPlainCodeAndFromInsideAListener) {
   int reentering = 0;
   for (unsigned int seed = 1; seed <= 300; ++seed) {
@@ -601,10 +602,16 @@ TEST(ScriptListenerRun, TheSameRunawayIsCutAtTheSameStepFromPlainCodeAndFromInsi
     std::string fromAListener;
     {
       CapturedStdout log;
-      for (const Wiring::Set& each : sets) wiring.set(each.object, each.value);
+      {
+        ScriptListenerRun::Frame frame;
+        for (const Wiring::Set& each : sets) wiring.set(each.object, each.value);
+      }
       ownRuns = wiring.heard;
       wiring.heard.clear();
-      wiring.setFromAListener(sets);
+      {
+        ScriptListenerRun::Frame frame;
+        wiring.setFromAListener(sets);
+      }
       fromAListener = wiring.heard;
     }
     ASSERT_LT(ownRuns.size(), 100000u) << seed;
