@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,14 +209,14 @@ if standIns then
 end
 
 -- A list view and a table view stand in for the engine's as their scroll
--- listeners hear them: a list's refreshView tells its listener once, as its
--- layout does; a table's reloadData tells it twice, before and after it lays
--- its cells out.
+-- listeners hear them: a list's refreshView tells its listener it scrolls,
+-- as its layout does (the engine's may tell it an end is met too); a table's
+-- reloadData tells it twice, before and after it lays its cells out.
 local ListStandIn = setmetatable({}, {__index = StandIn})
 ListStandIn.__index = ListStandIn
 function ListStandIn:addEventListenerScrollView(listener) self.scrolled = listener end
 function ListStandIn:refreshView()
-  if self.scrolled then self.scrolled(self, 0) end
+  if self.scrolled then self.scrolled(self, SCROLLVIEW_EVENT_SCROLLING) end
 end
 local TableStandIn = setmetatable({}, {__index = StandIn})
 TableStandIn.__index = TableStandIn
@@ -284,6 +285,13 @@ function tableView(parent)
   return view
 end
 )lua";
+
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 class ListenerGamesThroughThePlayer : public PlayerGameTest {
  protected:

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,6 @@
 
 namespace cocos2d::testing {
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The cases run one after another, two frames apart, each from a scheduled
 // function or, with fromAListener, from the listener of a button the
