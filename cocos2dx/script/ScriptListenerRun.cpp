@@ -163,10 +163,10 @@ std::string ScriptListenerRun::nameOf(const char* className, int tag, const std:
   return ccNameOf(className, std::string(), tag);
 }
 
-void ScriptListenerRun::logCut(const void* listener, const ScriptListenerEvent& event, const std::string& object,
+void ScriptListenerRun::logCut(const void* function, const ScriptListenerEvent& event, const std::string& object,
                                const std::string& heldBackAnswer) const {
   CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
-  const std::string where = engine != nullptr ? engine->whereListenerIs(listener) : std::string();
+  const std::string where = engine != nullptr ? engine->whereListenerIs(function) : std::string();
   std::string line = object + ": the " + event.name + " call of " +
                      (where.empty() ? std::string("its function") : "the function at " + where) + " is held back, " +
                      std::to_string(depth_) + " listener calls deep";

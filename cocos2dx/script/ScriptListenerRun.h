@@ -32,8 +32,8 @@ struct ScriptListenerEvent {
 // delivery is plain code's again, but for the listeners that had calls in a
 // cut loop (running inside the call it closed): they stay closed for the rest
 // of the frame, so that the calls around the loop, which go on, cannot start
-// it again. A frame is a run of the run loop or of the director's main loop
-// (Frame); where none runs (code before the first frame or at exit, a test
+// it again. A frame is a refresh of the run loop or a pass of the director's
+// main loop (Frame); where none runs (code before the first frame or at exit, a test
 // calling listeners), the frame ends when the outermost running listener
 // call returns. Counted from the runaway's own start, the same runaway is cut
 // at the same step wherever the code that started it runs. Each cut is said
@@ -49,21 +49,22 @@ class ScriptListenerRun {
   // body runs in a pcall) or its native stack runs out.
   static constexpr int kLoopDepth = 40;
 
-  // An event. With a null listener it is delivered and nothing is kept.
+  // An event to the function. With a null function it is delivered and
+  // nothing is kept.
   // nameOfObject() names the object for the log; asked only for a log line.
   template <typename NameOfObject>
-  ScriptListenerRun(const void* listener, const ScriptListenerEvent& event, NameOfObject nameOfObject)
-      : ScriptListenerRun(listener, event) {
-    if (cut_ != Cut::none) logCut(listener, event, nameOfObject(), std::string());
+  ScriptListenerRun(const void* function, const ScriptListenerEvent& event, NameOfObject nameOfObject)
+      : ScriptListenerRun(function, event) {
+    if (cut_ != Cut::none) logCut(function, event, nameOfObject(), std::string());
   }
 
   // A question of the object to the listener: heldBackAnswer() is what the
   // object takes instead when it is held back ("its last answer, 3 cells").
   template <typename NameOfObject, typename HeldBackAnswer>
-  ScriptListenerRun(const void* listener, const ScriptListenerEvent& question, NameOfObject nameOfObject,
+  ScriptListenerRun(const void* function, const ScriptListenerEvent& question, NameOfObject nameOfObject,
                     HeldBackAnswer heldBackAnswer)
-      : ScriptListenerRun(listener, question) {
-    if (cut_ != Cut::none) logCut(listener, question, nameOfObject(), heldBackAnswer());
+      : ScriptListenerRun(function, question) {
+    if (cut_ != Cut::none) logCut(function, question, nameOfObject(), heldBackAnswer());
   }
 
   ~ScriptListenerRun();
@@ -101,8 +102,8 @@ class ScriptListenerRun {
   // held back.
   enum class Closed { reentered, outermost, none };
 
-  ScriptListenerRun(const void* listener, const ScriptListenerEvent& event);
-  void logCut(const void* listener, const ScriptListenerEvent& event, const std::string& object,
+  ScriptListenerRun(const void* function, const ScriptListenerEvent& event);
+  void logCut(const void* function, const ScriptListenerEvent& event, const std::string& object,
               const std::string& heldBackAnswer) const;
 
   bool delivers_ = true;
