@@ -632,9 +632,11 @@ TEST(GuideChapters, TheBindingSnippetKeepsBothControlsInStepAndWithoutItsGuardIs
       EXPECT_EQ(game.probe("shown"), "Volume 70 70 70") << "each set reaches the label once the loop is cut";
       EXPECT_EQ(occurrences(run.log, cut), 1) << run.log;
       EXPECT_NE(run.log.find("/main.lua\"]:"), std::string::npos) << run.log;
+      // The slider's loop, and then the stepper's own once the slider's
+      // listener is closed: one line each.
       EXPECT_EQ(occurrences(run.log, " is held back, " + std::to_string(ScriptListenerRun::kLoopDepth) +
                                          " listener calls deep in calls that re-enter; "),
-                1)
+                2)
           << run.log;
     }
     EXPECT_EQ(occurrences(run.log, "C stack overflow"), 0) << run.log;
