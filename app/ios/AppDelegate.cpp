@@ -14,6 +14,7 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
@@ -83,7 +84,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     CCLog("launch: no script archive \"%s\"%s; \"main\" is looked for as main.lua in the same folders%s",
           kScriptArchives[0], files->describeLookup(gameArchive).c_str(), scriptsFolderHint(files).c_str());
   ServiceLayer::shared().record("script", "require 'main'");
-  stack->executeString("require 'main'");
+  {
+    // The game's start-up runs as one frame, as a scheduled function does:
+    // a runaway it starts ends once, whatever calls it makes after.
+    const ScriptListenerRun::Frame frame;
+    stack->executeString("require 'main'");
+  }
   mainFailed_ = stack->lastCallFailed();
   return true;
 }

@@ -32,9 +32,9 @@ struct ScriptListenerEvent {
 // delivery is plain code's again, but for the listeners that had calls in a
 // cut loop (running inside the call it closed): they stay closed for the rest
 // of the frame, so that the calls around the loop, which go on, cannot start
-// it again. A frame is a refresh of the run loop or a pass of the director's
-// main loop (Frame); where none runs (code before the first frame or at exit, a test
-// calling listeners), the frame ends when the outermost running listener
+// it again. A frame is a refresh of the run loop, a pass of the director's
+// main loop or the game's start-up (Frame); where none runs (code at exit, a
+// test calling listeners), the frame ends when the outermost running listener
 // call returns. Counted from the runaway's own start, the same runaway is cut
 // at the same step wherever the code that started it runs. Each cut is said
 // once per listener.

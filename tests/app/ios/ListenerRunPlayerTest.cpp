@@ -1322,5 +1322,39 @@ TEST_F(ListenerGamesThroughThePlayer,
   }
 }
 
+// The game's own start-up code is a frame as a scheduled function's is: N
+// sliders, each with a listener of its own setting every slider, set one
+// after another by main's top-level code end with calls that grow no faster
+// than the sliders, where reopening the listeners between main's calls let
+// each call start the runaway again.
+TEST_F(ListenerGamesThroughThePlayer, AFanOutStartedByTheStartUpCodeEndsWithCallsLinearInItsObjects) {
+  std::map<int, int> callsAt;
+  for (int n : {4, 32}) {
+    expressions_ = {"calls"};
+    const char* const game = R"lua(
+      calls = 0
+      local all = {}
+      for i = 1, n do
+        all[i] = slider(0)
+        all[i]:setMaximumValue(1000000)
+        scene:addChild(all[i])
+      end
+      for _, s in ipairs(all) do
+        s:addHandleOfControlEvent(function(name, me)
+          calls = calls + 1
+          for _, each in ipairs(all) do each:setValue(me:getValue()) end
+        end, CCControlEventValueChanged)
+      end
+      for _, s in ipairs(all) do s:setValue(20) end
+    )lua";
+    const std::string log = play("n = " + std::to_string(n) + "\n" + game, "", 2);
+    ASSERT_EQ(checks_.size(), 1u);
+    callsAt[n] = std::stoi(checks_[0]);
+    EXPECT_LE(callsAt[n], kCallsPerObject * n) << n << " sliders";
+    EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
+  }
+  EXPECT_LE(callsAt[32], kGrowthFrom4To32 * callsAt[4]) << callsAt[4] << " calls at 4";
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
