@@ -445,6 +445,7 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // Every WeakNode that points here, made on first use; emptied as the
   // destruction begins.
   friend class WeakNode;
+  friend class HeldNodesWalk;
   std::unique_ptr<std::vector<WeakNode*>> m_pWeakNodes;
 };
 
