@@ -93,3 +93,25 @@ static void BM_NodeVisitReordering(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kNodes);
 }
 BENCHMARK(BM_NodeVisitReordering)->Unit(benchmark::kMicrosecond);
+
+// Moving a group of 99 leaves, then the whole tree of 10,000 nodes, to
+// another parent: each addChild looks through what the added node holds for
+// its new parent, so a move costs in the size of what moves.
+static void BM_NodeMoveSubtree(benchmark::State& state) {
+  Tree tree;
+  CCNode* other = CCNode::create();
+  other->retain();
+  CCNode* moved = state.range(0) == 0 ? tree.nodes[kLeavesPerGroup] : tree.scene;
+  CCNode* home = moved->getParent();
+  moved->retain();
+  for (auto _ : state) {
+    moved->removeFromParentAndCleanup(false);
+    other->addChild(moved);
+    moved->removeFromParentAndCleanup(false);
+    if (home != nullptr) home->addChild(moved);
+  }
+  moved->release();
+  other->release();
+  state.SetItemsProcessed(state.iterations() * (state.range(0) == 0 ? kLeavesPerGroup + 1 : kNodes));
+}
+BENCHMARK(BM_NodeMoveSubtree)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

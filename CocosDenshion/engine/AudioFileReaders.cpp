@@ -13,6 +13,7 @@
 #include "CocosDenshion/engine/CDConfig.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSaidOnce.h"
+#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/script/ccMistakes.h"
 
 using cocos2d::CCLog;
@@ -30,6 +31,7 @@ using SoundFile = std::unique_ptr<SNDFILE, FileCloser>;
 // a missing one was said by the call that named it, and is not called corrupt.
 SoundFile openForReading(const std::string& path, SF_INFO& info, const char* reader) {
   info = SF_INFO{};
+  if (!soundFileMayBeOpened(path)) return nullptr;
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file && access(path.c_str(), F_OK) == 0 && cocos2d::ccFirstTimeSaid(kCDAudioSaid + (reader + ("\n" + path))))
     CCLog("audio: the %s cannot decode %s: %s", reader, cocos2d::ccQuoted(path).c_str(), sf_strerror(nullptr));
@@ -55,6 +57,14 @@ bool fitsSizeField(std::int64_t frames, int bytesPerFrame, const std::string& pa
 }
 
 }  // namespace
+
+bool soundFileMayBeOpened(const std::string& path) {
+  std::error_code absent;
+  if (cocos2d::ccIsRegularFile(path) || !std::filesystem::exists(path, absent)) return true;
+  if (cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("not a regular file\n" + path)))
+    CCLog("audio: \"%s\" is not a regular file", path.c_str());
+  return false;
+}
 
 DecodedAudio readWaveFile(const std::string& path) {
   DecodedAudio result;

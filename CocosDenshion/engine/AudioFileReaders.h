@@ -13,6 +13,13 @@ struct DecodedAudio {
   bool ok() const { return format != 0; }
 };
 
+// Whether path may be handed to libsndfile, asked before it opens anything:
+// what is there but is not a regular file (a FIFO, whose open would wait for
+// a writer for good, a folder, a device) is refused with the line every
+// reader says, once per file until the audio stack ends. A path with nothing
+// there passes, for the opener to say it cannot open it.
+bool soundFileMayBeOpened(const std::string& path);
+
 // "wav" files (any case) and files without an extension go to the wave
 // reader, all others to the converting reader. A failure is an empty result
 // and a log line naming the file.

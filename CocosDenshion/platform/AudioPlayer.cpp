@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CocosDenshion/engine/AudioFileReaders.h"
 #include "CocosDenshion/engine/CDConfig.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/ccSaidOnce.h"
@@ -17,6 +18,7 @@ namespace CocosDenshion {
 
 std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::string& path) {
   SF_INFO info{};
+  if (!soundFileMayBeOpened(path)) return nullptr;
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   // A missing file was said by the call that named it.
   if (!file) {

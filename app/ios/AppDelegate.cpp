@@ -10,9 +10,11 @@
 #include "app/ios/ServiceLayer.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "cocos2dx/support/CCNotificationCenter.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "scripting/lua/engine/CCLuaEngine.h"
@@ -24,6 +26,17 @@ namespace {
 
 // The framework archive loads second, so its modules win over the game's.
 const char* const kScriptArchives[] = {"res/game.zip", "res/framework_precompiled.zip"};
+
+// Where neither the root nor the current folder holds main.lua but the root's
+// scripts folder does, as the guide lays a game out: the way to run it.
+std::string scriptsFolderHint(CCFileUtils* files) {
+  if (!ccPlainMainScript().empty()) return "";
+  const std::string main = files->fullPathForFilename("scripts/main.lua");
+  if (!files->isAbsolutePath(main) || !files->isFileExist(main)) return "";
+  const std::string shown = ccNormalizedPath(main);
+  return ", and neither holds one, but \"" + shown + "\" is there: run the player from \"" +
+         shown.substr(0, shown.size() - std::string("/main.lua").size()) + "\" with --root ..";
+}
 
 void setScriptCipher(CCLuaStack* stack) {
   ScriptCipher cipher = ScriptCipher::fromSettings(HostSettings::shared());
@@ -68,10 +81,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
   // run a folder of scripts, and the way a wrong root shows itself.
   const std::string gameArchive = files->fullPathForFilename(kScriptArchives[0]);
   if (!files->isAbsolutePath(gameArchive) && access(gameArchive.c_str(), F_OK) != 0)
-    CCLog("launch: no script archive \"%s\"%s; \"main\" is looked for as main.lua in the same folders",
-          kScriptArchives[0], files->describeLookup(gameArchive).c_str());
+    CCLog("launch: no script archive \"%s\"%s; \"main\" is looked for as main.lua in the same folders%s",
+          kScriptArchives[0], files->describeLookup(gameArchive).c_str(), scriptsFolderHint(files).c_str());
   ServiceLayer::shared().record("script", "require 'main'");
-  stack->executeString("require 'main'");
+  {
+    // The game's start-up runs as one frame, as a scheduled function does:
+    // a runaway it starts ends once, whatever calls it makes after.
+    const ScriptListenerRun::Frame frame;
+    stack->executeString("require 'main'");
+  }
   mainFailed_ = stack->lastCallFailed();
   return true;
 }

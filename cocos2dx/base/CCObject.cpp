@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCDataVisitor.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 
 namespace cocos2d {
@@ -46,6 +47,7 @@ CCObject::~CCObject() {
     CCAutoreleasePoolStack::sharedPoolManager()->removeObject(this);
   }
   forgetByScripts(this);
+  ccForgetSaidOfObject(objectId);
 }
 
 void CCObject::destroyReleased() {

@@ -68,6 +68,8 @@ class CCLabelBMFont : public CCSpriteBatchNode, public CCLabelProtocol {
   void wrapLines();
   void alignLines();
   CCSprite* characterSprite(int index);
+  // Once per font and character.
+  void sayCharacterLacking(unsigned short c) const;
 
   std::vector<unsigned short> m_sString;
   std::string m_sFntFile;

@@ -140,6 +140,10 @@ void CCMenuItemLabel::unselected() {
   release();
 }
 
+void CCMenuItemLabel::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  if (m_pLabel != nullptr) held.push_back(m_pLabel);
+}
+
 void CCMenuItemLabel::setEnabled(bool enabled) {
   if (m_bEnabled != enabled && m_pLabel != nullptr) {
     if (!enabled) {

@@ -68,6 +68,7 @@ class CCMenuItemLabel : public CCMenuItem {
   void selected() override;
   void unselected() override;
   void setEnabled(bool enabled) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
  protected:
   ccColor3B m_tDisabledColor = {126, 126, 126};
@@ -142,6 +143,7 @@ class CCMenuItemSprite : public CCMenuItem {
   void selected() override;
   void unselected() override;
   void setEnabled(bool enabled) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
  protected:
   // Held: a script may remove an image through the node calls.
@@ -199,6 +201,7 @@ class CCMenuItemToggle : public CCMenuItem {
   void selected() override;
   void unselected() override;
   void setEnabled(bool enabled) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
  protected:
   void passSelection(bool selected);

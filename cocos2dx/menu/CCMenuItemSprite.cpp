@@ -89,6 +89,12 @@ void CCMenuItemSprite::unselected() {
   if (m_pDisabledImage != nullptr) m_pDisabledImage->setVisible(false);
 }
 
+void CCMenuItemSprite::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  for (CCNode* image : {m_pNormalImage.get(), m_pSelectedImage.get(), m_pDisabledImage.get()}) {
+    if (image != nullptr) held.push_back(image);
+  }
+}
+
 void CCMenuItemSprite::setEnabled(bool enabled) {
   if (m_bEnabled == enabled) return;
   CCMenuItem::setEnabled(enabled);

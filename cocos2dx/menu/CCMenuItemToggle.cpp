@@ -144,6 +144,8 @@ void CCMenuItemToggle::selected() { passSelection(true); }
 
 void CCMenuItemToggle::unselected() { passSelection(false); }
 
+void CCMenuItemToggle::appendNodesHeldApart(std::vector<CCNode*>& held) { appendNodesOf(m_pSubItems, held); }
+
 void CCMenuItemToggle::setEnabled(bool enabled) {
   std::vector<CCObject*> pending{this};
   while (!pending.empty()) {

@@ -1,6 +1,7 @@
 #include "cocos2dx/node/CCActionManager.h"
 
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,10 @@ struct ActionTable {
   std::unordered_map<const CCObject*, unsigned int> recordOf;
   unsigned int holes = 0;
   unsigned int walks = 0;  // walks and removals in progress: no compaction while any runs
+  // Targets whose actions have not run since their record was made paused
+  // (a node given actions before it is added), with the script's place of
+  // their first action.
+  std::unordered_map<const CCObject*, std::string> waiting;
 
   unsigned int find(const CCObject* target) const {
     if (target == nullptr) return kNoRecord;
@@ -109,6 +114,7 @@ void CCActionManager::deleteRecord(unsigned int index) {
   CCObject* target = record.target;
   delete[] record.spilled;
   m_pTable->recordOf.erase(target);
+  if (!m_pTable->waiting.empty()) m_pTable->waiting.erase(target);
   record = ActionTargetRecord();
   ++m_pTable->holes;
   // Last: releasing the target may run its destructor, which may call back in.
@@ -150,6 +156,7 @@ void CCActionManager::addAction(CCAction* pAction, CCNode* pTarget, bool paused)
     record.target = pTarget;
     pTarget->retain();
     table.recordOf.emplace(pTarget, index);
+    if (paused) table.waiting.emplace(pTarget, ccScriptPlace());
   }
   appendAction(table.records[index], pAction);
   pAction->startWithTarget(pTarget);
@@ -261,7 +268,33 @@ void CCActionManager::pauseTarget(CCObject* pTarget) {
 
 void CCActionManager::resumeTarget(CCObject* pTarget) {
   const unsigned int index = m_pTable->find(pTarget);
-  if (index != kNoRecord) m_pTable->records[index].paused = false;
+  if (index == kNoRecord) return;
+  m_pTable->records[index].paused = false;
+  if (!m_pTable->waiting.empty()) m_pTable->waiting.erase(pTarget);
+}
+
+// A node given actions and never added is held by its record alone once the
+// frame that made it ends: it is kept, and its actions never run.
+void CCActionManager::sayTargetsHeldByTheirActionsAlone() {
+  ActionTable& table = *m_pTable;
+  for (auto waiting = table.waiting.begin(); waiting != table.waiting.end();) {
+    const CCObject* target = waiting->first;
+    if (target->retainCount() != 1) {
+      ++waiting;
+      continue;
+    }
+    const unsigned int count = table.records[table.find(target)].count;
+    const std::string place = waiting->second;
+    waiting = table.waiting.erase(waiting);
+    ccSayOnceAt(place.empty() ? ccNameOf(target) : place, "node held by its actions alone", [&] {
+      return ccFormat(
+          "%s: nothing holds it but its %u %s, which %s never run, as it has not been in the running scene since its "
+          "first action was run%s%s: it is kept for ever, its actions waiting; add it to the scene, or stop its "
+          "actions",
+          ccNameOf(target).c_str(), count, count == 1 ? "action" : "actions", count == 1 ? "has" : "have",
+          place.empty() ? "" : " at ", place.c_str());
+    });
+  }
 }
 
 CCSet* CCActionManager::pauseAllRunningActions() {
@@ -282,6 +315,7 @@ void CCActionManager::resumeTargets(CCSet* targetsToResume) {
 
 void CCActionManager::update(float dt) {
   ActionTable& table = *m_pTable;
+  if (!table.waiting.empty()) sayTargetsHeldByTheirActionsAlone();
   {
     WalkGuard walking(table);
     // The size is re-read after every record: steps may add records, which

@@ -42,6 +42,7 @@ class CCActionManager : public CCObject {
   void removeActionAtIndex(unsigned int index, unsigned int record);
   void deleteRecord(unsigned int record);
   void compactIfSparse();
+  void sayTargetsHeldByTheirActionsAlone();
 
   ActionTable* m_pTable;
   // The record whose actions update is stepping, or kNoRecord.

@@ -1,5 +1,6 @@
 #include "cocos2dx/node/CCNode.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -72,24 +73,61 @@ class ChildrenSnapshot {
   std::vector<CCNode*> m_nodes;
 };
 
-// Levels in the subtree under node, node included, counted without
-// recursion; stops counting once past limit.
-unsigned int subtreeLevels(CCNode* node, unsigned int limit) {
-  unsigned int deepest = 0;
+}  // namespace
+
+class HeldNodesWalk {
+ public:
+  // What a walk below a node finds: whether it holds the node sought, and
+  // the levels of its subtree, itself included (past limit + 1 it stops
+  // counting).
+  struct Below {
+    bool holds = false;
+    unsigned int levels = 0;
+  };
+  static Below below(CCNode* node, const CCNode* sought, unsigned int limit);
+};
+
+// One walk, without recursion, over what node holds: its children arrays,
+// which keep what they list (also a child whose parent link a script
+// cleared), and the nodes held apart from the tree, whose subtrees count no
+// levels of node's. A node listed twice is walked again only where it lies
+// deeper, so a hostile web of shared entries stays bounded.
+HeldNodesWalk::Below HeldNodesWalk::below(CCNode* node, const CCNode* sought, unsigned int limit) {
+  Below below;
+  // A level of 0: reached through a part held apart.
   std::vector<std::pair<CCNode*, unsigned int>> pending{{node, 1u}};
+  std::vector<CCNode*> heldApart;
+  std::unordered_map<const CCNode*, unsigned int> walked;
   while (!pending.empty()) {
     auto [current, level] = pending.back();
     pending.pop_back();
-    if (level > deepest) deepest = level;
-    if (deepest > limit) break;
-    CCArray* children = current->getChildren();
-    if (children == nullptr) continue;
-    for (unsigned int i = 0; i < children->data->count; ++i) {
-      if (CCNode* child = childAt(children, i)) pending.emplace_back(child, level + 1);
+    if (current == sought) {
+      below.holds = true;
+      return below;
+    }
+    if (level > below.levels) below.levels = level;
+    heldApart.clear();
+    current->appendNodesHeldApart(heldApart);
+    CCArray* children = current->m_pChildren;
+    const unsigned int count = children != nullptr ? children->data->count : 0;
+    if (count == 0 && heldApart.empty()) continue;
+    auto [seen, first] = walked.try_emplace(current, level);
+    if (!first) {
+      if (level <= seen->second) continue;
+      seen->second = level;
+    }
+    const unsigned int next = level == 0 || level > limit ? 0 : level + 1;
+    for (unsigned int i = 0; i < count; ++i) {
+      if (CCNode* child = childAt(children, i)) pending.emplace_back(child, next);
+    }
+    for (CCNode* held : heldApart) {
+      if (held != nullptr) pending.emplace_back(held, 0u);
     }
   }
-  return deepest;
+  return below;
 }
+
+namespace {
 
 // Whether node may hang below parent: no loop, and the tree within its depth
 // bound. Logs a refusal under the operation's name.
@@ -105,7 +143,15 @@ bool mayHang(CCNode* node, CCNode* parent, const char* operation) {
     }
     ++levelsAbove;
   }
-  if (levelsAbove + subtreeLevels(node, CCNode::kMaxTreeDepth) > CCNode::kMaxTreeDepth) {
+  const HeldNodesWalk::Below below = HeldNodesWalk::below(node, parent, CCNode::kMaxTreeDepth);
+  if (below.holds) {
+    ccSayOnce(node, std::string(operation) + " holds", [&] {
+      return ccFormat("CCNode::%s: %s holds %s, so it cannot hang below it: each would keep the other alive for good",
+                      operation, ccNameOf(node).c_str(), ccNameOf(parent).c_str());
+    });
+    return false;
+  }
+  if (levelsAbove + below.levels > CCNode::kMaxTreeDepth) {
     ccSayOnce(node, std::string(operation) + " depth", [&] {
       return ccFormat("CCNode::%s: the tree would be deeper than %u levels with %s under %s", operation,
                       CCNode::kMaxTreeDepth, ccNameOf(node).c_str(), ccNameOf(parent).c_str());
@@ -404,6 +450,17 @@ CCNode* CCNode::getChildByTag(int tag) {
 }
 
 CCArray* CCNode::getChildren() { return m_pChildren; }
+
+bool CCNode::holdsNode(const CCNode* node) {
+  return node != nullptr && HeldNodesWalk::below(this, node, kMaxTreeDepth).holds;
+}
+
+void CCNode::appendNodesOf(CCArray* array, std::vector<CCNode*>& held) {
+  const unsigned int count = array != nullptr ? array->data->count : 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (auto* node = dynamic_cast<CCNode*>(array->data->items[i])) held.push_back(node);
+  }
+}
 
 unsigned int CCNode::getChildrenCount() const { return m_pChildren != nullptr ? m_pChildren->data->count : 0; }
 

@@ -112,13 +112,25 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
       "a node's children, which change only through the node (addChild, removeChild, reorderChild)";
 
   // A null child, a child that already has a parent, the node itself, one of
-  // its ancestors, or a child whose subtree would take the tree past
-  // kMaxTreeDepth levels is refused with a log line.
+  // its ancestors, a node that holds this one (holdsNode), or a child whose
+  // subtree would take the tree past kMaxTreeDepth levels is refused with a
+  // log line.
   virtual void addChild(CCNode* child);
   virtual void addChild(CCNode* child, int zOrder);
   virtual void addChild(CCNode* child, int zOrder, int tag);
   // The first child in array order with the tag, or null.
   virtual CCNode* getChildByTag(int tag);
+  // Whether node is this node or one it holds, at any depth: through the
+  // arrays of children, which keep what they list (also a child whose parent
+  // link a script cleared), and through the nodes held apart.
+  bool holdsNode(const CCNode* node);
+  // Appends the nodes this one keeps alive besides its children (a scroll
+  // view's container that a script took out of the view): hung below one of
+  // them, this node would hold itself, and neither would ever be freed.
+  virtual void appendNodesHeldApart(std::vector<CCNode*>& held) { (void)held; }
+  // The nodes an array keeps, for appendNodesHeldApart; what is no node is
+  // passed over.
+  static void appendNodesOf(CCArray* array, std::vector<CCNode*>& held);
   // Null until the first child is added.
   virtual CCArray* getChildren();
   virtual unsigned int getChildrenCount() const;
@@ -433,6 +445,7 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // Every WeakNode that points here, made on first use; emptied as the
   // destruction begins.
   friend class WeakNode;
+  friend class HeldNodesWalk;
   std::unique_ptr<std::vector<WeakNode*>> m_pWeakNodes;
 };
 

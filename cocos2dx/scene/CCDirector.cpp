@@ -33,6 +33,7 @@
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/ccMistakes.h"
+#include "cocos2dx/script/ScriptListenerRun.h"
 #include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -726,6 +727,8 @@ void CCDirector::showStats() {
 }
 
 void CCDisplayLinkDirector::mainLoop() {
+  // A frame also where the loop is called without the run loop.
+  ScriptListenerRun::Frame frame;
   if (m_bPurgeDirectorInNextLoop) {
     m_bPurgeDirectorInNextLoop = false;
     purgeDirector();

@@ -1,6 +1,8 @@
 #include "cocos2dx/script/ScriptListenerRun.h"
 
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
@@ -13,9 +15,22 @@ namespace {
 
 constexpr size_t kNone = ~size_t{0};
 
+// A function listening to one object.
+struct Listener {
+  const void* function;
+  unsigned int object;
+  bool operator==(const Listener& other) const { return function == other.function && object == other.object; }
+};
+
+struct ListenerHash {
+  size_t operator()(const Listener& listener) const {
+    return std::hash<const void*>()(listener.function) ^ (size_t{listener.object} * 0x9e3779b97f4a7c15u);
+  }
+};
+
 // A delivered call still running.
 struct Running {
-  const void* listener;
+  Listener listener;
   // The place of the outermost running call of a listener running more than
   // once, counting this call, or kNone: where a loop's count starts. It only
   // moves outward as calls nest, so each call keeps it for the calls below.
@@ -34,6 +49,16 @@ struct RunState {
   // held back says so.
   bool limitUnsaid = false;
   bool limitClosedAReentered = false;
+  // The listeners of cut loops, closed until the frame ends.
+  std::unordered_set<Listener, ListenerHash> closedForTheFrame;
+  int frames = 0;
+
+  // The cut closes the call at place from: the listeners of the calls running
+  // from there took part in its loop.
+  void closeLoop(size_t from) {
+    closed = from;
+    for (size_t at = from; at < running.size(); ++at) closedForTheFrame.insert(running[at].listener);
+  }
 };
 
 RunState& runState() {
@@ -46,17 +71,17 @@ bool nearTheLimit() {
   return engine != nullptr && engine->nestedCallsNearTheLimit();
 }
 
-// Said once per listener and object, as every mistake is said once per cause
-// and object.
-bool firstTold(const void* listener, unsigned int object) {
-  return ccFirstMistakeOfObjectId(object, ccFormat("listener cut %p", listener));
+// Said once per listener, as every mistake is said once per cause and object.
+bool firstTold(const Listener& listener) {
+  return ccFirstMistakeOfObjectId(listener.object, ccFormat("listener cut %p", listener.function));
 }
 
 }  // namespace
 
-ScriptListenerRun::ScriptListenerRun(const void* listener, const ScriptListenerEvent& event) {
-  if (listener == nullptr) return;
+ScriptListenerRun::ScriptListenerRun(const void* function, const ScriptListenerEvent& event) {
+  if (function == nullptr) return;
   RunState& run = runState();
+  const Listener listener{function, event.object};
   const size_t place = run.running.size();
   if (run.closed != kNone) {
     delivers_ = false;
@@ -65,6 +90,9 @@ ScriptListenerRun::ScriptListenerRun(const void* listener, const ScriptListenerE
     cut_ = Cut::limitReached;
     closed_ = run.limitClosedAReentered ? Closed::reentered : Closed::outermost;
     depth_ = static_cast<int>(place);
+  } else if (!run.closedForTheFrame.empty() && run.closedForTheFrame.count(listener) != 0) {
+    delivers_ = false;
+    return;
   } else {
     size_t loopFrom = place == 0 ? kNone : run.running.back().loopFrom;
     // An outer call of this listener starting a loop lies before the loop.
@@ -75,7 +103,7 @@ ScriptListenerRun::ScriptListenerRun(const void* listener, const ScriptListenerE
       }
     }
     if (loopFrom != kNone && place - loopFrom >= static_cast<size_t>(kLoopDepth)) {
-      run.closed = loopFrom;
+      run.closeLoop(loopFrom);
       cut_ = Cut::loop;
       closed_ = Closed::reentered;
       depth_ = static_cast<int>(place - loopFrom);
@@ -83,7 +111,7 @@ ScriptListenerRun::ScriptListenerRun(const void* listener, const ScriptListenerE
       cut_ = Cut::nearTheLimit;
       depth_ = static_cast<int>(place);
       if (loopFrom != kNone) {
-        run.closed = loopFrom;
+        run.closeLoop(loopFrom);
         closed_ = Closed::reentered;
       } else if (place > 0) {
         run.closed = 0;
@@ -96,7 +124,7 @@ ScriptListenerRun::ScriptListenerRun(const void* listener, const ScriptListenerE
     }
     delivers_ = false;
   }
-  if (!firstTold(listener, event.object)) cut_ = Cut::none;
+  if (!firstTold(listener)) cut_ = Cut::none;
 }
 
 ScriptListenerRun::~ScriptListenerRun() {
@@ -108,15 +136,26 @@ ScriptListenerRun::~ScriptListenerRun() {
     run.closed = kNone;
     run.limitUnsaid = false;
   }
+  if (run.running.empty() && run.frames == 0 && !run.closedForTheFrame.empty()) run.closedForTheFrame.clear();
 }
 
 void ScriptListenerRun::nestedCallsReachedTheLimit() {
   RunState& run = runState();
   if (run.running.empty() || run.closed != kNone) return;
   const size_t loopFrom = run.running.back().loopFrom;
-  run.closed = loopFrom != kNone ? loopFrom : 0;
+  if (loopFrom != kNone)
+    run.closeLoop(loopFrom);
+  else
+    run.closed = 0;
   run.limitClosedAReentered = loopFrom != kNone;
   run.limitUnsaid = true;
+}
+
+ScriptListenerRun::Frame::Frame() { ++runState().frames; }
+
+ScriptListenerRun::Frame::~Frame() {
+  RunState& run = runState();
+  if (--run.frames == 0 && !run.closedForTheFrame.empty()) run.closedForTheFrame.clear();
 }
 
 std::string ScriptListenerRun::nameOf(const char* className, int tag, const std::string& untagged) {
@@ -124,10 +163,10 @@ std::string ScriptListenerRun::nameOf(const char* className, int tag, const std:
   return ccNameOf(className, std::string(), tag);
 }
 
-void ScriptListenerRun::logCut(const void* listener, const ScriptListenerEvent& event, const std::string& object,
+void ScriptListenerRun::logCut(const void* function, const ScriptListenerEvent& event, const std::string& object,
                                const std::string& heldBackAnswer) const {
   CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
-  const std::string where = engine != nullptr ? engine->whereListenerIs(listener) : std::string();
+  const std::string where = engine != nullptr ? engine->whereListenerIs(function) : std::string();
   std::string line = object + ": the " + event.name + " call of " +
                      (where.empty() ? std::string("its function") : "the function at " + where) + " is held back, " +
                      std::to_string(depth_) + " listener calls deep";

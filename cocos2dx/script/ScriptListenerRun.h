@@ -14,21 +14,30 @@ struct ScriptListenerEvent {
 };
 
 // The calls of the script listeners whose own calls can raise their events
-// again. A listener is called whenever plain code would call it: nothing is
-// held back for what the event is, what it reports or where it comes from.
-// The one hold is where plain code ends by itself, in the C stack:
+// again. A listener is a function listening to one object: a closure's calls
+// for one control, or one function's calls for two controls, are two
+// listeners (CCScriptEngineProtocol::listenerOf names the function, the event
+// its object). A listener is called whenever plain code would call it:
+// nothing is held back for what the event is, what it reports or where it
+// comes from. The one hold is where plain code ends by itself, in the C stack:
 // - when a listener is running more than once (it re-entered), the listener
 //   calls nested from its outermost running call are counted; the call that
-//   would take that count past kLoopDepth closes that outermost call;
+//   would take that count past kLoopDepth cuts the loop: it closes that
+//   outermost call;
 // - where the script engine says its nested calls are near their limit first
 //   (a runaway that began deep, a chain of distinct listeners), the outermost
-//   running call of a listener running more than once closes, or else the
-//   outermost running call.
+//   running call of a listener running more than once closes, cutting its
+//   loop, or else the outermost running call.
 // Everything raised inside a closed call is held back until it returns; then
-// delivery is plain code's again. Counted from the runaway's own start, the
-// same runaway is cut at the same step wherever the code that started it
-// runs. A listener is what CCScriptEngineProtocol::listenerOf answers: its
-// function. Each cut is said once per listener and object.
+// delivery is plain code's again, but for the listeners that had calls in a
+// cut loop (running inside the call it closed): they stay closed for the rest
+// of the frame, so that the calls around the loop, which go on, cannot start
+// it again. A frame is a refresh of the run loop, a pass of the director's
+// main loop or the game's start-up (Frame); where none runs (code at exit, a
+// test calling listeners), the frame ends when the outermost running listener
+// call returns. Counted from the runaway's own start, the same runaway is cut
+// at the same step wherever the code that started it runs. Each cut is said
+// once per listener.
 //
 // Made where the listener would be called, which it is only when the run
 // delivers. Main thread only, like every script call.
@@ -40,21 +49,22 @@ class ScriptListenerRun {
   // body runs in a pcall) or its native stack runs out.
   static constexpr int kLoopDepth = 40;
 
-  // An event. With a null listener it is delivered and nothing is kept.
+  // An event to the function. With a null function it is delivered and
+  // nothing is kept.
   // nameOfObject() names the object for the log; asked only for a log line.
   template <typename NameOfObject>
-  ScriptListenerRun(const void* listener, const ScriptListenerEvent& event, NameOfObject nameOfObject)
-      : ScriptListenerRun(listener, event) {
-    if (cut_ != Cut::none) logCut(listener, event, nameOfObject(), std::string());
+  ScriptListenerRun(const void* function, const ScriptListenerEvent& event, NameOfObject nameOfObject)
+      : ScriptListenerRun(function, event) {
+    if (cut_ != Cut::none) logCut(function, event, nameOfObject(), std::string());
   }
 
   // A question of the object to the listener: heldBackAnswer() is what the
   // object takes instead when it is held back ("its last answer, 3 cells").
   template <typename NameOfObject, typename HeldBackAnswer>
-  ScriptListenerRun(const void* listener, const ScriptListenerEvent& question, NameOfObject nameOfObject,
+  ScriptListenerRun(const void* function, const ScriptListenerEvent& question, NameOfObject nameOfObject,
                     HeldBackAnswer heldBackAnswer)
-      : ScriptListenerRun(listener, question) {
-    if (cut_ != Cut::none) logCut(listener, question, nameOfObject(), heldBackAnswer());
+      : ScriptListenerRun(function, question) {
+    if (cut_ != Cut::none) logCut(function, question, nameOfObject(), heldBackAnswer());
   }
 
   ~ScriptListenerRun();
@@ -67,6 +77,16 @@ class ScriptListenerRun {
   // all the same (calls nested through code that is no listener): the call
   // the rule would close for nearing the limit closes.
   static void nestedCallsReachedTheLimit();
+
+  // A frame, made by the loops that run frames for as long as one runs: the
+  // listeners a cut closed open again when the outermost frame ends.
+  class Frame {
+   public:
+    Frame();
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+  };
 
   // The class, and a node's tag unless it is -1 (none): "CCTableView (tag 7)";
   // without a tag, what tells it apart instead when given: "CCTableView
@@ -82,8 +102,8 @@ class ScriptListenerRun {
   // held back.
   enum class Closed { reentered, outermost, none };
 
-  ScriptListenerRun(const void* listener, const ScriptListenerEvent& event);
-  void logCut(const void* listener, const ScriptListenerEvent& event, const std::string& object,
+  ScriptListenerRun(const void* function, const ScriptListenerEvent& event);
+  void logCut(const void* function, const ScriptListenerEvent& event, const std::string& object,
               const std::string& heldBackAnswer) const;
 
   bool delivers_ = true;

@@ -98,7 +98,8 @@ bool ccFirstMistakeOf(const CCObject* object, const std::string& cause) {
 }
 
 bool ccFirstMistakeOfObjectId(unsigned int objectId, const std::string& cause) {
-  return ccFirstTimeSaid(key("object ", std::to_string(objectId), cause));
+  // Forgotten as the object is freed.
+  return ccFirstTimeSaidOfObject(objectId, "mistake\n" + cause);
 }
 
 bool ccFirstMistakeOfFile(const std::string& file, const std::string& cause) {

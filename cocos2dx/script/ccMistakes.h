@@ -49,6 +49,8 @@ std::string ccScriptPlace();
 // which is never reused), for the file (by its name as given), or for a place
 // in the scripts (what a line is about when no object is left to name: the
 // script's place, or what stands for it where no script made the call).
+// What was said of an object is forgotten as the object is freed; of files
+// and places the record keeps a bounded number, the oldest forgotten first.
 bool ccFirstMistakeOf(const CCObject* object, const std::string& cause);
 bool ccFirstMistakeOfObjectId(unsigned int objectId, const std::string& cause);
 bool ccFirstMistakeOfFile(const std::string& file, const std::string& cause);

@@ -1,6 +1,10 @@
 #include "cocos2dx/sprite/CCAnimationCache.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
@@ -62,7 +66,71 @@ CCAnimationFrame* newAnimationFrame(CCSpriteFrame* spriteFrame, float delayUnits
   return frame;
 }
 
+// The keys each format reads, of an animation and of a frame.
+const std::vector<const char*> kKeysOfFormat1 = {"frames", "delay"};
+const std::vector<const char*> kKeysOfFormat2 = {"frames", "delayPerUnit", "loops", "restoreOriginalFrame"};
+const std::vector<const char*> kKeysOfFrame = {"spriteframe", "delayUnits", "notification"};
+
+bool isOneOf(const char* key, const std::vector<const char*>& keys) {
+  for (const char* known : keys)
+    if (std::strcmp(key, known) == 0) return true;
+  return false;
+}
+
+// Edits (a letter added, taken out or changed) from one text to the other,
+// letter case aside.
+size_t editsBetween(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      const bool same =
+          std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The known key a key is likely a slip for: the nearest within two edits
+// (or a third of its length), or "".
+std::string keyMeant(const std::string& key, const std::vector<const char*>& keys) {
+  std::string nearest;
+  size_t fewest = std::max<size_t>(2, key.size() / 3) + 1;
+  for (const char* known : keys) {
+    const size_t edits = editsBetween(key, known);
+    if (edits < fewest) {
+      fewest = edits;
+      nearest = known;
+    }
+  }
+  return nearest;
+}
+
+std::string keysListed(const std::vector<const char*>& keys) {
+  std::string text;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) text += i + 1 == keys.size() ? " and " : ", ";
+    text += keys[i];
+  }
+  return text;
+}
+
 }  // namespace
+
+// A key of an animation or of a frame that its format does not read: the
+// first animation that has it, and how many more do.
+struct CCAnimationCache::UnknownKey {
+  std::string key;
+  bool ofFrame;
+  std::string animation;
+  std::string lastAnimation;
+  unsigned int more;
+};
 
 // What a list holds that the cache cannot use: frames whose sprite frame the
 // frame cache does not hold, and animations whose "frames" is no array.
@@ -76,6 +144,30 @@ struct CCAnimationCache::ListFaults {
 
   // The animation's frames; null, noted when "frames" holds something else,
   // when it has none.
+  std::vector<UnknownKey> unknownKeys;
+
+  // Notes each key of the entry (an animation's or a frame's) that is not
+  // among the keys read.
+  void noteKeys(CCDictionary* entry, const char* animation, const std::vector<const char*>& read, bool ofFrame) {
+    CCDictionaryElement* element = nullptr;
+    CCDICT_FOREACH(entry, element) {
+      const char* key = element->getStrKey();
+      if (key == nullptr || isOneOf(key, read)) continue;
+      bool noted = false;
+      for (UnknownKey& unknown : unknownKeys) {
+        if (unknown.ofFrame != ofFrame || unknown.key != key) continue;
+        // A frame's key is counted once per animation.
+        if (unknown.lastAnimation != animation) {
+          unknown.lastAnimation = animation;
+          ++unknown.more;
+        }
+        noted = true;
+        break;
+      }
+      if (!noted) unknownKeys.push_back({key, ofFrame, animation, animation, 0});
+    }
+  }
+
   CCArray* framesOf(CCDictionary* entry, const char* animation) {
     CCObject* frames = entry->objectForKey(std::string("frames"));
     if (frames == nullptr || dynamic_cast<CCArray*>(frames) != nullptr) return static_cast<CCArray*>(frames);
@@ -181,6 +273,7 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
                         (one ? "is" : "are") + " not an array, and " + (one ? "is" : "are") +
                         " left out (the first: " + faults.framesNotArrays.first + ")");
   }
+  for (const UnknownKey& unknown : faults.unknownKeys) sayUnknownKey(unknown, version, plist);
   if (faults.unknownFrames.count > 0) {
     const unsigned int count = faults.unknownFrames.count;
     const bool one = count == 1;
@@ -192,12 +285,41 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
   }
 }
 
+// A misspelt key reads as missing, which is 0: a "delayPerUnits" makes an
+// animation that lasts no time.
+void CCAnimationCache::sayUnknownKey(const UnknownKey& unknown, int version, const char* plist) {
+  const std::string list = plist != nullptr ? plist : "(dictionary)";
+  const std::vector<const char*>& read = unknown.ofFrame ? kKeysOfFrame
+                                         : version == 1  ? kKeysOfFormat1
+                                                         : kKeysOfFormat2;
+  ccSayOnceOfFile(list, std::string("unknown key ") + (unknown.ofFrame ? "of a frame " : "") + unknown.key, [&] {
+    const std::string where = unknown.ofFrame ? "a frame of animation \"" + unknown.animation + "\""
+                                              : "animation \"" + unknown.animation + "\"";
+    std::string words =
+        "CCAnimationCache: '" + list + "': " + where + " has the key \"" + unknown.key + "\", which is not read";
+    const std::string meant = keyMeant(unknown.key, read);
+    const std::vector<const char*>& other = version == 1 ? kKeysOfFormat2 : kKeysOfFormat1;
+    if (!meant.empty())
+      words += " (did you mean \"" + meant + "\"?)";
+    else if (!unknown.ofFrame && isOneOf(unknown.key.c_str(), other))
+      words += " (an animation of format " + std::string(version == 1 ? "2" : "1") +
+               " reads it; the list is of format " + std::to_string(version) + ")";
+    words += std::string(": ") + (unknown.ofFrame ? "a frame" : "an animation of format " + std::to_string(version)) +
+             " reads " + keysListed(read) + ", and a key it lacks reads as 0";
+    if (unknown.more > 0)
+      words += "; " + std::to_string(unknown.more) + " more " +
+               (unknown.more == 1 ? "animation has" : "animations have") + " it";
+    return words;
+  });
+}
+
 void CCAnimationCache::parseVersion1(CCDictionary* animations, ListFaults& faults) {
   CCSpriteFrameCache* spriteFrames = CCSpriteFrameCache::sharedSpriteFrameCache();
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(animations, element) {
     CCDictionary* entry = animationEntry(element);
     if (entry == nullptr) continue;
+    faults.noteKeys(entry, element->getStrKey(), kKeysOfFormat1, false);
     CCArray* names = faults.framesOf(entry, element->getStrKey());
     if (names == nullptr) continue;
     const float delay = valueAt(entry, "delay")->floatValue();
@@ -224,6 +346,7 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations, ListFaults& fault
   CCDICT_FOREACH(animations, element) {
     CCDictionary* entry = animationEntry(element);
     if (entry == nullptr) continue;
+    faults.noteKeys(entry, element->getStrKey(), kKeysOfFormat2, false);
     const CCString* loops = valueAt(entry, "loops");
     const bool restoreOriginalFrame = valueAt(entry, "restoreOriginalFrame")->boolValue();
     CCArray* frameEntries = faults.framesOf(entry, element->getStrKey());
@@ -234,6 +357,7 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations, ListFaults& fault
     CCARRAY_FOREACH(frameEntries, object) {
       CCDictionary* frameEntry = dynamic_cast<CCDictionary*>(object);
       if (frameEntry == nullptr) continue;
+      faults.noteKeys(frameEntry, element->getStrKey(), kKeysOfFrame, true);
       const char* name = valueAt(frameEntry, "spriteframe")->getCString();
       CCSpriteFrame* spriteFrame = spriteFrames->spriteFrameByName(name);
       if (spriteFrame == nullptr) {

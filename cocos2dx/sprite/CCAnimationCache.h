@@ -36,6 +36,8 @@ class CCAnimationCache : public CCObject {
 
  private:
   struct ListFaults;
+  struct UnknownKey;
+  static void sayUnknownKey(const UnknownKey& unknown, int version, const char* plist);
   void parseVersion1(CCDictionary* animations, ListFaults& faults);
   void parseVersion2(CCDictionary* animations, ListFaults& faults);
 

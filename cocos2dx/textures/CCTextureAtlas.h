@@ -67,8 +67,10 @@ class CCTextureAtlas : public CCObject {
   void insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index);
   void removeQuadAtIndex(unsigned int index);
   void removeQuadsAtIndex(unsigned int index, unsigned int amount);
-  // Neither of these two marks the atlas dirty.
+  // Changes no quad, so marks none dirty.
   void removeAllQuads();
+  // Marks the quads it adds dirty, as every change that writes quads does: a
+  // draw right after it would otherwise show what the buffer held there.
   void increaseTotalQuadsWith(unsigned int amount);
   // Moves a run of quads to start at newIndex; the quads in between make room.
   void moveQuadsFromIndex(unsigned int oldIndex, unsigned int amount, unsigned int newIndex);

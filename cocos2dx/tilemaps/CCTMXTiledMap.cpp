@@ -1,5 +1,6 @@
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
 
@@ -112,6 +113,7 @@ void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
   m_tMapSize = mapInfo->getMapSize();
   m_tTileSize = mapInfo->getTileSize();
   m_nMapOrientation = mapInfo->getOrientation();
+  m_sMapName = mapInfo->getMapName();
   setObjectGroups(mapInfo->getObjectGroups());
   setProperties(mapInfo->getProperties());
   CCDictionary* tileProperties = mapInfo->getTileProperties();
@@ -139,22 +141,40 @@ void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
 
 CCTMXLayer* CCTMXTiledMap::layerNamed(const char* layerName) {
   if (layerName == nullptr || m_pChildren == nullptr) return nullptr;
+  const char* near = nullptr;
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pChildren, object) {
     auto* layer = dynamic_cast<CCTMXLayer*>(object);
-    if (layer != nullptr && std::strcmp(layer->getLayerName(), layerName) == 0) return layer;
+    if (layer == nullptr) continue;
+    if (std::strcmp(layer->getLayerName(), layerName) == 0) return layer;
+    if (near == nullptr && strcasecmp(layer->getLayerName(), layerName) == 0) near = layer->getLayerName();
   }
+  sayNameInOtherCase("layer", layerName, near);
   return nullptr;
 }
 
 CCTMXObjectGroup* CCTMXTiledMap::objectGroupNamed(const char* groupName) {
   if (groupName == nullptr || m_pObjectGroups == nullptr) return nullptr;
+  const char* near = nullptr;
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pObjectGroups, object) {
     auto* group = dynamic_cast<CCTMXObjectGroup*>(object);
-    if (group != nullptr && std::strcmp(group->getGroupName(), groupName) == 0) return group;
+    if (group == nullptr) continue;
+    if (std::strcmp(group->getGroupName(), groupName) == 0) return group;
+    if (near == nullptr && strcasecmp(group->getGroupName(), groupName) == 0) near = group->getGroupName();
   }
+  sayNameInOtherCase("object group", groupName, near);
   return nullptr;
+}
+
+void CCTMXTiledMap::sayNameInOtherCase(const char* what, const char* given, const char* near) {
+  if (near == nullptr) return;
+  ccSayOnce(this, std::string(what) + " named " + given, [&] {
+    return ccFormat(
+        "CCTMXTiledMap: map %s has no %s named \"%s\"; it has \"%s\", which differs from it only in "
+        "letter case: %s names are matched exactly",
+        m_sMapName.c_str(), what, given, near, what);
+  });
 }
 
 CCString* CCTMXTiledMap::propertyNamed(const char* propertyName) {

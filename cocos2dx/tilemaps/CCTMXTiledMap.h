@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/node/CCNode.h"
 
@@ -54,6 +56,12 @@ class CCTMXTiledMap : public CCNode {
   void buildWithMapInfo(CCTMXMapInfo* mapInfo);
   CCTMXLayer* parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
   CCTMXTilesetInfo* tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
+  // What a name looked up exactly finds nothing of, but a name in another
+  // letter case would: said once per map and name.
+  void sayNameInOtherCase(const char* what, const char* given, const char* near);
+
+  // As its lines name it: "\"level1.tmx\"" or "read from TMX text".
+  std::string m_sMapName;
 
   CCSize m_tMapSize;
   CCSize m_tTileSize;

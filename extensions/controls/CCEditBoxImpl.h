@@ -1,7 +1,13 @@
 #pragma once
 
+#include <vector>
+
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/ccTypes.h"
+
+namespace cocos2d {
+class CCNode;
+}
 
 namespace cocos2d::extension {
 
@@ -64,6 +70,8 @@ class CCEditBoxImpl {
   virtual void setAnchorPoint(const CCPoint& anchorPoint) = 0;
   virtual void visit() = 0;
   virtual void onEnter() = 0;
+  // The nodes the platform half keeps alive for the box (its labels).
+  virtual void appendNodesHeldApart(std::vector<CCNode*>& held) { (void)held; }
 
   void setDelegate(CCEditBoxDelegate* delegate) { m_pDelegate = delegate; }
   CCEditBoxDelegate* getDelegate() const { return m_pDelegate; }

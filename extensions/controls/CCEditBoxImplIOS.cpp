@@ -1,5 +1,6 @@
 #include "extensions/controls/CCEditBoxImplIOS.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/textures/CCTexture2D.h"
 #include "extensions/controls/CCEditBox.h"
 
 namespace cocos2d::extension {
@@ -125,6 +127,7 @@ bool EditBoxImplIOS::shouldChangeCharactersInRange(CustomUITextField* field, int
 }
 
 void EditBoxImplIOS::textFieldEditingChanged(CustomUITextField* field) {
+  editBox_->showFieldText();
   CCEditBox* box = editBox_->getCCEditBox();
   if (CCEditBoxDelegate* delegate = editBox_->getDelegate()) delegate->editBoxTextChanged(box, field->text());
   sendScriptEvent(box, "changed");
@@ -133,6 +136,11 @@ void EditBoxImplIOS::textFieldEditingChanged(CustomUITextField* field) {
 CCEditBoxImplIOS::CCEditBoxImplIOS(CCEditBox* editBox) : CCEditBoxImpl(editBox) {}
 
 CCEditBoxImplIOS::~CCEditBoxImplIOS() = default;
+
+void CCEditBoxImplIOS::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  if (m_pLabel != nullptr) held.push_back(m_pLabel);
+  if (m_pLabelPlaceHolder != nullptr) held.push_back(m_pLabelPlaceHolder);
+}
 
 bool CCEditBoxImplIOS::initWithSize(const CCSize& size) {
   m_systemControl = std::make_unique<EditBoxImplIOS>(CCRect(0, 0, toPointsX(size.width), toPointsY(size.height)), this);
@@ -225,12 +233,15 @@ void CCEditBoxImplIOS::setReturnType(KeyboardReturnType returnType) {
 bool CCEditBoxImplIOS::isEditing() { return m_systemControl && m_systemControl->isEditState(); }
 
 void CCEditBoxImplIOS::setText(const char* text) {
-  std::string value = text ? text : "";
-  textField()->setText(value);
-  if (!textField()->hidden) return;
-  setInactiveText(value.c_str());
-  if (m_pLabel) m_pLabel->setVisible(!value.empty());
-  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setVisible(value.empty());
+  textField()->setText(text ? text : "");
+  showFieldText();
+}
+
+void CCEditBoxImplIOS::showFieldText() {
+  const std::string& text = textField()->text();
+  setInactiveText(text.c_str());
+  if (m_pLabel) m_pLabel->setVisible(!text.empty());
+  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setVisible(text.empty());
 }
 
 const char* CCEditBoxImplIOS::getText() { return textField()->text().c_str(); }
@@ -253,16 +264,23 @@ void CCEditBoxImplIOS::setInactiveText(const char* text) {
     m_pLabel->setString(field->text().c_str());
   }
   if (m_pLabel->getContentSize().width <= 0 && m_pLabel->getString()[0] != '\0') reportUndrawnText(text);
-  float maxWidth = (m_pEditBox ? m_pEditBox->getContentSize().width : 0) - 10;
-  CCSize labelSize = m_pLabel->getContentSize();
-  if (labelSize.width > maxWidth) m_pLabel->setTextureRect(CCRect(0, 0, maxWidth, labelSize.height));
+  // The whole line, however the label was cut before: a text set again unchanged keeps its cut.
+  CCTexture2D* texture = m_pLabel->getTexture();
+  if (texture == nullptr) return;
+  const CCSize line = texture->getContentSize();
+  const float maxWidth = (m_pEditBox ? m_pEditBox->getContentSize().width : 0) - 10;
+  const float shown = std::max(0.0f, std::min(line.width, maxWidth));
+  // Being edited, the box shows where the typing goes, the text's end, as the
+  // platform's field scrolls to its caret; idle, its start.
+  const float from = isEditing() ? line.width - shown : 0;
+  m_pLabel->setTextureRect(CCRect(from, 0, shown, line.height));
 }
 
 void CCEditBoxImplIOS::reportUndrawnText(const char* text) {
   if (m_undrawnTextReported) return;
   m_undrawnTextReported = true;
   CCLog(
-      "%s: its text of %zu characters could not be drawn; the idle box shows none of it, and getText still "
+      "%s: its text of %zu characters could not be drawn; the box shows none of it, and getText still "
       "answers it",
       nameOfBox(m_pEditBox).c_str(), ccUtf8CharacterCount(text != nullptr ? text : ""));
 }
@@ -273,12 +291,13 @@ void CCEditBoxImplIOS::doAnimationWhenKeyboardMove(float duration, float distanc
 }
 
 void CCEditBoxImplIOS::openKeyboard() {
-  if (m_pLabel) m_pLabel->setVisible(false);
-  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setVisible(false);
   CustomUITextField* field = textField();
   field->hidden = false;
   field->addToView(EAGLView::sharedEGLView());
   field->becomeFirstResponder();
+  // Nothing draws the host's field over the view: the labels go on showing
+  // what it holds, now as it is edited.
+  showFieldText();
 }
 
 void CCEditBoxImplIOS::closeKeyboard() {
@@ -313,12 +332,8 @@ void CCEditBoxImplIOS::onEnter() {
 }
 
 void CCEditBoxImplIOS::onEndEditing() {
-  CustomUITextField* field = textField();
-  field->hidden = true;
-  bool empty = field->text().empty();
-  if (m_pLabel) m_pLabel->setVisible(!empty);
-  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setVisible(empty);
-  if (!empty) setInactiveText(field->text().c_str());
+  textField()->hidden = true;
+  showFieldText();
 }
 
 void CCEditBoxImplIOS::placeInactiveLabels() {

@@ -38,15 +38,17 @@ class EditBoxImplIOS : public UITextFieldDelegate {
   bool editState_ = false;
 };
 
-// The platform half of an edit box: two labels show the text (or bullets) and
-// the placeholder while the box is idle; a host text field over the view takes
-// the typing while it is edited.
+// The platform half of an edit box: two labels show the text (or bullets) or
+// the placeholder, idle or edited; a host text field takes the typing while
+// the box is edited, and nothing draws that field, so the labels show what it
+// holds as it changes.
 class CCEditBoxImplIOS : public CCEditBoxImpl {
  public:
   explicit CCEditBoxImplIOS(CCEditBox* editBox);
   ~CCEditBoxImplIOS() override;
 
   bool initWithSize(const CCSize& size) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
   void setFont(const char* fontName, int fontSize) override;
   void setFontColor(const ccColor3B& color) override;
   void setPlaceholderFont(const char* fontName, int fontSize) override;
@@ -70,6 +72,8 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   void visit() override {}
   void onEnter() override;
   virtual void onEndEditing();
+  // The labels show the field's text, or the placeholder while it is empty.
+  void showFieldText();
 
   CustomUITextField* textField() { return m_systemControl ? m_systemControl->textField() : nullptr; }
   CCLabelTTF* textLabel() const { return m_pLabel; }
@@ -78,7 +82,7 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
  private:
   void initInactiveLabels(const CCSize& size);
   void setInactiveText(const char* text);
-  // Once per box: a text its label could not draw, which the idle box hides.
+  // Once per box: a text its label could not draw, which the box never shows.
   void reportUndrawnText(const char* text);
   void placeInactiveLabels();
   void adjustTextFieldPosition();

@@ -232,13 +232,9 @@ void CCScrollView::setContainer(CCNode* container) {
 }
 
 bool CCScrollView::canHoldContainer(CCNode* container) {
-  for (CCNode* node = this; node != nullptr; node = node->getParent()) {
-    if (node == container) {
-      ccSayOnceOf(this, "the view itself or one of its ancestors cannot be its container");
-      return false;
-    }
-  }
-  return true;
+  if (!container->holdsNode(this)) return true;
+  ccSayOnceOf(this, "a node that holds the view (the view itself, an ancestor) cannot be its container");
+  return false;
 }
 
 void CCScrollView::keepContainer(CCNode* container) {
@@ -261,10 +257,22 @@ void CCScrollView::addChild(CCNode* child, int zOrder, int tag) {
   if (!child) return;
   child->ignoreAnchorPointForPosition(false);
   child->setAnchorPoint(CCPoint(0, 0));
-  if (m_pContainer && child != m_pContainer)
-    m_pContainer->addChild(child, zOrder, tag);
-  else
+  if (!m_pContainer || child == m_pContainer) {
     CCLayer::addChild(child, zOrder, tag);
+    return;
+  }
+  m_pContainer->addChild(child, zOrder, tag);
+  if (child->getParent() == m_pContainer && m_pContainer->getParent() != this) {
+    ccSayOnce(this, "addChild container taken out", [&] {
+      return "CCScrollView::addChild: the container of " + ccNameOf(this) + ", " + ccNameOf(m_pContainer) +
+             ", was taken out of the view, so " + ccNameOf(child) +
+             " goes where the view does not draw it; addChild(getContainer()) puts the container back";
+    });
+  }
+}
+
+void CCScrollView::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  if (m_pContainer != nullptr) held.push_back(m_pContainer);
 }
 
 void CCScrollView::addChild(CCNode* child, int zOrder) {

@@ -94,9 +94,13 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   const CCSize& getContentSize() const override;
 
   // Other children go into the container; every one is placed by its corner.
+  // Into a container a script took out of the view they still go, and the
+  // first says so (once per view).
   void addChild(CCNode* child) override;
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
+  // The container, which the view holds also when it is not its child.
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   void visit() override;
   void setTouchEnabled(bool enabled) override;
@@ -131,8 +135,8 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   void endClipping();
   // Takes the container, retained.
   void keepContainer(CCNode* container);
-  // False, with a log line, for the view itself or an ancestor: held as the
-  // container, it would keep the view alive for ever.
+  // False, with a log line, for a node that holds the view (the view itself,
+  // an ancestor): held as the container, it would keep the view alive for ever.
   bool canHoldContainer(CCNode* container);
 
   CCScrollViewDelegate* m_pDelegate = nullptr;

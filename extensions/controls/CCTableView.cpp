@@ -252,9 +252,30 @@ void CCTableView::removeCellAtIndex(unsigned int idx) {
     if (moved->getIdx() > idx) _placeCell(moved->getIdx() - 1, moved);
   }
   rebuildIndices();
-  // A row that moved into the view gets its cell, once the data has lost the
-  // row: a data source told first would answer for the rows as they were.
-  if (rowsLaidOut() < rows) layoutCellsInView(rowsLaidOut());
+  // Told first, the data source still counts the row: the content keeps its
+  // length and no cell is asked for, as it would answer for the rows as they were.
+  if (rowsLaidOut() >= rows) return;
+  const float oldHeight = m_pContainer->getContentSize().height;
+  _updateContentSize();
+  CCPoint offset = m_pContainer->getPosition();
+  // Top down, the content lost its length below the rows before idx: its top
+  // edge stays where it was in the view, so they do too.
+  if (m_eVordering == kCCTableViewFillTopDown && getDirection() != kCCScrollViewDirectionHorizontal)
+    offset.y += oldHeight - m_pContainer->getContentSize().height;
+  // Where the view would pass the shorter content's end, the content comes
+  // back to it, as a reload scrolled there shows it. No scroll is told, as
+  // an insert tells none.
+  const CCPoint least = minContainerOffset();
+  const CCPoint most = maxContainerOffset();
+  if (getDirection() == kCCScrollViewDirectionHorizontal)
+    offset.x = std::min(std::max(offset.x, least.x), most.x);
+  else
+    offset.y = std::max(std::min(offset.y, most.y), least.y);
+  m_pContainer->setPosition(offset);
+  // Top down, a row's place counts from the content's top edge.
+  placeCellsInUse();
+  // A row that moved into the view gets its cell, one that left it goes.
+  layoutCellsInView(rowsLaidOut());
 }
 
 void CCTableView::placeCellsInUse() {

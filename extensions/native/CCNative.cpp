@@ -158,8 +158,8 @@ void CCNative::cancelAlert() { CCNativeIOS::sharedInstance()->cancelAlertView();
 void CCNative::openURL(const char* url) {
   if (url == nullptr) return;
   const std::string text = url;
-  if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0) {
-    ccSayOnceHere("CCNative::openURL: only http and https addresses are opened, not %s", ccQuoted(url).c_str());
+  if (text.empty()) {
+    ccSayOnceHere("CCNative::openURL: the address is empty; nothing is opened");
     return;
   }
   const std::string& program = HostSettings::shared().values().nativeUrlOpener;

@@ -73,8 +73,9 @@ class CCNative {
   static void showAlert(int listener);
   static void showAlert(CCAlertViewDelegate* delegate);
   static void cancelAlert();
-  // http and https only, through the opener setting "native.urlOpener",
-  // never through a shell.
+  // Any address of any scheme (mailto:, tel:, a store's own), handed whole
+  // as the one argument of the opener program (setting "native.urlOpener"),
+  // never through a shell; nil and "" open nothing.
   static void openURL(const char* url);
   static std::string getDeviceName();
   // A keyed hash of the machine id under the application's name

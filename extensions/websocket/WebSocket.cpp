@@ -2,7 +2,9 @@
 
 #include <libwebsockets.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -42,6 +44,18 @@ WebSocketData* copyPayload(const char* bytes, size_t length, bool isBinary) {
 }
 
 int64_t payloadBytes(const WebSocketMessage* message) { return message->obj != nullptr ? message->obj->len : 0; }
+
+// The scheme a URL names before "://" (letters, then letters, digits, '+',
+// '-' or '.'), or "" when it names none: "h:9/?to=http://x" names none.
+std::string schemeOf(const std::string& url) {
+  const size_t mark = url.find("://");
+  if (mark == std::string::npos || mark == 0 || std::isalpha(static_cast<unsigned char>(url[0])) == 0) return "";
+  for (size_t i = 1; i < mark; ++i) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    if (std::isalnum(c) == 0 && c != '+' && c != '-' && c != '.') return "";
+  }
+  return url.substr(0, mark);
+}
 
 }  // namespace
 
@@ -124,15 +138,28 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
   m_url = url;
   const float timeout = HostSettings::shared().values().websocketHandshakeTimeoutSeconds;
   if (timeout > 0) m_handshakeTimeout = timeout;
-  if (url.find("://") == std::string::npos)
+  const std::string scheme = schemeOf(url);
+  if (scheme.empty()) {
     logFaultOnce(kFaultNoScheme, "the URL names no scheme; it is taken as ws://" + url);
-  parseUrl(url);
+  } else if (scheme != "ws" && scheme != "wss") {
+    // Read as a host and port, such a URL would try a host named after its scheme.
+    m_urlRefused = true;
+    say("its scheme, " + scheme + "://, is neither ws:// nor wss://; the socket does not connect");
+  }
+  if (!m_urlRefused) {
+    parseUrl(url);
+    m_urlRefused = m_host.empty() || m_port == 0;
+    if (m_host.empty())
+      say("the URL names no host; the socket does not connect");
+    else if (m_port == 0)
+      say("the URL's port is not a number from 1 to 65535; the socket does not connect");
+  }
   buildProtocolTable(protocols);
   m_helper = new WsThreadHelper(this);
   try {
     m_helper->m_thread = std::thread(&WsThreadEntry::entry, m_helper);
   } catch (const std::system_error& error) {
-    CCLog("WebSocket: cannot start the service thread for %s: %s", url.c_str(), error.what());
+    say(std::string("cannot start the service thread: ") + error.what());
     failWithoutThread();
     return false;
   }
@@ -159,8 +186,9 @@ void WebSocket::wakeServiceThread() {
 void WebSocket::giveUpConnecting() {
   State expected = kStateConnecting;
   if (!m_readyState.compare_exchange_strong(expected, kStateClosing)) return;
-  CCLog("WebSocket: %s:%d%s gave no handshake within %g s; giving up", m_host.c_str(), m_port, m_path.c_str(),
-        static_cast<double>(m_handshakeTimeout));
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(m_handshakeTimeout));
+  say(std::string("the peer gave no handshake within ") + seconds + " s; giving up");
   queueToMainThread(WebSocketMessage::kError);
   // The library's wait would last until its next timer: woken, the service
   // loop finds the state closing and destroys the context, which tells the close.
@@ -181,7 +209,11 @@ void WebSocket::joinServiceThread() {
 void WebSocket::logFaultOnce(Fault fault, const std::string& what) {
   const unsigned bit = 1u << fault;
   if ((m_faultsLogged.fetch_or(bit) & bit) != 0) return;
-  // Sockets made again and again for the same address are told of once.
+  say(what);
+}
+
+// Sockets made again and again for the same address are told of once.
+void WebSocket::say(const std::string& what) const {
   ccSayOnceOfSource("", ccFormat("WebSocket %s: %s", m_url.c_str(), what.c_str()));
 }
 
@@ -226,6 +258,7 @@ void WebSocket::close() {
     if (m_helper != nullptr && m_helper->dropQueueHoldingClose() && m_delegate != nullptr) m_delegate->onClose(this);
     return;
   }
+  if (state == kStateOpen && m_helper != nullptr) sendQueuedThenCloseFrame();
   m_readyState = kStateClosed;
   if (m_helper == nullptr) return;
   m_helper->m_quit = true;
@@ -234,6 +267,27 @@ void WebSocket::close() {
   // Whatever the thread queued meanwhile, a close of its own included, is told no more.
   m_helper->dropQueueHoldingClose();
   if (m_delegate != nullptr) m_delegate->onClose(this);
+}
+
+void WebSocket::sendQueuedThenCloseFrame() {
+  m_closeAsked = true;
+  wakeServiceThread();
+  std::unique_lock<std::mutex> lock(m_closeMutex);
+  // A connection that ends meanwhile has nothing more to send.
+  const bool sent =
+      m_closeProgress.wait_for(lock, m_closeWait, [this] { return m_closeFrameSent || m_readyState != kStateOpen; });
+  if (sent) return;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(m_closeWait.count()) / 1000);
+  say(std::string("the peer did not take all that was sent before close() within ") + seconds +
+      " s; the connection ends without the rest and without a close frame");
+}
+
+void WebSocket::tellCloseWaiter() {
+  if (!m_closeAsked) return;
+  // Taken and let go, so a close() between its check and its wait hears this.
+  { std::lock_guard<std::mutex> lock(m_closeMutex); }
+  m_closeProgress.notify_all();
 }
 
 size_t WebSocket::pendingEvents() const {
@@ -250,6 +304,12 @@ void WebSocket::queueToMainThread(int what, WebSocketData* data) {
 }
 
 void WebSocket::onServiceThreadStarted() {
+  if (m_urlRefused) {
+    // As for a URL the library cannot connect to: an error, then the close.
+    State expected = kStateConnecting;
+    if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
+    return;
+  }
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
   info.port = CONTEXT_PORT_NO_LISTEN;
@@ -272,7 +332,7 @@ void WebSocket::onServiceThreadStarted() {
     m_context = context;
   }
   if (context == nullptr) {
-    CCLog("WebSocket: cannot create the connection context for %s", m_host.c_str());
+    say("cannot create the connection context");
     State expected = kStateConnecting;
     if (m_readyState.compare_exchange_strong(expected, kStateClosing)) failWithoutThread();
     return;
@@ -296,8 +356,8 @@ void WebSocket::onServiceThreadStarted() {
   connect.ietf_version_or_minus_one = -1;
   lws_sul_schedule(context, 0, &m_handshakeTimer->entry, &HandshakeTimer::expired,
                    static_cast<lws_usec_t>(static_cast<double>(m_handshakeTimeout) * LWS_USEC_PER_SEC));
-  if (m_host.empty() || m_port == 0 || lws_client_connect_via_info(&connect) == nullptr) {
-    CCLog("WebSocket: cannot connect to %s:%d%s", m_host.c_str(), m_port, m_path.c_str());
+  if (lws_client_connect_via_info(&connect) == nullptr) {
+    say("cannot connect to host " + m_host + ", port " + std::to_string(m_port));
     // The library may have reported the failure already.
     State expected = kStateConnecting;
     if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
@@ -344,6 +404,7 @@ void WebSocket::onServiceThreadLoop() {
         (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing)))
       queueToMainThread(WebSocketMessage::kError);
   }
+  tellCloseWaiter();
 }
 
 void WebSocket::onServiceThreadEnded() {}
@@ -351,8 +412,7 @@ void WebSocket::onServiceThreadEnded() {}
 int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
   switch (reason) {
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR: {
-      if (in != nullptr && len > 0)
-        CCLog("WebSocket: connection error: %.*s", static_cast<int>(len), static_cast<const char*>(in));
+      if (in != nullptr && len > 0) say("connection error: " + std::string(static_cast<const char*>(in), len));
       m_wsi = nullptr;
       State expected = kStateConnecting;
       if (m_readyState.compare_exchange_strong(expected, kStateClosing) ||
@@ -386,8 +446,7 @@ int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
       if (m_receiveFailed) return -1;
       break;
     case LWS_CALLBACK_CLIENT_WRITEABLE:
-      onWriteable(wsi);
-      break;
+      return onWriteable(wsi);
     case LWS_CALLBACK_EVENT_WAIT_CANCELLED: {
       Reading asked = kReadingAsked;
       if (m_wsi != nullptr && m_reading.compare_exchange_strong(asked, kReading)) lws_rx_flow_control(m_wsi, 1);
@@ -397,7 +456,7 @@ int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
         std::lock_guard<std::mutex> lock(m_helper->m_serviceThreadMutex);
         pending = !m_helper->m_serviceThreadQueue.empty();
       }
-      if (pending && m_wsi != nullptr) lws_callback_on_writable(m_wsi);
+      if ((pending || m_closeAsked) && m_wsi != nullptr) lws_callback_on_writable(m_wsi);
       break;
     }
     case LWS_CALLBACK_PROTOCOL_DESTROY: {
@@ -432,8 +491,7 @@ void WebSocket::dropCutMessage() {
 void WebSocket::onReceive(lws* wsi, const char* in, size_t len) {
   if (in != nullptr && len > 0) {
     if (static_cast<int64_t>(m_received.size() + len) > m_maxMessageSize) {
-      CCLog("WebSocket: a message from %s passes %lld bytes; closing", m_host.c_str(),
-            static_cast<long long>(m_maxMessageSize));
+      say("a message from the peer passes " + std::to_string(m_maxMessageSize) + " bytes; closing");
       m_received.clear();
       m_received.shrink_to_fit();
       m_receiveFailed = true;
@@ -457,10 +515,17 @@ void WebSocket::onReceive(lws* wsi, const char* in, size_t len) {
   }
 }
 
-void WebSocket::onWriteable(lws* wsi) {
+int WebSocket::onWriteable(lws* wsi) {
   std::unique_lock<std::mutex> lock(m_helper->m_serviceThreadMutex);
   auto& queue = m_helper->m_serviceThreadQueue;
-  if (queue.empty()) return;
+  if (queue.empty()) {
+    if (!m_closeAsked || m_closeFrameSent) return 0;
+    // All that was sent before close() is written: the library writes the
+    // close frame as this callback returns, before the context goes.
+    lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+    m_closeFrameSent = true;
+    return -1;
+  }
   WebSocketMessage* message = queue.front();
   WebSocketData* data = message->obj;
   const int64_t remaining = data->len - data->issued;
@@ -473,8 +538,8 @@ void WebSocket::onWriteable(lws* wsi) {
   const int written = lws_write(wsi, frame.data() + LWS_PRE, static_cast<size_t>(n),
                                 static_cast<lws_write_protocol>(lws_write_ws_flags(initial, isStart, isEnd)));
   if (written < n) {
-    CCLog("WebSocket: writing to %s failed", m_host.c_str());
-    return;
+    say("writing to the peer failed");
+    return 0;
   }
   if (isEnd) {
     queue.pop_front();
@@ -482,8 +547,9 @@ void WebSocket::onWriteable(lws* wsi) {
   } else {
     data->issued += n;
   }
-  // The library takes one frame per writeable event.
-  if (!queue.empty()) lws_callback_on_writable(wsi);
+  // The library takes one frame per writeable event; the close frame comes after the last.
+  if (!queue.empty() || m_closeAsked) lws_callback_on_writable(wsi);
+  return 0;
 }
 
 void WebSocket::onMainThreadMessage(WebSocketMessage* message) {
@@ -514,7 +580,7 @@ WsThreadHelper::WsThreadHelper(WebSocket* ws) : m_ws(ws) {
   if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
     scheduler->scheduleUpdateForTarget(this, 0, false);
   else
-    CCLog("WebSocket: no scheduler; events are not delivered");
+    ws->say("no scheduler; events are not delivered");
 }
 
 WsThreadHelper::~WsThreadHelper() {

@@ -4,6 +4,8 @@
 // connection; events reach the delegate on the main thread, one per frame.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -79,7 +81,9 @@ class WebSocket {
 
   // protocols null or empty: the one protocol "default-protocol". False when
   // the service thread did not start; the delegate then hears onError and onClose.
-  // A URL without a scheme is taken as "ws://", with a log line.
+  // A URL without a scheme is taken as "ws://", with a log line; one of
+  // another scheme than ws:// or wss:// never connects: a log line, then
+  // onError and onClose at later frames, as for a peer that cannot be reached.
   bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
 
   // Both only while open; a message sent before the socket opens, or after
@@ -97,9 +101,15 @@ class WebSocket {
   };
   // "WebSocket <url>: <what>", the first time the fault is met. Any thread.
   void logFaultOnce(Fault fault, const std::string& what);
+  // "WebSocket <url>: <what>": every line of a socket names its URL as given.
+  void say(const std::string& what) const;
 
   // Delivers onClose at once (no queued event after it) when connecting or open.
+  // An open socket first lets its service thread write what was sent before
+  // and a close frame, waiting for that at most the close wait.
   void close();
+  static constexpr std::chrono::milliseconds kDefaultCloseWait{1000};
+  void setCloseWait(std::chrono::milliseconds wait) { m_closeWait = wait; }
   State getReadyState() const { return m_readyState.load(); }
 
   // Splits a "ws://" or "wss://" URL into host, port and path; init does it too.
@@ -142,7 +152,8 @@ class WebSocket {
   bool isOpenToSend();
   // Service thread: a message the connection ended in the middle of.
   void dropCutMessage();
-  void onWriteable(lws* wsi);
+  // The library's answer: -1 once the queue is written and close() asked for a close frame.
+  int onWriteable(lws* wsi);
   void onReceive(lws* wsi, const char* in, size_t len);
   void failWithoutThread();
   void joinServiceThread();
@@ -151,10 +162,16 @@ class WebSocket {
   // Main thread: reading paused at the limits resumes once half is taken.
   void resumeReadingWhenDrained();
   void wakeServiceThread();
+  // Main thread: what was sent goes, then a close frame, within the close wait.
+  void sendQueuedThenCloseFrame();
+  // Service thread: a close() waiting for the queue hears of every service pass.
+  void tellCloseWaiter();
 
   std::atomic<State> m_readyState{kStateConnecting};
   // As given to init, for the log.
   std::string m_url;
+  // A scheme other than ws:// and wss://, no host or no port: the socket never connects.
+  bool m_urlRefused = false;
   std::atomic<unsigned> m_faultsLogged{0};
   std::string m_host;
   int m_port = 80;
@@ -179,6 +196,14 @@ class WebSocket {
   bool m_receiveFailed = false;
   // The protocols of the table each report their end; one close is told.
   bool m_closeQueued = false;
+
+  // close() of an open socket asks for the queue and a close frame, and waits
+  // for the service thread to have handed the frame to the library.
+  std::chrono::milliseconds m_closeWait = kDefaultCloseWait;
+  std::atomic<bool> m_closeAsked{false};
+  std::atomic<bool> m_closeFrameSent{false};
+  std::mutex m_closeMutex;
+  std::condition_variable m_closeProgress;
 
   WsThreadHelper* m_helper = nullptr;
   lws* m_wsi = nullptr;

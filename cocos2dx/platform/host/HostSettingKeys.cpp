@@ -104,7 +104,7 @@ const std::vector<SettingKey>& hostSettingKeys() {
       {"services.alert.button", T::Number, "-1", -1, 1, nullptr, nullptr, "the alert button the user taps; `-1`: none",
        &V::servicesAlertButton},
       {"native.urlOpener", T::Text, "xdg-open", 0, 0, nullptr, nullptr,
-       "the program `CCNative.openURL` starts with the address as its one argument (http and https only)",
+       "the program `CCNative.openURL` starts with the address, of any scheme, as its one argument (no shell)",
        &V::nativeUrlOpener},
       {"native.alertButton", T::WholeNumber, "-1", -1, 1000, nullptr, nullptr,
        "the button (counted from 0) that a shown alert gets at once; `-1`: a test chooses", &V::nativeAlertButton},

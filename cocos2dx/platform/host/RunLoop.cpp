@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "cocos2dx/script/ScriptListenerRun.h"
+
 namespace cocos2d {
 
 namespace {
@@ -83,6 +85,8 @@ void RunLoop::tellSources(void (RunLoopSource::*call)(std::uint64_t), std::uint6
 }
 
 void RunLoop::refresh() {
+  // Touches, timers and the director's drawing: one frame for the listeners.
+  ScriptListenerRun::Frame frame;
   std::uint64_t index = refreshCount_;
   tellSources(&RunLoopSource::beforeRefresh, index);
   dueLinks_.assign(links_.begin(), links_.end());

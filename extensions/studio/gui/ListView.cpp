@@ -265,6 +265,12 @@ void ListView::sendSelectedItemEvent(int handleState) {
       this, handleState == 0 ? LISTVIEW_ONSELECTEDITEM_START : LISTVIEW_ONSELECTEDITEM_END);
 }
 
+void ListView::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  ScrollView::appendNodesHeldApart(held);
+  appendNodesOf(m_pItems, held);
+  if (m_pModel != nullptr) held.push_back(m_pModel);
+}
+
 void ListView::interceptChildTouch(int handleState, Widget* sender, const CCPoint& touchPoint) {
   ScrollView::interceptChildTouch(handleState, sender, touchPoint);
   if (handleState == 1) return;

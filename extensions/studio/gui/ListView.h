@@ -34,6 +34,7 @@ class ListView : public ScrollView {
   // Only vertical and horizontal; any other direction is ignored.
   void setDirection(SCROLLVIEW_DIR direction) override;
   void interceptChildTouch(int handleState, Widget* sender, const CCPoint& touchPoint) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   // Retained; null, the list itself and its ancestors are ignored.
   void setItemModel(Widget* model);

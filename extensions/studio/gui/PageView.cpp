@@ -69,6 +69,11 @@ CCArray* PageView::getChildren() { return Widget::getChildren(); }
 unsigned int PageView::getChildrenCount() const { return Widget::getChildrenCount(); }
 Widget* PageView::getChildByName(const char* name) { return Widget::getChildByName(name); }
 
+void PageView::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  Layout::appendNodesHeldApart(held);
+  appendNodesOf(m_pPages, held);
+}
+
 void PageView::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;
   child->retain();

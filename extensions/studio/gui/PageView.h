@@ -34,6 +34,7 @@ class PageView : public Layout, public UIScrollInterface {
   CCArray* getChildren() override;
   unsigned int getChildrenCount() const override;
   Widget* getChildByName(const char* name) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   void checkChildInfo(int handleState, Widget* sender, const CCPoint& touchPoint) override;
   bool onTouchBegan(CCTouch* touch, CCEvent* event) override;

@@ -291,4 +291,13 @@ void RichText::ignoreContentAdaptWithSize(bool ignore) {
 
 std::string RichText::getDescription() const { return "RichText"; }
 
+void RichText::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  Widget::appendNodesHeldApart(held);
+  const unsigned int count = m_pRichElements != nullptr ? m_pRichElements->count() : 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    auto* element = dynamic_cast<RichElementCustomNode*>(m_pRichElements->objectAtIndex(i));
+    if (element != nullptr && element->getCustomNode() != nullptr) held.push_back(element->getCustomNode());
+  }
+}
+
 }  // namespace cocos2d::ui

@@ -45,6 +45,7 @@ class RichText : public Widget {
   void visit() override;
   void ignoreContentAdaptWithSize(bool ignore) override;
   std::string getDescription() const override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   // The parent of every renderer the layout makes.
   CCNode* getElementRenderersContainer() const { return m_pElementRenderersContainer; }

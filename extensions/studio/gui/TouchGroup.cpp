@@ -125,6 +125,10 @@ void TouchGroup::ccTouchEnded(CCTouch* touch, CCEvent* event) {
   }
 }
 
+void TouchGroup::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  if (m_pRootWidget != nullptr) held.push_back(m_pRootWidget);
+}
+
 void TouchGroup::ccTouchCancelled(CCTouch* touch, CCEvent* event) {
   if (m_pSelectedWidgets == nullptr) return;
   while (m_pSelectedWidgets->count() > 0) {

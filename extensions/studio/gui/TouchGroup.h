@@ -33,6 +33,7 @@ class TouchGroup : public CCLayer {
   void ccTouchMoved(CCTouch* touch, CCEvent* event) override;
   void ccTouchEnded(CCTouch* touch, CCEvent* event) override;
   void ccTouchCancelled(CCTouch* touch, CCEvent* event) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   virtual void clear();
 

@@ -133,6 +133,14 @@ Widget* Widget::getChildByName(const char* name) {
   return nullptr;
 }
 
+// The widget lists and the renderers keep what they list, also after a
+// script took it out of the tree.
+void Widget::appendNodesHeldApart(std::vector<CCNode*>& held) {
+  appendNodesOf(m_pWidgetChildren, held);
+  appendNodesOf(m_pNodes, held);
+  appendNodesOf(m_pRenderers, held);
+}
+
 void Widget::removeFromParent() { removeFromParentAndCleanup(true); }
 
 void Widget::removeFromParentAndCleanup(bool cleanup) { CCNode::removeFromParentAndCleanup(cleanup); }

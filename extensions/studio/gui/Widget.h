@@ -57,6 +57,7 @@ class Widget : public CCNode {
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
   CCNode* getChildByTag(int tag) override;
+  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
   // The widget children only.
   CCArray* getChildren() override;
   unsigned int getChildrenCount() const override;

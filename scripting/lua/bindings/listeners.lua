@@ -56,21 +56,24 @@ end
 local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTableCellTouched)"
 
 -- Listeners whose own calls can raise their events again.
-local calledAsPlainCode = "A listener is its function: each function registered, each closure among them, is a " ..
-                          "listener of its own, and one function given to several objects is one listener. A " ..
-                          "listener of a scroll, table, list or page view, a timeline or a control is called " ..
-                          "whenever plain code would call it: every event is given, wherever the code that raises " ..
-                          "it runs, whatever it reports, also one the listener is still handling. Every setter " ..
-                          "sends, also with an unchanged value, so a listener that sets its own object or the " ..
-                          "other side of a two-way binding is called again from inside itself and needs a guard " ..
-                          "(`if value == shown then return end`). The one hold is where plain code would run out " ..
-                          "of Lua's C stack: when a listener is running more than once, the listener calls nested " ..
-                          "from its outermost running call are counted, and when they reach 40 that call closes; " ..
-                          "where nested calls near Lua's limit first, the outermost running call of a listener " ..
-                          "running more than once, or else the outermost running call, closes. What is raised " ..
-                          "inside a closed call is held back until it returns; then calls are plain code's again. " ..
-                          "A log line names the object, the call, the function and the depth, once per listener " ..
-                          "and object."
+local calledAsPlainCode = "A listener is a function listening to one object: each function registered, each " ..
+                          "closure among them, is a listener of its own, and one function given to several " ..
+                          "objects is a listener of each. A listener of a scroll, table, list or page view, a " ..
+                          "timeline or a control is called whenever plain code would call it: every event is " ..
+                          "given, wherever the code that raises it runs, whatever it reports, also one the " ..
+                          "listener is still handling. Every setter sends, also with an unchanged value, so a " ..
+                          "listener that sets its own object or the other side of a two-way binding is called " ..
+                          "again from inside itself and needs a guard (`if value == shown then return end`). The " ..
+                          "one hold is where plain code would run out of Lua's C stack: when a listener is running " ..
+                          "more than once, the listener calls nested from its outermost running call are counted, " ..
+                          "and when they reach 40 that call closes, cutting the loop; where nested calls near " ..
+                          "Lua's limit first, the outermost running call of a listener running more than once " ..
+                          "closes, cutting its loop, or else the outermost running call. What is raised inside a " ..
+                          "closed call is held back until it returns. The listeners that had calls in a cut loop " ..
+                          "then stay closed until the frame ends (outside any frame, until the outermost running " ..
+                          "listener call returns), so that the calls around the loop cannot start it again; other " ..
+                          "calls are plain code's again. A log line names the object, the call, the function and " ..
+                          "the depth, once per listener."
 
 return {
   {
@@ -121,7 +124,10 @@ return {
            "drawing order: its widgets hear a touch only when no node drawn above the group swallowed it, and " ..
            "the group keeps from the nodes below only a touch that one of its widgets took. Of the fingers " ..
            "that come down on the same frame, a node takes one inside its box and hears nothing of the " ..
-           "others: a chord of two fingers is heard as one touch. While a finger that a node took is down, a " ..
+           "others: a chord of two fingers is heard as one touch. A swallowing node that a finger of a frame " ..
+           "chooses ends the search for all that frame's fingers, whether its listener took the touch or not: " ..
+           "two fingers put down on the same frame on two swallowing nodes side by side reach the one drawn " ..
+           "on top only, and the other finger no node. While a finger that a node took is down, a " ..
            "new finger chooses no node: no one-by-one node hears it, not even one it came down on, while the " ..
            "held finger's \"moved\" and \"ended\" still come. So one by one suits what one finger does (a " ..
            "button, a tap, a drag); for two fingers at once (a pinch, two thumbs on one control) use all at " ..
@@ -366,8 +372,8 @@ return {
            "source of the same kind in place. A question is asked each time the table needs it, for its " ..
            "index: two reloads ask for every row twice. The questions are listener calls under the rule of " ..
            "the table's other listeners (see Table view events): a function that reloads its own table is " ..
-           "asked inside itself until the loop's depth, and a question held back takes the function's last " ..
-           "answer (0 cells and the zero size before any) or an empty cell. The count the table can show and " ..
+           "asked inside itself until the loop's depth, and then not again in that frame; a question held " ..
+           "back takes the function's last answer (0 cells and the zero size before any) or an empty cell. The count the table can show and " ..
            "the row sizes it takes are in [CCTableView](#cctableview).",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},

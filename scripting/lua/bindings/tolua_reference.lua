@@ -273,28 +273,44 @@ end
 
 -- What nil does to the function's text arguments where the rule for nil
 -- texts does not read it as "" (the rules' nil_text_kind): a row's own words.
+-- A marked text with a default takes it for nil, as its row's default says.
 local function nil_text_notes(func)
-  local said, empty_said, none, refused = {}, {}, {}, {}
+  local nil_or_empty, nil_only, empty_only, none, refused = {}, {}, {}, {}, {}
+  local notes = {}
   local misplaced = misplaced_failure(func, func.lname)
   if misplaced then fail(misplaced) end
-  for _, declaration in ipairs(func.args or {}) do
+  for position, declaration in ipairs(script_arguments(func)) do
     local kind = nil_text_kind(declaration)
+    local name = code(declaration.name)
     local unmarked = unmarked_resource(declaration, func.lname) or misplaced_nil_none(declaration, func.lname)
     if unmarked then fail(unmarked) end
+    local object_form = kind and object_form_taking_nil(func, position)
+    local nil_reaches = not nil_takes_default(declaration) and not object_form
     if kind == "said" and empty_text_said(declaration) then
-      empty_said[#empty_said + 1] = code(declaration.name)
-    elseif kind == "said" then
-      said[#said + 1] = code(declaration.name)
+      table.insert(nil_reaches and nil_or_empty or empty_only, name)
+    elseif kind == "said" and nil_reaches then
+      nil_only[#nil_only + 1] = name
+    elseif kind == "none" and nil_reaches then
+      none[#none + 1] = name
+    elseif kind == "refused" then
+      refused[#refused + 1] = name
     end
-    if kind == "none" then none[#none + 1] = code(declaration.name) end
-    if kind == "refused" then refused[#refused + 1] = code(declaration.name) end
+    if object_form then
+      notes[#notes + 1] = "nil for " .. name .. " goes to the form with " ..
+                          code(script_arguments(object_form)[position].name)
+    end
+    local shared = shared_text_place(func, position)
+    if shared then
+      notes[#notes + 1] = "nil for " .. name .. " " .. shared_nil_outcome(func) .. ", with the log line of " ..
+                          code(shared.name)
+    end
   end
-  local notes = {}
-  if #said + #empty_said > 0 then
-    local given = {}
-    if #empty_said > 0 then given[#given + 1] = "nil or `\"\"` for " .. table.concat(empty_said, " or ") end
-    if #said > 0 then given[#given + 1] = "nil for " .. table.concat(said, " or ") end
-    notes[#notes + 1] = table.concat(given, ", ") .. " " .. nil_said_outcome(func) .. ", said once in the log"
+  local given = {}
+  if #nil_or_empty > 0 then given[#given + 1] = "nil or `\"\"` for " .. table.concat(nil_or_empty, " or ") end
+  if #nil_only > 0 then given[#given + 1] = "nil for " .. table.concat(nil_only, " or ") end
+  if #empty_only > 0 then given[#given + 1] = "`\"\"` for " .. table.concat(empty_only, " or ") end
+  if #given > 0 then
+    table.insert(notes, 1, table.concat(given, ", ") .. " " .. nil_said_outcome(func) .. ", said once in the log")
   end
   if #none > 0 then
     notes[#notes + 1] = "nil for " .. table.concat(none, " or ") .. " " .. nil_none_outcome(func) .. ", said once in the log"
@@ -375,10 +391,12 @@ local function record_calls(functions, class_name, by_hand)
   for _, func in ipairs(functions) do
     if kind(func) == "function" and func.lname ~= "delete" then
       local arguments = {}
-      for _, declaration in ipairs(func.args or {}) do
-        if (declaration.type ~= "void" or (declaration.ptr or "") ~= "") and not is_state(declaration) then
-          arguments[#arguments + 1] = call_argument(declaration)
-        end
+      for position, declaration in ipairs(script_arguments(func)) do
+        local argument = call_argument(declaration)
+        argument.takes_default = nil_takes_default(declaration) or nil
+        local object_form = argument.nil_kind and object_form_taking_nil(func, position)
+        if object_form then argument.object_form_outcome = shared_nil_outcome(object_form) end
+        arguments[#arguments + 1] = argument
       end
       local mod = func.mod or ""
       calls.forms[#calls.forms + 1] = {
@@ -691,6 +709,22 @@ line("")
 line("- A text the function cannot do without (the text of a label it makes, a widget's name) refuses `nil` with")
 line("  the argument error `argument #2 is 'nil'; 'value' expected.`. Its row says `nil for text raises the")
 line("  argument error`.")
+line("")
+line("Three more rules hold for the arguments of files, folders, resources and keys, and the images a function")
+line("does without:")
+line("")
+line("- One with a default (`= value` in its row) takes the default for `nil`, as when it is left out, and the")
+line("  log says nothing: `AssetsManager:new(nil, nil, nil)` makes a manager with no URLs and no storage path,")
+line("  and `CCArmatureDataManager:addSpriteFrameFromFile(plist, image, nil)` loads the sheet as without its")
+line("  third argument. A NUL byte is refused there too, and `\"\"` where the row says so.")
+line("- A name holding a NUL byte (`\"star.png\\0.txt\"`), which the engine would read cut short at the byte, is")
+line("  refused as the argument refuses `nil`, and the log says so once per function and argument in a run:")
+line("  `CZHelperFunc:getFileData was given a name holding a NUL byte for its path; it answers nil`.")
+line("- Where another form of the function takes an object in the same place, that form is tried first and")
+line("  takes `nil` as no object: `CCMotionStreak:create(0.5, 2, 16, color, nil)` makes a streak without a")
+line("  texture, and `CCSpriteFrameCache:addSpriteFramesWithFile(plist, nil)` loads nothing, having no texture")
+line("  to load the sheet with. The log says so with the line of the text argument, `CCMotionStreak:create was")
+line("  given nil for its path; it goes on without it`, and the rows of both forms say what `nil` does.")
 line("")
 line("A few functions take `nil` as something of its own, and their rows' notes say what: `CCLabelBMFont:setString`")
 line("empties the label, as `\"\"` does, `CCConfiguration:getCString(key, nil)` answers nil for a key it does not")

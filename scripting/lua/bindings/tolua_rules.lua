@@ -36,9 +36,16 @@
 --    "tolua_nilnone" (an image or a file the engine takes as null: it goes
 --    without one, or keeps the one it has) hands the engine the null text,
 --    so the call goes on, and says so as tolua_nilsaid does; "" is passed
---    on. "tolua_nullable" hands the engine a null text, which means
---    something else than "" there, and its function needs a "///" note
---    saying what (nil_text_kind, for the reference too);
+--    on. A marked text given a text holding a NUL byte, which the engine
+--    would read cut short, is refused as its mark refuses nil; one with a
+--    default takes the default for nil, as when it is left out, and its
+--    mark refuses only "" (tolua_emptysaid) and the NUL byte. A marked
+--    place that a later form of the function takes as an object (tried
+--    first, so nil goes there) keeps that form for nil, and the form says
+--    the marked place's line (shared_text_place). "tolua_nullable" hands
+--    the engine a null text, which means something else than "" there, and
+--    its function needs a "///" note saying what (nil_text_kind, for the
+--    reference too);
 --  * a function marked "tolua_failure_N" (N a number, 0xFEEDBAB) answers N
 --    when it fails, where its number would otherwise be a success: the rule
 --    for nil answers N for it rather than 0 (nil_said_outcome);
@@ -256,16 +263,28 @@ local function text_type(declaration)
   return nil
 end
 
--- What nil does to a text parameter (const char* or std::string): "refused",
--- "said", "nullable" or "empty"; nil for any other parameter.
+local function marked(declaration, mark)
+  return string.find(declaration.mod or "", mark, 1, true) ~= nil
+end
+
+-- What a text parameter (const char* or std::string) is marked for nil:
+-- "refused", "said", "none", "nullable" or "empty"; nil for any other
+-- parameter. A marked one with a default takes the default for nil
+-- (nil_takes_default).
 function nil_text_kind(declaration)
   if not text_type(declaration) then return nil end
-  local mod = declaration.mod or ""
-  if string.find(mod, "tolua_notnil", 1, true) then return "refused" end
-  if string.find(mod, "tolua_nilsaid", 1, true) or string.find(mod, "tolua_emptysaid", 1, true) then return "said" end
-  if string.find(mod, "tolua_nilnone", 1, true) then return "none" end
-  if string.find(mod, "tolua_nullable", 1, true) then return "nullable" end
+  if marked(declaration, "tolua_notnil") then return "refused" end
+  if marked(declaration, "tolua_nilsaid") or marked(declaration, "tolua_emptysaid") then return "said" end
+  if marked(declaration, "tolua_nilnone") then return "none" end
+  if marked(declaration, "tolua_nullable") then return "nullable" end
   return "empty"
+end
+
+-- Whether nil given to the parameter takes its default: a marked text
+-- (said or none) declared with one.
+function nil_takes_default(declaration)
+  local kind = nil_text_kind(declaration)
+  return (kind == "said" or kind == "none") and (declaration.def or "") ~= ""
 end
 
 -- The words of a parameter's name that say it names a file, a folder or a
@@ -292,7 +311,7 @@ end
 -- An error message for a tolua_nilnone mark on a parameter that cannot hand
 -- the engine a null text (one not a const char*); nil for any other.
 function misplaced_nil_none(declaration, function_name)
-  if nil_text_kind(declaration) ~= "none" or text_type(declaration) == "string" then return nil end
+  if not marked(declaration, "tolua_nilnone") or text_type(declaration) == "string" then return nil end
   return function_name .. " marks " .. declaration.name .. " tolua_nilnone, which hands the engine a null text: " ..
          "a const char* parameter"
 end
@@ -351,14 +370,111 @@ function nil_none_outcome(func)
   return "goes on without it"
 end
 
--- A text read as "" where nil is given; a marked one keeps the null text.
+-- A text read as "" where nil is given; a marked one keeps the null text,
+-- or takes its default.
 local plain_builddeclaration = classDeclaration.builddeclaration
 function classDeclaration:builddeclaration(narg, cplusplus)
   local line = plain_builddeclaration(self, narg, cplusplus)
   if nil_text_kind(self) == "empty" and text_type(self) == "string" then
     line = string.gsub(line, "tolua_tostring%(tolua_S,", "cocos2d::luaTextArgument(tolua_S,", 1)
+  elseif nil_takes_default(self) then
+    line = string.gsub(line, "tolua_to(c?p?p?)string%(tolua_S,", "cocos2d::luaTextOrDefault(tolua_S,", 1)
   end
   return line
+end
+
+-- The kind of a basic type (_basic: "number", "state" …), nil for a class:
+-- isbasic needs a parse under way, which the reference has not.
+local function basic_kind(type_name)
+  return _basic[trim(string.gsub(type_name or "", "^const%s+", ""))]
+end
+
+-- The arguments a script passes to a function, in order.
+function script_arguments(func)
+  local list = {}
+  local i = 1
+  while func.args[i] do
+    local declaration = func.args[i]
+    if basic_kind(declaration.type) ~= "state" and (declaration.type ~= "void" or (declaration.ptr or "") ~= "") then
+      list[#list + 1] = declaration
+    end
+    i = i + 1
+  end
+  return list
+end
+
+-- Whether nil passes the argument's check: a text, or an object that does
+-- not refuse it.
+local function takes_nil(declaration)
+  if text_type(declaration) then return true end
+  return string.find(declaration.ptr or "", "*", 1, true) ~= nil and not basic_kind(declaration.type) and
+         not marked(declaration, "tolua_notnil")
+end
+
+-- The forms of the function's name in its class or package, as declared.
+local function forms_of(func)
+  local forms, parent = {}, func.parent
+  for i = 1, parent and parent.n or 0 do
+    local other = parent[i]
+    if getmetatable(other) == classFunction and other.lname == func.lname then forms[#forms + 1] = other end
+  end
+  return forms
+end
+
+-- The form a call reaches with nil at the position (as a script counts,
+-- after self) and the function's other arguments: the form declared last,
+-- so tried first, whose checks pass.
+local function form_taking_nil(func, position)
+  local own = script_arguments(func)
+  local forms = forms_of(func)
+  for i = #forms, 1, -1 do
+    local theirs = script_arguments(forms[i])
+    local same = #theirs == #own and takes_nil(theirs[position])
+    for index, declaration in ipairs(same and theirs or {}) do
+      local other = own[index]
+      if index ~= position and (declaration.type ~= other.type or (declaration.ptr or "") ~= (other.ptr or "")) then
+        same = false
+      end
+    end
+    if same then return forms[i] end
+  end
+  return func
+end
+
+-- What a form taking an object does where nil reaches it in place of an
+-- earlier form's marked text (the outcome, and the C++ that answers it, or
+-- nil where the call goes on): what makes something makes it without the
+-- object, as the engine takes it; any other call would have nothing to work
+-- with, and answers as the mark says without running.
+function shared_nil_outcome(func)
+  if string.find(func.ptr or "", "*", 1, true) and not basic_kind(func.type) then return "goes on without it", nil end
+  return nil_said_outcome(func)
+end
+
+-- For a form taking an object at the position: the marked text, without a
+-- default, of an earlier form whose nil a call brings to this one; nil
+-- otherwise.
+function shared_text_place(func, position)
+  local own = script_arguments(func)
+  if not own[position] or text_type(own[position]) then return nil end
+  for _, other in ipairs(forms_of(func)) do
+    if other == func then return nil end
+    local declaration = script_arguments(other)[position]
+    local kind = declaration and nil_text_kind(declaration)
+    if (kind == "said" or kind == "none") and not nil_takes_default(declaration) and
+       form_taking_nil(other, position) == func then
+      return declaration
+    end
+  end
+  return nil
+end
+
+-- For a marked text at the position: the later form taking an object there
+-- that a call given nil reaches instead (shared_text_place); nil otherwise.
+function object_form_taking_nil(func, position)
+  local other = form_taking_nil(func, position)
+  if other ~= func and shared_text_place(other, position) then return other end
+  return nil
 end
 
 -- The name each generated function's self error gives, by the function's C
@@ -366,7 +482,9 @@ end
 local self_error_names = {}
 
 -- Before the call: each tolua_nilsaid argument given nil ends it, said; a
--- tolua_nilnone one given nil is said and the call goes on.
+-- tolua_nilnone one given nil is said and the call goes on; one with a
+-- default refuses only what its mark refuses besides nil; an object that
+-- a marked text's nil reaches says that text's line.
 function pre_call_hook(func)
   local class = func:inclass()
   local name = class and (func.parent.lname .. ":" .. func.lname) or func.lname
@@ -376,28 +494,33 @@ function pre_call_hook(func)
   end
   local misplaced = misplaced_failure(func, name)
   if misplaced then error("#" .. flags.f .. ": " .. misplaced, 0) end
-  local narg = class and 2 or 1
-  local i = 1
-  while func.args[i] do
-    local declaration = func.args[i]
-    if isbasic(declaration.type) ~= "state" and declaration.type ~= "void" then
-      local kind = nil_text_kind(declaration)
-      local unmarked = unmarked_resource(declaration, name) or misplaced_nil_none(declaration, name)
-      if unmarked then error("#" .. flags.f .. ": " .. unmarked, 0) end
-      if kind == "said" then
-        local outcome, answer = nil_said_outcome(func)
-        output('  if (cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
-               outcome .. '"' .. (empty_text_said(declaration) and ",true" or "") .. ')) { ' .. answer .. " }")
-      elseif kind == "none" then
-        output('  (void)cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
-               nil_none_outcome(func) .. '");')
-      elseif kind == "nullable" and not func.note then
-        error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nullable without a note " ..
-              "saying what nil does", 0)
-      end
-      narg = narg + 1
+  local first = class and 2 or 1
+  for position, declaration in ipairs(script_arguments(func)) do
+    local narg = first + position - 1
+    local said = '  if (cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","'
+    local kind = nil_text_kind(declaration)
+    local unmarked = unmarked_resource(declaration, name) or misplaced_nil_none(declaration, name)
+    if unmarked then error("#" .. flags.f .. ": " .. unmarked, 0) end
+    local shared = shared_text_place(func, position)
+    if nil_takes_default(declaration) then
+      local outcome, answer = nil_said_outcome(func)
+      output('  if (cocos2d::luaTextRefused(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
+             outcome .. '",cocos2d::' .. (empty_text_said(declaration) and "kLuaRefusesEmpty" or "kLuaRefusesNoMore") ..
+             ')) { ' .. answer .. " }")
+    elseif kind == "said" then
+      local outcome, answer = nil_said_outcome(func)
+      output(said .. outcome .. '"' .. (empty_text_said(declaration) and ",true" or "") .. ')) { ' .. answer .. " }")
+    elseif kind == "none" then
+      output(said .. nil_none_outcome(func) .. '")) ' .. declaration.name .. " = NULL;")
+    elseif kind == "nullable" and not func.note then
+      error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nullable without a note " ..
+            "saying what nil does", 0)
+    elseif shared then
+      local outcome, answer = shared_nil_outcome(func)
+      local call = 'cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. shared.name .. '","' ..
+                   outcome .. '")'
+      output(answer and ("  if (" .. call .. ") { " .. answer .. " }") or ("  (void)" .. call .. ";"))
     end
-    i = i + 1
   end
 end
 

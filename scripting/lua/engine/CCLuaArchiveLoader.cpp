@@ -337,14 +337,19 @@ std::string ccArchivesLaunchLine(const CCLuaStack& stack, const std::vector<std:
   std::string line =
       std::string("launch: script archive") + (loaded == 1 ? "" : "s") + " loaded ahead of plain scripts: " + list;
   if (holdsMain) return line;
+  const std::string main = ccPlainMainScript();
+  if (main.empty()) return line + "; no archive holds \"main\", the module the player runs";
+  return line + "; no archive holds \"main\", so the plain scripts run instead, from \"" + main +
+         "\" (the archive's modules still come first)";
+}
+
+std::string ccPlainMainScript() {
   // The engine's searcher looks for main.lua as any resource, and Lua's own
   // (its "./?.lua") in the current folder.
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   std::string main = files->fullPathForFilename("main.lua");
   if (!files->isAbsolutePath(main) || !files->isFileExist(main)) main = CCFileUtils::currentFolder() + "/main.lua";
-  if (!files->isFileExist(main)) return line + "; no archive holds \"main\", the module the player runs";
-  return line + "; no archive holds \"main\", so the plain scripts run instead, from \"" + ccNormalizedPath(main) +
-         "\" (the archive's modules still come first)";
+  return files->isFileExist(main) ? ccNormalizedPath(main) : "";
 }
 
 namespace {

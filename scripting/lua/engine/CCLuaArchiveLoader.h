@@ -68,6 +68,10 @@ class CCLuaArchivePreparation {
 // Empty when none was loaded.
 std::string ccArchivesLaunchLine(const CCLuaStack& stack, const std::vector<std::string>& fullPaths);
 
+// The plain main.lua that `require 'main'` finds, in the resource root or
+// else the current folder, as a full path; "" when neither holds one.
+std::string ccPlainMainScript();
+
 // package.loaders[2]: finds module a.b as a/b.lua along package.path through
 // the file utilities. A file found that does not compile answers the line
 // "\n\terror loading module 'a.b' from file '<path>':\n\t\t<the compiler's

@@ -124,7 +124,7 @@ int CCLuaEngine::duplicateHandler(int handler) {
 
 const void* CCLuaEngine::listenerOf(int handler) {
   if (handler <= 0 || !m_stack->pushHandlerFunction(handler)) return nullptr;
-  // The function itself: every closure is a listener of its own, and the
+  // The function itself: every closure is a function of its own, and the
   // registry holds it while the handler is registered, so its address names
   // no other function meanwhile.
   lua_State* L = m_stack->getLuaState();

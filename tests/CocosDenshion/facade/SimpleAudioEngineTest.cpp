@@ -1,12 +1,20 @@
 #include "CocosDenshion/facade/SimpleAudioEngine.h"
 
 #include <AL/al.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CocosDenshion/AudioTestSupport.h"
@@ -110,6 +118,76 @@ TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasL
   audio()->unloadEffect("sounds/none.wav");
   EXPECT_EQ(quiet.text().find("no sound file"), std::string::npos);
   files->setSearchPaths(saved);
+}
+
+// Opens the write end of each FIFO once the bound has passed since it was
+// made, and again until it is finished, so that a reader stuck in its open
+// returns: the test then fails for the bound rather than hangs.
+class FifoWatchdog {
+ public:
+  FifoWatchdog(std::string fifo, std::chrono::seconds bound)
+      : fifo_(std::move(fifo)), thread_([this, bound] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (finish_.wait_for(lock, bound, [this] { return finished_; })) return;
+          fired_ = true;
+          while (!finish_.wait_for(lock, std::chrono::milliseconds(50), [this] { return finished_; })) {
+            const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+          }
+        }) {}
+  ~FifoWatchdog() { finish(); }
+  // Whether the bound passed before this call.
+  bool finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    finish_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return fired_;
+  }
+
+ private:
+  std::string fifo_;
+  std::mutex mutex_;
+  std::condition_variable finish_;
+  bool finished_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
+
+// Effects, preloads and music alike refuse a path that is not a regular file
+// before libsndfile opens it, with the line every reader says: a FIFO with no
+// writer would keep the open waiting for good.
+TEST_F(SimpleAudioEngineTest, ASoundThatIsNotARegularFileIsRefusedBeforeItIsOpened) {
+  struct Call {
+    const char* name;
+    std::function<void(const char*)> make;
+  };
+  const Call calls[] = {
+      {"playEffect", [this](const char* path) { EXPECT_EQ(audio()->playEffect(path), CD_NOT_PLAYED); }},
+      {"preloadEffect", [this](const char* path) { audio()->preloadEffect(path); }},
+      {"playBackgroundMusic",
+       [this](const char* path) {
+         audio()->playBackgroundMusic(path, true);
+         EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+       }},
+  };
+  std::filesystem::create_directory(scratch_.path("folder.wav"));
+  for (const Call& call : calls) {
+    const std::string fifo = scratch_.path(std::string(call.name) + ".wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+    for (const std::string& path : {fifo, scratch_.path("folder.wav"), std::string("/dev/zero")}) {
+      CapturedStdout log;
+      FifoWatchdog watchdog(fifo, std::chrono::seconds(60));
+      call.make(path.c_str());
+      EXPECT_FALSE(watchdog.finish()) << call.name << " waited for a writer of " << path;
+      EXPECT_EQ(cocos2d::testing::occurrences(log.text(), "audio: \"" + path + "\" is not a regular file\n"), 1)
+          << call.name << "\n"
+          << log.text();
+      SimpleAudioEngine::end();  // each call says its line anew
+    }
+  }
 }
 
 TEST_F(SimpleAudioEngineTest, SameFileTwicePlaysUnderTwoIdsAndLoadsOnce) {

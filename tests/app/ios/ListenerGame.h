@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,172 @@ function slider(value)
   return s
 end
 )";
+
+// With standIns set, the controls that button(), slider(), stepper() and
+// switch() make and the views of listView() and tableView() are Lua tables
+// that dispatch as plain code does: every setter sends, nothing is held.
+// Without it they are the engine's.
+inline const char* const kStandIns = R"lua(
+-- With standIns, the controls are Lua tables that dispatch as the engine's
+-- controls are defined to: every setter sends, also with an unchanged value,
+-- and nothing is held back. A slider keeps its values as floats, as the
+-- engine's does.
+require "pack"
+local function float(v)
+  local _, f = string.unpack(string.pack("f", v), "f")
+  return f
+end
+local StandIn = {}
+StandIn.__index = StandIn
+local function standIn(fields)
+  fields.handlers = {}
+  return setmetatable(fields, StandIn)
+end
+function StandIn:setTag(tag) self.tag = tag end
+function StandIn:getTag() return self.tag or -1 end
+function StandIn:setPosition() end
+function StandIn:addHandleOfControlEvent(listener, event) self.handlers[event] = listener end
+-- For each event bit set, the handler registered under the whole argument.
+function StandIn:sendActionsForControlEvents(events)
+  for bit = 0, 8 do
+    if math.floor(events / 2 ^ bit) % 2 == 1 and self.handlers[events] then self.handlers[events]("", self) end
+  end
+end
+function StandIn:getValue() return self.value end
+function StandIn:getMinimumValue() return self.minimum end
+function StandIn:getMaximumValue() return self.maximum end
+function StandIn:isOn() return self.on end
+function StandIn:setOn(on)
+  self.on = on
+  self:sendActionsForControlEvents(CCControlEventValueChanged)
+end
+local SliderStandIn = setmetatable({}, {__index = StandIn})
+SliderStandIn.__index = SliderStandIn
+function SliderStandIn:setValue(v)
+  if v < self.minimum then v = self.minimum end
+  if v > self.maximum then v = self.maximum end
+  self.value = float(v)
+  self:sendActionsForControlEvents(CCControlEventValueChanged)
+end
+function SliderStandIn:setMinimumValue(m)
+  self.minimum = float(m)
+  if m >= self.maximum then self.maximum = float(m + 1) end
+  self:setValue(self.value)
+end
+function SliderStandIn:setMaximumValue(m)
+  self.maximum = float(m)
+  if m <= self.minimum then self.minimum = float(m - 1) end
+  self:setValue(self.value)
+end
+local StepperStandIn = setmetatable({}, {__index = StandIn})
+StepperStandIn.__index = StepperStandIn
+function StepperStandIn:setValue(v)
+  if v < self.minimum then v = self.minimum elseif v > self.maximum then v = self.maximum end
+  self.value = v
+  self:sendActionsForControlEvents(CCControlEventValueChanged)
+end
+function StepperStandIn:setMinimumValue(m) self.minimum = m self:setValue(self.value) end
+function StepperStandIn:setMaximumValue(m) self.maximum = m self:setValue(self.value) end
+
+if standIns then
+  function button(title, x, y, listener)
+    local b = standIn({})
+    b:addHandleOfControlEvent(listener, CCControlEventTouchUpInside)
+    return b
+  end
+  function slider(value)
+    local s = setmetatable(standIn({value = 0, minimum = 0, maximum = 1}), SliderStandIn)
+    s:setMinimumValue(0)
+    s:setMaximumValue(100)
+    s:setValue(value)
+    return s
+  end
+end
+
+-- A list view and a table view stand in for the engine's as their scroll
+-- listeners hear them: a list's refreshView tells its listener it scrolls,
+-- as its layout does (the engine's may tell it an end is met too); a table's
+-- reloadData tells it twice, before and after it lays its cells out.
+local ListStandIn = setmetatable({}, {__index = StandIn})
+ListStandIn.__index = ListStandIn
+function ListStandIn:addEventListenerScrollView(listener) self.scrolled = listener end
+function ListStandIn:refreshView()
+  if self.scrolled then self.scrolled(self, SCROLLVIEW_EVENT_SCROLLING) end
+end
+local TableStandIn = setmetatable({}, {__index = StandIn})
+TableStandIn.__index = TableStandIn
+function TableStandIn:registerScriptHandler(listener, kind)
+  if kind == CCTableView.kTableViewScroll then self.scrolled = listener end
+end
+function TableStandIn:reloadData()
+  for _ = 1, 2 do
+    if self.scrolled then self.scrolled(self) end
+  end
+end
+
+-- Adds an engine node to the scene, or to the parent given; a stand-in is no node.
+local standInKinds = {[StandIn] = true, [SliderStandIn] = true, [StepperStandIn] = true, [ListStandIn] = true,
+                      [TableStandIn] = true}
+function show(node, parent)
+  if standInKinds[getmetatable(node)] then return end
+  ;(parent or scene):addChild(node)
+end
+
+-- A stepper from 0 to 100 and a switch, engine controls or stand-ins, shown
+-- in the scene or the parent given.
+function stepper(value, parent)
+  local s
+  if standIns then
+    s = setmetatable(standIn({value = 0, minimum = 0, maximum = 100}), StepperStandIn)
+  else
+    s = CCControlStepper:create(CCSprite:create(), CCSprite:create())
+  end
+  s:setValue(value)
+  show(s, parent)
+  return s
+end
+function switch(on, parent)
+  local s = standIns and standIn({on = true}) or
+            CCControlSwitch:create(CCSprite:create(), CCSprite:create(), CCSprite:create(), CCSprite:create())
+  s:setOn(on)
+  show(s, parent)
+  return s
+end
+
+-- A list view of three items 10 high in a view 20 high, laid out when next
+-- drawn, and a table view of six rows 20 high in a view 40 high, loaded:
+-- engine views or stand-ins, shown in the scene or the parent given.
+function listView(parent)
+  if standIns then return setmetatable(standIn({}), ListStandIn) end
+  local list = ListView:create()
+  list:setSize(CCSize(20, 20))
+  for _ = 1, 3 do
+    local item = Layout:create()
+    item:setSize(CCSize(20, 10))
+    list:pushBackCustomItem(item)
+  end
+  show(list, parent)
+  return list
+end
+function tableView(parent)
+  if standIns then return setmetatable(standIn({}), TableStandIn) end
+  local view = CCTableView:create(CCSize(60, 40))
+  view:registerScriptHandler(function() return 6 end, CCTableView.kNumberOfCellsInTableView)
+  view:registerScriptHandler(function() return 20, 60 end, CCTableView.kTableCellSizeForIndex)
+  view:registerScriptHandler(function(t) return t:dequeueCell() or CCTableViewCell:new() end,
+                             CCTableView.kTableCellSizeAtIndex)
+  show(view, parent)
+  view:reloadData()
+  return view
+end
+)lua";
+
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 class ListenerGamesThroughThePlayer : public PlayerGameTest {
  protected:

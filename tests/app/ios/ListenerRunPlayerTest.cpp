@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
-#include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,13 +19,6 @@
 
 namespace cocos2d::testing {
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The cases run one after another, two frames apart, each from a scheduled
 // function or, with fromAListener, from the listener of a button the
@@ -48,109 +41,6 @@ function case(name, make) cases[#cases + 1] = {name = name, make = make} end
 function press(b) b:sendActionsForControlEvents(CCControlEventTouchUpInside) end
 function onChange(control, listener) control:addHandleOfControlEvent(listener, CCControlEventValueChanged) end
 
--- With standIns, the controls are Lua tables that dispatch as the engine's
--- controls are defined to: every setter sends, also with an unchanged value,
--- and nothing is held back. A slider keeps its values as floats, as the
--- engine's does.
-require "pack"
-local function float(v)
-  local _, f = string.unpack(string.pack("f", v), "f")
-  return f
-end
-local StandIn = {}
-StandIn.__index = StandIn
-local function standIn(fields)
-  fields.handlers = {}
-  return setmetatable(fields, StandIn)
-end
-function StandIn:setTag(tag) self.tag = tag end
-function StandIn:getTag() return self.tag or -1 end
-function StandIn:setPosition() end
-function StandIn:addHandleOfControlEvent(listener, event) self.handlers[event] = listener end
--- For each event bit set, the handler registered under the whole argument.
-function StandIn:sendActionsForControlEvents(events)
-  for bit = 0, 8 do
-    if math.floor(events / 2 ^ bit) % 2 == 1 and self.handlers[events] then self.handlers[events]("", self) end
-  end
-end
-function StandIn:getValue() return self.value end
-function StandIn:getMinimumValue() return self.minimum end
-function StandIn:getMaximumValue() return self.maximum end
-function StandIn:isOn() return self.on end
-function StandIn:setOn(on)
-  self.on = on
-  self:sendActionsForControlEvents(CCControlEventValueChanged)
-end
-local SliderStandIn = setmetatable({}, {__index = StandIn})
-SliderStandIn.__index = SliderStandIn
-function SliderStandIn:setValue(v)
-  if v < self.minimum then v = self.minimum end
-  if v > self.maximum then v = self.maximum end
-  self.value = float(v)
-  self:sendActionsForControlEvents(CCControlEventValueChanged)
-end
-function SliderStandIn:setMinimumValue(m)
-  self.minimum = float(m)
-  if m >= self.maximum then self.maximum = float(m + 1) end
-  self:setValue(self.value)
-end
-function SliderStandIn:setMaximumValue(m)
-  self.maximum = float(m)
-  if m <= self.minimum then self.minimum = float(m - 1) end
-  self:setValue(self.value)
-end
-local StepperStandIn = setmetatable({}, {__index = StandIn})
-StepperStandIn.__index = StepperStandIn
-function StepperStandIn:setValue(v)
-  if v < self.minimum then v = self.minimum elseif v > self.maximum then v = self.maximum end
-  self.value = v
-  self:sendActionsForControlEvents(CCControlEventValueChanged)
-end
-function StepperStandIn:setMinimumValue(m) self.minimum = m self:setValue(self.value) end
-function StepperStandIn:setMaximumValue(m) self.maximum = m self:setValue(self.value) end
-
-if standIns then
-  function button(title, x, y, listener)
-    local b = standIn({})
-    b:addHandleOfControlEvent(listener, CCControlEventTouchUpInside)
-    return b
-  end
-  function slider(value)
-    local s = setmetatable(standIn({value = 0, minimum = 0, maximum = 1}), SliderStandIn)
-    s:setMinimumValue(0)
-    s:setMaximumValue(100)
-    s:setValue(value)
-    return s
-  end
-end
-
--- Adds an engine node to the scene, or to the parent given; a stand-in is no node.
-function show(node, parent)
-  if getmetatable(node) == StandIn or getmetatable(node) == SliderStandIn or getmetatable(node) == StepperStandIn then
-    return
-  end
-  ;(parent or scene):addChild(node)
-end
-
--- A stepper from 0 to 100 and a switch, engine controls or stand-ins, shown.
-function stepper(value)
-  local s
-  if standIns then
-    s = setmetatable(standIn({value = 0, minimum = 0, maximum = 100}), StepperStandIn)
-  else
-    s = CCControlStepper:create(CCSprite:create(), CCSprite:create())
-  end
-  s:setValue(value)
-  show(s)
-  return s
-end
-function switch(on)
-  local s = standIns and standIn({on = true}) or
-            CCControlSwitch:create(CCSprite:create(), CCSprite:create(), CCSprite:create(), CCSprite:create())
-  s:setOn(on)
-  show(s)
-  return s
-end
 -- A list whose scroll and recycle listeners and cell function say what they
 -- are told and make.
 function watched(name, rows, y)
@@ -728,8 +618,8 @@ function allLogs()
 end
 )lua";
 
-// Each run of a case starts at a frame of its own and notes its calls and the
-// frame it ended in.
+// Games whose listeners never end in plain code, for several numbers of
+// objects.
 const char* const kReEntering = R"lua(
 -- Each case makes n objects whose listeners never end in plain code, in the
 -- layer place, and answers the call that starts them and how many runaways
@@ -745,32 +635,13 @@ function counted() calls = calls + 1 return calls < guard end
 
 function listViews(n, parent)
   local lists = {}
-  for i = 1, n do
-    local list = ListView:create()
-    list:setSize(CCSize(20, 20))
-    for _ = 1, 3 do
-      local item = Layout:create()
-      item:setSize(CCSize(20, 10))
-      list:pushBackCustomItem(item)
-    end
-    ;(parent or place):addChild(list)
-    lists[i] = list
-  end
+  for i = 1, n do lists[i] = listView(parent or place) end
   return lists
 end
 
 function tables(n)
   local views = {}
-  for i = 1, n do
-    local view = CCTableView:create(CCSize(60, 40))
-    view:registerScriptHandler(function() return 6 end, CCTableView.kNumberOfCellsInTableView)
-    view:registerScriptHandler(function() return 20, 60 end, CCTableView.kTableCellSizeForIndex)
-    view:registerScriptHandler(function(t) return t:dequeueCell() or CCTableViewCell:new() end,
-                               CCTableView.kTableCellSizeAtIndex)
-    place:addChild(view)
-    view:reloadData()
-    views[i] = view
-  end
+  for i = 1, n do views[i] = tableView(place) end
   return views
 end
 
@@ -1034,6 +905,11 @@ case("a popup closed by its own slider's listener inside a ring", {8, 64}, funct
   return function() ring[1]:setValue(20) end
 end)
 
+)lua";
+
+// Each run made as the script loads, its act started in a frame of its own
+// and its calls counted from there.
+const char* const kRunsMadeUpFront = R"lua(
 -- Each case for each n, a frame each: its calls, the runaways it started,
 -- and the frame it ended in. Lists refreshed and timelines moved raise their
 -- events again in later frames, each a runaway of its own: the runs of 4 of
@@ -1082,6 +958,103 @@ end
 framesToPlay = lastFrame + 42
 )lua";
 
+// Games whose objects fan out, each listener a closure of its own: lists
+// refreshing every list, directly and through relay sliders of their own;
+// sliders setting every slider to their value and to their value + 1;
+// tables reloading every table; a ring of sliders each setting the next two.
+const char* const kFanOuts = R"lua(
+case("list views each refreshing them all through a relay slider of their own", nil, function(n)
+  local lists = listViews(n)
+  local relays = sliders(n)
+  for i, list in ipairs(lists) do
+    relays[i]:setMaximumValue(1000000)
+    onChange(relays[i], function()
+      if not counted() then return end
+      for _, each in ipairs(lists) do each:refreshView() end
+    end)
+    list:addEventListenerScrollView(function()
+      if counted() then relays[i]:setValue(relays[i]:getValue() + 1) end
+    end)
+  end
+  return function() lists[1]:refreshView() end
+end)
+
+for _, plus in ipairs({0, 1}) do
+  case("sliders each with a listener of its own setting every slider to its value + " .. plus, nil, function(n)
+    local all = sliders(n)
+    local function setAll(v)
+      for _, s in ipairs(all) do s:setValue(v) end
+    end
+    for _, s in ipairs(all) do
+      s:setMaximumValue(1000000)
+      onChange(s, function(name, me)
+        if counted() then setAll(me:getValue() + plus) end
+      end)
+    end
+    return function() setAll(20) end
+  end)
+end
+
+case("tables each with a scroll listener of its own reloading every table", nil, function(n)
+  local views = tables(n)
+  local function reloadAll()
+    for _, each in ipairs(views) do each:reloadData() end
+  end
+  for _, view in ipairs(views) do
+    view:registerScriptHandler(function()
+      if counted() then reloadAll() end
+    end, CCTableView.kTableViewScroll)
+  end
+  return reloadAll
+end)
+
+case("a ring of sliders, each setting the next two to its value + 1", nil, function(n)
+  local ring = sliders(n)
+  for i, s in ipairs(ring) do
+    s:setMaximumValue(1000000)
+    onChange(s, function(name, me)
+      if not counted() then return end
+      ring[i % n + 1]:setValue(me:getValue() + 1)
+      ring[(i + 1) % n + 1]:setValue(me:getValue() + 1)
+    end)
+  end
+  return function() ring[1]:setValue(20) end
+end)
+)lua";
+
+// Each case for 4 to 64 objects, made and started in a frame of its own and
+// taken away in the next: its listener calls are counted from its making,
+// the layout of its lists in that frame included, with no listener stopping
+// by itself.
+const char* const kEachRunInAFrameOfItsOwn = R"lua(
+local director = CCDirector:sharedDirector()
+callsIn = {}
+function counted()
+  local drawn = director:getTotalFrames()
+  callsIn[drawn] = (callsIn[drawn] or 0) + 1
+  return true
+end
+results = {}
+local runs = {}
+for _, c in ipairs(cases) do
+  for _, n in ipairs({4, 8, 16, 32, 64}) do runs[#runs + 1] = {case = c, n = n} end
+end
+for i, run in ipairs(runs) do
+  after(2 * i, function()
+    place = CCLayer:create()
+    scene:addChild(place)
+    run.drawn = director:getTotalFrames()
+    run.case.make(run.n)()
+    run.frame = frame
+  end)
+  after(2 * i + 1, function()
+    results[#results + 1] = table.concat({run.case.name, run.n, callsIn[run.drawn] or 0, run.frame, 2 * i}, "|")
+    place:removeFromParentAndCleanup(true)
+  end)
+end
+framesToPlay = 2 * #runs + 3
+)lua";
+
 // The log of each case, from the line that marks its start to the next one's.
 std::vector<std::string> logsOfCases(const std::string& log, size_t cases) {
   std::vector<std::string> parts(cases);
@@ -1115,7 +1088,7 @@ TEST_F(ListenerGamesThroughThePlayer, EveryListenerIsToldWhatPlainCodeTellsItWhe
   std::vector<std::string> caseLogs[3];
   std::string broke;
   for (int column = 0; column < 3; ++column) {
-    const std::string log = play(std::string(columns[column]) + "\n" + kSameCalls, "", 100);
+    const std::string log = play(std::string(columns[column]) + "\n" + kStandIns + kSameCalls, "", 100);
     ASSERT_EQ(checks_.size(), 3u);
     logs[column] = linesOf(checks_[0]);
     ASSERT_EQ(std::to_string(logs[column].size()), checks_[2]) << columns[column];
@@ -1175,6 +1148,14 @@ struct EndingRun {
 // calls either way, whatever the number of objects.
 constexpr int kMostCallsARunaway = 100;
 
+// The most listener calls a runaway makes for each of its objects, counted
+// from its start: a loop's depth for each object whose listener takes part,
+// with room for objects told more than once.
+constexpr int kCallsPerObject = 2 * ScriptListenerRun::kLoopDepth;
+// How much more a runaway of 32 objects may call than one of 4: linear
+// growth, with room for what does not grow with the objects.
+constexpr int kGrowthFrom4To32 = 10;
+
 // Listeners that never end in plain code, for several numbers of objects:
 // each run ends within its frame with a bounded number of calls for each
 // runaway it starts, whatever that number, nothing reaches Lua's C-stack
@@ -1182,7 +1163,7 @@ constexpr int kMostCallsARunaway = 100;
 // events frame after frame.
 TEST_F(ListenerGamesThroughThePlayer, RunawaysEndWithinTheirFrameWithCallsBoundedWhateverTheNumberOfObjects) {
   expressions_ = {"table.concat(results, '\\n')", "frame", "table.concat(memory, ' ')", "framesToPlay", "laterCalls"};
-  const std::string log = play(kReEntering, "", 140);
+  const std::string log = play(std::string(kStandIns) + kReEntering + kRunsMadeUpFront, "", 140);
   ASSERT_EQ(checks_.size(), 5u);
   ASSERT_LE(std::stoi(checks_[3]), 140);
   EXPECT_GE(std::stoi(checks_[1]), std::stoi(checks_[3])) << "the frames go on";
@@ -1212,6 +1193,40 @@ TEST_F(ListenerGamesThroughThePlayer, RunawaysEndWithinTheirFrameWithCallsBounde
   EXPECT_LE(heap[1], heap[0] + 64) << "Lua's heap in KB, 30 frames apart";
   // Freed memory the sanitizer keeps back shows in the pages too.
   EXPECT_LE(pages[1], pages[0] + 16384) << "resident pages, 30 frames apart";
+  EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
+  EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
+}
+
+// Every game whose listeners never end in plain code, the earlier ones and
+// those that fan out, for 4 to 64 objects, each made and started in a frame
+// of its own: each ends within that frame, with listener calls counted from
+// its making, the first layout of its lists included, that grow no faster
+// than its objects. No listener stops by itself: a rule letting calls grow
+// never ends, and the test times out.
+TEST_F(ListenerGamesThroughThePlayer, EveryRunawayEndsWithinItsFrameWithCallsLinearInItsObjectsCountedFromTheStart) {
+  expressions_ = {"table.concat(results, '\\n')", "framesToPlay"};
+  const std::string log = play(std::string(kStandIns) + kReEntering + kFanOuts + kEachRunInAFrameOfItsOwn, "", 300);
+  ASSERT_EQ(checks_.size(), 2u);
+  ASSERT_LE(std::stoi(checks_[1]), 300);
+  std::map<std::string, std::map<int, int>> callsOf;
+  for (const std::string& line : linesOf(checks_[0])) {
+    char name[256] = {};
+    int objects = 0;
+    int calls = 0;
+    int frame = 0;
+    int due = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%255[^|]|%d|%d|%d|%d", name, &objects, &calls, &frame, &due), 5) << line;
+    const std::string what = std::string(name) + ", " + std::to_string(objects) + " objects";
+    EXPECT_EQ(frame, due) << what << ": ended within its frame";
+    EXPECT_GE(calls, 1) << what;
+    EXPECT_LE(calls, kCallsPerObject * objects) << what << ": " << calls << " calls";
+    callsOf[name][objects] = calls;
+  }
+  ASSERT_GE(callsOf.size(), 21u);
+  for (const auto& [name, calls] : callsOf) {
+    ASSERT_EQ(calls.size(), 5u) << name;
+    EXPECT_LE(calls.at(32), kGrowthFrom4To32 * calls.at(4)) << name << ": " << calls.at(4) << " calls at 4";
+  }
   EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
   EXPECT_EQ(occurrences(log, "LUA ERROR"), 0) << log;
 }
@@ -1255,6 +1270,90 @@ TEST_F(ListenerGamesThroughThePlayer, AStepping200DeepIsCutAtTheSameStepFromASch
   // The value set by the step held back stays.
   EXPECT_EQ(ends[0], depth + " " + depth + " off");
   EXPECT_EQ(ends[1], ends[0]);
+}
+
+// One function for every control, dispatching on the sender: a stepper that
+// steps itself up to a target, a switch, and a button whose branch sets the
+// stepper to 1 and then the switch on. From a scheduled function and from the
+// button, the stepper takes 40 steps, to a target plain code reaches there
+// (40) and to one it does not (200, cut once), and the switch is heard.
+TEST_F(ListenerGamesThroughThePlayer,
+       OneHandlerForEveryControlIsCutAtTheSameStepFromAScheduledFunctionAndFromTheButton) {
+  const char* const game = R"lua(
+    steps = 0
+    heard = {}
+    local stepper = CCControlStepper:create(CCSprite:create(), CCSprite:create())
+    stepper:setMaximumValue(1000)
+    stepper:setTag(1)
+    scene:addChild(stepper)
+    local toggle = CCControlSwitch:create(CCSprite:create(), CCSprite:create(), CCSprite:create(), CCSprite:create())
+    toggle:setTag(2)
+    scene:addChild(toggle)
+    local function act() stepper:setValue(1) toggle:setOn(true) end
+    local function onWidget(_, w)
+      if w:getTag() == 1 then
+        steps = steps + 1
+        if w:getValue() < target then w:setValue(w:getValue() + 1) end
+      elseif w:getTag() == 2 then
+        heard[#heard + 1] = w:isOn() and "on" or "off"
+      else
+        act()
+      end
+    end
+    local go = button("go", 140, 20, onWidget)
+    go:setTag(3)
+    scene:addChild(go)
+    stepper:addHandleOfControlEvent(onWidget, CCControlEventValueChanged)
+    toggle:addHandleOfControlEvent(onWidget, CCControlEventValueChanged)
+    after(3, function()
+      if fromTheButton then go:sendActionsForControlEvents(CCControlEventTouchUpInside) else act() end
+    end)
+  )lua";
+  const std::string depth = std::to_string(ScriptListenerRun::kLoopDepth);
+  for (int target : {40, 200}) {
+    for (const char* column : {"fromTheButton = false\n", "fromTheButton = true\n"}) {
+      expressions_ = {"steps .. ' ' .. table.concat(heard, ' ')"};
+      const std::string log = play(std::string(column) + "target = " + std::to_string(target) + "\n" + game, "", 5);
+      ASSERT_EQ(checks_.size(), 1u);
+      EXPECT_EQ(checks_[0], depth + " on") << target << " " << column;
+      EXPECT_EQ(occurrences(log, " listener calls deep in calls that re-enter"), target == 40 ? 0 : 1) << log;
+      EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
+    }
+  }
+}
+
+// The game's own start-up code is a frame as a scheduled function's is: N
+// sliders, each with a listener of its own setting every slider, set one
+// after another by main's top-level code end with calls that grow no faster
+// than the sliders, where reopening the listeners between main's calls let
+// each call start the runaway again.
+TEST_F(ListenerGamesThroughThePlayer, AFanOutStartedByTheStartUpCodeEndsWithCallsLinearInItsObjects) {
+  std::map<int, int> callsAt;
+  for (int n : {4, 32}) {
+    expressions_ = {"calls"};
+    const char* const game = R"lua(
+      calls = 0
+      local all = {}
+      for i = 1, n do
+        all[i] = slider(0)
+        all[i]:setMaximumValue(1000000)
+        scene:addChild(all[i])
+      end
+      for _, s in ipairs(all) do
+        s:addHandleOfControlEvent(function(name, me)
+          calls = calls + 1
+          for _, each in ipairs(all) do each:setValue(me:getValue()) end
+        end, CCControlEventValueChanged)
+      end
+      for _, s in ipairs(all) do s:setValue(20) end
+    )lua";
+    const std::string log = play("n = " + std::to_string(n) + "\n" + game, "", 2);
+    ASSERT_EQ(checks_.size(), 1u);
+    callsAt[n] = std::stoi(checks_[0]);
+    EXPECT_LE(callsAt[n], kCallsPerObject * n) << n << " sliders";
+    EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
+  }
+  EXPECT_LE(callsAt[32], kGrowthFrom4To32 * callsAt[4]) << callsAt[4] << " calls at 4";
 }
 
 }  // namespace

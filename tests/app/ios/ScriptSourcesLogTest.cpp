@@ -115,6 +115,31 @@ TEST(ScriptSources, AnArchivePackedWithAnotherKeyOrSignatureNamesItsSetting) {
   }
 }
 
+// Laid out as the guide lays a game out, run from the game's folder: main.lua
+// is in neither the root nor the current folder, and the launch line says
+// where it is and how to run it; done so, the game runs.
+TEST(ScriptSources, AMainOnlyInTheScriptsFolderIsNamedWithTheWayToRunIt) {
+  GameFolder game;
+  game.write("scripts/main.lua", "print('main ran')\n");
+  const std::string scripts = game.root() + "/scripts";
+  std::string log = game.run(game.root(), "");
+  EXPECT_TRUE(hasLine(log, "Cocos2d: launch: no script archive \"res/game.zip\" (looked for in \"" + game.root() +
+                               "/\" and the current folder \"" + game.root() +
+                               "/\"); \"main\" is looked for as main.lua in the same folders, and neither holds one, "
+                               "but \"" +
+                               scripts + "/main.lua\" is there: run the player from \"" + scripts +
+                               "\" with --root .."))
+      << log;
+  EXPECT_EQ(log.find("main ran"), std::string::npos) << log;
+
+  log = game.run(scripts, "--root ..");
+  EXPECT_NE(log.find("main ran\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("neither holds one"), std::string::npos) << log;
+  // Elsewhere with the game's folder as the root, the same line.
+  log = game.run(game.elsewhere(), "--root '" + game.root() + "'");
+  EXPECT_NE(log.find("is there: run the player from \"" + scripts + "\" with --root ..\n"), std::string::npos) << log;
+}
+
 // A module found nowhere names each archive loaded, the resource root and the
 // current folder ahead of Lua's own places; the chunk names stay Lua's.
 TEST(ScriptSources, AModuleNotFoundListsThePlacesTheEngineLooked) {

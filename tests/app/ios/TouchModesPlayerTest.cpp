@@ -7,6 +7,7 @@
 
 #include "app/ios/Player.h"
 #include "app/ios/PlayerTestSupport.h"
+#include "support/TestEnvironment.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -29,10 +30,12 @@ class TouchModesPlayerTest : public PlayerGameTest {
   }
 
   // layer(name, x, y, mode, box): a touch-enabled colour layer of 100 x 100
-  // points at x, y whose listener notes "<name> <event> <fingers>"; box false
-  // keeps the whole window as its touch box.
+  // points at x, y whose listener notes "<name> <event> <fingers>" and takes
+  // the touch unless declines[name] is set; box false keeps the whole window
+  // as its touch box.
   static constexpr char kLayers[] = R"(
 heard = ""
+declines = {}
 local scene = CCScene:create()
 function layer(name, x, y, mode, box)
   local node = CCLayerColor:create(ccc4(200, 0, 0, 255), 100, 100)
@@ -49,7 +52,7 @@ function layer(name, x, y, mode, box)
       fingers[1] = string.format("%d,%d", event.x, event.y)
     end
     heard = heard .. name .. " " .. event.name .. " " .. table.concat(fingers, "+") .. "; "
-    return true
+    return not declines[name]
   end)
   scene:addChild(node)
   return node
@@ -86,6 +89,16 @@ TEST_F(TouchModesPlayerTest, AOneByOneNodeFollowsOneFingerAndAllAtOnceHearsThemA
       {"all at once, began holds every finger of its frame, inside the node or not",
        "layer('c', 0, 0, kCCTouchesAllAtOnce)",
        "1 began 1 10 470\n1 began 2 300 10\n2 ended 1 10 470\n2 ended 2 300 10\n", "c began 0+1; c ended 0+1; "},
+      {"a swallowing node a finger chooses ends the search for the frame's other fingers",
+       "layer('a', 0, 0, kCCTouchesOneByOne) layer('b', 200, 0, kCCTouchesOneByOne)",
+       "1 began 1 10 470\n1 began 2 210 470\n3 ended 1 10 470\n3 ended 2 210 470\n", "b began 210,9; b ended 210,9; "},
+      {"whether its listener took the touch or not",
+       "layer('a', 0, 0, kCCTouchesOneByOne) layer('b', 200, 0, kCCTouchesOneByOne) declines.b = true",
+       "1 began 1 10 470\n1 began 2 210 470\n3 ended 1 10 470\n3 ended 2 210 470\n", "b began 210,9; "},
+      {"a node that does not swallow lets the search go on to the other finger",
+       "layer('a', 0, 0, kCCTouchesOneByOne) layer('b', 200, 0, kCCTouchesOneByOne):setTouchSwallowEnabled(false)",
+       "1 began 1 10 470\n1 began 2 210 470\n3 ended 1 10 470\n3 ended 2 210 470\n",
+       "b began 210,9; a began 10,9; b ended 210,9; a ended 10,9; "},
       {"a layer's touch box is the window", "layer('w', 100, 200, kCCTouchesOneByOne, false)",
        "1 began 1 300 10\n2 ended 1 300 10\n", "w began 300,469; w ended 300,469; "},
       {"until resetCascadeBoundingBox", "layer('w', 100, 200, kCCTouchesOneByOne)",
@@ -93,6 +106,13 @@ TEST_F(TouchModesPlayerTest, AOneByOneNodeFollowsOneFingerAndAllAtOnceHearsThemA
        "w began 110,209; w ended 110,209; "},
   };
   for (const Case& c : cases) EXPECT_EQ(heard(c.nodes, c.input), c.heard) << c.what;
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  EXPECT_NE(reference.find("A swallowing node that a finger of a frame chooses ends the search for all that frame's "
+                           "fingers, whether its listener took the touch or not: two fingers put down on the same "
+                           "frame on two swallowing nodes side by side reach the one drawn on top only, and the other "
+                           "finger no node."),
+            std::string::npos)
+      << "the reference's touches, one by one, no longer say what the cases above show";
 }
 
 }  // namespace

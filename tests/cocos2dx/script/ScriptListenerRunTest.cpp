@@ -585,7 +585,8 @@ TEST(ScriptListenerRun, WiringsThatEndInPlainCodeGiveEveryListenerWhatPlainCodeG
 
 // Wirings that never end in plain code are cut where their loop reaches its
 // depth, counted from its own start: the same sets give the same events as
-// runs of their own and from inside another listener, and end.
+// runs of their own in a frame (a scheduled function's) and from inside
+// another listener, and end.
 TEST(ScriptListenerRun, TheSameRunawayIsCutAtTheSameStepFromPlainCodeAndFromInsideAListener) {
   int reentering = 0;
   for (unsigned int seed = 1; seed <= 300; ++seed) {
@@ -601,10 +602,16 @@ TEST(ScriptListenerRun, TheSameRunawayIsCutAtTheSameStepFromPlainCodeAndFromInsi
     std::string fromAListener;
     {
       CapturedStdout log;
-      for (const Wiring::Set& each : sets) wiring.set(each.object, each.value);
+      {
+        ScriptListenerRun::Frame frame;
+        for (const Wiring::Set& each : sets) wiring.set(each.object, each.value);
+      }
       ownRuns = wiring.heard;
       wiring.heard.clear();
-      wiring.setFromAListener(sets);
+      {
+        ScriptListenerRun::Frame frame;
+        wiring.setFromAListener(sets);
+      }
       fromAListener = wiring.heard;
     }
     ASSERT_LT(ownRuns.size(), 100000u) << seed;
@@ -677,6 +684,193 @@ TEST(ScriptListenerRun, ListsRefreshedByTheirListenersAreCutAtTheLoopDepth) {
       // Each tell of the first refresh starts a runaway of its own.
       const int tells = static_cast<int>(c.tells.size());
       EXPECT_EQ(lists.calls, tells * (c.ring ? std::max(kLoopDepth, count) : kLoopDepth)) << c.what << ", " << count;
+    }
+  }
+}
+
+// One function for a stepper that steps itself to a target, a switch, and a
+// button that sets the stepper to 1 and then the switch: a listener for each
+// object, so the button's call is no part of the stepper's loop. From a
+// scheduled function and from the button alike, the stepper takes 40 steps,
+// to a target plain code reaches there and to one it does not, and the
+// switch is told after.
+TEST(ScriptListenerRun, OneFunctionForSeveralObjectsIsAListenerOfEach) {
+  for (double target : {40.0, 200.0}) {
+    for (bool fromTheButton : {false, true}) {
+      const int handler = 0;
+      Source button;
+      Source stepper;
+      Source toggle;
+      int steps = 0;
+      std::vector<double> toggled;
+      auto onWidget = [&](Source& sender) {
+        if (&sender == &stepper) {
+          ++steps;
+          if (stepper.value < target) stepper.set(stepper.value + 1);
+        } else if (&sender == &toggle) {
+          toggled.push_back(toggle.value);
+        } else {
+          stepper.set(1);
+          toggle.set(1);
+        }
+      };
+      for (Source* each : {&button, &stepper, &toggle}) {
+        each->listenAs("widget", onWidget);
+        each->listener = &handler;
+      }
+      ScriptListenerRun::Frame frame;
+      if (fromTheButton) {
+        button.set(1);
+      } else {
+        stepper.set(1);
+        toggle.set(1);
+      }
+      const std::string what = std::to_string(target) + (fromTheButton ? " from the button" : " scheduled");
+      EXPECT_EQ(steps, kLoopDepth) << what;
+      EXPECT_EQ(toldText(toggled), "1") << what;
+    }
+  }
+}
+
+// The listeners of a cut loop stay closed until the frame ends: set again in
+// that frame, the source is not told, while a listener outside the loop is;
+// once the outermost frame ended, the loop runs and is cut again. Outside a
+// frame they open when the outermost running listener call returns, so no
+// listener stays closed for good.
+TEST(ScriptListenerRun, TheListenersOfACutLoopStayClosedUntilTheFrameEnds) {
+  Source stepper;
+  stepper.listenAs("stepper", [](Source& s) { s.set(s.value + 1); });
+  Source toggle;
+  toggle.listenAs("toggle", [](Source&) {});
+  {
+    ScriptListenerRun::Frame frame;
+    {
+      ScriptListenerRun::Frame drawing;
+      stepper.set(0);
+    }
+    EXPECT_EQ(stepper.told.size(), static_cast<size_t>(kLoopDepth));
+    stepper.set(0);
+    toggle.set(1);
+    EXPECT_EQ(stepper.told.size(), static_cast<size_t>(kLoopDepth)) << "closed until the outermost frame ends";
+    EXPECT_EQ(toldText(toggle.told), "1");
+  }
+  stepper.set(0);
+  EXPECT_EQ(stepper.told.size(), 2u * kLoopDepth) << "open in the next frame";
+
+  Source button;
+  button.listenAs("button", [&](Source&) {
+    stepper.set(0);
+    stepper.set(0);
+  });
+  button.set(1);
+  EXPECT_EQ(stepper.told.size(), 3u * kLoopDepth) << "outside a frame, closed while the button's call runs";
+  stepper.set(0);
+  EXPECT_EQ(stepper.told.size(), 4u * kLoopDepth) << "and open once it returned";
+}
+
+namespace {
+
+// Objects of a game whose listeners are closures of their own, each poking
+// objects again: a list refreshed, a table reloaded (which tells its
+// listener twice) or a slider set. Every call is counted; no listener stops
+// by itself.
+struct FanOut {
+  enum Shape {
+    listsRefreshingAll,
+    tablesReloadingAll,
+    listsThroughRelaySliders,
+    slidersSettingAll,
+    slidersSettingAllToValuePlusOne,
+    ringSettingTheNextTwo
+  };
+
+  FanOut(Shape shape, int count) : shape(shape), objects(count), relays(count) {}
+
+  void poke(int object, double value) {
+    Source& each = objects[object];
+    each.value = value;
+    for (int tell = 0; tell < (shape == tablesReloadingAll ? 2 : 1); ++tell) {
+      ScriptListenerRun run(&each, {each.id, "poked"}, [] { return std::string("fanned"); });
+      if (!run.delivers()) continue;
+      ++calls;
+      heard(object);
+    }
+  }
+
+  void heard(int object) {
+    const int count = static_cast<int>(objects.size());
+    const double value = objects[object].value;
+    switch (shape) {
+      case listsRefreshingAll:
+      case tablesReloadingAll:
+      case slidersSettingAll:
+        for (int each = 0; each < count; ++each) poke(each, value);
+        break;
+      case slidersSettingAllToValuePlusOne:
+        for (int each = 0; each < count; ++each) poke(each, value + 1);
+        break;
+      case ringSettingTheNextTwo:
+        poke((object + 1) % count, value + 1);
+        poke((object + 2) % count, value + 1);
+        break;
+      case listsThroughRelaySliders: {
+        Source& relay = relays[object];
+        ScriptListenerRun run(&relay, {relay.id, "relay"}, [] { return std::string("relay"); });
+        if (!run.delivers()) break;
+        ++calls;
+        for (int each = 0; each < count; ++each) poke(each, value);
+        break;
+      }
+    }
+  }
+
+  Shape shape;
+  std::vector<Source> objects;
+  std::vector<Source> relays;
+  long calls = 0;
+};
+
+}  // namespace
+
+// Listeners of their own that fan out to every object, or a ring where each
+// sets the next two, never end in plain code. Over three frames, a start-up
+// that tells each object once (a layout), a button's listener poking one
+// object, and a scheduled function poking each, every runaway ends with
+// calls linear in the number of objects, counted from the start.
+TEST(ScriptListenerRun, FanOutsOfListenersOfTheirOwnEndWithCallsLinearInTheirNumber) {
+  struct Case {
+    const char* what;
+    FanOut::Shape shape;
+  };
+  for (const Case& c :
+       {Case{"lists each refreshing every list", FanOut::listsRefreshingAll},
+        {"tables each reloading every table", FanOut::tablesReloadingAll},
+        {"lists each setting a relay slider that refreshes every list", FanOut::listsThroughRelaySliders},
+        {"sliders each setting every slider to its value", FanOut::slidersSettingAll},
+        {"sliders each setting every slider to its value + 1", FanOut::slidersSettingAllToValuePlusOne},
+        {"a ring of sliders each setting the next two", FanOut::ringSettingTheNextTwo}}) {
+    long callsAt4 = 0;
+    for (int count : {4, 8, 16, 32, 64}) {
+      FanOut game(c.shape, count);
+      CapturedStdout log;
+      {
+        ScriptListenerRun::Frame startUp;
+        for (int each = 0; each < count; ++each) game.poke(each, 0);
+      }
+      {
+        ScriptListenerRun::Frame frame;
+        Source button;
+        button.listenAs("button", [&game](Source&) { game.poke(0, 1); });
+        button.set(1);
+      }
+      {
+        ScriptListenerRun::Frame frame;
+        for (int each = 0; each < count; ++each) game.poke(each, 2);
+      }
+      const std::string what = std::string(c.what) + ", " + std::to_string(count);
+      EXPECT_LE(game.calls, 3L * (kLoopDepth + 1) * count) << what;
+      if (count == 4) callsAt4 = game.calls;
+      if (count == 32) EXPECT_LE(game.calls, 8 * callsAt4) << what;
     }
   }
 }

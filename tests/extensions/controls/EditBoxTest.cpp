@@ -7,6 +7,7 @@
 
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/scene/CCScene.h"
+#include "cocos2dx/textures/CCTexture2D.h"
 #include "extensions/controls/CCEditBox.h"
 #include "extensions/controls/CCEditBoxImplIOS.h"
 #include "extensions/controls/CCScale9Sprite.h"
@@ -68,9 +69,13 @@ TEST_F(EditBoxTest, EditingSendsItsEventsInOrder) {
   box->touchDownAction(nullptr, CCControlEventTouchUpInside);
   EXPECT_TRUE(impl()->isEditing());
   EXPECT_TRUE(field()->isFirstResponder());
-  EXPECT_FALSE(impl()->placeholderLabel()->isVisible());
+  EXPECT_TRUE(impl()->placeholderLabel()->isVisible()) << "nothing is typed yet";
+  EXPECT_FALSE(impl()->textLabel()->isVisible());
   EXPECT_FALSE(gl.view()->canBecomeFirstResponder()) << "the host field owns the keyboard";
   gl.view()->hostTextInput("ab");
+  EXPECT_TRUE(impl()->textLabel()->isVisible()) << "what is typed shows as it is typed";
+  EXPECT_FALSE(impl()->placeholderLabel()->isVisible());
+  EXPECT_STREQ(impl()->textLabel()->getString(), "ab");
   gl.view()->hostDeleteBackward();
   gl.view()->hostTextInput("\n");
 
@@ -187,10 +192,23 @@ TEST_F(EditBoxTest, TappingASecondBoxRepeatsTheKeyboardFrame) {
   EXPECT_FLOAT_EQ(gl.view()->frame().origin.y, -180) << "the second box, lower, moves the view further";
 }
 
-TEST_F(EditBoxTest, LongInactiveTextIsCutToTheBox) {
+// Idle, a long text shows its start; edited, its end, where the typing goes,
+// as the platform's field scrolls to its caret.
+TEST_F(EditBoxTest, LongTextIsCutToTheBox) {
   box->setContentSize(CCSize(100, 40));
   box->setText("a rather long name that runs far past the box");
-  EXPECT_FLOAT_EQ(impl()->textLabel()->getTextureRect().size.width, 90);
+  const CCRect idle = impl()->textLabel()->getTextureRect();
+  EXPECT_FLOAT_EQ(idle.size.width, 90);
+  EXPECT_FLOAT_EQ(idle.origin.x, 0);
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+  gl.view()->hostTextInput("!");
+  const CCRect edited = impl()->textLabel()->getTextureRect();
+  EXPECT_FLOAT_EQ(edited.size.width, 90);
+  EXPECT_GT(edited.origin.x, 0);
+  EXPECT_FLOAT_EQ(edited.getMaxX(), impl()->textLabel()->getTexture()->getContentSize().width)
+      << "the end of the text shows";
+  gl.view()->hostTextInput("\n");
+  EXPECT_FLOAT_EQ(impl()->textLabel()->getTextureRect().origin.x, 0);
 }
 
 TEST_F(EditBoxTest, TouchWhileKeyboardShownEndsEditing) {

@@ -188,23 +188,27 @@ TEST_F(TableView, MissingCellLeavesAnEmptySlot) {
   EXPECT_EQ(list->cellAtIndex(97), nullptr);
 }
 
-TEST_F(TableView, RemovingShiftsLaterCellsAndKeepsTheSizeUntilReload) {
+// Bottom up, the content shortens at its top, where the view stood: the view
+// comes back to the content's new top, as a reload shows it.
+TEST_F(TableView, RemovingShiftsLaterCellsAndShortensTheContent) {
   CCTableView* list = table();
   rows_.rows = 99;
   list->removeCellAtIndex(97);
-  EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 97, 98}));
-  EXPECT_FLOAT_EQ(list->getContentSize().height, 1000) << "the size waits for a reload or an insert";
+  EXPECT_EQ(shown(list), (std::vector<unsigned int>{94, 95, 96, 97, 98})) << "950 belongs to row 94";
+  EXPECT_FLOAT_EQ(list->getContentSize().height, 990);
+  EXPECT_FLOAT_EQ(list->getContentOffset().y, 40 - 990);
   EXPECT_FLOAT_EQ(list->cellAtIndex(98)->getPositionY(), 980);
+  // The insert grows the content above the view, which keeps its rows.
   rows_.rows = 100;
   list->insertCellAtIndex(96);
   EXPECT_FLOAT_EQ(list->getContentSize().height, 1000);
-  EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 97, 98, 99}));
+  EXPECT_EQ(shown(list), (std::vector<unsigned int>{94, 95, 96, 97, 98}));
   // Row 3 out of view leaves the data: the rows in view are one row further
   // back, so their cells take the indices one lower; the cell that slid below
-  // the view (row 94) goes, as a reload would not show it.
+  // the view (row 94, now 93) goes, as a reload would not show it.
   rows_.rows = 99;
   list->removeCellAtIndex(3);
-  EXPECT_EQ(shown(list), (std::vector<unsigned int>{95, 96, 97, 98}));
+  EXPECT_EQ(shown(list), (std::vector<unsigned int>{94, 95, 96, 97, 98}));
   EXPECT_FLOAT_EQ(list->cellAtIndex(98)->getPositionY(), 980);
 }
 
@@ -345,8 +349,9 @@ TEST_F(TableView, ARowSizeThatIsNoFiniteNumberIsNamedInTheRefusal) {
 
 // The data changes first, then the table is told. A row inserted sits where
 // a reload puts it; either way the rows before it keep their place in the
-// window, and the row at the index comes where the old one at it was (an
-// appended row one row past the last).
+// window (unless the view would show past the content's end), and the row at
+// the index comes where the old one at it was (an appended row one row past
+// the last).
 TEST_F(TableView, InsertedAndRemovedRowsKeepTheRowsBeforeThemInPlace) {
   struct Case {
     CCTableViewVerticalFillOrder order;
@@ -380,7 +385,11 @@ TEST_F(TableView, InsertedAndRemovedRowsKeepTheRowsBeforeThemInPlace) {
     EXPECT_EQ(log.text(), "") << what;
     EXPECT_EQ(rows_.scrolls, scrolls) << what << ": nothing scrolled";
     const std::map<unsigned int, float> after = onScreen(list);
-    for (unsigned int idx = 0; idx < c.index; ++idx) EXPECT_FLOAT_EQ(after.at(idx), before.at(idx)) << what << idx;
+    // Shown from its top, a bottom-up table that loses a row loses it at the
+    // top: the content comes up one row to meet the view's top, as a reload shows it.
+    const float lift = !c.insert && c.order == kCCTableViewFillBottomUp ? 10 : 0;
+    for (unsigned int idx = 0; idx < c.index; ++idx)
+      EXPECT_FLOAT_EQ(after.at(idx), before.at(idx) + lift) << what << idx;
     // The first row of an empty top-down table sits at the top of the view.
     const float first = c.index < c.rows ? before.at(c.index)
                         : c.rows == 0    ? 12 + 40 - 10
@@ -389,6 +398,7 @@ TEST_F(TableView, InsertedAndRemovedRowsKeepTheRowsBeforeThemInPlace) {
     std::map<unsigned int, float> places(before.begin(), before.lower_bound(c.index));
     for (unsigned int idx = c.index; idx < rows_.rows; ++idx)
       places[idx] = idx == c.index ? first : places.at(idx - 1) + step;
+    for (auto& [idx, y] : places) y += lift;
     for (auto [idx, y] : places) {
       if (y + 10 > 12 && y < 52) EXPECT_EQ(after.count(idx), 1u) << what << ": row " << idx << " in the window";
     }
@@ -448,8 +458,9 @@ struct NamedRows : CCTableViewDataSource {
   std::vector<std::string> names;
   std::map<CCTableViewCell*, std::string> nameOf;
   int cellsAsked = 0;
+  float height = 10;
 
-  CCSize tableCellSizeForIndex(CCTableView*, unsigned int) override { return CCSize(40, 10); }
+  CCSize tableCellSizeForIndex(CCTableView*, unsigned int) override { return CCSize(40, height); }
   CCTableViewCell* tableCellForIndex(CCTableView* table, unsigned int idx) override {
     ++cellsAsked;
     CCTableViewCell* cell = table->dequeueCell();
@@ -513,12 +524,8 @@ TEST_F(TableView, InsertsAndRemovesShowWhatAReloadShows) {
             }
             same.names = rows.names;
             reloaded->reloadData();
-            // Top down, a row's place counts from the content's top edge,
-            // which a remove leaves where it was until the next reload.
-            const float shift = order == kCCTableViewFillTopDown ? list->getContainer()->getContentSize().height -
-                                                                       reloaded->getContainer()->getContentSize().height
-                                                                 : 0;
-            reloaded->setContentOffset(list->getContentOffset() + CCPoint(0, shift));
+            EXPECT_FLOAT_EQ(list->getContentSize().height, reloaded->getContentSize().height) << what;
+            reloaded->setContentOffset(list->getContentOffset());
             const std::vector<std::string> expected = inView(reloaded, same);
             ASSERT_FALSE(expected.empty()) << what << ", step " << step;
             EXPECT_EQ(inView(list, rows), expected) << what << ", step " << step;
@@ -526,6 +533,63 @@ TEST_F(TableView, InsertsAndRemovesShowWhatAReloadShows) {
           list->removeFromParentAndCleanup(true);
           reloaded->removeFromParentAndCleanup(true);
         }
+      }
+    }
+  }
+}
+
+// Removed from its end or its middle, one row to three, a table shows what a
+// reload of the same data shows with the view at the same end of the content:
+// the content as long as the rows left, the same offset, each row in the view
+// with its cell at the same place. Eight rows of 20 points in a view 100 high,
+// as the stranger's inventory: three rows off the end of a top-down table
+// scrolled to its bottom left a content 160 high showing two rows.
+TEST_F(TableView, RemovesShowWhatAReloadShowsAtTheSameEndOfTheContent) {
+  enum Place { kLast, kMiddle };
+  auto state = [](CCTableView* table, NamedRows& rows) {
+    std::vector<std::string> seen{"content " + std::to_string(table->getContentSize().height),
+                                  "offset " + std::to_string(table->getContentOffset().y)};
+    for (unsigned int idx : shown(table)) {
+      CCTableViewCell* cell = table->cellAtIndex(idx);
+      seen.push_back(std::to_string(idx) + " " + rows.nameOf[cell] + " at " +
+                     std::to_string(cell->convertToWorldSpace(CCPoint(0, 0)).y));
+    }
+    return seen;
+  };
+  for (CCTableViewVerticalFillOrder order : {kCCTableViewFillTopDown, kCCTableViewFillBottomUp}) {
+    for (Place place : {kLast, kMiddle}) {
+      // As made, the view shows the content's top; at offset 0 its bottom.
+      for (bool atBottom : {false, true}) {
+        const std::string what = std::string(order == kCCTableViewFillTopDown ? "top down, " : "bottom up, ") +
+                                 (place == kLast ? "the last row" : "a middle row") +
+                                 (atBottom ? ", the view at the bottom" : ", the view at the top");
+        NamedRows rows;
+        rows.height = 20;
+        for (int i = 1; i <= 8; ++i) rows.names.push_back("r" + std::to_string(i));
+        CCTableView* list = CCTableView::create(&rows, CCSize(40, 100));
+        list->setVerticalFillOrder(order);
+        list->reloadData();
+        list->setPosition(CCPoint(12, 12));
+        scene_->addChild(list);
+        if (atBottom) list->setContentOffset(CCPoint(0, 0));
+        NamedRows same;
+        same.height = 20;
+        CCTableView* reloaded = CCTableView::create(&same, CCSize(40, 100));
+        reloaded->setVerticalFillOrder(order);
+        reloaded->setPosition(CCPoint(12, 12));
+        scene_->addChild(reloaded);
+        for (int step = 1; step <= 3; ++step) {
+          const size_t idx = place == kLast ? rows.names.size() - 1 : rows.names.size() / 2;
+          rows.names.erase(rows.names.begin() + long(idx));
+          list->removeCellAtIndex(unsigned(idx));
+          same.names = rows.names;
+          reloaded->reloadData();
+          // The bottom of a content shorter than the view is its top.
+          if (atBottom) reloaded->setContentOffset(CCPoint(0, std::max(0.0f, reloaded->minContainerOffset().y)));
+          EXPECT_EQ(state(list, rows), state(reloaded, same)) << what << ", step " << step;
+        }
+        list->removeFromParentAndCleanup(true);
+        reloaded->removeFromParentAndCleanup(true);
       }
     }
   }

@@ -115,6 +115,11 @@ int WebSocketEchoServer::closedConnections() const {
   return m_closed;
 }
 
+std::vector<int> WebSocketEchoServer::closeCodes() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_closeCodes;
+}
+
 void WebSocketEchoServer::pause() {
   if (m_context == nullptr) return;
   std::unique_lock<std::mutex> lock(m_pauseMutex);
@@ -157,6 +162,12 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
       session->message = nullptr;
       std::lock_guard<std::mutex> lock(m_mutex);
       ++m_closed;
+      break;
+    }
+    case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE: {
+      const auto* status = static_cast<const unsigned char*>(in);
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_closeCodes.push_back(len >= 2 ? status[0] << 8 | status[1] : 1005);
       break;
     }
     case LWS_CALLBACK_RECEIVE: {

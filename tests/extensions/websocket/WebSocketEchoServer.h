@@ -5,7 +5,8 @@
 // "fragments" answers one text message in three frames, "burst" three
 // messages at once, "flood N" N messages as fast as they go, "close" closes
 // from the server side, "cut" sends the first frame of a message and closes.
-// It records the frames it receives. Paused, it serves nothing: a client's
+// It records the frames it receives, and the status of each close frame.
+// Paused, it serves nothing: a client's
 // handshake waits, so the client stays connecting for as long as a test needs.
 
 #include <atomic>
@@ -43,6 +44,8 @@ class WebSocketEchoServer {
   // Protocol names the connections agreed on, in order.
   std::vector<std::string> protocols() const;
   int closedConnections() const;
+  // The status code of each close frame a client sent, in order (1005: none given).
+  std::vector<int> closeCodes() const;
 
   // Returns once the server thread has stopped serving; resume() lets it go on.
   void pause();
@@ -68,6 +71,7 @@ class WebSocketEchoServer {
   std::vector<Frame> m_frames;
   std::vector<std::string> m_messages;
   std::vector<std::string> m_protocols;
+  std::vector<int> m_closeCodes;
   int m_closed = 0;
 };
 

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -177,6 +180,97 @@ TEST_F(WebSocketClient, CloseTellsAtOnceAndDropsWhatIsQueued) {
   socket->sendTextMsg("ignored");
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
   EXPECT_TRUE(until([&] { return server->closedConnections() == 1; }));
+}
+
+// What was sent before close() reaches the peer, in order and whole, and a
+// close frame of status 1000 follows it; the close handler hears the close
+// at once, as before.
+TEST_F(WebSocketClient, CloseSendsWhatWasSentBeforeItAndACloseFrame) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const std::string longText(3 * WebSocket::kFramePayload + 5, 'x');
+  socket->sendTextMsg("first");
+  socket->sendTextMsg(longText);
+  socket->sendTextMsg("last words");
+  socket->close();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  EXPECT_EQ(socket->getReadyState(), WebSocket::kStateClosed);
+  ASSERT_TRUE(until([&] { return server->closeCodes().size() == 1; })) << "no close frame came";
+  EXPECT_EQ(server->closeCodes(), std::vector<int>{1000});
+  EXPECT_EQ(server->messages(), (std::vector<std::string>{"first", longText, "last words"}));
+  socket->sendTextMsg("after");
+  EXPECT_EQ(server->messages().size(), 3u);
+}
+
+// A peer that reads nothing holds close() no longer than the close wait: the
+// rest of what was sent is dropped with one line, and the close is told.
+TEST_F(WebSocketClient, APeerThatReadsNothingHoldsCloseNoLongerThanItsWait) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  socket->setCloseWait(std::chrono::milliseconds(50));
+  server->pause();
+  // More than the system's buffers on both ends take.
+  const std::string block(WebSocket::kDefaultMaxMessageSize, 'b');
+  for (int i = 0; i < 4; ++i) socket->sendTextMsg(block);
+  CapturedStdout captured;
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    socket->close();
+    closed = true;
+  });
+  const bool returned = until([&] { return closed.load(); });
+  // Read again: a close() still waiting then ends.
+  server->resume();
+  closer.join();
+  ASSERT_TRUE(returned) << "close() waited on the peer";
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  EXPECT_EQ(captured.text(), "Cocos2d: WebSocket " + url() +
+                                 ": the peer did not take all that was sent before close() within 0.05 s; the "
+                                 "connection ends without the rest and without a close frame\n");
+}
+
+// Every line a socket says begins with its URL as the script gave it; a URL
+// of another scheme says so in one line and fails as one that cannot connect.
+TEST_F(WebSocketClient, EveryLineNamesTheUrlAsGiven) {
+  SilentPeer silent;
+  const std::string port = std::to_string(server->port());
+  struct Case {
+    std::string url;
+    const char* timeout;
+    std::string line;  // one of the lines said; "" for any
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:" + port + "/scores", "60",
+       "its scheme, http://, is neither ws:// nor wss://; the socket does not connect"},
+      {"ws://127.0.0.1:" + std::to_string(closedPort()) + "/scores", "60", ""},
+      {"ws://127.0.0.1:0/", "60", "the URL's port is not a number from 1 to 65535; the socket does not connect"},
+      {"ws://:" + port + "/", "60", "the URL names no host; the socket does not connect"},
+      {"ws://127.0.0.1:" + std::to_string(silent.port()) + "/", "0.1",
+       "the peer gave no handshake within 0.1 s; giving up"},
+      {"wss://127.0.0.1:" + port + "/", "60", ""},
+  };
+  for (const Case& c : cases) {
+    recorder.events.clear();
+    HostSettings::shared().set("websocket.handshakeTimeoutSeconds", c.timeout);
+    CapturedStdout captured;
+    socket = std::make_unique<WebSocket>();
+    ASSERT_TRUE(socket->init(recorder, c.url)) << c.url;
+    HostSettings::shared().remove("websocket.handshakeTimeoutSeconds");
+    ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); })) << c.url;
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"})) << c.url;
+    socket.reset();
+    const std::string log = captured.text();
+    std::istringstream lines(log);
+    int said = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++said;
+      EXPECT_EQ(line.rfind("Cocos2d: WebSocket " + c.url + ": ", 0), 0u) << line;
+    }
+    EXPECT_GE(said, 1) << c.url;
+    if (!c.line.empty()) {
+      EXPECT_EQ(said, 1) << log;
+      EXPECT_EQ(log, "Cocos2d: WebSocket " + c.url + ": " + c.line + "\n");
+    }
+  }
+  EXPECT_TRUE(server->protocols().empty()) << "no URL reached the server";
 }
 
 TEST_F(WebSocketClient, AFailedConnectionTellsErrorThenClose) {

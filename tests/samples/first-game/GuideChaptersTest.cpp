@@ -312,6 +312,84 @@ TEST(GuideChapters, ANodeKeptForLaterNeedsRetain) {
   EXPECT_NE(game.log().find("invalid 'self' in function 'release'"), std::string::npos) << game.log();
 }
 
+// The guide's prose, its lines joined.
+std::string guideProse() {
+  std::string prose = guide();
+  std::replace(prose.begin(), prose.end(), '\n', ' ');
+  return prose;
+}
+
+// What the scheduler keeps: a particle system made and never added, and a
+// scene that scheduled its update, outlive their frame, while a node nothing
+// holds goes at its end; unscheduled, cleaned up, or removed from the tree
+// with cleanup, each goes by the end of that frame. A node gone is null to
+// scripts (tolua.isnull).
+TEST(GuideChapters, TheSchedulerKeepsWhatItUpdatesUntilItIsLetGo) {
+  EXPECT_NE(guideProse().find(
+                "The scheduler holds what it updates too: a node whose update is scheduled (`scheduleUpdate()`, or "
+                "the scheduler's `scheduleUpdateForTarget`) lives past the frame's end though nothing else holds it, "
+                "until its update is unscheduled or the node is cleaned up. A particle system schedules its update as "
+                "it is made, so one made and never added stays for good, and so does a scene that called "
+                "`scheduleUpdate()` and was never shown. `unscheduleUpdate()`, or `cleanup()`, which stops its "
+                "actions as well, lets such a node go by the end of that frame when nothing else holds it; a node in "
+                "the tree is cleaned up as it leaves it with `removeFromParentAndCleanup(true)`."),
+            std::string::npos)
+      << "the guide's Nodes kept for later no longer says what this test runs";
+  SnippetGame game;
+  writeBurst(game);
+  game.run("", std::string(kOnFrames) + R"(
+local function gone(node) return tostring(tolua.isnull(node)) end
+local plain = CCNode:create()
+local sparks = CCParticleSystemQuad:create("res/particles/burst.plist")
+local forgotten = CCParticleSystemQuad:create("res/particles/burst.plist")
+local unseen = CCScene:create()
+unseen:scheduleUpdate()
+local held = CCNode:create()
+CCDirector:sharedDirector():getScheduler():scheduleUpdateForTarget(held, 0, false)
+local child = CCParticleSystemQuad:create("res/particles/burst.plist")
+scene:addChild(child)
+on(3, function()
+  print("kept " .. gone(plain) .. " " .. gone(sparks) .. " " .. gone(unseen) .. " " .. gone(held) .. " " .. gone(child))
+  sparks:unscheduleUpdate()
+  unseen:cleanup()
+  CCDirector:sharedDirector():getScheduler():unscheduleUpdateForTarget(held)
+  child:removeFromParentAndCleanup(true)
+end)
+on(4, function()
+  print("let go " .. gone(sparks) .. " " .. gone(unseen) .. " " .. gone(held) .. " " .. gone(child))
+end)
+on(60, function() print("later " .. gone(forgotten)) end)
+)",
+           62);
+  EXPECT_EQ(game.probe("kept"), "true false false false false");
+  EXPECT_EQ(game.probe("let go"), "true true true true");
+  EXPECT_EQ(game.probe("later"), "false") << "a particle system never added stays";
+}
+
+// Run from the game's folder laid out as the guide shows it, the player's
+// first line says where main.lua is and how to run it; run that way, from the
+// scripts' folder with the game's folder as the root, the game runs.
+TEST(GuideChapters, TheFolderOfAGameSaysHowToRunItsPlainScripts) {
+  EXPECT_NE(guideProse().find("The player looks for `main.lua` in the root and the current folder, not in `scripts/`, "
+                              "so until the scripts are packed run it from `scripts/` with `--root ..`"),
+            std::string::npos)
+      << "the guide's The folder of a game no longer says it";
+  GameFolder fromGame(GameFolder::Scripts::InGameFolder, GameFolder::Input::NotGiven);
+  fromGame.write("scripts/main.lua", "print('main ran')\n");
+  fromGame.run(1);
+  const std::string log = fromGame.shownLog();
+  EXPECT_NE(log.find("\"main\" is looked for as main.lua in the same folders, and neither holds one, but "
+                     "\"/home/me/game/scripts/main.lua\" is there: run the player from \"/home/me/game/scripts\" "
+                     "with --root ..\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("main ran"), std::string::npos) << log;
+  GameFolder fromScripts(GameFolder::Scripts::InScriptsFolder, GameFolder::Input::NotGiven);
+  fromScripts.write("scripts/main.lua", "print('main ran')\n");
+  fromScripts.run(1);
+  EXPECT_NE(fromScripts.shownLog().find("main ran\n"), std::string::npos) << fromScripts.shownLog();
+}
+
 // Digits 0 to 9 of 16 x 24 points side by side in one white image: "120" is
 // three of them wide, drawn where the label stands.
 TEST(GuideChapters, TheBitmapFontSnippetDrawsTheScore) {
@@ -554,9 +632,11 @@ TEST(GuideChapters, TheBindingSnippetKeepsBothControlsInStepAndWithoutItsGuardIs
       EXPECT_EQ(game.probe("shown"), "Volume 70 70 70") << "each set reaches the label once the loop is cut";
       EXPECT_EQ(occurrences(run.log, cut), 1) << run.log;
       EXPECT_NE(run.log.find("/main.lua\"]:"), std::string::npos) << run.log;
+      // The slider's loop, and then the stepper's own once the slider's
+      // listener is closed: one line each.
       EXPECT_EQ(occurrences(run.log, " is held back, " + std::to_string(ScriptListenerRun::kLoopDepth) +
                                          " listener calls deep in calls that re-enter; "),
-                1)
+                2)
           << run.log;
     }
     EXPECT_EQ(occurrences(run.log, "C stack overflow"), 0) << run.log;
@@ -615,6 +695,33 @@ on(4, function() addMove('Nc6') rows('again') end)
           << run.log;
     }
   }
+}
+
+// Eight moves, scrolled to the last: two undos leave six moves, the content
+// as high as they are and the last one still at the bottom of the view
+// (400), as the guide says; the content kept its height, it left the bottom
+// 60 points of the view blank.
+TEST(GuideChapters, UndoingFromAHistoryScrolledToItsLastMoveKeepsTheLastMovesInView) {
+  EXPECT_NE(guideProse().find("A removal gives the content the height of the rows left; where the view would then "
+                              "show past the content's end, the content comes back to it, so undoing moves from a "
+                              "history scrolled to its last one keeps the last ones in view."),
+            std::string::npos);
+  const std::string snippet = blockHolding(guide(), "Lists and tables", "lua", "local function undo()");
+  SnippetGame game;
+  game.run(snippet, std::string(kOnFrames) + R"(
+on(2, function()
+  for i = 1, 8 do addMove('m' .. i) end
+  history:setContentOffset(ccp(0, 0))
+end)
+on(3, function()
+  undo() undo()
+  local last = history:cellAtIndex(#moves - 1)
+  print("undone " .. history:getContentSize().height .. " " .. history:getContentOffset().y .. " " ..
+        last:getChildByTag(1):getString() .. " at " .. last:convertToWorldSpace(ccp(0, 0)).y)
+end)
+)",
+           5);
+  EXPECT_EQ(game.probe("undone"), "180 0 6. m6 at 400");
 }
 
 // The runner crosses the level in 4 seconds; the level node stays at

@@ -201,6 +201,21 @@ TEST(MapFontSheetFilesPage, FontLinesAndUnknownCharacters) {
   expectInOrder({"[1|2] 16 x 64", "[1x0] 28 x 32", "[10] 28 x 32", "[] 0 x 0"}, game.shownLog());
 }
 
+// A character the font lacks is left out, with the page's line once.
+TEST(MapFontSheetFilesPage, ACharacterTheFontLacksPrintsThePagesLineOnce) {
+  PageGame game;
+  game.write("res/fonts/score.fnt", fontFile());
+  writeFontPage(game);
+  game.write("scripts/main.lua", replaced(fontMain(), "CCLabelBMFont:create(\"102\"", "CCLabelBMFont:create(\"103\"") +
+                                     "\nscore:setString(\"3\")\n");
+  game.run(1);
+  const std::vector<std::string> lines = consoleLines(kFonts, "U+0033");
+  ASSERT_EQ(lines.size(), 1u);
+  expectInOrder(lines, game.shownLog());
+  EXPECT_EQ(occurrences(game.shownLog(), "has no character"), 1) << game.shownLog();
+  EXPECT_NE(game.shownLog().find("score is 28 x 32"), std::string::npos) << game.shownLog();
+}
+
 // What the table says a missing key does, key by key: the font is not read;
 // the line no longer begins as it must and is skipped, as if it were not
 // there; the whole page line is taken as the image's name; or the
@@ -809,6 +824,22 @@ TEST(MapFontSheetFilesPage, AWrongAnimationListPrintsThePagesLine) {
   expectInOrder(consoleLines(kSheets, "not an array"), dictionary.shownLog());
   EXPECT_EQ(occurrences(dictionary.shownLog(), "not an array"), 1) << dictionary.shownLog();
   EXPECT_NE(dictionary.shownLog().find("run is nil\n"), std::string::npos) << dictionary.shownLog();
+}
+
+// A misspelt key, in a list read twice: the walk lasts no time, and one line names the key meant.
+TEST(MapFontSheetFilesPage, AMisspeltAnimationKeyPrintsThePagesLineOnce) {
+  PageGame game;
+  writeHero(game);
+  writeRunner(game, sheetFile(), replaced(animationFile(), "<key>delayPerUnit</key>", "<key>delayPerUnits</key>"),
+              replaced(sheetMain(), "local run = animations:animationByName(\"run\")",
+                       "animations:addAnimationsWithFile(\"res/sheets/hero-animations.plist\")\n"
+                       "local run = animations:animationByName(\"run\")"));
+  game.run(3);
+  const std::vector<std::string> lines = consoleLines(kSheets, "delayPerUnits");
+  ASSERT_EQ(lines.size(), 1u);
+  expectInOrder(lines, game.shownLog());
+  EXPECT_EQ(occurrences(game.shownLog(), "delayPerUnits"), 1) << game.shownLog();
+  EXPECT_NE(game.shownLog().find("run: 2 frames, 0.0 s\n"), std::string::npos) << game.shownLog();
 }
 
 // The faults the page names in its prose print what it says.

@@ -71,7 +71,9 @@ TEST(LuaApiReferenceNotes, StandUnderTheirClassAndInTheirFunctionsRow) {
   EXPECT_NE(draft.text.find("| `close` | () |  |  |\n"), std::string::npos) << draft.text;
 }
 
-// A text argument's row says what nil does where it is not read as "".
+// A text argument's row says what nil does where it is not read as "": a
+// marked one with a default takes the default, and nil for a marked place
+// goes to a form taking an object there that is tried first.
 TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
   const Draft draft = draftOf(
       "class Box {\n"
@@ -85,6 +87,9 @@ TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
       "  tolua_failure_0xFEEDBAB unsigned int playOnce(tolua_emptysaid const char* file);\n"
       "  void loadImages(tolua_nilnone const char* normal, tolua_nilnone const char* pressed, int kind);\n"
       "  static Box* createWith(tolua_nilnone const char* image);\n"
+      "  void loadSheet(tolua_emptysaid const char* plist, tolua_emptysaid const char* config = \"\");\n"
+      "  static Box* trail(int width, tolua_emptysaid const char* path);\n"
+      "  static Box* trail(int width, Box* texture);\n"
       "};\n");
   ASSERT_EQ(draft.status, 0) << draft.log;
   for (const char* row : {
@@ -105,6 +110,12 @@ TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
            "current one, said once in the log |\n",
            "| `createWith` | (string image) | [Box](#box) | on the class, nil for `image` goes on without it, "
            "said once in the log |\n",
+           "| `loadSheet` | (string plist, string config = \"\") |  | nil or `\"\"` for `plist`, `\"\"` for `config` "
+           "does nothing, said once in the log |\n",
+           "| `trail` | (number width, string path) | [Box](#box) | on the class, `\"\"` for `path` answers nil, said "
+           "once in the log, nil for `path` goes to the form with `texture` |\n",
+           "| `trail` | (number width, [Box](#box) texture) | [Box](#box) | on the class, nil for `texture` goes on "
+           "without it, with the log line of `path` |\n",
        })
     EXPECT_NE(draft.text.find(row), std::string::npos) << row << draft.text;
 }

@@ -10,6 +10,7 @@
 #include "cocos2dx/scene/CCScene.h"
 #include "support/CapturedStdout.h"
 #include "support/HeadlessLuaScene.h"
+#include "support/LogText.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -1020,6 +1021,135 @@ TEST_F(HostileScript, AKeptNodeRetainedOnEnterAndReleasedOnExitSurvivesClosingIt
     EXPECT_EQ(eval("kept:isRunning()"), "true") << make;
     run("kept:removeFromParent() kept:release() kept, panel = nil collectgarbage('collect')");
     frames(1);
+  }
+}
+
+// A scroll view holds its container also once an item's cleanup listener,
+// removing "its parent", took the container out of the view. Children added
+// through the view then go where it draws nothing, which it says once; and
+// hung below what it holds, the view would hold itself: a ring that is never
+// freed. Each step says one line, however often it is repeated, and the view
+// goes with its last holder.
+TEST_F(HostileScript, AScrollViewNeverHangsBelowTheContainerItHolds) {
+  struct Case {
+    const char* prepare;
+    const char* step;  // run twice
+    const char* line;
+    const char* refused;  // true once the step was refused
+  };
+  const char* const takenOut =
+      "CCScrollView::addChild: the container of CCScrollView, CCLayer, was taken out of the view, so CCNode (tag 1) "
+      "goes where the view does not draw it; addChild(getContainer()) puts the container back";
+  for (const auto& [prepare, step, line, refused] : {
+           Case{"", "view:addChild(view)", "CCNode::addChild: CCScrollView holds CCLayer, so it cannot hang below it",
+                "view:getParent() == nil"},
+           {"", "later:addChild(view)",
+            "CCNode::addChild: CCScrollView holds CCNode (tag 1), so it cannot hang below it",
+            "view:getParent() == nil"},
+           // A node that holds the view, below the view's container.
+           {"box = CCNode:create() box:setTag(9) box:addChild(view)", "later:addChild(box)",
+            "CCNode::addChild: CCNode (tag 9) holds CCNode (tag 1), so it cannot hang below it",
+            "box:getParent() == nil"},
+           // The view's container, holding a scroll view whose own container holds the view.
+           {"box = CCScrollView:create() box:addChild(view) box:getContainer():removeFromParent()",
+            "view:setContainer(box)",
+            "CCScrollView: a node that holds the view (the view itself, an ancestor) cannot be its container",
+            "view:getContainer() ~= box"},
+       }) {
+    CapturedStdout log;
+    run("view = CCScrollView:create() view:retain() item = CCNode:create() view:addChild(item) "
+        "item:addNodeEventListener(NODE_EVENT, function(e) "
+        "  if e.name == 'cleanup' and item:getParent() then item:getParent():removeFromParent() end "
+        "end) "
+        "item:removeFromParentAndCleanup(true) "
+        "for i = 1, 2 do later = CCNode:create() later:setTag(i) view:addChild(later) end "
+        "later = view:getContainer():getChildByTag(1)");
+    run(prepare);
+    run(step);
+    run(step);
+    EXPECT_EQ(eval(std::string("view:getContainer():getParent() == nil and ") + refused), "true") << step;
+    const std::string text = log.text();
+    EXPECT_EQ(occurrences(text, takenOut), 1) << step << "\n" << text;
+    EXPECT_EQ(occurrences(text, line), 1) << step << "\n" << text;
+    run("view:release() item, later, box = nil collectgarbage('collect')");
+    frames(2);
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("tolua.isnull(view)"), "true") << step;
+  }
+}
+
+// A child whose parent link a script cleared (`setParent(nil)`) is still in
+// its parent's children, which hold it: hung below it, the parent would hold
+// itself. So is a studio scroll view's inner container, through which the
+// view adds its children.
+TEST_F(HostileScript, ANodeNeverHangsBelowAChildWhoseParentLinkWasCleared) {
+  struct Case {
+    const char* make;  // `holder`, and `held`, which it lists as a child
+    const char* step;
+    const char* line;
+  };
+  for (const auto& [make, step, line] : {
+           Case{"holder = CCNode:create() holder:setTag(3) held = CCNode:create() holder:addChild(held)",
+                "held:addChild(holder)", "CCNode::addChild: CCNode (tag 3) holds CCNode, so it cannot hang below it"},
+           {"holder = ScrollView:create() held = holder:getInnerContainer()", "holder:addChild(holder)",
+            "holds ScrollInnerContainer \"default\" (tag 1), so it cannot hang below it"},
+       }) {
+    CapturedStdout log;
+    run(std::string(make) + " holder:retain() held:setParent(nil)");
+    run(step);
+    run(step);
+    EXPECT_EQ(eval("holder:getParent() == nil"), "true") << step;
+    EXPECT_EQ(occurrences(log.text(), line), 1) << step << "\n" << log.text();
+    run("holder:release() held = nil collectgarbage('collect')");
+    frames(2);
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("tolua.isnull(holder)"), "true") << step;
+  }
+}
+
+// The parts an owner keeps apart from the tree (a menu item's images and
+// label, a widget's renderers, a list's items, a rich text's custom nodes, a
+// touch group's root, an edit box's labels) are held through it as children
+// are: taken out of the tree and given the owner as a child, each would keep
+// the other alive for good.
+TEST_F(HostileScript, APartItsOwnerKeepsNeverHoldsItsOwner) {
+  struct Case {
+    const char* make;  // `holder`, and `held`, a part it keeps
+    const char* held;  // the class the line names
+  };
+  for (const auto& [make, held] : {
+           Case{"holder = CCMenuItemLabel:create(CCLabelTTF:create('go', 'Arial', 12)) held = holder:getLabel()",
+                "CCLabelTTF"},
+           {"holder = CCMenuItemSprite:create(CCSprite:create(), CCSprite:create()) held = holder:getSelectedImage()",
+            "CCSprite"},
+           {"local a = CCMenuItemFont:create('a') holder = CCMenuItemToggle:create(a) "
+            "holder:addSubItem(CCMenuItemFont:create('b')) held = a",
+            "CCMenuItemFont"},
+           {"holder = Button:create() held = holder:getVirtualRenderer()", "CCSprite"},
+           {"holder = ListView:create() held = Layout:create() holder:pushBackCustomItem(held)", "Layout"},
+           {"holder = RichText:create() held = CCNode:create() "
+            "holder:pushBackElement(RichElementCustomNode:create(1, ccc3(255, 255, 255), 255, held))",
+            "CCNode"},
+           {"holder = TouchGroup:create() held = holder:getRootWidget()", "Widget"},
+           {"holder = CCEditBox:create(CCSize(100, 20), CCScale9Sprite:create()) holder:setText('typed') "
+            "local children = holder:getChildren() "
+            "for i = 0, children:count() - 1 do "
+            "  local child = tolua.cast(children:objectAtIndex(i), 'CCNode') "
+            "  if tolua.type(child) == 'CCLabelTTF' then held = child end "
+            "end",
+            "CCLabelTTF"},
+       }) {
+    CapturedStdout log;
+    run(std::string(make) + " holder:setTag(5) holder:retain() held:removeFromParentAndCleanup(true)");
+    run("held:addChild(holder)");
+    run("held:addChild(holder)");
+    EXPECT_EQ(eval("holder:getParent() == nil"), "true") << make;
+    const std::string line = std::string("holds ") + held;
+    EXPECT_EQ(occurrences(log.text(), "(tag 5) " + line), 1) << make << "\n" << log.text();
+    run("holder:release() held = nil collectgarbage('collect')");
+    frames(2);
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("tolua.isnull(holder)"), "true") << make;
   }
 }
 

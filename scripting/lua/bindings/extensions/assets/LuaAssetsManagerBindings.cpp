@@ -56,7 +56,8 @@ AssetsManager* make(lua_State* L, const char* name, bool* ok) {
     raiseArgumentError(L, name, &tolua_err);
     return nullptr;
   }
-  if (luaNilSaid(L, 4, "AssetsManager:new", "storagePath", "answers nil")) return nullptr;
+  // The storage path defaults to none, which nil takes as well.
+  if (luaTextRefused(L, 4, "AssetsManager:new", "storagePath", "answers nil", kLuaRefusesNoMore)) return nullptr;
   return new AssetsManager(optionalText(L, 2), optionalText(L, 3), optionalText(L, 4));
 }
 

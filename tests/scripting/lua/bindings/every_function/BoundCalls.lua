@@ -149,12 +149,13 @@ local function reachesAnother(form, position)
 end
 
 -- Every form with a text argument, once per such argument that a call can
--- reach with nil, where scripts can make the form's object.
+-- reach with nil, or whose nil the list says another form takes as an
+-- object, where scripts can make the form's object.
 bound.texts = {}
 for _, form in ipairs(forms) do
   for position, argument in ipairs(form.arguments) do
     if argument.nil_kind and (form.on_class or makers[form.class] ~= false) and
-       not (form.class and reachesAnother(form, position)) then
+       (argument.object_form_outcome or not (form.class and reachesAnother(form, position))) then
       table.insert(bound.texts, {form = form, position = position, argument = argument})
     end
   end
@@ -171,13 +172,17 @@ function bound.title(form)
   return form.class and (form.class:match("[^.]+$") .. ":" .. form.name) or form.name
 end
 
+-- Given in place of an argument: the call leaves it out, and those after it.
+bound.leftOut = {}
+
 -- The arguments of a call of the form, self (or the class) first, with given
--- at the position; n counts them, nils included. nil given to an image the
--- function does without (nil_kind "none") goes to each of its such images.
--- nil and a reason when an argument the call needs cannot be made.
+-- at the position; n counts them, nils included. Where the tested argument is
+-- an image the function does without (nil_kind "none"), its other such
+-- images are nil. nil and a reason when an argument the call needs cannot be
+-- made.
 function bound.arguments(form, position, given)
   local tested = form.arguments[position]
-  local noImages = given == nil and tested ~= nil and tested.nil_kind == "none"
+  local noImages = tested ~= nil and tested.nil_kind == "none"
   local arguments, n = {}, 0
   if form.class then
     n = 1
@@ -190,8 +195,15 @@ function bound.arguments(form, position, given)
   end
   for index, argument in ipairs(form.arguments) do
     n = n + 1
-    if index == position or (noImages and argument.nil_kind == "none") then
+    if index == position then
       arguments[n] = given
+      if given == bound.leftOut then
+        arguments[n] = nil
+        n = n - 1
+        break
+      end
+    elseif noImages and argument.nil_kind == "none" then
+      arguments[n] = nil
     else
       arguments[n] = plainValue(argument)
       if argument.type == "class" and argument.required and arguments[n] == nil then

@@ -94,9 +94,11 @@ std::string asComparable(const std::string& text) {
 }
 
 // What a call answers, one result a line, as its row's outcome says: "answers
-// nil", "answers false", "answers 0xFEEDBAB", "does nothing".
-std::string answerOf(const std::string& outcome) {
-  if (outcome == "does nothing") return "none";
+// nil", "answers false", "answers 0xFEEDBAB", "does nothing", "keeps the
+// current one"; "goes on without it" makes an object of the class.
+std::string answerOf(const std::string& outcome, const std::string& made) {
+  if (outcome == "does nothing" || outcome == "keeps the current one") return "none";
+  if (outcome == "goes on without it") return "a " + made;
   const std::string answer = outcome.substr(outcome.find(' ') + 1);
   if (answer == "nil" || answer == "false") return answer;
   return std::to_string(std::stoul(answer, nullptr, 0));
@@ -107,7 +109,10 @@ std::string answerOf(const std::string& outcome) {
 // line names the function and the argument, and "" too where the mark says so;
 // an image the function does without reaches it as none, said the same way,
 // and the call goes on; any other text reads nil as "", or refuses it with the
-// argument error, as its row says.
+// argument error, as its row says. A marked parameter with a default takes it
+// for nil, as when it is left out, without a line; a marked place whose nil
+// another form takes as an object gives what its row says that form does,
+// with the marked place's line.
 TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
   const int count = static_cast<int>(number("#bound.texts"));
   ASSERT_GT(count, 300);
@@ -118,23 +123,29 @@ TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
     const std::string title = eval("bound.title(" + form + ")");
     const std::string name = eval(argument + ".name");
     const std::string kind = eval(argument + ".nil_kind");
+    const std::string made = eval(form + ".class");
     const std::string where = title + " (" + name + ", form of " + eval("#" + form + ".arguments") + ")";
+    const std::string objectFormOutcome = eval("tostring(" + argument + ".object_form_outcome)");
     run("forgetWhatWasSaid()");
-    if (kind == "said") {
-      const std::string outcome = eval(form + ".outcome");
-      const std::string answer = answerOf(outcome);
-      const std::string line = title + " was given nil for its " + name + "; it " + outcome + "\n";
+    if (eval(argument + ".takes_default") == "true") {
+      calls(form, position, "bound.leftOut", 1);
+      const Outcome leftOut = calls(form, position, "bound.leftOut", 2);
       const Outcome given = calls(form, position, "nil", 2);
-      EXPECT_EQ(given.results, repeated(answer, 2)) << where;
-      EXPECT_EQ(given.log, line) << where;
+      EXPECT_EQ(asComparable(given.results), asComparable(leftOut.results)) << where;
+      EXPECT_EQ(asComparable(given.log), asComparable(leftOut.log)) << where;
+    } else if (objectFormOutcome != "nil") {
+      const Outcome given = calls(form, position, "nil", 2);
+      EXPECT_EQ(given.results, repeated(answerOf(objectFormOutcome, made), 2)) << where;
+      EXPECT_EQ(given.log, title + " was given nil for its " + name + "; it " + objectFormOutcome + "\n") << where;
+    } else if (kind == "said") {
+      const std::string outcome = eval(form + ".outcome");
+      const Outcome given = calls(form, position, "nil", 2);
+      EXPECT_EQ(given.results, repeated(answerOf(outcome, made), 2)) << where;
+      EXPECT_EQ(given.log, title + " was given nil for its " + name + "; it " + outcome + "\n") << where;
       if (eval(argument + ".empty_said") == "true") {
         const Outcome again = calls(form, position, "''", 2);
-        EXPECT_EQ(again.results, repeated(answer, 2)) << where;
+        EXPECT_EQ(again.results, repeated(answerOf(outcome, made), 2)) << where;
         EXPECT_EQ(again.log, "") << where << ": one line per function and argument";
-        run("forgetWhatWasSaid()");
-        const Outcome empty = calls(form, position, "''", 2);
-        EXPECT_EQ(empty.results, repeated(answer, 2)) << where;
-        EXPECT_EQ(empty.log, title + " was given \"\" for its " + name + "; it " + outcome + "\n") << where;
       }
     } else if (kind == "none") {
       // Every such image of the form is nil, so that the engine, given none,
@@ -148,12 +159,7 @@ TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
       }
       const Outcome given = calls(form, position, "nil", 2);
       EXPECT_EQ(given.log, lines) << where;
-      if (outcome == "keeps the current one") {
-        EXPECT_EQ(given.results, repeated("none", 2)) << where;
-      } else {
-        // What it makes, made without the image.
-        EXPECT_EQ(given.results, repeated("a " + eval(form + ".class"), 2)) << where;
-      }
+      EXPECT_EQ(given.results, repeated(answerOf(outcome, made), 2)) << where;
     } else if (kind == "empty") {
       calls(form, position, "''", 1);
       const Outcome empty = calls(form, position, "''", 2);
@@ -170,6 +176,46 @@ TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
       // A null text that means something of its own: its row's note says what.
       calls(form, position, "nil", 2);
     }
+    if (kind == "said" && eval(argument + ".empty_said") == "true") {
+      const std::string outcome = eval(form + ".outcome");
+      run("forgetWhatWasSaid()");
+      const Outcome empty = calls(form, position, "''", 2);
+      EXPECT_EQ(empty.results, repeated(answerOf(outcome, made), 2)) << where;
+      EXPECT_EQ(empty.log, title + " was given \"\" for its " + name + "; it " + outcome + "\n") << where;
+    }
+  }
+}
+
+// A name holding a NUL byte in each place of a file, a folder or a resource
+// (a marked text), twice: refused as the mark refuses nil, the engine never
+// reading the name cut short ("image.png" is there to be read), and one line
+// over both calls names the function and the argument. An image the function
+// does without reaches it as none; its other such images are nil, each said.
+TEST_F(EveryBoundFunction, ANameHoldingANulByteIsRefusedInEveryMarkedPlace) {
+  const int count = static_cast<int>(number("#bound.texts"));
+  for (int i = 1; i <= count; ++i) {
+    const std::string form = "bound.texts[" + std::to_string(i) + "].form";
+    const std::string argument = "bound.texts[" + std::to_string(i) + "].argument";
+    const std::string kind = eval(argument + ".nil_kind");
+    if (kind != "said" && kind != "none") continue;
+    const int position = static_cast<int>(number("bound.texts[" + std::to_string(i) + "].position"));
+    const std::string title = eval("bound.title(" + form + ")");
+    const std::string name = eval(argument + ".name");
+    const std::string where = title + " (" + name + ", form of " + eval("#" + form + ".arguments") + ")";
+    const bool none = kind == "none" && eval(argument + ".takes_default") != "true";
+    const std::string outcome = eval(form + (none ? ".none_outcome" : ".outcome"));
+    std::string lines;
+    for (int at = 1; at <= static_cast<int>(number("#" + form + ".arguments")); ++at) {
+      const std::string other = form + ".arguments[" + std::to_string(at) + "]";
+      if (at == position)
+        lines += title + " was given a name holding a NUL byte for its " + name + "; it " + outcome + "\n";
+      else if (none && eval(other + ".nil_kind") == "none")
+        lines += title + " was given nil for its " + eval(other + ".name") + "; it " + outcome + "\n";
+    }
+    run("forgetWhatWasSaid()");
+    const Outcome given = calls(form, position, "'image.png\\0.txt'", 2);
+    EXPECT_EQ(given.results, repeated(answerOf(outcome, eval(form + ".class")), 2)) << where;
+    EXPECT_EQ(given.log, lines) << where;
   }
 }
 

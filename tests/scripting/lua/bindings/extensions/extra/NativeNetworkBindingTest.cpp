@@ -8,6 +8,7 @@
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "extensions/native/CCNative.h"
 #include "extensions/network/CCNetwork.h"
+#include "support/CapturedStdout.h"
 #include "tests/scripting/lua/bindings/extensions/extra/ExtraTestSupport.h"
 
 namespace cocos2d::testing {
@@ -109,16 +110,27 @@ TEST_F(NativeBinding, OpenUDIDIsStableAndHidesTheMachineId) {
   EXPECT_NE(bytes("CCNative:getOpenUDID()"), id);
 }
 
-TEST_F(NativeBinding, OpenURLUsesAnArgumentVectorForHttpOnly) {
+// Every scheme reaches the opener, each address whole as its one argument;
+// nil and "" reach it not at all.
+TEST_F(NativeBinding, OpenURLHandsAnAddressOfAnySchemeWholeToTheOpener) {
   std::vector<std::vector<std::string>> launched;
   CCNative::setURLOpener([&](const std::vector<std::string>& arguments) {
     launched.push_back(arguments);
     return true;
   });
-  run("CCNative:openURL('https://example.invalid/a?b=1') CCNative:openURL('file:///etc/passwd')\n"
-      "CCNative:openURL('javascript:x') CCNative:openURL(nil)");
-  ASSERT_EQ(launched.size(), 1u);
-  EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", "https://example.invalid/a?b=1"}));
+  const std::vector<std::string> addresses{"https://example.invalid/a?b=1",
+                                           "mailto:someone@example.invalid?subject=Hi there", "tel:+15550100",
+                                           "mygame-store://item/7;$(touch x) 'two words'", "file:///etc/passwd"};
+  for (const std::string& address : addresses) {
+    setGlobal("url", address);
+    run("CCNative:openURL(url)");
+  }
+  CapturedStdout log;
+  run("CCNative:openURL(nil) CCNative:openURL('')");
+  ASSERT_EQ(launched.size(), addresses.size());
+  for (size_t i = 0; i < addresses.size(); ++i)
+    EXPECT_EQ(launched[i], (std::vector<std::string>{"xdg-open", addresses[i]}));
+  EXPECT_NE(log.text().find("CCNative::openURL: the address is empty; nothing is opened"), std::string::npos);
 }
 
 TEST_F(NativeBinding, OpenURLNeverGoesThroughAShell) {

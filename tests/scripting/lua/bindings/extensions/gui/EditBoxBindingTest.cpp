@@ -121,8 +121,8 @@ TEST_F(EditBoxBinding, LabelsTakenOutOfTheBoxStayAliveForIt) {
   }
 }
 
-// A text too wide to draw is kept and answered; the idle box shows none of
-// it, and says so once, naming the box, as the library's page shows.
+// A text too wide to draw is kept and answered; the box shows none of it,
+// and says so once, naming the box, as the library's page shows.
 TEST_F(EditBoxBinding, ATextTooWideToDrawIsKeptAndTheBoxNamed) {
   const std::string page = readText(fromEnvironment("VARNOWE_CONTROLS_PAGE"));
   const std::string shown = blockHolding(page, "What the log says", "console", "CCEditBox at");
@@ -134,9 +134,10 @@ TEST_F(EditBoxBinding, ATextTooWideToDrawIsKeptAndTheBoxNamed) {
   EXPECT_EQ(occurrences(said, "CCEditBox at"), 1) << said;
   EXPECT_EQ(eval("#box:getText()"), "10000");
   const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCEditBox", "setText");
-  EXPECT_NE(row.find("kept as given, however long: `getText` answers it. The idle box draws it in one line cut to "
-                     "its width; a text it cannot draw at all (a line more than 65,535 pixels wide) leaves the idle "
-                     "box blank, said once per box in the log, naming the box"),
+  EXPECT_NE(row.find("kept as given, however long: `getText` answers it. The box draws it in one line cut to its "
+                     "width, idle or edited (edited, the end of a text too wide, where the typing goes); a text it "
+                     "cannot draw at all (a line more than 65,535 pixels wide) leaves the box blank, said once per "
+                     "box in the log, naming the box"),
             std::string::npos)
       << row;
 }

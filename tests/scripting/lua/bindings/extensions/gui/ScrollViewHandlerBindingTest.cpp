@@ -331,8 +331,10 @@ TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewIsCal
   for (const Case& c : {
            // A reload tells the listener of the offset before it lays the
            // cells out and after: each reload inside the listener tells it
-           // again, without end in plain code. Each of the act's two is cut.
-           Case{"view:reloadData() end, CCTableView.kTableViewScroll)", "v:reloadData()", "-80 -80 -80", 2 * depth,
+           // again, without end in plain code. The act's first tell is cut;
+           // its second would start the loop again, and is held back with
+           // the listener for the rest of the frame.
+           Case{"view:reloadData() end, CCTableView.kTableViewScroll)", "v:reloadData()", "-80 -80 -80", depth,
                 "CCTableView (tag 7)", 1},
            {"if seen[#seen] < -150 then v:setContentOffset(CCPoint(0, -150)) end end, "
             "CCScrollView.kScrollViewScroll)",
@@ -370,10 +372,12 @@ TEST_F(ScrollListenersInAScene, AListenerThatReloadsClampsOrStepsItsOwnViewIsCal
 
 // A count or size function that reloads its own table, or the scroll listener
 // of a table in a row that reloads the outer table, never ends in plain code:
-// each question asked from outside starts a loop cut at its depth, where the
-// table takes the function's last answer; the line names the question cut,
-// the first of a reload inside (its count), the frames end and the table
-// shows its cells.
+// the first question asked from outside starts a loop cut at its depth, and
+// the function's other questions in that frame take its last answer; the line
+// names the question cut, the first of a reload inside (its count), and the
+// frames end. The reloads inside the loop set the offset while the function
+// had no answer yet (0 cells or a zero size), and the outer reload keeps it:
+// the table holds one cell, above its view, until it is reloaded again.
 TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsCutAtTheLoopDepth) {
   runSceneThatActsInAFrame();
   RunLoop::main().runFrames(1);
@@ -403,22 +407,22 @@ TEST_F(ScrollListenersInAScene, ADataSourceFunctionThatReloadsItsTableIsCutAtThe
     const char* heldBackFrom = nullptr;
   };
   // A plain table asks its count 11 times and each of its 3 sizes once in
-  // the two frames; a count function that reloads makes a loop of 40 counts
-  // for each of its 6 questions from outside, a size function one of 20
-  // counts and 20 sizes for each size asked from outside.
+  // the two frames; a count function that reloads makes one loop of 40
+  // counts, a size function one of 40 sizes, each with a count, and the
+  // count function is asked its 5 other questions.
   for (const Case& c : {
            Case{"plain", table("return 3", "return 40, 60"), "count 11 size 3 cell 0 inner 0", "120", "2"},
-           {"count", table("view:reloadData() return 3", "return 40, 60"), "count 240 size 3 cell 0 inner 0", "120",
-            "2", "kNumberOfCellsInTableView"},
-           {"size", table("return 3", "view:reloadData() return 40, 60"), "count 123 size 120 cell 0 inner 0", "120",
-            "2", "kNumberOfCellsInTableView"},
+           {"count", table("view:reloadData() return 3", "return 40, 60"), "count 40 size 3 cell 0 inner 0", "120", "1",
+            "kNumberOfCellsInTableView"},
+           {"size", table("return 3", "view:reloadData() return 40, 60"), "count 45 size 40 cell 0 inner 0", "120", "1",
+            "kNumberOfCellsInTableView"},
            // The cell function's loop: each level a cell, the inner table's
            // reload and scroll, and the outer table's reload.
            {"nested", table("return 3", "return 40, 60") + rowsWithTables, "count 124 size 60 cell 20 inner 20", "120",
             "2", "kNumberOfCellsInTableView"},
            {"size, with fewer cells each time",
             "left = 8 " + table("left = left - 1 return math.max(left, 1)", "view:reloadData() return 40, 60"),
-            "count 279 size 280 cell 0 inner 0", "40", "1", "kNumberOfCellsInTableView"},
+            "count 45 size 40 cell 0 inner 0", "40", "1", "kNumberOfCellsInTableView"},
        }) {
     run("asked = {size = 0, count = 0, cell = 0, inner = 0} " + c.make +
         " act = function() v:reloadData() end framesBefore = frames");

@@ -114,6 +114,52 @@ TEST_F(LuaWebSocketTest, CloseTellsTheHandlerAtOnce) {
   EXPECT_EQ(said(), "open[] close[]");
 }
 
+// A score sent and the socket closed in one listener: the server has the
+// score, then a close frame; the close listener hears the close at once.
+TEST_F(LuaWebSocketTest, AMessageSentJustBeforeCloseReachesTheServer) {
+  ASSERT_NO_FATAL_FAILURE(openSocket());
+  run("ws:registerScriptHandler(function(data) heard[#heard + 1] = 'message[' .. data .. ']' "
+      "ws:sendTextMsg('last words') ws:close() heard[#heard + 1] = 'closed' end, kWebSocketScriptHandlerMessage)\n"
+      "ws:sendTextMsg('score 120')");
+  ASSERT_TRUE(framesUntilSaid("open[] message[score 120] close[] closed")) << said();
+  ASSERT_TRUE(until([&] { return server->closeCodes().size() == 1; })) << "no close frame came";
+  EXPECT_EQ(server->closeCodes(), std::vector<int>{1000});
+  EXPECT_EQ(server->messages(), (std::vector<std::string>{"score 120", "last words"}));
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string close = referenceRow(reference, "WebSocket", "close");
+  EXPECT_NE(close.find("the close listener hears it at once. An open socket first sends what was sent before, then "
+                       "a close frame, waiting for that at most a second: `ws:sendTextMsg(\"score 120\") ws:close()` "
+                       "reaches the server whole"),
+            std::string::npos)
+      << close;
+}
+
+// The page's lines for a socket that does not connect, as the socket says
+// them for each such URL.
+TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
+  const std::string page = readText(fromEnvironment("VARNOWE_WEBSOCKET_PAGE"));
+  const std::string shown =
+      blockHolding(page, "Lines of a socket that does not connect or close", "console", "WebSocket ");
+  const std::string closed = std::to_string(closedPort());
+  for (const std::string url :
+       {"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores", "ws://127.0.0.1:8765/scores"}) {
+    CapturedStdout captured;
+    std::string given = url;
+    // The page's port stands for one where nothing listens.
+    const size_t at = given.find(":8765");
+    if (url == "ws://127.0.0.1:8765/scores") given.replace(at, 5, ":" + closed);
+    run("heard = {} ws = WebSocket:create('" + given + "') listen(ws)");
+    ASSERT_TRUE(framesUntilSaid("error[connection] close[]")) << url << ": " << said();
+    std::string line = asTheGuideShowsIt(captured.text());
+    for (size_t found = line.find(":" + closed + "/"); found != std::string::npos;
+         found = line.find(":" + closed + "/"))
+      line.replace(found, closed.size() + 1, ":8765");
+    EXPECT_NE(shown.find(line), std::string::npos) << "the page does not show\n" << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    run("ws = nil collectgarbage() collectgarbage()");
+  }
+}
+
 TEST_F(LuaWebSocketTest, RefusedConnectionTellsErrorThenClose) {
   run("ws = WebSocket:create('ws://127.0.0.1:" + std::to_string(closedPort()) + "/') listen(ws)");
   ASSERT_TRUE(framesUntil([&] { return said() != ""; }));
@@ -217,9 +263,10 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
             std::string::npos);
   const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
   const std::string create = referenceRow(reference, "WebSocket", "create");
-  EXPECT_NE(create.find("a URL without `ws://` or `wss://` connects as `ws://`, said once per address in the log; "
-                        "every line a socket "
-                        "logs is shown in `extensions/websocket/README.md`"),
+  EXPECT_NE(create.find("a URL that names no scheme connects as `ws://`, said once per address in the log; one of "
+                        "another scheme than `ws://` or `wss://` never connects: a log line, then its error and close "
+                        "listeners at later frames. Every line a socket logs names its URL as given, is said once per "
+                        "address, and is shown in `extensions/websocket/README.md`"),
             std::string::npos)
       << create;
   const std::string send = referenceRow(reference, "WebSocket", "sendTextMsg");
