@@ -288,15 +288,13 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary, con
 // A misspelt key reads as missing, which is 0: a "delayPerUnits" makes an
 // animation that lasts no time.
 void CCAnimationCache::sayUnknownKey(const UnknownKey& unknown, int version, const char* plist) {
-  const std::string list = plist != nullptr ? plist : "(dictionary)";
   const std::vector<const char*>& read = unknown.ofFrame ? kKeysOfFrame
                                          : version == 1  ? kKeysOfFormat1
                                                          : kKeysOfFormat2;
-  ccSayOnceOfFile(list, std::string("unknown key ") + (unknown.ofFrame ? "of a frame " : "") + unknown.key, [&] {
-    const std::string where = unknown.ofFrame ? "a frame of animation \"" + unknown.animation + "\""
-                                              : "animation \"" + unknown.animation + "\"";
-    std::string words =
-        "CCAnimationCache: '" + list + "': " + where + " has the key \"" + unknown.key + "\", which is not read";
+  const auto words = [&] {
+    const std::string where = (unknown.ofFrame ? "a frame of animation " : "animation ") + ccQuoted(unknown.animation);
+    std::string words = "CCAnimationCache: " + (plist != nullptr ? ccQuoted(plist) : std::string("(dictionary)")) +
+                        ": " + where + " has the key " + ccQuoted(unknown.key) + ", which is not read";
     const std::string meant = keyMeant(unknown.key, read);
     const std::vector<const char*>& other = version == 1 ? kKeysOfFormat2 : kKeysOfFormat1;
     if (!meant.empty())
@@ -310,7 +308,11 @@ void CCAnimationCache::sayUnknownKey(const UnknownKey& unknown, int version, con
       words += "; " + std::to_string(unknown.more) + " more " +
                (unknown.more == 1 ? "animation has" : "animations have") + " it";
     return words;
-  });
+  };
+  if (plist == nullptr)
+    ccSayOnceOfSource("", words());
+  else
+    ccSayOnceOfFile(plist, std::string("unknown key ") + (unknown.ofFrame ? "of a frame " : "") + unknown.key, words);
 }
 
 void CCAnimationCache::parseVersion1(CCDictionary* animations, ListFaults& faults) {

@@ -150,7 +150,7 @@ TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
     if (url == "ws://127.0.0.1:8765/scores") given.replace(at, 5, ":" + closed);
     run("heard = {} ws = WebSocket:create('" + given + "') listen(ws)");
     ASSERT_TRUE(framesUntilSaid("error[connection] close[]")) << url << ": " << said();
-    std::string line = asTheGuideShowsIt(captured.text());
+    std::string line = withoutPlaces(asTheGuideShowsIt(captured.text()));
     for (size_t found = line.find(":" + closed + "/"); found != std::string::npos;
          found = line.find(":" + closed + "/"))
       line.replace(found, closed.size() + 1, ":8765");
@@ -255,8 +255,8 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
 
   // The page's list of what a connection does and the reference's rows say
   // the same, and send the reader to the page's lines.
-  EXPECT_NE(page.find("What a socket cannot use is dropped with a log line naming its URL, once per socket, where "
-                      "it would go without a word: a message sent while the socket is connecting or after it "
+  EXPECT_NE(page.find("What a socket cannot use is dropped with a log line naming its URL, once per URL and cause, "
+                      "where it would go without a word: a message sent while the socket is connecting or after it "
                       "failed or closed, `sendTextMsg` or `sendBinaryStringMsg` given nil or an empty text, and the "
                       "part of a message the peer stopped sending halfway. A URL without a scheme connects as "
                       "`ws://`, with a log line ([What the log says](#what-the-log-says) shows the lines)."),
