@@ -91,7 +91,7 @@ class WebSocket {
   void sendTextMsg(const std::string& text);
   void send(const unsigned char* bytes, unsigned int length);
 
-  // What a script can get wrong with a socket; each is logged once per socket.
+  // What a script can get wrong with a socket; each is logged once per socket, and once per URL and cause.
   enum Fault {
     kFaultNoScheme,
     kFaultSentBeforeOpen,

@@ -92,7 +92,7 @@ int getReadyState(lua_State* L) {
   return 1;
 }
 
-// An empty text or nil sends nothing: said once per socket.
+// An empty text or nil sends nothing: said once per URL.
 bool hasSomethingToSend(lua_State* L, WebSocket* socket, const std::string& given, const char* function) {
   if (!given.empty()) return true;
   const std::string what = lua_isnil(L, 2) ? "nil" : "an empty text";

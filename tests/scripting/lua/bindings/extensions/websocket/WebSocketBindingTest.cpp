@@ -272,7 +272,7 @@ TEST_F(LuaWebSocketTest, SaysWhatThePageShowsOncePerCause) {
   const std::string send = referenceRow(reference, "WebSocket", "sendTextMsg");
   EXPECT_NE(send.find("sends only while the socket is open: from the connection, which its open listener hears a "
                       "frame later, until its close or error listener; send from the open listener on. A message sent "
-                      "while it is not open, or nil or \"\", is dropped, said once per socket in the log"),
+                      "while it is not open, or nil or \"\", is dropped, said once per URL in the log"),
             std::string::npos)
       << send;
 }
