@@ -57,6 +57,13 @@ std::string schemeOf(const std::string& url) {
   return url.substr(0, mark);
 }
 
+// Seconds as a line says them: "60", "0.25".
+std::string secondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
 }  // namespace
 
 struct WebSocketCallbackWrapper {
@@ -186,9 +193,7 @@ void WebSocket::wakeServiceThread() {
 void WebSocket::giveUpConnecting() {
   State expected = kStateConnecting;
   if (!m_readyState.compare_exchange_strong(expected, kStateClosing)) return;
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(m_handshakeTimeout));
-  say(std::string("the peer gave no handshake within ") + seconds + " s; giving up");
+  say("the peer gave no handshake within " + secondsText(m_handshakeTimeout) + " s; giving up");
   queueToMainThread(WebSocketMessage::kError);
   // The library's wait would last until its next timer: woken, the service
   // loop finds the state closing and destroys the context, which tells the close.
@@ -277,9 +282,8 @@ void WebSocket::sendQueuedThenCloseFrame() {
   const bool sent =
       m_closeProgress.wait_for(lock, m_closeWait, [this] { return m_closeFrameSent || m_readyState != kStateOpen; });
   if (sent) return;
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(m_closeWait.count()) / 1000);
-  say(std::string("the peer did not take all that was sent before close() within ") + seconds +
+  say("the peer did not take all that was sent before close() within " +
+      secondsText(static_cast<double>(m_closeWait.count()) / 1000) +
       " s; the connection ends without the rest and without a close frame");
 }
 
