@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCString.h"
+#include "cocos2dx/script/ccMistakes.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -299,6 +301,12 @@ void release(CCObject* self, lua_State* L) {
 CCObject* autorelease(CCObject* self, lua_State* L) {
   giveBackByScript(L, self);
   return self->autorelease();
+}
+
+CCString* createWithContentsOfFile(const char* fileName) {
+  CCString* text = CCString::createWithContentsOfFile(fileName);
+  if (text == nullptr) ccSayFileNotRead("CCString:createWithContentsOfFile: file", fileName);
+  return text;
 }
 
 }  // namespace lua_objects

@@ -34,6 +34,8 @@ typedef int LUA_FUNCTION;
 
 namespace cocos2d {
 
+class CCString;
+
 // A Lua number as a native parameter, as a cast would convert it but defined
 // for every input: floats round to nearest (beyond the float range: infinity);
 // 32- and 64-bit integers and enumerations truncate toward zero and clamp to
@@ -319,6 +321,9 @@ namespace lua_objects {
 void retain(CCObject* self, lua_State* L);
 void release(CCObject* self, lua_State* L);
 CCObject* autorelease(CCObject* self, lua_State* L);
+// CCString's text of a file; a file that gives no bytes says why, once, as
+// every reader does.
+CCString* createWithContentsOfFile(const char* fileName);
 }  // namespace lua_objects
 
 // The text of a C++ exception, copied (and cut to fit) while the exception
