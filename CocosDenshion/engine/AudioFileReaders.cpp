@@ -51,8 +51,8 @@ std::string extensionOf(const std::string& path) {
 // anything is allocated for it.
 bool fitsSizeField(std::int64_t frames, int bytesPerFrame, const std::string& path) {
   if (frames >= 0 && frames <= INT_MAX / bytesPerFrame) return true;
-  cocos2d::ccSayOnceOfFile(
-      path, cocos2d::ccFormat("audio: \"%s\" decodes to more than %d bytes; refused", path.c_str(), INT_MAX));
+  cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: %s decodes to more than %d bytes; refused",
+                                                   cocos2d::ccQuoted(path).c_str(), INT_MAX));
   return false;
 }
 
@@ -62,7 +62,7 @@ bool soundFileMayBeOpened(const std::string& path) {
   std::error_code absent;
   if (cocos2d::ccIsRegularFile(path) || !std::filesystem::exists(path, absent)) return true;
   if (cocos2d::ccFirstTimeSaid(kCDAudioSaid + ("not a regular file\n" + path)))
-    CCLog("audio: \"%s\" is not a regular file", path.c_str());
+    CCLog("audio: %s is not a regular file", cocos2d::ccQuoted(path).c_str());
   return false;
 }
 
@@ -77,8 +77,8 @@ DecodedAudio readWaveFile(const std::string& path) {
   int bytesPerSample = subtype == SF_FORMAT_PCM_U8 ? 1 : subtype == SF_FORMAT_PCM_16 ? 2 : 0;
   if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || bytesPerSample == 0 || endian == SF_ENDIAN_BIG ||
       info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
-    cocos2d::ccSayOnceOfFile(
-        path, cocos2d::ccFormat("audio: \"%s\" is not 8- or 16-bit PCM wave data of 1 or 2 channels", path.c_str()));
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: %s is not 8- or 16-bit PCM wave data of 1 or 2 channels",
+                                                     cocos2d::ccQuoted(path).c_str()));
     return result;
   }
   int bytesPerFrame = bytesPerSample * info.channels;
@@ -87,15 +87,15 @@ DecodedAudio readWaveFile(const std::string& path) {
   std::error_code sizeError;
   std::uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
   if (sizeError || bytes > fileSize) {
-    cocos2d::ccSayOnceOfFile(
-        path, cocos2d::ccFormat("audio: \"%s\" claims more wave data than the file holds", path.c_str()));
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: %s claims more wave data than the file holds",
+                                                     cocos2d::ccQuoted(path).c_str()));
     return result;
   }
   result.data.assign(bytes, 0);
   // Raw bytes: 8-bit wave data is unsigned and 16-bit little-endian, as OpenAL takes them.
   sf_count_t read = sf_read_raw(file.get(), result.data.data(), static_cast<sf_count_t>(bytes));
   if (read < 0) {
-    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: reading \"%s\" failed", path.c_str()));
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: reading %s failed", cocos2d::ccQuoted(path).c_str()));
     return DecodedAudio{};
   }
   result.format = CD_FORMAT_MONO8 + (info.channels == 2 ? 2 : 0) + (bytesPerSample == 2 ? 1 : 0);
@@ -109,9 +109,8 @@ DecodedAudio readConvertedFile(const std::string& path) {
   SoundFile file = openForReading(path, info, "converting reader");
   if (!file) return result;
   if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
-    cocos2d::ccSayOnceOfFile(
-        path, cocos2d::ccFormat("audio: \"%s\" has %d channels at %d Hz; 1 or 2 channels are played", path.c_str(),
-                                info.channels, info.samplerate));
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: %s has %d channels at %d Hz; 1 or 2 channels are played",
+                                                     cocos2d::ccQuoted(path).c_str(), info.channels, info.samplerate));
     return result;
   }
   int bytesPerFrame = 2 * info.channels;
@@ -126,7 +125,7 @@ DecodedAudio readConvertedFile(const std::string& path) {
     samples.resize(at + static_cast<std::size_t>(kBlockFrames * info.channels));
     sf_count_t read = sf_readf_short(file.get(), samples.data() + at, kBlockFrames);
     if (read < 0) {
-      cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: decoding \"%s\" failed", path.c_str()));
+      cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: decoding %s failed", cocos2d::ccQuoted(path).c_str()));
       return DecodedAudio{};
     }
     samples.resize(at + static_cast<std::size_t>(read * info.channels));
@@ -135,8 +134,8 @@ DecodedAudio readConvertedFile(const std::string& path) {
     if (read < kBlockFrames) break;
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    cocos2d::ccSayOnceOfFile(
-        path, cocos2d::ccFormat("audio: decoding \"%s\" failed: %s", path.c_str(), sf_strerror(file.get())));
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: decoding %s failed: %s", cocos2d::ccQuoted(path).c_str(),
+                                                     sf_strerror(file.get())));
     return DecodedAudio{};
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(samples.data());

@@ -27,8 +27,8 @@ std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::st
     return nullptr;
   }
   if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames < 0) {
-    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: cannot play music \"%s\": %d channels at %d Hz",
-                                                     path.c_str(), info.channels, info.samplerate));
+    cocos2d::ccSayOnceOfFile(path, cocos2d::ccFormat("audio: cannot play music %s: %d channels at %d Hz",
+                                                     cocos2d::ccQuoted(path).c_str(), info.channels, info.samplerate));
     sf_close(file);
     return nullptr;
   }

@@ -248,7 +248,7 @@ void CCLabelBMFont::layoutCharacters() {
 
 void CCLabelBMFont::sayCharacterLacking(unsigned short c) const {
   if (!ccFirstMistakeOfFile(m_sFntFile, "no character " + std::to_string(c))) return;
-  ccSayMistake("CCLabelBMFont: the font \"" + m_sFntFile + "\" has no character " + characterNamed(c) +
+  ccSayMistake("CCLabelBMFont: the font " + ccQuoted(m_sFntFile) + " has no character " + characterNamed(c) +
                ", so it is left out of the text, taking no room");
 }
 

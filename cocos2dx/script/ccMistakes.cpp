@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
@@ -73,15 +74,31 @@ std::string ccNameOf(const CCObject* object) {
   return ccNameOf(classNameOf(*object), name.name, name.tag);
 }
 
-std::string ccQuoted(const std::string& name) {
+namespace {
+
+// The name's first kLongestName characters, and what follows them in a line
+// where it is longer ("" where it is not).
+std::pair<std::string, std::string> shownParts(const std::string& name) {
   size_t end = 0;
   for (size_t characters = 0; end < name.size() && characters < kLongestName; ++characters) {
     ++end;
     while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
   }
-  if (end == name.size()) return "\"" + name + "\"";
-  return "\"" + name.substr(0, end) + "\"... (the first " + std::to_string(kLongestName) + " of its " +
-         std::to_string(ccUtf8CharacterCount(name)) + " characters)";
+  if (end == name.size()) return {name, ""};
+  return {name.substr(0, end), "... (the first " + std::to_string(kLongestName) + " of its " +
+                                   std::to_string(ccUtf8CharacterCount(name)) + " characters)"};
+}
+
+}  // namespace
+
+std::string ccQuoted(const std::string& name) {
+  const auto [head, rest] = shownParts(name);
+  return "\"" + head + "\"" + rest;
+}
+
+std::string ccShownName(const std::string& name) {
+  const auto [head, rest] = shownParts(name);
+  return head + rest;
 }
 
 std::string ccNameOf(const std::string& className, const std::string& name, int tag) {

@@ -32,6 +32,9 @@ bool ccAddObjectNamer(ccObjectNamer namer);
 // 64 and how many it has, so a name of any length makes a short line:
 // `"abc..."... (the first 64 of its 1048576 characters)`.
 std::string ccQuoted(const std::string& name);
+// The same cut without the quotes, for a line whose fixed words frame the
+// name themselves (`read json file[%s] error!`).
+std::string ccShownName(const std::string& name);
 
 // An object as a line names it: its class, then its name quoted and its
 // tag where it has them: `CCSprite (tag 7)`, `Button "start"`, `CCNode`;

@@ -201,14 +201,14 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
       resolved.fromApplication = true;
       found = true;
     } else {
-      missing = "font file \"" + fontName + "\" is missing" + files->describeLookup(fullPath);
+      missing = "font file " + ccQuoted(fontName) + " is missing" + files->describeLookup(fullPath);
     }
   }
   std::string family = fontFamilyForName(fontName);
   std::string used;
   bool substitute = false;
   if (!found && !family.empty()) found = fontconfigMatch(family, &resolved.path, &used, &substitute);
-  if (found && substitute && missing.empty()) missing = "font \"" + fontName + "\" is not installed";
+  if (found && substitute && missing.empty()) missing = "font " + ccQuoted(fontName) + " is not installed";
   if (!found) found = systemFont(&resolved, &used);
   if (!found) {
     ccSayOnceOfFile(fontName, "no font for " + ccQuoted(fontName) + " and no system font");

@@ -72,13 +72,14 @@ CCDragonBones* CCDragonBones::createByName(const std::string& armatureName, cons
   try {
     armature = factory.buildArmature(armatureName, animationName, skeletonName, textureAtlasName, skinName);
   } catch (const std::exception& error) {
-    cocos2d::ccSayOnceOfSource(
-        "", cocos2d::ccFormat("dragonBones: building armature \"%s\" failed: %s", armatureName.c_str(), error.what()));
+    cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("dragonBones: building armature %s failed: %s",
+                                                     cocos2d::ccQuoted(armatureName).c_str(), error.what()));
     return nullptr;
   }
   if (armature == nullptr) {
-    cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("dragonBones: no armature \"%s\" in skeleton \"%s\"",
-                                                     armatureName.c_str(), skeletonName.c_str()));
+    cocos2d::ccSayOnceOfSource(
+        "", cocos2d::ccFormat("dragonBones: no armature %s in skeleton %s", cocos2d::ccQuoted(armatureName).c_str(),
+                              cocos2d::ccQuoted(skeletonName).c_str()));
     return nullptr;
   }
   return create(armature);
@@ -126,8 +127,9 @@ AnimationState* CCDragonBones::gotoAndPlay(const std::string& animationName, flo
     std::string names;
     for (const std::string& name : animation->getAnimationList())
       names += (names.empty() ? "\"" : ", \"") + name + "\"";
-    cocos2d::ccSayOnceOf(this, "gotoAndPlay: armature \"%s\" has no animation \"%s\" (it has %s); nothing new plays",
-                         armature->name.c_str(), animationName.c_str(), names.empty() ? "none" : names.c_str());
+    cocos2d::ccSayOnceOf(this, "gotoAndPlay: armature %s has no animation %s (it has %s); nothing new plays",
+                         cocos2d::ccQuoted(armature->name).c_str(), cocos2d::ccQuoted(animationName).c_str(),
+                         names.empty() ? "none" : names.c_str());
     return nullptr;
   }
   try {

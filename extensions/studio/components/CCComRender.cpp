@@ -81,7 +81,7 @@ bool armatureName(const std::string& path, bool binary, std::string* name) {
     }
   }
   if (found == nullptr || found[0] == '\0') {
-    ccSayOnceOfFile(path, ccFormat("read json file[%s] error!\n", path.c_str()));
+    ccSayOnceOfFile(path, ccFormat("read json file[%s] error!\n", ccShownName(path).c_str()));
     return false;
   }
   *name = found;

@@ -156,14 +156,14 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "r", &size));
   if (bytes == nullptr || size == 0 || bytes[0] == 0) {
-    ccSayOnceOfFile(fileName, ccFormat("read json file[%s] error!%s", fileName,
+    ccSayOnceOfFile(fileName, ccFormat("read json file[%s] error!%s", ccShownName(fileName).c_str(),
                                        whyNotRead(fileName, fullPath, bytes != nullptr).c_str()));
     return nullptr;
   }
   rapidjson::Document document;
   if (!JsonReadHelper::parse(document, reinterpret_cast<const char*>(bytes.get()), size, fileName)) return nullptr;
   if (!document.IsObject()) {
-    ccSayOnceOfFile(fileName, "Interface file " + std::string(fileName) + ": the top level is not an object");
+    ccSayOnceOfFile(fileName, "Interface file " + ccQuoted(fileName) + ": the top level is not an object");
     return nullptr;
   }
   const char* version = JsonReadHelper::shared()->getString(document, "version", nullptr);
@@ -187,7 +187,7 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "rb", &size));
   if (bytes == nullptr || size == 0) {
-    ccSayOnceOfFile(fileName, "Interface file \"" + std::string(fileName) + "\" is not read" +
+    ccSayOnceOfFile(fileName, "Interface file " + ccQuoted(fileName) + " is not read" +
                                   whyNotRead(fileName, fullPath, bytes != nullptr));
     return nullptr;
   }
@@ -199,8 +199,8 @@ Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
   const CsbNode* versionNode = childNamed(document, root, "version");
   const char* version = versionNode != nullptr ? versionNode->getValue(document) : "";
   if (getVersionInteger(version) <= 249) {
-    ccSayOnceOfFile(fileName, "Interface file \"" + std::string(fileName) +
-                                  "\" is not read: " + versionShortfall(versionNode != nullptr ? version : nullptr) +
+    ccSayOnceOfFile(fileName, "Interface file " + ccQuoted(fileName) +
+                                  " is not read: " + versionShortfall(versionNode != nullptr ? version : nullptr) +
                                   ", and binary files are read only in the current layout; " + kCurrentLayoutVersion +
                                   " reads it");
     return nullptr;

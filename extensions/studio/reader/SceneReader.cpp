@@ -245,7 +245,7 @@ CCNode* SceneReader::createNodeWithSceneFile(const char* fileName, int attachCom
   const std::string extension = upperExtension(fileName);
   const bool json = extension == ".JSON";
   if (!json && extension != ".CSB") {
-    ccSayOnceOfFile(fileName, ccFormat("read json file extension [%s] error!\n", fileName));
+    ccSayOnceOfFile(fileName, ccFormat("read json file extension [%s] error!\n", ccShownName(fileName).c_str()));
     return nullptr;
   }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(fileName);

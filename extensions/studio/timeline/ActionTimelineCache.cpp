@@ -154,9 +154,9 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithDocument(const std::
   const rapidjson::Value& action = document != nullptr ? json->getMember(*document, "action") : json->nullValue();
   if (document != nullptr && !action.IsObject()) {
     const bool interface = json->getMember(*document, "widgetTree").IsObject();
-    ccSayOnceOfFile(fileName, ccFormat("Node file %s has no \"action\" object, the animation of a node file, so "
+    ccSayOnceOfFile(fileName, ccFormat("%s has no \"action\" object, the animation of a node file, so "
                                        "createAction gives an empty timeline%s",
-                                       fileName.c_str(),
+                                       nodeFileLogPrefix(fileName).c_str(),
                                        interface ? ": it is an interface file (it has \"widgetTree\"), whose widgets "
                                                    "GUIReader:widgetFromJsonFile reads and whose \"animation\" "
                                                    "ActionManager plays"

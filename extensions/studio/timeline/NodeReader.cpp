@@ -205,8 +205,8 @@ CCNode* NodeReader::createNode(const std::string& fileName) {
 CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
   if (m_depth == 0) m_filesRead = 0;
   if (m_filesRead >= kMaxFilesPerLoad) {
-    ccSayOnceOfFile(fileName, ccFormat("Node file %s: more than %d node files in one load; not loaded",
-                                       fileName.c_str(), kMaxFilesPerLoad));
+    ccSayOnceOfFile(fileName, ccFormat("%s: more than %d node files in one load; not loaded",
+                                       nodeFileLogPrefix(fileName).c_str(), kMaxFilesPerLoad));
     return nullptr;
   }
   const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(fileName.c_str());
@@ -214,7 +214,7 @@ CCNode* NodeReader::loadNodeWithFile(const std::string& fileName) {
                                  [&](const LoadingFile& file) { return file.fullPath == fullPath; });
   if (open != m_loadingFiles.end()) {
     if (open + 1 == m_loadingFiles.end()) {
-      ccSayOnceOfFile(fileName, "Node file " + fileName + " includes itself; not loaded");
+      ccSayOnceOfFile(fileName, nodeFileLogPrefix(fileName) + " includes itself; not loaded");
     } else {
       std::string loop = open->name;
       for (auto file = open + 1; file != m_loadingFiles.end(); ++file) loop += " includes " + file->name + ", which";

@@ -1,8 +1,9 @@
 -- Every mistake a script can make with each argument of every bound form
--- (BoundCalls.lua's `bound`): nil, "", a name the caches lack, an index past
--- the end, a number out of range and an object of the wrong class, by what
--- the argument takes. Run as a chunk with `bound`, the list of forms and the
--- makers; answers the table of cases and the calls that make them.
+-- (BoundCalls.lua's `bound`): nil, "", a name the caches lack, a name of any
+-- length, an index past the end, a number out of range and an object of the
+-- wrong class, by what the argument takes. Run as a chunk with `bound`, the
+-- list of forms and the makers; answers the table of cases and the calls that
+-- make them.
 
 local bound, list, makers = ...
 
@@ -27,11 +28,19 @@ local function wrongFor(argument)
   return wrong.CCNode
 end
 
+-- A name far past what a line quotes whole.
+local longName = string.rep("n", 1000) .. ".png"
+
 -- What each kind of argument can be given by mistake.
 local function mistakesFor(argument)
   local kind = argument.type
   if kind == "string" then
-    return {{"nil", nil}, {'""', ""}, {"a name the caches lack", "missing.png"}}
+    local given = {{"nil", nil}, {'""', ""}, {"a name the caches lack", "missing.png"}}
+    -- A URL is named whole in every line, as its pages say.
+    if not string.find(string.lower(argument.name), "url", 1, true) then
+      given[#given + 1] = {"a name of 1,004 characters", longName}
+    end
+    return given
   elseif kind == "number" then
     return {{"an index past the end", 1000}, {"a number out of range", -1}}
   elseif kind == "class" then
