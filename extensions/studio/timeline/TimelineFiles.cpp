@@ -19,7 +19,7 @@ std::string readTimelineFile(const std::string& fileName, std::string* fullPath)
   unsigned long size = 0;
   std::unique_ptr<unsigned char[]> bytes(files->getFileData(path.c_str(), "r", &size));
   if (bytes == nullptr || size == 0) {
-    ccSayOnceOfFile(fileName, nodeFileLogPrefix(fileName) + " cannot be read");
+    ccSayFileNotRead("Node file", fileName);
     return "";
   }
   return std::string(reinterpret_cast<const char*>(bytes.get()), size);

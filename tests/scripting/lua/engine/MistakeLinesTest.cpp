@@ -190,6 +190,8 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
       {"a missing particle list", "", "CCParticleSystemQuad:create('absent.plist')", false,
        "property list \"absent.plist\"" + lookedFor},
       {"a missing map", "", "CCTMXTiledMap:create('absent.tmx')", false, "XML file \"absent.tmx\"" + lookedFor},
+      {"a missing node file", "", "NodeReader:getInstance():createNode('absent.json')", false,
+       "Node file \"absent.json\"" + lookedFor},
       {"a missing text file", "", "CCString:createWithContentsOfFile('absent.txt')", false,
        "CCString:createWithContentsOfFile: file \"absent.txt\"" + lookedFor},
       {"a tileset image missing for two layers", "CCFileUtils:sharedFileUtils():addSearchPath(folder)",
