@@ -76,29 +76,47 @@ std::string ccNameOf(const CCObject* object) {
 
 namespace {
 
-// The name's first kLongestName characters, and what follows them in a line
-// where it is longer ("" where it is not).
-std::pair<std::string, std::string> shownParts(const std::string& name) {
+struct ShownParts {
+  std::string before;  // what goes before the quoted part
+  std::string shown;
+  std::string after;
+};
+
+// A name of at most kLongestName characters whole. A longer one is cut to
+// kLongestName: a path keeps its end, where the file's own name is, since its
+// start is often only the folder a game lives in; any other name keeps its
+// start.
+ShownParts shownParts(const std::string& name) {
+  const auto isContinuation = [&](size_t at) { return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
+  const size_t total = ccUtf8CharacterCount(name);
+  if (total <= kLongestName) return {"", name, ""};
+  const std::string length = std::to_string(kLongestName) + " of its " + std::to_string(total) + " characters)";
+  if (name.find('/') != std::string::npos) {
+    size_t start = name.size();
+    for (size_t characters = 0; start > 0 && characters < kLongestName; ++characters) {
+      --start;
+      while (start > 0 && isContinuation(start)) --start;
+    }
+    return {"...", name.substr(start), " (the last " + length};
+  }
   size_t end = 0;
   for (size_t characters = 0; end < name.size() && characters < kLongestName; ++characters) {
     ++end;
-    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+    while (end < name.size() && isContinuation(end)) ++end;
   }
-  if (end == name.size()) return {name, ""};
-  return {name.substr(0, end), "... (the first " + std::to_string(kLongestName) + " of its " +
-                                   std::to_string(ccUtf8CharacterCount(name)) + " characters)"};
+  return {"", name.substr(0, end), "... (the first " + length};
 }
 
 }  // namespace
 
 std::string ccQuoted(const std::string& name) {
-  const auto [head, rest] = shownParts(name);
-  return "\"" + head + "\"" + rest;
+  const ShownParts parts = shownParts(name);
+  return parts.before + "\"" + parts.shown + "\"" + parts.after;
 }
 
 std::string ccShownName(const std::string& name) {
-  const auto [head, rest] = shownParts(name);
-  return head + rest;
+  const ShownParts parts = shownParts(name);
+  return parts.before + parts.shown + parts.after;
 }
 
 std::string ccNameOf(const std::string& className, const std::string& name, int tag) {

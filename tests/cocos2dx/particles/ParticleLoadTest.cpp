@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ParticleFixture.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/particles/CCParticleBatchNode.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
@@ -244,7 +245,7 @@ TEST_F(ParticleLoad, ValuesThatAreNotNumbersAreNamedOncePerFile) {
           << c.name << " read " << time + 1 << " times\n"
           << log.text();
       if (said) {
-        EXPECT_NE(log.text().find("Cocos2d: Particle list \"" + path + "\": " + c.line + " (said once per file)\n"),
+        EXPECT_NE(log.text().find("Cocos2d: Particle list " + cocos2d::ccQuoted(path) + ": " + c.line + " (said once per file)\n"),
                   std::string::npos)
             << log.text();
       }
@@ -506,7 +507,7 @@ TEST_F(ParticleLoad, ListsThatDrawNothingSaySoOncePerFile) {
     ASSERT_NE(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
     ASSERT_NE(CCParticleSystemQuad::create(path.c_str()), nullptr) << c.what;
     const std::string text = log.text();
-    EXPECT_EQ(occurrences(text, "Particle list \"" + path + "\""), c.lines) << c.what << "\n" << text;
+    EXPECT_EQ(occurrences(text, "Particle list " + cocos2d::ccQuoted(path)), c.lines) << c.what << "\n" << text;
     size_t at = 0;
     for (const std::string& part : c.parts) {
       at = text.find(part, at);
@@ -548,8 +549,8 @@ TEST_F(ParticleLoad, AListWithoutBlendSourceSaysWhatItReadsAsOncePerFile) {
       continue;
     }
     EXPECT_EQ(again->getBlendFunc().src, unsigned(GL_ZERO)) << c.what;
-    const std::string line = "Particle list \"" + path +
-                             "\": its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO), so its particles "
+    const std::string line = "Particle list " + cocos2d::ccQuoted(path) +
+                             ": its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO), so its particles "
                              "add none of their own colour and, " +
                              c.says + "; 770 (GL_SRC_ALPHA) or 1 (GL_ONE) shows them (said once per file)";
     EXPECT_EQ(occurrences(text, line), 1) << c.what << "\n" << text;
@@ -568,7 +569,7 @@ TEST_F(ParticleLoad, AMissingImageIsSaidOncePerFileAndFoundWhenItComes) {
     EXPECT_EQ(system->getTexture(), nullptr);
   }
   const std::string text = log.text();
-  EXPECT_EQ(occurrences(text, "image \"" + scratch_.path("spark.png") + "\" cannot be read"), 1) << text;
+  EXPECT_EQ(occurrences(text, "image " + cocos2d::ccQuoted(scratch_.path("spark.png")) + " cannot be read"), 1) << text;
   EXPECT_EQ(occurrences(text, "it has no texture"), 1) << text;
 
   scratch_.write("spark.png", firePng());

@@ -61,6 +61,13 @@ TEST_F(Mistakes, ALineNamesTheObjectsClassAndItsTag) {
   for (int i = 0; i < 70; ++i) letters += "\xC3\xA9";
   EXPECT_EQ(ccQuoted(letters), "\"" + letters.substr(0, 128) + "\"... (the first 64 of its 70 characters)");
   EXPECT_EQ(ccQuoted(std::string(64, 'f')), "\"" + std::string(64, 'f') + "\"");
+  // A path keeps its end, where the file's own name is, however deep its folder.
+  const std::string folder = "/home/" + std::string(100, 'd') + "/";
+  EXPECT_EQ(ccQuoted(folder + "sets/bare.tsx"),
+            "...\"" + std::string(50, 'd') + "/sets/bare.tsx\" (the last 64 of its 120 characters)");
+  EXPECT_EQ(ccShownName("/" + letters), "..." + letters.substr(12) + " (the last 64 of its 71 characters)")
+      << "a path is cut between whole characters";
+  EXPECT_EQ(ccQuoted("/" + std::string(63, 'p')), "\"/" + std::string(63, 'p') + "\"");
 }
 
 // Each object that makes a mistake is named once, whatever its tag: two

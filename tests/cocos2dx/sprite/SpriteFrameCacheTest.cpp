@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SpriteFixture.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
@@ -245,7 +246,7 @@ TEST_F(SpriteFrameCacheTest, ASheetThatAddsNoFramesSaysWhyOnce) {
        {Case{"noframes.plist", "has no \"frames\" dictionary; no frames added"},
         Case{"unknownformat.plist", "is of format 7, which is not supported (0 to 3); no frames added"}}) {
     const std::string path = spriteFixture(plist);
-    const std::string line = "Cocos2d: CCSpriteFrameCache: the sprite sheet \"" + path + "\" " + why + "\n";
+    const std::string line = "Cocos2d: CCSpriteFrameCache: the sprite sheet " + cocos2d::ccQuoted(path) + " " + why + "\n";
     for (bool withTexture : {false, true}) {
       CapturedStdout log;
       for (int i = 0; i < 2; ++i) {
@@ -337,7 +338,7 @@ TEST_F(SpriteFrameCacheTest, FramesThatDoNotReadOrLieOutsideTheImageAreNamedOnce
     cache()->addSpriteFramesWithFile(path.c_str(), texture);
     std::string expected;
     for (const std::string& line : c.lines)
-      expected += "Cocos2d: CCSpriteFrameCache: the sprite sheet \"" + path + "\"" + line + "\n";
+      expected += "Cocos2d: CCSpriteFrameCache: the sprite sheet " + cocos2d::ccQuoted(path) + line + "\n";
     EXPECT_EQ(log.text(), expected) << c.name;
     ASSERT_NE(frame(c.frame), nullptr) << c.name;
     EXPECT_TRUE(frame(c.frame)->getRectInPixels().equals(c.read)) << c.name;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/support/CCUserDefault.h"
 #include "tests/support/CapturedStdout.h"
@@ -182,7 +183,7 @@ TEST_F(UserDefault, AValueAGetterCannotReadAsItsTypeIsSaidOnceNamingTheKeyAndThe
                        "<key>yes</key><string>YES</string>\n<key>no</key><string>no</string>\n"
                        "<key>whole</key><integer>3</integer>\n</dict></plist>\n"));
   CCUserDefault* d = defaults();
-  const std::string store = "user defaults \"" + storePath() + "\": ";
+  const std::string store = "user defaults " + cocos2d::ccQuoted(storePath()) + ": ";
   struct Case {
     std::function<std::string()> read;  // the value as text
     std::string value;

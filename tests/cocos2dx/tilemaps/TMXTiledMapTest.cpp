@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TileMapTestSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
@@ -112,7 +113,7 @@ TEST_F(TMXTiledMapTest, CellsOutsideTheirLayersTilesetAreNamedOnceALayer) {
   const std::string held =
       "a gid that is not a tile of \"tiles\", the tileset the layer draws from (it holds gids 1 to 4)";
   EXPECT_EQ(out.text(),
-            "Cocos2d: CCTMXLayer: map \"" + path + "\", layer \"ground\": 2 cells hold " + held +
+            "Cocos2d: CCTMXLayer: map " + cocos2d::ccQuoted(path) + ", layer \"ground\": 2 cells hold " + held +
                 ", and their tiles are cut from outside that tileset's image (the first: gid 9 at (1, 0))\n"
                 "Cocos2d: CCTMXLayer: map \"" +
                 path +
