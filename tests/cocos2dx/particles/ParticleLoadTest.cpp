@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ParticleFixture.h"
-#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/particles/CCParticleBatchNode.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
 #include "cocos2dx/particles/ccFirePngData.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/CapturedStdout.h"
@@ -245,7 +245,8 @@ TEST_F(ParticleLoad, ValuesThatAreNotNumbersAreNamedOncePerFile) {
           << c.name << " read " << time + 1 << " times\n"
           << log.text();
       if (said) {
-        EXPECT_NE(log.text().find("Cocos2d: Particle list " + cocos2d::ccQuoted(path) + ": " + c.line + " (said once per file)\n"),
+        EXPECT_NE(log.text().find("Cocos2d: Particle list " + cocos2d::ccQuoted(path) + ": " + c.line +
+                                  " (said once per file)\n"),
                   std::string::npos)
             << log.text();
       }

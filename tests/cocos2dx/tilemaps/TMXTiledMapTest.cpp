@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "TileMapTestSupport.h"
-#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/tilemaps/CCTMXLayer.h"
 #include "cocos2dx/tilemaps/CCTMXTiledMap.h"

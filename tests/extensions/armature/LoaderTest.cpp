@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "ArmatureTestSupport.h"
-#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "support/CapturedStdout.h"
 
 namespace cocostudio::testing {
