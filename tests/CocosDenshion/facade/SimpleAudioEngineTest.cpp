@@ -98,7 +98,7 @@ TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasL
   playAll();
   const std::string text = log.text();
   EXPECT_EQ(cocos2d::testing::occurrences(text, missing), 1) << text;
-  EXPECT_NE(text.find(cocos2d::ccQuoted(sounds.path(""))), std::string::npos) << text;
+  EXPECT_NE(text.find("\"" + sounds.path("") + "\""), std::string::npos) << text;
   EXPECT_NE(text.find("and the current folder \""), std::string::npos) << text;
   std::istringstream lines(text);
   int decoderLines = 0;
@@ -183,7 +183,9 @@ TEST_F(SimpleAudioEngineTest, ASoundThatIsNotARegularFileIsRefusedBeforeItIsOpen
       FifoWatchdog watchdog(fifo, std::chrono::seconds(60));
       call.make(path.c_str());
       EXPECT_FALSE(watchdog.finish()) << call.name << " waited for a writer of " << path;
-      EXPECT_EQ(cocos2d::testing::occurrences(log.text(), "audio: " + cocos2d::ccQuoted(path) + " is not a regular file\n"), 1)
+      EXPECT_EQ(
+          cocos2d::testing::occurrences(log.text(), "audio: " + cocos2d::ccQuoted(path) + " is not a regular file\n"),
+          1)
           << call.name << "\n"
           << log.text();
       SimpleAudioEngine::end();  // each call says its line anew

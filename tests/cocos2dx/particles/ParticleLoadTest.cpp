@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ParticleFixture.h"
-#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/particles/CCParticleBatchNode.h"
 #include "cocos2dx/particles/CCParticleSystemQuad.h"
 #include "cocos2dx/particles/ccFirePngData.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "support/CapturedStdout.h"
@@ -245,7 +245,8 @@ TEST_F(ParticleLoad, ValuesThatAreNotNumbersAreNamedOncePerFile) {
           << c.name << " read " << time + 1 << " times\n"
           << log.text();
       if (said) {
-        EXPECT_NE(log.text().find("Cocos2d: Particle list " + cocos2d::ccQuoted(path) + ": " + c.line + " (said once per file)\n"),
+        EXPECT_NE(log.text().find("Cocos2d: Particle list " + cocos2d::ccQuoted(path) + ": " + c.line +
+                                  " (said once per file)\n"),
                   std::string::npos)
             << log.text();
       }
@@ -487,12 +488,14 @@ TEST_F(ParticleLoad, ListsThatDrawNothingSaySoOncePerFile) {
       {"life from the variance",
        {{"maxParticles", "integer", "5"}, {"particleLifespanVariance", "real", "1"}, texture},
        1,
-       {"\": its \"particleLifespan\" is missing, which reads as 0: the emission rate", "are drawn"}},
+       {ccQuoted(scratch_.path("life from the variance.plist")) +
+            ": its \"particleLifespan\" is missing, which reads as 0: the emission rate",
+        "are drawn"}},
       {"no texture", minimal(), 1, {"it has no texture: \"textureFileName\" is missing and there is no"}},
       {"texture not found",
        minimal({{"textureFileName", "string", "sub/gone.png"}}),
        1,
-       {"\"textureFileName\" \"sub/gone.png\" is looked for as \""}},
+       {"\"textureFileName\" \"sub/gone.png\" is looked for as " + ccQuoted(scratch_.path("gone.png"))}},
       {"count and texture",
        {{"maxParticles", "integer", "0"}, {"particleLifespan", "real", "0"}},
        2,

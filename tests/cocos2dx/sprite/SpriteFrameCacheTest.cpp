@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "SpriteFixture.h"
-#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
@@ -246,7 +246,8 @@ TEST_F(SpriteFrameCacheTest, ASheetThatAddsNoFramesSaysWhyOnce) {
        {Case{"noframes.plist", "has no \"frames\" dictionary; no frames added"},
         Case{"unknownformat.plist", "is of format 7, which is not supported (0 to 3); no frames added"}}) {
     const std::string path = spriteFixture(plist);
-    const std::string line = "Cocos2d: CCSpriteFrameCache: the sprite sheet " + cocos2d::ccQuoted(path) + " " + why + "\n";
+    const std::string line =
+        "Cocos2d: CCSpriteFrameCache: the sprite sheet " + cocos2d::ccQuoted(path) + " " + why + "\n";
     for (bool withTexture : {false, true}) {
       CapturedStdout log;
       for (int i = 0; i < 2; ++i) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cocos2dx/files/CCFileUtils.h"
-#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/support/CCUserDefault.h"
 #include "tests/support/CapturedStdout.h"
 #include "tests/support/ScratchFolder.h"
