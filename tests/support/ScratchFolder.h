@@ -16,12 +16,19 @@ using Bytes = std::vector<unsigned char>;
 
 inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// A folder under the system temporary folder, removed with everything in it.
+// A folder under the system temporary folder (TMPDIR where it is set),
+// removed with everything in it.
 // Its name is the prefix and six random characters.
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const std::string& prefix = "varnowe-test-") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  explicit ScratchFolder(const std::string& prefix = "varnowe-test-")
+      : ScratchFolder(prefix, std::filesystem::temp_directory_path().string()) {}
+  // The same in the base folder given, made where it is missing: kShortBase
+  // for a test whose paths must stay short whatever TMPDIR names.
+  ScratchFolder(const std::string& prefix, const std::string& base) {
+    std::error_code ignored;
+    std::filesystem::create_directories(base, ignored);
+    std::string pattern = (std::filesystem::path(base) / (prefix + "XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     EXPECT_NE(mkdtemp(buffer.data()), nullptr);
@@ -33,6 +40,8 @@ class ScratchFolder {
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  static constexpr const char* kShortBase = "/tmp";
 
   std::string path(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
 

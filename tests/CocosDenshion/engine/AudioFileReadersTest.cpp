@@ -6,6 +6,7 @@
 
 #include "CocosDenshion/AudioTestSupport.h"
 #include "CocosDenshion/engine/CDConfig.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "support/CapturedStdout.h"
 
 namespace CocosDenshion::testing {
@@ -46,7 +47,7 @@ TEST(AudioFileReaders, WaveReaderTakesOnlyEightAndSixteenBitPcmOfOneOrTwoChannel
     EXPECT_EQ(audio.format, expectedFormat) << file.name;
     if (expectedFormat == 0) {
       EXPECT_TRUE(audio.data.empty()) << file.name;
-      EXPECT_NE(text.find(path), std::string::npos) << file.name << " is named in the log";
+      EXPECT_NE(text.find(cocos2d::ccQuoted(path)), std::string::npos) << file.name << " is named in the log";
     } else {
       EXPECT_EQ(audio.frequency, kRate) << file.name;
       int bytesPerFrame = (expectedFormat == CD_FORMAT_MONO8 ? 1 : expectedFormat == CD_FORMAT_STEREO16 ? 4 : 2);
@@ -123,7 +124,7 @@ TEST(AudioFileReaders, WhatLibsndfileCannotReadIsADecodingFailureWithALogLine) {
     CapturedStdout log;
     DecodedAudio audio = decodeAudioFile(path);
     EXPECT_FALSE(audio.ok()) << name;
-    EXPECT_NE(log.text().find(path), std::string::npos) << name;
+    EXPECT_NE(log.text().find(cocos2d::ccQuoted(path)), std::string::npos) << name;
   }
   // A missing file is said by the call that named it, not called corrupt here.
   CapturedStdout log;

@@ -98,7 +98,7 @@ TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasL
   playAll();
   const std::string text = log.text();
   EXPECT_EQ(cocos2d::testing::occurrences(text, missing), 1) << text;
-  EXPECT_NE(text.find(cocos2d::ccQuoted(sounds.path(""))), std::string::npos) << text;
+  EXPECT_NE(text.find("\"" + sounds.path("") + "\""), std::string::npos) << text;
   EXPECT_NE(text.find("and the current folder \""), std::string::npos) << text;
   std::istringstream lines(text);
   int decoderLines = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cocos2dx/script/ccMistakes.h"
 #include "support/ScratchFolder.h"
 #include "support/TestEnvironment.h"
 
@@ -110,7 +111,8 @@ TEST(ScriptSources, AnArchivePackedWithAnotherKeyOrSignatureNamesItsSetting) {
     game.write("scripts/main.lua", "print('main')\n");
     game.pack("scripts", "game.zip", c.options);
     const std::string log = game.run(game.root(), "");
-    EXPECT_TRUE(hasLine(log, "Cocos2d: CCLuaLoadChunksFromZIP: \"" + game.root() + "/res/game.zip\"" + c.line)) << log;
+    EXPECT_TRUE(hasLine(log, "Cocos2d: CCLuaLoadChunksFromZIP: " + ccQuoted(game.root() + "/res/game.zip") + c.line))
+        << log;
     EXPECT_EQ(log.find(c.absent), std::string::npos) << log;
   }
 }

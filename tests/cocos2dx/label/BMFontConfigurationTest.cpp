@@ -9,6 +9,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/label/CCBMFontConfiguration.h"
 #include "cocos2dx/label/CCLabelBMFont.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "support/CapturedStdout.h"
 #include "support/ScratchFolder.h"
 
@@ -189,8 +190,8 @@ TEST_F(BMFontConfigurationTest, NoLineHeightAndCharactersOffTheirPageAreLogged) 
        " has no \"common lineHeight=\" line"},
       {"a character on page 1", common + "page id=0 file=\"g.png\"\n" + a + " page=0\n" + b + " page=1\n",
        ": 1 character is on a page the font does not have (the first: character 66 on page 1); a font has one "
-       "page, its last \"page id=\" line's, here page 0 (\"" +
-           scratch_.path("g.png") + "\"), and every character is cut from its image"},
+       "page, its last \"page id=\" line's, here page 0 (" +
+           ccQuoted(scratch_.path("g.png")) + "), and every character is cut from its image"},
       {"two pages", common + "page id=0 file=\"g.png\"\npage id=1 file=\"h.png\"\n" + a + " page=0\n" + b + " page=1\n",
        ": 1 character is on a page the font does not have (the first: character 65 on page 0); a font has one "
        "page, its last \"page id=\" line's, here page 1"},
@@ -209,7 +210,7 @@ TEST_F(BMFontConfigurationTest, NoLineHeightAndCharactersOffTheirPageAreLogged) 
     if (c.logged.empty()) {
       EXPECT_EQ(log, "") << c.why;
     } else {
-      EXPECT_NE(log.find("CCBMFontConfiguration: \"" + file + "\"" + c.logged), std::string::npos)
+      EXPECT_NE(log.find("CCBMFontConfiguration: " + ccQuoted(file) + c.logged), std::string::npos)
           << c.why << ": " << log;
       EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.why << ": one line\n" << log;
     }

@@ -6,6 +6,7 @@
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/render/ccDrawCounter.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTextureAtlas.h"
 #include "cocos2dx/textures/CCTextureCache.h"
 #include "cocos2dx/textures/TextureFixture.h"
@@ -294,7 +295,7 @@ TEST_F(LabelAtlasTest, CellsThatDoNotDivideTheMapAndCharactersPastItAreSaidOnce)
   CCLabelAtlas::create("1", map.c_str(), 5, 8, '0');
   const std::string text = log.text();
 
-  const std::string named = "CCLabelAtlas of \"" + map + "\": ";
+  const std::string named = "CCLabelAtlas of " + ccQuoted(map) + ": ";
   for (const std::string& line :
        {named + "the text \"0:1\" has \":\" (58), which is none of its 3 cells, for the characters from \"0\" "
                 "(48) on, so in its place it draws what lies past its cells: the image's edge pixels, stretched "

@@ -117,8 +117,8 @@ TEST(HostSettings, ReportsFromAFileNameTheFileAndTheLine) {
   HostSettings s;
   CapturedStdout out;
   EXPECT_TRUE(s.loadFile(path));
-  EXPECT_NE(out.text().find("settings file " + cocos2d::ccQuoted(path) +
-                            ", line 2: inflate.max.bytes = \"12MB\" is not a whole number of 1 or more; the default "
+  EXPECT_NE(out.text().find("settings file \"" + path +
+                            "\", line 2: inflate.max.bytes = \"12MB\" is not a whole number of 1 or more; the default "
                             "\"134217728\" is kept"),
             std::string::npos);
   EXPECT_EQ(s.values().inflateMaxBytes, 134217728);

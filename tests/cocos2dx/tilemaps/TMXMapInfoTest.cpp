@@ -11,6 +11,7 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/tilemaps/CCTMXXMLParser.h"
 
 namespace cocos2d::testing {
@@ -239,8 +240,8 @@ TEST_F(TMXMapInfoTest, ATilesetFileNamingAnotherIsLeftOutWithItsImageAndTiles) {
   CCTMXMapInfo* info = parse(tilesetElement("a.png", 1) + "<tileset firstgid=\"5\" source=\"sets/stray.tsx\"/>" +
                              tilesetElement("b.png", 9));
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(out.text(), "Cocos2d: CCTMXMapInfo: tileset file \"" + folder_.path("sets/stray.tsx") +
-                            "\": its tileset names another file (\"other.tsx\"), which a tileset file may not do; "
+  EXPECT_EQ(out.text(), "Cocos2d: CCTMXMapInfo: tileset file " + ccQuoted(folder_.path("sets/stray.tsx")) +
+                            ": its tileset names another file (\"other.tsx\"), which a tileset file may not do; "
                             "the tileset is left out, with its image and tiles\n");
   ASSERT_EQ(info->getTilesets()->count(), 2u);
   EXPECT_EQ(tilesetAt(info, 0)->m_sSourceImage, folder_.path("a.png"));
@@ -297,8 +298,8 @@ TEST_F(TMXMapInfoTest, TilesetSizesThatAreMissingOrNotNumbersAreNamed) {
   ASSERT_EQ(info->getTilesets()->count(), 3u);
   EXPECT_TRUE(tilesetAt(info, 0)->m_tTileSize.equals(CCSize(0, 8)));
   EXPECT_EQ(out.text(),
-            "Cocos2d: CCTMXMapInfo: map read from TMX text, tileset file \"" + folder_.path("sets/bare.tsx") +
-                "\", tileset \"bare\": \"tilewidth\" is missing, read as 0 (its tiles' size cuts them from "
+            "Cocos2d: CCTMXMapInfo: map read from TMX text, tileset file " + ccQuoted(folder_.path("sets/bare.tsx")) +
+                ", tileset \"bare\": \"tilewidth\" is missing, read as 0 (its tiles' size cuts them from "
                 "its image)\n"
                 "Cocos2d: CCTMXMapInfo: map read from TMX text, tileset \"inline\": \"tileheight\" is \"x\", "
                 "not a number, read as 0 (its tiles' size cuts them from its image)\n");

@@ -115,9 +115,9 @@ TEST_F(TMXTiledMapTest, CellsOutsideTheirLayersTilesetAreNamedOnceALayer) {
   EXPECT_EQ(out.text(),
             "Cocos2d: CCTMXLayer: map " + cocos2d::ccQuoted(path) + ", layer \"ground\": 2 cells hold " + held +
                 ", and their tiles are cut from outside that tileset's image (the first: gid 9 at (1, 0))\n"
-                "Cocos2d: CCTMXLayer: map \"" +
-                path +
-                "\", layer \"mixed\": 1 cell holds a gid that is not a tile of \"tiles\", the tileset the layer "
+                "Cocos2d: CCTMXLayer: map " +
+                cocos2d::ccQuoted(path) +
+                ", layer \"mixed\": 1 cell holds a gid that is not a tile of \"tiles\", the tileset the layer "
                 "draws from (it holds gids 101 to 102), and its tile is cut from outside that tileset's image (the "
                 "first: gid 3 at (1, 0))\n");
   ASSERT_NE(tiled->layerNamed("ground"), nullptr);

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "ArmatureTestSupport.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "support/CapturedStdout.h"
 #include "support/LogText.h"
 
@@ -74,7 +75,10 @@ TEST_F(DataManager, AnUpperCaseXmlExtensionIsReadButDecodedByNothingAndSaysSo) {
   manager_->addArmatureFileInfo(path);
   EXPECT_EQ(manager_->getArmatureData("hero"), nullptr);
   EXPECT_EQ(manager_->getArmatureDatas()->count(), 0u);
-  EXPECT_EQ(cocos2d::testing::occurrences(log.text(), "hero.XML\": no reader takes its name"), 1) << log.text();
+  EXPECT_EQ(cocos2d::testing::occurrences(log.text(),
+                                          "armature data " + cocos2d::ccQuoted(path) + ": no reader takes its name"),
+            1)
+      << log.text();
 }
 
 TEST_F(DataManager, AFileOfAKnownExtensionLogsNothingOfItsName) {

@@ -7,6 +7,7 @@
 #include "BuilderTestSupport.h"
 #include "cocos2dx/base/CCData.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/builder_reader/CCBValue.h"
 #include "extensions/builder_reader/CCNodeLoader.h"
@@ -119,23 +120,24 @@ TEST_F(Format, OtherVersionsMagicNumbersAndShortFilesAreRefusedNamingTheFile) {
   struct Case {
     const char* name;
     Bytes bytes;
-    const char* before;  // the file's path in double quotes comes between
+    const char* before;  // the file's path, quoted, comes between
     const char* after;
   };
   const Case cases[] = {
-      {"version6.ccbi", version6, "WARNING! Incompatible ccbi file version (file: 6 reader: 5) in \"", "\"\n"},
-      {"magic.ccbi", badMagic, "CCBReader: \"",
-       "\" is not a scene file of the builder: it begins with 'h\\x27cc' where one begins with 'ibcc'; the scene "
+      {"version6.ccbi", version6, "WARNING! Incompatible ccbi file version (file: 6 reader: 5) in ", "\n"},
+      {"magic.ccbi", badMagic, "CCBReader: ",
+       " is not a scene file of the builder: it begins with 'h\\x27cc' where one begins with 'ibcc'; the scene "
        "file is not loaded\n"},
       {"short.ccbi",
        {0x69, 0x62, 0x63},
-       "CCBReader: \"",
-       "\": the data ends before the header at byte 0; the scene file is not loaded\n"},
+       "CCBReader: ",
+       ": the data ends before the header at byte 0; the scene file is not loaded\n"},
   };
   for (const Case& c : cases) {
     CapturedStdout log;
     EXPECT_EQ(loadBytes(c.bytes, c.name), nullptr) << c.name;
-    EXPECT_NE(log.text().find(c.before + path(c.name) + c.after), std::string::npos) << c.name << ": " << log.text();
+    EXPECT_NE(log.text().find(c.before + ccQuoted(path(c.name)) + c.after), std::string::npos)
+        << c.name << ": " << log.text();
   }
 }
 

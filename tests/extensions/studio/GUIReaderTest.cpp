@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/text/FontResolver.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSpriteFrame.h"
 #include "cocos2dx/sprite/CCSpriteFrameCache.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -445,7 +446,7 @@ TEST_F(InterfaceReader, QuietFaultsLogTheFileAndTheirCause) {
            {"classname": "ListView"}, {"classname": "Button", "x": 3, "options": {"name": "kept"}}]}})"),
        {R"(Interface file "ui/old.json" (read in the older layout, as it has no "version" of "0.2.5.0" or above): no widget class is named "ListView"; the widget is left out)",
         R"(Interface file "ui/old.json" (read in the older layout, as it has no "version" of "0.2.5.0" or above): "x" beside "classname" "Button" is not read)"}},
-      {"ui/empty.json", {}, {"read json file[ui/empty.json] error! (\"" + full + "\" is empty)"}},
+      {"ui/empty.json", {}, {"read json file[ui/empty.json] error! (" + ccQuoted(full) + " is empty)"}},
       {"ui/missing.json",
        {},
        {"read json file[ui/missing.json] error! (looked for in \"", "\" and the current folder \""}},

@@ -7,6 +7,7 @@
 #include "WidgetImages.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/SpriteFixture.h"
 #include "extensions/studio/gui/RichElement.h"
 #include "extensions/studio/gui/RichText.h"
@@ -278,7 +279,8 @@ TEST_F(RichTextTest, AnImageThatCannotLoadIsSkippedWithALogLine) {
     text->formatText();
     const std::string printed = log.text();
     // The image's one line, said once for its file.
-    EXPECT_EQ(printed.find("image \"" + missing + "\" cannot be read: it is missing") != std::string::npos, ignore)
+    EXPECT_EQ(printed.find("image " + ccQuoted(missing) + " cannot be read: it is missing") != std::string::npos,
+              ignore)
         << printed;
     const std::vector<CCNode*> renderers = renderersOf(text);
     ASSERT_EQ(renderers.size(), 2u) << ignore;

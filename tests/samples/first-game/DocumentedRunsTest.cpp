@@ -23,6 +23,7 @@
 #include "FirstGameTestSupport.h"
 #include "support/GuideBlocks.h"
 #include "support/LogText.h"
+#include "support/ShownFolder.h"
 #include "tests/cocos2dx/files/CompressionTestSupport.h"
 
 namespace cocos2d::testing {
@@ -116,8 +117,9 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
   ASSERT_NE(shown.find("[string \"/home/me/game/main.lua\"]:2: "), std::string::npos) << shown;
   const std::string message = shown.substr(shown.find("]:2: ") + 5);
 
-  // Lua cuts a chunk name past 43 characters short where it gives a position.
-  ScratchFolder scratch("v");
+  // Lua cuts a chunk name past 43 characters short where it gives a position:
+  // the scratch folder is as short as /home/me/, whatever TMPDIR names.
+  ScratchFolder scratch("v", ScratchFolder::kShortBase);
   ASSERT_LE(scratch.path("").size(), std::string("/home/me/").size() + 6) << scratch.path("");
   fs::create_directories(scratch.path("game"));
   fs::create_directories(scratch.path("empty"));
@@ -142,10 +144,7 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
           << "the reference does not name " << c.chunk << "for a main.lua " << c.where;
     }
     const PlayerRun run = runMain(scratch, c.from, c.root, 3);
-    std::string log = asTheGuideShowsIt(run.log);
-    const std::string game = scratch.path("game");
-    for (size_t at = log.find(game); at != std::string::npos; at = log.find(game, at))
-      log.replace(at, game.size(), "/home/me/game");
+    const std::string log = withFolderShownAs(asTheGuideShowsIt(run.log), scratch.path("game"), "/home/me/game");
     EXPECT_NE(log.find("[LUA ERROR] " + c.chunk + message), std::string::npos)
         << "a main.lua " << c.where << "; the reference shows:\n"
         << shown << "the player printed:\n"
@@ -209,11 +208,7 @@ TEST(DocumentedRuns, AnArchiveWithoutMainIsToldAsTheReadmeSays) {
   fs::create_directories(game + "/res");
   scratch.write("demo/res/game.zip", buildZip(entries));
   auto shownLog = [&](const PlayerRun& run) {
-    std::string log = asTheGuideShowsIt(run.log);
-    const std::string folder = fs::weakly_canonical(game).string();
-    for (size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
-      log.replace(at, folder.size(), "/games/demo");
-    return log;
+    return withFolderShownAs(asTheGuideShowsIt(run.log), fs::weakly_canonical(game).string(), "/games/demo");
   };
   const std::string fromGame = shownLog(runMain(scratch, game, ".", 1));
   EXPECT_NE(fromGame.find(noMain + "\n"), std::string::npos) << fromGame;
@@ -254,9 +249,11 @@ class SmallGame {
 
 // A player run from a folder with a home folder of its own (nothing set for
 // the per-user folders) and a settings file there, on a game printing what
-// the settings made.
+// the settings made. The home folder's path is kept short: fontconfig leaks
+// a little of its configuration where it passes 85 characters, which fails
+// the player's exit under the leak checker.
 struct SettingsRun {
-  ScratchFolder scratch;
+  ScratchFolder scratch{"varnowe-test-", ScratchFolder::kShortBase};
   SettingsRun() {
     fs::create_directories(scratch.path("home"));
     fs::create_directories(scratch.path("run"));

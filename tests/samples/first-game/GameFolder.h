@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "FirstGameTestSupport.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "support/GuideBlocks.h"
+#include "support/LuaChunkName.h"
+#include "support/ShownFolder.h"
 
 namespace cocos2d::testing {
 
@@ -115,12 +118,26 @@ class GameFolder {
   }
 
   // The log as the pages show it: without line prefixes, the game's folder as "/home/me/game".
-  std::string shownLog() const {
-    std::string log = asTheGuideShowsIt(run_.log);
-    const std::string game = std::filesystem::weakly_canonical(scratch_.path("game")).string();
-    for (size_t at = log.find(game); at != std::string::npos; at = log.find(game, at))
-      log.replace(at, game.size(), "/home/me/game");
-    return log;
+  std::string shownLog() const { return withFolderShownAs(asTheGuideShowsIt(run_.log), gameFolder(), kShownGame); }
+
+  // The chunk of a script of the game's folder, loaded under its path, as
+  // shownLog() names it: Lua keeps only the start of a long path, so in a
+  // long folder the name is cut within the folder, not as the pages show it.
+  std::string shownChunk(const std::string& file) const {
+    return withFolderShownAs(luaChunkId(gameFolder() + "/" + file), gameFolder(), kShownGame);
+  }
+
+  // A line of the pages with each chunk they name by its path in
+  // "/home/me/game" named as shownLog() names it.
+  std::string withChunksAsShown(const std::string& line) const {
+    static const std::regex kChunk(R"re(\[string "/home/me/game/([^"]*)"\])re");
+    std::string shown;
+    size_t copied = 0;
+    for (std::sregex_iterator it(line.begin(), line.end(), kChunk), end; it != end; ++it) {
+      shown += line.substr(copied, static_cast<size_t>(it->position()) - copied) + shownChunk((*it)[1]);
+      copied = static_cast<size_t>(it->position() + it->length());
+    }
+    return shown + line.substr(copied);
   }
 
   // The lines the game printed, without the log's prefixes.
@@ -132,6 +149,9 @@ class GameFolder {
   }
 
  private:
+  static constexpr const char* kShownGame = "/home/me/game";
+
+  std::string gameFolder() const { return std::filesystem::weakly_canonical(scratch_.path("game")).string(); }
   std::string startFolder() const { return scripts_ == Scripts::InScriptsFolder ? "game/scripts" : "game"; }
 
   Scripts scripts_;

@@ -455,7 +455,7 @@ TEST(GuideChapters, ATitleOfSizeZeroPrintsTheGuidesLineOnce) {
       "title:setString('First Game!')\nprint('title ' .. title:getContentSize().height)\n";
   SnippetGame speck;
   speck.run(replaced(title, ", 40)", ", 0)"), show, 3);
-  EXPECT_EQ(occurrences(speck.shownLog(), line), 1) << speck.shownLog();
+  EXPECT_EQ(occurrences(speck.shownLog(), speck.withChunksAsShown(line)), 1) << speck.shownLog();
   EXPECT_LE(speck.number("title"), 2) << "a speck";
   SnippetGame right;
   right.run(title, show, 3);
@@ -631,7 +631,7 @@ TEST(GuideChapters, TheBindingSnippetKeepsBothControlsInStepAndWithoutItsGuardIs
     } else {
       EXPECT_EQ(game.probe("shown"), "Volume 70 70 70") << "each set reaches the label once the loop is cut";
       EXPECT_EQ(occurrences(run.log, cut), 1) << run.log;
-      EXPECT_NE(run.log.find("/main.lua\"]:"), std::string::npos) << run.log;
+      EXPECT_NE(game.shownLog().find("at " + game.shownChunk("./main.lua") + ":"), std::string::npos) << run.log;
       // The slider's loop, and then the stepper's own once the slider's
       // listener is closed: one line each.
       EXPECT_EQ(occurrences(run.log, " is held back, " + std::to_string(ScriptListenerRun::kLoopDepth) +
@@ -762,7 +762,9 @@ TEST(GuideChapters, TheFollowSnippetKeepsTheRunnerInTheMiddleWithinTheLevel) {
       ++checked;
     }
     EXPECT_EQ(checked, 4);
-    EXPECT_EQ(occurrences(game.shownLog(), said), c.saysTheFollowEnds ? 1 : 0) << c.what << "\n" << game.shownLog();
+    EXPECT_EQ(occurrences(game.shownLog(), game.withChunksAsShown(said)), c.saysTheFollowEnds ? 1 : 0)
+        << c.what << "\n"
+        << game.shownLog();
     if (c.from.empty()) {
       // At the end the level stops at -640, and the runner is at 920 - 640.
       expectNear(game.at(280, 100), kRed, "the runner, past the middle at the level's end");
@@ -915,13 +917,16 @@ CCNotificationCenter:sharedNotificationCenter():registerScriptObserver(probe, fu
 }
 
 // The writable folder: ~/.local/share/<app.name>/, or $XDG_DATA_HOME/<app.name>/,
-// or the folder path.writable names; made when a script asks for it.
+// or the folder path.writable names; made when a script asks for it. The
+// home folder's path is kept short: fontconfig leaks a little of its
+// configuration where it passes 85 characters, which fails the player's exit
+// under the leak checker.
 TEST(GuideChapters, TheWritableFolderIsWhereTheGuideSays) {
   const std::string text = guide();
   for (const char* said : {"`~/.local/share/FirstGame/`", "`$XDG_DATA_HOME/FirstGame/` when `XDG_DATA_HOME`",
                            "`path.writable = /home/me/first-game/saves`"})
     EXPECT_NE(text.find(said), std::string::npos) << "the guide no longer says " << said;
-  ScratchFolder scratch;
+  ScratchFolder scratch("varnowe-test-", ScratchFolder::kShortBase);
   fs::create_directories(scratch.path("game"));
   scratch.write("game/main.lua", bytesOf("print('writable ' .. CCFileUtils:sharedFileUtils():getWritablePath())\n"));
   struct Case {

@@ -10,6 +10,7 @@
 
 #include "FirstGameTestSupport.h"
 #include "support/GuideBlocks.h"
+#include "support/ShownFolder.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -157,7 +158,7 @@ TEST(WritingAGameGuide, TheErrorItShowsIsTheOneThePlayerPrints) {
 // a chunk name past 43 characters short where it gives a position: the
 // folder's path is kept as short as the guide's, so the names come out whole.
 TEST(WritingAGameGuide, TheModuleErrorsItShowsAreTheOnesThePlayerPrints) {
-  ScratchFolder scratch("v");
+  ScratchFolder scratch("v", ScratchFolder::kShortBase);
   ASSERT_LE(scratch.path("").size(), std::string("/home/me/").size() + 6) << scratch.path("");
   const fs::path game = sampleWithMistake(scratch, "local SKY = ccc3(", "local SKY = = ccc3(");
 
@@ -168,10 +169,7 @@ TEST(WritingAGameGuide, TheModuleErrorsItShowsAreTheOnesThePlayerPrints) {
       scratch.path(""), "--headless --root first-game/scripts --settings first-game/settings.conf --frames 5", scratch);
   EXPECT_EQ(fromAbove.status, 1) << fromAbove.log;
   const std::string scriptsShown = asTheGuideShowsIt(fromScripts.log);
-  std::string aboveShown = asTheGuideShowsIt(fromAbove.log);
-  const std::string above = scratch.path("");
-  for (size_t at = aboveShown.find(above); at != std::string::npos; at = aboveShown.find(above, at))
-    aboveShown.replace(at, above.size(), "/home/me/");
+  const std::string aboveShown = withFolderShownAs(asTheGuideShowsIt(fromAbove.log), scratch.path(""), "/home/me/");
 
   int shown = 0;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE")))) {
@@ -382,10 +380,8 @@ TEST(WritingAGameGuide, TheLogOfARunIsTheOneItShows) {
   ASSERT_EQ(run.status, 0) << run.log;
 
   const std::regex address("0x[0-9a-f]+");
-  std::string log = asTheGuideShowsIt(run.log);
-  const std::string folder = fs::weakly_canonical(game).string();
-  for (size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
-    log.replace(at, folder.size(), "/home/me/first-game");
+  const std::string log =
+      withFolderShownAs(asTheGuideShowsIt(run.log), fs::weakly_canonical(game).string(), "/home/me/first-game");
   EXPECT_EQ(std::regex_replace(log, address, "0x"), std::regex_replace(shown[0], address, "0x"));
 }
 

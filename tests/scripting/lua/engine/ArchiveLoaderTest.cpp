@@ -8,10 +8,12 @@
 
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "external/extra/crypto/xxtea.h"
 #include "scripting/lua/engine/CCLuaArchiveLoader.h"
 #include "support/CapturedStdout.h"
 #include "support/LiveHeap.h"
+#include "support/LuaChunkName.h"
 #include "tests/cocos2dx/files/CompressionTestSupport.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 
@@ -20,6 +22,8 @@ namespace {
 
 using testing::Bytes;
 using testing::bytesOf;
+using testing::kLuaSyntaxErrorIdSize;
+using testing::luaChunkId;
 using testing::ScratchFolder;
 using testing::ZipEntry;
 
@@ -433,15 +437,16 @@ TEST_F(ModuleLoader, ALoadErrorReachesRequireAsTheSearcherMessage) {
   const std::string message = eval("select(2, pcall(require, 'ui.Broken'))");
   EXPECT_NE(message.find("Broken.lua"), std::string::npos) << message;
   const std::string file = folder.path("ui/Broken.lua");
+  const std::string chunk = luaChunkId(file, kLuaSyntaxErrorIdSize);
   EXPECT_EQ(
       message.rfind("module 'ui.Broken' not found:\n\tno field package.preload['ui.Broken']\n\terror loading module "
                     "'ui.Broken' from file '" +
-                        file + "':\n\t\t[string \"" + file + "\"]:1: unexpected symbol near '='\n\tno file '",
+                        file + "':\n\t\t" + chunk + ":1: unexpected symbol near '='\n\tno file '",
                     0),
       0u)
       << message;
-  EXPECT_EQ(find("ui.Broken"), "\n\terror loading module 'ui.Broken' from file '" + file + "':\n\t\t[string \"" + file +
-                                   "\"]:1: unexpected symbol near '='")
+  EXPECT_EQ(find("ui.Broken"), "\n\terror loading module 'ui.Broken' from file '" + file + "':\n\t\t" + chunk +
+                                   ":1: unexpected symbol near '='")
       << "the engine's searcher asked directly";
 }
 
@@ -487,9 +492,9 @@ TEST_F(ModuleLoader, ANameHoldingANulByteIsNotFound) {
 
   CapturedStdout log;
   EXPECT_EQ(eval("CCLuaLoadChunksFromZIP('" + archive + "\\0x')"), "false");
-  EXPECT_NE(
-      log.text().find("CCLuaLoadChunksFromZIP: \"" + archive + "\\0x\" holds a NUL byte, which no file name does"),
-      std::string::npos)
+  EXPECT_NE(log.text().find("CCLuaLoadChunksFromZIP: " + ccQuoted(archive + "\\0x") +
+                            " holds a NUL byte, which no file name does"),
+            std::string::npos)
       << log.text();
   EXPECT_EQ(eval("select('#', require('main'))"), "1") << "other names reach Lua's own require";
 }

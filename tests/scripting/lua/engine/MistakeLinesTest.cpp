@@ -9,6 +9,7 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "support/HeadlessLuaScene.h"
 #include "support/LogText.h"
 #include "support/ScratchFolder.h"
@@ -125,13 +126,13 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
        "CCTMXMapInfo: orientation \"staggered\" is not supported; the map is read as orthogonal\n"},
       {"an interface file's widget without a class", "",
        "GUIReader:shareReader():widgetFromJsonFile(folder .. 'menu.json')", false,
-       "Interface file \"" + folder_.path("menu.json") + "\": a widget node without \"classname\" is left out\n"},
+       "Interface file " + ccQuoted(folder_.path("menu.json")) + ": a widget node without \"classname\" is left out\n"},
       {"an interface file that cannot be read", "",
        "GUIReader:shareReader():widgetFromJsonFile(folder .. 'absent.json')", false,
-       "read json file[" + folder_.path("absent.json") + "] error!"},
+       "read json file[" + ccShownName(folder_.path("absent.json")) + "] error!"},
       {"an interface file without a design size", "",
        "GUIReader:shareReader():widgetFromJsonFile(folder .. 'unsized.json')", false,
-       "Read design size error! Interface file \"" + folder_.path("unsized.json") + "\""},
+       "Read design size error! Interface file " + ccQuoted(folder_.path("unsized.json"))},
       {"a follow of a node off the scene",
        "hero = CCSprite:create() hero:retain() layer = CCLayer:create() scene:addChild(layer)",
        "layer:runAction(CCFollow:create(hero))", false,
@@ -196,7 +197,7 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
        "CCString:createWithContentsOfFile: file \"absent.txt\"" + lookedFor},
       {"a tileset image missing for two layers", "CCFileUtils:sharedFileUtils():addSearchPath(folder)",
        "CCTMXTiledMap:create(folder .. 'two-layers.tmx')", false,
-       "image \"" + folder_.path("absent-tiles.png") + "\" cannot be read: it is missing"},
+       "image " + ccQuoted(folder_.path("absent-tiles.png")) + " cannot be read: it is missing"},
       {"a missing sound", "SimpleAudioEngine:sharedEngine():playEffect(folder .. 'dot.png')",
        "SimpleAudioEngine:sharedEngine():playEffect('absent.wav')", false,
        "audio: no sound file \"absent.wav\" (looked for in "},
@@ -290,12 +291,12 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
     std::string line;     // said once, whole or in part
   };
   const std::string here = " (called from mistakes.lua:1)";
-  const std::string map = "\"" + folder_.path("level.tmx") + "\"";
+  const std::string map = ccQuoted(folder_.path("level.tmx"));
   const Case cases[] = {
       {"an animation list's misspelt key", "",
        "CCAnimationCache:sharedAnimationCache():addAnimationsWithFile(folder .. 'walk.plist')",
-       "CCAnimationCache: \"" + folder_.path("walk.plist") +
-           "\": animation \"walk\" has the key \"delayPerUnits\", which is not read (did you mean \"delayPerUnit\"?): "
+       "CCAnimationCache: " + ccQuoted(folder_.path("walk.plist")) +
+           ": animation \"walk\" has the key \"delayPerUnits\", which is not read (did you mean \"delayPerUnit\"?): "
            "an animation of format 2 reads frames, delayPerUnit, loops and restoreOriginalFrame, and a key it lacks "
            "reads as 0\n"},
       {"a layer name that differs only in letter case",
@@ -311,8 +312,8 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
            here},
       {"a character the bitmap font lacks", "",
        "local hp = CCLabelBMFont:create('Hp', folder .. 'hud.fnt') scene:addChild(hp) hp:setString('pH')",
-       "CCLabelBMFont: the font \"" + folder_.path("hud.fnt") +
-           "\" has no character \"p\" (U+0070), so it is left out of the text, taking no room" + here},
+       "CCLabelBMFont: the font " + ccQuoted(folder_.path("hud.fnt")) +
+           " has no character \"p\" (U+0070), so it is left out of the text, taking no room" + here},
       {"a node given actions and never added", "",
        "local ghost = CCSprite:create() ghost:setTag(4) ghost:runAction(CCFadeOut:create(1)) "
        "ghost:runAction(CCMoveBy:create(1, CCPoint(10, 0)))",
