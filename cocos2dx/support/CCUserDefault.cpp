@@ -286,8 +286,8 @@ void CCUserDefault::loadStore() {
   if (problem) {
     // Kept aside rather than overwritten by the next save.
     std::string aside = freeDamagedName(storePath_);
-    ccSayOnceOfFile(storePath_, ccFormat("user defaults %s are unusable (%s); moved to \"%s\", starting empty",
-                                         ccQuoted(storePath_).c_str(), problem, aside.c_str()));
+    ccSayOnceOfFile(storePath_, ccFormat("user defaults %s are unusable (%s); moved to %s, starting empty",
+                                         ccQuoted(storePath_).c_str(), problem, ccQuoted(aside).c_str()));
     std::rename(storePath_.c_str(), aside.c_str());
     if (root) plist_free(root);
     return;

@@ -128,8 +128,8 @@ bool CsbDocument::refuse(const char* reason) const {
   if (m_fileName.empty())
     cocos2d::ccSayOnceOfSource("", cocos2d::ccFormat("Binary editor file: %s", reason));
   else
-    cocos2d::ccSayOnceOfFile(m_fileName,
-                             cocos2d::ccFormat("Binary editor file \"%s\": %s", m_fileName.c_str(), reason));
+    cocos2d::ccSayOnceOfFile(
+        m_fileName, cocos2d::ccFormat("Binary editor file %s: %s", cocos2d::ccQuoted(m_fileName).c_str(), reason));
   return false;
 }
 

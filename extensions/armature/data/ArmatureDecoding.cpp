@@ -109,9 +109,9 @@ void loadSpriteSheet(const std::string& dataFile, const std::string& sheet, cons
   if (!files->isFileExist(files->fullPathForFilename(list.c_str()))) {
     ccSayOnceOfFile(
         dataFile,
-        ccFormat("armature data %s: \"config_file_path\" names the sprite sheet \"%s\", which cannot be read%s; its "
+        ccFormat("armature data %s: \"config_file_path\" names the sprite sheet %s, which cannot be read%s; its "
                  "frames are not loaded",
-                 ccQuoted(dataFile).c_str(), list.c_str(), files->describeLookup(list).c_str()));
+                 ccQuoted(dataFile).c_str(), ccQuoted(list).c_str(), files->describeLookup(list).c_str()));
     // Kept with the file all the same, as a sheet that loads is.
     std::lock_guard<std::recursive_mutex> lock(CCArmatureDataManager::addDataLock());
     manager->getRelativeData(recordFile)->plistFiles.push_back(list);

@@ -134,7 +134,7 @@ class Reading {
          {&wrongTypes, &movementsWithoutTracks, &tracksWithoutBones, &tracksWithoutFrames}) {
       if (fault->count == 0) continue;
       const std::string more = fault->count > 1 ? " (" + fault->more() + ")" : "";
-      ccSayOnceOfFile(context->filename, "armature data \"" + context->filename + "\": " + fault->first + more);
+      ccSayOnceOfFile(context->filename, "armature data " + ccQuoted(context->filename) + ": " + fault->first + more);
     }
   }
 
@@ -428,8 +428,8 @@ void CCDataReaderHelper::addDataFromJsonCache(const char* text, size_t length, D
   rapidjson::Document document;
   if (!JsonReadHelper::parse(document, text, length, context->filename.c_str())) return;
   if (!document.IsObject() || document.MemberCount() == 0) {
-    ccSayOnceOfFile(context->filename,
-                    "armature data \"" + context->filename + "\": the JSON document is not an object with members");
+    ccSayOnceOfFile(context->filename, "armature data " + ccQuoted(context->filename) +
+                                           ": the JSON document is not an object with members");
     return;
   }
   Reading reading(context);

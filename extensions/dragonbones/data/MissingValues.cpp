@@ -149,7 +149,8 @@ std::vector<std::string> missingValueLines(const XMLElement* root, const std::st
         &slotsWithoutBones, &timelinesWithoutBones}) {
     if (cause->count == 0) continue;
     const std::string more = cause->count > 1 ? cause->more() + "; " : "";
-    lines.push_back("dragonBones: skeleton \"" + file + "\": " + cause->first + " (" + more + "said once per file)");
+    lines.push_back("dragonBones: skeleton " + cocos2d::ccQuoted(file) + ": " + cause->first + " (" + more +
+                    "said once per file)");
   }
   return lines;
 }

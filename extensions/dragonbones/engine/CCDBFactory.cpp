@@ -115,9 +115,9 @@ TextureAtlasData* CCDBFactory::readTextureAtlasDocument(const std::string& path)
   const std::string folder = slash != std::string::npos ? path.substr(0, slash + 1) : std::string();
   const std::string resolved = cocos2d::ccPathInsideResources(folder, image);
   if (resolved.empty()) {
-    cocos2d::ccSayOnceOfFile(
-        path, cocos2d::ccFormat("dragonBones: \"%s\": image path \"%s\" is empty or leaves the resource folders",
-                                path.c_str(), image.c_str()));
+    cocos2d::ccSayOnceOfFile(path,
+                             cocos2d::ccFormat("dragonBones: %s: image path %s is empty or leaves the resource folders",
+                                               cocos2d::ccQuoted(path).c_str(), cocos2d::ccQuoted(image).c_str()));
     return nullptr;
   }
   root->SetAttribute("imagePath", resolved.c_str());

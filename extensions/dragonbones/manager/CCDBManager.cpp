@@ -94,8 +94,9 @@ bool CCDBManager::loadData(const std::string& skeletonFile, const std::string& t
     if (!textureFile.empty()) factory.readTextureAtlasFile(textureFile, textureAtlasName);
     return true;
   } catch (const std::exception& error) {
-    cocos2d::ccSayOnceOfFile(skeletonFile, cocos2d::ccFormat("dragonBones: loading \"%s\" and \"%s\" failed: %s",
-                                                             skeletonFile.c_str(), textureFile.c_str(), error.what()));
+    cocos2d::ccSayOnceOfFile(skeletonFile, cocos2d::ccFormat("dragonBones: loading %s and %s failed: %s",
+                                                             cocos2d::ccQuoted(skeletonFile).c_str(),
+                                                             cocos2d::ccQuoted(textureFile).c_str(), error.what()));
     return false;
   }
 }
@@ -119,8 +120,8 @@ bool CCDBManager::loadDataAsync(const std::string& skeletonFile, const std::stri
       return true;
     }
   } catch (const std::exception& error) {
-    cocos2d::ccSayOnceOfFile(
-        skeletonFile, cocos2d::ccFormat("dragonBones: loading \"%s\" failed: %s", skeletonFile.c_str(), error.what()));
+    cocos2d::ccSayOnceOfFile(skeletonFile, cocos2d::ccFormat("dragonBones: loading %s failed: %s",
+                                                             cocos2d::ccQuoted(skeletonFile).c_str(), error.what()));
     releaseHandler(scriptHandler);
     return false;
   }
@@ -177,8 +178,8 @@ void CCDBManager::textureLoaded(const std::string& imageKey, cocos2d::CCTexture2
   try {
     factory.addTextureAtlas(atlas, std::string());
   } catch (const std::exception& error) {
-    cocos2d::ccSayOnceOfFile(imageKey, cocos2d::ccFormat("dragonBones: texture atlas \"%s\" not registered: %s",
-                                                         imageKey.c_str(), error.what()));
+    cocos2d::ccSayOnceOfFile(imageKey, cocos2d::ccFormat("dragonBones: texture atlas %s not registered: %s",
+                                                         cocos2d::ccQuoted(imageKey).c_str(), error.what()));
     delete atlas;
     delete record;
     return;

@@ -121,12 +121,13 @@ std::vector<CCLuaPendingChunk> prepareEntries(CCZipFile* zip, const CCLuaCipher&
   std::string name;
   for (bool more = zip->goToFirstEntry(&name); more; more = zip->goToNextEntry(&name)) {
     if (name.empty()) {
-      ccSayOnceOfFile(archive, ccFormat("CCLuaLoadChunksFromZIP: \"%s\": an entry without a name is skipped", archive));
+      ccSayOnceOfFile(archive, ccFormat("CCLuaLoadChunksFromZIP: %s: an entry without a name is skipped",
+                                        ccQuoted(archive).c_str()));
       continue;
     }
     if (!seen.insert(name).second) {
-      ccSayOnceOfFile(archive, ccFormat("CCLuaLoadChunksFromZIP: \"%s\": entry %s appears again; the repeat is skipped",
-                                        archive, ccQuoted(name).c_str()));
+      ccSayOnceOfFile(archive, ccFormat("CCLuaLoadChunksFromZIP: %s: entry %s appears again; the repeat is skipped",
+                                        ccQuoted(archive).c_str(), ccQuoted(name).c_str()));
       continue;
     }
     uint64_t claimed = 0;
@@ -136,8 +137,8 @@ std::vector<CCLuaPendingChunk> prepareEntries(CCZipFile* zip, const CCLuaCipher&
     uint64_t begin = 0;
     uint64_t end = 0;
     if (!zip->getDataRange(name, &begin, &end)) {
-      ccSayOnceOfFile(archive,
-                      ccFormat("CCLuaLoadChunksFromZIP: \"%s\": entry %s is damaged", archive, ccQuoted(name).c_str()));
+      ccSayOnceOfFile(archive, ccFormat("CCLuaLoadChunksFromZIP: %s: entry %s is damaged", ccQuoted(archive).c_str(),
+                                        ccQuoted(name).c_str()));
       continue;
     }
     auto after = taken.upper_bound(begin);
@@ -145,15 +146,15 @@ std::vector<CCLuaPendingChunk> prepareEntries(CCZipFile* zip, const CCLuaCipher&
                           (after != taken.begin() && std::prev(after)->second > begin);
     if (overlaps) {
       ccSayOnceOfFile(archive,
-                      ccFormat("CCLuaLoadChunksFromZIP: \"%s\": entry %s shares its data with another entry; skipped",
-                               archive, ccQuoted(name).c_str()));
+                      ccFormat("CCLuaLoadChunksFromZIP: %s: entry %s shares its data with another entry; skipped",
+                               ccQuoted(archive).c_str(), ccQuoted(name).c_str()));
       continue;
     }
     if (claimed > budget) {
-      ccSayOnceOfFile(
-          archive, ccFormat("CCLuaLoadChunksFromZIP: \"%s\": entry %s would take the archive past its inflate budget "
-                            "(archive.inflate.max.bytes); the rest of the archive is skipped",
-                            archive, ccQuoted(name).c_str()));
+      ccSayOnceOfFile(archive,
+                      ccFormat("CCLuaLoadChunksFromZIP: %s: entry %s would take the archive past its inflate budget "
+                               "(archive.inflate.max.bytes); the rest of the archive is skipped",
+                               ccQuoted(archive).c_str(), ccQuoted(name).c_str()));
       break;
     }
     budget -= claimed;
@@ -164,7 +165,7 @@ std::vector<CCLuaPendingChunk> prepareEntries(CCZipFile* zip, const CCLuaCipher&
     ByteBuffer bytes(raw, size);
     if (bytes.size() == 0) continue;
     if (bytes.size() > static_cast<unsigned long>(INT_MAX)) {
-      CCLog("[LUA ERROR] module %s of \"%s\" is too large", ccQuoted(name).c_str(), archive);
+      CCLog("[LUA ERROR] module %s of %s is too large", ccQuoted(name).c_str(), ccQuoted(archive).c_str());
       continue;
     }
     CCLuaPendingChunk chunk;

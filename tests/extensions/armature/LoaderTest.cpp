@@ -149,8 +149,8 @@ TEST_F(Loader, AMissingSheetIsNamedWithTheKeyThatNamesIt) {
   tickUntil(1);
   cocos2d::CCFileUtils::purgeFileUtils();
   const std::string text = log.text();
-  EXPECT_NE(text.find("armature data " + cocos2d::ccQuoted(path) + ": \"config_file_path\" names the sprite sheet \"" +
-                      scratch_.path("gone.plist") + "\", which cannot be read"),
+  EXPECT_NE(text.find("armature data " + cocos2d::ccQuoted(path) + ": \"config_file_path\" names the sprite sheet " +
+                      cocos2d::ccQuoted(scratch_.path("gone.plist")) + ", which cannot be read"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("gone.png"), std::string::npos) << text;

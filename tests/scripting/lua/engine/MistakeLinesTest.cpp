@@ -152,8 +152,8 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
            here},
       {"an armature track whose key frames are under a misspelt key", "",
        "CCArmatureDataManager:sharedArmatureDataManager():addArmatureFileInfo(folder .. 'hero.ExportJson')", false,
-       "armature data \"" + folder_.path("hero.ExportJson") +
-           "\": track \"body\" of movement \"run\" of animation \"hero\" has no \"frame_data\" but has \"frames\", "
+       "armature data " + ccQuoted(folder_.path("hero.ExportJson")) +
+           ": track \"body\" of movement \"run\" of animation \"hero\" has no \"frame_data\" but has \"frames\", "
            "which is not read: its key frames are read from \"frame_data\", so it has no key frames: its bone is "
            "hidden while the movement plays, and no frame event of the track is sent\n"},
       {"a frame name that differs from the cache's only in letter case",
