@@ -265,6 +265,12 @@ size_t ccUtf8CharacterCount(const std::string& text) {
   return count;
 }
 
+size_t ccUtf8CharacterStart(const std::string& text, size_t index) {
+  for (size_t at = 0; at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && index-- == 0) return at;
+  return text.size();
+}
+
 std::string ccShortenedText(const std::string& text, size_t longest) {
   if (text.size() <= longest) return text;
   size_t end = longest;

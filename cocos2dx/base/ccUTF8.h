@@ -15,6 +15,9 @@ enum ccConversionResult {
 
 // The characters of a UTF-8 text: its bytes that do not continue a character.
 size_t ccUtf8CharacterCount(const std::string& text);
+// Where the character of the index given begins, in bytes; the text's size
+// for an index at or past its end.
+size_t ccUtf8CharacterStart(const std::string& text, size_t index);
 
 // A text as a log line shows it: whole up to longest bytes, or cut there,
 // between two UTF-8 characters, and followed by "...".

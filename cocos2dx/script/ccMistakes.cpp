@@ -87,24 +87,12 @@ struct ShownParts {
 // start is often only the folder a game lives in; any other name keeps its
 // start.
 ShownParts shownParts(const std::string& name) {
-  const auto isContinuation = [&](size_t at) { return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
   const size_t total = ccUtf8CharacterCount(name);
   if (total <= kLongestName) return {"", name, ""};
   const std::string length = std::to_string(kLongestName) + " of its " + std::to_string(total) + " characters)";
-  if (name.find('/') != std::string::npos) {
-    size_t start = name.size();
-    for (size_t characters = 0; start > 0 && characters < kLongestName; ++characters) {
-      --start;
-      while (start > 0 && isContinuation(start)) --start;
-    }
-    return {"...", name.substr(start), " (the last " + length};
-  }
-  size_t end = 0;
-  for (size_t characters = 0; end < name.size() && characters < kLongestName; ++characters) {
-    ++end;
-    while (end < name.size() && isContinuation(end)) ++end;
-  }
-  return {"", name.substr(0, end), "... (the first " + length};
+  if (name.find('/') != std::string::npos)
+    return {"...", name.substr(ccUtf8CharacterStart(name, total - kLongestName)), " (the last " + length};
+  return {"", name.substr(0, ccUtf8CharacterStart(name, kLongestName)), "... (the first " + length};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d::testing {
@@ -16,18 +17,16 @@ namespace cocos2d::testing {
 // same line names it in the folder shown, whole where it is short enough.
 inline std::string withFolderShownAs(const std::string& text, const std::string& folder, const std::string& shown) {
   static const std::regex kCut(R"( \(the last ([0-9]+) of its [0-9]+ characters\))");
-  const auto isContinuation = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
   std::string uncut;
   size_t copied = 0;
   for (std::sregex_iterator it(text.begin(), text.end(), kCut), end; it != end; ++it) {
     const size_t marker = static_cast<size_t>(it->position());
     const bool quoted = marker > 0 && text[marker - 1] == '"';
     const size_t keptEnd = quoted ? marker - 1 : marker;
-    size_t keptStart = keptEnd;
-    for (long characters = std::stol((*it)[1]); characters > 0 && keptStart > copied; --characters) {
-      --keptStart;
-      while (keptStart > copied && isContinuation(keptStart)) --keptStart;
-    }
+    const std::string preceding = text.substr(copied, keptEnd - copied);
+    const size_t last = std::stoul((*it)[1]);
+    const size_t count = ccUtf8CharacterCount(preceding);
+    const size_t keptStart = copied + ccUtf8CharacterStart(preceding, count > last ? count - last : 0);
     const std::string before = quoted ? "...\"" : "...";
     if (keptStart < copied + before.size() || text.compare(keptStart - before.size(), before.size(), before) != 0)
       continue;

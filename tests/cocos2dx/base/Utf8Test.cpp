@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -232,4 +233,13 @@ TEST(Utf8ToUtf16, AcceptsExactlyTheLegalStringsOfSeededRandomBytes) {
     }
   }
   EXPECT_GT(legalCount, 100);
+}
+
+TEST(Utf8Characters, CountAndStartsOfCharacters) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+  EXPECT_EQ(ccUtf8CharacterCount(text), 5u);
+  const size_t starts[] = {0, 1, 3, 6, 10, 11, 11};
+  for (size_t index = 0; index < std::size(starts); ++index)
+    EXPECT_EQ(ccUtf8CharacterStart(text, index), starts[index]) << index;
+  EXPECT_EQ(ccUtf8CharacterStart("", 0), 0u);
 }
