@@ -26,18 +26,24 @@ inline std::string ccMoreOf(unsigned int others, const std::string& unit) {
   return "and " + std::to_string(others) + " more " + unit + (others > 1 ? "s" : "");
 }
 
+// "a", "a and b", "a, b and c".
+inline std::string ccListed(const std::vector<std::string>& words) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
+    text += words[i];
+  }
+  return text;
+}
+
 // "line 3", "lines 3 and 8", "lines 3, 5 and 8"; past eight numbers, how
 // many more.
 inline std::string ccLineNumbers(const std::vector<int>& numbers) {
   constexpr size_t kShown = 8;
-  std::string text = numbers.size() == 1 ? "line " : "lines ";
-  const size_t shown = std::min(numbers.size(), kShown);
-  for (size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
-    text += std::to_string(numbers[i]);
-  }
-  if (numbers.size() > shown) text += " and " + std::to_string(numbers.size() - shown) + " more";
-  return text;
+  std::vector<std::string> words;
+  for (size_t i = 0; i < std::min(numbers.size(), kShown); ++i) words.push_back(std::to_string(numbers[i]));
+  if (numbers.size() > kShown) words.push_back(std::to_string(numbers.size() - kShown) + " more");
+  return (numbers.size() == 1 ? "line " : "lines ") + ccListed(words);
 }
 
 // Faults of one kind that a reader met: how many, and the words of the

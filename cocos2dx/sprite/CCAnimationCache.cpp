@@ -111,15 +111,6 @@ std::string keyMeant(const std::string& key, const std::vector<const char*>& key
   return nearest;
 }
 
-std::string keysListed(const std::vector<const char*>& keys) {
-  std::string text;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i > 0) text += i + 1 == keys.size() ? " and " : ", ";
-    text += keys[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 // A key of an animation or of a frame that its format does not read: the
@@ -303,7 +294,7 @@ void CCAnimationCache::sayUnknownKey(const UnknownKey& unknown, int version, con
       words += " (an animation of format " + std::string(version == 1 ? "2" : "1") +
                " reads it; the list is of format " + std::to_string(version) + ")";
     words += std::string(": ") + (unknown.ofFrame ? "a frame" : "an animation of format " + std::to_string(version)) +
-             " reads " + keysListed(read) + ", and a key it lacks reads as 0";
+             " reads " + ccListed({read.begin(), read.end()}) + ", and a key it lacks reads as 0";
     if (unknown.more > 0)
       words += "; " + std::to_string(unknown.more) + " more " +
                (unknown.more == 1 ? "animation has" : "animations have") + " it";
