@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -55,13 +54,6 @@ std::string schemeOf(const std::string& url) {
     if (std::isalnum(c) == 0 && c != '+' && c != '-' && c != '.') return "";
   }
   return url.substr(0, mark);
-}
-
-// Seconds as a line says them: "60", "0.25".
-std::string secondsText(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
 }
 
 }  // namespace
@@ -193,7 +185,7 @@ void WebSocket::wakeServiceThread() {
 void WebSocket::giveUpConnecting() {
   State expected = kStateConnecting;
   if (!m_readyState.compare_exchange_strong(expected, kStateClosing)) return;
-  say("the peer gave no handshake within " + secondsText(m_handshakeTimeout) + " s; giving up");
+  say("the peer gave no handshake within " + ccFormat("%g", static_cast<double>(m_handshakeTimeout)) + " s; giving up");
   queueToMainThread(WebSocketMessage::kError);
   // The library's wait would last until its next timer: woken, the service
   // loop finds the state closing and destroys the context, which tells the close.
@@ -283,7 +275,7 @@ void WebSocket::sendQueuedThenCloseFrame() {
       m_closeProgress.wait_for(lock, m_closeWait, [this] { return m_closeFrameSent || m_readyState != kStateOpen; });
   if (sent) return;
   say("the peer did not take all that was sent before close() within " +
-      secondsText(static_cast<double>(m_closeWait.count()) / 1000) +
+      ccFormat("%g", static_cast<double>(m_closeWait.count()) / 1000) +
       " s; the connection ends without the rest and without a close frame");
 }
 
