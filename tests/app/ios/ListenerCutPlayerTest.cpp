@@ -22,6 +22,7 @@ namespace {
 // head to 3.4 and then, through restore, the 10th slider to 20 and the 50th
 // to 30, as values read back from saved settings would be: it answers the
 // calls of the chain, of each later set, and what the last slider was told.
+// A scheduled function sets the 11th in the frame another one cut the chain.
 const char* const kLinkedSliders = R"lua(
 calls = 0
 told = {}
@@ -68,30 +69,48 @@ after(4, function()
   linked[10]:setValue(20)
   nextFrame = calls .. " " .. told[64]
 end)
+-- Another scheduled function, newer, so called before the one above in each
+-- frame: it snaps the head in the frame where the one above, after it, sets
+-- the 11th slider.
+CCDirector:sharedDirector():getScheduler():scheduleScriptFunc(function()
+  if frame ~= 4 or snappedAt then return end
+  snappedAt = CCDirector:sharedDirector():getTotalFrames()
+  calls = 0
+  linked[1]:setValue(3.4)
+end, 0, false)
+after(5, function()
+  local before = calls
+  linked[11]:setValue(25)
+  local sameFrame = snappedAt == CCDirector:sharedDirector():getTotalFrames()
+  laterScheduled = calls - before .. " " .. told[11] .. " " .. tostring(sameFrame)
+end)
 )lua";
 
 // The chain below the snapping slider ends after 65 calls in plain code; the
 // rule cuts it at the loop's depth, in main and in a scheduled function
-// alike, with one line. The sliders told in the cut loop (the 10th) then hear
-// nothing more in that frame, neither from the rest of main nor from a
-// button's listener, where plain code tells them; those the cut loop did not
-// reach (the 50th) are told. In the next frame the 10th is told again.
+// alike, with one line. The sliders told in the cut loop (the 10th, the
+// 11th) then hear nothing more in that frame, from the rest of main, from a
+// button's listener or from another scheduled function, where plain code
+// tells them; those the cut loop did not reach (the 50th) are told. In the
+// next frame the 10th is told again.
 TEST_F(ListenerGamesThroughThePlayer, AChainBelowASnappingSliderIsCutAtTheLoopDepthAndClosedForItsFrame) {
   const std::string depth = std::to_string(ScriptListenerRun::kLoopDepth);
-  expressions_ = {"startUp", "inAFrame", "nextFrame"};
-  const std::string log = play(std::string(kStandIns) + kLinkedSliders, "", 6);
-  ASSERT_EQ(checks_.size(), 3u);
+  expressions_ = {"startUp", "inAFrame", "nextFrame", "laterScheduled"};
+  const std::string log = play(std::string(kStandIns) + kLinkedSliders, "", 8);
+  ASSERT_EQ(checks_.size(), 4u);
   EXPECT_EQ(checks_[0], depth + " 0 15 30") << "the start-up is one frame";
   EXPECT_EQ(checks_[1], depth + " 0 15 30") << "a button pressed in the frame of the cut";
   EXPECT_EQ(checks_[2], "55 20");
+  EXPECT_EQ(checks_[3], "0 3 true") << "a scheduled function in the frame another one cut the chain";
   EXPECT_EQ(occurrences(log, "CCControlSlider: the CCControlEventValueChanged call of the function at "), 1) << log;
   EXPECT_EQ(occurrences(log, " is held back, " + depth + " listener calls deep in calls that re-enter"), 1) << log;
 
-  const std::string plain = play(std::string("standIns = true\n") + kStandIns + kLinkedSliders, "", 6);
-  ASSERT_EQ(checks_.size(), 3u);
+  const std::string plain = play(std::string("standIns = true\n") + kStandIns + kLinkedSliders, "", 8);
+  ASSERT_EQ(checks_.size(), 4u);
   EXPECT_EQ(checks_[0], "65 55 15 30");
   EXPECT_EQ(checks_[1], "65 55 15 30");
   EXPECT_EQ(checks_[2], "55 20");
+  EXPECT_EQ(checks_[3], "54 25 true");
   EXPECT_EQ(occurrences(plain, "held back"), 0) << plain;
 }
 
