@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/ios/ListenerGame.h"
 #include "cocos2dx/script/ScriptListenerRun.h"
@@ -97,20 +98,14 @@ TEST_F(ListenerGamesThroughThePlayer, AChainBelowASnappingSliderIsCutAtTheLoopDe
   const std::string depth = std::to_string(ScriptListenerRun::kLoopDepth);
   expressions_ = {"startUp", "inAFrame", "nextFrame", "laterScheduled"};
   const std::string log = play(std::string(kStandIns) + kLinkedSliders, "", 8);
-  ASSERT_EQ(checks_.size(), 4u);
-  EXPECT_EQ(checks_[0], depth + " 0 15 30") << "the start-up is one frame";
-  EXPECT_EQ(checks_[1], depth + " 0 15 30") << "a button pressed in the frame of the cut";
-  EXPECT_EQ(checks_[2], "55 20");
-  EXPECT_EQ(checks_[3], "0 3 true") << "a scheduled function in the frame another one cut the chain";
+  // The start-up, a button pressed in the frame of the cut, the next frame,
+  // and a scheduled function in the frame another one cut the chain.
+  EXPECT_EQ(checks_, (std::vector<std::string>{depth + " 0 15 30", depth + " 0 15 30", "55 20", "0 3 true"}));
   EXPECT_EQ(occurrences(log, "CCControlSlider: the CCControlEventValueChanged call of the function at "), 1) << log;
   EXPECT_EQ(occurrences(log, " is held back, " + depth + " listener calls deep in calls that re-enter"), 1) << log;
 
   const std::string plain = play(std::string("standIns = true\n") + kStandIns + kLinkedSliders, "", 8);
-  ASSERT_EQ(checks_.size(), 4u);
-  EXPECT_EQ(checks_[0], "65 55 15 30");
-  EXPECT_EQ(checks_[1], "65 55 15 30");
-  EXPECT_EQ(checks_[2], "55 20");
-  EXPECT_EQ(checks_[3], "54 25 true");
+  EXPECT_EQ(checks_, (std::vector<std::string>{"65 55 15 30", "65 55 15 30", "55 20", "54 25 true"}));
   EXPECT_EQ(occurrences(plain, "held back"), 0) << plain;
 }
 
@@ -145,10 +140,7 @@ TEST_F(ListenerGamesThroughThePlayer, CellsHeldBackStayEmptyUntilTheTableIsReloa
   )lua";
   expressions_ = {"inTheFrame", "framesLater", "reloaded"};
   const std::string log = play(std::string(kStandIns) + game, "", 8);
-  ASSERT_EQ(checks_.size(), 3u);
-  EXPECT_EQ(checks_[0], "5/0");
-  EXPECT_EQ(checks_[1], "5/0");
-  EXPECT_EQ(checks_[2], "5/5");
+  EXPECT_EQ(checks_, (std::vector<std::string>{"5/0", "5/0", "5/5"}));
   EXPECT_EQ(occurrences(log, "the kNumberOfCellsInTableView call of the function at "), 1) << log;
 }
 
@@ -180,9 +172,7 @@ TEST_F(ListenerGamesThroughThePlayer, ARunawayMakesTheLoopDepthOfPassesOfPlainCo
   )lua";
   expressions_ = {"pass", "runaway"};
   const std::string log = play(std::string(kStandIns) + game, "", 6);
-  ASSERT_EQ(checks_.size(), 2u);
-  EXPECT_EQ(checks_[0], "127");
-  EXPECT_EQ(checks_[1], "4324");
+  EXPECT_EQ(checks_, (std::vector<std::string>{"127", "4324"}));
   EXPECT_EQ(occurrences(log, "held back"), 1) << log;
   EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
 }
