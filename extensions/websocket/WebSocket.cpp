@@ -56,6 +56,12 @@ std::string schemeOf(const std::string& url) {
   return url.substr(0, mark);
 }
 
+// Schemes are told in any letter case: "WS://" is "ws://".
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 struct WebSocketCallbackWrapper {
@@ -95,25 +101,27 @@ WebSocket::~WebSocket() {
 
 void WebSocket::parseUrl(const std::string& url) {
   std::string rest = url;
-  if (rest.compare(0, 5, "ws://") == 0) {
-    rest.erase(0, 5);
-  } else if (rest.compare(0, 6, "wss://") == 0) {
-    rest.erase(0, 6);
-    m_isSecure = true;
+  const std::string scheme = lowerCase(schemeOf(url));
+  if (scheme == "ws" || scheme == "wss") {
+    rest.erase(0, scheme.size() + 3);
+    if (scheme == "wss") m_isSecure = true;
   }
   const size_t slash = rest.find('/');
   const std::string authority = rest.substr(0, slash);
   m_path = slash == std::string::npos ? "/" : "/" + rest.substr(slash + 1);
-  const size_t colon = authority.find(':');
-  m_host = authority.substr(0, colon);
+  // A host in brackets is an IPv6 address, colons and all: "[::1]:8765".
+  const size_t bracket = authority.find(']');
+  const bool bracketed = !authority.empty() && authority[0] == '[' && bracket != std::string::npos;
+  const size_t hostEnd = bracketed ? bracket + 1 : authority.find(':');
+  m_host = bracketed ? authority.substr(1, bracket - 1) : authority.substr(0, hostEnd);
   m_port = m_isSecure ? 443 : 80;
-  if (colon != std::string::npos) {
-    // Digits only, as far as they go; anything else leaves no usable port.
-    const char* digits = authority.c_str() + colon + 1;
+  if (hostEnd < authority.size()) {
+    // ':' then digits, as far as they go; anything else leaves no usable port.
+    const char* digits = authority.c_str() + hostEnd + 1;
     char* end = nullptr;
     errno = 0;
-    const long port = std::strtol(digits, &end, 10);
-    m_port = (end != digits && errno == 0 && port > 0 && port <= 65535) ? static_cast<int>(port) : 0;
+    const long port = authority[hostEnd] == ':' ? std::strtol(digits, &end, 10) : 0;
+    m_port = (end != nullptr && end != digits && errno == 0 && port > 0 && port <= 65535) ? static_cast<int>(port) : 0;
   }
 }
 
@@ -138,9 +146,13 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
   const float timeout = HostSettings::shared().values().websocketHandshakeTimeoutSeconds;
   if (timeout > 0) m_handshakeTimeout = timeout;
   const std::string scheme = schemeOf(url);
-  if (scheme.empty()) {
+  if (url.find('\0') != std::string::npos) {
+    // The library reads the host and path up to a NUL: it would reach another address.
+    m_urlRefused = true;
+    say("the URL holds a NUL byte; the socket does not connect");
+  } else if (scheme.empty()) {
     logFaultOnce(kFaultNoScheme, "the URL names no scheme; it is taken as ws://" + url);
-  } else if (scheme != "ws" && scheme != "wss") {
+  } else if (lowerCase(scheme) != "ws" && lowerCase(scheme) != "wss") {
     // Read as a host and port, such a URL would try a host named after its scheme.
     m_urlRefused = true;
     say("its scheme, " + scheme + "://, is neither ws:// nor wss://; the socket does not connect");
@@ -211,7 +223,10 @@ void WebSocket::logFaultOnce(Fault fault, const std::string& what) {
 
 // Sockets made again and again for the same address are told of once.
 void WebSocket::say(const std::string& what) const {
-  ccSayOnceOfSource("", ccFormat("WebSocket %s: %s", m_url.c_str(), what.c_str()));
+  // A NUL byte shown as \0, where it would end the line.
+  std::string url;
+  for (char c : m_url) url += c == '\0' ? std::string("\\0") : std::string(1, c);
+  ccSayOnceOfSource("", "WebSocket " + url + ": " + what);
 }
 
 bool WebSocket::isOpenToSend() {
@@ -345,8 +360,10 @@ void WebSocket::onServiceThreadStarted() {
   // The peer's certificate, its chain and its host name are all checked.
   connect.ssl_connection = m_isSecure ? LCCSCF_USE_SSL : 0;
   connect.path = m_path.c_str();
-  connect.host = m_host.c_str();
-  connect.origin = m_host.c_str();
+  // The Host header names an IPv6 address in brackets.
+  const std::string named = m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host;
+  connect.host = named.c_str();
+  connect.origin = named.c_str();
   connect.protocol = joined.c_str();
   connect.local_protocol_name = m_protocolNames.front().c_str();
   connect.ietf_version_or_minus_one = -1;

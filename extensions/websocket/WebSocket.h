@@ -82,8 +82,9 @@ class WebSocket {
   // protocols null or empty: the one protocol "default-protocol". False when
   // the service thread did not start; the delegate then hears onError and onClose.
   // A URL without a scheme is taken as "ws://", with a log line; one of
-  // another scheme than ws:// or wss:// never connects: a log line, then
-  // onError and onClose at later frames, as for a peer that cannot be reached.
+  // another scheme than ws:// or wss:// (in any letter case), or holding a NUL
+  // byte, never connects: a log line, then onError and onClose at later
+  // frames, as for a peer that cannot be reached.
   bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
 
   // Both only while open; a message sent before the socket opens, or after
@@ -112,7 +113,8 @@ class WebSocket {
   void setCloseWait(std::chrono::milliseconds wait) { m_closeWait = wait; }
   State getReadyState() const { return m_readyState.load(); }
 
-  // Splits a "ws://" or "wss://" URL into host, port and path; init does it too.
+  // Splits a "ws://" or "wss://" URL (in any letter case) into host, port and
+  // path; init does it too. A host in brackets is an IPv6 address: "[::1]:8765".
   void parseUrl(const std::string& url);
   const std::string& getHost() const { return m_host; }
   int getPort() const { return m_port; }

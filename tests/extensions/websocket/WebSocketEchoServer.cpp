@@ -46,12 +46,12 @@ const lws_protocols kProtocols[] = {
 
 }  // namespace
 
-WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const std::string& key) {
+WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const std::string& key, const char* address) {
   lws_set_log_level(LLL_ERR | LLL_WARN, nullptr);
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
   info.port = 0;
-  info.iface = "127.0.0.1";
+  info.iface = address;
   info.protocols = kProtocols;
   info.gid = -1;
   info.uid = -1;
@@ -270,6 +270,17 @@ int closedPort() {
   }
   ::close(fd);
   return ntohs(address.sin_port);
+}
+
+bool hasIPv6Loopback() {
+  const int fd = socket(AF_INET6, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
 }
 
 }  // namespace cocos2d::testing

@@ -75,10 +75,32 @@ TEST(WebSocketUrl, SplitsHostPortAndPath) {
     const char* path;
     bool secure;
   };
-  for (const Case& c : {Case{"ws://h:8080/a/b", "h", 8080, "/a/b", false}, Case{"ws://h", "h", 80, "/", false},
-                        Case{"ws://h/x", "h", 80, "/x", false}, Case{"wss://h/x", "h", 443, "/x", true},
-                        Case{"wss://h:9/", "h", 9, "/", true}, Case{"ws://h:port/x", "h", 0, "/x", false},
-                        Case{"ws://h:99999", "h", 0, "/", false}}) {
+  const Case cases[] = {
+      {"ws://h:8080/a/b", "h", 8080, "/a/b", false},
+      {"ws://h", "h", 80, "/", false},
+      {"ws://h/x", "h", 80, "/x", false},
+      {"wss://h/x", "h", 443, "/x", true},
+      {"wss://h:9/", "h", 9, "/", true},
+      {"ws://h:port/x", "h", 0, "/x", false},
+      {"ws://h:99999", "h", 0, "/", false},
+      {"ws://h:", "h", 0, "/", false},
+      // Schemes in any letter case.
+      {"WS://h:8080/a", "h", 8080, "/a", false},
+      {"Wss://h/x", "h", 443, "/x", true},
+      {"wSS://h:9", "h", 9, "/", true},
+      {"wS://h", "h", 80, "/", false},
+      // A host in brackets is an IPv6 address, with or without a port.
+      {"ws://[::1]:8765/", "::1", 8765, "/", false},
+      {"WSS://[2001:db8::7]:443/a?b", "2001:db8::7", 443, "/a?b", true},
+      {"ws://[::1]/x", "::1", 80, "/x", false},
+      {"wss://[::1]", "::1", 443, "/", true},
+      {"ws://[::1]:/", "::1", 0, "/", false},
+      {"ws://[::1]:0/", "::1", 0, "/", false},
+      {"ws://[::1]:65536/", "::1", 0, "/", false},
+      {"ws://[::1]:port/", "::1", 0, "/", false},
+      {"ws://[::1]8765/", "::1", 0, "/", false},
+  };
+  for (const Case& c : cases) {
     WebSocket ws;
     ws.parseUrl(c.url);
     EXPECT_EQ(ws.getHost(), c.host) << c.url;
@@ -273,6 +295,22 @@ TEST_F(WebSocketClient, EveryLineNamesTheUrlAsGiven) {
   EXPECT_TRUE(server->protocols().empty()) << "no URL reached the server";
 }
 
+// The library would read the host up to the NUL and reach the server; the
+// socket says one line instead, with the NUL shown, and never connects.
+TEST_F(WebSocketClient, AUrlHoldingANulByteIsRefused) {
+  const std::string port = std::to_string(server->port());
+  const std::string given = std::string("ws://127.0.0.1") + '\0' + ".evil:" + port + "/";
+  CapturedStdout captured;
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, given));
+  ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
+  ASSERT_EQ(recorder.events, std::vector<std::string>{"error:1"});
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(captured.text(), "Cocos2d: WebSocket ws://127.0.0.1\\0.evil:" + port +
+                                 "/: the URL holds a NUL byte; the socket does not connect\n");
+  EXPECT_TRUE(server->protocols().empty());
+}
+
 TEST_F(WebSocketClient, AFailedConnectionTellsErrorThenClose) {
   SilentPeer silent;
   struct Case {
@@ -422,6 +460,35 @@ TEST_F(WebSocketClient, AUrlWithoutASchemeIsTakenAsWs) {
   socket->close();
   EXPECT_EQ(captured.text(),
             "Cocos2d: WebSocket " + bare + ": the URL names no scheme; it is taken as ws://" + bare + "\n");
+}
+
+TEST_F(WebSocketClient, SchemesInAnyLetterCaseConnect) {
+  const std::string rest = "://127.0.0.1:" + std::to_string(server->port()) + "/";
+  for (const std::string scheme : {"WS", "Ws", "wS"}) {
+    recorder.events.clear();
+    CapturedStdout captured;
+    socket = std::make_unique<WebSocket>();
+    ASSERT_TRUE(socket->init(recorder, scheme + rest));
+    ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); })) << scheme;
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"open"}) << scheme;
+    EXPECT_EQ(captured.text(), "") << scheme;
+    socket.reset();
+  }
+}
+
+// "[::1]:port" is one host and one port, not a host "[" and a port ":1]".
+TEST_F(WebSocketClient, ABracketedIPv6HostWithAPortConnects) {
+  if (!hasIPv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback; [::1] cannot be reached";
+  WebSocketEchoServer v6("", "", "::1");
+  ASSERT_TRUE(v6.ok());
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, "ws://[::1]:" + std::to_string(v6.port()) + "/"));
+  ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
+  ASSERT_EQ(recorder.events, std::vector<std::string>{"open"});
+  socket->sendTextMsg("over IPv6");
+  ASSERT_TRUE(framesUntil([&] { return !recorder.payloads.empty(); }));
+  EXPECT_EQ(v6.messages(), std::vector<std::string>{"over IPv6"});
+  socket.reset();
 }
 
 TEST_F(WebSocketClient, DestroyingAnOpenSocketClosesTheConnection) {

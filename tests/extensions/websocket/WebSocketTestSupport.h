@@ -61,6 +61,9 @@ class WebSocketScope : public SchedulerScope {
 // A port on which nothing listens: the system gave it out and it was freed.
 int closedPort();
 
+// Whether a socket can be bound to the IPv6 loopback address ::1.
+bool hasIPv6Loopback();
+
 // A peer that takes connections (the system completes them for its backlog)
 // and never says a word.
 class SilentPeer {

@@ -135,14 +135,14 @@ TEST_F(LuaWebSocketTest, AMessageSentJustBeforeCloseReachesTheServer) {
 }
 
 // The page's lines for a socket that does not connect, as the socket says
-// them for each such URL.
+// them for each such URL, written as Lua source, where \0 is a NUL byte.
 TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
   const std::string page = readText(fromEnvironment("VARNOWE_WEBSOCKET_PAGE"));
   const std::string shown =
       blockHolding(page, "Lines of a socket that does not connect or close", "console", "WebSocket ");
   const std::string closed = std::to_string(closedPort());
-  for (const std::string url :
-       {"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores", "ws://127.0.0.1:8765/scores"}) {
+  for (const std::string url : {"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores",
+                                "ws://127.0.0.1\\0.evil:8765/scores", "ws://127.0.0.1:8765/scores"}) {
     CapturedStdout captured;
     std::string given = url;
     // The page's port stands for one where nothing listens.
