@@ -1,6 +1,7 @@
 #include "extensions/websocket/WebSocket.h"
 
 #include <libwebsockets.h>
+#include <openssl/ssl.h>
 
 #include <cctype>
 #include <cerrno>
@@ -321,23 +322,7 @@ void WebSocket::onServiceThreadStarted() {
     if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
     return;
   }
-  lws_context_creation_info info;
-  std::memset(&info, 0, sizeof info);
-  info.port = CONTEXT_PORT_NO_LISTEN;
-  info.protocols = m_protocols;
-  // No extension is offered: messages travel exactly as they are framed.
-  info.extensions = nullptr;
-  info.gid = -1;
-  info.uid = -1;
-  info.user = this;
-  if (m_isSecure) {
-    // Only a secure connection sets up TLS, with the system's certificates
-    // unless a file of trusted ones is named.
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-    if (!m_caFile.empty()) info.client_ssl_ca_filepath = m_caFile.c_str();
-  }
-
-  lws_context* context = lws_create_context(&info);
+  lws_context* context = createContext();
   {
     std::lock_guard<std::mutex> lock(m_contextMutex);
     m_context = context;
@@ -377,6 +362,58 @@ void WebSocket::onServiceThreadStarted() {
   }
 }
 
+// A secure socket brings its own TLS context, on a library context whose
+// vhost is made apart: a library context asked to set TLS up itself renumbers
+// the library's process-wide slots, and a socket made earlier then no longer
+// finds its TLS state (its certificate check fails, and its TLS context,
+// with all the system's certificates, is never freed).
+lws_context* WebSocket::createContext() {
+  lws_context_creation_info info;
+  std::memset(&info, 0, sizeof info);
+  info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+  info.port = CONTEXT_PORT_NO_LISTEN;
+  info.protocols = m_protocols;
+  // No extension is offered: messages travel exactly as they are framed.
+  info.extensions = nullptr;
+  info.gid = -1;
+  info.uid = -1;
+  info.user = this;
+  lws_context* context = lws_create_context(&info);
+  if (context == nullptr) return nullptr;
+  info.options = 0;
+  if (m_isSecure) {
+    m_tls = newTlsContext();
+    // On a vhost the option only lets the given TLS context serve its connections.
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    info.provided_client_ssl_ctx = m_tls;
+  }
+  if ((m_isSecure && m_tls == nullptr) || lws_create_vhost(context, &info) == nullptr) {
+    lws_context_destroy(context);
+    freeTlsContext();
+    return nullptr;
+  }
+  return context;
+}
+
+// What the library would set up: the system's certificates, with those of the
+// file setCaFile names; the peer's host name is checked on each connection.
+ssl_ctx_st* WebSocket::newTlsContext() const {
+  SSL_CTX* tls = SSL_CTX_new(TLS_client_method());
+  if (tls == nullptr) return nullptr;
+  SSL_CTX_set_options(tls, SSL_OP_NO_COMPRESSION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+  SSL_CTX_set_mode(tls, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
+  SSL_CTX_set_default_verify_paths(tls);
+  if (!m_caFile.empty() && SSL_CTX_load_verify_file(tls, m_caFile.c_str()) != 1)
+    say("the certificates of " + ccQuoted(m_caFile) + " cannot be read; only the system's are trusted");
+  return tls;
+}
+
+void WebSocket::freeTlsContext() {
+  if (m_tls == nullptr) return;
+  SSL_CTX_free(m_tls);
+  m_tls = nullptr;
+}
+
 void WebSocket::destroyContext() {
   lws_context* context = nullptr;
   {
@@ -388,6 +425,8 @@ void WebSocket::destroyContext() {
   if (context != nullptr) {
     lws_sul_cancel(&m_handshakeTimer->entry);
     lws_context_destroy(context);
+    // The library never frees a TLS context it was given.
+    freeTlsContext();
   }
   m_wsi = nullptr;
   // A context that never served reports no protocol's end; the close after an

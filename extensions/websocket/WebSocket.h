@@ -17,6 +17,7 @@
 struct lws;
 struct lws_context;
 struct lws_protocols;
+struct ssl_ctx_st;
 
 namespace cocos2d::extension {
 
@@ -148,6 +149,10 @@ class WebSocket {
   friend struct WsThreadEntry;
 
   void buildProtocolTable(const std::vector<std::string>* protocols);
+  // Service thread: the library context and its one vhost; null on failure.
+  lws_context* createContext();
+  ssl_ctx_st* newTlsContext() const;
+  void freeTlsContext();
   void destroyContext();
   void queueToMainThread(int what, WebSocketData* data = nullptr);
   // Main thread: whether a message can go now; logs why not.
@@ -210,6 +215,8 @@ class WebSocket {
   WsThreadHelper* m_helper = nullptr;
   lws* m_wsi = nullptr;
   lws_context* m_context = nullptr;
+  // A secure socket's TLS context, given to the library and freed after its context.
+  ssl_ctx_st* m_tls = nullptr;
   // Guards m_context against the main thread's wake-up calls.
   std::mutex m_contextMutex;
   Delegate* m_delegate = nullptr;

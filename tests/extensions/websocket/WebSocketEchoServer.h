@@ -20,6 +20,7 @@
 
 struct lws;
 struct lws_context;
+struct ssl_ctx_st;
 
 namespace cocos2d::testing {
 
@@ -60,6 +61,7 @@ class WebSocketEchoServer {
   std::string m_certificate;
   std::string m_key;
   lws_context* m_context = nullptr;
+  ssl_ctx_st* m_clientTls = nullptr;
   int m_port = 0;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;

@@ -491,6 +491,25 @@ TEST_F(WebSocketClient, ABracketedIPv6HostWithAPortConnects) {
   socket.reset();
 }
 
+// Secure sockets made while those before them are in their TLS handshake,
+// with a peer that never answers: each goes whole with its socket, which the
+// sanitizer's leak check at exit sees (each TLS context holds the system's
+// certificates).
+TEST_F(WebSocketClient, SecureSocketsMadeDuringEachOthersHandshakesLeaveNothingBehind) {
+  SilentPeer silent;
+  std::vector<Recorder> recorders(4);
+  std::vector<std::unique_ptr<WebSocket>> sockets;
+  for (Recorder& each : recorders) {
+    sockets.push_back(std::make_unique<WebSocket>());
+    ASSERT_TRUE(sockets.back()->init(each, "wss://127.0.0.1:" + std::to_string(silent.port()) + "/"));
+    // Its connection reached the peer: its TLS context is made.
+    const size_t reached = sockets.size();
+    ASSERT_TRUE(until([&] { return silent.accepted() == reached; }));
+  }
+  sockets.clear();
+  for (const Recorder& each : recorders) EXPECT_EQ(each.events, std::vector<std::string>{"close"});
+}
+
 TEST_F(WebSocketClient, DestroyingAnOpenSocketClosesTheConnection) {
   ASSERT_NO_FATAL_FAILURE(open());
   socket.reset();
@@ -572,6 +591,27 @@ TEST_F(SecureWebSocketClient, CertificateForAnotherHostIsRefused) {
   ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
   socket.reset();
+}
+
+// A secure socket made while another is in its TLS handshake leaves the
+// other's certificate check whole: both open. A relay holds their handshakes
+// until both have begun.
+TEST_F(SecureWebSocketClient, SocketsInTheirHandshakesAtOnceBothOpen) {
+  HoldingRelay relay(secureServer->port());
+  Recorder second;
+  std::vector<std::unique_ptr<WebSocket>> sockets;
+  for (Recorder* each : {&recorder, &second}) {
+    sockets.push_back(std::make_unique<WebSocket>());
+    sockets.back()->setCaFile(certificate);
+    ASSERT_TRUE(sockets.back()->init(*each, "wss://127.0.0.1:" + std::to_string(relay.port()) + "/"));
+    const size_t begun = sockets.size();
+    ASSERT_TRUE(until([&] { return relay.spoken() == begun; }));
+  }
+  relay.pass();
+  ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty() && !second.events.empty(); }));
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"open"});
+  EXPECT_EQ(second.events, std::vector<std::string>{"open"});
+  sockets.clear();
 }
 
 TEST_F(SecureWebSocketClient, TrustedCertificateCarriesMessages) {

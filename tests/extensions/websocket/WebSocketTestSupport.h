@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "support/SchedulerScope.h"
 #include "tests/extensions/websocket/WebSocketEchoServer.h"
@@ -73,10 +74,40 @@ class SilentPeer {
   SilentPeer(const SilentPeer&) = delete;
   SilentPeer& operator=(const SilentPeer&) = delete;
   int port() const { return m_port; }
+  // Accepts the connections waiting, without waiting for more, and keeps
+  // them open; how many it has accepted in all.
+  size_t accepted();
+  // The connections accepted so far, after accepting those waiting.
+  std::vector<int> taken();
 
  private:
   int m_fd = -1;
   int m_port = 0;
+  std::vector<int> m_accepted;
+};
+
+// A peer in front of a local server: it takes connections and holds them,
+// reading nothing, until pass() lets them through to the server, both ways.
+class HoldingRelay {
+ public:
+  explicit HoldingRelay(int serverPort) : m_serverPort(serverPort) {}
+  ~HoldingRelay();
+  HoldingRelay(const HoldingRelay&) = delete;
+  HoldingRelay& operator=(const HoldingRelay&) = delete;
+  int port() const { return m_peer.port(); }
+  // The connections taken that have sent something: a TLS client's first
+  // handshake bytes, say.
+  size_t spoken();
+  // Joins each connection taken to one of its own to the server, and carries
+  // their bytes on a thread of its own until the relay goes.
+  void pass();
+
+ private:
+  SilentPeer m_peer;
+  int m_serverPort;
+  std::vector<int> m_toServer;
+  int m_stop[2] = {-1, -1};
+  std::thread m_thread;
 };
 
 }  // namespace cocos2d::testing
