@@ -77,16 +77,24 @@ struct WebSocketCallbackWrapper {
 
 // A library timer on the service thread: the peer's silence is measured in
 // real time, as the transfers' time-outs are, whatever the frames do.
-struct WebSocket::HandshakeTimer {
+struct WebSocket::ServiceTimer {
   lws_sorted_usec_list_t entry{};
   WebSocket* ws = nullptr;
+  void (WebSocket::*expire)() = nullptr;
 
   static void expired(lws_sorted_usec_list_t* entry) {
-    lws_container_of(entry, HandshakeTimer, entry)->ws->giveUpConnecting();
+    ServiceTimer* timer = lws_container_of(entry, ServiceTimer, entry);
+    (timer->ws->*timer->expire)();
   }
 };
 
-WebSocket::WebSocket() : m_handshakeTimer(std::make_unique<HandshakeTimer>()) { m_handshakeTimer->ws = this; }
+WebSocket::WebSocket()
+    : m_handshakeTimer(std::make_unique<ServiceTimer>()), m_closeTimer(std::make_unique<ServiceTimer>()) {
+  m_handshakeTimer->ws = this;
+  m_handshakeTimer->expire = &WebSocket::giveUpConnecting;
+  m_closeTimer->ws = this;
+  m_closeTimer->expire = &WebSocket::giveUpClosing;
+}
 
 WebSocket::~WebSocket() {
   close();
@@ -263,6 +271,7 @@ void WebSocket::close() {
     if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
       scheduler->unscheduleAllForTarget(m_helper);
   }
+  if (m_closeTold) return;
   const State state = m_readyState;
   if (state == kStateClosing || state == kStateClosed) {
     // The connection ended on its own and its close was still waiting for a
@@ -271,35 +280,37 @@ void WebSocket::close() {
     if (m_helper != nullptr && m_helper->dropQueueHoldingClose() && m_delegate != nullptr) m_delegate->onClose(this);
     return;
   }
-  if (state == kStateOpen && m_helper != nullptr) sendQueuedThenCloseFrame();
+  if (state == kStateOpen && m_helper != nullptr) {
+    // The service thread sends what was sent before, then a close frame, and
+    // ends; nothing here waits for the peer to take them.
+    m_closeDeadline = std::chrono::steady_clock::now() + m_closeWait;
+    m_closeAsked = true;
+  }
   m_readyState = kStateClosed;
+  m_closeTold = true;
   if (m_helper == nullptr) return;
-  m_helper->m_quit = true;
-  wakeServiceThread();
-  joinServiceThread();
+  if (m_closeAsked) {
+    wakeServiceThread();
+  } else {
+    m_helper->m_quit = true;
+    wakeServiceThread();
+    joinServiceThread();
+  }
   // Whatever the thread queued meanwhile, a close of its own included, is told no more.
   m_helper->dropQueueHoldingClose();
   if (m_delegate != nullptr) m_delegate->onClose(this);
 }
 
-void WebSocket::sendQueuedThenCloseFrame() {
-  m_closeAsked = true;
-  wakeServiceThread();
-  std::unique_lock<std::mutex> lock(m_closeMutex);
-  // A connection that ends meanwhile has nothing more to send.
-  const bool sent =
-      m_closeProgress.wait_for(lock, m_closeWait, [this] { return m_closeFrameSent || m_readyState != kStateOpen; });
-  if (sent) return;
+bool WebSocket::hasServiceThreadEnded() const { return m_helper == nullptr || m_helper->m_ended; }
+
+void WebSocket::giveUpClosing() {
+  if (m_closeFrameSent) return;
+  m_closeGivenUp = true;
   say("the peer did not take all that was sent before close() within " +
       ccFormat("%g", static_cast<double>(m_closeWait.count()) / 1000) +
       " s; the connection ends without the rest and without a close frame");
-}
-
-void WebSocket::tellCloseWaiter() {
-  if (!m_closeAsked) return;
-  // Taken and let go, so a close() between its check and its wait hears this.
-  { std::lock_guard<std::mutex> lock(m_closeMutex); }
-  m_closeProgress.notify_all();
+  // The library's wait would last until its next timer.
+  wakeServiceThread();
 }
 
 size_t WebSocket::pendingEvents() const {
@@ -352,7 +363,7 @@ void WebSocket::onServiceThreadStarted() {
   connect.protocol = joined.c_str();
   connect.local_protocol_name = m_protocolNames.front().c_str();
   connect.ietf_version_or_minus_one = -1;
-  lws_sul_schedule(context, 0, &m_handshakeTimer->entry, &HandshakeTimer::expired,
+  lws_sul_schedule(context, 0, &m_handshakeTimer->entry, &ServiceTimer::expired,
                    static_cast<lws_usec_t>(static_cast<double>(m_handshakeTimeout) * LWS_USEC_PER_SEC));
   if (lws_client_connect_via_info(&connect) == nullptr) {
     say("cannot connect to host " + m_host + ", port " + std::to_string(m_port));
@@ -424,6 +435,7 @@ void WebSocket::destroyContext() {
   }
   if (context != nullptr) {
     lws_sul_cancel(&m_handshakeTimer->entry);
+    lws_sul_cancel(&m_closeTimer->entry);
     lws_context_destroy(context);
     // The library never frees a TLS context it was given.
     freeTlsContext();
@@ -439,7 +451,10 @@ void WebSocket::destroyContext() {
 
 void WebSocket::onServiceThreadLoop() {
   const State state = m_readyState;
-  if (state == kStateClosing || state == kStateClosed) {
+  // After close(), the connection is served until its close frame is written
+  // or the close wait ends.
+  const bool sendingClose = m_closeAsked && !m_closeFrameSent && !m_closeGivenUp && m_wsi != nullptr;
+  if ((state == kStateClosing || state == kStateClosed) && !sendingClose) {
     destroyContext();
     m_helper->m_quit = true;
     return;
@@ -447,6 +462,13 @@ void WebSocket::onServiceThreadLoop() {
   if (m_context == nullptr) {
     m_helper->m_quit = true;
     return;
+  }
+  if (sendingClose && !m_closeTimed) {
+    m_closeTimed = true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(m_closeDeadline - std::chrono::steady_clock::now());
+    lws_sul_schedule(m_context, 0, &m_closeTimer->entry, &ServiceTimer::expired,
+                     static_cast<lws_usec_t>(left.count() > 0 ? left.count() : 0));
   }
   // Blocks until a socket event, a timer of the library, or a wake-up from
   // send or close (lws_cancel_service).
@@ -456,7 +478,6 @@ void WebSocket::onServiceThreadLoop() {
         (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing)))
       queueToMainThread(WebSocketMessage::kError);
   }
-  tellCloseWaiter();
 }
 
 void WebSocket::onServiceThreadEnded() {}
@@ -541,6 +562,8 @@ void WebSocket::dropCutMessage() {
 }
 
 void WebSocket::onReceive(lws* wsi, const char* in, size_t len) {
+  // Closed, the socket tells no more events: what comes while its close is sent is dropped.
+  if (m_readyState == kStateClosed) return;
   if (in != nullptr && len > 0) {
     if (static_cast<int64_t>(m_received.size() + len) > m_maxMessageSize) {
       say("a message from the peer passes " + std::to_string(m_maxMessageSize) + " bytes; closing");
@@ -708,6 +731,7 @@ void WsThreadEntry::entry(WsThreadHelper* helper) {
   while (!helper->m_quit) ws->onServiceThreadLoop();
   ws->destroyContext();
   ws->onServiceThreadEnded();
+  helper->m_ended = true;
 }
 
 }  // namespace cocos2d::extension

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,7 +76,9 @@ class WebSocket {
   };
 
   WebSocket();
-  // Closes first and waits for the service thread, so it never outlives us.
+  // Closes first and waits for the service thread, so it never outlives us:
+  // for an open socket, until its close frame is written or its close wait
+  // after the close has passed.
   virtual ~WebSocket();
 
   // protocols null or empty: the one protocol "default-protocol". False when
@@ -106,13 +107,17 @@ class WebSocket {
   // "WebSocket <url>: <what>": every line of a socket names its URL as given.
   void say(const std::string& what) const;
 
-  // Delivers onClose at once (no queued event after it) when connecting or open.
-  // An open socket first lets its service thread write what was sent before
-  // and a close frame, waiting for that at most the close wait.
+  // Delivers onClose at once (no queued event after it) when connecting or
+  // open, and returns without waiting for the peer. The service thread of an
+  // open socket then writes what was sent before and a close frame, and ends
+  // once they are written or the close wait has passed, whichever comes first.
   void close();
   static constexpr std::chrono::milliseconds kDefaultCloseWait{1000};
   void setCloseWait(std::chrono::milliseconds wait) { m_closeWait = wait; }
   State getReadyState() const { return m_readyState.load(); }
+  // True when no service thread runs any more (or none was started):
+  // destroying the socket then waits for nothing.
+  bool hasServiceThreadEnded() const;
 
   // Splits a "ws://" or "wss://" URL (in any letter case) into host, port and
   // path; init does it too. A host in brackets is an IPv6 address: "[::1]:8765".
@@ -166,13 +171,11 @@ class WebSocket {
   void joinServiceThread();
   // Service thread: the connection still connecting when its time-out ends fails.
   void giveUpConnecting();
+  // Service thread: what the peer has not taken when the close wait ends is dropped.
+  void giveUpClosing();
   // Main thread: reading paused at the limits resumes once half is taken.
   void resumeReadingWhenDrained();
   void wakeServiceThread();
-  // Main thread: what was sent goes, then a close frame, within the close wait.
-  void sendQueuedThenCloseFrame();
-  // Service thread: a close() waiting for the queue hears of every service pass.
-  void tellCloseWaiter();
 
   std::atomic<State> m_readyState{kStateConnecting};
   // As given to init, for the log.
@@ -190,8 +193,8 @@ class WebSocket {
   int64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
   // Seconds of the setting "websocket.handshakeTimeoutSeconds", read by init.
   float m_handshakeTimeout = 60;
-  struct HandshakeTimer;
-  std::unique_ptr<HandshakeTimer> m_handshakeTimer;
+  struct ServiceTimer;
+  std::unique_ptr<ServiceTimer> m_handshakeTimer;
   // The service thread pauses reading at the limits; the main thread asks it
   // to read again; the service thread reads again.
   enum Reading { kReading, kReadingPaused, kReadingAsked };
@@ -204,13 +207,18 @@ class WebSocket {
   // The protocols of the table each report their end; one close is told.
   bool m_closeQueued = false;
 
-  // close() of an open socket asks for the queue and a close frame, and waits
-  // for the service thread to have handed the frame to the library.
+  // close() of an open socket asks for the queue and a close frame by the
+  // deadline; the service thread serves the connection until it has handed
+  // the frame to the library, or gives up at the deadline.
   std::chrono::milliseconds m_closeWait = kDefaultCloseWait;
+  std::chrono::steady_clock::time_point m_closeDeadline;
   std::atomic<bool> m_closeAsked{false};
+  std::unique_ptr<ServiceTimer> m_closeTimer;
+  bool m_closeTimed = false;
+  bool m_closeGivenUp = false;
   std::atomic<bool> m_closeFrameSent{false};
-  std::mutex m_closeMutex;
-  std::condition_variable m_closeProgress;
+  // Main thread: close() told the delegate; a later close() does nothing.
+  bool m_closeTold = false;
 
   WsThreadHelper* m_helper = nullptr;
   lws* m_wsi = nullptr;

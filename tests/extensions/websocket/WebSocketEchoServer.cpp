@@ -221,6 +221,8 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
       } else if (!binary && message == "cut") {
         session->out->push_back({"abc", LWS_WRITE_TEXT | LWS_WRITE_NO_FIN});
         session->closeAfterWrite = true;
+      } else if (!binary && message.rfind("sink", 0) == 0) {
+        // Kept, not answered.
       } else {
         session->out->push_back({message, kind});
       }

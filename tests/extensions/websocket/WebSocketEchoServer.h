@@ -5,9 +5,10 @@
 // and knows a few commands: "fragments" answers one text message in three
 // frames, "burst" three messages at once, "flood N" N messages as fast as they
 // go, "close" closes from the server side, "cut" sends the first frame of a
-// message and closes. It records the frames it receives, and the status of
-// each close frame. Paused, it serves nothing: a client's handshake waits, so
-// the client stays connecting for as long as a test needs.
+// message and closes, and a text beginning with "sink" gets no answer. It
+// records the frames it receives, and the status of each close frame. Paused,
+// it serves nothing: a client's handshake waits, so the client stays
+// connecting for as long as a test needs.
 
 #include <atomic>
 #include <condition_variable>

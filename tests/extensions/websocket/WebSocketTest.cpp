@@ -223,30 +223,56 @@ TEST_F(WebSocketClient, CloseSendsWhatWasSentBeforeItAndACloseFrame) {
   EXPECT_EQ(server->messages().size(), 3u);
 }
 
-// A peer that reads nothing holds close() no longer than the close wait: the
-// rest of what was sent is dropped with one line, and the close is told.
-TEST_F(WebSocketClient, APeerThatReadsNothingHoldsCloseNoLongerThanItsWait) {
+// A peer that reads nothing holds a socket's close no longer than its close
+// wait: close() tells the close at once, and as the wait ends the service
+// thread drops the rest with one line and ends, the server still paused.
+TEST_F(WebSocketClient, APeerThatReadsNothingHoldsTheCloseNoLongerThanItsWait) {
   ASSERT_NO_FATAL_FAILURE(open());
   socket->setCloseWait(std::chrono::milliseconds(50));
   server->pause();
-  // More than the system's buffers on both ends take.
-  const std::string block(WebSocket::kDefaultMaxMessageSize, 'b');
-  for (int i = 0; i < 4; ++i) socket->sendTextMsg(block);
+  socket->sendTextMsg(moreThanTheBuffersTake());
   CapturedStdout captured;
-  std::atomic<bool> closed{false};
-  std::thread closer([&] {
-    socket->close();
-    closed = true;
-  });
-  const bool returned = until([&] { return closed.load(); });
-  // Read again: a close() still waiting then ends.
-  server->resume();
-  closer.join();
-  ASSERT_TRUE(returned) << "close() waited on the peer";
+  socket->close();
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  const bool ended = until([&] { return socket->hasServiceThreadEnded(); });
+  server->resume();
+  ASSERT_TRUE(ended) << "the close outlasted its wait";
   EXPECT_EQ(captured.text(), "Cocos2d: WebSocket " + url() +
                                  ": the peer did not take all that was sent before close() within 0.05 s; the "
                                  "connection ends without the rest and without a close frame\n");
+  EXPECT_TRUE(server->closeCodes().empty());
+}
+
+// Ten sockets to a server that reads nothing, each with a message sent, the
+// first with more than the system's buffers take, closed in one frame:
+// close() waits for none of them, and each close is told at once. Once the
+// server reads again, each sends all it was given, then a close frame.
+TEST_F(WebSocketClient, ClosingTenSocketsInOneFrameWaitsForNoPeer) {
+  constexpr size_t kSockets = 10;
+  std::vector<Recorder> recorders(kSockets);
+  std::vector<std::unique_ptr<WebSocket>> sockets;
+  for (Recorder& each : recorders) {
+    sockets.push_back(std::make_unique<WebSocket>());
+    // Longer than until() waits: a close() that waited for the server would fail the test.
+    sockets.back()->setCloseWait(std::chrono::minutes(2));
+    ASSERT_TRUE(sockets.back()->init(each, url()));
+  }
+  ASSERT_TRUE(framesUntil([&] {
+    return std::all_of(recorders.begin(), recorders.end(), [](const Recorder& each) { return each.heard("open"); });
+  }));
+  server->pause();
+  sockets.front()->sendTextMsg(moreThanTheBuffersTake());
+  for (const auto& each : sockets) each->sendTextMsg("sink: last words");
+  ASSERT_TRUE(endsWhileTheServerIsPaused([&] {
+    for (const auto& each : sockets) each->close();
+  })) << "close() waited for the server";
+  for (const Recorder& each : recorders) EXPECT_EQ(each.events, (std::vector<std::string>{"open", "close"}));
+  ASSERT_TRUE(until([&] { return server->closeCodes().size() == kSockets; })) << "a close frame did not come";
+  EXPECT_EQ(server->closeCodes(), std::vector<int>(kSockets, 1000));
+  const auto messages = server->messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "sink: last words"), static_cast<long>(kSockets));
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), moreThanTheBuffersTake()), 1);
+  sockets.clear();
 }
 
 // Every line a socket says begins with its URL as the script gave it; a URL

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +56,29 @@ class WebSocketScope : public SchedulerScope {
 
   std::string url(const std::string& path = "/") const {
     return "ws://127.0.0.1:" + std::to_string(server->port()) + path;
+  }
+
+  // A text to send a paused server, more than the system's buffers on both
+  // ends of a connection take (about 4 MiB here), so that a close after it
+  // waits for the server to read; the server takes it without an answer.
+  static const std::string& moreThanTheBuffersTake() {
+    static const std::string text = "sink" + std::string(6 << 20, 'b');
+    return text;
+  }
+
+  // Runs the work on a thread of its own: true when it ended before the
+  // deadline. Work that waits for a paused server ends once it reads again.
+  template <typename Work>
+  bool endsWhileTheServerIsPaused(Work work) {
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+      work();
+      ended = true;
+    });
+    const bool inTime = until([&] { return ended.load(); });
+    server->resume();
+    worker.join();
+    return inTime;
   }
 
   std::unique_ptr<WebSocketEchoServer> server;
