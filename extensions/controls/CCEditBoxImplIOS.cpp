@@ -200,6 +200,7 @@ void CCEditBoxImplIOS::setFont(const char* fontName, int fontSize) {
     label->setFontName(name.c_str());
     label->setFontSize(float(fontSize));
   }
+  refitShownLine();
 }
 
 void CCEditBoxImplIOS::setFontColor(const ccColor3B& color) {
@@ -287,6 +288,10 @@ void CCEditBoxImplIOS::setInactiveText(const std::string& text) {
   const float shown = std::max(0.0f, std::min(line.width, maxWidth));
   const float from = fromEnd ? line.width - shown : 0;
   m_pLabel->setTextureRect(CCRect(from, 0, shown, line.height));
+}
+
+void CCEditBoxImplIOS::refitShownLine() {
+  if (textField() != nullptr) setInactiveText(textField()->text());
 }
 
 std::string CCEditBoxImplIOS::shownLine(const std::string& text, bool fromEnd) {
@@ -417,6 +422,7 @@ void CCEditBoxImplIOS::setVisible(bool) {}
 void CCEditBoxImplIOS::setContentSize(const CCSize& size) {
   m_tContentSize = size;
   placeInactiveLabels();
+  refitShownLine();
   CCRect frame = textField()->frame();
   frame.size = CCSize(toPointsX(size.width), toPointsY(size.height));
   textField()->setFrame(frame);

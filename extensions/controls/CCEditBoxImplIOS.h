@@ -88,6 +88,8 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   // start, just long enough to cover the box, so that the label's texture and
   // the cost of drawing it do not grow with the text.
   std::string shownLine(const std::string& text, bool fromEnd);
+  // The line is chosen and cut again for a new font or width of the box.
+  void refitShownLine();
   // The pen's advance over one character (its UTF-8 bytes) in the label's
   // font, in pixels, as the text renderer lays it out.
   int advanceOf(const std::string& character);

@@ -526,4 +526,28 @@ TEST_F(EditBoxLongText, ABoxWiderThanATextureShowsWhatATextureHolds) {
   }
 }
 
+// A box made wider, or given a smaller font, shows more of its text: its line
+// is chosen and cut again to cover the box.
+TEST_F(EditBoxLongText, ANewWidthOrFontCoversTheBoxAgain) {
+  const std::string text = numberedWords(5000);
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "idle");
+    CCEditBox* box = makeBox();
+    box->setContentSize(CCSize(150, 40));
+    box->setText(text.c_str());
+    if (edited) box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+    const size_t narrow = std::string(labelOf(box)->getString()).size();
+    box->setContentSize(CCSize(kBoxWidth, 40));
+    EXPECT_GT(std::string(labelOf(box)->getString()).size(), narrow);
+    EXPECT_FLOAT_EQ(labelOf(box)->getTextureRect().size.width, kShownWidth);
+    box->setFont("", 12);
+    const std::string label = labelOf(box)->getString();
+    EXPECT_TRUE(edited ? endsWith(text, label) : startsWith(text, label)) << label;
+    EXPECT_GE(textureWidth(box), kShownWidth);
+    EXPECT_FLOAT_EQ(labelOf(box)->getTextureRect().size.width, kShownWidth);
+    if (edited) box->getImpl()->closeKeyboard();
+    box->removeFromParentAndCleanup(true);
+  }
+}
+
 }  // namespace
