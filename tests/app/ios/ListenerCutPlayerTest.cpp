@@ -3,7 +3,7 @@
 // listener that re-entered count toward the loop's depth; the listeners of a
 // cut loop hear nothing more in that frame, the game's start-up being one; a
 // table's cells held back stay empty until it asks for them again; and a
-// runaway makes the loop's depth of passes, each as many calls as plain
+// runaway makes up to the loop's depth of passes, each as many calls as plain
 // code's pass.
 
 #include <gtest/gtest.h>
@@ -144,15 +144,15 @@ TEST_F(ListenerGamesThroughThePlayer, CellsHeldBackStayEmptyUntilTheTableIsReloa
   EXPECT_EQ(occurrences(log, "the kNumberOfCellsInTableView call of the function at "), 1) << log;
 }
 
-// A rounding slider whose listener reloads the first of 6 tables before it
+// A rounding slider whose listener reloads the first of 8 tables before it
 // sets itself, each table's scroll listener reloading the next: a reload
-// tells its listener twice, so plain code's pass makes 127 calls, and the
-// runaway nests passes until the loop's depth: 4,324 calls for 7 objects, as
-// the rule's own test counts (16,360 at 8 tables, slow to play here).
-TEST_F(ListenerGamesThroughThePlayer, ARunawayMakesTheLoopDepthOfPassesOfPlainCodesCost) {
+// tells its listener twice, so plain code's pass makes 511 calls, and the
+// runaway nests passes until the loop's depth: 16,360 calls for 9 objects,
+// as the rule's own test counts.
+TEST_F(ListenerGamesThroughThePlayer, ARunawayMakesUpToTheLoopDepthOfPassesOfPlainCodesCost) {
   const char* const game = R"lua(
     tables = {}
-    for i = 1, 6 do tables[i] = tableView() end
+    for i = 1, 8 do tables[i] = tableView() end
     calls = 0
     for i, t in ipairs(tables) do
       t:registerScriptHandler(function()
@@ -172,7 +172,7 @@ TEST_F(ListenerGamesThroughThePlayer, ARunawayMakesTheLoopDepthOfPassesOfPlainCo
   )lua";
   expressions_ = {"pass", "runaway"};
   const std::string log = play(std::string(kStandIns) + game, "", 6);
-  EXPECT_EQ(checks_, (std::vector<std::string>{"127", "4324"}));
+  EXPECT_EQ(checks_, (std::vector<std::string>{"511", "16360"}));
   EXPECT_EQ(occurrences(log, "held back"), 1) << log;
   EXPECT_EQ(occurrences(log, "C stack overflow"), 0) << log;
 }
