@@ -870,6 +870,13 @@ line("Modules the engine puts in `package.preload` as it starts. A script loads 
 line("`local sqlite3 = require(\"lsqlite3\")`; nothing of a module runs before. A module's functions are called")
 line("with a dot on the table `require` gives, `sqlite3.open(path)`; the functions of the objects it makes with")
 line("a colon, `db:exec(sql)`. An argument with `= value` may be left out.")
+line("")
+line("Lua 5.1's own libraries are there without `require`, as in any Lua: the base functions (`print` writes to")
+line("the log), `package`, `table`, `string`, `math`, `debug`, `io` for files (`io.open(path, mode)` answers a")
+line("file, or nil and a message, and `file:read`, `file:write` and `file:close` work on it) and `os` for the time")
+line("(`os.time`, `os.date`, `os.clock`) and for files as a whole (`os.remove`, `os.rename`). A game writes its own")
+line("files in its writable folder, `CCFileUtils:sharedFileUtils():getWritablePath()`: the guide saves a game")
+line("there as JSON ([Saving the game in a file](writing-a-game.md#saving-the-game-in-a-file)).")
 for _, module in ipairs(preloaded_modules) do
   line("")
   line("### ", module.name)
