@@ -188,7 +188,10 @@ TEST_F(LuaApiReferenceState, SaysWhatFreesWhatNewMakes) {
   ASSERT_GT(notes.size(), 20u);
   for (const auto& [name, said] : notes) {
     ASSERT_EQ(said.size(), 1u) << name << ": one note for every form of new";
-    const std::string note = *said.begin();
+    // What nil does for an argument of new follows what frees what it makes.
+    std::string note = *said.begin();
+    const size_t nils = note.find(", nil for ");
+    if (nils != std::string::npos) note = note.substr(0, nils) + " |";
     std::string registered = name;
     for (size_t dot = registered.find('.'); dot != std::string::npos; dot = registered.find('.', dot))
       registered.replace(dot, 1, "::");

@@ -27,6 +27,12 @@ namespace cocos2d::testing {
 inline const char* const kBoundCallMakers = R"(
 local hero = os.getenv("VARNOWE_DRAGONBONES_HERO")
 local function bones() return CCDragonBones:createByDir(hero, "hero", "idle", "hero") end
+local function joined(kind, ...)
+  local world = CCPhysicsWorld:create()
+  local body, other = world:createBoxBody(1, 1, 1), world:createBoxBody(1, 1, 1)
+  other:setPosition(10, 0)
+  return body[kind](body, other, ...)
+end
 local map = '<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">' ..
             '<objectgroup name="g"><object name="o" x="1" y="1"/></objectgroup></map>'
 return {
@@ -43,6 +49,24 @@ return {
   Slot = function() return bones():getArmature():getSlot("top") end,
   CCEditBox = function() return CCEditBox:create(CCSizeMake(8, 8), CCScale9Sprite:create("image.png")) end,
   CCPhysicsBody = function() return CCPhysicsWorld:create():createBoxBody(1, 1, 1) end,
+  CCPinJoint = function() return joined("pinJoint") end,
+  CCDampedSpringJoint = function() return joined("dampedSpringJoint", 1) end,
+  CCSlideJoint = function() return joined("slideJoint", 0, 1) end,
+  CCPivotJoint = function() return joined("pivotJoint") end,
+  CCTexture2D = function() return CCTextureCache:sharedTextureCache():addImage("image.png") end,
+  CCAnimationFrame = function()
+    local animation = CCAnimation:create()
+    animation:addSpriteFrameWithFileName("image.png")
+    return animation:getFrames():objectAtIndex(0)
+  end,
+  CCCardinalSplineTo = function()
+    local points = CCPointArray:create(2)
+    points:add(ccp(0, 0))
+    points:add(ccp(1, 1))
+    return CCCardinalSplineTo:create(1, points, 0)
+  end,
+  CCActionManager = function() return CCDirector:sharedDirector():getActionManager() end,
+  CCScheduler = function() return CCDirector:sharedDirector():getScheduler() end,
 }
 )";
 
