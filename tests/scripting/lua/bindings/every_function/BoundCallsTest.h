@@ -5,8 +5,11 @@
 // with files and folders the calls can read.
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CocosDenshion/platform/OpenALDevice.h"
@@ -73,6 +76,12 @@ return {
 class BoundCallsTest : public BindingTest {
  protected:
   void SetUp() override {
+    // A call given a relative path writes where it says (a render texture's
+    // saveToFile, a response's saveResponseData): from the scratch folder,
+    // so the tests' own folder stays as checked out.
+    sourceFolder_ = std::filesystem::current_path();
+    sourceBefore_ = listing(sourceFolder_);
+    std::filesystem::current_path(folder_.path(""));
     CocosDenshion::OpenALDevice::setKind(CocosDenshion::OpenALDevice::Kind::Null);
     gl_ = std::make_unique<HeadlessGL>(16, 16, HeadlessGL::kWithDirector);
     ASSERT_TRUE(gl_->ok());
@@ -107,6 +116,18 @@ class BoundCallsTest : public BindingTest {
     HostSettings::shared().remove("path.writable");
     gl_.reset();
     CocosDenshion::OpenALDevice::clearKind();
+    std::filesystem::current_path(sourceFolder_);
+    EXPECT_EQ(listing(sourceFolder_), sourceBefore_) << "the calls wrote into " << sourceFolder_;
+  }
+
+  // Each file of the folder, with its size and when it was last written.
+  static std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> listing(
+      const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files[entry.path().filename().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
+                                                 entry.last_write_time()};
+    return files;
   }
 
   static std::string fixture(const char* name) {
@@ -114,6 +135,8 @@ class BoundCallsTest : public BindingTest {
   }
 
   ScratchFolder folder_;
+  std::filesystem::path sourceFolder_;
+  std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> sourceBefore_;
   std::unique_ptr<HeadlessGL> gl_;
   std::vector<std::string> savedPaths_;
 };
