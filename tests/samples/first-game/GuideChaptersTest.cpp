@@ -873,7 +873,9 @@ TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
 
 // The save snippet, run three times in one writable folder: the level goes up
 // from run to run, the file holds it as JSON with the time of the save, and
-// no half-written file is left; a damaged save is said and starts over.
+// no half-written file is left; a damaged save is said and starts over. A
+// list in the progress goes out as a JSON array and comes back indexed from
+// 1; a save whose folder is missing is not made, and says so.
 TEST(GuideChapters, TheSaveSnippetKeepsTheProgressFromRunToRun) {
   const std::string snippet = onlyBlock("Saving the game in a file");
   SnippetGame game;
@@ -898,6 +900,26 @@ TEST(GuideChapters, TheSaveSnippetKeepsTheProgressFromRunToRun) {
                           }),
             1)
       << game.log();
+
+  SnippetGame listed;
+  listed.run(snippet +
+                 "\nprogress.best = {30, 20, 10}\nsaveProgress(progress)\nlocal again = loadProgress()\n"
+                 "print('best ' .. #again.best .. ' ' .. again.best[1] .. ' ' .. again.best[3])\n",
+             "", 2);
+  EXPECT_EQ(listed.probe("best"), "3 30 10") << listed.log();
+  EXPECT_NE(readText(listed.scratch().path("data/save.json")).find("\"best\":[30,20,10]"), std::string::npos);
+
+  const std::string path = "getWritablePath() .. \"save.json\"";
+  ASSERT_NE(snippet.find(path), std::string::npos);
+  SnippetGame unsaved;
+  unsaved.run(replaced(snippet, path, "getWritablePath() .. \"missing/save.json\""), "", 2);
+  const std::vector<std::string> printed = unsaved.printed();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), "level 2"), 1) << unsaved.log();
+  EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                          [](const std::string& line) { return line.rfind("progress not saved: ", 0) == 0; }),
+            1)
+      << unsaved.log();
+  EXPECT_FALSE(fs::exists(unsaved.scratch().path("data/missing")));
 }
 
 // The guide's ending: its snippet, pressed by its input script, ends the game
