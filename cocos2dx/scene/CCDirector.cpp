@@ -1,8 +1,10 @@
 #include "cocos2dx/scene/CCDirector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <typeinfo>
 
 #include "cocos2dx/base/CCArray.h"
@@ -53,6 +55,16 @@ bool runLoopClock(cc_timeval* now) {
   now->tv_sec = static_cast<int64_t>(whole);
   now->tv_usec = static_cast<int32_t>((seconds - whole) * 1000000.0);
   return true;
+}
+
+// Whether the clip transform is the flat projection's over the size, which
+// only flips y. Read back through its float inverse, it would leave a whole
+// point some units in the last place off (118 as 118.0000153), so the
+// conversions flip y themselves there.
+bool isFlatProjection(const ccMat4& clip, const CCSize& size) {
+  ccMat4 flat;
+  ccMat4Ortho(&flat, 0, size.width, 0, size.height, -1024, 1024);
+  return std::equal(std::begin(clip.mat), std::end(clip.mat), std::begin(flat.mat));
 }
 
 double secondsBetween(const cc_timeval& from, const cc_timeval& to) {
@@ -408,6 +420,7 @@ CCPoint CCDirector::convertToGL(const CCPoint& uiPoint) {
   if (!(size.width > 0 && size.height > 0)) return CCPoint(uiPoint.x, -uiPoint.y);
   ccMat4 clip, inverse;
   getClipTransform(&clip);
+  if (isFlatProjection(clip, size)) return CCPoint(uiPoint.x, size.height - uiPoint.y);
   if (ccMat4Inverse(&inverse, &clip) == nullptr) {
     CCLog("convertToGL: the projection cannot be inverted");
     return CCPointZero;
@@ -423,6 +436,8 @@ CCPoint CCDirector::convertToUI(const CCPoint& glPoint) {
   const CCSize size = m_pobOpenGLView != nullptr ? m_pobOpenGLView->getDesignResolutionSize() : m_obWinSizeInPoints;
   ccMat4 clip;
   getClipTransform(&clip);
+  if (size.width > 0 && size.height > 0 && isFlatProjection(clip, size))
+    return CCPoint(glPoint.x, size.height - glPoint.y);
   ccVec3 glCoord, clipCoord;
   ccVec3Fill(&glCoord, glPoint.x, glPoint.y, 0.0f);
   ccVec3TransformCoord(&clipCoord, &glCoord, &clip);

@@ -19,7 +19,10 @@
 -- has the engine's dispatch read, each to the side it is listed on.
 
 local touchPoint = {
-  {name = "x", type = "number", text = "where the finger is, in points from the view's lower left corner"},
+  {name = "x", type = "number", text = "where the finger is, in points from the view's lower left corner: the " ..
+   "view's pixel, less the bar a design size may leave, divided by the view's pixels per point, as a float; a " ..
+   "pixel on a whole point gives that whole number (under the flat projection the player sets, " ..
+   "`kCCDirectorProjection2D`)"},
   {name = "y", type = "number", text = "the same, upwards"},
   {name = "prevX", type = "number", text = "where it was at the previous event of this touch"},
   {name = "prevY", type = "number", text = "the same, upwards"},
@@ -124,8 +127,10 @@ return {
     text = "The default touch mode (`kCCTouchesOneByOne`): the node follows one finger. A finger that comes " ..
            "down while no finger a node took is down chooses the nodes that hear it: the running, visible, " ..
            "touch-enabled nodes whose touch box holds it (`getCascadeBoundingBox`: a layer's is the whole " ..
-           "window until `resetCascadeBoundingBox`), the one drawn on top first. The first of them that " ..
-           "swallows touches (`setTouchSwallowEnabled`, on by default) keeps it from the nodes below, whether " ..
+           "window until `resetCascadeBoundingBox`, scroll views, table views and menus included), the one " ..
+           "drawn on top first. The first of them that swallows touches (`setTouchSwallowEnabled`, on by " ..
+           "default, off for scroll and table views, and set by a menu as each touch begins: see `CCScrollView` " ..
+           "and `CCMenu`) keeps it from the nodes below, whether " ..
            "its listener took the touch or not, unless a capture listener declined the touch for it (see Touch " ..
            "capture): then the search goes on below. A `TouchGroup` is one of these nodes, in its place in the " ..
            "drawing order: its widgets hear a touch only when no node drawn above the group swallowed it, and " ..

@@ -277,10 +277,11 @@ local owned_result_note = "answers an object the script owns (its `release` ends
                           "once the script drops it)"
 
 -- What nil does to the function's text arguments where the rule for nil
--- texts does not read it as "" (the rules' nil_text_kind): a row's own words.
--- A marked text with a default takes it for nil, as its row's default says.
-local function nil_text_notes(func)
-  local nil_or_empty, nil_only, empty_only, none, refused = {}, {}, {}, {}, {}
+-- texts does not read it as "" (the rules' nil_text_kind), and to its object
+-- arguments (nil_object_kind): a row's own words. A marked text or an object
+-- with a default takes it for nil, as its row's default says.
+local function nil_notes(func)
+  local nil_or_empty, nil_only, empty_only, none, refused, raises, meansnone = {}, {}, {}, {}, {}, {}, {}
   local notes = {}
   local misplaced = misplaced_failure(func, func.lname)
   if misplaced then fail(misplaced) end
@@ -309,6 +310,27 @@ local function nil_text_notes(func)
       notes[#notes + 1] = "nil for " .. name .. " " .. shared_nil_outcome(func) .. ", with the log line of " ..
                           code(shared.name)
     end
+    local object = nil_object_kind(declaration)
+    if object and not shared then
+      -- A form declared twice (reading the same in Lua) is one row.
+      local other = form_taking_nil(func, position)
+      if other ~= func and arguments_of(other) ~= arguments_of(func) then
+        notes[#notes + 1] = "nil for " .. name .. " goes to the form with " ..
+                            code(script_arguments(other)[position].name)
+      elseif object == "said" then
+        nil_only[#nil_only + 1] = name
+      elseif object == "none" then
+        none[#none + 1] = name
+      elseif object == "refused" then
+        refused[#refused + 1] = name
+      elseif object == "raises" then
+        raises[#raises + 1] = name
+      elseif object == "meansnone" then
+        meansnone[#meansnone + 1] = name
+      elseif object == "nullable" and not func.note then
+        fail(func.lname .. " marks " .. declaration.name .. " tolua_nullable without a note saying what nil does")
+      end
+    end
   end
   local given = {}
   if #nil_or_empty > 0 then given[#given + 1] = "nil or `\"\"` for " .. table.concat(nil_or_empty, " or ") end
@@ -321,6 +343,8 @@ local function nil_text_notes(func)
     notes[#notes + 1] = "nil for " .. table.concat(none, " or ") .. " " .. nil_none_outcome(func) .. ", said once in the log"
   end
   if #refused > 0 then notes[#notes + 1] = "nil for " .. table.concat(refused, " or ") .. " raises the argument error" end
+  if #raises > 0 then notes[#notes + 1] = "nil for " .. table.concat(raises, " or ") .. " raises an error" end
+  if #meansnone > 0 then notes[#notes + 1] = "nil for " .. table.concat(meansnone, " or ") .. " means none" end
   return notes
 end
 
@@ -336,9 +360,11 @@ local function function_rows(functions, class_name, class)
   for _, func in ipairs(functions) do
     local note = func.by_hand and "written by hand" or nil
     if func.lname == "new" and func.original_name ~= "new" then
-      add("new", func, new_note(functions, class))
-      add("new_local", func, new_local_note(functions, class))
-      add(".call", func, code(class_name .. "(arguments)") .. " calls `new_local`")
+      local nils = table.concat(nil_notes(func), ", ")
+      local function with_nils(note) return nils ~= "" and (note .. ", " .. nils) or note end
+      add("new", func, with_nils(new_note(functions, class)))
+      add("new_local", func, with_nils(new_local_note(functions, class)))
+      add(".call", func, with_nils(code(class_name .. "(arguments)") .. " calls `new_local`"))
     elseif func.lname == "delete" then
       add("delete", func, is_engine_class(class and class.name) and "ends the script's reference from `new` or `new_local`"
                           or "frees an object made with `new`")
@@ -352,7 +378,7 @@ local function function_rows(functions, class_name, class)
       if links then notes[#notes + 1] = "listeners: " .. table.concat(links, ", ") end
       -- A "|" would end the table's cell.
       if func.note then notes[#notes + 1] = (func.note:gsub("|", "\\|")) end
-      for _, words in ipairs(nil_text_notes(func)) do notes[#notes + 1] = words end
+      for _, words in ipairs(nil_notes(func)) do notes[#notes + 1] = words end
       add(func.lname, func, #notes > 0 and table.concat(notes, ", ") or nil)
     end
   end
@@ -390,6 +416,7 @@ local function call_argument(declaration)
   else
     argument.type = enum_names[type_name] and "number" or lua_type(type_name, mod, ptr)
   end
+  argument.nil_object = nil_object_kind(declaration)
   return argument
 end
 
@@ -402,6 +429,7 @@ local function record_calls(functions, class_name, by_hand)
         argument.takes_default = nil_takes_default(declaration) or nil
         local object_form = argument.nil_kind and object_form_taking_nil(func, position)
         if object_form then argument.object_form_outcome = shared_nil_outcome(object_form) end
+        argument.object_nil_reaches = object_nil_reaches(func, position) or nil
         arguments[#arguments + 1] = argument
       end
       local mod = func.mod or ""
@@ -550,6 +578,7 @@ for _, package in ipairs(packages) do package.classes = package_classes(package.
 take_anchor("Lua API reference")
 local errors_anchor = take_anchor("Argument errors")
 local nil_texts_anchor = take_anchor("nil for a text or a file name")
+local nil_objects_anchor = take_anchor("nil for an object")
 local casts_anchor = take_anchor("Casts and look-ups")
 take_anchor("Contents")
 local listeners_anchor = take_anchor("Listeners")
@@ -605,8 +634,10 @@ line("  ```")
 line("- A function with several rows takes any one of those argument forms. The last form that matches the")
 line("  arguments' types runs; a call that matches none raises an error naming the function and the first form.")
 line("- `number`, `boolean`, `string` and `function` are Lua values; `any` is any Lua value; a class name is an")
-line("  object of that class or of one below it, and also takes `nil` unless the function refuses it; what `nil`")
-line("  does for a `string` is in [nil for a text or a file name](#" .. nil_texts_anchor .. "). An argument")
+line("  object of that class or of one below it. What `nil` does for an object is in")
+line("  [nil for an object](#" .. nil_objects_anchor .. "), for a `string` in")
+line("  [nil for a text or a file name](#" .. nil_texts_anchor .. "); a value (a `CCPoint`, `CCSize`, `CCRect`")
+line("  or colour) refuses `nil` with the argument error. An argument")
 line("  with `= value` may be left out. A type named after an enumeration takes one of its constants; any other")
 line("  number is truncated to a whole number and kept, and acts as the default where a choice needs one.")
 line("- Several results are returned as several Lua values, `local x, y = node:getPosition()`.")
@@ -735,6 +766,44 @@ line("")
 line("A few functions take `nil` as something of its own, and their rows' notes say what: `CCLabelBMFont:setString`")
 line("empties the label, as `\"\"` does, `CCConfiguration:getCString(key, nil)` answers nil for a key it does not")
 line("have, and `CCNative:addAlertButton(nil)` names the button \"Button\".")
+line("")
+line("### nil for an object")
+line("")
+line("An argument of a class (a node, an action, a texture, an array) given `nil` does one of these, by one")
+line("rule for every function, those written by hand included, and the function's row says which:")
+line("")
+line("- Where the function needs the object (a child to add, an action to run or to wrap, a sprite to show),")
+line("  the call does not run: it answers nil, false where it answers a boolean, nothing where it answers")
+line("  nothing, and where it answers a number the number it answers when it fails; the log says so, once per")
+line("  function and argument in a run, naming both. Its row says `nil for child does nothing, said once in the")
+line("  log`. In a `main.lua` that begins")
+line("")
+line("  ```lua")
+line("  local sprites = {}")
+line("  local scene = CCScene:create()")
+line("  scene:addChild(sprites.hero) -- never set")
+line("  ```")
+line("")
+line("  nothing is added, and the log says")
+line("")
+line("  ```text")
+line("  CCNode:addChild was given nil for its child; it does nothing")
+line("  ```")
+line("")
+line("- Where `nil` means none, the function takes it so and says nothing; its row says `nil for stencil means")
+line("  none`. A setter takes its object away (`node:setUserObject(nil)`, `clipper:setStencil(nil)`), and a")
+line("  maker makes one without it (`CCClippingNode:create(nil)` a clipping node without a stencil,")
+line("  `CCMenu:createWithArray(nil)` an empty menu).")
+line("- Where the function can do without the object but was most likely meant to have one, it goes on without")
+line("  it, or keeps the one it has, and the log says so as above; its row says `nil for texture goes on without")
+line("  it, said once in the log`.")
+line("- A function that nothing could come of without the object refuses `nil` with the argument error")
+line("  `argument #2 is 'nil'; 'value' expected.`; its row says `nil for sp raises the argument error`")
+line("  (`CCProgressTimer:create(nil)`). The skeletons' armatures and bones raise an error of their own")
+line("  (`armature:removeSlot(nil)` raises `slot is null`); their rows say `nil for slot raises an error`.")
+line("- An argument with a default (`= nil` in its row) takes `nil` as when it is left out. A few functions take")
+line("  `nil` as something of its own, and their rows' notes say what: `CCSprite:setTexture(nil)` gives the sprite")
+line("  a plain white texture.")
 line("")
 line("## Casts and look-ups")
 line("")
@@ -876,6 +945,13 @@ line("Modules the engine puts in `package.preload` as it starts. A script loads 
 line("`local sqlite3 = require(\"lsqlite3\")`; nothing of a module runs before. A module's functions are called")
 line("with a dot on the table `require` gives, `sqlite3.open(path)`; the functions of the objects it makes with")
 line("a colon, `db:exec(sql)`. An argument with `= value` may be left out.")
+line("")
+line("Lua 5.1's own libraries are there without `require`, as in any Lua: the base functions (`print` writes to")
+line("the log), `package`, `table`, `string`, `math`, `debug`, `io` for files (`io.open(path, mode)` answers a")
+line("file, or nil and a message, and `file:read`, `file:write` and `file:close` work on it) and `os` for the time")
+line("(`os.time`, `os.date`, `os.clock`) and for files as a whole (`os.remove`, `os.rename`). A game writes its own")
+line("files in its writable folder, `CCFileUtils:sharedFileUtils():getWritablePath()`: the guide saves a game")
+line("there as JSON ([Saving the game in a file](writing-a-game.md#saving-the-game-in-a-file)).")
 for _, module in ipairs(preloaded_modules) do
   line("")
   line("### ", module.name)

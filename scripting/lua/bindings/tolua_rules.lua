@@ -46,6 +46,18 @@
 --    the engine a null text, which means something else than "" there, and
 --    its function needs a "///" note saying what (nil_text_kind, for the
 --    reference too);
+--  * an object parameter (a pointer to a class) given nil does not reach the
+--    engine, unless marked: the call does not run, answers what it answers
+--    for nothing (as a tolua_nilsaid text's call does) and says so once per
+--    function and argument in a Lua state. "tolua_notnil" refuses nil with
+--    the argument error; "tolua_nilraises" hands the engine the null, which
+--    raises an error of its own; "tolua_nilnone" hands it the null and says
+--    so once, the call going on without the object (or keeping the one it
+--    has); "tolua_nilmeansnone" hands it the null, which means none there (a
+--    setter's way to take its object away, a maker's to make one without);
+--    "tolua_nullable" hands it the null, which means something else there,
+--    and its function needs a "///" note saying what; one declared with a
+--    default takes nil as left out (nil_object_kind);
 --  * a function marked "tolua_failure_N" (N a number, 0xFEEDBAB) answers N
 --    when it fails, where its number would otherwise be a success: the rule
 --    for nil answers N for it rather than 0 (nil_said_outcome);
@@ -326,11 +338,14 @@ function unmarked_resource(declaration, function_name)
 end
 
 -- An error message for a tolua_nilnone mark on a parameter that cannot hand
--- the engine a null text (one not a const char*); nil for any other.
+-- the engine a null (neither a const char* nor an object); nil for any other.
 function misplaced_nil_none(declaration, function_name)
-  if not marked(declaration, "tolua_nilnone") or text_type(declaration) == "string" then return nil end
-  return function_name .. " marks " .. declaration.name .. " tolua_nilnone, which hands the engine a null text: " ..
-         "a const char* parameter"
+  if not marked(declaration, "tolua_nilnone") or text_type(declaration) == "string" or
+     nil_object_kind(declaration) == "none" then
+    return nil
+  end
+  return function_name .. " marks " .. declaration.name .. " tolua_nilnone, which hands the engine a null: " ..
+         "a const char* or an object parameter"
 end
 
 -- Whether "" is said as nil is for the parameter (tolua_emptysaid).
@@ -406,6 +421,24 @@ local function basic_kind(type_name)
   return _basic[trim(string.gsub(type_name or "", "^const%s+", ""))]
 end
 
+-- What nil does to an object parameter (a pointer to a class): "refused"
+-- (tolua_notnil), "raises" (tolua_nilraises), "meansnone" (tolua_nilmeansnone),
+-- "nullable", "none" (tolua_nilnone), "default" (declared with one: nil is
+-- the argument left out) or, unmarked or tolua_nilsaid, "said"; nil for any
+-- other parameter.
+function nil_object_kind(declaration)
+  if text_type(declaration) or basic_kind(declaration.type) or not string.find(declaration.ptr or "", "*", 1, true) then
+    return nil
+  end
+  if marked(declaration, "tolua_notnil") then return "refused" end
+  if marked(declaration, "tolua_nilraises") then return "raises" end
+  if marked(declaration, "tolua_nilmeansnone") then return "meansnone" end
+  if marked(declaration, "tolua_nullable") then return "nullable" end
+  if marked(declaration, "tolua_nilnone") then return "none" end
+  if (declaration.def or "") ~= "" then return "default" end
+  return "said"
+end
+
 -- The arguments a script passes to a function, in order.
 function script_arguments(func)
   local list = {}
@@ -441,7 +474,7 @@ end
 -- The form a call reaches with nil at the position (as a script counts,
 -- after self) and the function's other arguments: the form declared last,
 -- so tried first, whose checks pass.
-local function form_taking_nil(func, position)
+function form_taking_nil(func, position)
   local own = script_arguments(func)
   local forms = forms_of(func)
   for i = #forms, 1, -1 do
@@ -494,6 +527,14 @@ function object_form_taking_nil(func, position)
   return nil
 end
 
+-- Whether nil given to the object parameter at the position reaches this
+-- form: no later form takes it there, and no marked text of an earlier form
+-- says its line for it (shared_text_place).
+function object_nil_reaches(func, position)
+  return nil_object_kind(script_arguments(func)[position]) ~= nil and form_taking_nil(func, position) == func and
+         not shared_text_place(func, position)
+end
+
 -- The name each generated function's self error gives, by the function's C
 -- name (self_error_names).
 local self_error_names = {}
@@ -501,7 +542,9 @@ local self_error_names = {}
 -- Before the call: each tolua_nilsaid argument given nil ends it, said; a
 -- tolua_nilnone one given nil is said and the call goes on; one with a
 -- default refuses only what its mark refuses besides nil; an object that
--- a marked text's nil reaches says that text's line.
+-- a marked text's nil reaches says that text's line; any other object given
+-- nil ends the call, said, or is said as the call goes on, by its mark
+-- (nil_object_kind).
 function pre_call_hook(func)
   local class = func:inclass()
   local name = class and (func.parent.lname .. ":" .. func.lname) or func.lname
@@ -532,6 +575,18 @@ function pre_call_hook(func)
     elseif kind == "nullable" and not func.note then
       error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nullable without a note " ..
             "saying what nil does", 0)
+    elseif object_nil_reaches(func, position) then
+      local object = nil_object_kind(declaration)
+      if object == "said" then
+        local outcome, answer = nil_said_outcome(func)
+        output(said .. outcome .. '")) { ' .. answer .. " }")
+      elseif object == "none" then
+        output('  (void)cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. declaration.name .. '","' ..
+               nil_none_outcome(func) .. '");')
+      elseif object == "nullable" and not func.note then
+        error("#" .. flags.f .. ": " .. name .. " marks " .. declaration.name .. " tolua_nullable without a note " ..
+              "saying what nil does", 0)
+      end
     elseif shared then
       local outcome, answer = shared_nil_outcome(func)
       local call = 'cocos2d::luaNilSaid(tolua_S,' .. narg .. ',"' .. name .. '","' .. shared.name .. '","' ..
@@ -569,6 +624,7 @@ local function customise(code)
   code = code:gsub("tolua_nilsaid%s+", ""):gsub("tolua_emptysaid%s+", ""):gsub("tolua_nullable%s+", "")
   code = code:gsub("tolua_nilnone%s+", ""):gsub("tolua_enginenamed%s+", ""):gsub("tolua_failure_[%w]+%s+", "")
   code = code:gsub("tolua_owned%s+", "")
+  code = code:gsub("tolua_nilraises%s+", ""):gsub("tolua_nilmeansnone%s+", "")
   code = code:gsub("\n%*%* Generated automatically by tolua%+%+[^\n]*", "\n** Generated by tolua++ with tolua_rules.lua; do not edit.")
   -- Enumerations come as ((E) (int) tolua_tonumber(...)): converted as an int.
   code = code:gsub("%(%(([%w_:%s]-)%)%s*%(int%)%s*tolua_tonumber%(", function(type_name)

@@ -63,7 +63,7 @@ end
 };
 
 // Input pixels are points here, from the top left: the layer at (0, 0) holds
-// the pixels x 0 to 100, y 380 to 480 (pixel y 470 is point y 9.5). The view
+// the pixels x 0 to 100, y 380 to 480 (pixel y 470 is point y 10). The view
 // numbers fingers by its touch slots, from 0.
 TEST_F(TouchModesPlayerTest, AOneByOneNodeFollowsOneFingerAndAllAtOnceHearsThemAll) {
   struct Case {
@@ -74,14 +74,14 @@ TEST_F(TouchModesPlayerTest, AOneByOneNodeFollowsOneFingerAndAllAtOnceHearsThemA
   };
   const Case cases[] = {
       {"a chord of two fingers on one frame is one touch", "layer('a', 0, 0, kCCTouchesOneByOne)",
-       "1 began 1 10 470\n1 began 2 10 470\n3 ended 1 10 470\n3 ended 2 10 470\n", "a began 10,9; a ended 10,9; "},
+       "1 began 1 10 470\n1 began 2 10 470\n3 ended 1 10 470\n3 ended 2 10 470\n", "a began 10,10; a ended 10,10; "},
       {"while a finger a node took is down, a new one chooses no node",
        "layer('a', 0, 0, kCCTouchesOneByOne) layer('b', 200, 0, kCCTouchesOneByOne)",
        "1 began 1 10 470\n2 began 2 210 470\n3 moved 1 20 470\n3 moved 2 220 470\n4 ended 2 220 470\n"
        "5 ended 1 20 470\n6 began 3 210 470\n7 ended 3 210 470\n",
-       "a began 10,9; a moved 20,9; a ended 20,9; b began 210,9; b ended 210,9; "},
+       "a began 10,10; a moved 20,10; a ended 20,10; b began 210,10; b ended 210,10; "},
       {"a finger no node took leaves the next one free to choose", "layer('a', 0, 0, kCCTouchesOneByOne)",
-       "1 began 1 150 240\n2 began 2 10 470\n3 ended 2 10 470\n4 ended 1 150 240\n", "a began 10,9; a ended 10,9; "},
+       "1 began 1 150 240\n2 began 2 10 470\n3 ended 2 10 470\n4 ended 1 150 240\n", "a began 10,10; a ended 10,10; "},
       {"all at once hears every finger from the first on it to the last",
        "layer('c', 0, 0, kCCTouchesAllAtOnce) layer('b', 200, 0, kCCTouchesOneByOne)",
        "1 began 1 10 470\n2 began 2 210 470\n3 moved 2 220 470\n4 ended 2 220 470\n5 ended 1 10 470\n",
@@ -91,19 +91,20 @@ TEST_F(TouchModesPlayerTest, AOneByOneNodeFollowsOneFingerAndAllAtOnceHearsThemA
        "1 began 1 10 470\n1 began 2 300 10\n2 ended 1 10 470\n2 ended 2 300 10\n", "c began 0+1; c ended 0+1; "},
       {"a swallowing node a finger chooses ends the search for the frame's other fingers",
        "layer('a', 0, 0, kCCTouchesOneByOne) layer('b', 200, 0, kCCTouchesOneByOne)",
-       "1 began 1 10 470\n1 began 2 210 470\n3 ended 1 10 470\n3 ended 2 210 470\n", "b began 210,9; b ended 210,9; "},
+       "1 began 1 10 470\n1 began 2 210 470\n3 ended 1 10 470\n3 ended 2 210 470\n",
+       "b began 210,10; b ended 210,10; "},
       {"whether its listener took the touch or not",
        "layer('a', 0, 0, kCCTouchesOneByOne) layer('b', 200, 0, kCCTouchesOneByOne) declines.b = true",
-       "1 began 1 10 470\n1 began 2 210 470\n3 ended 1 10 470\n3 ended 2 210 470\n", "b began 210,9; "},
+       "1 began 1 10 470\n1 began 2 210 470\n3 ended 1 10 470\n3 ended 2 210 470\n", "b began 210,10; "},
       {"a node that does not swallow lets the search go on to the other finger",
        "layer('a', 0, 0, kCCTouchesOneByOne) layer('b', 200, 0, kCCTouchesOneByOne):setTouchSwallowEnabled(false)",
        "1 began 1 10 470\n1 began 2 210 470\n3 ended 1 10 470\n3 ended 2 210 470\n",
-       "b began 210,9; a began 10,9; b ended 210,9; a ended 10,9; "},
+       "b began 210,10; a began 10,10; b ended 210,10; a ended 10,10; "},
       {"a layer's touch box is the window", "layer('w', 100, 200, kCCTouchesOneByOne, false)",
-       "1 began 1 300 10\n2 ended 1 300 10\n", "w began 300,469; w ended 300,469; "},
+       "1 began 1 300 10\n2 ended 1 300 10\n", "w began 300,470; w ended 300,470; "},
       {"until resetCascadeBoundingBox", "layer('w', 100, 200, kCCTouchesOneByOne)",
        "1 began 1 300 10\n2 ended 1 300 10\n3 began 2 110 270\n4 ended 2 110 270\n",
-       "w began 110,209; w ended 110,209; "},
+       "w began 110,210; w ended 110,210; "},
   };
   for (const Case& c : cases) EXPECT_EQ(heard(c.nodes, c.input), c.heard) << c.what;
   const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));

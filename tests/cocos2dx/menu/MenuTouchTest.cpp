@@ -120,6 +120,29 @@ TEST_F(MenuTouch, MissPassesTheTouchBelow) {
   EXPECT_EQ(floor_->began, 1);
 }
 
+// The menu turns its swallow flag on or off as each touch begins, by whether
+// the touch came down on an item: what the flag answers is what the last
+// touch found, and a flag set by hand lasts until the next touch.
+TEST_F(MenuTouch, TheSwallowFlagIsWhatTheLastTouchFound) {
+  EXPECT_FALSE(menu_->isTouchSwallowEnabled()) << "before any touch";
+  play("0 began 0 16 32\n");
+  EXPECT_TRUE(menu_->isTouchSwallowEnabled()) << "during a tap on an item";
+  play("0 ended 0 16 32\n");
+  EXPECT_TRUE(menu_->isTouchSwallowEnabled()) << "after a tap on an item";
+  EXPECT_EQ(floor_->began, 0);
+  play("0 began 0 32 5\n1 ended 0 32 5\n");
+  EXPECT_FALSE(menu_->isTouchSwallowEnabled()) << "after a tap beside the items";
+  EXPECT_EQ(floor_->began, 1);
+
+  menu_->setTouchSwallowEnabled(true);
+  play("0 began 0 32 5\n1 ended 0 32 5\n");
+  EXPECT_EQ(floor_->began, 2) << "a flag set by hand lasts until the next touch";
+  menu_->setTouchSwallowEnabled(false);
+  play("0 began 0 16 32\n1 ended 0 16 32\n");
+  EXPECT_EQ(floor_->began, 2);
+  EXPECT_EQ(eval("seen"), "native:1 script:1:CCMenuItem native:1 script:1:CCMenuItem ");
+}
+
 TEST_F(MenuTouch, DisabledMenuInvisibleParentAndDisabledItemRefuse) {
   struct Case {
     const char* what;

@@ -7,9 +7,12 @@
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCBoxedValues.h"
+#include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccSharedPurge.h"
+#include "cocos2dx/input/CCTouchDispatcher.h"
 #include "cocos2dx/math/ccMatrixStack.h"
+#include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/DirectorBridge.h"
 #include "cocos2dx/platform/host/RunLoop.h"
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
@@ -582,6 +585,68 @@ TEST_F(DirectorWithView, ConvertToGLAndBackUnderBothProjections) {
     EXPECT_NEAR(ui.x, p.x, 1e-2);
     EXPECT_NEAR(ui.y, p.y, 1e-2);
   }
+}
+
+// Keeps the location of each touch that begins, as a node's listener reads it.
+class LocationRecorder : public EGLTouchDelegate {
+ public:
+  std::vector<CCPoint> seen;
+  void touchesBegan(CCSet* touches, CCEvent*) override {
+    for (CCSetIterator it = touches->begin(); it != touches->end(); ++it)
+      seen.push_back(static_cast<CCTouch*>(*it)->getLocation());
+  }
+  void touchesMoved(CCSet*, CCEvent*) override {}
+  void touchesEnded(CCSet*, CCEvent*) override {}
+  void touchesCancelled(CCSet*, CCEvent*) override {}
+};
+
+// A pixel of the view that falls on a whole point of the design reaches the
+// scene as that point exactly under the flat projection the player uses,
+// through the view's division and the director's flip: the player's 640 x 1136
+// view showing 320 x 568 points, the same with bars, a scale that is not whole
+// and each policy; and back.
+TEST_F(DirectorWithView, APixelOnAWholePointReachesTheSceneAsThatPoint) {
+  struct Case {
+    float frameWidth, frameHeight, designWidth, designHeight;
+    ResolutionPolicy policy;
+    float pixelX, pixelY, x, y;
+  };
+  const Case cases[] = {
+      {640, 1136, 320, 568, kResolutionShowAll, 200, 900, 100, 118},
+      {640, 1136, 320, 568, kResolutionShowAll, 300, 800, 150, 168},
+      {640, 1136, 320, 568, kResolutionShowAll, 2, 1134, 1, 1},
+      {640, 1136, 320, 568, kResolutionShowAll, 638, 2, 319, 567},
+      {640, 1136, 320, 480, kResolutionShowAll, 200, 900, 100, 74},
+      {750, 1334, 320, 568, kResolutionShowAll, 234.375f, 470.125f, 100, 368},
+      {750, 1334, 320, 568, kResolutionFixedWidth, 703.125f, 1311.53125f, 300, 10},
+      {960, 640, 480, 320, kResolutionNoBorder, 954, 6, 477, 317},
+      {960, 1136, 320, 568, kResolutionExactFit, 300, 36, 100, 550},
+  };
+  LocationRecorder recorder;
+  gl_->glView()->setTouchDelegate(&recorder);
+  director_->setProjection(kCCDirectorProjection2D);
+  for (const Case& c : cases) {
+    gl_->glView()->setFrameSize(c.frameWidth, c.frameHeight);
+    gl_->glView()->setDesignResolutionSize(c.designWidth, c.designHeight, c.policy);
+    int id = 1;
+    float pixelX = c.pixelX, pixelY = c.pixelY;
+    recorder.seen.clear();
+    gl_->glView()->handleTouchesBegin(1, &id, &pixelX, &pixelY);
+    gl_->glView()->handleTouchesEnd(1, &id, &pixelX, &pixelY);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].x, c.x) << c.pixelX << ", " << c.pixelY << " in " << c.frameWidth << "x"
+                                       << c.frameHeight;
+    EXPECT_EQ(recorder.seen[0].y, c.y) << c.pixelX << ", " << c.pixelY << " in " << c.frameWidth << "x"
+                                       << c.frameHeight;
+    const CCPoint ui = director_->convertToUI(recorder.seen[0]);
+    EXPECT_EQ(ui.x, c.x) << "and back";
+    EXPECT_EQ(ui.y, gl_->glView()->getDesignResolutionSize().height - c.y) << "and back";
+  }
+
+  director_->setProjection(kCCDirectorProjection2D);
+  gl_->glView()->setTouchDelegate(director_->getTouchDispatcher());
+  gl_->glView()->setFrameSize(64, 48);
+  gl_->glView()->setDesignResolutionSize(64, 48, kResolutionExactFit);
 }
 
 TEST_F(DirectorWithView, CustomProjectionLeavesTheMatrices) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "extensions/editor_files/JsonReadHelper.h"
@@ -62,6 +63,22 @@ TEST_F(JsonRead, TypedReads) {
   EXPECT_FLOAT_EQ(helper.getFloatAt(object, "list", 1, 9), 9.0f);
   EXPECT_STREQ(helper.getStringAt(object, "list", 2, nullptr), "s");
   EXPECT_EQ(helper.getInt(object, "dup", 0), 1);
+}
+
+// A float past the float range reads as the largest float of its sign, by
+// key and in an array: the narrowing of such a double has no defined value.
+TEST_F(JsonRead, AFloatPastTheFloatRangeReadsAsTheLargestFloat) {
+  struct Case {
+    const char* written;
+    float read;
+  };
+  const float largest = std::numeric_limits<float>::max();
+  for (const Case& c : {Case{"1e300", largest}, Case{"-1e300", -largest}, Case{"3.5e38", largest},
+                        Case{"-1e39", -largest}, Case{"3.4028234663852886e38", largest}, Case{"1e38", 1e38f}}) {
+    const rapidjson::Value& object = parse(std::string(R"({"x": )") + c.written + R"(, "list": [)" + c.written + "]}");
+    EXPECT_EQ(helper.getFloat(object, "x", 0), c.read) << c.written;
+    EXPECT_EQ(helper.getFloatAt(object, "list", 0, 0), c.read) << c.written;
+  }
 }
 
 // Number reads that find another kind tell the listener of their thread,

@@ -192,19 +192,25 @@ TEST_F(LayoutClipping, SiblingAfterANestedScissorLayoutIsClippedByTheOuterBoxOnl
   expectGLStateLeftAlone();
 }
 
+// A scissor-clipping layout moved, or under a holder moved, without a resize
+// clips where it now is: the box kept from before would clip all its content
+// away.
 TEST_F(LayoutClipping, ScissorBoxFollowsAMoveWithoutAResize) {
-  Layout* holder = box(0, 0, 32, 32);
-  Layout* layout = clipping(ui::LAYOUT_CLIPPING_SCISSOR, 0, 0, 8, 8);
-  holder->addChild(layout);
-  flood(layout, ccc4(0, 255, 0, 255));
-  draw(holder);
-  EXPECT_TRUE(regionIs(0, 0, 8, 8, kGreen));
+  for (const bool itself : {true, false}) {
+    Layout* holder = box(0, 0, 32, 32);
+    Layout* layout = clipping(ui::LAYOUT_CLIPPING_SCISSOR, 0, 0, 8, 8);
+    holder->addChild(layout);
+    flood(layout, ccc4(0, 255, 0, 255));
+    draw(holder);
+    EXPECT_TRUE(regionIs(0, 0, 8, 8, kGreen));
 
-  holder->setPosition(CCPoint(16, 16));
-  draw(holder);
-  EXPECT_TRUE(regionIs(16, 16, 8, 8, kGreen));
-  EXPECT_TRUE(regionIs(0, 0, 16, 16, kClear));
-  EXPECT_EQ(layout->getClippingRect().origin.x, 16.0f);
+    (itself ? static_cast<CCNode*>(layout) : holder)->setPosition(CCPoint(16, 16));
+    draw(holder);
+    const char* moved = itself ? "the layout moved" : "its holder moved";
+    EXPECT_TRUE(regionIs(16, 16, 8, 8, kGreen)) << moved;
+    EXPECT_TRUE(regionIs(0, 0, 16, 16, kClear)) << moved;
+    EXPECT_EQ(layout->getClippingRect().origin.x, 16.0f) << moved;
+  }
 }
 
 TEST_F(LayoutClipping, ScissorInsideAStencilLayoutIntersectsOnlyWithScissorParents) {

@@ -152,19 +152,20 @@ TEST(DocumentedRuns, TheReferencesArgumentErrorIsTheOneThePlayerPrints) {
   }
 }
 
-// The reference's example of a file name given nil, and its row of a
-// sequence made from an empty array, run as a game's main.lua: the call
-// answers nil and the player prints the line the reference shows, once.
+// The reference's examples of a file name and a child given nil, and its row
+// of a sequence made from an empty array, run as a game's main.lua: the calls
+// do nothing and the player prints the lines the reference shows, once.
 TEST(DocumentedRuns, TheReferencesLinesForNilAndAnEmptySequenceAreThePlayers) {
   const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
   std::vector<Block> blocks;
   for (const Block& block : fencedBlocks(reference))
     if (block.section == "Argument errors") blocks.push_back(block);
   // The argument error's example, then the rule for nil texts': two calls and
-  // their lines, a file's first.
-  ASSERT_EQ(blocks.size(), 6u);
+  // their lines, a file's first; then the rule for nil objects' call and line.
+  ASSERT_EQ(blocks.size(), 8u);
   const std::vector<Block> nilExample(blocks.begin() + 2, blocks.end());
-  static const std::regex sequenceRow(R"(\n\| `create` \| \(\[CCArray\]\(#ccarray\) actions\) \|[^\n]*`([^`\n]+)` \|)");
+  static const std::regex sequenceRow(
+      R"(\n\| `create` \| \(\[CCArray\]\(#ccarray\) actions\) \|[^\n]*the log line `([^`\n]+)`)");
   std::smatch row;
   ASSERT_TRUE(std::regex_search(reference, row, sequenceRow)) << "CCSequence:create's row quotes no line";
   const std::string sequenceLine = row[1];
@@ -173,12 +174,15 @@ TEST(DocumentedRuns, TheReferencesLinesForNilAndAnEmptySequenceAreThePlayers) {
   fs::create_directories(scratch.path("game"));
   scratch.write("game/main.lua",
                 bytesOf(nilExample[0].text + "print('ship: ' .. tostring(ship))\n" + nilExample[0].text +
-                        "print('sequence: ' .. " + "tostring(CCSequence:create(CCArray:create())))\n"));
+                        "print('sequence: ' .. " + "tostring(CCSequence:create(CCArray:create())))\n" +
+                        nilExample[4].text + nilExample[4].text + "print('children: ' .. scene:getChildrenCount())\n"));
   const PlayerRun run = runMain(scratch, scratch.path(""), scratch.path("game"), 3);
   const std::string log = withoutPlaces(asTheGuideShowsIt(run.log));
   EXPECT_EQ(occurrences(log, nilExample[1].text), 1) << log;
   EXPECT_EQ(occurrences(log, "ship: nil\n"), 1) << log;
   EXPECT_NE(log.find(sequenceLine + "\nsequence: nil\n"), std::string::npos) << sequenceLine << "\n" << log;
+  EXPECT_EQ(occurrences(log, nilExample[5].text), 1) << log;
+  EXPECT_EQ(occurrences(log, "children: 0\n"), 1) << log;
 }
 
 // The README's words for an archive that holds no "main" and for one zipped

@@ -94,7 +94,8 @@ TEST(DrawingClassesPage, TheClippingNodeShowsItsChildOnlyInTheDot) {
 TEST(DrawingClassesPage, TheProgressBarShowsItsLeftQuarter) {
   ExampleGame game;
   game.image("res/bar.png", 200, 20, [](int, int) { return kWhite; });
-  game.run(exampleOf("CCProgressTimer"),
+  game.run(blockHolding(reference(), "scripting/lua/bindings/cocos2dx/progress/progress.pkg", "lua",
+                        "CCProgressTimer:create(image)"),
            "bar:setPosition(160, 284)\nscene:addChild(bar)\n"
            "print('midpoint ' .. bar:getMidpoint().x .. ' ' .. bar:getMidpoint().y)\n",
            2);

@@ -602,6 +602,64 @@ TEST(GuideChapters, TheTableSnippetListsTheLevelsAndHearsATap) {
   }
 }
 
+// The level list of the table snippet over a touch-enabled sky: a tap on its
+// top row, then one beside it. As the guide shows the table, the tap on the
+// row reaches the sky too; swallowing alone keeps both from the sky; the touch
+// chapter's keepOwnTouches keeps only the one on the row.
+TEST(GuideChapters, TheTouchSnippetKeepsOnlyTheTablesOwnTouchesFromTheSky) {
+  const std::string table = blockHolding(guide(), "Lists and tables", "lua", "levels:reloadData()");
+  const std::string keep = blockHolding(guide(), "Touch events", "lua", "local function keepOwnTouches(view)");
+  for (const char* said : {"does not swallow", "`menu:isTouchSwallowEnabled()`"})
+    EXPECT_NE(guide().find(said), std::string::npos) << "the guide no longer says " << said;
+  struct Case {
+    const char* what;
+    std::string after;
+    int skies;
+  };
+  const Case cases[] = {
+      {"as the table is shown", "", 2},
+      {"swallowing alone", "levels:setTouchSwallowEnabled(true)\n", 0},
+      {"with keepOwnTouches", keep + "keepOwnTouches(levels)\n", 1},
+  };
+  const std::string sky =
+      "local sky = CCLayer:create()\n"
+      "sky:setTouchEnabled(true)\n"
+      "sky:addNodeEventListener(NODE_TOUCH_EVENT, function(event)\n"
+      "  if event.name == 'began' then print('sky') end\n"
+      "  return true\n"
+      "end)\n"
+      "scene:addChild(sky, -1)\n";
+  // The top row is 440 to 480 points up; beside the list is (310, 20).
+  const std::string taps = "4 began 1 200 216\n5 ended 1 200 216\n8 began 1 620 1096\n9 ended 1 620 1096\n";
+  for (const Case& c : cases) {
+    SnippetGame game;
+    game.run(table + c.after + sky, "", 12, taps);
+    const std::vector<std::string> lines = game.printed();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "level 1"), 1) << c.what << ":\n" << game.log();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sky"), c.skies) << c.what << ":\n" << game.log();
+  }
+}
+
+// The finger of the guide's input script reaches a listener at the whole
+// points the guide gives, and an odd pixel at half points.
+TEST(GuideChapters, AFingerOnAnEvenPixelReachesTheListenerAtAWholePoint) {
+  for (const char* said : {"reaches the sample's listener at `x` 100, `y` 118", "`x` 100, `y` 118), and every odd one"})
+    EXPECT_NE(guide().find(said), std::string::npos) << "the guide no longer says " << said;
+  SnippetGame game;
+  game.run(
+      "local pad = CCLayer:create()\n"
+      "pad:setTouchEnabled(true)\n"
+      "pad:addNodeEventListener(NODE_TOUCH_EVENT, function(event)\n"
+      "  if event.name == 'began' then print(string.format('touch %.17g %.17g', event.x, event.y)) end\n"
+      "  return true\n"
+      "end)\n"
+      "scene:addChild(pad)\n",
+      "", 8, "2 began 1 200 900\n3 ended 1 200 900\n5 began 1 201 901\n6 ended 1 201 901\n");
+  const std::vector<std::string> lines = game.printed();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "touch 100 118"), 1) << game.log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "touch 100.5 117.5"), 1) << game.log();
+}
+
 // The slider and stepper bound both ways: a set on either side shows on the
 // other and on the label, and nothing is held back. Without its guard the
 // binding never ends in plain code: the loop is cut with the line the guide
@@ -811,6 +869,57 @@ TEST(GuideChapters, TheHighScoresAreKeptFromRunToRun) {
       EXPECT_EQ(std::count(lines.begin(), lines.end(), c.best), 1) << c.what << ": it runs on";
     }
   }
+}
+
+// The save snippet, run three times in one writable folder: the level goes up
+// from run to run, the file holds it as JSON with the time of the save, and
+// no half-written file is left; a damaged save is said and starts over. A
+// list in the progress goes out as a JSON array and comes back indexed from
+// 1; a save whose folder is missing is not made, and says so.
+TEST(GuideChapters, TheSaveSnippetKeepsTheProgressFromRunToRun) {
+  const std::string snippet = onlyBlock("Saving the game in a file");
+  SnippetGame game;
+  for (const char* level : {"level 2", "level 3"}) {
+    game.run(snippet, "", 2);
+    const std::vector<std::string> lines = game.printed();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), level), 1) << game.log();
+    EXPECT_NE(guide().find(std::string("`") + level + "`"), std::string::npos) << "the guide shows " << level;
+  }
+  const std::string saved = readText(game.scratch().path("data/save.json"));
+  EXPECT_NE(saved.find("\"level\":3"), std::string::npos) << saved;
+  EXPECT_TRUE(std::regex_search(saved, std::regex("\"savedAt\":[0-9]{10}"))) << saved;
+  EXPECT_FALSE(fs::exists(game.scratch().path("data/save.json.new")));
+
+  game.scratch().write("data/save.json", bytesOf("{\"level\": 3,"));
+  game.run(snippet, "", 2);
+  const std::vector<std::string> lines = game.printed();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "level 2"), 1) << game.log();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.rfind("save.json is not a saved game, starting over: ", 0) == 0;
+                          }),
+            1)
+      << game.log();
+
+  SnippetGame listed;
+  listed.run(snippet +
+                 "\nprogress.best = {30, 20, 10}\nsaveProgress(progress)\nlocal again = loadProgress()\n"
+                 "print('best ' .. #again.best .. ' ' .. again.best[1] .. ' ' .. again.best[3])\n",
+             "", 2);
+  EXPECT_EQ(listed.probe("best"), "3 30 10") << listed.log();
+  EXPECT_NE(readText(listed.scratch().path("data/save.json")).find("\"best\":[30,20,10]"), std::string::npos);
+
+  const std::string path = "getWritablePath() .. \"save.json\"";
+  ASSERT_NE(snippet.find(path), std::string::npos);
+  SnippetGame unsaved;
+  unsaved.run(replaced(snippet, path, "getWritablePath() .. \"missing/save.json\""), "", 2);
+  const std::vector<std::string> printed = unsaved.printed();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), "level 2"), 1) << unsaved.log();
+  EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                          [](const std::string& line) { return line.rfind("progress not saved: ", 0) == 0; }),
+            1)
+      << unsaved.log();
+  EXPECT_FALSE(fs::exists(unsaved.scratch().path("data/missing")));
 }
 
 // The guide's ending: its snippet, pressed by its input script, ends the game

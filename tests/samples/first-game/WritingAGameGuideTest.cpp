@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -29,9 +30,14 @@ const std::set<std::string> kGamesOfTheirOwn = {"Physics",
                                                 "Nodes kept for later",
                                                 "A camera that follows",
                                                 "High scores in SQLite",
+                                                "Saving the game in a file",
                                                 "Ending the game",
                                                 "Pausing and the background",
                                                 "Running plain scripts while you work"};
+
+// Pieces within the sample's sections that are no part of the sample, each
+// run by a test of GuideChaptersTest: a block holding one of these.
+const std::vector<std::string> kPiecesOfTheirOwn = {"local function keepOwnTouches(view)"};
 
 // The guide's Lua, settings and input examples are the sample's own files, word
 // for word: a change to the game shows in the guide or fails here.
@@ -47,6 +53,9 @@ TEST(WritingAGameGuide, EveryExampleIsInTheSampleGame) {
   int checked = 0;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_GUIDE")))) {
     if (kGamesOfTheirOwn.count(block.section) > 0) continue;
+    if (std::any_of(kPiecesOfTheirOwn.begin(), kPiecesOfTheirOwn.end(),
+                    [&](const std::string& piece) { return block.text.find(piece) != std::string::npos; }))
+      continue;
     if (block.info == "lua") {
       bool found = false;
       for (const std::string& script : scripts) found = found || script.find(block.text) != std::string::npos;

@@ -13,7 +13,9 @@
 #include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/sprite/CCAnimation.h"
 #include "scripting/lua/tolua/tolua_fix.h"
+#include "support/GuideBlocks.h"
 #include "support/HeadlessGL.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
@@ -209,6 +211,71 @@ TEST_F(ActionBindings, SplinesRunThroughTheirPoints) {
   run("b = CCCatmullRomBy:create(1, pts) start(n, CCSequence:createWithTwoActions(b, b:reverse()))");
   advance(2.25f);
   EXPECT_EQ(eval("math.abs(n:getPositionX() - 10) < 1e-3 and math.abs(n:getPositionY() - 10) < 1e-3"), "true");
+}
+
+// The reference's spline example, started on a ship at (10, 20): on its first
+// point at once, on the second after a third of the time, on the last at the
+// end. At tension 1 the middle of a stretch is on the straight line between
+// its points, and at 0 it is not.
+TEST_F(ActionBindings, TheReferencesSplineExampleRunsAsItsNoteSays) {
+  const std::string example = blockHolding(readText(fromEnvironment("VARNOWE_LUA_API_DOC")),
+                                           "scripting/lua/bindings/cocos2dx/actions/actions.pkg", "lua",
+                                           "CCCardinalSplineBy:create(3, path, 0)");
+  const std::string where = "string.format('%.3f,%.3f', ship:getPositionX(), ship:getPositionY())";
+  for (const char* tension : {"0", "1"}) {
+    run("ship = CCNode:create() ship:setPosition(10, 20)\n" +
+        replaced(replaced(example, "ship:runAction(", "start(ship, "), ", path, 0)",
+                 std::string(", path, ") + tension + ")"));
+    advance(0.25f);
+    EXPECT_EQ(eval(where), "10.000,20.000") << tension;
+    advance(0.5f);
+    const std::string middle = eval(where);
+    if (std::string(tension) == "1")
+      EXPECT_EQ(middle, "60.000,70.000");
+    else
+      EXPECT_NE(middle, "60.000,70.000");
+    advance(0.5f);
+    EXPECT_EQ(eval(where), "110.000,120.000") << tension;
+    advance(2.0f);
+    EXPECT_EQ(eval(where), "310.000,120.000") << tension;
+  }
+  run("one = CCPointArray:create(1) one:add(ccp(1, 1))");
+  EXPECT_EQ(eval("CCCardinalSplineTo:create(1, one, 0)"), "nil") << "fewer than two points make no action";
+}
+
+// The reference's Bézier example on a ball at (50, 50): 112.5 points up at
+// half time, 200 to the right at the end; the same config as a CCBezierTo
+// ends at its end position, from wherever the ball starts.
+TEST_F(ActionBindings, TheReferencesBezierExampleRunsAsItsNoteSays) {
+  const std::string example =
+      blockHolding(readText(fromEnvironment("VARNOWE_LUA_API_DOC")),
+                   "scripting/lua/bindings/cocos2dx/actions/actions.pkg", "lua", "CCBezierBy:create(2, hop)");
+  const std::string where = "string.format('%.3f,%.3f', ball:getPositionX(), ball:getPositionY())";
+  run("ball = CCNode:create() ball:setPosition(50, 50)\n" + replaced(example, "ball:runAction(", "start(ball, ") +
+      "\nsameHop = hop");
+  advance(0.25f);
+  EXPECT_EQ(eval(where), "50.000,50.000");
+  advance(1.0f);
+  EXPECT_EQ(eval(where), "150.000,162.500");
+  advance(1.0f);
+  EXPECT_EQ(eval(where), "250.000,50.000");
+  run("start(ball, CCBezierTo:create(2, sameHop))");
+  advance(2.25f);
+  EXPECT_EQ(eval(where), "200.000,0.000");
+}
+
+// The reference's point array example prints what its comment says.
+TEST_F(ActionBindings, TheReferencesPointArrayExamplePrintsItsComment) {
+  const std::string example =
+      blockHolding(readText(fromEnvironment("VARNOWE_LUA_API_DOC")),
+                   "scripting/lua/bindings/cocos2dx/base/containers.pkg", "lua", "CCPointArray:create(3)");
+  run("local shown = print\n"
+      "print = function(...) said = table.concat({...}, ' ') end\n" +
+      example + "\nprint = shown");
+  EXPECT_EQ(eval("said"), "3 0 200");
+  EXPECT_NE(example.find("-- 3 0 200"), std::string::npos);
+  EXPECT_NE(example.find("-- empty: count() is 0"), std::string::npos);
+  EXPECT_EQ(eval("CCPointArray:create(3):count()"), "0");
 }
 
 TEST_F(ActionBindings, RemoveSelfCleansUpUnlessTold) {

@@ -1,5 +1,9 @@
 // Clipping nodes, motion streaks and progress timers from Lua.
 
+#include "cocos2dx/platform/host/RunLoop.h"
+#include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/TexturedBindingTest.h"
 
 namespace cocos2d::testing {
@@ -85,6 +89,28 @@ TEST_F(ClipStreakProgressBinding, ProgressTimerClampsAndStoresItsFlags) {
   EXPECT_EQ(errorOf("p:setSprite(nil)"), positioned(argumentError("setSprite", 2, "nil", "value")));
   EXPECT_EQ(errorOf("p:setMidpoint(nil)"), positioned(argumentError("setMidpoint", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCProgressTimer.getPercentage(nil)"), positioned("invalid 'self' in function 'getPercentage'"));
+}
+
+// The reference's progress-timer example: without its image it makes no
+// timer and raises nothing, the log naming the file; with it, a bar of 32 × 8
+// white pixels centred in the view shows its left quarter.
+TEST_F(ClipStreakProgressBinding, TheReferencesProgressExampleChecksItsImage) {
+  const std::string example =
+      blockHolding(readText(fromEnvironment("VARNOWE_LUA_API_DOC")),
+                   "scripting/lua/bindings/cocos2dx/progress/progress.pkg", "lua", "CCProgressTimer:create(image)");
+  const std::string kept = replaced(example, "bar:setPercentage(25)\n", "bar:setPercentage(25)\n  shown = bar\n");
+  {
+    CapturedStdout out;
+    EXPECT_EQ(errorOf(replaced(kept, "res/bar.png", folder_.path("missing.png"))), "<no error>");
+    EXPECT_EQ(eval("shown"), "nil");
+    EXPECT_NE(out.text().find("missing.png"), std::string::npos) << out.text();
+  }
+  run(replaced(kept, "res/bar.png", writeImage("bar.png", 32, 8)));
+  run("local scene = CCScene:create() shown:setPosition(16, 16) scene:addChild(shown) "
+      "CCDirector:sharedDirector():runWithScene(scene)");
+  RunLoop::main().runFrames(2);
+  for (const int x : {1, 7}) EXPECT_TRUE(HeadlessGL::near(gl_->pixel(x, 16), {255, 255, 255, 255}, 2)) << x;
+  for (const int x : {9, 20, 30}) EXPECT_TRUE(HeadlessGL::near(gl_->pixel(x, 16), {0, 0, 0, 255}, 2)) << x;
 }
 
 }  // namespace

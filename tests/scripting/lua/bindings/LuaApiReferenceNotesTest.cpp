@@ -120,6 +120,51 @@ TEST(LuaApiReferenceNotes, TextArgumentsSayInTheirRowWhatNilDoes) {
     EXPECT_NE(draft.text.find(row), std::string::npos) << row << draft.text;
 }
 
+// An object argument's row says what nil does by its mark: unmarked, the call
+// does not run and says so; a mark refuses nil, lets the engine raise, means
+// none, or goes on without the object; one with a default takes it, and a
+// type of no class of the packages follows the same rule; nil meaning
+// something else needs a note, and the draft stops without one.
+TEST(LuaApiReferenceNotes, ObjectArgumentsSayInTheirRowWhatNilDoes) {
+  const Draft draft = draftOf(
+      "class Box {\n"
+      "  static Box* create(Box* inner);\n"
+      "  void add(Box* child, int z);\n"
+      "  bool holds(Box* child);\n"
+      "  void put(tolua_notnil Box* into);\n"
+      "  void take(tolua_nilraises Box* from);\n"
+      "  void setLid(tolua_nilmeansnone Box* lid);\n"
+      "  static Box* wrap(tolua_nilnone Box* paper, Box* ribbon);\n"
+      "  void open(Box* key = NULL);\n"
+      "  void seal(Tape* tape);\n"
+      "  /// nil empties it\n"
+      "  void fill(tolua_nullable Box* with);\n"
+      "};\n");
+  ASSERT_EQ(draft.status, 0) << draft.log;
+  for (const char* row : {
+           "| `create` | ([Box](#box) inner) | [Box](#box) | on the class, nil for `inner` answers nil, said once in "
+           "the "
+           "log |\n",
+           "| `add` | ([Box](#box) child, number z) |  | nil for `child` does nothing, said once in the log |\n",
+           "| `holds` | ([Box](#box) child) | boolean | nil for `child` answers false, said once in the log |\n",
+           "| `put` | ([Box](#box) into) |  | nil for `into` raises the argument error |\n",
+           "| `take` | ([Box](#box) from) |  | nil for `from` raises an error |\n",
+           "| `setLid` | ([Box](#box) lid) |  | nil for `lid` means none |\n",
+           "| `wrap` | ([Box](#box) paper, [Box](#box) ribbon) | [Box](#box) | on the class, nil for `ribbon` answers "
+           "nil, "
+           "said once in the log, nil for `paper` goes on without it, said once in the log |\n",
+           "| `open` | ([Box](#box) key = nil) |  |  |\n",
+           "| `seal` | (Tape tape) |  | nil for `tape` does nothing, said once in the log |\n",
+           "| `fill` | ([Box](#box) with) |  | nil empties it |\n",
+       })
+    EXPECT_NE(draft.text.find(row), std::string::npos) << row << draft.text;
+
+  const Draft refused = draftOf("class Box {\n  void fill(tolua_nullable Box* with);\n};\n");
+  EXPECT_EQ(refused.status, 1) << refused.text;
+  EXPECT_NE(refused.log.find("fill marks with tolua_nullable without a note saying what nil does"), std::string::npos)
+      << refused.log;
+}
+
 // A text named as a file, a folder or a resource says what nil does to it:
 // one that no mark covers stops the draft, naming it; a URL is no file.
 TEST(LuaApiReferenceNotes, AFileNamedTextWithoutAMarkStopsTheDraft) {
@@ -147,7 +192,7 @@ TEST(LuaApiReferenceNotes, AMarkThatCannotHoldStopsTheDraft) {
   };
   for (const auto& [declaration, said] :
        {Case{"void load(tolua_nilnone std::string& image);",
-             "load marks image tolua_nilnone, which hands the engine a null text"},
+             "load marks image tolua_nilnone, which hands the engine a null: a const char* or an object parameter"},
         {"tolua_failure_0xFEEDBAB bool play(tolua_nilsaid const char* file);",
          "play is marked tolua_failure_0xFEEDBAB, which is for a function answering a number"},
         {"tolua_failure_none unsigned int play(tolua_nilsaid const char* file);",
@@ -240,8 +285,8 @@ TEST_F(LuaApiReferenceExample, ArgumentErrorIsTheOneAScriptGets) {
   std::vector<std::string> blocks;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
     if (block.section == "Argument errors") blocks.push_back(block.text);
-  // Then the rule for nil texts: two calls and their log lines.
-  ASSERT_EQ(blocks.size(), 6u) << "the section shows a call and its error";
+  // Then the rules for nil texts and objects: three calls and their log lines.
+  ASSERT_EQ(blocks.size(), 8u) << "the section shows a call and its error";
   const std::string& code = blocks[0];
   std::string message = "<no error>";
   // Named as the player names a main.lua it finds in the resource root.
@@ -257,12 +302,27 @@ TEST_F(LuaApiReferenceExample, AFileNameGivenNilIsWhatAScriptGets) {
   std::vector<std::string> blocks;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
     if (block.section == "Argument errors") blocks.push_back(block.text);
-  ASSERT_EQ(blocks.size(), 6u);
+  ASSERT_EQ(blocks.size(), 8u);
   CapturedStdout out;
   EXPECT_EQ(runAsHost(L, blocks[2] + "assert(ship == nil)", "=[string \"/home/me/game/main.lua\"]"), 0)
       << lua_tostring(L, -1);
   lua_settop(L, 0);
   EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(out.text())), blocks[3]);
+}
+
+// The rule for nil objects shows a child given nil: nothing is added and the
+// log says the line the reference shows.
+TEST_F(LuaApiReferenceExample, AChildGivenNilIsWhatAScriptGets) {
+  std::vector<std::string> blocks;
+  for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
+    if (block.section == "Argument errors") blocks.push_back(block.text);
+  ASSERT_EQ(blocks.size(), 8u);
+  CapturedStdout out;
+  EXPECT_EQ(runAsHost(L, blocks[6] + "assert(scene:getChildrenCount() == 0)", "=[string \"/home/me/game/main.lua\"]"),
+            0)
+      << lua_tostring(L, -1);
+  lua_settop(L, 0);
+  EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(out.text())), blocks[7]);
 }
 
 // A look-up answers the class the object is; a cast past what a value holds

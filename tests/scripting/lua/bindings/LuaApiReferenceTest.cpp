@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@ extern "C" {
 #include <lauxlib.h>
 #include <lualib.h>
 }
+#include "support/GuideBlocks.h"
 #include "support/HeadlessGL.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -186,7 +188,10 @@ TEST_F(LuaApiReferenceState, SaysWhatFreesWhatNewMakes) {
   ASSERT_GT(notes.size(), 20u);
   for (const auto& [name, said] : notes) {
     ASSERT_EQ(said.size(), 1u) << name << ": one note for every form of new";
-    const std::string note = *said.begin();
+    // What nil does for an argument of new follows what frees what it makes.
+    std::string note = *said.begin();
+    const size_t nils = note.find(", nil for ");
+    if (nils != std::string::npos) note = note.substr(0, nils) + " |";
     std::string registered = name;
     for (size_t dot = registered.find('.'); dot != std::string::npos; dot = registered.find('.', dot))
       registered.replace(dot, 1, "::");
@@ -328,6 +333,31 @@ TEST(LuaApiReference, HasEverySectionTheGuideLinksTo) {
     ++links;
   }
   EXPECT_GE(links, 5);
+}
+
+// The paragraph on Lua's own libraries names only libraries and functions the
+// engine's Lua state has, io and os among them, and its link to the guide
+// lands on a heading there.
+TEST_F(LuaApiReferenceState, NamesOnlyLuasOwnLibrariesAndFunctionsTheStateHas) {
+  const std::string reference = readFile("VARNOWE_LUA_API_DOC");
+  const size_t start = reference.find("Lua 5.1's own libraries are there");
+  ASSERT_NE(start, std::string::npos);
+  const std::string paragraph = reference.substr(start, reference.find("\n\n", start) - start);
+  std::set<std::string> named;
+  const std::regex name("`(io|os|string|table|math|debug|package)(\\.[a-z]+)?[`(]");
+  for (std::sregex_iterator it(paragraph.begin(), paragraph.end(), name), end; it != end; ++it)
+    named.insert((*it)[1].str() + (*it)[2].str());
+  for (const char* library : {"io", "os", "io.open", "os.time", "os.rename"})
+    EXPECT_EQ(named.count(library), 1u) << library << " in:\n" << paragraph;
+  for (const std::string& library : named) {
+    const std::string kind = library.find('.') == std::string::npos ? "table" : "function";
+    EXPECT_EQ(errorOf("assert(type(" + library + ") == '" + kind + "')"), "<no error>") << library;
+  }
+  const std::string link = "(writing-a-game.md#";
+  const size_t at = paragraph.find(link);
+  ASSERT_NE(at, std::string::npos);
+  const std::string anchor = paragraph.substr(at + link.size(), paragraph.find(')', at) - at - link.size());
+  EXPECT_EQ(headingAnchors(readFile("VARNOWE_GUIDE")).count(anchor), 1u) << anchor;
 }
 
 // Checks preloaded_modules.lua, loaded as `listed`, against the modules the

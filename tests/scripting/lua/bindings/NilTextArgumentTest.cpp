@@ -126,7 +126,7 @@ TEST_F(NilTextArguments, TheReferenceExampleOfImagesGivenNilIsWhatAScriptGets) {
   std::vector<std::string> blocks;
   for (const Block& block : fencedBlocks(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))))
     if (block.section == "Argument errors") blocks.push_back(block.text);
-  ASSERT_EQ(blocks.size(), 6u);
+  ASSERT_EQ(blocks.size(), 8u);
   CapturedStdout out;
   EXPECT_EQ(runAsHost(L,
                       blocks[4] + "assert(button:getContentSize().width == 12)\n"

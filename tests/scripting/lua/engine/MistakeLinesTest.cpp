@@ -174,15 +174,15 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
       // three calls or loads: a file's names it and, missing, where it was
       // looked for.
       {"an action run that is nil", "shown = CCSprite:create() shown:setTag(7) scene:addChild(shown)",
-       "shown:runAction(nil)", false, "CCSprite (tag 7): runAction was given no action (nil); nothing runs" + here},
+       "shown:runAction(nil)", false, "CCNode:runAction was given nil for its action; it answers nil" + here},
       {"a point inserted past the end", "points = CCPointArray:create(2) points:retain() points:add(ccp(1, 1))",
        "points:insert(ccp(2, 2), 9)", false, "CCPointArray: insert: index 9 is outside 0 to 1; nothing changes" + here},
       {"a point removed past the end", "", "points:remove(9)", false,
        "CCPointArray: remove: index 9 is outside 0 to 0; nothing changes" + here},
       {"a dictionary given nil to store", "book = CCDictionary:create() book:retain()", "book:setObject(nil, 'key')",
-       false, "CCDictionary: setObject: nil object refused" + here},
+       false, "CCDictionary:setObject was given nil for its object; it does nothing" + here},
       {"a sprite shown a frame that is nil", "", "shown:setDisplayFrame(nil)", false,
-       "CCSprite (tag 7): setDisplayFrame was given no frame (nil); it keeps its frame" + here},
+       "CCSprite:setDisplayFrame was given nil for its frame; it does nothing" + here},
       {"a frame looked up with nil", "", "CCSpriteFrameCache:sharedSpriteFrameCache():spriteFrameByName(nil)", false,
        "CCSpriteFrameCache:spriteFrameByName was given nil for its name; it answers nil" + here},
       {"a missing image", "", "CCSprite:create('absent.png')", false, "image \"absent.png\"" + lookedFor},

@@ -16,10 +16,7 @@
 namespace cocos2d::lua_node {
 
 inline bool addComponent(CCNode* self, CCComponent* component, lua_State* L) {
-  if (component == nullptr) {
-    if (luaFirstTimeSaid(L, "addComponent\n nil")) ccSayMistake("CCNode:addComponent was given nil; nothing is added");
-    return false;
-  }
+  if (component == nullptr) return false;  // the binding said so before the call
   if (self->getComponent(component->getName()) != nullptr) {
     if (luaFirstTimeSaid(L, std::string("addComponent ") + component->getName()))
       ccSayMistake(

@@ -161,6 +161,22 @@ for _, form in ipairs(forms) do
   end
 end
 
+-- Every form with an object argument that a call given nil there reaches,
+-- once per such argument, where scripts can make the form's object; an
+-- argument with a default (nil as left out) is not one.
+bound.objects = {}
+for _, form in ipairs(forms) do
+  for position, argument in ipairs(form.arguments) do
+    if argument.nil_object and argument.nil_object ~= "default" and argument.object_nil_reaches and
+       (form.on_class or makers[form.class] ~= false) then
+      table.insert(bound.objects, {form = form, position = position, argument = argument})
+    end
+  end
+end
+
+-- An object of the class, or nil when none can be made.
+function bound.make(className) return make(className) end
+
 -- Every form whose Lua name is not the name of what it calls.
 bound.renamed = {}
 for _, form in ipairs(forms) do
@@ -178,9 +194,10 @@ bound.leftOut = {}
 -- The arguments of a call of the form, self (or the class) first, with given
 -- at the position; n counts them, nils included. Where the tested argument is
 -- an image the function does without (nil_kind "none"), its other such
--- images are nil. nil and a reason when an argument the call needs cannot be
--- made.
-function bound.arguments(form, position, given)
+-- images are nil; with withObjects every other object is one of its class
+-- where one can be made (nil would be said of its own), else nil. nil and a
+-- reason when an argument the call needs cannot be made.
+function bound.arguments(form, position, given, withObjects)
   local tested = form.arguments[position]
   local noImages = tested ~= nil and tested.nil_kind == "none"
   local arguments, n = {}, 0
@@ -204,6 +221,8 @@ function bound.arguments(form, position, given)
       end
     elseif noImages and argument.nil_kind == "none" then
       arguments[n] = nil
+    elseif withObjects and argument.type == "class" and not argument.required and argument.nil_object ~= "default" then
+      arguments[n] = values[argument.class] and values[argument.class]() or make(argument.class)
     else
       arguments[n] = plainValue(argument)
       if argument.type == "class" and argument.required and arguments[n] == nil then

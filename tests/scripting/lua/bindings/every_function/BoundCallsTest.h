@@ -5,8 +5,11 @@
 // with files and folders the calls can read.
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CocosDenshion/platform/OpenALDevice.h"
@@ -27,6 +30,12 @@ namespace cocos2d::testing {
 inline const char* const kBoundCallMakers = R"(
 local hero = os.getenv("VARNOWE_DRAGONBONES_HERO")
 local function bones() return CCDragonBones:createByDir(hero, "hero", "idle", "hero") end
+local function joined(kind, ...)
+  local world = CCPhysicsWorld:create()
+  local body, other = world:createBoxBody(1, 1, 1), world:createBoxBody(1, 1, 1)
+  other:setPosition(10, 0)
+  return body[kind](body, other, ...)
+end
 local map = '<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">' ..
             '<objectgroup name="g"><object name="o" x="1" y="1"/></objectgroup></map>'
 return {
@@ -43,12 +52,36 @@ return {
   Slot = function() return bones():getArmature():getSlot("top") end,
   CCEditBox = function() return CCEditBox:create(CCSizeMake(8, 8), CCScale9Sprite:create("image.png")) end,
   CCPhysicsBody = function() return CCPhysicsWorld:create():createBoxBody(1, 1, 1) end,
+  CCPinJoint = function() return joined("pinJoint") end,
+  CCDampedSpringJoint = function() return joined("dampedSpringJoint", 1) end,
+  CCSlideJoint = function() return joined("slideJoint", 0, 1) end,
+  CCPivotJoint = function() return joined("pivotJoint") end,
+  CCTexture2D = function() return CCTextureCache:sharedTextureCache():addImage("image.png") end,
+  CCAnimationFrame = function()
+    local animation = CCAnimation:create()
+    animation:addSpriteFrameWithFileName("image.png")
+    return animation:getFrames():objectAtIndex(0)
+  end,
+  CCCardinalSplineTo = function()
+    local points = CCPointArray:create(2)
+    points:add(ccp(0, 0))
+    points:add(ccp(1, 1))
+    return CCCardinalSplineTo:create(1, points, 0)
+  end,
+  CCActionManager = function() return CCDirector:sharedDirector():getActionManager() end,
+  CCScheduler = function() return CCDirector:sharedDirector():getScheduler() end,
 }
 )";
 
 class BoundCallsTest : public BindingTest {
  protected:
   void SetUp() override {
+    // A call given a relative path writes where it says (a render texture's
+    // saveToFile, a response's saveResponseData): from the scratch folder,
+    // so the tests' own folder stays as checked out.
+    sourceFolder_ = std::filesystem::current_path();
+    sourceBefore_ = listing(sourceFolder_);
+    std::filesystem::current_path(folder_.path(""));
     CocosDenshion::OpenALDevice::setKind(CocosDenshion::OpenALDevice::Kind::Null);
     gl_ = std::make_unique<HeadlessGL>(16, 16, HeadlessGL::kWithDirector);
     ASSERT_TRUE(gl_->ok());
@@ -83,6 +116,18 @@ class BoundCallsTest : public BindingTest {
     HostSettings::shared().remove("path.writable");
     gl_.reset();
     CocosDenshion::OpenALDevice::clearKind();
+    std::filesystem::current_path(sourceFolder_);
+    EXPECT_EQ(listing(sourceFolder_), sourceBefore_) << "the calls wrote into " << sourceFolder_;
+  }
+
+  // Each file of the folder, with its size and when it was last written.
+  static std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> listing(
+      const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files[entry.path().filename().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
+                                                 entry.last_write_time()};
+    return files;
   }
 
   static std::string fixture(const char* name) {
@@ -90,6 +135,8 @@ class BoundCallsTest : public BindingTest {
   }
 
   ScratchFolder folder_;
+  std::filesystem::path sourceFolder_;
+  std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> sourceBefore_;
   std::unique_ptr<HeadlessGL> gl_;
   std::vector<std::string> savedPaths_;
 };

@@ -2,6 +2,7 @@
 // written by hand list it (the build's lua_api_calls.lua), called by one rule
 // rather than by cases written for it: a binding added later is called too.
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -11,6 +12,7 @@
 
 #include "support/CapturedStdout.h"
 #include "support/GuideBlocks.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/every_function/BoundCallsTest.h"
 
 namespace cocos2d::testing {
@@ -29,7 +31,7 @@ class EveryBoundFunction : public BoundCallsTest {
     prepared = {}
     function prepare(form, position, given, count)
       for _ = 1, count do
-        local arguments, why = bound.arguments(form, position, given)
+        local arguments, why = bound.arguments(form, position, given, true)
         if not arguments then return why end
         prepared[#prepared + 1] = {form = form, arguments = arguments}
       end
@@ -184,6 +186,103 @@ TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
       EXPECT_EQ(empty.log, title + " was given \"\" for its " + name + "; it " + outcome + "\n") << where;
     }
   }
+}
+
+// The rows of a function in the reference: under its class's heading, or
+// any row of the name for a package's own function.
+std::vector<std::string> rowsOf(const std::string& reference, const std::string& className,
+                                const std::string& function) {
+  std::vector<std::string> rows;
+  std::istringstream lines(reference);
+  bool inClass = className.empty();
+  for (std::string row; std::getline(lines, row);) {
+    if (!className.empty() && row.rfind("### ", 0) == 0) inClass = row == "### " + className;
+    if (inClass && row.rfind("| `" + function + "` |", 0) == 0) rows.push_back(row);
+  }
+  return rows;
+}
+
+// Whether a row of the list says of the argument what nil does.
+bool aRowSays(const std::vector<std::string>& rows, const std::string& argument, const std::string& outcome) {
+  const std::regex said("nil for [^|]*`" + argument + "`[^|]* " + outcome);
+  return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return std::regex_search(row, said); });
+}
+
+// nil in each object place of every form, twice, the form's other objects
+// being objects of their classes: what the call does is what the form's row
+// says. A needed object is not used, the call answers as its row says and one
+// line names the function and the argument; one the function goes on
+// without, or keeps, is said the same way; one that means none is taken
+// without a line; one refused raises the argument error, or the engine's own
+// error where the row says so.
+TEST_F(EveryBoundFunction, NilInEachObjectPlaceDoesWhatItsRowSays) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const int count = static_cast<int>(number("#bound.objects"));
+  ASSERT_GT(count, 300);
+  int checked = 0;
+  for (int i = 1; i <= count; ++i) {
+    const std::string place = "bound.objects[" + std::to_string(i) + "]";
+    const std::string form = place + ".form";
+    const std::string argument = place + ".argument";
+    const int position = static_cast<int>(number(place + ".position"));
+    const std::string title = eval("bound.title(" + form + ")");
+    const std::string name = eval(argument + ".name");
+    const std::string kind = eval(argument + ".nil_object");
+    const std::string where = title + " (" + name + ", form of " + eval("#" + form + ".arguments") + ")";
+    // A form whose object or other arguments cannot be made is not called.
+    if (eval("select(2, bound.arguments(" + form + ", " + std::to_string(position) + ", nil, true)) or ''") != "")
+      continue;
+    run("forgetWhatWasSaid()");
+    const Outcome given = calls(form, position, "nil", 2);
+    const std::string className = eval("tostring(" + form + ".class)");
+    const std::vector<std::string> rows = rowsOf(reference, className == "nil" ? "" : className, eval(form + ".name"));
+    // A form whose other arguments cannot be given (a value scripts cannot
+    // make) fails in its argument check, whatever this place holds.
+    const int counted = position + (className == "nil" ? 0 : 1);
+    const size_t refused = given.results.find("error in function '");
+    if (refused != std::string::npos &&
+        given.results.find("argument #" + std::to_string(counted) + " is 'nil'", refused) == std::string::npos)
+      continue;
+    ++checked;
+    if (kind == "said") {
+      const std::string outcome = eval(form + ".outcome");
+      EXPECT_EQ(given.results, repeated(answerOf(outcome, eval(form + ".class")), 2)) << where;
+      EXPECT_EQ(given.log, title + " was given nil for its " + name + "; it " + outcome + "\n") << where;
+      EXPECT_TRUE(aRowSays(rows, name, outcome + ", said once in the log")) << where;
+    } else if (kind == "none") {
+      const std::string outcome = eval(form + ".none_outcome");
+      EXPECT_EQ(given.results.find("error"), std::string::npos) << where << "\n" << given.results;
+      if (outcome == "keeps the current one") {
+        EXPECT_EQ(given.results, repeated("none", 2)) << where;
+      }
+      if (outcome == "goes on without it") {
+        EXPECT_EQ(given.results.find("nil"), std::string::npos) << where;
+      }
+      EXPECT_EQ(given.log.rfind(title + " was given nil for its " + name + "; it " + outcome + "\n", 0), 0u)
+          << where << "\n"
+          << given.log;
+      EXPECT_TRUE(aRowSays(rows, name, outcome + ", said once in the log")) << where;
+    } else if (kind == "meansnone" || kind == "nullable") {
+      EXPECT_EQ(given.results.find("error"), std::string::npos) << where << "\n" << given.results;
+      EXPECT_EQ(given.log.find("was given nil"), std::string::npos) << where << "\n" << given.log;
+      if (kind == "meansnone") {
+        EXPECT_TRUE(aRowSays(rows, name, "means none")) << where;
+      }
+    } else if (kind == "refused") {
+      EXPECT_NE(given.results.find("error in function '" + eval(form + ".name") + "'.\n     argument #" +
+                                   std::to_string(counted) + " is 'nil'; 'value' expected."),
+                std::string::npos)
+          << where << "\n"
+          << given.results;
+      EXPECT_TRUE(aRowSays(rows, name, "raises the argument error")) << where;
+    } else if (kind == "raises") {
+      EXPECT_EQ(given.results.rfind("error: ", 0), 0u) << where << "\n" << given.results;
+      EXPECT_TRUE(aRowSays(rows, name, "raises an error")) << where;
+    } else {
+      ADD_FAILURE() << where << ": no rule for " << kind;
+    }
+  }
+  EXPECT_GT(checked, count / 2);
 }
 
 // A name holding a NUL byte in each place of a file, a folder or a resource

@@ -161,7 +161,9 @@ TEST_F(ValueControlBinding, PotentiometerAndPickers) {
   CapturedStdout log;
   EXPECT_EQ(eval("CCControlSaturationBrightnessPicker:create(nil, ccp(0, 0))"), "nil");
   EXPECT_EQ(eval("CCControlHuePicker:create(nil, ccp(0, 0))"), "nil");
-  EXPECT_NE(log.text().find("the target node is null"), std::string::npos);
+  for (const char* said : {"CCControlSaturationBrightnessPicker:create was given nil for its target; it answers nil",
+                           "CCControlHuePicker:create was given nil for its target; it answers nil"})
+    EXPECT_NE(log.text().find(said), std::string::npos) << said << "\n" << log.text();
 }
 
 // A listener that sets its own control again, or both of two controls that

@@ -64,8 +64,8 @@ TEST_F(ComponentBinding, ComponentsOfANodeArriveAsTheirOwnClass) {
 }
 
 // The names components get, as the reference gives them: a node takes one of
-// a name, and says once per cause why it refuses nil and a second one; the
-// first stays.
+// a name, and says once why it refuses nil and once per name a second one;
+// the first stays.
 TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
   run("n = CCNode:create() plain = CCComponent:create() look = CCComRender:create(nil, 'look')");
   for (const auto& [expression, value] : {Case{"plain:getName()", ""},
@@ -92,7 +92,7 @@ TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
        "CCNode:addComponent: CCNode holds a component named \"CCComAudio\" already; this one is not added (a node "
        "holds one component of a name)\n"},
       {"look", "true", ""},
-      {"nil", "false", "CCNode:addComponent was given nil; nothing is added\n"},
+      {"nil", "false", "CCNode:addComponent was given nil for its component; it answers false\n"},
       {"nil", "false", ""},
       {"CCComAudio:create()", "false", ""},
   };
@@ -112,10 +112,10 @@ TEST_F(ComponentBinding, ANodeTakesOneComponentOfANameAndSaysWhatItRefuses) {
                 "classes; a second of a name is refused (`CCNode:addComponent`)."),
             std::string::npos);
   const std::string row = referenceRow(reference, "CCNode", "addComponent");
-  EXPECT_NE(row.find("`false`, said once per cause in the log, for nil and for a component named as one the node "
-                     "holds already"),
-            std::string::npos)
-      << row;
+  for (const char* said : {"`false`, said once per name in the log, for a component named as one the node holds "
+                           "already",
+                           "nil for `component` answers false, said once in the log"})
+    EXPECT_NE(row.find(said), std::string::npos) << row;
 }
 
 TEST_F(ComponentBinding, AudioForwardsToTheSoundEngine) {
