@@ -31,8 +31,9 @@ bool ccAddObjectNamer(ccObjectNamer namer);
 // object's): in double quotes, whole up to 64 characters; past them its first
 // 64 and how many it has, so a name of any length makes a short line:
 // `"abc..."... (the first 64 of its 1048576 characters)`. A path (a name with
-// a '/') keeps its last 64, where the file's own name is:
-// `..."...sets/bare.tsx" (the last 64 of its 118 characters)`.
+// a '/') keeps its end, where the file's own name is, from the first whole
+// folder name in its last 64: `..."sets/bare.tsx" (the last 13 of its 118
+// characters)`.
 std::string ccQuoted(const std::string& name);
 // The same cut without the quotes, for a line whose fixed words frame the
 // name themselves (`read json file[%s] error!`).
