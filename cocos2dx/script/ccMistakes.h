@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCLog.h"
 
@@ -105,6 +106,32 @@ std::string ccFileAsNamed(const std::string& file);
 // file that reads whole, whose own reader (an archive, a cipher) said why.
 // True when said.
 bool ccSayFileNotRead(const std::string& what, const std::string& name, const std::string& path = std::string());
+
+// While one lives on the thread, ccSayFileNotRead says nothing and keeps what
+// it would have said, for a caller whose one line names what those files left
+// undone (the layers a map's tileset image leaves unbuilt). What the caller
+// does not take is said as the holder ends.
+class ccFilesNotReadHeld {
+ public:
+  struct File {
+    std::string what;   // as ccSayFileNotRead was given it: "image"
+    std::string shown;  // the name as the line quotes it
+    std::string why;    // "it is missing (looked for in ...)"
+    bool unsaid;        // no line named the file before
+  };
+  ccFilesNotReadHeld();
+  ~ccFilesNotReadHeld();
+  ccFilesNotReadHeld(const ccFilesNotReadHeld&) = delete;
+  ccFilesNotReadHeld& operator=(const ccFilesNotReadHeld&) = delete;
+
+  // What is held, the caller's from now on.
+  std::vector<File> take();
+
+ private:
+  friend bool ccSayFileNotRead(const std::string&, const std::string&, const std::string&);
+  ccFilesNotReadHeld* outer_;
+  std::vector<File> files_;
+};
 
 // A reader's line about what it reads, once per file where it read one (file
 // is not ""), else once per words and place in the scripts (a dictionary the
