@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace cocos2d {
@@ -9,7 +10,7 @@ namespace cocos2d {
 // and its name as scripts know it ("CCControlEventValueChanged",
 // "kNumberOfCellsInTableView"), for the log.
 struct ScriptListenerEvent {
-  unsigned int object = 0;
+  uint64_t object = 0;
   const char* name = "";
 };
 

@@ -72,8 +72,7 @@ int numberToInt(lua_Number n) {
 // class (which pushes nothing): callers count on one value.
 void pushEngineObject(lua_State* L, CCObject* object, const char* typeName) {
   const int top = lua_gettop(L);
-  if (object != nullptr)
-    toluafix_push_ccobject(L, static_cast<int>(object->objectId), &object->luaId, object, typeName);
+  if (object != nullptr) toluafix_push_ccobject(L, object->objectId, &object->luaId, object, typeName);
   if (lua_gettop(L) == top) lua_pushnil(L);
 }
 
@@ -373,7 +372,7 @@ void CCLuaStack::addLoader(lua_CFunction func) {
 
 void CCLuaStack::removeScriptObject(CCObject* object) {
   if (object == nullptr) return;
-  const int refid = object->luaId;
+  const uint64_t refid = object->luaId;
   luaEngineCall(m_state, 0, 0, [refid](lua_State* L) { toluafix_remove_ccobject(L, refid); });
 }
 

@@ -25,9 +25,9 @@ namespace {
 constexpr int kLoopDepth = ScriptListenerRun::kLoopDepth;
 
 // An object id no other test uses: the log names each object once per process.
-unsigned int freshObjectId() {
+uint64_t freshObjectId() {
   auto* object = new CCObject();
-  const unsigned int id = object->objectId;
+  const uint64_t id = object->objectId;
   object->release();
   return id;
 }
@@ -35,7 +35,7 @@ unsigned int freshObjectId() {
 // A value that raises an event each time it is set, to a listener that may set
 // it again, as a script's view or slider does.
 struct Source {
-  unsigned int id = freshObjectId();
+  uint64_t id = freshObjectId();
   std::string name;
   double value = 0;
   const void* listener = nullptr;
@@ -349,7 +349,7 @@ TEST(ScriptListenerRun, ACallThatReachedTheLimitClosesWhatNearingItWouldClose) {
 // instead, and the line says so. Asked after that asking returned, it is
 // asked again.
 TEST(ScriptListenerRun, AQuestionFollowsTheSameRule) {
-  const unsigned int table = freshObjectId();
+  const uint64_t table = freshObjectId();
   const int countFunction = 0;
   int asked = 0;
   std::function<void(int)> ask = [&](int reloads) {
@@ -523,7 +523,7 @@ class Wiring {
 
  private:
   struct Object {
-    unsigned int id = freshObjectId();
+    uint64_t id = freshObjectId();
     double value = 0;
     const void* listener = nullptr;
     std::array<std::vector<Set>, 2> sets;
@@ -538,7 +538,7 @@ class Wiring {
 
   std::vector<Object> objects_;
   const int shared_ = 0;
-  unsigned int outside_ = freshObjectId();
+  uint64_t outside_ = freshObjectId();
   std::vector<std::pair<int, double>> plainStack_;
 };
 
@@ -626,7 +626,7 @@ namespace {
 // the same scroll or three different ones, and whose listeners refresh every
 // list, or the next list in a ring.
 struct Lists {
-  std::vector<unsigned int> ids;
+  std::vector<uint64_t> ids;
   std::vector<double> told;
   bool shared = false;
   bool ring = false;
