@@ -1,6 +1,7 @@
 #include "cocos2dx/base/ccUTF8.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -269,6 +270,23 @@ size_t ccUtf8CharacterStart(const std::string& text, size_t index) {
   for (size_t at = 0; at < text.size(); ++at)
     if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && index-- == 0) return at;
   return text.size();
+}
+
+std::string ccCharacterNamed(char32_t c) {
+  std::string text;
+  if (c >= 0x20 && c < 0x80 && c != '"') {
+    text = std::string(1, char(c));
+  } else if (c >= 0x80 && c < 0x800) {
+    text = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+  } else if (c >= 0x800 && c < 0x10000 && !isSurrogate(c)) {
+    text = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+  } else if (c >= 0x10000 && c <= kMaxLegalUtf32) {
+    text = {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+            char(0x80 | (c & 0x3F))};
+  }
+  char code[16];
+  std::snprintf(code, sizeof code, "(U+%04X)", static_cast<unsigned int>(c));
+  return (text.empty() ? "" : "\"" + text + "\" ") + code;
 }
 
 std::string ccShortenedText(const std::string& text, size_t longest) {

@@ -23,6 +23,10 @@ size_t ccUtf8CharacterStart(const std::string& text, size_t index);
 // between two UTF-8 characters, and followed by "...".
 std::string ccShortenedText(const std::string& text, size_t longest);
 
+// A character as a log line names it: `"p" (U+0070)`; the code alone for one
+// that prints nothing or breaks the quotes (`(U+000A)`).
+std::string ccCharacterNamed(char32_t c);
+
 // A new zero-terminated UTF-16 copy of a zero-terminated UTF-8 text (array new;
 // the caller frees it with delete[]), or null for null or ill-formed input.
 // When outLength is given it receives the number of units before the terminator.

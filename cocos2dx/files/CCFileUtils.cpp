@@ -1,6 +1,8 @@
 #include "cocos2dx/files/CCFileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +251,37 @@ std::string CCFileUtils::whyPathNotRead(const std::string& path) {
   return "";
 }
 
+std::string CCFileUtils::fileInOtherCase(const std::string& name) {
+  if (name.empty() || isAbsolutePath(name)) return fileInOtherCaseBeside(name);
+  for (const std::string& place : placesLookedFor(name)) {
+    const std::string near = fileInOtherCaseBeside(place);
+    if (!near.empty()) return near;
+  }
+  return "";
+}
+
+std::string CCFileUtils::fileInOtherCaseBeside(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return "";
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string file = path.substr(slash + 1);
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return "";
+  std::string near;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (strcasecmp(entry->d_name, file.c_str()) == 0 && file != entry->d_name) {
+      near = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(listing);
+  if (near.empty()) return "";
+  std::string shown = ccNormalizedPath(folder);
+  if (shown.empty() || shown.back() != '/') shown += '/';
+  return "; the folder " + ccQuoted(shown) + " has " + ccQuoted(near) +
+         ", which differs from it only in letter case: file names are matched exactly";
+}
+
 std::string CCFileUtils::nameGivenFor(const std::string& path) {
   if (std::this_thread::get_id() != owner_) return path;
   for (const auto& [name, resolved] : fullPathCache_)
@@ -408,13 +441,41 @@ unsigned char* CCFileUtils::readResourceData(const char* fileName, const char* m
 
 // The file lines of ccMistakes.h, which need the file utilities to say why.
 
+namespace {
+thread_local ccFilesNotReadHeld* filesHeld = nullptr;
+}  // namespace
+
+ccFilesNotReadHeld::ccFilesNotReadHeld() : outer_(filesHeld) { filesHeld = this; }
+
+ccFilesNotReadHeld::~ccFilesNotReadHeld() {
+  filesHeld = outer_;
+  for (const File& file : files_)
+    if (file.unsaid) CCLog("%s %s cannot be read: %s", file.what.c_str(), file.shown.c_str(), file.why.c_str());
+}
+
+std::vector<ccFilesNotReadHeld::File> ccFilesNotReadHeld::take() { return std::move(files_); }
+
 bool ccSayFileNotRead(const std::string& what, const std::string& name, const std::string& path) {
   const std::string why =
       path.empty() ? CCFileUtils::sharedFileUtils()->whyNotRead(name) : CCFileUtils::whyPathNotRead(path);
   // A file that reads whole gave no bytes through a reader of its own (an
   // archive, a cipher) that said why.
-  if (why.empty() || !ccFirstMistakeOfFile(name, "cannot be read")) return false;
-  CCLog("%s %s cannot be read: %s", what.c_str(), ccQuoted(ccFileAsNamed(name)).c_str(), why.c_str());
+  if (why.empty()) return false;
+  // The holder's line is about more than the file: it is said whether or not
+  // the file's own line was.
+  const bool first = ccFirstMistakeOfFile(name, "cannot be read");
+  if (!first && filesHeld == nullptr) return false;
+  // Names are matched in their letter case: a file missing so names the one
+  // it was likely meant to be.
+  std::string near;
+  if (why.rfind("it is missing", 0) == 0)
+    near =
+        path.empty() ? CCFileUtils::sharedFileUtils()->fileInOtherCase(name) : CCFileUtils::fileInOtherCaseBeside(path);
+  if (filesHeld != nullptr) {
+    filesHeld->files_.push_back({what, ccQuoted(ccFileAsNamed(name)), why + near, first});
+    return true;
+  }
+  CCLog("%s %s cannot be read: %s%s", what.c_str(), ccQuoted(ccFileAsNamed(name)).c_str(), why.c_str(), near.c_str());
   return true;
 }
 

@@ -78,6 +78,14 @@ class CCFileUtils : public TypeInfo {
   // file, larger than ccFileReadLimit(), not readable (the system's reason) or
   // empty; "" when it can. Safe on any thread.
   static std::string whyPathNotRead(const std::string& path);
+  // For a line about a file that is missing: a file beside where it was
+  // looked for whose name differs from it only in letter case, as
+  // '; the folder "/res/" has "Ship.png", which differs from it only in letter
+  // case: file names are matched exactly'; "" when there is none. The name as
+  // given (relative names through placesLookedFor), or a path; the second is
+  // safe on any thread.
+  std::string fileInOtherCase(const std::string& name);
+  static std::string fileInOtherCaseBeside(const std::string& path);
   // The name a game gave that resolved to the path, for a line that names a
   // file as the game named it; the path itself when none did, and on any
   // thread but the one that made the file utilities.

@@ -44,20 +44,6 @@ void breakBeforeWord(std::vector<unsigned short>& output) {
 
 bool atLineStart(const std::vector<unsigned short>& text) { return text.empty() || text.back() == kLineFeed; }
 
-// A character as a line names it: the character itself where it prints, and
-// its code point.
-std::string characterNamed(unsigned short c) {
-  std::string text;
-  if (c >= 0x20 && c < 0x80 && c != '"') {
-    text = std::string(1, char(c));
-  } else if (c >= 0x80 && c < 0x800) {
-    text = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-  } else if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-    text = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-  }
-  return (text.empty() ? "" : "\"" + text + "\" ") + ccFormat("(U+%04X)", c);
-}
-
 }  // namespace
 
 CCLabelBMFont* CCLabelBMFont::create() {
@@ -248,7 +234,7 @@ void CCLabelBMFont::layoutCharacters() {
 
 void CCLabelBMFont::sayCharacterLacking(unsigned short c) const {
   if (!ccFirstMistakeOfFile(m_sFntFile, "no character " + std::to_string(c))) return;
-  ccSayMistake("CCLabelBMFont: the font " + ccQuoted(m_sFntFile) + " has no character " + characterNamed(c) +
+  ccSayMistake("CCLabelBMFont: the font " + ccQuoted(m_sFntFile) + " has no character " + ccCharacterNamed(c) +
                ", so it is left out of the text, taking no room");
 }
 

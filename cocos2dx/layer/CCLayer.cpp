@@ -71,6 +71,7 @@ void CCLayer::setAccelerometerInterval(double interval) {
 }
 
 void CCLayer::setKeypadEnabled(bool enabled) {
+  if (enabled) m_keypadEnabledAt = ccScriptPlace();
   if (enabled == m_bKeypadEnabled) return;
   m_bKeypadEnabled = enabled;
   if (!m_bRunning) return;
@@ -90,18 +91,24 @@ void CCLayer::didAccelerate(CCAcceleration* accelerationValue) {
   }
 }
 
-void CCLayer::onBackClicked() {
-  if (!hasListeners()) return;
-  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
-    engine->dispatchKeypadEvent(this, kCCScriptKeyBack);
-  }
-}
+void CCLayer::onBackClicked() { dispatchKey(kCCScriptKeyBack); }
 
-void CCLayer::onMenuClicked() {
-  if (!hasListeners()) return;
-  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
-    engine->dispatchKeypadEvent(this, kCCScriptKeyMenu);
+void CCLayer::onMenuClicked() { dispatchKey(kCCScriptKeyMenu); }
+
+// A keypad-enabled layer whose script hears no key takes the key from no one
+// and gives it to nothing: said once per layer, at the first key.
+void CCLayer::dispatchKey(int key) {
+  CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
+  if (engine == nullptr) return;
+  if (!hasScriptEventListener(KEYPAD_EVENT)) {
+    ccSayOnce(this, "keypad without a listener", [&] {
+      return ccNameOf(this) + ": the " + (key == kCCScriptKeyBack ? "back" : "menu") +
+             " key reached it, keypad-enabled" + (m_keypadEnabledAt.empty() ? "" : " at " + m_keypadEnabledAt) +
+             ", but it has no KEYPAD_EVENT listener, so nothing hears the key";
+    });
+    return;
   }
+  engine->dispatchKeypadEvent(this, key);
 }
 
 void CCLayer::onEnter() {

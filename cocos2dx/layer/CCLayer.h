@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #include "cocos2dx/base/CCProtocols.h"
 #include "cocos2dx/base/ccTypes.h"
@@ -44,6 +45,12 @@ class CCLayer : public CCNode, public CCAccelerometerDelegate, public CCKeypadDe
 
   bool m_bAccelerometerEnabled = false;
   bool m_bKeypadEnabled = false;
+
+ private:
+  void dispatchKey(int key);
+  // Where a script last enabled the keypad, for the line of a key no
+  // listener hears.
+  std::string m_keypadEnabledAt;
 };
 
 // A layer filled with one colour through the "ShaderPositionColor" program.

@@ -1,5 +1,6 @@
 #include "cocos2dx/node/CCNode.h"
 
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -228,12 +229,27 @@ CCNode* CCNode::create() {
 bool CCNode::init() { return true; }
 
 void CCNode::update(float dt) {
+  if (m_pUpdateScheduledAt != nullptr) sayUpdateCallsNothing();
   if (hasScriptListeners()) {
     if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
       engine->dispatchEnterFrame(this, dt);
     }
   }
   if (!m_pComponentContainer->isEmpty()) m_pComponentContainer->visit(dt);
+}
+
+// A scheduled update with no frame listener and no component does nothing:
+// a listener put on NODE_EVENT hears no frame, and the level never moves.
+// Asked at the first run, so that a listener added after scheduleUpdate counts.
+void CCNode::sayUpdateCallsNothing() {
+  const std::string place = std::move(*m_pUpdateScheduledAt);
+  m_pUpdateScheduledAt.reset();
+  if (hasScriptEventListener(NODE_ENTER_FRAME_EVENT) || !m_pComponentContainer->isEmpty()) return;
+  ccSayOnceAt(place, "update calls nothing", [&] {
+    return ccNameOf(this) + ": its update, scheduled at " + place +
+           ", has no NODE_ENTER_FRAME_EVENT listener to call, so it does nothing each frame" +
+           (hasScriptEventListener(NODE_EVENT) ? " (its NODE_EVENT listener hears enter and exit, not frames)" : "");
+  });
 }
 
 void CCNode::sendNodeEvent(int kind) {
@@ -267,6 +283,9 @@ void CCNode::setScaleY(float scaleY) {
 float CCNode::getScaleY() const { return m_fScaleY; }
 
 void CCNode::setScale(float scale) {
+  // A scale computed from nothing (0/0) makes where the node draws no number.
+  if (std::isnan(scale))
+    ccSayOnceOf(this, "setScale was given NaN (not a number, such as 0/0): the node and its children are not drawn");
   m_fScaleX = m_fScaleY = scale;
   markTransformDirty();
 }
@@ -537,6 +556,17 @@ void CCNode::removeChild(CCNode* child, bool cleanup) {
   removeChildWhileHeld(child, cleanup);
 }
 
+// Only a script's call says so: the engine's own calls meet parts a script
+// took out of their owner (a menu item's image, a widget's renderer), which
+// is no mistake.
+void CCNode::removeChildOrSay(CCNode* child, bool cleanup) {
+  if (child != nullptr && child->m_pParent != this) {
+    sayNotAChild("CCNode::removeChild", child);
+    return;
+  }
+  removeChild(child, cleanup);
+}
+
 void CCNode::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child != nullptr && child->m_pParent == this && drawsUnlisted(child)) {
     // Never entered nor listed here: only the link goes.
@@ -797,9 +827,12 @@ void CCNode::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 void CCNode::scheduleUpdateWithPriority(int priority) {
   if (m_pScheduler == nullptr) return;
   m_pScheduler->scheduleUpdateForTarget(this, priority, !m_bRunning);
+  std::string place = ccScriptPlace();
+  if (!place.empty()) m_pUpdateScheduledAt = std::make_unique<std::string>(std::move(place));
 }
 
 void CCNode::unscheduleUpdate() {
+  m_pUpdateScheduledAt.reset();
   if (m_pScheduler != nullptr) m_pScheduler->unscheduleUpdateForTarget(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cocos2dx/base/CCAffineTransform.h"
@@ -157,6 +158,8 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   // removeChildWhileHeld and removeAllChildrenWhileHeld, never here.
   void removeChild(CCNode* child);
   void removeChild(CCNode* child, bool cleanup);
+  // The same, for a script: a node that is no child is said, once per node.
+  void removeChildOrSay(CCNode* child, bool cleanup = true);
   virtual void removeChildByTag(int tag);
   virtual void removeChildByTag(int tag, bool cleanup);
   void removeAllChildren();
@@ -447,6 +450,10 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   friend class WeakNode;
   friend class HeldNodesWalk;
   std::unique_ptr<std::vector<WeakNode*>> m_pWeakNodes;
+  // Where a script scheduled the update, until the update's first run finds
+  // something for it to call; made only then.
+  std::unique_ptr<std::string> m_pUpdateScheduledAt;
+  void sayUpdateCallsNothing();
 };
 
 }  // namespace cocos2d

@@ -72,6 +72,15 @@ int CCScriptEventDispatcher::addScriptEventListener(int event, int listener, int
   return listenerId;
 }
 
+bool CCScriptEventDispatcher::hasScriptEventListener(int event) const {
+  if (scriptEventListeners == nullptr) return false;
+  for (unsigned int i = 0; i < scriptEventListeners->count(); ++i) {
+    auto* pair = static_cast<CCScriptHandlePair*>(scriptEventListeners->objectAtIndex(i));
+    if (pair->event == event && !pair->removed) return true;
+  }
+  return false;
+}
+
 template <typename Predicate>
 void CCScriptEventDispatcher::removeListenersWhere(Predicate matches, bool firstOnly) {
   if (scriptEventListeners == nullptr) return;

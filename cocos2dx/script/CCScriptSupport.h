@@ -172,6 +172,9 @@ class CCScriptEventDispatcher : public CCObject {
   void removeScriptEventListenersByTag(int tag);
   void removeAllScriptEventListeners();
 
+  // Whether a listener of the event is added and not removed.
+  bool hasScriptEventListener(int event) const;
+
   // The CCScriptHandlePair records in the order they were added, removed ones
   // included; null until the first listener is added.
   CCArray* getAllScriptEventListeners() const { return scriptEventListeners; }

@@ -84,15 +84,23 @@ struct ShownParts {
 
 // A name of at most kLongestName characters whole. A longer one is cut to
 // kLongestName: a path keeps its end, where the file's own name is, since its
-// start is often only the folder a game lives in; any other name keeps its
-// start.
+// start is often only the folder a game lives in, and begins it at a whole
+// folder name where one fits; any other name keeps its start.
 ShownParts shownParts(const std::string& name) {
   const size_t total = ccUtf8CharacterCount(name);
   if (total <= kLongestName) return {"", name, ""};
-  const std::string length = std::to_string(kLongestName) + " of its " + std::to_string(total) + " characters)";
-  if (name.find('/') != std::string::npos)
-    return {"...", name.substr(ccUtf8CharacterStart(name, total - kLongestName)), " (the last " + length};
-  return {"", name.substr(0, ccUtf8CharacterStart(name, kLongestName)), "... (the first " + length};
+  const std::string of = " of its " + std::to_string(total) + " characters)";
+  if (name.find('/') != std::string::npos) {
+    size_t start = ccUtf8CharacterStart(name, total - kLongestName);
+    // A slash ends a folder's name where the cut falls inside one; a file's
+    // own name longer than the cut is cut as any name.
+    const size_t slash = name.find('/', start > 0 ? start - 1 : 0);
+    if (slash != std::string::npos && slash + 1 < name.size()) start = slash + 1;
+    const std::string kept = name.substr(start);
+    return {"...", kept, " (the last " + std::to_string(ccUtf8CharacterCount(kept)) + of};
+  }
+  return {"", name.substr(0, ccUtf8CharacterStart(name, kLongestName)),
+          "... (the first " + std::to_string(kLongestName) + of};
 }
 
 }  // namespace

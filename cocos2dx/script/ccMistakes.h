@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCLog.h"
 
@@ -32,8 +33,9 @@ bool ccAddObjectNamer(ccObjectNamer namer);
 // object's): in double quotes, whole up to 64 characters; past them its first
 // 64 and how many it has, so a name of any length makes a short line:
 // `"abc..."... (the first 64 of its 1048576 characters)`. A path (a name with
-// a '/') keeps its last 64, where the file's own name is:
-// `..."...sets/bare.tsx" (the last 64 of its 118 characters)`.
+// a '/') keeps its end, where the file's own name is, from the first whole
+// folder name in its last 64: `..."sets/bare.tsx" (the last 13 of its 118
+// characters)`.
 std::string ccQuoted(const std::string& name);
 // The same cut without the quotes, for a line whose fixed words frame the
 // name themselves (`read json file[%s] error!`).
@@ -105,6 +107,32 @@ std::string ccFileAsNamed(const std::string& file);
 // file that reads whole, whose own reader (an archive, a cipher) said why.
 // True when said.
 bool ccSayFileNotRead(const std::string& what, const std::string& name, const std::string& path = std::string());
+
+// While one lives on the thread, ccSayFileNotRead says nothing and keeps what
+// it would have said, for a caller whose one line names what those files left
+// undone (the layers a map's tileset image leaves unbuilt). What the caller
+// does not take is said as the holder ends.
+class ccFilesNotReadHeld {
+ public:
+  struct File {
+    std::string what;   // as ccSayFileNotRead was given it: "image"
+    std::string shown;  // the name as the line quotes it
+    std::string why;    // "it is missing (looked for in ...)"
+    bool unsaid;        // no line named the file before
+  };
+  ccFilesNotReadHeld();
+  ~ccFilesNotReadHeld();
+  ccFilesNotReadHeld(const ccFilesNotReadHeld&) = delete;
+  ccFilesNotReadHeld& operator=(const ccFilesNotReadHeld&) = delete;
+
+  // What is held, the caller's from now on.
+  std::vector<File> take();
+
+ private:
+  friend bool ccSayFileNotRead(const std::string&, const std::string&, const std::string&);
+  ccFilesNotReadHeld* outer_;
+  std::vector<File> files_;
+};
 
 // A reader's line about what it reads, once per file where it read one (file
 // is not ""), else once per words and place in the scripts (a dictionary the

@@ -204,6 +204,19 @@ CCAnimation* CCAnimationCache::animationByName(const char* name) {
   return static_cast<CCAnimation*>(m_pAnimations->objectForKey(std::string(name)));
 }
 
+CCAnimation* CCAnimationCache::animationByNameOrSay(const char* name) {
+  CCAnimation* animation = animationByName(name);
+  if (animation != nullptr || name == nullptr) return animation;
+  const std::string near = ccKeyInOtherCase(m_pAnimations, name);
+  // An animation added later may bring the near name: its line is another.
+  if (!ccFirstMistakeOfFile(name, "CCAnimationCache no animation " + near)) return nullptr;
+  const std::string words = "CCAnimationCache: no animation named " + ccQuoted(name);
+  ccSayMistake(near.empty() ? words + "; animations come with addAnimationsWithFile or addAnimation"
+                            : words + "; the cache has " + ccQuoted(near) +
+                                  ", which differs from it only in letter case: animation names are matched exactly");
+  return nullptr;
+}
+
 void CCAnimationCache::addAnimationsWithFile(const char* plist) {
   if (plist == nullptr || plist[0] == '\0') {
     ccSayOnceHere("CCAnimationCache: addAnimationsWithFile needs a file name; nothing is added");

@@ -25,6 +25,9 @@ class CCAnimationCache : public CCObject {
   void removeAnimationByName(const char* name);
   // Null when no animation has the name.
   CCAnimation* animationByName(const char* name);
+  // The same, for a script: a name no animation has is said once per name,
+  // with the one that differs from it only in letter case where there is one.
+  CCAnimation* animationByNameOrSay(const char* name);
 
   // Nothing is added (logged) when the file cannot be read as a dictionary.
   void addAnimationsWithFile(const char* plist);

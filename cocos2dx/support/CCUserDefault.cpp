@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <plist/plist.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -344,7 +345,33 @@ void CCUserDefault::migrateFromXml(const char* key, void* (*makeNode)(const char
 
 void* CCUserDefault::valueForKey(const char* key) {
   ensureLoaded();
-  return key ? plist_dict_get_item(static_cast<plist_t>(store_), key) : nullptr;
+  if (key == nullptr) return nullptr;
+  plist_t node = plist_dict_get_item(static_cast<plist_t>(store_), key);
+  if (node == nullptr) sayKeyInOtherCase(key);
+  return node;
+}
+
+// Keys are matched in their letter case: a read of "highscore" misses the
+// "highScore" a game stored, and gives the default.
+void CCUserDefault::sayKeyInOtherCase(const char* key) {
+  plist_t store = static_cast<plist_t>(store_);
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(store, &iter);
+  if (iter == nullptr) return;
+  std::string near;
+  for (;;) {
+    char* stored = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(store, iter, &stored, &value);
+    const bool found = value != nullptr && stored != nullptr && strcasecmp(stored, key) == 0;
+    if (found) near = stored;
+    std::free(stored);
+    if (value == nullptr || found) break;
+  }
+  std::free(iter);
+  if (near.empty() || !ccFirstMistakeOfFile(storePath_, "key " + std::string(key) + " near " + near)) return;
+  ccSayMistake("user defaults: no key " + ccQuoted(key) + "; the store has " + ccQuoted(near) +
+               ", which differs from it only in letter case: keys are matched exactly, so the read gives its default");
 }
 
 void CCUserDefault::putValue(const char* key, void* node) {

@@ -64,6 +64,7 @@ class CCUserDefault {
   void migrateFromXml(const char* key, void* (*makeNode)(const char* text));
   // The stored node for the key, after migrating it from the XML store.
   void* valueForKey(const char* key);
+  void sayKeyInOtherCase(const char* key);
   void putValue(const char* key, void* node);
   void setValue(const char* key, void* node);
   // The key's value as getFloatForKey and getDoubleForKey read it.

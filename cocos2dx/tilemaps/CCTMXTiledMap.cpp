@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/tilemaps/CCTMXLayer.h"
@@ -102,8 +103,17 @@ CCTMXLayer* CCTMXTiledMap::parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* m
     mapInfo->sayOfMap("CCTMXTiledMap: layer \"" + layerInfo->m_sName + "\" has no tile of any tileset; not built");
     return nullptr;
   }
+  // A tileset image that cannot be read is said once for the map, naming
+  // the layers it leaves unbuilt.
+  ccFilesNotReadHeld unread;
   CCTMXLayer* layer = CCTMXLayer::create(tileset, layerInfo, mapInfo);
-  if (layer == nullptr) return nullptr;
+  if (layer == nullptr) {
+    for (const ccFilesNotReadHeld::File& file : unread.take())
+      m_unbuiltLayers.push_back(
+          {layerInfo->m_sName, ccFormat("%s %s of tileset %s cannot be read: %s", file.what.c_str(), file.shown.c_str(),
+                                        ccQuoted(tileset->m_sName).c_str(), file.why.c_str())});
+    return nullptr;
+  }
   layerInfo->m_bOwnTiles = false;
   layer->buildTiles();
   return layer;
@@ -121,6 +131,7 @@ void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
   CC_SAFE_RELEASE(m_pTileProperties);
   m_pTileProperties = tileProperties;
 
+  m_unbuiltLayers.clear();
   CCArray* layers = mapInfo->getLayers();
   if (layers == nullptr) return;
   int index = 0;
@@ -137,10 +148,30 @@ void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
     setContentSize(CCSize(std::max(current.width, layerSize.width), std::max(current.height, layerSize.height)));
     ++index;
   }
+  sayUnbuiltLayers(mapInfo);
+}
+
+// One line per file that left layers unbuilt, naming them.
+void CCTMXTiledMap::sayUnbuiltLayers(CCTMXMapInfo* mapInfo) {
+  constexpr size_t kNamed = 8;
+  std::vector<std::string> causes;
+  for (const UnbuiltLayer& unbuilt : m_unbuiltLayers)
+    if (std::find(causes.begin(), causes.end(), unbuilt.why) == causes.end()) causes.push_back(unbuilt.why);
+  for (const std::string& cause : causes) {
+    std::vector<std::string> names;
+    size_t count = 0;
+    for (const UnbuiltLayer& unbuilt : m_unbuiltLayers) {
+      if (unbuilt.why != cause) continue;
+      if (++count <= kNamed) names.push_back(ccQuoted(unbuilt.name));
+    }
+    if (count > kNamed) names.push_back(std::to_string(count - kNamed) + " more");
+    mapInfo->sayOfMap(ccFormat("CCTMXTiledMap: map %s: %s, so %s %s %s not built", m_sMapName.c_str(), cause.c_str(),
+                               count == 1 ? "layer" : "layers", ccListed(names).c_str(), count == 1 ? "is" : "are"));
+  }
 }
 
 CCTMXLayer* CCTMXTiledMap::layerNamed(const char* layerName) {
-  if (layerName == nullptr || m_pChildren == nullptr) return nullptr;
+  if (layerName == nullptr) return nullptr;
   const char* near = nullptr;
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pChildren, object) {
@@ -148,6 +179,16 @@ CCTMXLayer* CCTMXTiledMap::layerNamed(const char* layerName) {
     if (layer == nullptr) continue;
     if (std::strcmp(layer->getLayerName(), layerName) == 0) return layer;
     if (near == nullptr && strcasecmp(layer->getLayerName(), layerName) == 0) near = layer->getLayerName();
+  }
+  for (const UnbuiltLayer& unbuilt : m_unbuiltLayers) {
+    if (unbuilt.name != layerName) continue;
+    ccSayOnce(this, "unbuilt layer " + unbuilt.name, [&] {
+      return ccFormat(
+          "CCTMXTiledMap: map %s has a layer named %s, but it was not built, as its %s; layerNamed answers "
+          "nil",
+          m_sMapName.c_str(), ccQuoted(unbuilt.name).c_str(), unbuilt.why.c_str());
+    });
+    return nullptr;
   }
   sayNameInOtherCase("layer", layerName, near);
   return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/node/CCNode.h"
@@ -34,7 +35,8 @@ class CCTMXTiledMap : public CCNode {
   bool initWithTMXFile(const char* tmxFile);
   bool initWithXML(const char* tmxString, const char* resourcePath);
 
-  // The first layer child of that name; null when none.
+  // The first layer child of that name; null when none, said once for a layer
+  // the map has but a file that cannot be read left unbuilt.
   CCTMXLayer* layerNamed(const char* layerName);
   CCTMXObjectGroup* objectGroupNamed(const char* groupName);
   CCString* propertyNamed(const char* propertyName);
@@ -56,6 +58,7 @@ class CCTMXTiledMap : public CCNode {
   void buildWithMapInfo(CCTMXMapInfo* mapInfo);
   CCTMXLayer* parseLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
   CCTMXTilesetInfo* tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
+  void sayUnbuiltLayers(CCTMXMapInfo* mapInfo);
   // What a name looked up exactly finds nothing of, but a name in another
   // letter case would: said once per map and name.
   void sayNameInOtherCase(const char* what, const char* given, const char* near);
@@ -69,6 +72,12 @@ class CCTMXTiledMap : public CCNode {
   CCArray* m_pObjectGroups = nullptr;
   CCDictionary* m_pProperties = nullptr;
   CCDictionary* m_pTileProperties = nullptr;
+  // The layers a file that cannot be read left unbuilt, and why.
+  struct UnbuiltLayer {
+    std::string name;
+    std::string why;  // "image \"tiles.png\" of tileset \"ground\" cannot be read: it is missing"
+  };
+  std::vector<UnbuiltLayer> m_unbuiltLayers;
 };
 
 }  // namespace cocos2d

@@ -201,7 +201,8 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
       resolved.fromApplication = true;
       found = true;
     } else {
-      missing = "font file " + ccQuoted(fontName) + " is missing" + files->describeLookup(fullPath);
+      missing = "font file " + ccQuoted(fontName) + " is missing" + files->describeLookup(fullPath) +
+                files->fileInOtherCase(fontName);
     }
   }
   std::string family = fontFamilyForName(fontName);

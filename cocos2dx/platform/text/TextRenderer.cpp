@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/platform/text/FontResolver.h"
@@ -150,9 +151,27 @@ struct TextLayout {
 
 bool isBreakSpace(char32_t c) { return c == ' ' || c == 0x3000; }
 
+// The font a text asked for, as its lines name it.
+struct NamedFont {
+  std::string name;  // as the game gave it
+  std::string path;  // the file drawn from
+};
+
+// A character the font lacks is drawn from another font, or as the font's
+// empty box where no installed font has it: either is said once per font
+// name and character.
+void sayCharacterLacking(const NamedFont& font, char32_t c, const std::string& fallback) {
+  const std::string named = font.name.empty() ? std::string("the system font") : "font " + ccQuoted(font.name);
+  if (!ccFirstMistakeOfFile(named, "no character " + std::to_string(c))) return;
+  const std::string lacking = named + " (" + ccQuoted(font.path) + ") has no character " + ccCharacterNamed(c);
+  ccSayMistake(fallback.empty() ? lacking + ", nor has any installed font, so it is drawn as the font's empty box"
+                                : lacking + ", so it is drawn from " + ccQuoted(fallback) + ", another font");
+}
+
 class LineBreaker {
  public:
-  LineBreaker(FT_Face face, int pixels, int maxWidth) : face_(face), pixels_(pixels), maxWidth_(maxWidth) {}
+  LineBreaker(FT_Face face, const NamedFont& font, int pixels, int maxWidth)
+      : face_(face), font_(font), pixels_(pixels), maxWidth_(maxWidth) {}
 
   // Greedy word wrap; a word wider than the line is broken between characters.
   void layParagraph(const std::vector<char32_t>& text, size_t begin, size_t end, std::vector<LaidLine>* lines) {
@@ -208,12 +227,19 @@ class LineBreaker {
     if (found != glyphs_.end()) return found->second;
     GlyphRef glyph{face_, FT_Get_Char_Index(face_, FT_ULong(c)), 0};
     ResolvedFont fallback;
-    if (glyph.index == 0 && resolveFallbackFont(c, &fallback)) {
-      FT_Face other = fontLibrary().face(fallback);
-      if (other != nullptr && FT_Set_Pixel_Sizes(other, 0, FT_UInt(pixels_)) == 0) {
-        FT_UInt index = FT_Get_Char_Index(other, FT_ULong(c));
-        if (index != 0) glyph = GlyphRef{other, index, 0};
+    if (glyph.index == 0) {
+      std::string drawnFrom;
+      if (resolveFallbackFont(c, &fallback)) {
+        FT_Face other = fontLibrary().face(fallback);
+        if (other != nullptr && FT_Set_Pixel_Sizes(other, 0, FT_UInt(pixels_)) == 0) {
+          FT_UInt index = FT_Get_Char_Index(other, FT_ULong(c));
+          if (index != 0) {
+            glyph = GlyphRef{other, index, 0};
+            drawnFrom = fallback.path;
+          }
+        }
       }
+      sayCharacterLacking(font_, c, drawnFrom);
     }
     if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_DEFAULT) == 0)
       glyph.advance = int((glyph.face->glyph->advance.x + 32) >> 6);
@@ -223,14 +249,16 @@ class LineBreaker {
   int advance(char32_t c) { return lookup(c).advance; }
 
   FT_Face face_;
+  const NamedFont& font_;
   int pixels_;
   int maxWidth_;
   std::map<char32_t, GlyphRef> glyphs_;
 };
 
-FT_Face prepareFace(const TextRenderRequest& request) {
+FT_Face prepareFace(const TextRenderRequest& request, NamedFont* named) {
   ResolvedFont font;
   if (!resolveFont(request.fontName, &font)) return nullptr;
+  *named = NamedFont{request.fontName, font.path};
   fontLibrary().trim();
   FT_Face face = fontLibrary().face(font);
   if (face == nullptr) return nullptr;
@@ -248,14 +276,14 @@ FT_Face prepareFace(const TextRenderRequest& request) {
 // Each "\n"-separated paragraph is measured on its own, as wide as the width
 // constraint allows and with as many whole lines as the height constraint
 // allows (at least one).
-void layOutText(FT_Face face, const TextRenderRequest& request, TextLayout* layout) {
+void layOutText(FT_Face face, const NamedFont& font, const TextRenderRequest& request, TextLayout* layout) {
   const FT_Size_Metrics& metrics = face->size->metrics;
   layout->ascender = int((metrics.ascender + 63) >> 6);
   layout->lineHeight = std::max(1, int((metrics.height + 63) >> 6));
   int maxLinesPerParagraph = request.height > 0 ? std::max(1, request.height / layout->lineHeight) : 0;
 
   std::vector<char32_t> text = visibleText(decodeUtf8(request.text));
-  LineBreaker breaker(face, int(face->size->metrics.y_ppem), request.width > 0 ? request.width : 0);
+  LineBreaker breaker(face, font, int(face->size->metrics.y_ppem), request.width > 0 ? request.width : 0);
   size_t begin = 0;
   while (true) {
     size_t end = begin;
@@ -435,10 +463,11 @@ TextBoxGeometry computeTextBoxGeometry(int textWidth, int textHeight, const Text
 bool measureText(const TextRenderRequest& unchecked, int* width, int* height) {
   if (unchecked.text == nullptr) return false;
   TextRenderRequest request = sanitized(unchecked);
-  FT_Face face = prepareFace(request);
+  NamedFont font;
+  FT_Face face = prepareFace(request, &font);
   if (face == nullptr) return false;
   TextLayout layout;
-  layOutText(face, request, &layout);
+  layOutText(face, font, request, &layout);
   *width = layout.width;
   *height = layout.height;
   return true;
@@ -448,10 +477,11 @@ bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
   if (unchecked.text == nullptr) return false;
   const TextRenderRequest asked = sanitized(unchecked);
   TextRenderRequest request = asked;
-  FT_Face face = prepareFace(request);
+  NamedFont font;
+  FT_Face face = prepareFace(request, &font);
   if (face == nullptr) return false;
   TextLayout layout;
-  layOutText(face, request, &layout);
+  layOutText(face, font, request, &layout);
   TextBoxGeometry g = computeTextBoxGeometry(layout.width, layout.height, request);
   int width = g.bitmapWidth, height = g.bitmapHeight;
   if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
@@ -465,10 +495,10 @@ bool renderText(const TextRenderRequest& unchecked, RenderedText* out) {
   for (int round = 0; round < 8 && uint64_t(width) * uint64_t(height) > kMaxTextBitmapPixels; ++round) {
     scale *= std::sqrt(double(kMaxTextBitmapPixels) / (double(width) * double(height))) * 0.99;
     request = scaledDown(asked, scale);
-    face = prepareFace(request);
+    face = prepareFace(request, &font);
     if (face == nullptr) return false;
     layout = TextLayout();
-    layOutText(face, request, &layout);
+    layOutText(face, font, request, &layout);
     g = computeTextBoxGeometry(layout.width, layout.height, request);
     width = g.bitmapWidth;
     height = g.bitmapHeight;

@@ -41,7 +41,8 @@ enum LuaTextRefusals : unsigned { kLuaRefusesNoMore = 0, kLuaRefusesNil = 1, kLu
 // True when the argument at the index is a text the mark refuses: the first
 // time in the state for the function, the argument and the cause, a line
 // names them and what the call does instead ("CCSprite:create was given nil
-// for its fileName; it answers nil (called from main.lua:3)"). nil and "" are one cause.
+// for its fileName; it answers nil (called from main.lua:3)"). nil, "" and a
+// NUL byte are three causes: each is a line of its own.
 inline bool luaTextRefused(lua_State* L, int index, const char* function, const char* argument, const char* outcome,
                            unsigned refusals) {
   if (lua_gettop(L) < std::abs(index)) return false;
@@ -54,6 +55,7 @@ inline bool luaTextRefused(lua_State* L, int index, const char* function, const 
     const char* text = lua_tolstring(L, index, &length);
     if (length == 0 && (refusals & kLuaRefusesEmpty) != 0) {
       given = "\"\"";
+      cause = "empty";
     } else if (std::memchr(text, '\0', length) != nullptr) {
       given = "a name holding a NUL byte";
       cause = "nul";

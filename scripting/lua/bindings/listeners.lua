@@ -111,7 +111,9 @@ return {
     functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCNode.scheduleUpdate", "CCNode.unscheduleUpdate"},
     constants = {"NODE_ENTER_FRAME_EVENT"},
     text = "Called once a frame while the node runs and its update is scheduled, until `unscheduleUpdate` " ..
-           "or the node leaves the scene.",
+           "or the node leaves the scene. An update that finds no such listener at its first frame (one put " ..
+           "on `NODE_EVENT` hears no frame) is named in the log with the line of its `scheduleUpdate`, once " ..
+           "per line.",
     arguments = {
       {name = "dt", type = "number", text = "seconds since the previous frame"},
     },
@@ -226,7 +228,8 @@ return {
     functions = {"CCScriptEventDispatcher.addNodeEventListener", "CCLayer.setKeypadEnabled"},
     constants = {"KEYPAD_EVENT", "kTypeBackClicked", "kTypeMenuClicked"},
     text = "Called when the device's back or menu key is pressed, or when a script calls " ..
-           "`CCDirector:sharedDirector():getKeypadDispatcher():dispatchKeypadMSG(kTypeBackClicked)`.",
+           "`CCDirector:sharedDirector():getKeypadDispatcher():dispatchKeypadMSG(kTypeBackClicked)`. A " ..
+           "keypad-enabled layer without such a listener is named in the log at its first key, once.",
     arguments = {
       {name = "event", type = "table", fields = {
         {name = "name", type = "string", values = {"clicked"}},

@@ -117,11 +117,13 @@ CCSize LUA_TableViewDataSource::tableCellSizeForIndex(CCTableView* table, unsign
 }
 
 CCSize LUA_TableViewDataSource::sizeFrom(CCTableView* table, unsigned int idx) {
-  const CCSize size = luaTableCellSizeForIndex(table, idx);
+  bool leftOut = false;
+  const CCSize size = luaTableCellSizeForIndex(table, idx, &leftOut);
   const bool across = table->getDirection() == extension::kCCScrollViewDirectionHorizontal;
   const float along = across ? size.width : size.height;
   // A size that is no finite number is the table's to say: it shows no rows.
-  if (!(along > 0) && std::isfinite(along) && (m_told & kToldRowSize) == 0) {
+  // An answer left out (a CCSize for two numbers) was said as such.
+  if (!(along > 0) && std::isfinite(along) && !leftOut && (m_told & kToldRowSize) == 0) {
     m_told |= kToldRowSize;
     const std::string name = extension::nameOfView(table);
     const char* measure = across ? "width" : "height";

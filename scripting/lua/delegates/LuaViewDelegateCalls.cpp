@@ -45,12 +45,19 @@ void luaTableViewEvent(CCObject* table, int kind, CCObject* cell) {
   CCLuaEngine::defaultEngine()->executeTableViewEvent(kind, table, cell, nullptr);
 }
 
-CCSize luaTableCellSizeForIndex(CCObject* table, unsigned int index) {
+CCSize luaTableCellSizeForIndex(CCObject* table, unsigned int index, bool* leftOut) {
   CCSize size(0, 0);
+  if (leftOut != nullptr) *leftOut = false;
   if (handlerOf(table, kTableCellSizeForIndex) == 0) return size;
-  ask(table, kTableCellSizeForIndex, index, [&size](lua_State* L, int first) {
+  ask(table, kTableCellSizeForIndex, index, [&size, leftOut](lua_State* L, int first) {
     if (lua_type(L, first) == LUA_TNUMBER && lua_type(L, first + 1) == LUA_TNUMBER)
       size = CCSize(static_cast<float>(lua_tonumber(L, first + 1)), static_cast<float>(lua_tonumber(L, first)));
+    for (int i = first; leftOut != nullptr && i <= lua_gettop(L); ++i) {
+      const int type = lua_type(L, i);
+      if (type != LUA_TNUMBER && type != LUA_TSTRING && type != LUA_TBOOLEAN && type != LUA_TNIL &&
+          tolua_toengineobject(L, i) == nullptr)
+        *leftOut = true;
+    }
   });
   return size;
 }

@@ -23,8 +23,10 @@ void luaScrollViewEvent(CCObject* view, int kind);
 // gets the table view and, for cell events, the cell.
 void luaTableViewEvent(CCObject* table, int kind, CCObject* cell);
 
-// The handler returns height, then width; both must be numbers.
-CCSize luaTableCellSizeForIndex(CCObject* table, unsigned int index);
+// The handler returns height, then width; both must be numbers. leftOut, where
+// given, tells whether it answered a value the engine leaves out with a line
+// of its own (a CCSize, a table): the 0 x 0 read then needs no other line.
+CCSize luaTableCellSizeForIndex(CCObject* table, unsigned int index, bool* leftOut = nullptr);
 // The engine object the handler returns, or null; held until the frame ends,
 // as the collector may end the script's own reference before the table
 // holds the cell.

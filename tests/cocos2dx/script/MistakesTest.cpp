@@ -61,10 +61,16 @@ TEST_F(Mistakes, ALineNamesTheObjectsClassAndItsTag) {
   for (int i = 0; i < 70; ++i) letters += "\xC3\xA9";
   EXPECT_EQ(ccQuoted(letters), "\"" + letters.substr(0, 128) + "\"... (the first 64 of its 70 characters)");
   EXPECT_EQ(ccQuoted(std::string(64, 'f')), "\"" + std::string(64, 'f') + "\"");
-  // A path keeps its end, where the file's own name is, however deep its folder.
+  // A path keeps its end, where the file's own name is, however deep its
+  // folder, from a whole folder's name on.
   const std::string folder = "/home/" + std::string(100, 'd') + "/";
-  EXPECT_EQ(ccQuoted(folder + "sets/bare.tsx"),
-            "...\"" + std::string(50, 'd') + "/sets/bare.tsx\" (the last 64 of its 120 characters)");
+  EXPECT_EQ(ccQuoted(folder + "sets/bare.tsx"), "...\"sets/bare.tsx\" (the last 13 of its 120 characters)");
+  EXPECT_EQ(ccQuoted("/home/" + std::string(30, 'e') + "/" + std::string(30, 'f') + "/tiles/ground.png"),
+            "...\"" + std::string(30, 'f') + "/tiles/ground.png\" (the last 47 of its 84 characters)")
+      << "the cut falls inside a folder's name: that name goes whole";
+  EXPECT_EQ(ccQuoted("/home/" + std::string(57, 'g') + "/a.png"),
+            "...\"" + std::string(57, 'g') + "/a.png\" (the last 63 of its 69 characters)")
+      << "the cut falls on a slash: the folder after it is kept";
   EXPECT_EQ(ccShownName("/" + letters), "..." + letters.substr(12) + " (the last 64 of its 71 characters)")
       << "a path is cut between whole characters";
   EXPECT_EQ(ccQuoted("/" + std::string(63, 'p')), "\"/" + std::string(63, 'p') + "\"");

@@ -1279,9 +1279,22 @@ TEST(MapFontSheetFilesPage, OtherMapFaultsPrintWhatThePageSays) {
   )");
   game.run(1);
   const std::string log = game.shownLog();
-  // The missing image's one line, however many layers draw from it.
-  EXPECT_EQ(occurrences(log, "res/maps/tile.png\" cannot be read: it is missing\n"), 1) << log;
-  EXPECT_NE(pageText().find("`image \"…/res/maps/tile.png\" cannot be read: it is\nmissing`"), std::string::npos);
+  // The map's one line for the missing image, however many layers draw from
+  // it, and layerNamed's saying why it gives nil.
+  const std::string image = "res/maps/tile.png\" of tileset \"tiles\" cannot be read:";
+  EXPECT_EQ(occurrences(log, "CCTMXTiledMap: map \"res/maps/level1.tmx\": image \"/home/me/game/" + image +
+                                 " it is missing, so layer \"ground\" is not built\n"),
+            1)
+      << log;
+  EXPECT_NE(pageText().find("`CCTMXTiledMap: map \"res/maps/level1.tmx\": image \"…/" + image +
+                            "\nit is missing, so layer \"ground\" is not built`"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(log,
+                        "CCTMXTiledMap: map \"res/maps/level1.tmx\" has a layer named \"ground\", but it was "
+                        "not built, as its image \"/home/me/game/" +
+                            image + " it is missing; layerNamed answers nil (called from ./main.lua:3)\n"),
+            1)
+      << log;
   EXPECT_NE(log.find("ground: nil\n"), std::string::npos) << log;
   // A map that cannot be read is one line naming it and saying why.
   for (const std::string line : {"XML file \"res/maps/broken.tmx\" not parsed: ",

@@ -1,6 +1,7 @@
 // A game's mistakes, each made three times from a script, are said once,
 // naming the object and the script's line that made them, or the file.
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,8 +9,11 @@
 
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
+#include "cocos2dx/platform/text/FontResolver.h"
 #include "cocos2dx/script/ccMistakes.h"
+#include "cocos2dx/support/CCUserDefault.h"
 #include "support/HeadlessLuaScene.h"
 #include "support/LogText.h"
 #include "support/ScratchFolder.h"
@@ -49,6 +53,13 @@ class MistakeLines : public HeadlessLuaScene {
         "' scene = CCScene:create() "
         "CCDirector:sharedDirector():runWithScene(scene)");
     RunLoop::main().runFrames(1);
+  }
+
+  // User defaults are kept in the scratch folder.
+  void TearDown() override {
+    CCUserDefault::purgeSharedUserDefault();
+    HostSettings::shared().clear();
+    HeadlessLuaScene::TearDown();
   }
 
   // An animation list with a misspelt key, a map whose names a script may
@@ -108,7 +119,10 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
     std::string line;     // said once, whole or in part
   };
   const std::string here = " (called from mistakes.lua:1)";
+  HostSettings::shared().set("path.writable", folder_.path(""));
   const std::string lookedFor = " cannot be read: it is missing (looked for in ";
+  const std::string unbuilt =
+      "image " + ccQuoted(folder_.path("absent-tiles.png")) + " of tileset \"ground\" cannot be read: it is missing";
   const Case cases[] = {
       {"a node added twice",
        "parent = CCNode:create() other = CCNode:create() child = CCSprite:create() child:setTag(7) "
@@ -185,6 +199,26 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
        "CCSprite:setDisplayFrame was given nil for its frame; it does nothing" + here},
       {"a frame looked up with nil", "", "CCSpriteFrameCache:sharedSpriteFrameCache():spriteFrameByName(nil)", false,
        "CCSpriteFrameCache:spriteFrameByName was given nil for its name; it answers nil" + here},
+      {"a NaN scale", "", "shown:setScale(0/0)", false,
+       "CCSprite (tag 7): setScale was given NaN (not a number, such as 0/0): the node and its children are not "
+       "drawn" +
+           here},
+      {"the removal of a node that is no child",
+       "box = CCNode:create() box:setTag(2) scene:addChild(box) loose = CCSprite:create() loose:setTag(6) "
+       "loose:retain()",
+       "box:removeChild(loose)", false,
+       "CCNode::removeChild: CCSprite (tag 6) is not a child of CCNode (tag 2) (it has no parent), so nothing "
+       "changes" +
+           here},
+      {"an animation never added", "", "CCAnimationCache:sharedAnimationCache():animationByName('jump')", false,
+       "CCAnimationCache: no animation named \"jump\"; animations come with addAnimationsWithFile or addAnimation" +
+           here},
+      {"a user-defaults key read in another letter case",
+       "CCUserDefault:sharedUserDefault():setIntegerForKey('highScore', 120)",
+       "assert(CCUserDefault:sharedUserDefault():getIntegerForKey('highscore') == 0)", false,
+       "user defaults: no key \"highscore\"; the store has \"highScore\", which differs from it only in letter case: "
+       "keys are matched exactly, so the read gives its default" +
+           here},
       {"a missing image", "", "CCSprite:create('absent.png')", false, "image \"absent.png\"" + lookedFor},
       {"a missing bitmap font", "", "CCLabelBMFont:create('1', 'absent.fnt')", false,
        "bitmap font \"absent.fnt\"" + lookedFor},
@@ -197,7 +231,12 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
        "CCString:createWithContentsOfFile: file \"absent.txt\"" + lookedFor},
       {"a tileset image missing for two layers", "CCFileUtils:sharedFileUtils():addSearchPath(folder)",
        "CCTMXTiledMap:create(folder .. 'two-layers.tmx')", false,
-       "image " + ccQuoted(folder_.path("absent-tiles.png")) + " cannot be read: it is missing"},
+       "CCTMXTiledMap: map " + ccQuoted(folder_.path("two-layers.tmx")) + ": " + unbuilt +
+           ", so layers \"a\" and \"b\" are not built\n"},
+      {"a layer the image left unbuilt, looked up",
+       "unbuilt = CCTMXTiledMap:create(folder .. 'two-layers.tmx') unbuilt:retain()", "unbuilt:layerNamed('b')", false,
+       "CCTMXTiledMap: map " + ccQuoted(folder_.path("two-layers.tmx")) +
+           " has a layer named \"b\", but it was not built, as its " + unbuilt + "; layerNamed answers nil" + here},
       {"a missing sound", "SimpleAudioEngine:sharedEngine():playEffect(folder .. 'dot.png')",
        "SimpleAudioEngine:sharedEngine():playEffect('absent.wav')", false,
        "audio: no sound file \"absent.wav\" (looked for in "},
@@ -223,7 +262,21 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
     EXPECT_EQ(occurrences(log, c.line.substr(0, 24)), 1) << c.what << "\n" << log;
   }
   EXPECT_EQ(eval("heard"), "began began began ") << "the listener hears its began alone, as the line says";
-  run("hero:release() world:release() stranger:release() points:release() book:release() armature:release()");
+  run("hero:release() world:release() stranger:release() points:release() book:release() armature:release() "
+      "unbuilt:release() loose:release()");
+}
+
+// What the NaN scale's line says: the node and its children are not drawn.
+TEST_F(MistakeLines, ANodeScaledByNaNIsNotDrawnNorAreItsChildren) {
+  run("holder = CCNode:create() scene:addChild(holder) "
+      "holder:addChild(CCLayerColor:create(ccc4(255, 0, 0, 255), 64, 64))");
+  RunLoop::main().runFrames(1);
+  EXPECT_TRUE(HeadlessGL::near(gl_->pixel(32, 32), {255, 0, 0, 255})) << "drawn at scale 1";
+  CapturedStdout out;
+  run("holder:setScale(0/0)");
+  RunLoop::main().runFrames(1);
+  EXPECT_EQ(gl_->pixel(32, 32)[0], 0) << "drawn at scale NaN";
+  EXPECT_EQ(occurrences(out.text(), "setScale was given NaN"), 1) << out.text();
 }
 
 // A name of any length is quoted as its first 64 characters and its length,
@@ -284,14 +337,21 @@ TEST_F(MistakeLines, WhatTheScriptMeantIsNotSaid) {
 // Mistakes that once went without a word.
 TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
   writeListMapAndFont();
+  HostSettings::shared().set("path.writable", folder_.path(""));
   struct Case {
     const char* what;
     std::string setup;    // run as setup.lua
-    std::string mistake;  // run three times from line 1 of mistakes.lua
+    std::string mistake;  // run three times from line 1 of mistakes.lua; none: the back key, pressed
     std::string line;     // said once, whole or in part
   };
   const std::string here = " (called from mistakes.lua:1)";
   const std::string map = ccQuoted(folder_.path("level.tmx"));
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder_.path("font.ttf"));
+  ResolvedFont sans, cjk;
+  ASSERT_TRUE(resolveFont("DejaVu Sans", &sans));
+  ASSERT_TRUE(resolveFallbackFont(U'\u4E2D', &cjk)) << "no installed font has CJK characters";
+  const std::string inSans = "font \"DejaVu Sans\" (" + ccQuoted(sans.path) + ") has no character ";
+  const std::string otherCase = "which differs from it only in letter case: file names are matched exactly";
   const Case cases[] = {
       {"an animation list's misspelt key", "",
        "CCAnimationCache:sharedAnimationCache():addAnimationsWithFile(folder .. 'walk.plist')",
@@ -320,13 +380,40 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
        "CCSprite (tag 4): nothing holds it but its 2 actions, which have never run, as it has not been in the "
        "running scene since its first action was run at mistakes.lua:1: it is kept for ever, its actions waiting; "
        "add it to the scene, or stop its actions\n"},
+      {"an update scheduled with its listener on NODE_EVENT",
+       "ticker = CCNode:create() ticker:setTag(8) scene:addChild(ticker) "
+       "ticker:addNodeEventListener(NODE_EVENT, function(dt) end)",
+       "ticker:scheduleUpdate()",
+       "CCNode (tag 8): its update, scheduled at mistakes.lua:1, has no NODE_ENTER_FRAME_EVENT listener to call, so "
+       "it does nothing each frame (its NODE_EVENT listener hears enter and exit, not frames)\n"},
+      {"the back key told a keypad-enabled layer without a keypad listener",
+       "pad = CCLayer:create() pad:setTag(9) scene:addChild(pad) pad:setKeypadEnabled(true)", "",
+       "CCLayer (tag 9): the back key reached it, keypad-enabled at setup.lua:1, but it has no KEYPAD_EVENT "
+       "listener, so nothing hears the key\n"},
+      {"an animation name that differs only in letter case", "",
+       "CCAnimationCache:sharedAnimationCache():animationByName('Run')",
+       "CCAnimationCache: no animation named \"Run\"; the cache has \"run\", which differs from it only in letter "
+       "case: animation names are matched exactly" +
+           here},
+      {"an image named in another letter case", "", "CCSprite:create('Dot.png')",
+       "; the folder " + ccQuoted(folder_.path("")) + " has \"dot.png\", " + otherCase + "\n"},
+      {"a font file named in another letter case", "", "CCLabelTTF:create('x', folder .. 'Font.ttf', 12)",
+       "font file " + ccQuoted(folder_.path("Font.ttf")) + " is missing; the folder " + ccQuoted(folder_.path("")) +
+           " has \"font.ttf\", " + otherCase + "; using "},
+      {"a character drawn from another font", "", "CCLabelTTF:create('\u4E2D', 'DejaVu Sans', 12)",
+       inSans + "\"\u4E2D\" (U+4E2D), so it is drawn from " + ccQuoted(cjk.path) + ", another font" + here},
+      {"a character no installed font has", "", "CCLabelTTF:create('a\uE000', 'DejaVu Sans', 12)",
+       inSans + "\"\uE000\" (U+E000), nor has any installed font, so it is drawn as the font's empty box" + here},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(runNamed(c.setup, "@setup.lua"), "") << c.what;
     CapturedStdout out;
     std::string errors;
     for (int time = 0; time < 3; ++time) {
-      errors += runNamed(c.mistake, "@mistakes.lua");
+      if (c.mistake.empty())
+        play("0 keypad back\n");
+      else
+        errors += runNamed(c.mistake, "@mistakes.lua");
       RunLoop::main().runFrames(2);
     }
     const std::string log = out.text();
@@ -338,7 +425,8 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
 
   // What a game meant says nothing: keys, names and characters the files
   // have, a node whose actions ran or were stopped, a node added after its
-  // actions were run.
+  // actions were run, a menu item's image replaced after the script took it
+  // out.
   std::ofstream(folder_.path("run.plist")) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>properties</key><dict><key>format</key><integer>2</integer></dict>
@@ -361,13 +449,27 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
       "stopped:stopAllActions()\n"
       "local done = CCSprite:create() scene:addChild(done) done:runAction(CCMoveBy:create(0, CCPoint(10, 0)))\n"
       "local left = CCSprite:create() scene:addChild(left) left:runAction(CCMoveBy:create(5, CCPoint(10, 0))) "
-      "left:removeFromParentAndCleanup(true)",
+      "left:removeFromParentAndCleanup(true)\n"
+      "local ticking = CCNode:create() scene:addChild(ticking) ticking:scheduleUpdate() "
+      "ticking:addNodeEventListener(NODE_ENTER_FRAME_EVENT, function(dt) end)\n"
+      "local keys = CCLayer:create() scene:addChild(keys) keys:setKeypadEnabled(true) "
+      "keys:addNodeEventListener(KEYPAD_EVENT, function(event) end)\n"
+      "local child = CCNode:create() scene:addChild(child) scene:removeChild(child) child:setScale(2)\n"
+      "local function dot() return CCSprite:create(folder .. 'dot.png') end\n"
+      "local item = CCMenuItemSprite:create(dot(), dot()) item:removeChild(item:getNormalImage()) "
+      "item:setNormalImage(dot())\n"
+      "CCUserDefault:sharedUserDefault():setIntegerForKey('highScore', 120)\n"
+      "assert(CCUserDefault:sharedUserDefault():getIntegerForKey('highScore') == 120)\n"
+      "assert(CCUserDefault:sharedUserDefault():getIntegerForKey('lowScore') == 0)\n"
+      "scene:addChild(CCSprite:create(folder .. 'dot.png')) scene:addChild(CCLabelTTF:create('Hp', 'DejaVu Sans', 12))",
       "@meant.lua");
   RunLoop::main().runFrames(3);
+  play("0 keypad back\n");
   const std::string log = meant.text();
   EXPECT_EQ(error, "");
   for (const char* unsaid : {"CCAnimationCache", "differs from it only in letter case", "floor", "Friends",
-                             "has no character", "nothing holds it"})
+                             "has no character", "nothing holds it", "NODE_ENTER_FRAME_EVENT", "KEYPAD_EVENT",
+                             "is not a child", "NaN", "user defaults", "cannot be read"})
     EXPECT_EQ(occurrences(log, unsaid), 0) << unsaid << "\n" << log;
 }
 

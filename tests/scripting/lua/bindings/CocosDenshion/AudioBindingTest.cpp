@@ -144,8 +144,8 @@ TEST_F(AudioBindingTest, PreloadAndUnloadByPathAndNumbersAsPaths) {
 }
 
 // nil or "" for an effect's file plays and loads nothing, answers what a sound
-// not played answers (never a sound's id), and is said once per function, as
-// the reference says.
+// not played answers (never a sound's id), and each is said once per
+// function, as the reference says.
 TEST_F(AudioBindingTest, NoEffectFileGivenIsSaidOncePerFunction) {
   CapturedStdout log;
   EXPECT_EQ(number("audio:playEffect(nil)"), CocosDenshion::CD_NOT_PLAYED);
@@ -154,7 +154,9 @@ TEST_F(AudioBindingTest, NoEffectFileGivenIsSaidOncePerFunction) {
   run("audio:preloadEffect('') audio:preloadEffect(nil) audio:playEffect(effect)");
   EXPECT_EQ(withoutPlaces(asTheGuideShowsIt(log.text())),
             "SimpleAudioEngine:playEffect was given nil for its filePath; it answers 0xFEEDBAB\n"
-            "SimpleAudioEngine:preloadEffect was given \"\" for its filePath; it does nothing\n");
+            "SimpleAudioEngine:playEffect was given \"\" for its filePath; it answers 0xFEEDBAB\n"
+            "SimpleAudioEngine:preloadEffect was given \"\" for its filePath; it does nothing\n"
+            "SimpleAudioEngine:preloadEffect was given nil for its filePath; it does nothing\n");
   const std::string row =
       referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "SimpleAudioEngine", "playEffect");
   EXPECT_NE(row.find("nil or `\"\"` for `filePath` answers 0xFEEDBAB, said once in the log"), std::string::npos) << row;

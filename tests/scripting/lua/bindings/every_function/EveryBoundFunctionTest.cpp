@@ -108,7 +108,8 @@ std::string answerOf(const std::string& outcome, const std::string& made) {
 
 // nil in each text place of every form, twice: a file, a folder or a resource
 // (a marked parameter) is not used, the call answers as its row says and one
-// line names the function and the argument, and "" too where the mark says so;
+// line names the function and the argument, and "" too where the mark says so,
+// in a line of its own after nil's;
 // an image the function does without reaches it as none, said the same way,
 // and the call goes on; any other text reads nil as "", or refuses it with the
 // argument error, as its row says. A marked parameter with a default takes it
@@ -147,7 +148,8 @@ TEST_F(EveryBoundFunction, NilInEachTextPlaceDoesWhatItsRowSays) {
       if (eval(argument + ".empty_said") == "true") {
         const Outcome again = calls(form, position, "''", 2);
         EXPECT_EQ(again.results, repeated(answerOf(outcome, made), 2)) << where;
-        EXPECT_EQ(again.log, "") << where << ": one line per function and argument";
+        EXPECT_EQ(again.log, title + " was given \"\" for its " + name + "; it " + outcome + "\n")
+            << where << ": \"\" after nil is a line of its own";
       }
     } else if (kind == "none") {
       // Every such image of the form is nil, so that the engine, given none,

@@ -96,6 +96,9 @@ TEST_F(ScrollViewHandlers, CountsAndSizesTheTableCannotUseAreSaidOnce) {
            {"3", "0, 100", false, "0", size + "height of 0" + covered},
            {"3", "-40, 100", false, "-120", size + "height of -40" + covered},
            {"3", "40, 0", true, "0", size + "width of 0" + covered},
+           // A CCSize for the two numbers is said as an answer left out, in one line.
+           {"3", "CCSize(40, 100)", true, "0",
+            "answered a CCSize, which is no engine object: taken as no answer (said once per registered function)"},
            // A size that is no finite number is the table's refusal, naming the row.
            {"3", "0/0, 100", false, nullptr,
             "CCTableView (60 x 40 at 0, 0): row 0 of its 3 has a size of nan, which is not a finite number; it shows "
