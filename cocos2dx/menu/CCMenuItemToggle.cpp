@@ -38,7 +38,7 @@ bool arrayReaches(CCArray* items, const CCMenuItemToggle* target) {
 
 }  // namespace
 
-CCMenuItemToggle::~CCMenuItemToggle() { CC_SAFE_RELEASE(m_pSubItems); }
+CCMenuItemToggle::~CCMenuItemToggle() = default;
 
 CCMenuItemToggle* CCMenuItemToggle::create() { return create(nullptr); }
 
@@ -68,6 +68,7 @@ void CCMenuItemToggle::addSubItem(CCMenuItem* item) {
     ccSayOnceOf(this, "addSubItem: the item is the toggle or holds it among its sub-items; not added");
     return;
   }
+  if (!ccMayHoldPart(this, item, "sub-item")) return;
   m_pSubItems->addObject(item);
 }
 
@@ -104,9 +105,7 @@ void CCMenuItemToggle::setSubItems(CCArray* items) {
     ccSayOnceOf(this, "setSubItems: the items hold the toggle; the sub-items are unchanged");
     return;
   }
-  CC_SAFE_RETAIN(items);
-  CC_SAFE_RELEASE(m_pSubItems);
-  m_pSubItems = items;
+  m_pSubItems.hold(items);
 }
 
 void CCMenuItemToggle::activate() {
@@ -143,8 +142,6 @@ void CCMenuItemToggle::passSelection(bool selected) {
 void CCMenuItemToggle::selected() { passSelection(true); }
 
 void CCMenuItemToggle::unselected() { passSelection(false); }
-
-void CCMenuItemToggle::appendNodesHeldApart(std::vector<CCNode*>& held) { appendNodesOf(m_pSubItems, held); }
 
 void CCMenuItemToggle::setEnabled(bool enabled) {
   std::vector<CCObject*> pending{this};

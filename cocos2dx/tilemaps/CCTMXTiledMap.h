@@ -66,9 +66,9 @@ class CCTMXTiledMap : public CCNode {
   CCSize m_tMapSize;
   CCSize m_tTileSize;
   int m_nMapOrientation = 0;
-  CCArray* m_pObjectGroups = nullptr;
-  CCDictionary* m_pProperties = nullptr;
-  CCDictionary* m_pTileProperties = nullptr;
+  CCHeldPart<CCArray> m_pObjectGroups{this, "object groups"};
+  CCHeldPart<CCDictionary> m_pProperties{this, "properties"};
+  CCHeldPart<CCDictionary> m_pTileProperties{this, "tile properties"};
 };
 
 }  // namespace cocos2d

@@ -104,10 +104,10 @@ CCArmature::~CCArmature() {
   m_ownerLinks.forgetAll(this);
   relink<CCBone>(this, m_pParentBone, nullptr);
   CC_SAFE_RELEASE_NULL(m_pArmatureData);
-  CC_SAFE_RELEASE_NULL(m_pBoneDic);
-  CC_SAFE_RELEASE_NULL(m_pTopBoneList);
+  m_pBoneDic.hold(nullptr);
+  m_pTopBoneList.hold(nullptr);
   CC_SAFE_RELEASE_NULL(m_pAnimation);
-  CC_SAFE_RELEASE_NULL(m_pTextureAtlasDic);
+  m_pTextureAtlasDic.hold(nullptr);
   CC_SAFE_RELEASE_NULL(m_pAtlas);
 }
 
@@ -143,15 +143,11 @@ bool CCArmature::init(const char* name) {
   m_pAnimation = new CCArmatureAnimation();
   m_pAnimation->init(this);
 
-  CC_SAFE_RELEASE(m_pBoneDic);
-  m_pBoneDic = new CCDictionary();
+  m_pBoneDic.adopt(new CCDictionary());
   m_pBoneDic->setReadOnlyForScripts(
       "an armature's bones, which change only through the armature (addBone, removeBone)");
-  CC_SAFE_RELEASE(m_pTopBoneList);
-  m_pTopBoneList = new CCArray();
-  m_pTopBoneList->init();
-  CC_SAFE_RELEASE(m_pTextureAtlasDic);
-  m_pTextureAtlasDic = new CCDictionary();
+  m_pTopBoneList.adopt(new CCArray());
+  m_pTextureAtlasDic.adopt(new CCDictionary());
 
   m_sBlendFunc = {1, 0x303};
   m_strName = name != nullptr ? name : "";
@@ -261,7 +257,7 @@ CCBone* CCArmature::createBone(const char* boneName) {
 }
 
 void CCArmature::addBone(CCBone* bone, const char* parentName) {
-  if (bone == nullptr) return;
+  if (bone == nullptr || !ccMayHoldPart(this, bone, "bone")) return;
   CCBone* parent = parentName != nullptr && parentName[0] != '\0' ? getBone(parentName) : nullptr;
   if (parent != nullptr) parent->addChildBone(bone);
   // A parent that refused the bone (too deep, or a loop) leaves it a top bone.

@@ -26,12 +26,12 @@ CCDecorativeDisplay* CCDecorativeDisplay::create() {
 }
 
 CCDecorativeDisplay::~CCDecorativeDisplay() {
-  CC_SAFE_RELEASE_NULL(m_pDisplay);
+  m_pDisplay.hold(nullptr);
   CC_SAFE_RELEASE_NULL(m_pDisplayData);
   CC_SAFE_RELEASE_NULL(m_pColliderDetector);
 }
 
-void CCDecorativeDisplay::setDisplay(CCNode* display) { replaceRetained(m_pDisplay, display); }
+void CCDecorativeDisplay::setDisplay(CCNode* display) { m_pDisplay.hold(display); }
 
 void CCDecorativeDisplay::setDisplayData(CCDisplayData* data) { replaceRetained(m_pDisplayData, data); }
 
