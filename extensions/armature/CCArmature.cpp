@@ -106,7 +106,7 @@ CCArmature::~CCArmature() {
   CC_SAFE_RELEASE_NULL(m_pArmatureData);
   m_pBoneDic.hold(nullptr);
   m_pTopBoneList.hold(nullptr);
-  CC_SAFE_RELEASE_NULL(m_pAnimation);
+  m_pAnimation.hold(nullptr);
   m_pTextureAtlasDic.hold(nullptr);
   CC_SAFE_RELEASE_NULL(m_pAtlas);
 }
@@ -139,8 +139,7 @@ bool CCArmature::init(const char* name) {
 
   removeAllChildren();
 
-  CC_SAFE_RELEASE(m_pAnimation);
-  m_pAnimation = new CCArmatureAnimation();
+  m_pAnimation.adopt(new CCArmatureAnimation());
   m_pAnimation->init(this);
 
   m_pBoneDic.adopt(new CCDictionary());
@@ -329,10 +328,7 @@ void CCArmature::changeBoneParent(CCBone* bone, const char* parentName) {
 }
 
 void CCArmature::setAnimation(CCArmatureAnimation* animation) {
-  if (animation == nullptr || animation == m_pAnimation) return;
-  animation->retain();
-  CC_SAFE_RELEASE(m_pAnimation);
-  m_pAnimation = animation;
+  if (animation == nullptr || animation == m_pAnimation || !m_pAnimation.hold(animation)) return;
   // The tweens queue their frame events on the animation: none may keep the old one.
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(m_pBoneDic, element) {

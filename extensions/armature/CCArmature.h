@@ -129,7 +129,7 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol, publ
   cocos2d::CCHeldPart<cocos2d::CCArray> m_pTopBoneList{this, "top bones"};
   cocos2d::ccBlendFunc m_sBlendFunc = {1, 0x303};
   cocos2d::CCPoint m_pOffsetPoint;
-  CCArmatureAnimation* m_pAnimation = nullptr;
+  cocos2d::CCHeldPart<CCArmatureAnimation> m_pAnimation{this, "animation"};
   cocos2d::CCHeldPart<cocos2d::CCDictionary> m_pTextureAtlasDic{this, "texture atlases"};
   OwnerLinks m_ownerLinks;
 };

@@ -152,11 +152,7 @@ CCBSequence* CCBAnimationManager::getSequence(int sequenceId) const {
   return nullptr;
 }
 
-void CCBAnimationManager::setRunningSequence(CCBSequence* sequence) {
-  CC_SAFE_RETAIN(sequence);
-  CC_SAFE_RELEASE(m_pRunningSequence);
-  m_pRunningSequence = sequence;
-}
+void CCBAnimationManager::setRunningSequence(CCBSequence* sequence) { m_pRunningSequence.hold(sequence); }
 
 void CCBAnimationManager::setRootNode(CCNode* rootNode) {
   if (rootNode == m_pRootNode) return;

@@ -144,7 +144,7 @@ class CCBAnimationManager : public CCObject, public CCPartHolder {
   std::map<CCNode*, CCBNodeLink*> m_watchedNodes;
   CCSize m_rootContainerSize;
   CCBAnimationManagerDelegate* m_pDelegate = nullptr;
-  CCBSequence* m_pRunningSequence = nullptr;
+  CCHeldPart<CCBSequence> m_pRunningSequence{this, "running sequence"};
   CCHeldPart<CCArray> m_pDocumentOutletNames{this, "document outlet names"};
   CCHeldPart<CCArray> m_pDocumentOutletNodes{this, "document outlet nodes"};
   CCHeldPart<CCArray> m_pDocumentCallbackNames{this, "document callback names"};

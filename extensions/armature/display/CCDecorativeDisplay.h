@@ -27,7 +27,7 @@ class CCDecorativeDisplay : public cocos2d::CCObject, public cocos2d::CCPartHold
  protected:
   cocos2d::CCHeldPart<cocos2d::CCNode> m_pDisplay{this, "display"};
   CCDisplayData* m_pDisplayData = nullptr;
-  CCColliderDetector* m_pColliderDetector = nullptr;
+  cocos2d::CCHeldPart<CCColliderDetector> m_pColliderDetector{this, "collider detector"};
 };
 
 }  // namespace cocostudio

@@ -14,7 +14,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -117,10 +116,18 @@ void readClasses(const std::string& code, const fs::path& folder, std::map<std::
   }
 }
 
+// A member that keeps an object: a pointer the class releases by hand, or a
+// CCHeldPart.
+struct Member {
+  std::string type;
+  std::string field;
+  bool heldPart;
+};
+
 // The pointer members a class body declares ("CCNode* m_pStencil = nullptr;"),
 // as type and name.
-std::vector<std::pair<std::string, std::string>> pointerMembers(const std::string& body) {
-  std::vector<std::pair<std::string, std::string>> members;
+std::vector<Member> pointerMembers(const std::string& body) {
+  std::vector<Member> members;
   for (size_t star = body.find('*'); star != std::string::npos; star = body.find('*', star + 1)) {
     size_t cursor = star + 1;
     const std::string field = wordAfter(body, cursor);
@@ -135,7 +142,21 @@ std::vector<std::pair<std::string, std::string>> pointerMembers(const std::strin
       while (next < body.size() && std::isspace(static_cast<unsigned char>(body[next])) != 0) ++next;
     }
     if (next >= body.size() || body[next] != ';') continue;
-    members.emplace_back(wordBefore(body, star), field);
+    members.push_back({wordBefore(body, star), field, false});
+  }
+  return members;
+}
+
+// The CCHeldPart members a class body declares ("CCHeldPart<CCNode> m_pStencil{…};").
+std::vector<Member> heldPartMembers(const std::string& body) {
+  static const std::string kHeldPart = "CCHeldPart<";
+  std::vector<Member> members;
+  for (size_t at = body.find(kHeldPart); at != std::string::npos; at = body.find(kHeldPart, at + 1)) {
+    const size_t close = body.find('>', at);
+    if (close == std::string::npos) break;
+    size_t cursor = close + 1;
+    const std::string field = wordAfter(body, cursor);
+    if (field.size() > 2 && field[0] == 'm') members.push_back({wordBefore(body, close), field, true});
   }
   return members;
 }
@@ -168,56 +189,156 @@ bool releases(const std::string& code, const std::string& field) {
   return false;
 }
 
-TEST(HeldPartsInSources, EveryPartANodeOrPartHolderKeepsIsAHeldPart) {
-  const char* root = std::getenv("VARNOWE_SOURCE_ROOT");
-  ASSERT_NE(root, nullptr) << "VARNOWE_SOURCE_ROOT is not set: run through ctest";
-  std::map<std::string, ClassInfo> classes;
-  std::map<fs::path, std::vector<std::string>> sourcesByFolder;
-  for (const char* library : {"cocos2dx", "extensions"}) {
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(root) / library)) {
-      if (!entry.is_regular_file()) continue;
-      const std::string extension = entry.path().extension().string();
-      if (extension == ".h") readClasses(codeOf(readFile(entry.path())), entry.path().parent_path(), classes);
-      if (extension == ".cpp") sourcesByFolder[entry.path().parent_path()].push_back(codeOf(readFile(entry.path())));
+// The functions of the class that the code defines ("void CCNode::f() {…}"),
+// each where a line begins (the sources are formatted), to the end of its body:
+// a member initialiser's braces are followed by a comma or the body.
+std::string definitionsOf(const std::string& code, const std::string& name) {
+  std::string definitions;
+  const std::string qualified = name + "::";
+  for (size_t at = code.find(qualified); at != std::string::npos; at = code.find(qualified, at + 1)) {
+    if (at > 0 && isWord(code[at - 1])) continue;
+    const size_t lineStart = code.rfind('\n', at) == std::string::npos ? 0 : code.rfind('\n', at) + 1;
+    if (std::isspace(static_cast<unsigned char>(code[lineStart])) != 0) continue;
+    size_t end = code.find('{', at);
+    while (end != std::string::npos) {
+      int depth = 0;
+      for (; end < code.size(); ++end) {
+        if (code[end] == '{') ++depth;
+        if (code[end] == '}' && --depth == 0) break;
+      }
+      size_t next = end + 1;
+      while (next < code.size() && std::isspace(static_cast<unsigned char>(code[next])) != 0) ++next;
+      if (next >= code.size() || (code[next] != ',' && code[next] != '{')) break;
+      end = next;
+    }
+    if (end == std::string::npos) break;
+    definitions += code.substr(lineStart, end + 1 - lineStart) + "\n";
+    at = end;
+  }
+  return definitions;
+}
+
+// The engine's classes as its sources declare them, with the members each
+// keeps an object through.
+class Sources {
+ public:
+  explicit Sources(const fs::path& root) {
+    std::map<fs::path, std::vector<std::string>> sourcesByFolder;
+    for (const char* library : {"cocos2dx", "extensions"}) {
+      for (const auto& entry : fs::recursive_directory_iterator(root / library)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".h") readClasses(codeOf(readFile(entry.path())), entry.path().parent_path(), classes);
+        if (extension == ".cpp") sourcesByFolder[entry.path().parent_path()].push_back(codeOf(readFile(entry.path())));
+      }
+    }
+    for (const auto& [name, info] : classes) {
+      std::string code;
+      for (const std::string& source : sourcesByFolder[info.folder]) code += definitionsOf(source, name);
+      auto releasedByHand = [&](const std::string& field) { return releases(code, field); };
+      for (const Member& member : pointerMembers(info.body)) {
+        if (releasedByHand(member.field)) keeps[name].push_back(member);
+      }
+      for (const Member& member : heldPartMembers(info.body)) {
+        keeps[name].push_back(member);
+        if (releasedByHand(member.field)) releasedTwice.push_back(name + "::" + member.field);
+      }
     }
   }
-  ASSERT_GT(classes.size(), 300u);
-  ASSERT_TRUE(derivesFrom(classes, "CCClippingNode", "CCNode"));
 
-  // What can be or hold a node: nodes, containers, any object, and the
-  // classes that keep parts.
-  auto holdsNodes = [&](const std::string& type) {
-    return type == "CCObject" || derivesFrom(classes, type, "CCNode") || derivesFrom(classes, type, "CCArray") ||
-           derivesFrom(classes, type, "CCDictionary") || derivesFrom(classes, type, "CCSet") ||
-           derivesFrom(classes, type, "CCPartHolder");
-  };
+  bool derives(const std::string& name, const std::string& base) const { return derivesFrom(classes, name, base); }
+
+  // The classes whose objects can hold a node: nodes, containers, and every
+  // class that keeps one of those or any object (a CCObject member), at any
+  // depth.
+  std::set<std::string> holdingNodes() const {
+    std::set<std::string> holding;
+    for (const auto& [name, info] : classes) {
+      for (const char* base : {"CCNode", "CCArray", "CCDictionary", "CCSet"}) {
+        if (derives(name, base)) holding.insert(name);
+      }
+    }
+    auto holds = [&](const std::string& type) { return type == "CCObject" || holding.count(type) != 0; };
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& [name, info] : classes) {
+        if (holding.count(name) != 0) continue;
+        bool keepsOne = false;
+        for (const std::string& base : info.bases) keepsOne = keepsOne || holding.count(base) != 0;
+        auto kept = keeps.find(name);
+        for (size_t i = 0; kept != keeps.end() && i < kept->second.size(); ++i)
+          keepsOne = keepsOne || holds(kept->second[i].type);
+        if (keepsOne) grew = holding.insert(name).second || grew;
+      }
+    }
+    holding.insert("CCObject");
+    return holding;
+  }
+
+  // The classes an object reached from a node can be of: nodes, part
+  // holders, and the classes of what those keep, and of what that keeps in
+  // turn, with their bases; but for the shared classes.
+  std::set<std::string> reachedFromNodes(const std::set<std::string>& shared) const {
+    std::vector<std::string> pending;
+    for (const auto& [name, info] : classes) {
+      if (derives(name, "CCNode") || derives(name, "CCPartHolder")) pending.push_back(name);
+    }
+    std::set<std::string> reached;
+    while (!pending.empty()) {
+      const std::string name = pending.back();
+      pending.pop_back();
+      if (shared.count(name) != 0 || !reached.insert(name).second) continue;
+      auto found = classes.find(name);
+      if (found != classes.end()) pending.insert(pending.end(), found->second.bases.begin(), found->second.bases.end());
+      auto kept = keeps.find(name);
+      if (kept == keeps.end()) continue;
+      for (const Member& member : kept->second) pending.push_back(member.type);
+    }
+    return reached;
+  }
+
+  std::map<std::string, ClassInfo> classes;
+  std::map<std::string, std::vector<Member>> keeps;
+  // CCHeldPart members the code also releases by hand.
+  std::vector<std::string> releasedTwice;
+};
+
+std::string listed(const std::vector<std::string>& entries) {
+  std::string list;
+  for (const std::string& entry : entries) list += "\n  " + entry;
+  return list;
+}
+
+TEST(HeldPartsInSources, EveryObjectAPartCanHoldIsKeptAsAHeldPart) {
+  const char* root = std::getenv("VARNOWE_SOURCE_ROOT");
+  ASSERT_NE(root, nullptr) << "VARNOWE_SOURCE_ROOT is not set: run through ctest";
+  const Sources sources{fs::path(root)};
+  ASSERT_GT(sources.classes.size(), 300u);
+  ASSERT_TRUE(sources.derives("CCClippingNode", "CCNode"));
+
+  // The scheduler runs the timers of every node that names it: it holds what
+  // it runs, its targets included, without being a part of any.
+  const std::set<std::string> shared{"CCScheduler"};
+  const std::set<std::string> holding = sources.holdingNodes();
+  const std::set<std::string> reached = sources.reachedFromNodes(shared);
   // The children array, which the walk reads itself.
   const std::set<std::string> walkedAsChildren{"CCNode::m_pChildren"};
 
   std::vector<std::string> heldByHand;
-  size_t read = 0;
-  for (const auto& [name, info] : classes) {
-    if (!derivesFrom(classes, name, "CCNode") && !derivesFrom(classes, name, "CCPartHolder")) continue;
-    ++read;
-    // The class's own code: its folder's sources that define its functions.
-    std::vector<const std::string*> code;
-    for (const std::string& source : sourcesByFolder[info.folder]) {
-      if (source.find(name + "::") != std::string::npos) code.push_back(&source);
-    }
-    for (const auto& [type, field] : pointerMembers(info.body)) {
-      if (!holdsNodes(type) || walkedAsChildren.count(name + "::" + field) != 0) continue;
-      for (const std::string* source : code) {
-        if (!releases(*source, field)) continue;
-        heldByHand.push_back(name + "::" + field + " (" + type + ")");
-        break;
-      }
+  for (const std::string& name : reached) {
+    auto kept = sources.keeps.find(name);
+    if (kept == sources.keeps.end()) continue;
+    for (const Member& member : kept->second) {
+      if (member.heldPart || holding.count(member.type) == 0 || shared.count(member.type) != 0) continue;
+      if (walkedAsChildren.count(name + "::" + member.field) != 0) continue;
+      heldByHand.push_back(name + "::" + member.field + " (" + member.type + ")");
     }
   }
-  EXPECT_GT(read, 100u) << "the nodes and part holders read";
-  std::string list;
-  for (const std::string& entry : heldByHand) list += "\n  " + entry;
+  EXPECT_GT(reached.size(), 100u) << "the classes read";
   EXPECT_TRUE(heldByHand.empty()) << "held by hand, so the loop test does not see them; make each a CCHeldPart:"
-                                  << list;
+                                  << listed(heldByHand);
+  EXPECT_TRUE(sources.releasedTwice.empty())
+      << "released by hand and by their CCHeldPart:" << listed(sources.releasedTwice);
 }
 
 }  // namespace
