@@ -8,7 +8,7 @@ class CCHeldPartBase;
 
 // An object that keeps parts apart from the children of any node. Each part
 // is a CCHeldPart member, which lists itself here as it is made: the loop test
-// (CCNode::holdsNode, which addChild asks) walks every part an object holds
+// (ccHolds, which addChild asks) walks every part an object holds
 // without a list of its own that a class could forget to extend.
 class CCPartHolder {
  public:
@@ -26,8 +26,10 @@ class CCPartHolder {
 };
 
 // Whether holder holds object, at any depth: it is the object, or reaches it
-// through children arrays, held parts, and the arrays, dictionaries and sets
-// among them.
+// through children arrays, which keep what they list (also a child whose
+// parent link a script cleared), held parts, and the arrays, dictionaries and
+// sets among them. Hung below one of them, the holder would hold itself, and
+// neither would ever be freed.
 bool ccHolds(CCObject* holder, const CCObject* object);
 
 // Whether owner may keep object, as its `what` ("stencil"): not when object

@@ -525,8 +525,6 @@ CCNode* CCNode::getChildByTag(int tag) {
 
 CCArray* CCNode::getChildren() { return m_pChildren; }
 
-bool CCNode::holdsNode(const CCNode* node) { return ccHolds(this, node); }
-
 unsigned int CCNode::getChildrenCount() const { return m_pChildren != nullptr ? m_pChildren->data->count : 0; }
 
 void CCNode::setParent(CCNode* parent) {

@@ -113,7 +113,7 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate, public CC
       "a node's children, which change only through the node (addChild, removeChild, reorderChild)";
 
   // A null child, a child that already has a parent, the node itself, one of
-  // its ancestors, a node that holds this one (holdsNode), or a child whose
+  // its ancestors, a node that holds this one (ccHolds), or a child whose
   // subtree would take the tree past kMaxTreeDepth levels is refused with a
   // log line.
   virtual void addChild(CCNode* child);
@@ -121,13 +121,6 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate, public CC
   virtual void addChild(CCNode* child, int zOrder, int tag);
   // The first child in array order with the tag, or null.
   virtual CCNode* getChildByTag(int tag);
-  // Whether node is this node or one it holds, at any depth: through the
-  // arrays of children, which keep what they list (also a child whose parent
-  // link a script cleared), and through the parts held apart (CCHeldPart:
-  // a user object, a scroll view's container that a script took out of the
-  // view), the containers among them and what those list. Hung below one of
-  // them, this node would hold itself, and neither would ever be freed.
-  bool holdsNode(const CCNode* node);
   // Null until the first child is added.
   virtual CCArray* getChildren();
   virtual unsigned int getChildrenCount() const;

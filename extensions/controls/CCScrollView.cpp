@@ -226,7 +226,7 @@ void CCScrollView::setContainer(CCNode* container) {
 }
 
 bool CCScrollView::canHoldContainer(CCNode* container) {
-  if (!container->holdsNode(this)) return true;
+  if (!ccHolds(container, this)) return true;
   ccSayOnceOf(this, "a node that holds the view (the view itself, an ancestor) cannot be its container");
   return false;
 }

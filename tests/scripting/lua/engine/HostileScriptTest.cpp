@@ -586,7 +586,7 @@ TEST_F(HostileScript, AToggleAmongItsOwnSubItemsIsRefusedOrPassedOver) {
         "a = CCMenuItemToggle:create(CCMenuItemFont:create('a')) b = CCMenuItemToggle:create(a) a:addSubItem(b) "
         "c = CCMenuItemToggle:create(b) a:addSubItem(c)");
     EXPECT_EQ(eval("t:getSubItems():count() .. ' ' .. a:getSubItems():count()"), "0 1");
-    const std::string refusal = "addSubItem: the item is the toggle or holds it among its sub-items";
+    const std::string refusal = "addSubItem: the item is the toggle or holds it;";
     const size_t first = log.text().find(refusal);
     ASSERT_NE(first, std::string::npos) << log.text();
     EXPECT_NE(log.text().find(refusal, first + 1), std::string::npos) << log.text();
