@@ -1,8 +1,9 @@
-// The loop test sees what a node holds apart from its children through its
-// CCHeldPart members. This reads the engine's sources for every class that
-// is a node or keeps parts, and finds the members that hold a node, a
-// container or any object by hand (released in the class's code), which that
-// test would not see: a class added later is read too.
+// The loop test sees what a node holds apart from its children through
+// CCHeldPart members. This reads the engine's sources for every class a node
+// can reach through what it keeps (nodes, part holders, the classes of their
+// members, at any depth), and finds the members that hold by hand (released
+// in the class's code) an object able to hold a node, which that test would
+// not see: a class added later is read too.
 
 #include <gtest/gtest.h>
 
