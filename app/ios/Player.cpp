@@ -88,7 +88,7 @@ const char* PlayerOptions::usage() {
          "  --headless         draw off screen (default unless the settings say otherwise)\n"
          "  --window           draw in a window (needs a display)\n"
          "  --frames N         run N frames of 1/60 s, then stop (default: until the\n"
-         "                     window closes; headless: 600)\n"
+         "                     window closes; headless: 600, or 1 when main failed)\n"
          "  --screenshot FILE  save the last frame as a PNG\n"
          "  --size WxH         screen size in points (default 320x568)\n"
          "  --scale S          pixels per point (default 2)\n"
@@ -271,9 +271,16 @@ std::uint64_t Player::runFrames(std::int64_t count) {
 
 std::uint64_t Player::run() {
   std::int64_t frames = options_.frames;
-  HostBackend* backend = HostBackend::shared();
-  if (frames < 0 && (backend == nullptr || !backend->isPaced())) frames = PlayerOptions::kDefaultHeadlessFrames;
+  if (frames < 0 && isHeadless()) frames = PlayerOptions::kDefaultHeadlessFrames;
+  // A headless run is a check, and one whose main failed has failed it: it
+  // ends at its first frame rather than play out the frames asked for.
+  if (frames > 1 && isHeadless() && mainFailed()) frames = 1;
   return runFrames(frames);
+}
+
+bool Player::isHeadless() {
+  HostBackend* backend = HostBackend::shared();
+  return backend == nullptr || !backend->isPaced();
 }
 
 void Player::noticeFirstFrame() {
@@ -352,11 +359,10 @@ int playerMain(const std::vector<std::string>& arguments) {
   }
   std::uint64_t frames = player.run();
   int status = 0;
-  // A headless run of a set number of frames is a check: a game whose main
-  // did not run fails it.
-  HostBackend* backend = HostBackend::shared();
-  if (options.frames >= 0 && (backend == nullptr || !backend->isPaced()) && player.mainFailed()) {
-    std::fprintf(stderr, "varnowe: the game's main could not be loaded or run (see the log above)\n");
+  if (Player::isHeadless() && player.mainFailed()) {
+    std::fprintf(stderr,
+                 "varnowe: the game's main could not be loaded or run (see the log above); the run stopped "
+                 "at its first frame\n");
     status = 1;
   }
   if (!options.screenshot.empty()) {

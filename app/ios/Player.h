@@ -62,8 +62,11 @@ class Player {
   // Refreshes of the main run loop, until the count, a quit request or the end
   // of the director's frames; returns the number run.
   std::uint64_t runFrames(std::int64_t count);
-  // The frames the options ask for.
+  // The frames the options ask for; a headless run whose main failed stops
+  // after its first frame.
   std::uint64_t run();
+  // Whether frames run on the virtual clock, with no window to pace them.
+  static bool isHeadless();
   // The view's last frame as a PNG; false (with a log line) on failure.
   bool saveScreenshot(const std::string& path);
   // Whether the game's "main" could not be loaded or raised an error.

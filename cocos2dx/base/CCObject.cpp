@@ -15,7 +15,7 @@ namespace cocos2d {
 
 namespace {
 // Atomic because worker threads (the texture loader) construct objects too.
-std::atomic<unsigned int> lastObjectId{0};
+std::atomic<uint64_t> lastObjectId{0};
 
 // While a destruction runs on this thread: the objects whose last reference
 // went meanwhile, the next to be destroyed last. The list lives on the stack
@@ -92,5 +92,7 @@ unsigned int CCObject::retainCount() const { return referenceCount; }
 unsigned int CCObject::getAutoreleaseCount() const { return autoreleaseCount; }
 
 CCObject* CCObject::copy() { return copyWithZone(nullptr); }
+
+void CCObject::setNextObjectIdForTesting(uint64_t next) { lastObjectId.store(next - 1, std::memory_order_relaxed); }
 
 }  // namespace cocos2d

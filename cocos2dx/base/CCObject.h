@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "cocos2dx/base/ccMacros.h"
 
 namespace cocos2d {
@@ -25,10 +27,12 @@ class CCCopying {
 
 class CCObject : public CCCopying {
  public:
-  // Process-wide id, first object is 1; never reused.
-  unsigned int objectId;
-  // 0 until the script host registers the object; written by the host.
-  int luaId;
+  // Process-wide id, first object is 1; never reused: a run cannot make 2^64
+  // objects, so the counter never wraps to 0 or to a live object's id.
+  uint64_t objectId;
+  // 0 until the script host registers the object (then its objectId);
+  // written by the host.
+  uint64_t luaId;
 
  protected:
   unsigned int referenceCount;
@@ -63,6 +67,10 @@ class CCObject : public CCCopying {
   unsigned int getAutoreleaseCount() const;
   // copyWithZone(nullptr): the caller owns the result; null for classes without a copy.
   CCObject* copy();
+
+  // The id the next object takes: tests reach the end of a range without
+  // making every object before it.
+  static void setNextObjectIdForTesting(uint64_t next);
 
   friend class CCAutoreleasePool;
 

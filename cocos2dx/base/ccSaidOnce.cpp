@@ -29,7 +29,7 @@ struct SaidCauses {
   uint64_t nextTurn = 0;
   size_t bytes = 0;
   // What was said of each live object, oldest first.
-  std::unordered_map<unsigned int, std::vector<std::string>> objects;
+  std::unordered_map<uint64_t, std::vector<std::string>> objects;
   // The purge that forgets them all is registered while causes are kept.
   bool purgeRegistered = false;
 
@@ -92,7 +92,7 @@ void ccForgetSaid(const std::string& prefix) {
   while (next != s.causes.end() && next->first.compare(0, prefix.size(), prefix) == 0) s.erase(next++);
 }
 
-bool ccFirstTimeSaidOfObject(unsigned int objectId, const std::string& cause) {
+bool ccFirstTimeSaidOfObject(uint64_t objectId, const std::string& cause) {
   if (objectId == 0) return ccFirstTimeSaid("object 0\n" + cause);
   SaidCauses& s = said();
   std::lock_guard<std::mutex> guard(s.lock);
@@ -111,7 +111,7 @@ bool ccFirstTimeSaidOfObject(unsigned int objectId, const std::string& cause) {
 
 namespace said_once_detail {
 
-void forgetObject(unsigned int objectId) {
+void forgetObject(uint64_t objectId) {
   SaidCauses& s = said();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.objects.erase(objectId) != 0) objectsInSlot[objectId % kObjectSlots].fetch_sub(1, std::memory_order_relaxed);

@@ -5,6 +5,7 @@
 // from any thread and from code that runs while the process exits.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace cocos2d {
@@ -29,19 +30,19 @@ constexpr size_t kMostCauseBytesKept = 2 << 20;
 // object, goes with the causes above). What was said of an object is
 // forgotten as the object is freed; an object keeps at most
 // kMostCausesPerObject causes, the oldest forgotten first.
-bool ccFirstTimeSaidOfObject(unsigned int objectId, const std::string& cause);
+bool ccFirstTimeSaidOfObject(uint64_t objectId, const std::string& cause);
 constexpr unsigned int kMostCausesPerObject = 64;
 
 namespace said_once_detail {
 constexpr unsigned int kObjectSlots = 4096;
 // How many objects whose ids fall in each slot something was said of.
 extern std::atomic<unsigned int> objectsInSlot[kObjectSlots];
-void forgetObject(unsigned int objectId);
+void forgetObject(uint64_t objectId);
 }  // namespace said_once_detail
 
 // Called as every object is freed: costs one load for an object nothing was
 // said of, unless another live object in its slot had something said of it.
-inline void ccForgetSaidOfObject(unsigned int objectId) {
+inline void ccForgetSaidOfObject(uint64_t objectId) {
   using namespace said_once_detail;
   if (objectsInSlot[objectId % kObjectSlots].load(std::memory_order_relaxed) != 0) forgetObject(objectId);
 }

@@ -5,7 +5,7 @@ namespace cocos2d {
 // Shared instances (caches, utilities, services) register how to drop
 // themselves when they are created, so that the director can shut the engine
 // down without naming each of them. A function registered again keeps its
-// first place.
+// first place. Any thread may register, while another registers or runs them.
 typedef void (*ccPurgeFunction)();
 
 // Run at shutdown, the latest registered first; each runs once and is then

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/files/CCFileUtils.h"
+#include "cocos2dx/files/CCPropertyList.h"
 #include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
@@ -26,7 +27,9 @@ CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* pFileName) {
     ccSayOnceHere("CCArray: createWithContentsOfFile needs a file name");
     return nullptr;
   }
-  return CCFileUtils::sharedFileUtils()->createCCArrayWithContentsOfFile(pFileName);
+  // Read as the file utilities read it, but null for a file that cannot be
+  // read as an array, where their form answers an empty one.
+  return CCPropertyList::createArrayFromFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(pFileName));
 }
 
 CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* fileName) {

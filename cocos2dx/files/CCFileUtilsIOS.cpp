@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cocos2dx/base/ByteBuffer.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
@@ -151,16 +150,7 @@ bool CCFileUtilsIOS::writeToFile(CCDictionary* dict, const std::string& fullPath
 }
 
 CCArray* CCFileUtilsIOS::createCCArrayWithContentsOfFile(const std::string& fileName) {
-  std::string path = fullPathForFilename(fileName.c_str());
-  unsigned long size = 0;
-  unsigned char* raw = getFileData(path.c_str(), "rb", &size);
-  ByteBuffer data(raw, size);
-  CCArray* array = nullptr;
-  if (data) {
-    array = CCPropertyList::createArrayFromData(data.data(), data.size(), path.c_str());
-  } else {
-    ccSayFileNotRead("property list", path);
-  }
+  CCArray* array = CCPropertyList::createArrayFromFile(fullPathForFilename(fileName.c_str()));
   return array != nullptr ? array : new CCArray();
 }
 

@@ -520,6 +520,17 @@ CCArray* CCPropertyList::createArrayFromData(const unsigned char* data, unsigned
   return array;
 }
 
+CCArray* CCPropertyList::createArrayFromFile(const std::string& path) {
+  unsigned long size = 0;
+  unsigned char* raw = CCFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size);
+  ByteBuffer data(raw, size);
+  if (!data) {
+    ccSayFileNotRead("property list", path);
+    return nullptr;
+  }
+  return createArrayFromData(data.data(), data.size(), path.c_str());
+}
+
 bool CCPropertyList::xmlFromDictionary(CCDictionary* dict, std::string* xml) {
   WriteBudget budget;
   plist_t root = dict != nullptr ? nodeFromObject(dict, 0, &budget) : plist_new_dict();

@@ -38,6 +38,9 @@ class CCPropertyList {
   static std::map<std::string, std::string> writtenRootNumbers(const unsigned char* data, unsigned long size);
   // A new array the caller owns, or null when the root is not an array.
   static CCArray* createArrayFromData(const unsigned char* data, unsigned long size, const char* source);
+  // The same, read from a file by its full path through the file utilities'
+  // own reader, not the resource reader (logged when it cannot be read).
+  static CCArray* createArrayFromFile(const std::string& path);
 
   // The libplist node (a plist_t the caller frees with plist_free) of data
   // that passes the same checks, whatever its root; null otherwise.

@@ -196,10 +196,12 @@ void CCScene::ccTouchesBegan(CCSet* touches, CCEvent* event) {
   }
 
   sortTouchableNodes();
-  // Handlers may change the touchable nodes; the walk keeps the order sorted now.
+  // Handlers may change the touchable nodes: the walk keeps the order sorted
+  // now and holds its nodes, but takes each only if it is still touchable
+  // when reached (a listener above may have switched it off or removed it).
   std::vector<CCNode*> candidates = retainedSnapshot<CCNode>(m_pTouchableNodes);
   for (CCNode* node : candidates) {
-    if (!reachable(node)) continue;
+    if (!node->isTouchEnabled() || !m_pTouchableNodes->containsObject(node) || !reachable(node)) continue;
     const CCRect box = node->getCascadeBoundingBox();
     CCTouchTargetNode* record = nullptr;
     for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {

@@ -63,12 +63,14 @@ class CCScriptEngineProtocol {
   virtual void releaseHandler(int handler) = 0;
   // Answers -1 when the id names no function.
   virtual int duplicateHandler(int handler) = 0;
-  // The function a handler id names, as an address: the same for every id of
-  // one script function, and another for each other function, closures of
-  // one piece of source among them; null when the id names none. With the
-  // object it listens to, it is a listener of ScriptListenerRun.
+  // What names the function a handler id names for the whole run: the same
+  // for every id of one script function, and another for each other
+  // function, closures of one piece of source among them and one made after
+  // it was collected, at its address or elsewhere; null when the id names
+  // none. With the object it listens to, it is a listener of
+  // ScriptListenerRun.
   virtual const void* listenerOf(int handler) = 0;
-  // Where the function a listenerOf address names was written, for the log
+  // Where the function a listenerOf key names was written, for the log
   // ("main.lua:12"); empty when the engine cannot tell.
   virtual std::string whereListenerIs(const void* /*listener*/) { return std::string(); }
   // Whether the script calls running now nest near the limit the script

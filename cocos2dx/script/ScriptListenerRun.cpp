@@ -18,7 +18,7 @@ constexpr size_t kNone = ~size_t{0};
 // A function listening to one object.
 struct Listener {
   const void* function;
-  unsigned int object;
+  uint64_t object;
   bool operator==(const Listener& other) const { return function == other.function && object == other.object; }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace cocos2d {
@@ -9,35 +10,51 @@ namespace cocos2d {
 // and its name as scripts know it ("CCControlEventValueChanged",
 // "kNumberOfCellsInTableView"), for the log.
 struct ScriptListenerEvent {
-  unsigned int object = 0;
+  uint64_t object = 0;
   const char* name = "";
 };
 
 // The calls of the script listeners whose own calls can raise their events
 // again. A listener is a function listening to one object: a closure's calls
 // for one control, or one function's calls for two controls, are two
-// listeners (CCScriptEngineProtocol::listenerOf names the function, the event
-// its object). A listener is called whenever plain code would call it:
-// nothing is held back for what the event is, what it reports or where it
-// comes from. The one hold is where plain code ends by itself, in the C stack:
-// - when a listener is running more than once (it re-entered), the listener
-//   calls nested from its outermost running call are counted; the call that
-//   would take that count past kLoopDepth cuts the loop: it closes that
-//   outermost call;
+// listeners (CCScriptEngineProtocol::listenerOf names the function by a key
+// no other function is given, one made where it was collected among them; the
+// event names its object). A listener is called whenever plain code would
+// call it: nothing is held back for what the event is, what it reports or
+// where it comes from. The one hold is made for where plain code runs out of
+// the C stack, and counts nesting:
+// - when a listener is running more than once (it re-entered), every listener
+//   call nested from its outermost running call is counted, other listeners'
+//   below it too; the call that would take that count past kLoopDepth cuts
+//   the loop: it closes that outermost call. So a chain that plain code ends
+//   is cut where it nests that deep below a listener that re-entered: a
+//   slider that snaps itself once, at the head of 64 linked sliders each
+//   setting the next, makes 65 calls in plain code and 40 here;
 // - where the script engine says its nested calls are near their limit first
 //   (a runaway that began deep, a chain of distinct listeners), the outermost
 //   running call of a listener running more than once closes, cutting its
 //   loop, or else the outermost running call.
-// Everything raised inside a closed call is held back until it returns; then
-// delivery is plain code's again, but for the listeners that had calls in a
-// cut loop (running inside the call it closed): they stay closed for the rest
-// of the frame, so that the calls around the loop, which go on, cannot start
-// it again. A frame is a refresh of the run loop, a pass of the director's
+// Everything raised inside a closed call is held back until it returns: an
+// event is not given, and a question takes what the asker puts in its place
+// (a table's last answer, or an empty cell, which the table keeps until it
+// asks for that row again, as a reload does). Then delivery is plain code's
+// again, but for the listeners that had calls in a cut loop (running inside
+// the call it closed): they stay closed for the rest of the frame, so that the
+// calls around the loop, which go on, cannot start it again. A later event
+// for them in that frame is not given, where plain code gives it: a set made
+// after the cut by a scheduled function, a button's listener or the rest of
+// the start-up. A frame is a refresh of the run loop, a pass of the director's
 // main loop or the game's start-up (Frame); where none runs (code at exit, a
 // test calling listeners), the frame ends when the outermost running listener
-// call returns. Counted from the runaway's own start, the same runaway is cut
-// at the same step wherever the code that started it runs. Each cut is said
-// once per listener.
+// call returns.
+// A runaway is thus cut within kLoopDepth nested calls: its calls are the
+// passes of its loop that fit in that depth, each making what its listeners
+// make in plain code, which grows with its objects only as plain code's pass
+// does, exponentially for some (a rounding slider that first reloads the
+// first of 8 tables, each table's listener reloading the next, which tells it
+// twice: 511 calls a pass, 16,360 in all). Counted from the runaway's own
+// start, the same runaway is cut at the same step wherever the code that
+// started it runs. Each cut is said once per listener.
 //
 // Made where the listener would be called, which it is only when the run
 // delivers. Main thread only, like every script call.

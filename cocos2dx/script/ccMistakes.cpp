@@ -120,7 +120,7 @@ bool ccFirstMistakeOf(const CCObject* object, const std::string& cause) {
   return ccFirstMistakeOfObjectId(object != nullptr ? object->objectId : 0, cause);
 }
 
-bool ccFirstMistakeOfObjectId(unsigned int objectId, const std::string& cause) {
+bool ccFirstMistakeOfObjectId(uint64_t objectId, const std::string& cause) {
   // Forgotten as the object is freed.
   return ccFirstTimeSaidOfObject(objectId, "mistake\n" + cause);
 }

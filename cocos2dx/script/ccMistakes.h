@@ -5,6 +5,7 @@
 // object and the place in the script whose call made the mistake.
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 #include "cocos2dx/base/CCLog.h"
@@ -57,7 +58,7 @@ std::string ccScriptPlace();
 // What was said of an object is forgotten as the object is freed; of files
 // and places the record keeps a bounded number, the oldest forgotten first.
 bool ccFirstMistakeOf(const CCObject* object, const std::string& cause);
-bool ccFirstMistakeOfObjectId(unsigned int objectId, const std::string& cause);
+bool ccFirstMistakeOfObjectId(uint64_t objectId, const std::string& cause);
 bool ccFirstMistakeOfFile(const std::string& file, const std::string& cause);
 bool ccFirstMistakeAt(const std::string& place, const std::string& cause);
 

@@ -312,10 +312,16 @@ bool CCUserDefault::flush() {
 }
 
 bool CCUserDefault::isXMLFileExist() {
-  FILE* file = std::fopen(getXMLFilePath().c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  const std::string& path = getXMLFilePath();
+  // Opened without blocking: a FIFO would otherwise wait for a writer at
+  // every read of a missing key.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  ::close(fd);
+  if (!regular) ccSayFileNotRead("user defaults XML file", path, path);
+  return regular;
 }
 
 const std::string& CCUserDefault::getXMLFilePath() {

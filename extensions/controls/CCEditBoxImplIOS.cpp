@@ -11,7 +11,11 @@
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
+#include "cocos2dx/platform/text/FontResolver.h"
+#include "cocos2dx/platform/text/TextRenderer.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "extensions/controls/CCEditBox.h"
 
@@ -21,6 +25,23 @@ namespace {
 
 const char* const kBullet = "\xe2\x97\x8f";  // U+25CF
 constexpr int kLabelZOrder = 9999;
+// Characters of many scripts: past this many advances the measures start again.
+constexpr size_t kMostAdvancesKept = 4096;
+
+// Bytes of a UTF-8 character; a longer run of continuation bytes is no character.
+constexpr size_t kLongestCharacter = 4;
+
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// How the text renderer lays a character out: spaces move the pen without
+// widening the line; control characters are not drawn at all.
+enum class CharacterKind { Drawn, Space, Unseen };
+
+CharacterKind kindOf(const std::string& character) {
+  if (character == " " || character == "\t" || character == "\xe3\x80\x80") return CharacterKind::Space;
+  const auto byte = static_cast<unsigned char>(character[0]);
+  return byte < 0x20 || byte == 0x7F ? CharacterKind::Unseen : CharacterKind::Drawn;
+}
 
 float contentScale() {
   EAGLView* view = EAGLView::sharedEGLView();
@@ -175,6 +196,7 @@ void CCEditBoxImplIOS::setFont(const char* fontName, int fontSize) {
     label->setFontName(name.c_str());
     label->setFontSize(float(fontSize));
   }
+  refitShownLine();
 }
 
 void CCEditBoxImplIOS::setFontColor(const ccColor3B& color) {
@@ -235,7 +257,7 @@ void CCEditBoxImplIOS::setText(const char* text) {
 
 void CCEditBoxImplIOS::showFieldText() {
   const std::string& text = textField()->text();
-  setInactiveText(text.c_str());
+  setInactiveText(text);
   if (m_pLabel) m_pLabel->setVisible(!text.empty());
   if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setVisible(text.empty());
 }
@@ -247,18 +269,12 @@ void CCEditBoxImplIOS::setPlaceHolder(const char* text) {
   if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setString(text);
 }
 
-void CCEditBoxImplIOS::setInactiveText(const char* text) {
+void CCEditBoxImplIOS::setInactiveText(const std::string& text) {
   if (!m_pLabel) return;
-  CustomUITextField* field = textField();
-  if (field->secureTextEntry) {
-    // One bullet per character, as the host field itself shows them.
-    std::string mask;
-    for (const char* c = text; c && *c; ++c)
-      if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) mask += kBullet;
-    m_pLabel->setString(mask.c_str());
-  } else {
-    m_pLabel->setString(field->text().c_str());
-  }
+  // Being edited, the box shows where the typing goes, the text's end, as the
+  // platform's field scrolls to its caret; idle, its start.
+  const bool fromEnd = isEditing();
+  m_pLabel->setString(shownLine(text, fromEnd).c_str());
   if (m_pLabel->getContentSize().width <= 0 && m_pLabel->getString()[0] != '\0') reportUndrawnText(text);
   // The whole line, however the label was cut before: a text set again unchanged keeps its cut.
   CCTexture2D* texture = m_pLabel->getTexture();
@@ -266,19 +282,109 @@ void CCEditBoxImplIOS::setInactiveText(const char* text) {
   const CCSize line = texture->getContentSize();
   const float maxWidth = (m_pEditBox ? m_pEditBox->getContentSize().width : 0) - 10;
   const float shown = std::max(0.0f, std::min(line.width, maxWidth));
-  // Being edited, the box shows where the typing goes, the text's end, as the
-  // platform's field scrolls to its caret; idle, its start.
-  const float from = isEditing() ? line.width - shown : 0;
+  const float from = fromEnd ? line.width - shown : 0;
   m_pLabel->setTextureRect(CCRect(from, 0, shown, line.height));
 }
 
-void CCEditBoxImplIOS::reportUndrawnText(const char* text) {
+void CCEditBoxImplIOS::refitShownLine() {
+  if (textField() != nullptr) setInactiveText(textField()->text());
+}
+
+std::string CCEditBoxImplIOS::shownLine(const std::string& text, bool fromEnd) {
+  const std::string fontName = m_pLabel->getFontName();
+  const float scale = directorContentScaleFactor();
+  const int fontPixels = ccTruncatedInt(m_pLabel->getFontSize() * scale);
+  if (fontName != m_advancesFontName || fontPixels != m_advancesFontPixels || m_advances.size() > kMostAdvancesKept) {
+    m_advances.clear();
+    m_advancesFontName = fontName;
+    m_advancesFontPixels = fontPixels;
+  }
+  // The line covers the box's width, in pixels, where a texture can be that
+  // wide (the text renderer makes its bitmap up to 2 pixels wider than the line).
+  int largest = CCConfiguration::sharedConfiguration()->gatheredMaxTextureSize();
+  if (largest <= 0 || largest > 0xFFFF) largest = 0xFFFF;
+  const int widest = largest - 2;
+  const float boxPixels = ((m_pEditBox ? m_pEditBox->getContentSize().width : 0) - 10) * scale;
+  const int cover = boxPixels > 0 ? int(std::min(boxPixels, float(widest))) : 0;
+  // Only characters that draw nothing keep a line from covering the box.
+  const size_t most = size_t(cover) + 16;
+  // One bullet per character, as the host field itself shows them.
+  const bool masked = textField()->secureTextEntry;
+  const std::string bullet = kBullet;
+  size_t begin = fromEnd ? text.size() : 0, end = begin, count = 0;
+  // The line is as wide as the pen at its last character that is not a
+  // space: spaces count once a character follows them.
+  int width = 0, spaces = 0;
+  bool drawn = false;
+  while (count < most && width <= cover) {
+    size_t from = 0, to = 0;
+    if (fromEnd) {
+      if (begin == 0) break;
+      to = begin;
+      from = to - 1;
+      while (from > 0 && to - from < kLongestCharacter && continuesCharacter(text[from])) --from;
+    } else {
+      if (end == text.size()) break;
+      from = end;
+      to = from + 1;
+      while (to < text.size() && to - from < kLongestCharacter && continuesCharacter(text[to])) ++to;
+    }
+    const std::string character = masked ? bullet : text.substr(from, to - from);
+    // A single-line box draws one line of a text that holds line breaks.
+    if (character == "\n") break;
+    const int advance = advanceOf(character);
+    const CharacterKind kind = kindOf(character);
+    if (count > 0 && width + spaces + advance > widest) break;
+    ++count;
+    if (fromEnd)
+      begin = from;
+    else
+      end = to;
+    if (kind == CharacterKind::Unseen) continue;
+    if (kind == CharacterKind::Space) {
+      // Walking back, spaces after the last drawn character never count.
+      if (fromEnd && drawn)
+        width += advance;
+      else if (!fromEnd)
+        spaces += advance;
+      continue;
+    }
+    width += spaces + advance;
+    spaces = 0;
+    drawn = true;
+  }
+  if (!masked) return text.substr(begin, end - begin);
+  std::string mask;
+  mask.reserve(count * bullet.size());
+  for (size_t i = 0; i < count; ++i) mask += bullet;
+  return mask;
+}
+
+int CCEditBoxImplIOS::advanceOf(const std::string& character) {
+  auto found = m_advances.find(character);
+  if (found != m_advances.end()) return found->second;
+  TextRenderRequest request;
+  request.fontName = m_advancesFontName;
+  request.fontSize = m_advancesFontPixels;
+  const DefaultFontScope fontChoice(m_pLabel->isFontNameDefault());
+  const auto widthOf = [&request](const std::string& line) {
+    int width = 0, height = 0;
+    request.text = line.c_str();
+    return measureText(request, &width, &height) ? width : 0;
+  };
+  // Measured before a bar: spaces at the end of a line add nothing to its width.
+  const int advance = std::max(0, widthOf(character + "|") - widthOf("|"));
+  m_advances.emplace(character, advance);
+  return advance;
+}
+
+void CCEditBoxImplIOS::reportUndrawnText(const std::string& text) {
   if (m_undrawnTextReported) return;
   m_undrawnTextReported = true;
   CCLog(
       "%s: its text of %zu characters could not be drawn; the box shows none of it, and getText still "
       "answers it",
-      nameOfBox(m_pEditBox).c_str(), ccUtf8CharacterCount(text != nullptr ? text : ""));
+      nameOfBox(m_pEditBox).c_str(), ccUtf8CharacterCount(text));
 }
 
 void CCEditBoxImplIOS::doAnimationWhenKeyboardMove(float duration, float distance) {
@@ -312,6 +418,7 @@ void CCEditBoxImplIOS::setVisible(bool) {}
 void CCEditBoxImplIOS::setContentSize(const CCSize& size) {
   m_tContentSize = size;
   placeInactiveLabels();
+  refitShownLine();
   CCRect frame = textField()->frame();
   frame.size = CCSize(toPointsX(size.width), toPointsY(size.height));
   textField()->setFrame(frame);
@@ -324,7 +431,7 @@ void CCEditBoxImplIOS::setAnchorPoint(const CCPoint& anchorPoint) {
 
 void CCEditBoxImplIOS::onEnter() {
   adjustTextFieldPosition();
-  setInactiveText(textField()->text().c_str());
+  setInactiveText(textField()->text());
 }
 
 void CCEditBoxImplIOS::onEndEditing() {

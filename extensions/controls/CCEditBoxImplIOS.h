@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "cocos2dx/node/CCHeldPart.h"
 #include "cocos2dx/platform/ios/CustomUITextField.h"
@@ -80,9 +82,18 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
 
  private:
   void initInactiveLabels(const CCSize& size);
-  void setInactiveText(const char* text);
+  void setInactiveText(const std::string& text);
+  // What the label draws of a text: one line of it, from its end or its
+  // start, just long enough to cover the box, so that the label's texture and
+  // the cost of drawing it do not grow with the text.
+  std::string shownLine(const std::string& text, bool fromEnd);
+  // The line is chosen and cut again for a new font or width of the box.
+  void refitShownLine();
+  // The pen's advance over one character (its UTF-8 bytes) in the label's
+  // font, in pixels, as the text renderer lays it out.
+  int advanceOf(const std::string& character);
   // Once per box: a text its label could not draw, which the box never shows.
-  void reportUndrawnText(const char* text);
+  void reportUndrawnText(const std::string& text);
   void placeInactiveLabels();
   void adjustTextFieldPosition();
 
@@ -96,6 +107,10 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   std::unique_ptr<EditBoxImplIOS> m_systemControl;
   int m_nMaxTextLength = -1;
   bool m_undrawnTextReported = false;
+  // Advances measured in the font named and at the size in pixels given.
+  std::unordered_map<std::string, int> m_advances;
+  std::string m_advancesFontName;
+  int m_advancesFontPixels = 0;
 };
 
 }  // namespace cocos2d::extension

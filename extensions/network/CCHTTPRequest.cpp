@@ -1,6 +1,9 @@
 #include "extensions/network/CCHTTPRequest.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
 #include "cocos2dx/scheduler/DirectorContext.h"
@@ -415,13 +419,29 @@ std::string CCHTTPRequest::getResponseString() const {
 }
 
 size_t CCHTTPRequest::saveResponseData(const char* filename) const {
-  std::FILE* file = filename != nullptr ? std::fopen(filename, "wb") : nullptr;
+  const std::string name = filename != nullptr ? filename : "";
+  const auto refused = [&name](const std::string& why) {
+    ccSayOnceOfFile(
+        name, ccFormat("CCHTTPRequest.saveResponseData: cannot write %s: %s", ccQuoted(name).c_str(), why.c_str()));
+    return size_t(0);
+  };
+  if (filename == nullptr) return refused("no file is named");
+  // Only a regular file is written, as only one is read: a FIFO would hold the
+  // open until a reader came, and a device or a folder is no file to save.
+  // Checked before the open and again on what it opened, without blocking.
+  struct stat status;
+  if (::stat(filename, &status) == 0 && !S_ISREG(status.st_mode)) return refused(CCFileUtils::whyPathNotRead(name));
+  const int fd = ::open(filename, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return refused(std::strerror(errno));
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return refused(CCFileUtils::whyPathNotRead(name));
+  }
+  std::FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
-    ccSayOnceOfFile(filename != nullptr ? filename : "",
-                    ccFormat("CCHTTPRequest.saveResponseData: cannot write %s: %s",
-                             ccQuoted(filename != nullptr ? filename : "").c_str(),
-                             filename != nullptr ? std::strerror(errno) : "no file is named"));
-    return 0;
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    return refused(why);
   }
   const size_t length = getResponseDataLength();
   const bool written = length == 0 || std::fwrite(transfer_->body.data(), 1, length, file) == length;

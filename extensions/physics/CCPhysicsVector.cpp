@@ -45,10 +45,15 @@ CCPhysicsVector* CCPhysicsVector::create(cpVect value) {
   return vector;
 }
 
-CCPhysicsVector* CCPhysicsVector::createForAngle(float angle) { return create(make(std::cos(angle), std::sin(angle))); }
+// The sine and cosine are taken in double precision, as all arithmetic here
+// is; only the stored components are narrowed (by create).
+CCPhysicsVector* CCPhysicsVector::createForAngle(float angle) {
+  const double radians = angle;
+  return create(make(std::cos(radians), std::sin(radians)));
+}
 
 CCPhysicsVector* CCPhysicsVector::createForRotation(float rotation) {
-  const float radians = rotation * kRadiansPerDegree;
+  const double radians = rotation * kRadiansPerDegree;
   return create(make(std::cos(radians), std::sin(radians)));
 }
 

@@ -1,6 +1,7 @@
 #include "extensions/websocket/WebSocket.h"
 
 #include <libwebsockets.h>
+#include <openssl/ssl.h>
 
 #include <cctype>
 #include <cerrno>
@@ -56,6 +57,12 @@ std::string schemeOf(const std::string& url) {
   return url.substr(0, mark);
 }
 
+// Schemes are told in any letter case: "WS://" is "ws://".
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 struct WebSocketCallbackWrapper {
@@ -70,16 +77,24 @@ struct WebSocketCallbackWrapper {
 
 // A library timer on the service thread: the peer's silence is measured in
 // real time, as the transfers' time-outs are, whatever the frames do.
-struct WebSocket::HandshakeTimer {
+struct WebSocket::ServiceTimer {
   lws_sorted_usec_list_t entry{};
   WebSocket* ws = nullptr;
+  void (WebSocket::*expire)() = nullptr;
 
   static void expired(lws_sorted_usec_list_t* entry) {
-    lws_container_of(entry, HandshakeTimer, entry)->ws->giveUpConnecting();
+    ServiceTimer* timer = lws_container_of(entry, ServiceTimer, entry);
+    (timer->ws->*timer->expire)();
   }
 };
 
-WebSocket::WebSocket() : m_handshakeTimer(std::make_unique<HandshakeTimer>()) { m_handshakeTimer->ws = this; }
+WebSocket::WebSocket()
+    : m_handshakeTimer(std::make_unique<ServiceTimer>()), m_closeTimer(std::make_unique<ServiceTimer>()) {
+  m_handshakeTimer->ws = this;
+  m_handshakeTimer->expire = &WebSocket::giveUpConnecting;
+  m_closeTimer->ws = this;
+  m_closeTimer->expire = &WebSocket::giveUpClosing;
+}
 
 WebSocket::~WebSocket() {
   close();
@@ -95,25 +110,27 @@ WebSocket::~WebSocket() {
 
 void WebSocket::parseUrl(const std::string& url) {
   std::string rest = url;
-  if (rest.compare(0, 5, "ws://") == 0) {
-    rest.erase(0, 5);
-  } else if (rest.compare(0, 6, "wss://") == 0) {
-    rest.erase(0, 6);
-    m_isSecure = true;
+  const std::string scheme = lowerCase(schemeOf(url));
+  if (scheme == "ws" || scheme == "wss") {
+    rest.erase(0, scheme.size() + 3);
+    if (scheme == "wss") m_isSecure = true;
   }
   const size_t slash = rest.find('/');
   const std::string authority = rest.substr(0, slash);
   m_path = slash == std::string::npos ? "/" : "/" + rest.substr(slash + 1);
-  const size_t colon = authority.find(':');
-  m_host = authority.substr(0, colon);
+  // A host in brackets is an IPv6 address, colons and all: "[::1]:8765".
+  const size_t bracket = authority.find(']');
+  const bool bracketed = !authority.empty() && authority[0] == '[' && bracket != std::string::npos;
+  const size_t hostEnd = bracketed ? bracket + 1 : authority.find(':');
+  m_host = bracketed ? authority.substr(1, bracket - 1) : authority.substr(0, hostEnd);
   m_port = m_isSecure ? 443 : 80;
-  if (colon != std::string::npos) {
-    // Digits only, as far as they go; anything else leaves no usable port.
-    const char* digits = authority.c_str() + colon + 1;
+  if (hostEnd < authority.size()) {
+    // ':' then digits, as far as they go; anything else leaves no usable port.
+    const char* digits = authority.c_str() + hostEnd + 1;
     char* end = nullptr;
     errno = 0;
-    const long port = std::strtol(digits, &end, 10);
-    m_port = (end != digits && errno == 0 && port > 0 && port <= 65535) ? static_cast<int>(port) : 0;
+    const long port = authority[hostEnd] == ':' ? std::strtol(digits, &end, 10) : 0;
+    m_port = (end != nullptr && end != digits && errno == 0 && port > 0 && port <= 65535) ? static_cast<int>(port) : 0;
   }
 }
 
@@ -138,9 +155,13 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
   const float timeout = HostSettings::shared().values().websocketHandshakeTimeoutSeconds;
   if (timeout > 0) m_handshakeTimeout = timeout;
   const std::string scheme = schemeOf(url);
-  if (scheme.empty()) {
+  if (url.find('\0') != std::string::npos) {
+    // The library reads the host and path up to a NUL: it would reach another address.
+    m_urlRefused = true;
+    say("the URL holds a NUL byte; the socket does not connect");
+  } else if (scheme.empty()) {
     logFaultOnce(kFaultNoScheme, "the URL names no scheme; it is taken as ws://" + url);
-  } else if (scheme != "ws" && scheme != "wss") {
+  } else if (lowerCase(scheme) != "ws" && lowerCase(scheme) != "wss") {
     // Read as a host and port, such a URL would try a host named after its scheme.
     m_urlRefused = true;
     say("its scheme, " + scheme + "://, is neither ws:// nor wss://; the socket does not connect");
@@ -211,7 +232,10 @@ void WebSocket::logFaultOnce(Fault fault, const std::string& what) {
 
 // Sockets made again and again for the same address are told of once.
 void WebSocket::say(const std::string& what) const {
-  ccSayOnceOfSource("", ccFormat("WebSocket %s: %s", m_url.c_str(), what.c_str()));
+  // A NUL byte shown as \0, where it would end the line.
+  std::string url;
+  for (char c : m_url) url += c == '\0' ? std::string("\\0") : std::string(1, c);
+  ccSayOnceOfSource("", "WebSocket " + url + ": " + what);
 }
 
 bool WebSocket::isOpenToSend() {
@@ -247,6 +271,7 @@ void WebSocket::close() {
     if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
       scheduler->unscheduleAllForTarget(m_helper);
   }
+  if (m_closeTold) return;
   const State state = m_readyState;
   if (state == kStateClosing || state == kStateClosed) {
     // The connection ended on its own and its close was still waiting for a
@@ -255,35 +280,37 @@ void WebSocket::close() {
     if (m_helper != nullptr && m_helper->dropQueueHoldingClose() && m_delegate != nullptr) m_delegate->onClose(this);
     return;
   }
-  if (state == kStateOpen && m_helper != nullptr) sendQueuedThenCloseFrame();
+  if (state == kStateOpen && m_helper != nullptr) {
+    // The service thread sends what was sent before, then a close frame, and
+    // ends; nothing here waits for the peer to take them.
+    m_closeDeadline = std::chrono::steady_clock::now() + m_closeWait;
+    m_closeAsked = true;
+  }
   m_readyState = kStateClosed;
+  m_closeTold = true;
   if (m_helper == nullptr) return;
-  m_helper->m_quit = true;
-  wakeServiceThread();
-  joinServiceThread();
+  if (m_closeAsked) {
+    wakeServiceThread();
+  } else {
+    m_helper->m_quit = true;
+    wakeServiceThread();
+    joinServiceThread();
+  }
   // Whatever the thread queued meanwhile, a close of its own included, is told no more.
   m_helper->dropQueueHoldingClose();
   if (m_delegate != nullptr) m_delegate->onClose(this);
 }
 
-void WebSocket::sendQueuedThenCloseFrame() {
-  m_closeAsked = true;
-  wakeServiceThread();
-  std::unique_lock<std::mutex> lock(m_closeMutex);
-  // A connection that ends meanwhile has nothing more to send.
-  const bool sent =
-      m_closeProgress.wait_for(lock, m_closeWait, [this] { return m_closeFrameSent || m_readyState != kStateOpen; });
-  if (sent) return;
+bool WebSocket::hasServiceThreadEnded() const { return m_helper == nullptr || m_helper->m_ended; }
+
+void WebSocket::giveUpClosing() {
+  if (m_closeFrameSent) return;
+  m_closeGivenUp = true;
   say("the peer did not take all that was sent before close() within " +
       ccFormat("%g", static_cast<double>(m_closeWait.count()) / 1000) +
       " s; the connection ends without the rest and without a close frame");
-}
-
-void WebSocket::tellCloseWaiter() {
-  if (!m_closeAsked) return;
-  // Taken and let go, so a close() between its check and its wait hears this.
-  { std::lock_guard<std::mutex> lock(m_closeMutex); }
-  m_closeProgress.notify_all();
+  // The library's wait would last until its next timer.
+  wakeServiceThread();
 }
 
 size_t WebSocket::pendingEvents() const {
@@ -306,23 +333,7 @@ void WebSocket::onServiceThreadStarted() {
     if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
     return;
   }
-  lws_context_creation_info info;
-  std::memset(&info, 0, sizeof info);
-  info.port = CONTEXT_PORT_NO_LISTEN;
-  info.protocols = m_protocols;
-  // No extension is offered: messages travel exactly as they are framed.
-  info.extensions = nullptr;
-  info.gid = -1;
-  info.uid = -1;
-  info.user = this;
-  if (m_isSecure) {
-    // Only a secure connection sets up TLS, with the system's certificates
-    // unless a file of trusted ones is named.
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-    if (!m_caFile.empty()) info.client_ssl_ca_filepath = m_caFile.c_str();
-  }
-
-  lws_context* context = lws_create_context(&info);
+  lws_context* context = createContext();
   {
     std::lock_guard<std::mutex> lock(m_contextMutex);
     m_context = context;
@@ -345,12 +356,14 @@ void WebSocket::onServiceThreadStarted() {
   // The peer's certificate, its chain and its host name are all checked.
   connect.ssl_connection = m_isSecure ? LCCSCF_USE_SSL : 0;
   connect.path = m_path.c_str();
-  connect.host = m_host.c_str();
-  connect.origin = m_host.c_str();
+  // The Host header names an IPv6 address in brackets.
+  const std::string named = m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host;
+  connect.host = named.c_str();
+  connect.origin = named.c_str();
   connect.protocol = joined.c_str();
   connect.local_protocol_name = m_protocolNames.front().c_str();
   connect.ietf_version_or_minus_one = -1;
-  lws_sul_schedule(context, 0, &m_handshakeTimer->entry, &HandshakeTimer::expired,
+  lws_sul_schedule(context, 0, &m_handshakeTimer->entry, &ServiceTimer::expired,
                    static_cast<lws_usec_t>(static_cast<double>(m_handshakeTimeout) * LWS_USEC_PER_SEC));
   if (lws_client_connect_via_info(&connect) == nullptr) {
     say("cannot connect to host " + m_host + ", port " + std::to_string(m_port));
@@ -358,6 +371,58 @@ void WebSocket::onServiceThreadStarted() {
     State expected = kStateConnecting;
     if (m_readyState.compare_exchange_strong(expected, kStateClosing)) queueToMainThread(WebSocketMessage::kError);
   }
+}
+
+// A secure socket brings its own TLS context, on a library context whose
+// vhost is made apart: a library context asked to set TLS up itself renumbers
+// the library's process-wide slots, and a socket made earlier then no longer
+// finds its TLS state (its certificate check fails, and its TLS context,
+// with all the system's certificates, is never freed).
+lws_context* WebSocket::createContext() {
+  lws_context_creation_info info;
+  std::memset(&info, 0, sizeof info);
+  info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+  info.port = CONTEXT_PORT_NO_LISTEN;
+  info.protocols = m_protocols;
+  // No extension is offered: messages travel exactly as they are framed.
+  info.extensions = nullptr;
+  info.gid = -1;
+  info.uid = -1;
+  info.user = this;
+  lws_context* context = lws_create_context(&info);
+  if (context == nullptr) return nullptr;
+  info.options = 0;
+  if (m_isSecure) {
+    m_tls = newTlsContext();
+    // On a vhost the option only lets the given TLS context serve its connections.
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    info.provided_client_ssl_ctx = m_tls;
+  }
+  if ((m_isSecure && m_tls == nullptr) || lws_create_vhost(context, &info) == nullptr) {
+    lws_context_destroy(context);
+    freeTlsContext();
+    return nullptr;
+  }
+  return context;
+}
+
+// What the library would set up: the system's certificates, with those of the
+// file setCaFile names; the peer's host name is checked on each connection.
+ssl_ctx_st* WebSocket::newTlsContext() const {
+  SSL_CTX* tls = SSL_CTX_new(TLS_client_method());
+  if (tls == nullptr) return nullptr;
+  SSL_CTX_set_options(tls, SSL_OP_NO_COMPRESSION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+  SSL_CTX_set_mode(tls, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
+  SSL_CTX_set_default_verify_paths(tls);
+  if (!m_caFile.empty() && SSL_CTX_load_verify_file(tls, m_caFile.c_str()) != 1)
+    say("the certificates of " + ccQuoted(m_caFile) + " cannot be read; only the system's are trusted");
+  return tls;
+}
+
+void WebSocket::freeTlsContext() {
+  if (m_tls == nullptr) return;
+  SSL_CTX_free(m_tls);
+  m_tls = nullptr;
 }
 
 void WebSocket::destroyContext() {
@@ -370,7 +435,10 @@ void WebSocket::destroyContext() {
   }
   if (context != nullptr) {
     lws_sul_cancel(&m_handshakeTimer->entry);
+    lws_sul_cancel(&m_closeTimer->entry);
     lws_context_destroy(context);
+    // The library never frees a TLS context it was given.
+    freeTlsContext();
   }
   m_wsi = nullptr;
   // A context that never served reports no protocol's end; the close after an
@@ -383,7 +451,10 @@ void WebSocket::destroyContext() {
 
 void WebSocket::onServiceThreadLoop() {
   const State state = m_readyState;
-  if (state == kStateClosing || state == kStateClosed) {
+  // After close(), the connection is served until its close frame is written
+  // or the close wait ends.
+  const bool sendingClose = m_closeAsked && !m_closeFrameSent && !m_closeGivenUp && m_wsi != nullptr;
+  if ((state == kStateClosing || state == kStateClosed) && !sendingClose) {
     destroyContext();
     m_helper->m_quit = true;
     return;
@@ -391,6 +462,13 @@ void WebSocket::onServiceThreadLoop() {
   if (m_context == nullptr) {
     m_helper->m_quit = true;
     return;
+  }
+  if (sendingClose && !m_closeTimed) {
+    m_closeTimed = true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(m_closeDeadline - std::chrono::steady_clock::now());
+    lws_sul_schedule(m_context, 0, &m_closeTimer->entry, &ServiceTimer::expired,
+                     static_cast<lws_usec_t>(left.count() > 0 ? left.count() : 0));
   }
   // Blocks until a socket event, a timer of the library, or a wake-up from
   // send or close (lws_cancel_service).
@@ -400,7 +478,6 @@ void WebSocket::onServiceThreadLoop() {
         (expected = kStateOpen, m_readyState.compare_exchange_strong(expected, kStateClosing)))
       queueToMainThread(WebSocketMessage::kError);
   }
-  tellCloseWaiter();
 }
 
 void WebSocket::onServiceThreadEnded() {}
@@ -485,6 +562,8 @@ void WebSocket::dropCutMessage() {
 }
 
 void WebSocket::onReceive(lws* wsi, const char* in, size_t len) {
+  // Closed, the socket tells no more events: what comes while its close is sent is dropped.
+  if (m_readyState == kStateClosed) return;
   if (in != nullptr && len > 0) {
     if (static_cast<int64_t>(m_received.size() + len) > m_maxMessageSize) {
       say("a message from the peer passes " + std::to_string(m_maxMessageSize) + " bytes; closing");
@@ -652,6 +731,7 @@ void WsThreadEntry::entry(WsThreadHelper* helper) {
   while (!helper->m_quit) ws->onServiceThreadLoop();
   ws->destroyContext();
   ws->onServiceThreadEnded();
+  helper->m_ended = true;
 }
 
 }  // namespace cocos2d::extension

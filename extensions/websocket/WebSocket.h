@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +16,7 @@
 struct lws;
 struct lws_context;
 struct lws_protocols;
+struct ssl_ctx_st;
 
 namespace cocos2d::extension {
 
@@ -76,14 +76,17 @@ class WebSocket {
   };
 
   WebSocket();
-  // Closes first and waits for the service thread, so it never outlives us.
+  // Closes first and waits for the service thread, so it never outlives us:
+  // for an open socket, until its close frame is written or its close wait
+  // after the close has passed.
   virtual ~WebSocket();
 
   // protocols null or empty: the one protocol "default-protocol". False when
   // the service thread did not start; the delegate then hears onError and onClose.
   // A URL without a scheme is taken as "ws://", with a log line; one of
-  // another scheme than ws:// or wss:// never connects: a log line, then
-  // onError and onClose at later frames, as for a peer that cannot be reached.
+  // another scheme than ws:// or wss:// (in any letter case), or holding a NUL
+  // byte, never connects: a log line, then onError and onClose at later
+  // frames, as for a peer that cannot be reached.
   bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
 
   // Both only while open; a message sent before the socket opens, or after
@@ -104,15 +107,20 @@ class WebSocket {
   // "WebSocket <url>: <what>": every line of a socket names its URL as given.
   void say(const std::string& what) const;
 
-  // Delivers onClose at once (no queued event after it) when connecting or open.
-  // An open socket first lets its service thread write what was sent before
-  // and a close frame, waiting for that at most the close wait.
+  // Delivers onClose at once (no queued event after it) when connecting or
+  // open, and returns without waiting for the peer. The service thread of an
+  // open socket then writes what was sent before and a close frame, and ends
+  // once they are written or the close wait has passed, whichever comes first.
   void close();
   static constexpr std::chrono::milliseconds kDefaultCloseWait{1000};
   void setCloseWait(std::chrono::milliseconds wait) { m_closeWait = wait; }
   State getReadyState() const { return m_readyState.load(); }
+  // True when no service thread runs any more (or none was started):
+  // destroying the socket then waits for nothing.
+  bool hasServiceThreadEnded() const;
 
-  // Splits a "ws://" or "wss://" URL into host, port and path; init does it too.
+  // Splits a "ws://" or "wss://" URL (in any letter case) into host, port and
+  // path; init does it too. A host in brackets is an IPv6 address: "[::1]:8765".
   void parseUrl(const std::string& url);
   const std::string& getHost() const { return m_host; }
   int getPort() const { return m_port; }
@@ -146,6 +154,10 @@ class WebSocket {
   friend struct WsThreadEntry;
 
   void buildProtocolTable(const std::vector<std::string>* protocols);
+  // Service thread: the library context and its one vhost; null on failure.
+  lws_context* createContext();
+  ssl_ctx_st* newTlsContext() const;
+  void freeTlsContext();
   void destroyContext();
   void queueToMainThread(int what, WebSocketData* data = nullptr);
   // Main thread: whether a message can go now; logs why not.
@@ -159,13 +171,11 @@ class WebSocket {
   void joinServiceThread();
   // Service thread: the connection still connecting when its time-out ends fails.
   void giveUpConnecting();
+  // Service thread: what the peer has not taken when the close wait ends is dropped.
+  void giveUpClosing();
   // Main thread: reading paused at the limits resumes once half is taken.
   void resumeReadingWhenDrained();
   void wakeServiceThread();
-  // Main thread: what was sent goes, then a close frame, within the close wait.
-  void sendQueuedThenCloseFrame();
-  // Service thread: a close() waiting for the queue hears of every service pass.
-  void tellCloseWaiter();
 
   std::atomic<State> m_readyState{kStateConnecting};
   // As given to init, for the log.
@@ -183,8 +193,8 @@ class WebSocket {
   int64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
   // Seconds of the setting "websocket.handshakeTimeoutSeconds", read by init.
   float m_handshakeTimeout = 60;
-  struct HandshakeTimer;
-  std::unique_ptr<HandshakeTimer> m_handshakeTimer;
+  struct ServiceTimer;
+  std::unique_ptr<ServiceTimer> m_handshakeTimer;
   // The service thread pauses reading at the limits; the main thread asks it
   // to read again; the service thread reads again.
   enum Reading { kReading, kReadingPaused, kReadingAsked };
@@ -197,17 +207,24 @@ class WebSocket {
   // The protocols of the table each report their end; one close is told.
   bool m_closeQueued = false;
 
-  // close() of an open socket asks for the queue and a close frame, and waits
-  // for the service thread to have handed the frame to the library.
+  // close() of an open socket asks for the queue and a close frame by the
+  // deadline; the service thread serves the connection until it has handed
+  // the frame to the library, or gives up at the deadline.
   std::chrono::milliseconds m_closeWait = kDefaultCloseWait;
+  std::chrono::steady_clock::time_point m_closeDeadline;
   std::atomic<bool> m_closeAsked{false};
+  std::unique_ptr<ServiceTimer> m_closeTimer;
+  bool m_closeTimed = false;
+  bool m_closeGivenUp = false;
   std::atomic<bool> m_closeFrameSent{false};
-  std::mutex m_closeMutex;
-  std::condition_variable m_closeProgress;
+  // Main thread: close() told the delegate; a later close() does nothing.
+  bool m_closeTold = false;
 
   WsThreadHelper* m_helper = nullptr;
   lws* m_wsi = nullptr;
   lws_context* m_context = nullptr;
+  // A secure socket's TLS context, given to the library and freed after its context.
+  ssl_ctx_st* m_tls = nullptr;
   // Guards m_context against the main thread's wake-up calls.
   std::mutex m_contextMutex;
   Delegate* m_delegate = nullptr;

@@ -45,6 +45,8 @@ class WsThreadHelper : public CCObject {
   // Null once the WebSocket is gone.
   WebSocket* m_ws;
   std::atomic<bool> m_quit{false};
+  // Set by the service thread as its last act.
+  std::atomic<bool> m_ended{false};
 };
 
 struct WsThreadEntry {

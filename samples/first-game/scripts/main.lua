@@ -14,7 +14,7 @@ CCEGLView:sharedOpenGLView():setDesignResolutionSize(320, 568, kResolutionShowAl
 
 -- main's own errors reach the handler through xpcall: the engine looked for
 -- the handler before main defined it. Raising again makes main fail, and a
--- headless run of the player with --frames then exits with status 1.
+-- headless run of the player then stops at its first frame with status 1.
 local started = xpcall(function()
   local title = require("scenes.title")
   CCDirector:sharedDirector():runWithScene(title.newScene())

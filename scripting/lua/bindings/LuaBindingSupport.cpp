@@ -20,7 +20,7 @@ void luaPushEngineObject(lua_State* L, CCObject* object, const char* type) {
     return;
   }
   const int top = lua_gettop(L);
-  toluafix_push_ccobject(L, static_cast<int>(object->objectId), &object->luaId, object, type);
+  toluafix_push_ccobject(L, object->objectId, &object->luaId, object, type);
   // An unregistered type name pushes nothing; a bound function counts on one value.
   if (lua_gettop(L) == top) lua_pushnil(L);
 }

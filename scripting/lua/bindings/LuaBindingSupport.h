@@ -227,12 +227,12 @@ void luaPushCollected(lua_State* L, T* pointer, const char* type) {
     return;
   }
   luaPushPointer(L, pointer, type);
+  // A maker that failed (a file not read) answers nil, which nothing owns.
+  if (pointer == nullptr) return;
   if constexpr (std::is_base_of_v<CCObject, Plain>) {
-    if (pointer != nullptr) {
-      auto* object = static_cast<CCObject*>(const_cast<Plain*>(pointer));
-      tolua_value_root_remove(L, object);
-      luaUserdataHoldsReference(L, object);
-    }
+    auto* object = static_cast<CCObject*>(const_cast<Plain*>(pointer));
+    tolua_value_root_remove(L, object);
+    luaUserdataHoldsReference(L, object);
   }
   tolua_register_gc(L, lua_gettop(L));
 }

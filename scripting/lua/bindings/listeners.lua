@@ -57,23 +57,30 @@ local tableViewHandlers = "table:registerScriptHandler(listener, CCTableView.kTa
 
 -- Listeners whose own calls can raise their events again.
 local calledAsPlainCode = "A listener is a function listening to one object: each function registered, each " ..
-                          "closure among them, is a listener of its own, and one function given to several " ..
-                          "objects is a listener of each. A listener of a scroll, table, list or page view, a " ..
-                          "timeline or a control is called whenever plain code would call it: every event is " ..
-                          "given, wherever the code that raises it runs, whatever it reports, also one the " ..
+                          "closure among them, is a listener of its own (one made after another was collected " ..
+                          "too, wherever Lua puts it), and one function given to several objects is a listener " ..
+                          "of each. A listener of a scroll, table, list or page view, a timeline or a control " ..
+                          "is called whenever plain code would call it, but for the one hold below: every event " ..
+                          "is given, wherever the code that raises it runs, whatever it reports, also one the " ..
                           "listener is still handling. Every setter sends, also with an unchanged value, so a " ..
                           "listener that sets its own object or the other side of a two-way binding is called " ..
-                          "again from inside itself and needs a guard (`if value == shown then return end`). The " ..
-                          "one hold is where plain code would run out of Lua's C stack: when a listener is running " ..
-                          "more than once, the listener calls nested from its outermost running call are counted, " ..
-                          "and when they reach 40 that call closes, cutting the loop; where nested calls near " ..
-                          "Lua's limit first, the outermost running call of a listener running more than once " ..
-                          "closes, cutting its loop, or else the outermost running call. What is raised inside a " ..
-                          "closed call is held back until it returns. The listeners that had calls in a cut loop " ..
-                          "then stay closed until the frame ends (outside any frame, until the outermost running " ..
-                          "listener call returns), so that the calls around the loop cannot start it again; other " ..
-                          "calls are plain code's again. A log line names the object, the call, the function and " ..
-                          "the depth, once per listener."
+                          "again from inside itself and needs a guard (`if value == shown then return end`). " ..
+                          "The one hold is made for where plain code would run out of Lua's C stack, and counts " ..
+                          "how deep calls nest, not whether plain code would end: when a listener is running " ..
+                          "more than once, every listener call nested from its outermost running call is " ..
+                          "counted, other listeners' below it too, and when they reach 40 that call closes, " ..
+                          "cutting the loop (a slider that snaps itself once at the head of 64 linked sliders, " ..
+                          "each setting the next, is cut at 40 calls where plain code makes 65); where nested " ..
+                          "calls near Lua's limit first, the outermost running call of a listener running more " ..
+                          "than once closes, cutting its loop, or else the outermost running call. What is " ..
+                          "raised inside a closed call is held back until it returns. The listeners that had " ..
+                          "calls in a cut loop then hear nothing more until the frame ends (the game's start-up " ..
+                          "is one frame; outside any frame, until the outermost running listener call returns), " ..
+                          "so that the calls around the loop cannot start it again, and a later set in that " ..
+                          "frame is not told to them; other calls are plain code's again. A runaway's calls are " ..
+                          "the passes of its loop that fit in those 40 nested calls, each making what its " ..
+                          "listeners make in plain code. A log line names the object, the call, the function " ..
+                          "and the depth, once per listener."
 
 return {
   {
@@ -373,8 +380,9 @@ return {
            "index: two reloads ask for every row twice. The questions are listener calls under the rule of " ..
            "the table's other listeners (see Table view events): a function that reloads its own table is " ..
            "asked inside itself until the loop's depth, and then not again in that frame; a question held " ..
-           "back takes the function's last answer (0 cells and the zero size before any) or an empty cell. The count the table can show and " ..
-           "the row sizes it takes are in [CCTableView](#cctableview).",
+           "back takes the function's last answer (0 cells and the zero size before any) or an empty cell, " ..
+           "which the table keeps in its row until it asks for that row again, as its next `reloadData()` " ..
+           "does. The count the table can show and the row sizes it takes are in [CCTableView](#cctableview).",
     arguments = {
       {name = "table", type = "CCTableView", text = "the table view"},
       {name = "index", type = "number", optional = true, text = "the cell's index, from 0; not for the count"},

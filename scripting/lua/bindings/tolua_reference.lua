@@ -271,6 +271,11 @@ local function new_local_note(functions, class)
          " ends, or else the Lua collector once the script drops it"
 end
 
+-- What a function marked tolua_owned answers: made for the caller, as what
+-- new_local makes.
+local owned_result_note = "answers an object the script owns (its `release` ends it, or else the Lua collector " ..
+                          "once the script drops it)"
+
 -- What nil does to the function's text arguments where the rule for nil
 -- texts does not read it as "" (the rules' nil_text_kind): a row's own words.
 -- A marked text with a default takes it for nil, as its row's default says.
@@ -341,6 +346,7 @@ local function function_rows(functions, class_name, class)
       local static = func.mod and func.mod:find("static", 1, true)
       local notes = {}
       if static then notes[#notes + 1] = "on the class" end
+      if func.mod and func.mod:find("tolua_owned", 1, true) then notes[#notes + 1] = owned_result_note end
       if note then notes[#notes + 1] = note end
       local links = listener_links[class_name ~= "" and (class_name .. "." .. func.lname) or func.lname]
       if links then notes[#notes + 1] = "listeners: " .. table.concat(links, ", ") end

@@ -2,10 +2,12 @@
 
 namespace cocos2d {
 
-LuaWebSocket::~LuaWebSocket() {
+// Closing here, while this is still whole: the base's destructor would tell
+// a delegate that is already gone.
+LuaWebSocket::~LuaWebSocket() { closeUnheard(); }
+
+void LuaWebSocket::closeUnheard() {
   m_handlers.releaseAll();
-  // Closing here, while this is still whole: the base's destructor would tell
-  // a delegate that is already gone.
   close();
 }
 

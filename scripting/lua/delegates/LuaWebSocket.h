@@ -12,6 +12,9 @@ class LuaWebSocket : public extension::WebSocket::Delegate, public extension::We
   LuaWebSocket() = default;
   ~LuaWebSocket() override;
 
+  // Releases the handler ids, then closes: Lua hears nothing more.
+  void closeUnheard();
+
   // Replaces (and releases) the kind's handler id; the socket owns the new one.
   void registerScriptHandler(int handler, int kind);
   void unregisterScriptHandler(int kind);

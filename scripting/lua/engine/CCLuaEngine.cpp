@@ -123,14 +123,9 @@ int CCLuaEngine::duplicateHandler(int handler) {
 }
 
 const void* CCLuaEngine::listenerOf(int handler) {
-  if (handler <= 0 || !m_stack->pushHandlerFunction(handler)) return nullptr;
-  // The function itself: every closure is a function of its own, and the
-  // registry holds it while the handler is registered, so its address names
-  // no other function meanwhile.
-  lua_State* L = m_stack->getLuaState();
-  const void* function = lua_topointer(L, -1);
-  lua_pop(L, 1);
-  return function;
+  // Not the function's address: the rule remembers a listener past its
+  // function's collection, and the next closure may be made at that address.
+  return handler > 0 ? m_stack->keyOfHandlerFunction(handler) : nullptr;
 }
 
 std::string CCLuaEngine::scriptCallPlace() { return luaRunningLine(m_stack->getLuaState()); }

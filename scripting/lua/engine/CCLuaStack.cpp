@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,29 @@ namespace {
 
 const char kTraceback[] = "__G__TRACKBACK__";
 
+// The key of each function keyOfHandlerFunction was asked about, by the
+// function. Its keys are weak: a function's entry goes as the function is
+// collected, before its memory can hold another.
+const char kFunctionKeys[] = "varnowe_function_keys";
+
+// Counted for the whole run, across stacks, so that no key names two
+// functions; a double counts every key a run could give exactly.
+std::uint64_t lastFunctionKey = 0;
+
+// Leaves the function keys on the top, made on first use.
+void pushFunctionKeys(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kFunctionKeys);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kFunctionKeys);
+}
+
 // Main thread only, like every Lua call.
 std::unordered_map<lua_State*, CCLuaStack*>& stateRegistry() {
   static auto* registry = new std::unordered_map<lua_State*, CCLuaStack*>();
@@ -72,8 +96,7 @@ int numberToInt(lua_Number n) {
 // class (which pushes nothing): callers count on one value.
 void pushEngineObject(lua_State* L, CCObject* object, const char* typeName) {
   const int top = lua_gettop(L);
-  if (object != nullptr)
-    toluafix_push_ccobject(L, static_cast<int>(object->objectId), &object->luaId, object, typeName);
+  if (object != nullptr) toluafix_push_ccobject(L, object->objectId, &object->luaId, object, typeName);
   if (lua_gettop(L) == top) lua_pushnil(L);
 }
 
@@ -373,7 +396,7 @@ void CCLuaStack::addLoader(lua_CFunction func) {
 
 void CCLuaStack::removeScriptObject(CCObject* object) {
   if (object == nullptr) return;
-  const int refid = object->luaId;
+  const uint64_t refid = object->luaId;
   luaEngineCall(m_state, 0, 0, [refid](lua_State* L) { toluafix_remove_ccobject(L, refid); });
 }
 
@@ -648,15 +671,42 @@ bool CCLuaStack::nestedCallsNearTheLimit() {
   return m_callDepth >= kProbedFromDepth && nestingFailsWithin(m_state, kNestedCallRoom);
 }
 
-std::string CCLuaStack::whereHandlerFunctionIs(const void* function) {
+const void* CCLuaStack::keyOfHandlerFunction(int handler) {
+  lua_Number key = 0;
+  luaEngineCall(m_state, 0, 0, [handler, &key](lua_State* L) {
+    toluafix_get_function(L, handler);
+    if (!lua_isfunction(L, -1)) return;
+    const int function = lua_gettop(L);
+    pushFunctionKeys(L);
+    lua_pushvalue(L, function);
+    lua_rawget(L, -2);
+    key = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    if (key != 0) return;
+    lua_pushvalue(L, function);
+    lua_pushnumber(L, static_cast<lua_Number>(++lastFunctionKey));
+    lua_rawset(L, -3);
+    key = static_cast<lua_Number>(lastFunctionKey);
+  });
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(key));
+}
+
+std::string CCLuaStack::whereHandlerFunctionIs(const void* key) {
   std::string where;
-  if (function == nullptr) return where;
-  luaEngineCall(m_state, 0, 0, [function, &where](lua_State* L) {
+  if (key == nullptr) return where;
+  const auto wanted = static_cast<lua_Number>(reinterpret_cast<std::uintptr_t>(key));
+  luaEngineCall(m_state, 0, 0, [wanted, &where](lua_State* L) {
+    pushFunctionKeys(L);
+    const int keys = lua_gettop(L);
     lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");
     if (!lua_istable(L, -1)) return;
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
-      if (lua_isfunction(L, -1) && lua_topointer(L, -1) == function) {
+      lua_pushvalue(L, -1);
+      lua_rawget(L, keys);
+      const lua_Number key = lua_tonumber(L, -1);
+      lua_pop(L, 1);
+      if (lua_isfunction(L, -1) && key == wanted) {
         lua_Debug info;
         // ">" takes the function off the stack.
         if (lua_getinfo(L, ">S", &info) != 0)

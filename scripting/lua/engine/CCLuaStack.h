@@ -123,9 +123,14 @@ class CCLuaStack : public CCObject {
   // that a few more listener calls would reach it. Probed only once the
   // engine's own calls nest a few deep.
   bool nestedCallsNearTheLimit();
-  // Where a registered handler's function, by its address, was written
+  // What tells the function a handler id names apart from every other for
+  // the whole run: the same for every id of one function, another for each
+  // other, one made later where a collected one was among them (an address
+  // alone would name both). Null when the id names no function.
+  const void* keyOfHandlerFunction(int handler);
+  // Where a registered handler's function, by its key, was written
   // ("main.lua:12"); empty when no handler holds it.
-  std::string whereHandlerFunctionIs(const void* function);
+  std::string whereHandlerFunctionIs(const void* key);
 
   // Loads every entry of a (possibly signed) zip archive into package.preload.
   virtual bool loadChunksFromArchive(const char* archivePath);

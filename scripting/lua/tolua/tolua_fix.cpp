@@ -40,6 +40,21 @@ void unroot(lua_State* L, void* ptr) {
   lua_pop(L, 1);
 }
 
+// An object's key in the registry tables. Lua's numbers are doubles: past
+// 2^53 two ids would round to one key, so such an id is keyed by a light
+// userdata holding its 64 bits, which, like a number, allocates nothing: the
+// look-ups around a destruction must not step the collector.
+constexpr uint64_t kLastExactId = uint64_t{1} << 53;
+static_assert(sizeof(void*) >= sizeof(uint64_t), "an id past 2^53 is keyed by a pointer-sized value");
+
+void pushObjectKey(lua_State* L, uint64_t id) {
+  if (id <= kLastExactId) {
+    lua_pushnumber(L, static_cast<lua_Number>(id));
+  } else {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+  }
+}
+
 void newRegistryTable(lua_State* L, const char* name) {
   lua_pushstring(L, name);
   lua_newtable(L);
@@ -61,7 +76,7 @@ void toluafix_add_type_mapping(uint32_t typeHash, const char* type) {
   typeMap().emplace(typeHash, type);
 }
 
-int toluafix_push_ccobject(lua_State* L, int uid, int* p_refid, void* object, const char* type) {
+int toluafix_push_ccobject(lua_State* L, uint64_t uid, uint64_t* p_refid, void* object, const char* type) {
   if (object == nullptr || p_refid == nullptr) {
     lua_pushnil(L);
     return -1;
@@ -72,7 +87,7 @@ int toluafix_push_ccobject(lua_State* L, int uid, int* p_refid, void* object, co
   return toluafix_push_ccobject_as(L, uid, p_refid, object, type);
 }
 
-int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object, const char* type) {
+int toluafix_push_ccobject_as(lua_State* L, uint64_t uid, uint64_t* p_refid, void* object, const char* type) {
   // An object whose last reference went is being destroyed: scripts see it
   // as null from then on, so it gets no userdata again.
   if (object == nullptr || p_refid == nullptr || static_cast<cocos2d::CCObject*>(object)->retainCount() == 0) {
@@ -84,20 +99,21 @@ int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object,
   bool registered = false;
   if (*p_refid != 0) {
     pushRegistryTable(L, kRefidPtr);
-    lua_rawgeti(L, -1, *p_refid);
+    pushObjectKey(L, *p_refid);
+    lua_rawget(L, -2);
     registered = lua_touserdata(L, -1) == object;
     lua_pop(L, 2);
   }
   if (!registered) {
     *p_refid = uid;
     pushRegistryTable(L, kRefidPtr);
-    lua_pushinteger(L, uid);
+    pushObjectKey(L, uid);
     lua_pushlightuserdata(L, object);
     lua_rawset(L, -3);
     lua_pop(L, 1);
 
     pushRegistryTable(L, kRefidType);
-    lua_pushinteger(L, uid);
+    pushObjectKey(L, uid);
     lua_pushstring(L, type);
     lua_rawset(L, -3);
     lua_pop(L, 1);
@@ -110,7 +126,7 @@ namespace {
 
 // collected: the object's own userdata is being collected, so the ubox has no
 // entry for it any more, which is as it should be and not logged.
-int removeObject(lua_State* L, int refid, bool collected) {
+int removeObject(lua_State* L, uint64_t refid, bool collected) {
   if (refid == 0) return -1;
   const int top = lua_gettop(L);
   // Nothing here steps the collector (tables are read with lua_getfield,
@@ -118,28 +134,33 @@ int removeObject(lua_State* L, int refid, bool collected) {
   // whose destruction has begun, still reachable.
   lua_getfield(L, LUA_REGISTRYINDEX, kRefidPtr);
   const int pointers = lua_gettop(L);
-  lua_rawgeti(L, pointers, refid);
+  pushObjectKey(L, refid);
+  lua_rawget(L, pointers);
   void* ptr = lua_touserdata(L, -1);
   lua_pop(L, 1);
   if (ptr == nullptr) {
     lua_settop(L, top);
     return -2;
   }
+  pushObjectKey(L, refid);
   lua_pushnil(L);
-  lua_rawseti(L, pointers, refid);
+  lua_rawset(L, pointers);
 
   lua_getfield(L, LUA_REGISTRYINDEX, kRefidType);
   const int types = lua_gettop(L);
-  lua_rawgeti(L, types, refid);
+  pushObjectKey(L, refid);
+  lua_rawget(L, types);
   if (lua_type(L, -1) != LUA_TSTRING) {
-    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p", refid, ptr);
+    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL type, refid: %llu, ptr: %p",
+                   static_cast<unsigned long long>(refid), ptr);
     lua_settop(L, top);
     return -1;
   }
   // Stays on the stack, so the text lives to the end.
   const char* type = lua_tostring(L, -1);
+  pushObjectKey(L, refid);
   lua_pushnil(L);
-  lua_rawseti(L, types, refid);
+  lua_rawset(L, types);
 
   // The ubox the class was registered with, as pushes read it, else the registry's.
   lua_getfield(L, LUA_REGISTRYINDEX, type);
@@ -153,14 +174,16 @@ int removeObject(lua_State* L, int refid, bool collected) {
   }
   if (!lua_isuserdata(L, -1) || lua_islightuserdata(L, -1)) {
     if (!collected)
-      cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL ubox, refid: %d, ptr: %p, type: %s", refid, ptr, type);
+      cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL ubox, refid: %llu, ptr: %p, type: %s",
+                     static_cast<unsigned long long>(refid), ptr, type);
     unroot(L, ptr);
     lua_settop(L, top);
     return -3;
   }
   void** box = static_cast<void**>(lua_touserdata(L, -1));
   if (box == nullptr || *box == nullptr) {
-    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s", refid, ptr, type);
+    cocos2d::CCLog("[LUA ERROR] remove CCObject with NULL userdata, refid: %llu, ptr: %p, type: %s",
+                   static_cast<unsigned long long>(refid), ptr, type);
     unroot(L, ptr);
     lua_settop(L, top);
     return -1;
@@ -179,9 +202,9 @@ int removeObject(lua_State* L, int refid, bool collected) {
 
 }  // namespace
 
-int toluafix_remove_ccobject(lua_State* L, int refid) { return removeObject(L, refid, false); }
+int toluafix_remove_ccobject(lua_State* L, uint64_t refid) { return removeObject(L, refid, false); }
 
-int toluafix_remove_collected_ccobject(lua_State* L, int refid) { return removeObject(L, refid, true); }
+int toluafix_remove_collected_ccobject(lua_State* L, uint64_t refid) { return removeObject(L, refid, true); }
 
 int toluafix_store_function(lua_State* L, int lo, int def) {
   (void)def;

@@ -18,18 +18,20 @@ void toluafix_open(lua_State* L);
 void toluafix_add_type_mapping(uint32_t typeHash, const char* type);
 
 // object must be a CCObject. 0 when a userdata was pushed, -1 when nil was.
-int toluafix_push_ccobject(lua_State* L, int uid, int* p_refid, void* object, const char* type);
+// The tables key an object by its id, exactly: a number up to 2^53, where
+// Lua's numbers stop telling whole numbers apart, a light userdata past it.
+int toluafix_push_ccobject(lua_State* L, uint64_t uid, uint64_t* p_refid, void* object, const char* type);
 // The same under the type given rather than the dynamic class's; an existing
 // userdata of a more derived class comes back as it is.
-int toluafix_push_ccobject_as(lua_State* L, int uid, int* p_refid, void* object, const char* type);
+int toluafix_push_ccobject_as(lua_State* L, uint64_t uid, uint64_t* p_refid, void* object, const char* type);
 
 // 0 removed; -1 id 0, no type recorded or no userdata pointer; -2 no address
 // recorded; -3 no userdata in the ubox.
-int toluafix_remove_ccobject(lua_State* L, int refid);
+int toluafix_remove_ccobject(lua_State* L, uint64_t refid);
 // The same for an object whose own userdata is being collected (its collector
 // gives back the last reference): the ubox holds no entry for it any more,
 // which logs nothing.
-int toluafix_remove_collected_ccobject(lua_State* L, int refid);
+int toluafix_remove_collected_ccobject(lua_State* L, uint64_t refid);
 
 // Handler ids start at 1 and are never reused; 0 when the value is no function.
 int toluafix_store_function(lua_State* L, int lo, int def);

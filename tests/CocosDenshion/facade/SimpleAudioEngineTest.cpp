@@ -8,14 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CocosDenshion/AudioTestSupport.h"
@@ -27,6 +24,7 @@
 #include "CocosDenshion/sources/CDSoundSource.h"
 #include "cocos2dx/files/CCFileUtils.h"
 #include "support/CapturedStdout.h"
+#include "support/FifoWatchdog.h"
 #include "support/LogText.h"
 #include "support/ScratchFolder.h"
 
@@ -120,42 +118,6 @@ TEST_F(SimpleAudioEngineTest, AMissingSoundIsSaidOncePerFileWithWhereItsNameWasL
   EXPECT_EQ(quiet.text().find("no sound file"), std::string::npos);
   files->setSearchPaths(saved);
 }
-
-// Opens the write end of each FIFO once the bound has passed since it was
-// made, and again until it is finished, so that a reader stuck in its open
-// returns: the test then fails for the bound rather than hangs.
-class FifoWatchdog {
- public:
-  FifoWatchdog(std::string fifo, std::chrono::seconds bound)
-      : fifo_(std::move(fifo)), thread_([this, bound] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (finish_.wait_for(lock, bound, [this] { return finished_; })) return;
-          fired_ = true;
-          while (!finish_.wait_for(lock, std::chrono::milliseconds(50), [this] { return finished_; })) {
-            const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) ::close(fd);
-          }
-        }) {}
-  ~FifoWatchdog() { finish(); }
-  // Whether the bound passed before this call.
-  bool finish() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = true;
-    }
-    finish_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    return fired_;
-  }
-
- private:
-  std::string fifo_;
-  std::mutex mutex_;
-  std::condition_variable finish_;
-  bool finished_ = false;
-  bool fired_ = false;
-  std::thread thread_;
-};
 
 // Effects, preloads and music alike refuse a path that is not a regular file
 // before libsndfile opens it, with the line every reader says: a FIFO with no

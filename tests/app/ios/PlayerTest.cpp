@@ -472,6 +472,50 @@ TEST_F(PlayerTest, ScriptErrorsWithoutAHandlerAreLoggedAndAFailedMainFailsTheRun
   }
 }
 
+// A headless run whose main failed stops after its first frame, whatever
+// number of frames it was asked for, and its screenshot is of that frame; a
+// main that ran plays every frame asked for.
+TEST_F(PlayerTest, AHeadlessRunWhoseMainFailedStopsAtItsFirstFrame) {
+  struct Case {
+    const char* what;
+    Scripts scripts;
+    std::vector<std::string> frames;
+    int status;
+    const char* ran;
+  };
+  const std::vector<Case> cases = {
+      {"main raises", {{"main.lua", "error('main gave up')"}}, {"--frames", "100000"}, 1, "1 frames"},
+      {"no main", {}, {"--frames", "100000"}, 1, "1 frames"},
+      {"main raises, no frame count", {{"main.lua", "error('main gave up')"}}, {}, 1, "1 frames"},
+      {"main runs", {{"main.lua", "started = true"}}, {"--frames", "5"}, 0, "5 frames"},
+  };
+  for (const Case& c : cases) {
+    ResourceRoot game;
+    if (!c.scripts.empty()) {
+      ASSERT_TRUE(game.pack("game.zip", c.scripts));
+    }
+    const std::string shot = game.file("shot.png");
+    std::vector<std::string> arguments = {"--root",  game.path(), "--headless",   "--size", "16x16",
+                                          "--scale", "1",         "--screenshot", shot};
+    arguments.insert(arguments.end(), c.frames.begin(), c.frames.end());
+    RecordingDelegate application;
+    CapturedStdout log;
+    const int status = playerMain(arguments);
+    const std::string text = log.text();
+    EXPECT_EQ(status, c.status) << c.what << "\n" << text;
+    EXPECT_NE(text.find(std::string("varnowe: ") + c.ran + "; screenshot saved to " + shot), std::string::npos)
+        << c.what << "\n"
+        << text;
+    CCImage* image = new CCImage();
+    EXPECT_TRUE(image->initWithImageFile(shot.c_str())) << c.what;
+    EXPECT_EQ(image->getWidth(), 16) << c.what;
+    image->release();
+    RunLoop::main().reset();
+    HostSettings::shared().clear();
+    CCFileUtils::purgeFileUtils();
+  }
+}
+
 // Nothing swaps a headless frame: without a flush per frame the driver
 // queues every frame's commands and memory grows without bound.
 TEST_F(PlayerTest, EveryHeadlessFrameIsFlushed) {

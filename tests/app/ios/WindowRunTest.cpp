@@ -41,6 +41,25 @@ TEST(WindowRun, PlayerDrawsThePackedDemoInAWindow) {
   image->release();
 }
 
+// Only a headless run stops at a failed main: a window plays every frame
+// asked for, and its run does not fail.
+TEST(WindowRun, AWindowRunsEveryFrameAfterAFailedMain) {
+  const char* player = std::getenv("VARNOWE_PLAYER");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ScratchFolder folder;
+  folder.write("main.lua", bytesOf("error('main gave up')\n"));
+  const std::string shot = folder.path("shot.png");
+  const std::string output = folder.path("output.txt");
+  const std::string command = std::string("'") + player + "' --window --root '" + folder.path("") +
+                              "' --size 48x32 --scale 1 --frames 5 --screenshot '" + shot + "' >'" + output + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string log = readText(output);
+  EXPECT_EQ(status, 0) << log;
+  EXPECT_NE(log.find("main gave up"), std::string::npos) << log;
+  EXPECT_NE(log.find("varnowe: 5 frames; screenshot saved to " + shot), std::string::npos) << log;
+}
+
 // The player's screenshot of a still scene: a blue ground, red clipped by a
 // stencil to the left 16 pixels and a magenta corner at the top left.
 std::string stillSceneScreenshot(ScratchFolder& folder, const std::string& backend) {

@@ -305,8 +305,12 @@ TEST_F(ArrayTest, CreateWithContentsOfFileReadsAPropertyListArray) {
   EXPECT_EQ(pooled->getAutoreleaseCount(), 1u);
   EXPECT_EQ(pooled->count(), 3u);
 
-  CCArray* missing = CCArray::createWithContentsOfFile((path + ".missing").c_str());
-  EXPECT_TRUE(missing == nullptr || missing->count() == 0u);
+  // A file that cannot be read as an array is no array, where the file
+  // utilities' own form answers an empty one.
+  EXPECT_EQ(CCArray::createWithContentsOfFile((path + ".missing").c_str()), nullptr);
+  EXPECT_EQ(CCArray::createWithContentsOfFileThreadSafe((path + ".missing").c_str()), nullptr);
+  const std::string dictionary = std::string(std::getenv("VARNOWE_TEST_FIXTURES")) + "/fixtures/dictionary.plist";
+  EXPECT_EQ(CCArray::createWithContentsOfFileThreadSafe(dictionary.c_str()), nullptr);
   EXPECT_EQ(CCArray::createWithContentsOfFile(nullptr), nullptr);
   EXPECT_EQ(CCArray::createWithContentsOfFileThreadSafe(nullptr), nullptr);
 }

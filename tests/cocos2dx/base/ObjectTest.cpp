@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TrackedObject.h"
+#include "support/ObjectIdsFrom.h"
 #include "support/RecordingScriptEngine.h"
 
 using namespace cocos2d;
@@ -18,7 +19,7 @@ TEST_F(ObjectTest, NewObjectStartsOwnedByItsCreatorWithTheNextId) {
   EXPECT_EQ(first->retainCount(), 1u);
   EXPECT_TRUE(first->isSingleReference());
   EXPECT_EQ(first->getAutoreleaseCount(), 0u);
-  EXPECT_EQ(first->luaId, 0);
+  EXPECT_EQ(first->luaId, 0u);
   EXPECT_GE(first->objectId, 1u);
   EXPECT_EQ(second->objectId, first->objectId + 1);
   first->release();
@@ -53,7 +54,7 @@ TEST_F(ObjectTest, EqualityIsIdentityAndPlainObjectsHaveNoCopy) {
 TEST_F(ObjectTest, IdsStayUniqueWhenWorkerThreadsConstructObjects) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 2000;
-  std::vector<std::vector<unsigned int>> ids(kThreads);
+  std::vector<std::vector<uint64_t>> ids(kThreads);
   std::vector<std::thread> workers;
   for (int t = 0; t < kThreads; ++t) {
     workers.emplace_back([&ids, t] {
@@ -65,9 +66,27 @@ TEST_F(ObjectTest, IdsStayUniqueWhenWorkerThreadsConstructObjects) {
     });
   }
   for (std::thread& worker : workers) worker.join();
-  std::set<unsigned int> unique;
+  std::set<uint64_t> unique;
   for (const auto& list : ids) unique.insert(list.begin(), list.end());
   EXPECT_EQ(unique.size(), static_cast<size_t>(kThreads * kPerThread));
+}
+
+// A run that makes more than 2^32 objects: ids go on one by one, never 0 and
+// never a live object's.
+TEST_F(ObjectTest, IdsGoOnPastAnyRangeNeverZeroNorALiveObjectsId) {
+  CCObject* live = new CCObject();
+  for (uint64_t start : cocos2d::testing::startsNearTheEndsOfIds(live->objectId)) {
+    cocos2d::testing::ObjectIdsFrom ids(start);
+    std::vector<CCObject*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(new CCObject());
+    for (size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(made[i]->objectId, start + i) << "from " << start;
+      EXPECT_NE(made[i]->objectId, 0u) << "from " << start;
+      EXPECT_NE(made[i]->objectId, live->objectId) << "from " << start;
+    }
+    for (CCObject* object : made) object->release();
+  }
+  live->release();
 }
 
 TEST_F(ObjectTest, ScriptEngineForgetsOnlyObjectsItKnows) {

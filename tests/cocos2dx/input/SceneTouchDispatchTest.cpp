@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class Recorder : public Base {
   bool captureAnswer = true;
   CCNode* refuseCaptureOf = nullptr;
   bool beganAnswer = true;
+  // Run by the one-touch began handler after it is noted.
+  std::function<void()> whenBegan;
 
   bool ccTouchCaptureBegan(CCTouch*, CCNode* target) override {
     note("capture began " + nameOf(target));
@@ -67,6 +70,7 @@ class Recorder : public Base {
   bool ccTouchBegan(CCTouch* touch, CCEvent*) override {
     const CCPoint at = touch->getLocation();
     note("began@" + std::to_string(std::lround(at.x)) + "," + std::to_string(std::lround(at.y)));
+    if (whenBegan) whenBegan();
     return beganAnswer;
   }
   void ccTouchMoved(CCTouch*, CCEvent*) override { note("moved"); }
@@ -194,6 +198,57 @@ TEST_F(SceneTouch, HiddenOrCaptureDisabledAncestorsMakeTheirNodesUntouchable) {
   }
   holder->setTouchCaptureEnabled(true);
   EXPECT_EQ(play("0 began 0 30 34\n0 ended 0 30 34\n")[0], "L capture began B");
+}
+
+// The began walk holds the nodes it found touchable before the first
+// handler, but a node that a handler above it has made untouchable by the
+// time the walk reaches it is not offered the touch.
+TEST_F(SceneTouch, ANodeMadeUntouchableDuringTheBeganWalkIsPassedOver) {
+  a_->setTouchEnabled(false);
+  b_->setTouchEnabled(false);
+  struct Case {
+    const char* what;
+    std::function<void(Node* bottom)> change;
+    bool bottomHears;
+  };
+  const Case cases[] = {
+      {"left alone", [](Node*) {}, true},
+      {"touch switched off", [](Node* bottom) { bottom->setTouchEnabled(false); }, false},
+      {"removed", [](Node* bottom) { bottom->removeFromParent(); }, false},
+      {"hidden", [](Node* bottom) { bottom->setVisible(false); }, false},
+      {"no longer running", [](Node* bottom) { bottom->onExit(); }, false},
+      {"taken from the touchable nodes", [this](Node* bottom) { scene_->removeTouchableNode(bottom); }, false},
+  };
+  for (const Case& c : cases) {
+    CCNode* place = CCNode::create();
+    layer_->addChild(place, 5);
+    Node* bottom = Node::create("U", CCRect(40, 40, 10, 10));
+    Node* middle = Node::create("M", CCRect(40, 40, 10, 10));
+    Node* top = Node::create("T", CCRect(40, 40, 10, 10));
+    place->addChild(bottom, 1);
+    place->addChild(middle, 2);
+    place->addChild(top, 3);
+    middle->setTouchSwallowEnabled(false);
+    top->setTouchSwallowEnabled(false);
+    top->whenBegan = [&c, bottom] { c.change(bottom); };
+    RunLoop::main().runFrames(1);
+
+    const Heard heard = play("0 began 0 45 19\n1 ended 0 45 19\n");
+    Heard targets;
+    for (const std::string& line : heard)
+      if (line.find(" capture ") == std::string::npos) targets.push_back(line);
+    const Heard above = {"T began@45,45", "M began@45,45"};
+    const Heard ends = {"T ended", "M ended"};
+    Heard want = above;
+    if (c.bottomHears) want.push_back("U began@45,45");
+    want.insert(want.end(), ends.begin(), ends.end());
+    if (c.bottomHears) want.push_back("U ended");
+    EXPECT_EQ(targets, want) << c.what;
+
+    top->whenBegan = nullptr;
+    place->removeFromParent();
+    RunLoop::main().runFrames(1);
+  }
 }
 
 TEST_F(SceneTouch, TouchesAreRefusedWhileDispatchIsOff) {

@@ -76,7 +76,7 @@ TEST_F(ShaderCache, AProgramStoredUnderABuiltinKeyBeforeItsFirstUseIsTheOneHande
 
 TEST_F(ShaderCache, PurgeBuildsNewProgramsOnTheNextUse) {
   CCGLProgram* before = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
-  unsigned int beforeId = before->objectId;
+  uint64_t beforeId = before->objectId;
   before->retain();
   CCShaderCache::purgeSharedShaderCache();
   EXPECT_EQ(before->retainCount(), 1u);

@@ -239,7 +239,7 @@ TEST_F(Director, PopToSceneStackLevel) {
 }
 
 TEST_F(Director, PoppingTheLastSceneShutsDownAndANewDirectorFollows) {
-  unsigned int firstId = director_->objectId;
+  uint64_t firstId = director_->objectId;
   director_->runWithScene(RecordingScene::create("A"));
   frame();
   takeEvents();
@@ -633,7 +633,7 @@ TEST_F(DirectorWithView, PurgeEndsEverythingAndAFreshDirectorStartsClean) {
   program->retain();
   CCConfiguration* configuration = CCConfiguration::sharedConfiguration();
   configuration->setObject("test.marker", CCBool::create(true));
-  unsigned int directorId = director_->objectId;
+  uint64_t directorId = director_->objectId;
 
   director_->end();
   EXPECT_EQ(director_->getRunningScene()->retainCount(), 2u) << "nothing happens before the next tick";

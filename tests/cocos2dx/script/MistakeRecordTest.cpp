@@ -9,6 +9,7 @@
 #include "cocos2dx/base/ccSharedPurge.h"
 #include "cocos2dx/script/ccMistakes.h"
 #include "support/LiveHeap.h"
+#include "support/ObjectIdsFrom.h"
 
 using namespace cocos2d;
 
@@ -47,6 +48,26 @@ TEST_F(MistakeRecord, AMillionFreedObjectsEachWithAMistakeKeepNothing) {
   EXPECT_FALSE(ccFirstMistakeOf(kept, "the same mistake")) << "a live object's mistake is still said once";
   EXPECT_TRUE(ccFirstMistakeOf(kept, "another mistake"));
   kept->release();
+}
+
+// Objects made past 2^32 objects, and past 2^53, have lines of their own:
+// none is taken for a live object's, and freeing one forgets nothing said of
+// the live one.
+TEST_F(MistakeRecord, ObjectsMadePastAnyRangeOfIdsHaveLinesOfTheirOwn) {
+  auto* live = new CCObject();
+  ASSERT_TRUE(ccFirstMistakeOf(live, "closed twice"));
+  for (uint64_t start : cocos2d::testing::startsNearTheEndsOfIds(live->objectId)) {
+    cocos2d::testing::ObjectIdsFrom ids(start);
+    for (int i = 0; i < 6; ++i) {
+      auto* object = new CCObject();
+      const uint64_t id = object->objectId;
+      EXPECT_TRUE(ccFirstMistakeOf(object, "closed twice")) << "object " << id;
+      EXPECT_FALSE(ccFirstMistakeOf(object, "closed twice")) << "object " << id;
+      object->release();
+      EXPECT_FALSE(ccFirstMistakeOf(live, "closed twice")) << "said again of the live object once " << id << " went";
+    }
+  }
+  live->release();
 }
 
 // A run that loads a million files, each with its mistake, keeps a bounded

@@ -25,9 +25,9 @@ namespace {
 constexpr int kLoopDepth = ScriptListenerRun::kLoopDepth;
 
 // An object id no other test uses: the log names each object once per process.
-unsigned int freshObjectId() {
+uint64_t freshObjectId() {
   auto* object = new CCObject();
-  const unsigned int id = object->objectId;
+  const uint64_t id = object->objectId;
   object->release();
   return id;
 }
@@ -35,7 +35,7 @@ unsigned int freshObjectId() {
 // A value that raises an event each time it is set, to a listener that may set
 // it again, as a script's view or slider does.
 struct Source {
-  unsigned int id = freshObjectId();
+  uint64_t id = freshObjectId();
   std::string name;
   double value = 0;
   const void* listener = nullptr;
@@ -349,7 +349,7 @@ TEST(ScriptListenerRun, ACallThatReachedTheLimitClosesWhatNearingItWouldClose) {
 // instead, and the line says so. Asked after that asking returned, it is
 // asked again.
 TEST(ScriptListenerRun, AQuestionFollowsTheSameRule) {
-  const unsigned int table = freshObjectId();
+  const uint64_t table = freshObjectId();
   const int countFunction = 0;
   int asked = 0;
   std::function<void(int)> ask = [&](int reloads) {
@@ -523,7 +523,7 @@ class Wiring {
 
  private:
   struct Object {
-    unsigned int id = freshObjectId();
+    uint64_t id = freshObjectId();
     double value = 0;
     const void* listener = nullptr;
     std::array<std::vector<Set>, 2> sets;
@@ -538,7 +538,7 @@ class Wiring {
 
   std::vector<Object> objects_;
   const int shared_ = 0;
-  unsigned int outside_ = freshObjectId();
+  uint64_t outside_ = freshObjectId();
   std::vector<std::pair<int, double>> plainStack_;
 };
 
@@ -626,7 +626,7 @@ namespace {
 // the same scroll or three different ones, and whose listeners refresh every
 // list, or the next list in a ring.
 struct Lists {
-  std::vector<unsigned int> ids;
+  std::vector<uint64_t> ids;
   std::vector<double> told;
   bool shared = false;
   bool ring = false;
@@ -873,4 +873,118 @@ TEST(ScriptListenerRun, FanOutsOfListenersOfTheirOwnEndWithCallsLinearInTheirNum
       if (count == 32) EXPECT_LE(game.calls, 8 * callsAt4) << what;
     }
   }
+}
+
+// Every listener call nested from the outermost call of a listener that
+// re-entered counts toward the loop's depth, other listeners' too: a slider
+// that snaps itself to a whole value once, at the head of linked sliders each
+// setting the next, is told what plain code tells it while the chain is
+// short, and cut at the depth where it is not, although plain code ends (64
+// sliders: 65 calls, cut at 40). In the frame of the cut, the sliders told in
+// the cut loop hear nothing more, where plain code tells them; those below
+// the cut hear what plain code tells them.
+TEST(ScriptListenerRun, AChainBelowAListenerThatReEnteredCountsTowardTheLoopDepth) {
+  for (int count : {8, kLoopDepth - 1, kLoopDepth, 64}) {
+    for (bool plain : {true, false}) {
+      std::vector<Source> linked(count);
+      int calls = 0;
+      for (int i = 0; i < count; ++i) {
+        linked[i].listenAs("linked", [&, i](Source& self) {
+          ++calls;
+          const double snapped = std::floor(self.value + 0.5);
+          if (i == 0 && self.value != snapped) {
+            self.set(snapped);
+          } else if (i + 1 < count) {
+            linked[i + 1].set(self.value);
+          }
+        });
+        // Without a listener each set is delivered and nothing is kept: plain code.
+        if (plain) linked[i].listener = nullptr;
+      }
+      const std::string what = std::to_string(count) + (plain ? " sliders in plain code" : " sliders");
+      CapturedStdout log;
+      ScriptListenerRun::Frame frame;
+      linked[0].set(3.4);
+      const int chain = calls;
+      if (plain) {
+        EXPECT_EQ(chain, count + 1) << what;
+      } else {
+        EXPECT_EQ(chain, std::min(count + 1, kLoopDepth)) << what;
+        EXPECT_EQ(occurrences(log.text(), kHeldBack), chain < count + 1 ? 1 : 0) << what << "\n" << log.text();
+      }
+      if (count < 64) continue;
+      // The 10th slider was told in the cut loop, the 50th not.
+      linked[9].set(20);
+      EXPECT_EQ(calls - chain, plain ? count - 9 : 0) << what;
+      linked[49].set(30);
+      EXPECT_EQ(toldText(linked[63].told), plain ? "3 20 30" : "30") << what;
+    }
+  }
+}
+
+namespace {
+
+// A slider whose listener reloads the first of a row of tables and then sets
+// the slider again, rounded, on every call: a runaway. Each table's reload
+// tells its scroll listener twice, before and after laying out its cells, and
+// each table's listener reloads the next.
+struct ReloadedTables {
+  explicit ReloadedTables(int count) : tables(count) {}
+
+  void setSlider(double value) {
+    slider.value = value;
+    ScriptListenerRun run(&slider, {slider.id, "value changed"}, [] { return std::string("rounding slider"); });
+    if (!run.delivers()) return;
+    ++calls;
+    reload(0);
+    setSlider(std::floor(value + 0.5));
+  }
+
+  void reload(int table) {
+    if (table == static_cast<int>(tables.size())) return;
+    Source& each = tables[table];
+    for (int tell = 0; tell < 2; ++tell) {
+      ScriptListenerRun run(plain ? nullptr : &each, {each.id, "scroll"}, [] { return std::string("table"); });
+      if (!run.delivers()) continue;
+      ++calls;
+      reload(table + 1);
+    }
+  }
+
+  Source slider;
+  std::vector<Source> tables;
+  bool plain = false;
+  long calls = 0;
+};
+
+}  // namespace
+
+// A runaway is cut where its nested calls reach the loop's depth, and every
+// pass of its loop above that makes what plain code makes: its calls are
+// bounded by the loop's depth of passes, not by its objects, and where plain
+// code's own pass is exponential, so is the runaway's count. A slider that
+// reloads the first of K tables, each reloading the next, makes 2^(K+1) - 1
+// calls a pass: 16,360 calls at K = 8.
+TEST(ScriptListenerRun, ARunawayMakesUpToTheLoopDepthOfPassesEachAsMuchAsPlainCodeMakes) {
+  std::vector<long> callsAt;
+  for (int count = 0; count <= 10; ++count) {
+    ReloadedTables pass(count);
+    pass.plain = true;
+    pass.reload(0);
+    const long passCalls = pass.calls + 1;
+    EXPECT_EQ(passCalls, (2L << count) - 1) << count << " tables";
+    ReloadedTables game(count);
+    CapturedStdout log;
+    {
+      ScriptListenerRun::Frame frame;
+      game.setSlider(3.4);
+    }
+    EXPECT_LE(game.calls, kLoopDepth * passCalls) << count << " tables";
+    EXPECT_GE(game.calls, (kLoopDepth - count - 1) * passCalls) << count << " tables";
+    EXPECT_EQ(occurrences(log.text(), kHeldBack), 1) << log.text();
+    callsAt.push_back(game.calls);
+  }
+  EXPECT_EQ(callsAt[0], kLoopDepth);
+  EXPECT_EQ(callsAt[6], 4324);
+  EXPECT_EQ(callsAt[8], 16360);
 }

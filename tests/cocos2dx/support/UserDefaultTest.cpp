@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/support/CCUserDefault.h"
 #include "tests/support/CapturedStdout.h"
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ScratchFolder.h"
 
 // The store replaces its file with rename(); this definition in the test
@@ -299,6 +302,42 @@ TEST_F(UserDefault, UnreadableLegacyXmlIsLeftAlone) {
     EXPECT_EQ(xmlText(), text);
     CCUserDefault::purgeSharedUserDefault();
     std::filesystem::remove(storePath());
+  }
+}
+
+// What lies at the legacy XML store's path and is not a regular file is
+// refused with the line every reader says, once, without being opened in a
+// way that waits: a FIFO there held every read of a missing key.
+TEST_F(UserDefault, ALegacyXmlPathThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  struct Case {
+    const char* kind;
+    std::function<void(const std::string&)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; },
+       "it is not a regular file"},
+      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }, "it is a folder"},
+  };
+  for (const Case& c : cases) {
+    HostSettings::shared().set("path.caches", folder.path(c.kind));
+    CCUserDefault::purgeSharedUserDefault();
+    std::filesystem::create_directories(folder.path(c.kind));
+    const std::string path = folder.path(std::string(c.kind) + "/UserDefault.xml");
+    c.make(path);
+    CapturedStdout log;
+    {
+      FifoWatchdog watchdog(path, std::chrono::seconds(10));
+      EXPECT_EQ(CCUserDefault::getXMLFilePath(), path);
+      EXPECT_EQ(defaults()->getIntegerForKey("missing", 3), 3) << c.kind;
+      EXPECT_EQ(defaults()->getStringForKey("other", "kept"), "kept") << c.kind;
+      EXPECT_FALSE(CCUserDefault::isXMLFileExist()) << c.kind;
+      EXPECT_FALSE(watchdog.finish()) << c.kind << ": waited for a writer";
+    }
+    const std::string text = log.text();
+    EXPECT_EQ(testing::occurrences(text, "user defaults XML file " + ccQuoted(path) + " cannot be read: " + c.why), 1)
+        << text;
+    EXPECT_EQ(text.find("can not read xml file"), std::string::npos) << text;
   }
 }
 

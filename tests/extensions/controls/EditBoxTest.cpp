@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/label/CCLabelTTF.h"
 #include "cocos2dx/scene/CCScene.h"
+#include "cocos2dx/support/CCConfiguration.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "extensions/controls/CCEditBox.h"
 #include "extensions/controls/CCEditBoxImplIOS.h"
@@ -324,6 +328,226 @@ TEST_F(EditBoxTap, InvisibleDefaultBackgroundStillOpensTheKeyboard) {
   EXPECT_TRUE(HeadlessGL::near(gl_->pixel(64, 32), HeadlessGL::Pixel{0, 0, 0, 255}, 2)) << "never seen";
   play("0 began 0 64 32\n1 ended 0 64 32\n");
   EXPECT_TRUE(plain->getImpl()->isEditing());
+}
+
+// Long texts: a box draws a line no wider than itself, whatever the text holds.
+class EditBoxLongText : public cocos2d::testing::EngineTest {
+ protected:
+  static constexpr int kWidth = 320, kHeight = 60;
+  static constexpr float kBoxWidth = 300;
+  // The label's texture is cut to the box less 10 points.
+  static constexpr float kShownWidth = kBoxWidth - 10;
+
+  EditBoxLongText() : EngineTest(kWidth, kHeight) {}
+
+  void SetUp() override {
+    EngineTest::SetUp();
+    gl_->glView()->setDesignResolutionSize(kWidth, kHeight, kResolutionExactFit);
+    scene_ = CCScene::create();
+    director_->runWithScene(scene_);
+  }
+
+  CCEditBox* makeBox() {
+    CCEditBox* box = CCEditBox::create(CCSize(kBoxWidth, 40));
+    box->setPosition(CCPoint(kWidth / 2.0f, kHeight / 2.0f));
+    scene_->addChild(box);
+    return box;
+  }
+  static CCLabelTTF* labelOf(CCEditBox* box) { return static_cast<CCEditBoxImplIOS*>(box->getImpl())->textLabel(); }
+  static float textureWidth(CCEditBox* box) {
+    CCTexture2D* texture = labelOf(box)->getTexture();
+    return texture != nullptr ? texture->getContentSize().width : 0;
+  }
+  // What the frame shows: RGBA rows, bottom first.
+  std::vector<std::uint8_t> frame() {
+    RunLoop::main().runFrames(1);
+    return gl_->readPixels(0, 0, kWidth, kHeight);
+  }
+  // Pixels lit in columns [from, to).
+  static int litInColumns(const std::vector<std::uint8_t>& rgba, int from, int to) {
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = std::max(from, 0); x < std::min(to, kWidth); ++x) lit += rgba[(size_t(y) * kWidth + x) * 4] > 64;
+    return lit;
+  }
+
+  CCScene* scene_ = nullptr;
+};
+
+// Words of digits, no two alike near each other: "w1 w2 w3 ...", cut to length bytes.
+std::string numberedWords(size_t length) {
+  std::string text;
+  for (int i = 1; text.size() < length; ++i) text += "w" + std::to_string(i) + " ";
+  text.resize(length);
+  return text;
+}
+
+bool startsWith(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
+bool endsWith(const std::string& text, const std::string& tail) {
+  return tail.size() <= text.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A text of 100,000 characters draws in the box as a box holding only its last
+// characters does (its first, idle): the same pixels, inside the box, cut to it.
+TEST_F(EditBoxLongText, AHundredThousandCharactersShowTheirEndInsideTheBox) {
+  const std::string text = numberedWords(100000);
+  for (bool edited : {true, false}) {
+    SCOPED_TRACE(edited ? "edited: its end" : "idle: its start");
+    // 60 characters run past the box, so the box cuts them too.
+    const std::string part = edited ? text.substr(text.size() - 60) : text.substr(0, 60);
+    std::vector<std::uint8_t> shown[2];
+    for (int i = 0; i < 2; ++i) {
+      CCEditBox* box = makeBox();
+      box->setText(i == 0 ? text.c_str() : part.c_str());
+      if (edited) box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+      shown[i] = frame();
+      if (i == 0) {
+        const std::string label = labelOf(box)->getString();
+        EXPECT_TRUE(edited ? endsWith(text, label) : startsWith(text, label)) << label;
+        EXPECT_GE(textureWidth(box), kShownWidth) << "the line covers the box";
+        EXPECT_LE(textureWidth(box), kShownWidth + 40) << "and little more";
+        EXPECT_EQ(std::string(box->getText()), text) << "the box keeps the whole text";
+      }
+      if (edited) box->getImpl()->closeKeyboard();
+      box->removeFromParentAndCleanup(true);
+    }
+    EXPECT_GT(litInColumns(shown[1], 0, kWidth), 300) << "a box with only part of the text draws it";
+    EXPECT_EQ(litInColumns(shown[0], 0, kWidth), litInColumns(shown[1], 0, kWidth));
+    EXPECT_TRUE(shown[0] == shown[1]) << "the long text shows what its part shows";
+    // The label starts 5 points into the box, which begins at x 10.
+    EXPECT_EQ(litInColumns(shown[0], 0, 15), 0);
+    EXPECT_EQ(litInColumns(shown[0], 15 + int(kShownWidth), kWidth), 0) << "nothing past the box";
+  }
+}
+
+// Typed a key at a time onto a long text, the label stays a line the width of
+// the box, ending where the typing goes.
+TEST_F(EditBoxLongText, TypingOntoALongTextKeepsTheLabelTheBoxsWidth) {
+  CCEditBox* box = makeBox();
+  box->setText(numberedWords(20000).c_str());
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+  const char* keys[] = {"a", "\xc3\xa9", " ", "\xe4\xb8\xad", "7"};
+  for (int i = 0; i < 400; ++i) {
+    if (i % 50 == 49)
+      gl_->view()->hostDeleteBackward();
+    else
+      gl_->view()->hostTextInput(keys[i % 5]);
+    const std::string text = box->getText();
+    const std::string label = labelOf(box)->getString();
+    ASSERT_TRUE(endsWith(text, label)) << "key " << i;
+    ASSERT_LT(label.size(), 200u) << "key " << i;
+    ASSERT_GE(textureWidth(box), kShownWidth) << "key " << i;
+    ASSERT_LE(textureWidth(box), kShownWidth + 40) << "key " << i;
+  }
+  EXPECT_GT(litInColumns(frame(), 0, kWidth), 300);
+}
+
+bool isLegalUtf8(const std::string& text) {
+  const auto* cursor = reinterpret_cast<const unsigned char*>(text.data());
+  return ccIsLegalUtf8String(&cursor, cursor + text.size());
+}
+
+// The line a box draws is cut between characters, whatever their length in
+// bytes and wherever the cut falls; a password's bullets are one a character.
+TEST_F(EditBoxLongText, TheShownLineNeverSplitsACharacter) {
+  const struct {
+    const char* name;
+    std::string unit;
+  } texts[] = {
+      {"ASCII", "ab"},
+      {"2-byte", "\xc3\xa9"},
+      {"3-byte", "\xe4\xb8\xad"},
+      {"4-byte", "\xf0\x9f\x98\x80"},
+      {"mixed", "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80 "},
+      // No character at all: drawn as replacement characters, a few bytes at a time.
+      {"continuation bytes", "\x80"},
+  };
+  for (const auto& t : texts)
+    for (bool password : {false, true})
+      for (bool edited : {false, true})
+        for (int shift = 0; shift < 4; ++shift) {
+          SCOPED_TRACE(std::string(t.name) + (password ? ", password" : "") + (edited ? ", edited" : ", idle") +
+                       ", shift " + std::to_string(shift));
+          // The shift moves the cut across the bytes of the characters.
+          std::string text = std::string(size_t(shift), 'x');
+          while (text.size() < 30000) text += t.unit;
+          // A fresh box each time: no flag takes the password flag back.
+          CCEditBox* box = makeBox();
+          if (password) box->setInputFlag(kEditBoxInputFlagPassword);
+          box->setText(text.c_str());
+          if (edited) box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+          const std::string label = labelOf(box)->getString();
+          ASSERT_FALSE(label.empty());
+          EXPECT_EQ(isLegalUtf8(label), password || isLegalUtf8(text)) << label;
+          EXPECT_LT(ccUtf8CharacterCount(label), 300u);
+          if (password)
+            EXPECT_EQ(label.find_first_not_of(kBullet), std::string::npos) << label;
+          else
+            EXPECT_TRUE(edited ? endsWith(text, label) : startsWith(text, label)) << label;
+          EXPECT_GE(textureWidth(box), kShownWidth);
+          if (edited) box->getImpl()->closeKeyboard();
+          box->removeFromParentAndCleanup(true);
+        }
+}
+
+// A one-line box draws one line of a text holding line breaks: edited, the
+// last, where the typing goes; idle, the first.
+TEST_F(EditBoxLongText, ATextOfManyLinesShowsOneLine) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+  text += "last";
+  CCEditBox* box = makeBox();
+  box->setText(text.c_str());
+  EXPECT_STREQ(labelOf(box)->getString(), "line 0");
+  box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+  EXPECT_STREQ(labelOf(box)->getString(), "last");
+  gl_->view()->hostTextInput("s");
+  EXPECT_STREQ(labelOf(box)->getString(), "lasts");
+  const float lineHeight = labelOf(box)->getContentSize().height;
+  EXPECT_GT(lineHeight, 0);
+  EXPECT_LT(lineHeight, 40) << "one line";
+}
+
+// A box wider than the largest texture draws as much of its line as a texture
+// holds, rather than none of it.
+TEST_F(EditBoxLongText, ABoxWiderThanATextureShowsWhatATextureHolds) {
+  CCEditBox* box = makeBox();
+  box->setContentSize(CCSize(100000, 40));
+  const std::string text = numberedWords(100000);
+  box->setText(text.c_str());
+  const float largest = float(CCConfiguration::sharedConfiguration()->gatheredMaxTextureSize());
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "idle");
+    if (edited) box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+    const std::string label = labelOf(box)->getString();
+    EXPECT_TRUE(edited ? endsWith(text, label) : startsWith(text, label)) << label;
+    EXPECT_GT(textureWidth(box), largest - 100);
+    EXPECT_LE(textureWidth(box), largest);
+  }
+}
+
+// A box made wider, or given a smaller font, shows more of its text: its line
+// is chosen and cut again to cover the box.
+TEST_F(EditBoxLongText, ANewWidthOrFontCoversTheBoxAgain) {
+  const std::string text = numberedWords(5000);
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "idle");
+    CCEditBox* box = makeBox();
+    box->setContentSize(CCSize(150, 40));
+    box->setText(text.c_str());
+    if (edited) box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+    const size_t narrow = std::string(labelOf(box)->getString()).size();
+    box->setContentSize(CCSize(kBoxWidth, 40));
+    EXPECT_GT(std::string(labelOf(box)->getString()).size(), narrow);
+    EXPECT_FLOAT_EQ(labelOf(box)->getTextureRect().size.width, kShownWidth);
+    box->setFont("", 12);
+    const std::string label = labelOf(box)->getString();
+    EXPECT_TRUE(edited ? endsWith(text, label) : startsWith(text, label)) << label;
+    EXPECT_GE(textureWidth(box), kShownWidth);
+    EXPECT_FLOAT_EQ(labelOf(box)->getTextureRect().size.width, kShownWidth);
+    if (edited) box->getImpl()->closeKeyboard();
+    box->removeFromParentAndCleanup(true);
+  }
 }
 
 }  // namespace

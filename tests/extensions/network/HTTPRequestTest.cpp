@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/network/CCHTTPRequest.h"
 #include "tests/extensions/network/LoopbackServer.h"
+#include "tests/support/CapturedStdout.h"
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/LogText.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace cocos2d::testing {
@@ -134,6 +144,50 @@ TEST_F(HTTPRequest, ARequestItsSchedulerDropsGoesWithItsLastOwner) {
   CCAutoreleasePoolStack::sharedPoolManager()->push();
   context_.runFrames(1);
   EXPECT_EQ(delegate_.calls, "");
+}
+
+// A response is saved only into a regular file, as files are read only from
+// one: a FIFO at the path, with or without a reader, and a folder are
+// refused at once with one line each, and a regular file takes the body.
+TEST_F(HTTPRequest, AResponseIsSavedOnlyIntoARegularFile) {
+  CCHTTPRequest* request = CCHTTPRequest::createWithUrl(&delegate_, server_.url("/missing").c_str());
+  ASSERT_TRUE(request->start());
+  ASSERT_TRUE(finish(request));
+  ASSERT_EQ(request->getResponseString(), "missing");
+
+  struct Case {
+    const char* what;
+    std::string path;
+    bool read;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a FIFO", folder_.path("alone.fifo"), false, "it is not a regular file"},
+      {"a FIFO being read", folder_.path("read.fifo"), true, "it is not a regular file"},
+      {"a folder", folder_.path("folder"), false, "it is a folder"},
+  };
+  std::filesystem::create_directory(folder_.path("folder"));
+  for (const Case& c : cases) {
+    if (c.path.find(".fifo") != std::string::npos) {
+      ASSERT_EQ(mkfifo(c.path.c_str(), 0600), 0) << c.path;
+    }
+    const int reader = c.read ? ::open(c.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    CapturedStdout log;
+    {
+      FifoWatchdog watchdog(c.path, std::chrono::seconds(10), FifoWatchdog::Call::kWrites);
+      EXPECT_EQ(request->saveResponseData(c.path.c_str()), 0u) << c.what;
+      EXPECT_FALSE(watchdog.finish()) << c.what << ": waited for a reader";
+    }
+    const std::string text = log.text();
+    EXPECT_EQ(occurrences(text, "CCHTTPRequest.saveResponseData: cannot write " + ccQuoted(c.path) + ": " + c.why), 1)
+        << c.what << "\n"
+        << text;
+    if (reader >= 0) ::close(reader);
+  }
+  const std::string saved = folder_.path("saved.txt");
+  std::ofstream(saved) << "an older and longer text";
+  EXPECT_EQ(request->saveResponseData(saved.c_str()), 7u);
+  EXPECT_EQ(readText(saved), "missing");
 }
 
 TEST_F(HTTPRequest, NoSchedulerNoStart) {

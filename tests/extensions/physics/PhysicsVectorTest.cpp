@@ -33,6 +33,43 @@ TEST_F(PhysicsVectorTest, AngleRoundTripsOverTheHalfOpenCircle) {
   }
 }
 
+// Sines and cosines are taken in double precision and only the components
+// narrowed: on the angles where single precision lands on a neighbouring
+// float, the vector holds the narrowed double exactly.
+TEST_F(PhysicsVectorTest, AngleAndRotationTakeSinesInDoublePrecision) {
+  struct Maker {
+    const char* name;
+    CCPhysicsVector* (*make)(float);
+    float step;
+    double (*radians)(float);
+  };
+  const Maker makers[] = {
+      {"createForAngle", &CCPhysicsVector::createForAngle, 0.001f, [](float angle) { return double(angle); }},
+      // The degrees' product is a float's, as a rotation's always was.
+      {"createForRotation", &CCPhysicsVector::createForRotation, 0.1f,
+       [](float rotation) { return double(rotation * 0.017453292f); }},
+  };
+  for (const Maker& maker : makers) {
+    int differing = 0;
+    for (int i = -4000; i <= 4000; ++i) {
+      const float value = float(i) * maker.step;
+      const double radians = maker.radians(value);
+      const float wantX = float(std::cos(radians));
+      const float wantY = float(std::sin(radians));
+      if (wantX != std::cos(float(radians)) || wantY != std::sin(float(radians))) ++differing;
+      float x = NAN, y = NAN;
+      maker.make(value)->getValue(&x, &y);
+      EXPECT_EQ(x, wantX) << maker.name << "(" << value << ")";
+      EXPECT_EQ(y, wantY) << maker.name << "(" << value << ")";
+    }
+    EXPECT_GE(differing, 20) << maker.name << ": too few values where the precisions differ to tell them apart";
+  }
+  float y = NAN;
+  CCPhysicsVector::createForAngle(0.095f)->getValue(nullptr, &y);
+  EXPECT_EQ(y, float(std::sin(double(0.095f))));
+  EXPECT_NE(y, std::sin(0.095f));
+}
+
 TEST_F(PhysicsVectorTest, ArithmeticInPlaceAndNewVectors) {
   CCPhysicsVector* v = CCPhysicsVector::create(1, 2);
   expectVector(v->perp(), -2, 1);

@@ -4,6 +4,7 @@
 #include <libwebsockets.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,12 +47,12 @@ const lws_protocols kProtocols[] = {
 
 }  // namespace
 
-WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const std::string& key) {
+WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const std::string& key, const char* address) {
   lws_set_log_level(LLL_ERR | LLL_WARN, nullptr);
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
   info.port = 0;
-  info.iface = "127.0.0.1";
+  info.iface = address;
   info.protocols = kProtocols;
   info.gid = -1;
   info.uid = -1;
@@ -63,6 +64,10 @@ WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const s
     m_key = key;
     info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_DISABLE_OS_CA_CERTS |
                     LWS_SERVER_OPTION_CREATE_VHOST_SSL_CTX;
+    // Unused, but the library makes one otherwise, and cannot free it once
+    // another context has set TLS up since (two servers at once).
+    m_clientTls = SSL_CTX_new(TLS_client_method());
+    info.provided_client_ssl_ctx = m_clientTls;
   }
   m_context = lws_create_context(&info);
   if (m_context == nullptr) return;
@@ -84,7 +89,10 @@ WebSocketEchoServer::WebSocketEchoServer(const std::string& certificate, const s
 }
 
 WebSocketEchoServer::~WebSocketEchoServer() {
-  if (m_context == nullptr) return;
+  if (m_context == nullptr) {
+    SSL_CTX_free(m_clientTls);
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_pauseMutex);
     m_stop = true;
@@ -93,6 +101,7 @@ WebSocketEchoServer::~WebSocketEchoServer() {
   lws_cancel_service(m_context);
   if (m_thread.joinable()) m_thread.join();
   lws_context_destroy(m_context);
+  SSL_CTX_free(m_clientTls);
 }
 
 std::vector<WebSocketEchoServer::Frame> WebSocketEchoServer::frames() const {
@@ -212,6 +221,8 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
       } else if (!binary && message == "cut") {
         session->out->push_back({"abc", LWS_WRITE_TEXT | LWS_WRITE_NO_FIN});
         session->closeAfterWrite = true;
+      } else if (!binary && message.rfind("sink", 0) == 0) {
+        // Kept, not answered.
       } else {
         session->out->push_back({message, kind});
       }
@@ -254,7 +265,84 @@ SilentPeer::SilentPeer() {
 }
 
 SilentPeer::~SilentPeer() {
+  for (const int fd : m_accepted) ::close(fd);
   if (m_fd >= 0) ::close(m_fd);
+}
+
+size_t SilentPeer::accepted() {
+  pollfd waiting{m_fd, POLLIN, 0};
+  while (m_fd >= 0 && poll(&waiting, 1, 0) > 0) {
+    const int fd = accept(m_fd, nullptr, nullptr);
+    if (fd < 0) break;
+    m_accepted.push_back(fd);
+  }
+  return m_accepted.size();
+}
+
+std::vector<int> SilentPeer::taken() {
+  accepted();
+  return m_accepted;
+}
+
+size_t HoldingRelay::spoken() {
+  size_t count = 0;
+  char byte = 0;
+  for (const int fd : m_peer.taken())
+    if (recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) ++count;
+  return count;
+}
+
+void HoldingRelay::pass() {
+  if (m_thread.joinable() || pipe(m_stop) != 0) return;
+  const std::vector<int> clients = m_peer.taken();
+  for (size_t i = 0; i < clients.size(); ++i) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0) connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    m_toServer.push_back(fd);
+  }
+  m_thread = std::thread([this, clients] {
+    // Entry i and i + 1 are the two ends of one connection; the last is the stop pipe.
+    std::vector<pollfd> ends;
+    for (size_t i = 0; i < clients.size(); ++i) {
+      ends.push_back({clients[i], POLLIN, 0});
+      ends.push_back({m_toServer[i], POLLIN, 0});
+    }
+    ends.push_back({m_stop[0], POLLIN, 0});
+    char buffer[65536];
+    while (poll(ends.data(), ends.size(), -1) > 0 && ends.back().revents == 0) {
+      for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        if (ends[i].revents == 0) continue;
+        const ssize_t got = read(ends[i].fd, buffer, sizeof buffer);
+        const int to = ends[i % 2 == 0 ? i + 1 : i - 1].fd;
+        if (got <= 0) {
+          // An end that closed closes the other's writing; neither is read again.
+          shutdown(to, SHUT_WR);
+          ends[i].fd = -ends[i].fd - 1;
+          continue;
+        }
+        for (ssize_t sent = 0; sent < got;) {
+          const ssize_t wrote = write(to, buffer + sent, static_cast<size_t>(got - sent));
+          if (wrote <= 0) break;
+          sent += wrote;
+        }
+      }
+    }
+  });
+}
+
+HoldingRelay::~HoldingRelay() {
+  if (m_thread.joinable()) {
+    const char stop = 0;
+    if (write(m_stop[1], &stop, 1) == 1) m_thread.join();
+  }
+  for (const int fd : m_toServer)
+    if (fd >= 0) ::close(fd);
+  for (const int fd : m_stop)
+    if (fd >= 0) ::close(fd);
 }
 
 int closedPort() {
@@ -270,6 +358,17 @@ int closedPort() {
   }
   ::close(fd);
   return ntohs(address.sin_port);
+}
+
+bool hasIPv6Loopback() {
+  const int fd = socket(AF_INET6, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
 }
 
 }  // namespace cocos2d::testing

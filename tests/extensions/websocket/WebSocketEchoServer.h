@@ -1,13 +1,14 @@
 #pragma once
 
-// A WebSocket server on 127.0.0.1 (a port the system picks), served by a
-// thread of its own. It echoes each whole message and knows a few commands:
-// "fragments" answers one text message in three frames, "burst" three
-// messages at once, "flood N" N messages as fast as they go, "close" closes
-// from the server side, "cut" sends the first frame of a message and closes.
-// It records the frames it receives, and the status of each close frame.
-// Paused, it serves nothing: a client's
-// handshake waits, so the client stays connecting for as long as a test needs.
+// A WebSocket server on a loopback address (127.0.0.1 unless told; a port the
+// system picks), served by a thread of its own. It echoes each whole message
+// and knows a few commands: "fragments" answers one text message in three
+// frames, "burst" three messages at once, "flood N" N messages as fast as they
+// go, "close" closes from the server side, "cut" sends the first frame of a
+// message and closes, and a text beginning with "sink" gets no answer. It
+// records the frames it receives, and the status of each close frame. Paused,
+// it serves nothing: a client's handshake waits, so the client stays
+// connecting for as long as a test needs.
 
 #include <atomic>
 #include <condition_variable>
@@ -20,6 +21,7 @@
 
 struct lws;
 struct lws_context;
+struct ssl_ctx_st;
 
 namespace cocos2d::testing {
 
@@ -32,8 +34,10 @@ class WebSocketEchoServer {
     bool binary;
   };
 
-  // With a certificate and key, the server speaks TLS.
-  explicit WebSocketEchoServer(const std::string& certificate = "", const std::string& key = "");
+  // With a certificate and key, the server speaks TLS. It listens on the
+  // address given ("::1" for IPv6).
+  explicit WebSocketEchoServer(const std::string& certificate = "", const std::string& key = "",
+                               const char* address = "127.0.0.1");
   ~WebSocketEchoServer();
 
   bool ok() const { return m_context != nullptr && m_port > 0; }
@@ -58,6 +62,7 @@ class WebSocketEchoServer {
   std::string m_certificate;
   std::string m_key;
   lws_context* m_context = nullptr;
+  ssl_ctx_st* m_clientTls = nullptr;
   int m_port = 0;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;

@@ -75,10 +75,32 @@ TEST(WebSocketUrl, SplitsHostPortAndPath) {
     const char* path;
     bool secure;
   };
-  for (const Case& c : {Case{"ws://h:8080/a/b", "h", 8080, "/a/b", false}, Case{"ws://h", "h", 80, "/", false},
-                        Case{"ws://h/x", "h", 80, "/x", false}, Case{"wss://h/x", "h", 443, "/x", true},
-                        Case{"wss://h:9/", "h", 9, "/", true}, Case{"ws://h:port/x", "h", 0, "/x", false},
-                        Case{"ws://h:99999", "h", 0, "/", false}}) {
+  const Case cases[] = {
+      {"ws://h:8080/a/b", "h", 8080, "/a/b", false},
+      {"ws://h", "h", 80, "/", false},
+      {"ws://h/x", "h", 80, "/x", false},
+      {"wss://h/x", "h", 443, "/x", true},
+      {"wss://h:9/", "h", 9, "/", true},
+      {"ws://h:port/x", "h", 0, "/x", false},
+      {"ws://h:99999", "h", 0, "/", false},
+      {"ws://h:", "h", 0, "/", false},
+      // Schemes in any letter case.
+      {"WS://h:8080/a", "h", 8080, "/a", false},
+      {"Wss://h/x", "h", 443, "/x", true},
+      {"wSS://h:9", "h", 9, "/", true},
+      {"wS://h", "h", 80, "/", false},
+      // A host in brackets is an IPv6 address, with or without a port.
+      {"ws://[::1]:8765/", "::1", 8765, "/", false},
+      {"WSS://[2001:db8::7]:443/a?b", "2001:db8::7", 443, "/a?b", true},
+      {"ws://[::1]/x", "::1", 80, "/x", false},
+      {"wss://[::1]", "::1", 443, "/", true},
+      {"ws://[::1]:/", "::1", 0, "/", false},
+      {"ws://[::1]:0/", "::1", 0, "/", false},
+      {"ws://[::1]:65536/", "::1", 0, "/", false},
+      {"ws://[::1]:port/", "::1", 0, "/", false},
+      {"ws://[::1]8765/", "::1", 0, "/", false},
+  };
+  for (const Case& c : cases) {
     WebSocket ws;
     ws.parseUrl(c.url);
     EXPECT_EQ(ws.getHost(), c.host) << c.url;
@@ -201,30 +223,56 @@ TEST_F(WebSocketClient, CloseSendsWhatWasSentBeforeItAndACloseFrame) {
   EXPECT_EQ(server->messages().size(), 3u);
 }
 
-// A peer that reads nothing holds close() no longer than the close wait: the
-// rest of what was sent is dropped with one line, and the close is told.
-TEST_F(WebSocketClient, APeerThatReadsNothingHoldsCloseNoLongerThanItsWait) {
+// A peer that reads nothing holds a socket's close no longer than its close
+// wait: close() tells the close at once, and as the wait ends the service
+// thread drops the rest with one line and ends, the server still paused.
+TEST_F(WebSocketClient, APeerThatReadsNothingHoldsTheCloseNoLongerThanItsWait) {
   ASSERT_NO_FATAL_FAILURE(open());
   socket->setCloseWait(std::chrono::milliseconds(50));
   server->pause();
-  // More than the system's buffers on both ends take.
-  const std::string block(WebSocket::kDefaultMaxMessageSize, 'b');
-  for (int i = 0; i < 4; ++i) socket->sendTextMsg(block);
+  socket->sendTextMsg(moreThanTheBuffersTake());
   CapturedStdout captured;
-  std::atomic<bool> closed{false};
-  std::thread closer([&] {
-    socket->close();
-    closed = true;
-  });
-  const bool returned = until([&] { return closed.load(); });
-  // Read again: a close() still waiting then ends.
-  server->resume();
-  closer.join();
-  ASSERT_TRUE(returned) << "close() waited on the peer";
+  socket->close();
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close"}));
+  const bool ended = until([&] { return socket->hasServiceThreadEnded(); });
+  server->resume();
+  ASSERT_TRUE(ended) << "the close outlasted its wait";
   EXPECT_EQ(captured.text(), "Cocos2d: WebSocket " + url() +
                                  ": the peer did not take all that was sent before close() within 0.05 s; the "
                                  "connection ends without the rest and without a close frame\n");
+  EXPECT_TRUE(server->closeCodes().empty());
+}
+
+// Ten sockets to a server that reads nothing, each with a message sent, the
+// first with more than the system's buffers take, closed in one frame:
+// close() waits for none of them, and each close is told at once. Once the
+// server reads again, each sends all it was given, then a close frame.
+TEST_F(WebSocketClient, ClosingTenSocketsInOneFrameWaitsForNoPeer) {
+  constexpr size_t kSockets = 10;
+  std::vector<Recorder> recorders(kSockets);
+  std::vector<std::unique_ptr<WebSocket>> sockets;
+  for (Recorder& each : recorders) {
+    sockets.push_back(std::make_unique<WebSocket>());
+    // Longer than until() waits: a close() that waited for the server would fail the test.
+    sockets.back()->setCloseWait(std::chrono::minutes(2));
+    ASSERT_TRUE(sockets.back()->init(each, url()));
+  }
+  ASSERT_TRUE(framesUntil([&] {
+    return std::all_of(recorders.begin(), recorders.end(), [](const Recorder& each) { return each.heard("open"); });
+  }));
+  server->pause();
+  sockets.front()->sendTextMsg(moreThanTheBuffersTake());
+  for (const auto& each : sockets) each->sendTextMsg("sink: last words");
+  ASSERT_TRUE(endsWhileTheServerIsPaused([&] {
+    for (const auto& each : sockets) each->close();
+  })) << "close() waited for the server";
+  for (const Recorder& each : recorders) EXPECT_EQ(each.events, (std::vector<std::string>{"open", "close"}));
+  ASSERT_TRUE(until([&] { return server->closeCodes().size() == kSockets; })) << "a close frame did not come";
+  EXPECT_EQ(server->closeCodes(), std::vector<int>(kSockets, 1000));
+  const auto messages = server->messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "sink: last words"), static_cast<long>(kSockets));
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), moreThanTheBuffersTake()), 1);
+  sockets.clear();
 }
 
 // Every line a socket says begins with its URL as the script gave it; a URL
@@ -271,6 +319,22 @@ TEST_F(WebSocketClient, EveryLineNamesTheUrlAsGiven) {
     }
   }
   EXPECT_TRUE(server->protocols().empty()) << "no URL reached the server";
+}
+
+// The library would read the host up to the NUL and reach the server; the
+// socket says one line instead, with the NUL shown, and never connects.
+TEST_F(WebSocketClient, AUrlHoldingANulByteIsRefused) {
+  const std::string port = std::to_string(server->port());
+  const std::string given = std::string("ws://127.0.0.1") + '\0' + ".evil:" + port + "/";
+  CapturedStdout captured;
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, given));
+  ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
+  ASSERT_EQ(recorder.events, std::vector<std::string>{"error:1"});
+  ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
+  EXPECT_EQ(captured.text(), "Cocos2d: WebSocket ws://127.0.0.1\\0.evil:" + port +
+                                 "/: the URL holds a NUL byte; the socket does not connect\n");
+  EXPECT_TRUE(server->protocols().empty());
 }
 
 TEST_F(WebSocketClient, AFailedConnectionTellsErrorThenClose) {
@@ -424,6 +488,54 @@ TEST_F(WebSocketClient, AUrlWithoutASchemeIsTakenAsWs) {
             "Cocos2d: WebSocket " + bare + ": the URL names no scheme; it is taken as ws://" + bare + "\n");
 }
 
+TEST_F(WebSocketClient, SchemesInAnyLetterCaseConnect) {
+  const std::string rest = "://127.0.0.1:" + std::to_string(server->port()) + "/";
+  for (const std::string scheme : {"WS", "Ws", "wS"}) {
+    recorder.events.clear();
+    CapturedStdout captured;
+    socket = std::make_unique<WebSocket>();
+    ASSERT_TRUE(socket->init(recorder, scheme + rest));
+    ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); })) << scheme;
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"open"}) << scheme;
+    EXPECT_EQ(captured.text(), "") << scheme;
+    socket.reset();
+  }
+}
+
+// "[::1]:port" is one host and one port, not a host "[" and a port ":1]".
+TEST_F(WebSocketClient, ABracketedIPv6HostWithAPortConnects) {
+  if (!hasIPv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback; [::1] cannot be reached";
+  WebSocketEchoServer v6("", "", "::1");
+  ASSERT_TRUE(v6.ok());
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, "ws://[::1]:" + std::to_string(v6.port()) + "/"));
+  ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
+  ASSERT_EQ(recorder.events, std::vector<std::string>{"open"});
+  socket->sendTextMsg("over IPv6");
+  ASSERT_TRUE(framesUntil([&] { return !recorder.payloads.empty(); }));
+  EXPECT_EQ(v6.messages(), std::vector<std::string>{"over IPv6"});
+  socket.reset();
+}
+
+// Secure sockets made while those before them are in their TLS handshake,
+// with a peer that never answers: each goes whole with its socket, which the
+// sanitizer's leak check at exit sees (each TLS context holds the system's
+// certificates).
+TEST_F(WebSocketClient, SecureSocketsMadeDuringEachOthersHandshakesLeaveNothingBehind) {
+  SilentPeer silent;
+  std::vector<Recorder> recorders(4);
+  std::vector<std::unique_ptr<WebSocket>> sockets;
+  for (Recorder& each : recorders) {
+    sockets.push_back(std::make_unique<WebSocket>());
+    ASSERT_TRUE(sockets.back()->init(each, "wss://127.0.0.1:" + std::to_string(silent.port()) + "/"));
+    // Its connection reached the peer: its TLS context is made.
+    const size_t reached = sockets.size();
+    ASSERT_TRUE(until([&] { return silent.accepted() == reached; }));
+  }
+  sockets.clear();
+  for (const Recorder& each : recorders) EXPECT_EQ(each.events, std::vector<std::string>{"close"});
+}
+
 TEST_F(WebSocketClient, DestroyingAnOpenSocketClosesTheConnection) {
   ASSERT_NO_FATAL_FAILURE(open());
   socket.reset();
@@ -505,6 +617,27 @@ TEST_F(SecureWebSocketClient, CertificateForAnotherHostIsRefused) {
   ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
   socket.reset();
+}
+
+// A secure socket made while another is in its TLS handshake leaves the
+// other's certificate check whole: both open. A relay holds their handshakes
+// until both have begun.
+TEST_F(SecureWebSocketClient, SocketsInTheirHandshakesAtOnceBothOpen) {
+  HoldingRelay relay(secureServer->port());
+  Recorder second;
+  std::vector<std::unique_ptr<WebSocket>> sockets;
+  for (Recorder* each : {&recorder, &second}) {
+    sockets.push_back(std::make_unique<WebSocket>());
+    sockets.back()->setCaFile(certificate);
+    ASSERT_TRUE(sockets.back()->init(*each, "wss://127.0.0.1:" + std::to_string(relay.port()) + "/"));
+    const size_t begun = sockets.size();
+    ASSERT_TRUE(until([&] { return relay.spoken() == begun; }));
+  }
+  relay.pass();
+  ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty() && !second.events.empty(); }));
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"open"});
+  EXPECT_EQ(second.events, std::vector<std::string>{"open"});
+  sockets.clear();
 }
 
 TEST_F(SecureWebSocketClient, TrustedCertificateCarriesMessages) {

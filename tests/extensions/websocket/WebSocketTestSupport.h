@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/SchedulerScope.h"
 #include "tests/extensions/websocket/WebSocketEchoServer.h"
@@ -55,11 +58,37 @@ class WebSocketScope : public SchedulerScope {
     return "ws://127.0.0.1:" + std::to_string(server->port()) + path;
   }
 
+  // A text to send a paused server, more than the system's buffers on both
+  // ends of a connection take (about 4 MiB here), so that a close after it
+  // waits for the server to read; the server takes it without an answer.
+  static const std::string& moreThanTheBuffersTake() {
+    static const std::string text = "sink" + std::string(6 << 20, 'b');
+    return text;
+  }
+
+  // Runs the work on a thread of its own: true when it ended before the
+  // deadline. Work that waits for a paused server ends once it reads again.
+  template <typename Work>
+  bool endsWhileTheServerIsPaused(Work work) {
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+      work();
+      ended = true;
+    });
+    const bool inTime = until([&] { return ended.load(); });
+    server->resume();
+    worker.join();
+    return inTime;
+  }
+
   std::unique_ptr<WebSocketEchoServer> server;
 };
 
 // A port on which nothing listens: the system gave it out and it was freed.
 int closedPort();
+
+// Whether a socket can be bound to the IPv6 loopback address ::1.
+bool hasIPv6Loopback();
 
 // A peer that takes connections (the system completes them for its backlog)
 // and never says a word.
@@ -70,10 +99,40 @@ class SilentPeer {
   SilentPeer(const SilentPeer&) = delete;
   SilentPeer& operator=(const SilentPeer&) = delete;
   int port() const { return m_port; }
+  // Accepts the connections waiting, without waiting for more, and keeps
+  // them open; how many it has accepted in all.
+  size_t accepted();
+  // The connections accepted so far, after accepting those waiting.
+  std::vector<int> taken();
 
  private:
   int m_fd = -1;
   int m_port = 0;
+  std::vector<int> m_accepted;
+};
+
+// A peer in front of a local server: it takes connections and holds them,
+// reading nothing, until pass() lets them through to the server, both ways.
+class HoldingRelay {
+ public:
+  explicit HoldingRelay(int serverPort) : m_serverPort(serverPort) {}
+  ~HoldingRelay();
+  HoldingRelay(const HoldingRelay&) = delete;
+  HoldingRelay& operator=(const HoldingRelay&) = delete;
+  int port() const { return m_peer.port(); }
+  // The connections taken that have sent something: a TLS client's first
+  // handshake bytes, say.
+  size_t spoken();
+  // Joins each connection taken to one of its own to the server, and carries
+  // their bytes on a thread of its own until the relay goes.
+  void pass();
+
+ private:
+  SilentPeer m_peer;
+  int m_serverPort;
+  std::vector<int> m_toServer;
+  int m_stop[2] = {-1, -1};
+  std::thread m_thread;
 };
 
 }  // namespace cocos2d::testing

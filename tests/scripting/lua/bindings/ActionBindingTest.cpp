@@ -174,7 +174,7 @@ TEST_F(ActionBindings, GridEffectsProgressActionsAndTheOrbitCameraAreMadeByTheir
 TEST_F(ActionBindings, AnimateIsMadeFromAnAnimation) {
   CCAnimation* animation = CCAnimation::create();
   animation->setDelayPerUnit(0.5f);
-  toluafix_push_ccobject(L, int(animation->objectId), &animation->luaId, animation, "CCAnimation");
+  toluafix_push_ccobject(L, animation->objectId, &animation->luaId, animation, "CCAnimation");
   lua_setglobal(L, "walk");
   EXPECT_EQ(eval("tolua.type(CCAnimate:create(walk))"), "CCAnimate");
   EXPECT_EQ(errorOf("CCAnimate:create(CCNode:create())"),

@@ -2,9 +2,11 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "support/LiveHeap.h"
 #include "support/ScratchFolder.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -126,6 +128,58 @@ TEST_F(ContainerBindings, ADictionarySharedAtEveryLevelIsNotWritten) {
       before);
   EXPECT_EQ(before, "old");
   HostSettings::shared().clear();
+}
+
+// What the "ThreadSafe" readers answer is the script's: a loop of reads that
+// drops each leaves the heap as it found it, a script that releases a read,
+// as it always had to, ends it once, and an array file that cannot be read
+// gives nil, as a dictionary file does.
+TEST_F(ContainerBindings, ThreadSafeReadsAreTheScriptsToDrop) {
+  ScratchFolder folder;
+  std::string array = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+  std::string dictionary = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+  for (int i = 0; i < 200; ++i) {
+    array += "<string>entry number " + std::to_string(i) + "</string>";
+    dictionary += "<key>key" + std::to_string(i) + "</key><string>entry number " + std::to_string(i) + "</string>";
+  }
+  std::ofstream(folder.path("list.plist")) << array << "</array></plist>";
+  std::ofstream(folder.path("table.plist")) << dictionary << "</dict></plist>";
+  run("listFile, tableFile = '" + folder.path("list.plist") + "', '" + folder.path("table.plist") + "'");
+  const auto reads = [](int count) {
+    return "for i = 1, " + std::to_string(count) +
+           " do "
+           "  local a = CCArray:createWithContentsOfFileThreadSafe(listFile) "
+           "  local d = CCDictionary:createWithContentsOfFileThreadSafe(tableFile) "
+           "  assert(a:count() == 200 and d:count() == 200) "
+           "end collectgarbage() collectgarbage()";
+  };
+  run(reads(10));
+  const long long before = static_cast<long long>(liveHeapBytes());
+  run(reads(100));
+  // A read kept would hold its 200 strings: megabytes for the loop.
+  EXPECT_LT(static_cast<long long>(liveHeapBytes()) - before, 256 << 10);
+
+  struct Read {
+    std::string expression;
+    const char* want;
+  };
+  const std::string missing = "'" + folder.path("missing.plist") + "'";
+  for (const auto& [expression, want] : std::vector<Read>{
+           {"CCArray:createWithContentsOfFileThreadSafe(listFile):retainCount()", "1"},
+           {"CCDictionary:createWithContentsOfFileThreadSafe(tableFile):retainCount()", "1"},
+           {"(function() local a = CCArray:createWithContentsOfFileThreadSafe(listFile) a:release() "
+            "collectgarbage() collectgarbage() return tolua.isnull(a) end)()",
+            "true"},
+           {"(function() local d = CCDictionary:createWithContentsOfFileThreadSafe(tableFile) d:retain() d:release() "
+            "collectgarbage() return d:count() end)()",
+            "200"},
+           {"CCArray:createWithContentsOfFileThreadSafe(" + missing + ")", "nil"},
+           {"CCArray:createWithContentsOfFileThreadSafe(tableFile)", "nil"},
+           {"CCArray:createWithContentsOfFile(" + missing + ")", "nil"},
+           {"CCDictionary:createWithContentsOfFileThreadSafe(" + missing + ")", "nil"},
+       })
+    EXPECT_EQ(eval(expression), want) << expression;
+  run("collectgarbage() collectgarbage()");
 }
 
 TEST_F(ContainerBindings, SetsAndTheirCopies) {

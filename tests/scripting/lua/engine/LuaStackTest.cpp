@@ -10,11 +10,13 @@
 #include "external/extra/crypto/xxtea.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 #include "tests/support/CapturedStdout.h"
+#include "tests/support/ReusedLuaMemory.h"
 
 namespace cocos2d {
 namespace {
 
 using LuaStack = testing::LuaHostTest;
+using testing::ReusedLuaMemory;
 
 TEST_F(LuaStack, HandlerResultsReachNativeCodeAsInts) {
   struct Case {
@@ -210,6 +212,46 @@ TEST_F(LuaStack, DuplicatedHandlersNameTheSameFunction) {
   stack->removeScriptHandler(id);
   EXPECT_EQ(stack->executeHandler(copy, 0), 11);
   EXPECT_EQ(stack->duplicateScriptHandler(id), -1);
+}
+
+// What names a handler's function to the listener rule names it for the
+// whole run: every id of one function gives the same, and a closure made
+// where a collected one was, at its very address, gives another, as does
+// each closure of one piece of source. The place of each is found by it.
+TEST_F(LuaStack, AListenersFunctionIsNeverTakenForOneMadeWhereItWas) {
+  ReusedLuaMemory memory(L);
+  run("function make() local calls = 0 return function() calls = calls + 1 end end");
+  auto addressOf = [this](int id) {
+    EXPECT_TRUE(stack->pushHandlerFunction(id));
+    const void* address = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return address;
+  };
+  const int first = handler("make()");
+  const int copy = engine->duplicateHandler(first);
+  const int sibling = handler("make()");
+  const void* listener = engine->listenerOf(first);
+  ASSERT_NE(listener, nullptr);
+  EXPECT_EQ(engine->listenerOf(copy), listener);
+  EXPECT_NE(engine->listenerOf(sibling), listener);
+  const std::string place = engine->whereListenerIs(listener);
+  EXPECT_NE(place.find("]:1"), std::string::npos) << place;
+  EXPECT_EQ(engine->listenerOf(0), nullptr);
+
+  const void* address = addressOf(first);
+  memory.reuse(address);
+  engine->releaseHandler(first);
+  engine->releaseHandler(copy);
+  EXPECT_EQ(engine->listenerOf(first), nullptr);
+  run("collectgarbage('collect')");
+  const int later = handler("make()");
+  ASSERT_EQ(addressOf(later), address) << "made where the collected one was";
+  EXPECT_NE(engine->listenerOf(later), listener);
+  EXPECT_NE(engine->listenerOf(later), engine->listenerOf(sibling));
+  EXPECT_EQ(engine->listenerOf(later), engine->listenerOf(later));
+  EXPECT_EQ(engine->whereListenerIs(engine->listenerOf(later)), place);
+  EXPECT_EQ(engine->whereListenerIs(listener), "") << "no handler holds the collected one";
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LuaStack, PushesKeepLengthsAndMapNullToNil) {

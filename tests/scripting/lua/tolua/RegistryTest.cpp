@@ -8,6 +8,7 @@
 #include "scripting/lua/tolua/tolua_fix.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 #include "tests/support/CapturedStdout.h"
+#include "tests/support/ObjectIdsFrom.h"
 
 namespace cocos2d {
 namespace {
@@ -116,11 +117,12 @@ TEST_F(Registry, SameObjectPushesTheSameUserdataKeyedByItsUniqueId) {
   pushAs(node, "TestNode", "a");
   pushAs(node, "TestNode", "b");
   EXPECT_EQ(eval("rawequal(a, b)"), "true");
-  EXPECT_EQ(node->luaId, static_cast<int>(node->objectId));
+  EXPECT_EQ(node->luaId, node->objectId);
   EXPECT_EQ(eval("a:getValue()"), "42");
 
   lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_type_mapping");
-  lua_rawgeti(L, -1, node->luaId);
+  lua_pushnumber(L, static_cast<lua_Number>(node->luaId));
+  lua_rawget(L, -2);
   EXPECT_STREQ(lua_tostring(L, -1), "TestNode");
   lua_pop(L, 2);
   node->release();
@@ -165,7 +167,7 @@ TEST_F(Registry, APushUnderAMoreDerivedNameUpgradesTheUserdata) {
 TEST_F(Registry, AfterTheObjectDiesItsUserdataRaisesTheSelfErrorAndTheTablesAreEmpty) {
   auto* node = new TestSprite();
   pushAs(node, "TestNode", "dead");
-  const int refid = node->luaId;
+  const uint64_t refid = node->luaId;
   run("dead.peer = nil");
   EXPECT_EQ(entriesOf("tolua_value_root"), 1);
   EXPECT_EQ(eval("tolua.isnull(dead)"), "false");
@@ -197,13 +199,55 @@ TEST_F(Registry, AnObjectOutlivingItsLuaStateRegistersAgainInTheNext) {
   EXPECT_EQ(entriesOf("toluafix_refid_ptr_mapping"), 0);
 }
 
+// A game that has made more than 2^32 objects, or 2^53: each object pushed
+// keeps entries of its own, and one freed is null to scripts and leaves
+// nothing behind (an object with id 0 was never forgotten; one with a live
+// object's id took over its entries; past 2^53 two ids were one number key).
+TEST_F(Registry, ObjectsPastAnyRangeOfIdsKeepEntriesOfTheirOwn) {
+  auto* live = new TestNode();
+  pushAs(live, "TestNode", "live");
+  for (uint64_t start : testing::startsNearTheEndsOfIds(live->objectId)) {
+    testing::ObjectIdsFrom ids(start);
+    constexpr int kMade = 6;
+    std::vector<TestNode*> made;
+    for (int i = 0; i < kMade; ++i) {
+      made.push_back(new TestNode());
+      made.back()->value = i;
+      pushAs(made.back(), "TestNode", ("made" + std::to_string(i)).c_str());
+    }
+    const auto expectFreedOnly = [&](int freedBelow, const char* when) {
+      for (int i = 0; i < kMade; ++i) {
+        const std::string name = "made" + std::to_string(i);
+        const bool freed = i % 2 == 0 || i < freedBelow;
+        EXPECT_EQ(eval("tolua.isnull(" + name + ")"), freed ? "true" : "false") << name << " from " << start << when;
+        if (!freed) {
+          EXPECT_EQ(eval(name + ":getValue()"), std::to_string(i)) << name << " from " << start << when;
+        }
+      }
+      EXPECT_EQ(eval("live:getValue()"), "42") << "from " << start << when;
+    };
+    for (int i = 0; i < kMade; i += 2) made[i]->release();
+    expectFreedOnly(0, ", half freed");
+    EXPECT_EQ(entriesOf("toluafix_refid_ptr_mapping"), 1 + kMade / 2) << "from " << start;
+    EXPECT_EQ(entriesOf("toluafix_refid_type_mapping"), 1 + kMade / 2) << "from " << start;
+    for (int i = 1; i < kMade; i += 2) made[i]->release();
+    expectFreedOnly(kMade, ", all freed");
+    EXPECT_EQ(entriesOf("toluafix_refid_ptr_mapping"), 1) << "from " << start;
+    EXPECT_EQ(entriesOf("toluafix_refid_type_mapping"), 1) << "from " << start;
+  }
+  live->release();
+  EXPECT_EQ(eval("tolua.isnull(live)"), "true");
+  EXPECT_EQ(entriesOf("toluafix_refid_ptr_mapping"), 0);
+}
+
 TEST_F(Registry, RemovalReportsInconsistentEntriesOnStandardOutput) {
   auto* node = new TestNode();
   pushAs(node, "TestNode", "n");
-  const int refid = node->luaId;
+  const uint64_t refid = node->luaId;
   lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_type_mapping");
+  lua_pushnumber(L, static_cast<lua_Number>(refid));
   lua_pushnil(L);
-  lua_rawseti(L, -2, refid);
+  lua_rawset(L, -3);
   lua_pop(L, 1);
   CapturedStdout out;
   EXPECT_EQ(toluafix_remove_ccobject(L, refid), -1);

@@ -96,7 +96,7 @@ int filteredSpriteGetFilter(lua_State* L) {
     lua_pushnil(L);
     return 1;
   }
-  toluafix_push_ccobject_as(L, static_cast<int>(filter->objectId), &filter->luaId, filter, "CCFilter");
+  toluafix_push_ccobject_as(L, filter->objectId, &filter->luaId, filter, "CCFilter");
   return 1;
 }
 

@@ -45,7 +45,29 @@ std::string text(lua_State* L, int index) {
   return bytes != nullptr ? std::string(bytes, size) : std::string();
 }
 
+// Sockets scripts let go whose service threads still send what was sent
+// before their close: deleting one would wait for its peer, so it is deleted
+// once its thread has ended, and the state's end waits for all of them at
+// once. Main thread only.
+std::vector<LuaWebSocket*>& socketsStillClosing() {
+  static std::vector<LuaWebSocket*> sockets;
+  return sockets;
+}
+
+void deleteClosedSockets(bool waitForAll) {
+  std::vector<LuaWebSocket*>& sockets = socketsStillClosing();
+  std::vector<LuaWebSocket*> kept;
+  for (LuaWebSocket* socket : sockets) {
+    if (waitForAll || socket->hasServiceThreadEnded())
+      delete socket;
+    else
+      kept.push_back(socket);
+  }
+  sockets.swap(kept);
+}
+
 int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::string>* protocols) {
+  deleteClosedSockets(false);
   auto* socket = new LuaWebSocket();
   // A socket that cannot start tells its error handler later; it is returned all the same.
   socket->init(*socket, url, protocols);
@@ -168,15 +190,48 @@ int sendBinaryMsg(lua_State* L) {
 
 #undef CHECK_ARGUMENTS
 
-// Destroying closes the connection and joins its thread.
+// A socket collected closes at once, as close() does, and is deleted once
+// its thread ends: sockets collected together send their last messages side
+// by side, none waiting for another's peer.
 int collect(lua_State* L) {
-  delete static_cast<WebSocket*>(tolua_tousertype(L, 1, nullptr));
+  deleteClosedSockets(false);
+  auto* socket = dynamic_cast<LuaWebSocket*>(static_cast<WebSocket*>(tolua_tousertype(L, 1, nullptr)));
+  if (socket == nullptr) return 0;
+  socket->closeUnheard();
+  if (socket->hasServiceThreadEnded())
+    delete socket;
+  else
+    socketsStillClosing().push_back(socket);
   return 0;
+}
+
+// Finalizers run newest first, and this one's userdata is made before any
+// socket: at the state's end it runs after every socket's collector, and
+// waits for their closes together, each at most its close wait.
+int waitForClosingSockets(lua_State*) {
+  deleteClosedSockets(true);
+  return 0;
+}
+
+void keepClosingSocketsUntilTheStateEnds(lua_State* L) {
+  const char* const key = "WebSocket: sockets still closing";
+  lua_getfield(L, LUA_REGISTRYINDEX, key);
+  const bool made = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  // One is enough; another would let the first be collected while the state runs.
+  if (made) return;
+  lua_newuserdata(L, 1);
+  lua_newtable(L);
+  lua_pushcfunction(L, waitForClosingSockets);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  lua_setfield(L, LUA_REGISTRYINDEX, key);
 }
 
 }  // namespace
 
 void registerWebSocketLuaBindings(lua_State* L) {
+  keepClosingSocketsUntilTheStateEnds(L);
   tolua_open(L);
   tolua_usertype(L, "WebSocket");
   toluafix_add_type_mapping(ccHashTypeName(typeid(WebSocket)), "WebSocket");

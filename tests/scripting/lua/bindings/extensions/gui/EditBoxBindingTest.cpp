@@ -1,9 +1,12 @@
 // The Lua API of edit boxes, through the real host.
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
 #include "cocos2dx/scene/CCScene.h"
 #include "extensions/controls/CCEditBox.h"
@@ -13,6 +16,7 @@
 #include "support/HeadlessGL.h"
 #include "support/HeadlessLuaScene.h"
 #include "support/LogText.h"
+#include "support/ScratchFolder.h"
 #include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
@@ -121,23 +125,30 @@ TEST_F(EditBoxBinding, LabelsTakenOutOfTheBoxStayAliveForIt) {
   }
 }
 
-// A text too wide to draw is kept and answered; the box shows none of it,
-// and says so once, naming the box, as the library's page shows.
-TEST_F(EditBoxBinding, ATextTooWideToDrawIsKeptAndTheBoxNamed) {
+// A text the box cannot draw (its font a file that is no font) is kept and
+// answered; the box shows none of it, and says so once, naming the box, as
+// the library's page shows.
+TEST_F(EditBoxBinding, ATextItsFontCannotDrawIsKeptAndTheBoxNamed) {
   const std::string page = readText(fromEnvironment("VARNOWE_CONTROLS_PAGE"));
   const std::string shown = blockHolding(page, "What the log says", "console", "CCEditBox at");
+  const ScratchFolder folder;
+  std::filesystem::create_directories(folder.path("fonts"));
+  folder.write("fonts/broken.ttf", bytesOf("not a font at all"));
+  const std::vector<std::string> searchPaths = CCFileUtils::sharedFileUtils()->getSearchPaths();
+  CCFileUtils::sharedFileUtils()->addSearchPath(folder.path("").c_str());
   CapturedStdout log;
-  run("box:setTag(7) box:setPlaceHolder('Your answer') box:setText(string.rep('a', 10000)) "
-      "box:setText(string.rep('b', 10000))");
+  run("box:setTag(7) box:setPlaceHolder('Your answer') box:setFont('fonts/broken.ttf', 20) "
+      "box:setText(string.rep('a', 10000)) box:setText(string.rep('b', 10000))");
+  CCFileUtils::sharedFileUtils()->setSearchPaths(searchPaths);
   const std::string said = withoutPlaces(asTheGuideShowsIt(log.text()));
   EXPECT_EQ(occurrences(said, shown), 1) << said;
   EXPECT_EQ(occurrences(said, "CCEditBox at"), 1) << said;
   EXPECT_EQ(eval("#box:getText()"), "10000");
   const std::string row = referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCEditBox", "setText");
-  EXPECT_NE(row.find("kept as given, however long: `getText` answers it. The box draws it in one line cut to its "
-                     "width, idle or edited (edited, the end of a text too wide, where the typing goes); a text it "
-                     "cannot draw at all (a line more than 65,535 pixels wide) leaves the box blank, said once per "
-                     "box in the log, naming the box"),
+  EXPECT_NE(row.find("kept as given, however long: `getText` answers it. The box draws one line of it cut to its "
+                     "width, idle or edited (edited, the end of a text too wide, where the typing goes), at a cost "
+                     "that does not grow with the text; a text it cannot draw at all (its font a file that is no "
+                     "font) leaves the box blank, said once per box in the log, naming the box"),
             std::string::npos)
       << row;
 }

@@ -15,6 +15,7 @@
 #include "support/CapturedStdout.h"
 #include "support/HeadlessGL.h"
 #include "support/LogText.h"
+#include "support/ReusedLuaMemory.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -238,6 +239,46 @@ TEST_F(ValueControlBinding, AListenerThatSetsItsOwnControlIsCalledAsPlainCodeCal
     }
     EXPECT_EQ(occurrences(text, "LUA ERROR"), 0) << text;
   }
+}
+
+// A game replaces a slider's runaway listener in the frame that cut it: it
+// removes it, collects, and gives the slider a guarded closure, which Lua
+// makes where the runaway was. The new listener hears the sets of that
+// frame; the runaway stays closed to nothing but itself.
+TEST_F(ValueControlBinding, AListenerThatReplacesACutOneInItsFrameHearsItsSetsWhateverItsAddress) {
+  ReusedLuaMemory memory(L);
+  run("a = CCControlSlider:create(image('track.png'), image('progress.png'), image('thumb.png')) "
+      "a:setMaximumValue(10) a:setTag(11) heard = {} calls = 0 "
+      "runaway = function(_, s) calls = calls + 1 s:setValue(math.floor(s:getValue() + 0.5)) end "
+      "a:addHandleOfControlEvent(runaway, CCControlEventValueChanged)");
+  auto addressOf = [this](const char* global) {
+    lua_getglobal(L, global);
+    const void* address = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return address;
+  };
+  const void* runaway = addressOf("runaway");
+  const void* replacement = nullptr;
+  std::string said;
+  {
+    CapturedStdout log;
+    ScriptListenerRun::Frame frame;
+    run("a:setValue(3.4)");
+    memory.reuse(runaway);
+    run("a:removeHandleOfControlEvent(CCControlEventValueChanged) runaway = nil collectgarbage('collect') "
+        "guarded = function(_, s) "
+        "  heard[#heard + 1] = s:getValue() "
+        "  local v = math.floor(s:getValue() + 0.5) if v ~= s:getValue() then s:setValue(v) end "
+        "end "
+        "a:addHandleOfControlEvent(guarded, CCControlEventValueChanged)");
+    replacement = addressOf("guarded");
+    run("a:setValue(7) a:setValue(5.4)");
+    said = log.text();
+  }
+  EXPECT_EQ(eval("calls"), std::to_string(ScriptListenerRun::kLoopDepth));
+  ASSERT_EQ(replacement, runaway) << "made where the runaway was";
+  EXPECT_EQ(eval("table.concat(heard, ' ')"), "7 5.4000000953674 5");
+  EXPECT_EQ(occurrences(said, "held back"), 1) << said;
 }
 
 // Scripts have no constructor of the records: the first comes from here,

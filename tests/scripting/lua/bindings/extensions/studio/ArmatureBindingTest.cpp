@@ -285,7 +285,9 @@ TEST_F(ArmatureBinding, BoneFunctions) {
   run("child = CCArmature:create() b:setChildArmature(child)");
   EXPECT_EQ(eval("b:getChildArmature() == child and b:getArmature()"), "nil");
   EXPECT_EQ(errorOf("b:setColor(nil)"), positioned(argumentError("setColor", 2, "nil", "value")));
+  run("manager = b:getDisplayManager()");
   EXPECT_EQ(errorOf("b:setDisplayManager(nil)"), positioned(argumentError("setDisplayManager", 2, "nil", "value")));
+  EXPECT_EQ(eval("b:getDisplayManager() == manager"), "true") << "the bone keeps its display manager";
   EXPECT_EQ(errorOf("b:changeDisplayWithIndex(0, 1)"),
             positioned(argumentError("changeDisplayWithIndex", 3, "number", "boolean")));
 }
@@ -344,7 +346,13 @@ TEST_F(ArmatureBinding, AnArmatureKeepsTheAnimationItIsGiven) {
   CCAutoreleasePoolStack::sharedPoolManager()->pop();
   run("a:getAnimation():play('run', 0) for i = 1, 3 do a:update(1 / 60) end");
   EXPECT_GT(bodyX("a"), 0) << "the body moves";
+  // The armature's updates read its animation: nil is refused and it keeps
+  // the one it has, and plays on.
   EXPECT_EQ(errorOf("a:setAnimation(nil)"), positioned(argumentError("setAnimation", 2, "nil", "value")));
+  EXPECT_EQ(eval("a:getAnimation() == anim"), "true");
+  const float before = bodyX("a");
+  run("for i = 1, 3 do a:update(1 / 60) end");
+  EXPECT_NE(bodyX("a"), before) << "the body still moves";
   run("a:release()");
 }
 

@@ -1,15 +1,24 @@
 // The Lua WebSocket against a loopback echo server, through the real host;
 // frames are stepped by hand.
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "extensions/websocket/WebSocket.h"
+#include "scripting/lua/environment/LuaPendingBindings.h"
 #include "support/CapturedStdout.h"
 #include "support/GuideBlocks.h"
 #include "support/LogText.h"
 #include "support/TestEnvironment.h"
 #include "tests/extensions/websocket/WebSocketTestSupport.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
+
+extern "C" {
+#include <lualib.h>
+}
 
 namespace cocos2d::testing {
 namespace {
@@ -58,6 +67,39 @@ class LuaWebSocketTest : public BindingTest, public WebSocketScope {
     }
     lua_pop(L, 1);
     return count;
+  }
+
+  // The socket a global Lua table holds at the index.
+  static extension::WebSocket* socketAt(lua_State* state, const char* table, int index) {
+    lua_getglobal(state, table);
+    lua_rawgeti(state, -1, index);
+    auto* socket = static_cast<extension::WebSocket*>(tolua_tousertype(state, -1, nullptr));
+    lua_pop(state, 2);
+    return socket;
+  }
+
+  // Ten open sockets in the global table socks of the state, the tenth to the
+  // fixture's server and the others to the given one, each with "sink: last
+  // words" sent; the server is then paused, and the tenth has more sent than
+  // the system's buffers take, and a close wait longer than until() waits.
+  void openTenSocketsOneHeld(lua_State* state, const WebSocketEchoServer& others) {
+    const std::string otherUrl = "ws://127.0.0.1:" + std::to_string(others.port()) + "/";
+    ASSERT_EQ(runAsHost(state, "socks = {} for i = 1, 9 do socks[i] = WebSocket:create('" + otherUrl +
+                                   "') end socks[10] = WebSocket:create('" + url() + "')"),
+              0);
+    ASSERT_TRUE(until([&] {
+      for (int i = 1; i <= 10; ++i)
+        if (socketAt(state, "socks", i)->getReadyState() != extension::WebSocket::kStateOpen) return false;
+      return true;
+    }));
+    socketAt(state, "socks", 10)->setCloseWait(std::chrono::minutes(2));
+    server->pause();
+    lua_pushlstring(state, moreThanTheBuffersTake().data(), moreThanTheBuffersTake().size());
+    lua_setglobal(state, "big");
+    ASSERT_EQ(runAsHost(state,
+                        "socks[10]:sendTextMsg(big) big = nil "
+                        "for _, ws in ipairs(socks) do ws:sendTextMsg('sink: last words') end"),
+              0);
   }
 
   void openSocket() {
@@ -127,22 +169,22 @@ TEST_F(LuaWebSocketTest, AMessageSentJustBeforeCloseReachesTheServer) {
   EXPECT_EQ(server->messages(), (std::vector<std::string>{"score 120", "last words"}));
   const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
   const std::string close = referenceRow(reference, "WebSocket", "close");
-  EXPECT_NE(close.find("the close listener hears it at once. An open socket first sends what was sent before, then "
-                       "a close frame, waiting for that at most a second: `ws:sendTextMsg(\"score 120\") ws:close()` "
-                       "reaches the server whole"),
+  EXPECT_NE(close.find("the close listener hears it at once, and it returns without waiting for the server. An open "
+                       "socket then sends what was sent before, then a close frame, for a second at most: "
+                       "`ws:sendTextMsg(\"score 120\") ws:close()` reaches the server whole"),
             std::string::npos)
       << close;
 }
 
 // The page's lines for a socket that does not connect, as the socket says
-// them for each such URL.
+// them for each such URL, written as Lua source, where \0 is a NUL byte.
 TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
   const std::string page = readText(fromEnvironment("VARNOWE_WEBSOCKET_PAGE"));
   const std::string shown =
       blockHolding(page, "Lines of a socket that does not connect or close", "console", "WebSocket ");
   const std::string closed = std::to_string(closedPort());
-  for (const std::string url :
-       {"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores", "ws://127.0.0.1:8765/scores"}) {
+  for (const std::string url : {"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores",
+                                "ws://127.0.0.1\\0.evil:8765/scores", "ws://127.0.0.1:8765/scores"}) {
     CapturedStdout captured;
     std::string given = url;
     // The page's port stands for one where nothing listens.
@@ -224,6 +266,50 @@ TEST_F(LuaWebSocketTest, ReplacedAndLeftHandlersAreReleased) {
   // Collection closed the connection and waited for its thread.
   EXPECT_TRUE(until([&] { return server->closedConnections() == 1; }));
   EXPECT_EQ(said(), "open[]");
+}
+
+// Ten open sockets a script lets go, collected together, one of them to a
+// server that reads nothing with more sent than the system's buffers take:
+// the collection waits for none of them, and no close listener is told, as
+// collection tells Lua nothing. Once the server reads again, each socket has
+// sent what it was given, then a close frame.
+TEST_F(LuaWebSocketTest, CollectingTenSocketsWaitsForNoPeer) {
+  WebSocketEchoServer others;
+  ASSERT_NO_FATAL_FAILURE(openTenSocketsOneHeld(L, others));
+  run("for _, ws in ipairs(socks) do listen(ws) end");
+  ASSERT_TRUE(endsWhileTheServerIsPaused([&] { run("socks = nil collectgarbage() collectgarbage()"); }))
+      << "collecting a socket waited for its peer";
+  EXPECT_EQ(said(), "");
+  ASSERT_TRUE(until([&] { return others.closeCodes().size() == 9 && server->closeCodes().size() == 1; }));
+  EXPECT_EQ(others.messages(), std::vector<std::string>(9, "sink: last words"));
+  EXPECT_EQ(server->messages().size(), 2u);
+}
+
+// A game that ends with ten sockets open, one to a server that reads nothing
+// with more sent than the system's buffers take: as its state ends, the nine
+// close without waiting for the held one (collected first, as the newest),
+// and the end waits for its close before it returns.
+TEST_F(LuaWebSocketTest, AGamesEndWaitsForItsSocketsClosesTogether) {
+  WebSocketEchoServer others;
+  lua_State* game = luaL_newstate();
+  luaL_openlibs(game);
+  registerWebSocketLuaBindings(game);
+  ASSERT_NO_FATAL_FAILURE(openTenSocketsOneHeld(game, others));
+  std::atomic<bool> nineClosedWhileHeld{false};
+  std::atomic<bool> resumed{false};
+  std::thread observer([&] {
+    nineClosedWhileHeld = until([&] { return others.closeCodes().size() == 9; });
+    resumed = true;
+    server->resume();
+  });
+  lua_close(game);
+  const bool endWaited = resumed;
+  observer.join();
+  EXPECT_TRUE(nineClosedWhileHeld) << "a socket's close waited for another's peer";
+  EXPECT_TRUE(endWaited) << "the state ended before its held socket closed";
+  ASSERT_TRUE(until([&] { return server->closeCodes().size() == 1; }));
+  EXPECT_EQ(server->messages().size(), 2u);
+  EXPECT_EQ(others.messages(), std::vector<std::string>(9, "sink: last words"));
 }
 
 // The library page's lines, from a game that makes each mistake once and
