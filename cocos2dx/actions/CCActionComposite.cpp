@@ -400,7 +400,7 @@ CCActionInterval* CCReverseTime::reverse() {
 }
 
 CCTargetedAction::~CCTargetedAction() {
-  CC_SAFE_RELEASE(m_pForcedTarget);
+  m_pForcedTarget.hold(nullptr);
   CC_SAFE_RELEASE(m_pAction);
 }
 
@@ -415,12 +415,12 @@ bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pActi
     return false;
   }
   CCActionInterval::initWithDuration(pAction->getDuration());
-  assignRetained(m_pForcedTarget, pTarget);
+  if (!m_pForcedTarget.hold(pTarget)) return false;
   assignRetained(m_pAction, pAction);
   return true;
 }
 
-void CCTargetedAction::setForcedTarget(CCNode* pTarget) { assignRetained(m_pForcedTarget, pTarget); }
+void CCTargetedAction::setForcedTarget(CCNode* pTarget) { m_pForcedTarget.hold(pTarget); }
 
 CCObject* CCTargetedAction::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCTargetedAction> copy(pZone);

@@ -140,7 +140,7 @@ class CCReverseTime : public CCActionInterval {
 };
 
 // Runs its inner action on the forced target instead of the node it was run on.
-class CCTargetedAction : public CCActionInterval {
+class CCTargetedAction : public CCActionInterval, public CCPartHolder {
  public:
   ~CCTargetedAction() override;
   static CCTargetedAction* create(CCNode* pTarget, CCFiniteTimeAction* pAction);
@@ -157,7 +157,7 @@ class CCTargetedAction : public CCActionInterval {
 
  protected:
   CCFiniteTimeAction* m_pAction = nullptr;
-  CCNode* m_pForcedTarget = nullptr;
+  CCHeldPart<CCNode> m_pForcedTarget{this, "forced target"};
 };
 
 }  // namespace cocos2d

@@ -72,7 +72,7 @@ CCSpeed* CCSpeed::reverse() {
   return CCSpeed::create(innerReverse, m_fSpeed);
 }
 
-CCFollow::~CCFollow() { CC_SAFE_RELEASE(m_pobFollowedNode); }
+CCFollow::~CCFollow() = default;
 
 CCFollow* CCFollow::create(CCNode* pFollowedNode, const CCRect& rect) {
   CCFollow* follow = new CCFollow();
@@ -89,9 +89,7 @@ bool CCFollow::initWithTarget(CCNode* pFollowedNode, const CCRect& rect) {
     ccSayOnceHere("CCFollow needs a node to follow; the action is not made");
     return false;
   }
-  pFollowedNode->retain();
-  CC_SAFE_RELEASE(m_pobFollowedNode);
-  m_pobFollowedNode = pFollowedNode;
+  if (!m_pobFollowedNode.hold(pFollowedNode)) return false;
   m_bBoundarySet = !rect.equals(CCRect());
   m_bBoundaryFullyCovered = false;
 
@@ -121,9 +119,7 @@ bool CCFollow::initWithTarget(CCNode* pFollowedNode, const CCRect& rect) {
 CCObject* CCFollow::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCFollow> copy(pZone);
   CCAction::copyWithZone(copy.zone());
-  CC_SAFE_RETAIN(m_pobFollowedNode);
-  CC_SAFE_RELEASE(copy.object()->m_pobFollowedNode);
-  copy.object()->m_pobFollowedNode = m_pobFollowedNode;
+  copy.object()->m_pobFollowedNode.hold(m_pobFollowedNode);
   copy.object()->m_bBoundarySet = m_bBoundarySet;
   copy.object()->m_bBoundaryFullyCovered = m_bBoundaryFullyCovered;
   copy.object()->m_obHalfScreenSize = m_obHalfScreenSize;

@@ -27,33 +27,4 @@ class CCKeepAlive {
   CCObject* m_pObject;
 };
 
-// An owner's pointer to a part that holds the part for as long as it points
-// at it: a child that scripts take out of its owner through the node calls
-// (removeFromParentAndCleanup, removeAllChildrenWithCleanup) is then detached
-// but never freed under the owner. Assigning takes the new part before it lets
-// go of the old one, and the slot already points at the new one when the old
-// one's destructor runs.
-template <typename T>
-class CCRetained {
- public:
-  CCRetained() = default;
-  ~CCRetained() { *this = nullptr; }
-  CCRetained(const CCRetained&) = delete;
-  CCRetained& operator=(const CCRetained&) = delete;
-
-  CCRetained& operator=(T* object) {
-    if (object != nullptr) object->retain();
-    T* old = m_pObject;
-    m_pObject = object;
-    if (old != nullptr) old->release();
-    return *this;
-  }
-  T* get() const { return m_pObject; }
-  operator T*() const { return m_pObject; }
-  T* operator->() const { return m_pObject; }
-
- private:
-  T* m_pObject = nullptr;
-};
-
 }  // namespace cocos2d

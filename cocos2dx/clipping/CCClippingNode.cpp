@@ -1,6 +1,5 @@
 #include "cocos2dx/clipping/CCClippingNode.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -25,34 +24,13 @@ void assignProgram(CCNode* node, CCGLProgram* program) {
   }
 }
 
-// Whether `target` is `from` or is reached from it through children and the
-// stencils of clipping nodes. The nodes seen are remembered, so a cycle made
-// earlier (a clipping node added under its own stencil) ends the walk too.
-bool reaches(CCNode* from, const CCNode* target) {
-  std::vector<CCNode*> pending{from};
-  std::unordered_set<CCNode*> seen;
-  while (!pending.empty()) {
-    CCNode* node = pending.back();
-    pending.pop_back();
-    if (node == target) return true;
-    if (!seen.insert(node).second) continue;
-    if (auto* clipping = dynamic_cast<CCClippingNode*>(node); clipping != nullptr && clipping->getStencil() != nullptr)
-      pending.push_back(clipping->getStencil());
-    if (CCArray* children = node->getChildren()) {
-      for (unsigned int i = 0; i < children->count(); ++i)
-        if (auto* child = dynamic_cast<CCNode*>(children->objectAtIndex(i))) pending.push_back(child);
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int CCClippingNode::stencilBits() { return StencilLayer::bits(); }
 
 int CCClippingNode::currentStencilLayer() { return StencilLayer::current(); }
 
-CCClippingNode::~CCClippingNode() { CC_SAFE_RELEASE(m_pStencil); }
+CCClippingNode::~CCClippingNode() = default;
 
 CCClippingNode* CCClippingNode::create() { return create(nullptr); }
 
@@ -78,15 +56,13 @@ bool CCClippingNode::init(CCNode* stencil) {
 
 void CCClippingNode::setStencil(CCNode* stencil) {
   // The stencil's events and drawing would come back to this node without end.
-  if (stencil != nullptr && reaches(stencil, this)) {
+  if (stencil != nullptr && ccHolds(stencil, this)) {
     ccSayOnceOf(this,
                 "setStencil: the stencil cannot be the clipping node, one of its ancestors or hold it; "
                 "the stencil is unchanged");
     return;
   }
-  CC_SAFE_RETAIN(stencil);
-  CC_SAFE_RELEASE(m_pStencil);
-  m_pStencil = stencil;
+  m_pStencil.hold(stencil);
 }
 
 void CCClippingNode::sendToStencil(void (CCNode::*event)()) {

@@ -50,7 +50,7 @@ class CCClippingNode : public CCNode {
   // its stencil's walk (it was later added under its own stencil).
   void sendToStencil(void (CCNode::*event)());
 
-  CCNode* m_pStencil = nullptr;
+  CCHeldPart<CCNode> m_pStencil{this, "stencil"};
   bool m_bInStencil = false;
   float m_fAlphaThreshold = 1.0f;
   bool m_bInverted = false;

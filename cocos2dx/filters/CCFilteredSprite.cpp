@@ -59,7 +59,7 @@ CCTexture2D* uprightTextureOf(CCSpriteFrame* frame) {
 
 }  // namespace
 
-CCFilteredSprite::~CCFilteredSprite() { CC_SAFE_RELEASE(m_pFilters); }
+CCFilteredSprite::~CCFilteredSprite() = default;
 
 CCFilter* CCFilteredSprite::getFilter(int index) {
   if (m_pFilters == nullptr || m_pFilters->count() == 0 || index < 0 ||
@@ -70,9 +70,7 @@ CCFilter* CCFilteredSprite::getFilter(int index) {
 }
 
 void CCFilteredSprite::setFilters(CCArray* filters) {
-  CC_SAFE_RETAIN(filters);
-  CC_SAFE_RELEASE(m_pFilters);
-  m_pFilters = filters;
+  if (!m_pFilters.hold(filters)) return;
   refreshFilters();
 }
 
@@ -155,7 +153,7 @@ void CCFilteredSpriteWithOne::setFilter(CCFilter* filter) {
 void CCFilteredSpriteWithOne::setFilters(CCArray* filters) { (void)filters; }
 
 void CCFilteredSpriteWithOne::clearFilter() {
-  CC_SAFE_RELEASE_NULL(m_pFilters);
+  m_pFilters.hold(nullptr);
   setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
 }
 
@@ -241,7 +239,7 @@ CCFilteredSpriteWithMulti::~CCFilteredSpriteWithMulti() {
 void CCFilteredSpriteWithMulti::setFilter(CCFilter* filter) { (void)filter; }
 
 void CCFilteredSpriteWithMulti::clearFilter() {
-  CC_SAFE_RELEASE_NULL(m_pFilters);
+  m_pFilters.hold(nullptr);
   if (m_pSourceTexture != nullptr) {
     initWithTexture(m_pSourceTexture, m_sourceRect);
   } else if (m_pSourceFrame != nullptr) {

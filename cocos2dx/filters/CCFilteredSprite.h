@@ -29,7 +29,7 @@ class CCFilteredSprite : public CCSprite {
   // False when there is nothing to apply.
   virtual bool refreshFilters() = 0;
 
-  CCArray* m_pFilters = nullptr;  // retained
+  CCHeldPart<CCArray> m_pFilters{this, "filters"};
 };
 
 // Draws its texture through one filter's program every frame; the filter

@@ -311,7 +311,7 @@ void CCLayerGradient::updateColor() {
   }
 }
 
-CCLayerMultiplex::~CCLayerMultiplex() { CC_SAFE_RELEASE(m_pLayers); }
+CCLayerMultiplex::~CCLayerMultiplex() = default;
 
 CCLayerMultiplex* CCLayerMultiplex::create() {
   auto* multiplex = new CCLayerMultiplex();
@@ -340,8 +340,7 @@ bool CCLayerMultiplex::initWithLayers(CCLayer* layer, va_list layers) {
     return false;
   }
   if (!CCLayer::init()) return false;
-  CC_SAFE_RELEASE(m_pLayers);
-  m_pLayers = new CCArray();
+  m_pLayers.adopt(new CCArray());
   m_pLayers->initWithCapacity(5);
   m_pLayers->addObject(layer);
   for (CCLayer* next = va_arg(layers, CCLayer*); next != nullptr; next = va_arg(layers, CCLayer*)) {
@@ -359,8 +358,7 @@ bool CCLayerMultiplex::initWithArray(CCArray* arrayOfLayers) {
     return false;
   }
   if (!CCLayer::init()) return false;
-  CC_SAFE_RELEASE(m_pLayers);
-  m_pLayers = new CCArray();
+  m_pLayers.adopt(new CCArray());
   m_pLayers->initWithCapacity(arrayOfLayers->count());
   m_pLayers->addObjectsFromArray(arrayOfLayers);
   m_nEnabledLayer = 0;
@@ -377,6 +375,7 @@ void CCLayerMultiplex::addLayer(CCLayer* layer) {
     ccSayOnceOf(this, "addLayer: null layer");
     return;
   }
+  if (!ccMayHoldPart(this, layer, "layer")) return;
   m_pLayers->addObject(layer);
 }
 

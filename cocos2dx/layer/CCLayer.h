@@ -162,7 +162,8 @@ class CCLayerMultiplex : public CCLayer {
   bool canSwitchTo(unsigned int n, const char* operation) const;
 
   unsigned int m_nEnabledLayer = 0;
-  CCArray* m_pLayers = nullptr;
+  // Every layer, the one shown among the children too.
+  CCHeldPart<CCArray> m_pLayers{this, "layers"};
 };
 
 }  // namespace cocos2d

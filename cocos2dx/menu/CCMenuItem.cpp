@@ -84,13 +84,14 @@ void CCMenuItemLabel::setLabel(CCNode* label) {
     ccSayOnceOf(this, "setLabel: the label already has a parent");
     return;
   }
+  if (label != nullptr && !ccMayHoldPart(this, label, "label")) return;
   if (label != nullptr) {
     addChild(label);
     label->setAnchorPoint(CCPoint(0, 0));
     setContentSize(label->getContentSize());
   }
   if (m_pLabel != nullptr) removeChild(m_pLabel, true);
-  m_pLabel = label;
+  m_pLabel.hold(label);
 }
 
 void CCMenuItemLabel::setString(const char* text) {
@@ -138,10 +139,6 @@ void CCMenuItemLabel::unselected() {
   zoomOut->setTag(static_cast<int>(kZoomActionTag));
   runAction(zoomOut);
   release();
-}
-
-void CCMenuItemLabel::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  if (m_pLabel != nullptr) held.push_back(m_pLabel);
 }
 
 void CCMenuItemLabel::setEnabled(bool enabled) {

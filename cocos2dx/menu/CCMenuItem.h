@@ -68,12 +68,11 @@ class CCMenuItemLabel : public CCMenuItem {
   void selected() override;
   void unselected() override;
   void setEnabled(bool enabled) override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
  protected:
   ccColor3B m_tDisabledColor = {126, 126, 126};
   // Held: a script may remove the label through the node calls.
-  CCRetained<CCNode> m_pLabel;
+  CCHeldPart<CCNode> m_pLabel{this, "label"};
   ccColor3B m_tColorBackup = {255, 255, 255};
   float m_fOriginalScale = 1.0f;
 };
@@ -143,16 +142,15 @@ class CCMenuItemSprite : public CCMenuItem {
   void selected() override;
   void unselected() override;
   void setEnabled(bool enabled) override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
  protected:
   // Held: a script may remove an image through the node calls.
-  CCRetained<CCNode> m_pNormalImage;
-  CCRetained<CCNode> m_pSelectedImage;
-  CCRetained<CCNode> m_pDisabledImage;
+  CCHeldPart<CCNode> m_pNormalImage{this, "normal image"};
+  CCHeldPart<CCNode> m_pSelectedImage{this, "selected image"};
+  CCHeldPart<CCNode> m_pDisabledImage{this, "disabled image"};
 
  private:
-  void replaceImage(CCRetained<CCNode>& slot, CCNode* image, int tag);
+  void replaceImage(CCHeldPart<CCNode>& slot, CCNode* image, int tag);
 };
 
 // A sprite item whose images are sprites made from image files or frames.
@@ -201,13 +199,12 @@ class CCMenuItemToggle : public CCMenuItem {
   void selected() override;
   void unselected() override;
   void setEnabled(bool enabled) override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
  protected:
   void passSelection(bool selected);
 
   unsigned int m_uSelectedIndex = 0;
-  CCArray* m_pSubItems = nullptr;
+  CCHeldPart<CCArray> m_pSubItems{this, "sub-items"};
 };
 
 }  // namespace cocos2d

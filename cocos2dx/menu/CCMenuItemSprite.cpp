@@ -31,18 +31,19 @@ bool CCMenuItemSprite::initWithNormalSprite(CCNode* normal, CCNode* selected, CC
 
 // An image that already has a parent (another slot of this item included)
 // is refused: it would be stored without being this item's child.
-void CCMenuItemSprite::replaceImage(CCRetained<CCNode>& slot, CCNode* image, int tag) {
+void CCMenuItemSprite::replaceImage(CCHeldPart<CCNode>& slot, CCNode* image, int tag) {
   if (image == slot) return;
   if (image != nullptr && image->getParent() != nullptr) {
     ccSayOnceHere("CCMenuItemSprite: image %d already has a parent; the item keeps its image", tag);
     return;
   }
+  if (image != nullptr && !ccMayHoldPart(this, image, "image")) return;
   if (image != nullptr) {
     addChild(image, 0, tag);
     image->setAnchorPoint(CCPoint(0, 0));
   }
   if (slot != nullptr) removeChild(slot, true);
-  slot = image;
+  slot.hold(image);
 }
 
 void CCMenuItemSprite::setNormalImage(CCNode* image) {
@@ -87,12 +88,6 @@ void CCMenuItemSprite::unselected() {
   m_pNormalImage->setVisible(true);
   if (m_pSelectedImage != nullptr) m_pSelectedImage->setVisible(false);
   if (m_pDisabledImage != nullptr) m_pDisabledImage->setVisible(false);
-}
-
-void CCMenuItemSprite::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  for (CCNode* image : {m_pNormalImage.get(), m_pSelectedImage.get(), m_pDisabledImage.get()}) {
-    if (image != nullptr) held.push_back(image);
-  }
 }
 
 void CCMenuItemSprite::setEnabled(bool enabled) {

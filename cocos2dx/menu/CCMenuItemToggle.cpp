@@ -9,36 +9,7 @@
 
 namespace cocos2d {
 
-namespace {
-
-// Whether `target` is `from` or among the sub-items of toggles reached from
-// it. The toggles seen are remembered, so a cycle a script made earlier
-// through a sub-item array ends the walk too.
-bool reaches(CCObject* from, const CCMenuItemToggle* target) {
-  std::vector<CCObject*> pending{from};
-  std::unordered_set<CCObject*> seen;
-  while (!pending.empty()) {
-    CCObject* object = pending.back();
-    pending.pop_back();
-    if (object == target) return true;
-    auto* toggle = dynamic_cast<CCMenuItemToggle*>(object);
-    if (toggle == nullptr || !seen.insert(toggle).second || toggle->getSubItems() == nullptr) continue;
-    CCArray* items = toggle->getSubItems();
-    for (unsigned int i = 0; i < items->count(); ++i) pending.push_back(items->objectAtIndex(i));
-  }
-  return false;
-}
-
-bool arrayReaches(CCArray* items, const CCMenuItemToggle* target) {
-  if (items == nullptr) return false;
-  for (unsigned int i = 0; i < items->count(); ++i)
-    if (reaches(items->objectAtIndex(i), target)) return true;
-  return false;
-}
-
-}  // namespace
-
-CCMenuItemToggle::~CCMenuItemToggle() { CC_SAFE_RELEASE(m_pSubItems); }
+CCMenuItemToggle::~CCMenuItemToggle() = default;
 
 CCMenuItemToggle* CCMenuItemToggle::create() { return create(nullptr); }
 
@@ -63,9 +34,9 @@ bool CCMenuItemToggle::initWithItem(CCMenuItem* item) {
 void CCMenuItemToggle::addSubItem(CCMenuItem* item) {
   if (item == nullptr || m_pSubItems == nullptr) return;
   // Selecting, unselecting and enabling pass on to the sub-items: they would
-  // come back to this toggle.
-  if (reaches(item, this)) {
-    ccSayOnceOf(this, "addSubItem: the item is the toggle or holds it among its sub-items; not added");
+  // come back to this toggle, which would hold itself.
+  if (ccHolds(item, this)) {
+    ccSayOnceOf(this, "addSubItem: the item is the toggle or holds it; not added");
     return;
   }
   m_pSubItems->addObject(item);
@@ -100,13 +71,11 @@ void CCMenuItemToggle::setSelectedIndex(unsigned int index) {
 }
 
 void CCMenuItemToggle::setSubItems(CCArray* items) {
-  if (arrayReaches(items, this)) {
+  if (ccHolds(items, this)) {
     ccSayOnceOf(this, "setSubItems: the items hold the toggle; the sub-items are unchanged");
     return;
   }
-  CC_SAFE_RETAIN(items);
-  CC_SAFE_RELEASE(m_pSubItems);
-  m_pSubItems = items;
+  m_pSubItems.hold(items);
 }
 
 void CCMenuItemToggle::activate() {
@@ -143,8 +112,6 @@ void CCMenuItemToggle::passSelection(bool selected) {
 void CCMenuItemToggle::selected() { passSelection(true); }
 
 void CCMenuItemToggle::unselected() { passSelection(false); }
-
-void CCMenuItemToggle::appendNodesHeldApart(std::vector<CCNode*>& held) { appendNodesOf(m_pSubItems, held); }
 
 void CCMenuItemToggle::setEnabled(bool enabled) {
   std::vector<CCObject*> pending{this};

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/node/CCHeldPart.h"
 #include "cocos2dx/node/WeakNode.h"
 
 namespace cocos2d {
@@ -94,7 +95,7 @@ class CCSpeed : public CCAction {
 
 // Moves its target (typically a layer) so that the followed node stays in
 // the middle of the window, optionally held inside a world boundary.
-class CCFollow : public CCAction {
+class CCFollow : public CCAction, public CCPartHolder {
  public:
   CCFollow() = default;
   ~CCFollow() override;
@@ -113,7 +114,7 @@ class CCFollow : public CCAction {
   CCNode* getFollowedNode() { return m_pobFollowedNode; }
 
  protected:
-  CCNode* m_pobFollowedNode = nullptr;
+  CCHeldPart<CCNode> m_pobFollowedNode{this, "followed node"};
   bool m_bBoundarySet = false;
   bool m_bBoundaryFullyCovered = false;
   CCPoint m_obHalfScreenSize;

@@ -6,11 +6,9 @@
 
 namespace cocos2d {
 
-CCComponentContainer::CCComponentContainer(CCNode* owner) : m_pOwner(owner) {}
+CCComponentContainer::CCComponentContainer(CCNode* owner) : m_pComponents(owner, "components"), m_pOwner(owner) {}
 
-CCComponentContainer::~CCComponentContainer() {
-  if (m_pComponents != nullptr) m_pComponents->release();
-}
+CCComponentContainer::~CCComponentContainer() = default;
 
 CCComponent* CCComponentContainer::get(const char* name) const {
   if (name == nullptr || m_pComponents == nullptr) return nullptr;
@@ -19,11 +17,10 @@ CCComponent* CCComponentContainer::get(const char* name) const {
 
 bool CCComponentContainer::add(CCComponent* component) {
   if (component == nullptr) return false;
-  if (m_pComponents == nullptr) {
-    m_pComponents = new CCDictionary();
-  }
+  if (m_pComponents == nullptr) m_pComponents.adopt(new CCDictionary());
   const std::string name = component->getName();
   if (m_pComponents->objectForKey(name) != nullptr) return false;
+  if (!ccMayHoldPart(m_pOwner, component, "component")) return false;
   component->attachTo(m_pOwner);
   m_pComponents->setObject(component, name);
   component->onEnter();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/node/CCHeldPart.h"
 
 namespace cocos2d {
 
@@ -21,7 +22,8 @@ class CCComponentContainer {
 
   // Null for a null or unknown name, or when the object stored there is not a component.
   virtual CCComponent* get(const char* name) const;
-  // False, changing nothing, when the name is taken.
+  // False, changing nothing, when the name is taken or the component holds
+  // the owner (a line says so).
   virtual bool add(CCComponent* component);
   virtual bool remove(const char* name);
   // True whenever the container has held components, found or not.
@@ -36,8 +38,9 @@ class CCComponentContainer {
  private:
   void detach(CCComponent* component, bool removeEntry);
 
-  CCDictionary* m_pComponents = nullptr;  // string keys; null until the first add
-  CCNode* m_pOwner = nullptr;             // not retained
+  // String keys; null until the first add. One of the owner's parts.
+  CCHeldPart<CCDictionary> m_pComponents;
+  CCNode* m_pOwner = nullptr;  // not retained
   // Reused by visit, so a frame allocates nothing once it has grown.
   std::vector<CCComponent*> m_visiting;
   bool m_bVisiting = false;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/base/CCLog.h"
+#include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/node/CCActionManager.h"
@@ -78,54 +80,132 @@ class ChildrenSnapshot {
 
 class HeldNodesWalk {
  public:
-  // What a walk below a node finds: whether it holds the node sought, and
-  // the levels of its subtree, itself included (past limit + 1 it stops
-  // counting).
+  // What a walk below an object finds: whether it holds the object sought,
+  // and the levels of its subtree, itself included (past limit + 1 it stops
+  // counting; an object that is no node has none).
   struct Below {
     bool holds = false;
     unsigned int levels = 0;
   };
-  static Below below(CCNode* node, const CCNode* sought, unsigned int limit);
+  static Below below(CCObject* start, const CCObject* sought, unsigned int limit);
+
+ private:
+  // An object met on the walk; node is set where it is one. A level of 0:
+  // reached through a part held apart, or no node.
+  struct Pending {
+    CCObject* object;
+    CCNode* node;
+    unsigned int level;
+  };
+  static void pushPart(std::vector<Pending>& pending, CCObject* object);
+  // Pushes what an object that is no node holds: a container's elements, a
+  // part holder's parts. False when it holds nothing.
+  static bool pushHeldByObject(std::vector<Pending>& pending, CCObject* object);
+  static bool pushParts(std::vector<Pending>& pending, const CCPartHolder* holder);
+  static bool holdsParts(const CCPartHolder* holder);
 };
 
-// One walk, without recursion, over what node holds: its children arrays,
-// which keep what they list (also a child whose parent link a script
-// cleared), and the nodes held apart from the tree, whose subtrees count no
-// levels of node's. A node listed twice is walked again only where it lies
-// deeper, so a hostile web of shared entries stays bounded.
-HeldNodesWalk::Below HeldNodesWalk::below(CCNode* node, const CCNode* sought, unsigned int limit) {
+bool HeldNodesWalk::holdsParts(const CCPartHolder* holder) {
+  for (const CCHeldPartBase* part = holder->m_pFirstPart; part != nullptr; part = part->m_pNext) {
+    if (part->m_pObject != nullptr) return true;
+  }
+  return false;
+}
+
+void HeldNodesWalk::pushPart(std::vector<Pending>& pending, CCObject* object) {
+  if (object != nullptr) pending.push_back({object, dynamic_cast<CCNode*>(object), 0u});
+}
+
+bool HeldNodesWalk::pushParts(std::vector<Pending>& pending, const CCPartHolder* holder) {
+  bool any = false;
+  for (const CCHeldPartBase* part = holder->m_pFirstPart; part != nullptr; part = part->m_pNext) {
+    if (part->m_pObject == nullptr) continue;
+    pushPart(pending, part->m_pObject);
+    any = true;
+  }
+  return any;
+}
+
+bool HeldNodesWalk::pushHeldByObject(std::vector<Pending>& pending, CCObject* object) {
+  const size_t before = pending.size();
+  if (auto* array = dynamic_cast<CCArray*>(object)) {
+    for (unsigned int i = 0; i < array->data->count; ++i) pushPart(pending, array->data->items[i]);
+  } else if (auto* dictionary = dynamic_cast<CCDictionary*>(object)) {
+    CCDictionaryElement* element = nullptr;
+    CCDICT_FOREACH(dictionary, element) pushPart(pending, element->getObject());
+  } else if (auto* set = dynamic_cast<CCSet*>(object)) {
+    for (CCObject* member : *set) pushPart(pending, member);
+  } else if (const auto* holder = dynamic_cast<const CCPartHolder*>(object)) {
+    pushParts(pending, holder);
+  }
+  return pending.size() > before;
+}
+
+// One walk, without recursion, over what an object holds: a node's children
+// arrays, which keep what they list (also a child whose parent link a script
+// cleared), the parts held apart from the tree, whose subtrees count no
+// levels of the node's, and the elements of the containers among them. A
+// node listed twice is walked again only where it lies deeper, any other
+// object once, so a hostile web of shared entries, containers that hold each
+// other included, stays bounded.
+HeldNodesWalk::Below HeldNodesWalk::below(CCObject* start, const CCObject* sought, unsigned int limit) {
   Below below;
-  // A level of 0: reached through a part held apart.
-  std::vector<std::pair<CCNode*, unsigned int>> pending{{node, 1u}};
-  std::vector<CCNode*> heldApart;
-  std::unordered_map<const CCNode*, unsigned int> walked;
+  // Most nodes added or handed over are leaves: no walk to set up for them.
+  if (auto* node = dynamic_cast<CCNode*>(start);
+      node != nullptr && (node->m_pChildren == nullptr || node->m_pChildren->data->count == 0) && !holdsParts(node)) {
+    below.holds = start == sought;
+    below.levels = 1;
+    return below;
+  }
+  std::vector<Pending> pending;
+  pushPart(pending, start);
+  if (pending.empty()) return below;
+  if (pending.back().node != nullptr) pending.back().level = 1;
+  std::unordered_map<const CCObject*, unsigned int> walked;
   while (!pending.empty()) {
-    auto [current, level] = pending.back();
+    const Pending current = pending.back();
     pending.pop_back();
-    if (current == sought) {
+    if (current.object == sought) {
       below.holds = true;
       return below;
     }
-    if (level > below.levels) below.levels = level;
-    heldApart.clear();
-    current->appendNodesHeldApart(heldApart);
-    CCArray* children = current->m_pChildren;
+    if (current.level > below.levels) below.levels = current.level;
+    if (current.node == nullptr) {
+      if (walked.try_emplace(current.object, 0u).second) pushHeldByObject(pending, current.object);
+      continue;
+    }
+    CCNode* node = current.node;
+    CCArray* children = node->m_pChildren;
     const unsigned int count = children != nullptr ? children->data->count : 0;
-    if (count == 0 && heldApart.empty()) continue;
-    auto [seen, first] = walked.try_emplace(current, level);
+    const size_t before = pending.size();
+    if (!pushParts(pending, node) && count == 0) continue;
+    auto [seen, first] = walked.try_emplace(current.object, current.level);
     if (!first) {
-      if (level <= seen->second) continue;
-      seen->second = level;
+      if (current.level <= seen->second) {
+        pending.resize(before);
+        continue;
+      }
+      seen->second = current.level;
     }
-    const unsigned int next = level == 0 || level > limit ? 0 : level + 1;
+    const unsigned int next = current.level == 0 || current.level > limit ? 0 : current.level + 1;
     for (unsigned int i = 0; i < count; ++i) {
-      if (CCNode* child = childAt(children, i)) pending.emplace_back(child, next);
-    }
-    for (CCNode* held : heldApart) {
-      if (held != nullptr) pending.emplace_back(held, 0u);
+      if (CCNode* child = childAt(children, i)) pending.push_back({child, child, next});
     }
   }
   return below;
+}
+
+bool ccHolds(CCObject* holder, const CCObject* object) {
+  return holder != nullptr && object != nullptr && HeldNodesWalk::below(holder, object, CCNode::kMaxTreeDepth).holds;
+}
+
+bool ccMayHoldPart(CCObject* owner, CCObject* object, const char* what) {
+  if (!ccHolds(object, owner)) return true;
+  ccSayOnce(owner, std::string("holds part ") + what, [&] {
+    return ccFormat("%s cannot keep %s as its %s: %s holds it, and each would keep the other alive for good",
+                    ccNameOf(owner).c_str(), ccNameOf(object).c_str(), what, ccNameOf(object).c_str());
+  });
+  return false;
 }
 
 namespace {
@@ -198,7 +278,6 @@ CCNode::~CCNode() {
   CC_SAFE_RELEASE_NULL(m_pCamera);
   releaseGrid();
   CC_SAFE_RELEASE_NULL(m_pShaderProgram);
-  CC_SAFE_RELEASE_NULL(m_pUserObject);
 
   leaveDrawingParent();
   if (m_pUnlistedChildren != nullptr) {
@@ -383,14 +462,9 @@ void* CCNode::getUserData() { return m_pUserData; }
 void CCNode::setUserData(void* userData) { m_pUserData = userData; }
 CCObject* CCNode::getUserObject() { return m_pUserObject; }
 
-void CCNode::setUserObject(CCObject* userObject) {
-  // The old object may hold the last reference to this node: the field is
-  // set before it goes, and nothing of this node is touched after.
-  CC_SAFE_RETAIN(userObject);
-  CCObject* previous = m_pUserObject;
-  m_pUserObject = userObject;
-  CC_SAFE_RELEASE(previous);
-}
+// The old object may hold the last reference to this node: the slot points
+// at the new one before it goes, and nothing of this node is touched after.
+void CCNode::setUserObject(CCObject* userObject) { m_pUserObject.hold(userObject); }
 
 CCGLProgram* CCNode::getShaderProgram() { return m_pShaderProgram; }
 
@@ -469,17 +543,6 @@ CCNode* CCNode::getChildByTag(int tag) {
 }
 
 CCArray* CCNode::getChildren() { return m_pChildren; }
-
-bool CCNode::holdsNode(const CCNode* node) {
-  return node != nullptr && HeldNodesWalk::below(this, node, kMaxTreeDepth).holds;
-}
-
-void CCNode::appendNodesOf(CCArray* array, std::vector<CCNode*>& held) {
-  const unsigned int count = array != nullptr ? array->data->count : 0;
-  for (unsigned int i = 0; i < count; ++i) {
-    if (auto* node = dynamic_cast<CCNode*>(array->data->items[i])) held.push_back(node);
-  }
-}
 
 unsigned int CCNode::getChildrenCount() const { return m_pChildren != nullptr ? m_pChildren->data->count : 0; }
 

@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/ccTypes.h"
 #include "cocos2dx/input/CCTouchDelegateProtocol.h"
+#include "cocos2dx/node/CCHeldPart.h"
 #include "cocos2dx/script/CCScriptSupport.h"
 
 namespace cocos2d {
@@ -30,7 +31,7 @@ class WeakNode;
 // list of children, a parent link, colour and opacity, and the links to the
 // scheduler and the action manager through which it runs updates and actions.
 // Script listeners attached to it hear about its life cycle, frames and touches.
-class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
+class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate, public CCPartHolder {
  public:
   CCNode();
   ~CCNode() override;
@@ -113,7 +114,7 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
       "a node's children, which change only through the node (addChild, removeChild, reorderChild)";
 
   // A null child, a child that already has a parent, the node itself, one of
-  // its ancestors, a node that holds this one (holdsNode), or a child whose
+  // its ancestors, a node that holds this one (ccHolds), or a child whose
   // subtree would take the tree past kMaxTreeDepth levels is refused with a
   // log line.
   virtual void addChild(CCNode* child);
@@ -121,17 +122,6 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   virtual void addChild(CCNode* child, int zOrder, int tag);
   // The first child in array order with the tag, or null.
   virtual CCNode* getChildByTag(int tag);
-  // Whether node is this node or one it holds, at any depth: through the
-  // arrays of children, which keep what they list (also a child whose parent
-  // link a script cleared), and through the nodes held apart.
-  bool holdsNode(const CCNode* node);
-  // Appends the nodes this one keeps alive besides its children (a scroll
-  // view's container that a script took out of the view): hung below one of
-  // them, this node would hold itself, and neither would ever be freed.
-  virtual void appendNodesHeldApart(std::vector<CCNode*>& held) { (void)held; }
-  // The nodes an array keeps, for appendNodesHeldApart; what is no node is
-  // passed over.
-  static void appendNodesOf(CCArray* array, std::vector<CCNode*>& held);
   // Null until the first child is added.
   virtual CCArray* getChildren();
   virtual unsigned int getChildrenCount() const;
@@ -176,6 +166,7 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   virtual void* getUserData();
   virtual void setUserData(void* userData);
   virtual CCObject* getUserObject();
+  // Refused with a log line for an object that holds this node (ccMayHoldPart).
   virtual void setUserObject(CCObject* userObject);
   virtual CCGLProgram* getShaderProgram();
   virtual void setShaderProgram(CCGLProgram* shaderProgram);
@@ -399,7 +390,7 @@ class CCNode : public CCScriptEventDispatcher, public CCTouchDelegate {
   int m_nZOrder = 0;
   int m_nTag = -1;
   void* m_pUserData = nullptr;
-  CCObject* m_pUserObject = nullptr;
+  CCHeldPart<CCObject> m_pUserObject{this, "user object"};
   CCGLProgram* m_pShaderProgram = nullptr;
   int m_eGLServerState = 0;
   unsigned int m_uOrderOfArrival = 0;

@@ -27,10 +27,7 @@ constexpr int kCornerCount = 4;
 
 }  // namespace
 
-CCProgressTimer::~CCProgressTimer() {
-  freeVertexData();
-  CC_SAFE_RELEASE(m_pSprite);
-}
+CCProgressTimer::~CCProgressTimer() { freeVertexData(); }
 
 CCProgressTimer* CCProgressTimer::create(CCSprite* sprite) {
   auto* timer = new CCProgressTimer();
@@ -71,9 +68,7 @@ void CCProgressTimer::setSprite(CCSprite* sprite) {
     ccSayOnceOf(this, "setSprite: the sprite is null; the timer keeps its sprite");
     return;
   }
-  sprite->retain();
-  CC_SAFE_RELEASE(m_pSprite);
-  m_pSprite = sprite;
+  if (!m_pSprite.hold(sprite)) return;
   setContentSize(m_pSprite->getContentSize());
   freeVertexData();
 }

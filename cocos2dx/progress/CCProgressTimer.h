@@ -76,7 +76,7 @@ class CCProgressTimer : public CCNode {
 
   CCProgressTimerType m_eType = kCCProgressTimerTypeRadial;
   float m_fPercentage = 0.0f;
-  CCSprite* m_pSprite = nullptr;
+  CCHeldPart<CCSprite> m_pSprite{this, "sprite"};
   int m_nVertexDataCount = 0;
   ccV2F_C4B_T2F* m_pVertexData = nullptr;
   CCPoint m_tMidpoint;

@@ -65,7 +65,7 @@ bool isBareFileName(const char* name) {
 CCRenderTexture::CCRenderTexture() = default;
 
 CCRenderTexture::~CCRenderTexture() {
-  CC_SAFE_RELEASE(m_pSprite);
+  m_pSprite.hold(nullptr);
   CC_SAFE_RELEASE(m_pTextureCopy);
   if (m_uFBO != 0) glDeleteFramebuffers(1, &m_uFBO);
   if (m_uDepthRenderBufffer != 0) glDeleteRenderbuffers(1, &m_uDepthRenderBufffer);
@@ -163,11 +163,7 @@ bool CCRenderTexture::initWithWidthAndHeight(int w, int h, CCTexture2DPixelForma
   return true;
 }
 
-void CCRenderTexture::setSprite(CCSprite* sprite) {
-  CC_SAFE_RETAIN(sprite);
-  CC_SAFE_RELEASE(m_pSprite);
-  m_pSprite = sprite;
-}
+void CCRenderTexture::setSprite(CCSprite* sprite) { m_pSprite.hold(sprite); }
 
 void CCRenderTexture::begin() {
   if (m_pTexture == nullptr) return;

@@ -97,7 +97,7 @@ class CCRenderTexture : public CCNode {
   unsigned int m_uTargetTicket = 0;
   CCTexture2D* m_pTexture = nullptr;  // owned through the sprite
   CCTexture2D* m_pTextureCopy = nullptr;
-  CCSprite* m_pSprite = nullptr;
+  CCHeldPart<CCSprite> m_pSprite{this, "sprite"};
   CCTexture2DPixelFormat m_ePixelFormat = kCCTexture2DPixelFormat_RGBA8888;
   GLbitfield m_uClearFlags = 0;
   ccColor4F m_sClearColor = {0, 0, 0, 0};

@@ -90,16 +90,13 @@ CCTouch* CCTouchTargetNode::findTouch(CCSet* touches) const {
 CCScene::CCScene() {
   ignoreAnchorPointForPosition(true);
   setAnchorPoint(CCPoint(0.5f, 0.5f));
-  m_pTouchableNodes = new CCArray();
+  m_pTouchableNodes.adopt(new CCArray());
   m_pTouchableNodes->initWithCapacity(100);
-  m_pTouchTargets = new CCArray();
+  m_pTouchTargets.adopt(new CCArray());
   m_pTouchTargets->initWithCapacity(10);
 }
 
-CCScene::~CCScene() {
-  CC_SAFE_RELEASE(m_pTouchableNodes);
-  CC_SAFE_RELEASE(m_pTouchTargets);
-}
+CCScene::~CCScene() = default;
 
 CCScene* CCScene::create() {
   CCScene* scene = new CCScene();

@@ -99,8 +99,8 @@ class CCScene : public CCLayer, public CCTouchableRegistry {
   void dispatchTouchEvent(CCSet* touches, CCEvent* event, int eventCode);
 
   std::set<int> m_touchingIds;
-  CCArray* m_pTouchableNodes = nullptr;
-  CCArray* m_pTouchTargets = nullptr;
+  CCHeldPart<CCArray> m_pTouchableNodes{this, "touchable nodes"};
+  CCHeldPart<CCArray> m_pTouchTargets{this, "touch targets"};
   bool m_bTouchDispatchingEnabled = false;
   bool m_bTouchRegistered = false;
 };

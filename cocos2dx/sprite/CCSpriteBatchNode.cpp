@@ -63,7 +63,7 @@ CCSpriteBatchNode::~CCSpriteBatchNode() {
   CCObject* object = nullptr;
   CCARRAY_FOREACH(m_pobDescendants, object) static_cast<CCSprite*>(object)->setBatchNode(nullptr);
   CC_SAFE_RELEASE(m_pobTextureAtlas);
-  CC_SAFE_RELEASE(m_pobDescendants);
+  m_pobDescendants.hold(nullptr);
 }
 
 bool CCSpriteBatchNode::init() {
@@ -92,8 +92,7 @@ bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, unsigned int capac
   m_pChildren = new CCArray();
   m_pChildren->initWithCapacity(capacity);
   m_pChildren->setReadOnlyForScripts(kChildrenForScripts);
-  CC_SAFE_RELEASE(m_pobDescendants);
-  m_pobDescendants = new CCArray();
+  m_pobDescendants.adopt(new CCArray());
   m_pobDescendants->initWithCapacity(capacity);
 
   setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
@@ -157,6 +156,7 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag) {
 
 void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
   if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::appendChild")) return;
+  if (!ccMayHoldPart(this, sprite, "batched sprite")) return;
   m_bReorderChildDirty = true;
   if (!growAtlasIfFull()) return;
   reportOtherTexture(sprite);
@@ -208,6 +208,7 @@ void CCSpriteBatchNode::reportOtherTexture(CCSprite* sprite) {
 
 void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
   if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::insertChild")) return;
+  if (!ccMayHoldPart(this, sprite, "batched sprite")) return;
   if (index > m_pobDescendants->count()) {
     ccSayOnceOf(this, "insertChild: index %u is past the %u batched sprites", index, m_pobDescendants->count());
     return;
@@ -502,6 +503,7 @@ void CCSpriteBatchNode::insertQuadFromSprite(CCSprite* sprite, unsigned int inde
 
 CCSpriteBatchNode* CCSpriteBatchNode::addSpriteWithoutQuad(CCSprite* sprite, unsigned int z, int tag) {
   if (sprite == nullptr || !isInitialised("CCSpriteBatchNode::addSpriteWithoutQuad")) return this;
+  if (!ccMayHoldPart(this, sprite, "batched sprite")) return this;
   sprite->setAtlasIndex(z);
   unsigned int position = 0;
   const unsigned int count = m_pobDescendants->count();

@@ -91,7 +91,8 @@ class CCSpriteBatchNode : public CCNode, public CCTextureProtocol {
 
   CCTextureAtlas* m_pobTextureAtlas = nullptr;
   ccBlendFunc m_blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-  CCArray* m_pobDescendants = nullptr;
+  // Every batched sprite, children and theirs, in atlas order.
+  CCHeldPart<CCArray> m_pobDescendants{this, "batched sprites"};
 };
 
 }  // namespace cocos2d

@@ -69,8 +69,6 @@ CCTMXLayer::CCTMXLayer() = default;
 
 CCTMXLayer::~CCTMXLayer() {
   CC_SAFE_RELEASE(m_pTileSet);
-  CC_SAFE_RELEASE(m_pReusedTile);
-  CC_SAFE_RELEASE(m_pProperties);
   delete[] m_pTiles;
 }
 
@@ -154,11 +152,7 @@ void CCTMXLayer::setTileSet(CCTMXTilesetInfo* tileSet) {
   m_pTileSet = tileSet;
 }
 
-void CCTMXLayer::setProperties(CCDictionary* properties) {
-  CC_SAFE_RETAIN(properties);
-  CC_SAFE_RELEASE(m_pProperties);
-  m_pProperties = properties;
-}
+void CCTMXLayer::setProperties(CCDictionary* properties) { m_pProperties.hold(properties); }
 
 void CCTMXLayer::releaseMap() {
   delete[] m_pTiles;
@@ -314,7 +308,7 @@ CCRect CCTMXLayer::tileRectInPoints(unsigned int value) {
 
 CCSprite* CCTMXLayer::reusedTileWithRect(const CCRect& rect) {
   if (m_pReusedTile == nullptr) {
-    m_pReusedTile = new CCSprite();
+    m_pReusedTile.adopt(new CCSprite());
     m_pReusedTile->initWithTexture(getTextureAtlas()->getTexture(), rect, false);
     m_pReusedTile->setBatchNode(this);
   } else {

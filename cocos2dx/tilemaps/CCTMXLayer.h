@@ -112,7 +112,7 @@ class CCTMXLayer : public CCSpriteBatchNode {
   unsigned int* m_pTiles = nullptr;
   CCTMXTilesetInfo* m_pTileSet = nullptr;
   unsigned int m_uLayerOrientation = 0;
-  CCDictionary* m_pProperties = nullptr;
+  CCHeldPart<CCDictionary> m_pProperties{this, "properties"};
   std::string m_sLayerName;
   // The map as its log lines name it (CCTMXMapInfo::getMapName).
   std::string m_sMapName;
@@ -120,7 +120,7 @@ class CCTMXLayer : public CCSpriteBatchNode {
   unsigned char m_cOpacity = 255;
   int m_nVertexZvalue = 0;
   bool m_bUseAutomaticVertexZ = false;
-  CCSprite* m_pReusedTile = nullptr;
+  CCHeldPart<CCSprite> m_pReusedTile{this, "reused tile"};
   std::vector<unsigned int> m_atlasIndices;
   float m_fContentScaleFactor = 1.0f;
 };

@@ -38,11 +38,7 @@ CCTMXTiledMap* CCTMXTiledMap::createWithXML(const char* tmxString, const char* r
 
 CCTMXTiledMap::CCTMXTiledMap() = default;
 
-CCTMXTiledMap::~CCTMXTiledMap() {
-  CC_SAFE_RELEASE(m_pProperties);
-  CC_SAFE_RELEASE(m_pObjectGroups);
-  CC_SAFE_RELEASE(m_pTileProperties);
-}
+CCTMXTiledMap::~CCTMXTiledMap() = default;
 
 bool CCTMXTiledMap::initWithTMXFile(const char* tmxFile) {
   setContentSize(CCSizeZero);
@@ -67,17 +63,9 @@ bool CCTMXTiledMap::initWithXML(const char* tmxString, const char* resourcePath)
   return true;
 }
 
-void CCTMXTiledMap::setObjectGroups(CCArray* groups) {
-  CC_SAFE_RETAIN(groups);
-  CC_SAFE_RELEASE(m_pObjectGroups);
-  m_pObjectGroups = groups;
-}
+void CCTMXTiledMap::setObjectGroups(CCArray* groups) { m_pObjectGroups.hold(groups); }
 
-void CCTMXTiledMap::setProperties(CCDictionary* properties) {
-  CC_SAFE_RETAIN(properties);
-  CC_SAFE_RELEASE(m_pProperties);
-  m_pProperties = properties;
-}
+void CCTMXTiledMap::setProperties(CCDictionary* properties) { m_pProperties.hold(properties); }
 
 CCTMXTilesetInfo* CCTMXTiledMap::tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo) {
   CCArray* tilesets = mapInfo->getTilesets();
@@ -126,10 +114,7 @@ void CCTMXTiledMap::buildWithMapInfo(CCTMXMapInfo* mapInfo) {
   m_sMapName = mapInfo->getMapName();
   setObjectGroups(mapInfo->getObjectGroups());
   setProperties(mapInfo->getProperties());
-  CCDictionary* tileProperties = mapInfo->getTileProperties();
-  CC_SAFE_RETAIN(tileProperties);
-  CC_SAFE_RELEASE(m_pTileProperties);
-  m_pTileProperties = tileProperties;
+  m_pTileProperties.hold(mapInfo->getTileProperties());
 
   m_unbuiltLayers.clear();
   CCArray* layers = mapInfo->getLayers();

@@ -69,9 +69,9 @@ class CCTMXTiledMap : public CCNode {
   CCSize m_tMapSize;
   CCSize m_tTileSize;
   int m_nMapOrientation = 0;
-  CCArray* m_pObjectGroups = nullptr;
-  CCDictionary* m_pProperties = nullptr;
-  CCDictionary* m_pTileProperties = nullptr;
+  CCHeldPart<CCArray> m_pObjectGroups{this, "object groups"};
+  CCHeldPart<CCDictionary> m_pProperties{this, "properties"};
+  CCHeldPart<CCDictionary> m_pTileProperties{this, "tile properties"};
   // The layers a file that cannot be read left unbuilt, and why.
   struct UnbuiltLayer {
     std::string name;

@@ -231,13 +231,7 @@ CCTMXMapInfo* CCTMXMapInfo::formatWithXML(const char* tmxString, const char* res
 
 CCTMXMapInfo::CCTMXMapInfo() = default;
 
-CCTMXMapInfo::~CCTMXMapInfo() {
-  CC_SAFE_RELEASE(m_pTilesets);
-  CC_SAFE_RELEASE(m_pLayers);
-  CC_SAFE_RELEASE(m_pProperties);
-  CC_SAFE_RELEASE(m_pTileProperties);
-  CC_SAFE_RELEASE(m_pObjectGroups);
-}
+CCTMXMapInfo::~CCTMXMapInfo() = default;
 
 void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   // Tiles and images read the last tileset back as a tileset, also after a
@@ -322,35 +316,15 @@ bool CCTMXMapInfo::parseXMLString(const char* xmlString) {
   return parsed;
 }
 
-void CCTMXMapInfo::setLayers(CCArray* layers) {
-  CC_SAFE_RETAIN(layers);
-  CC_SAFE_RELEASE(m_pLayers);
-  m_pLayers = layers;
-}
+void CCTMXMapInfo::setLayers(CCArray* layers) { m_pLayers.hold(layers); }
 
-void CCTMXMapInfo::setTilesets(CCArray* tilesets) {
-  CC_SAFE_RETAIN(tilesets);
-  CC_SAFE_RELEASE(m_pTilesets);
-  m_pTilesets = tilesets;
-}
+void CCTMXMapInfo::setTilesets(CCArray* tilesets) { m_pTilesets.hold(tilesets); }
 
-void CCTMXMapInfo::setObjectGroups(CCArray* groups) {
-  CC_SAFE_RETAIN(groups);
-  CC_SAFE_RELEASE(m_pObjectGroups);
-  m_pObjectGroups = groups;
-}
+void CCTMXMapInfo::setObjectGroups(CCArray* groups) { m_pObjectGroups.hold(groups); }
 
-void CCTMXMapInfo::setProperties(CCDictionary* properties) {
-  CC_SAFE_RETAIN(properties);
-  CC_SAFE_RELEASE(m_pProperties);
-  m_pProperties = properties;
-}
+void CCTMXMapInfo::setProperties(CCDictionary* properties) { m_pProperties.hold(properties); }
 
-void CCTMXMapInfo::setTileProperties(CCDictionary* tileProperties) {
-  CC_SAFE_RETAIN(tileProperties);
-  CC_SAFE_RELEASE(m_pTileProperties);
-  m_pTileProperties = tileProperties;
-}
+void CCTMXMapInfo::setTileProperties(CCDictionary* tileProperties) { m_pTileProperties.hold(tileProperties); }
 
 std::string CCTMXMapInfo::baseFolder() const {
   const size_t slash = m_sTMXFileName.find_last_of('/');

@@ -7,6 +7,7 @@
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/files/CCSAXParser.h"
+#include "cocos2dx/node/CCHeldPart.h"
 
 namespace cocos2d {
 
@@ -143,7 +144,7 @@ class CCTMXObjectGroup : public CCObject {
 // same map info while the map's tileset element is handled. Paths the map
 // names are resolved against the map's folder and must stay inside the
 // resource roots.
-class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
+class CCTMXMapInfo : public CCObject, public CCSAXDelegator, public CCPartHolder {
  public:
   // Autoreleased; null when the file cannot be read or parsed.
   static CCTMXMapInfo* formatWithTMXFile(const char* tmxFile);
@@ -242,20 +243,20 @@ class CCTMXMapInfo : public CCObject, public CCSAXDelegator {
   int m_nOrientation = CCTMXOrientationOrtho;
   CCSize m_tMapSize;
   CCSize m_tTileSize;
-  CCArray* m_pLayers = nullptr;
-  CCArray* m_pTilesets = nullptr;
-  CCArray* m_pObjectGroups = nullptr;
+  CCHeldPart<CCArray> m_pLayers{this, "layers"};
+  CCHeldPart<CCArray> m_pTilesets{this, "tilesets"};
+  CCHeldPart<CCArray> m_pObjectGroups{this, "object groups"};
   int m_nParentElement = TMXPropertyNone;
   unsigned int m_uParentGID = 0;
   int m_nLayerAttribs = 0;
   bool m_bStoringCharacters = false;
-  CCDictionary* m_pProperties = nullptr;
+  CCHeldPart<CCDictionary> m_pProperties{this, "properties"};
   std::string m_sTMXFileName;
   std::string m_sMapName;
   std::string m_sMapKey;
   std::string m_sResourcePath;
   std::string m_sCurrentString;
-  CCDictionary* m_pTileProperties = nullptr;
+  CCHeldPart<CCDictionary> m_pTileProperties{this, "tile properties"};
   unsigned int m_uCurrentFirstGID = 0;
 
   // Names of the elements open around the current event, the external

@@ -38,10 +38,7 @@ CCTileMapAtlas* CCTileMapAtlas::create(const char* tile, const char* mapFile, in
   return atlas;
 }
 
-CCTileMapAtlas::~CCTileMapAtlas() {
-  ccTGADestroy(m_pTGAInfo);
-  CC_SAFE_RELEASE(m_pPosToAtlasIndex);
-}
+CCTileMapAtlas::~CCTileMapAtlas() { ccTGADestroy(m_pTGAInfo); }
 
 bool CCTileMapAtlas::initWithTileFile(const char* tile, const char* mapFile, int tileWidth, int tileHeight) {
   // The TGA reader said why a file it could not read gives no map.
@@ -65,8 +62,7 @@ bool CCTileMapAtlas::initWithTileFile(const char* tile, const char* mapFile, int
                                      static_cast<unsigned int>(std::max(m_nItemsToRender, 1))))
     return false;
   m_uQuadsToDraw = static_cast<unsigned int>(m_nItemsToRender);
-  CC_SAFE_RELEASE(m_pPosToAtlasIndex);
-  m_pPosToAtlasIndex = new CCDictionary();
+  m_pPosToAtlasIndex.adopt(new CCDictionary());
   updateAtlasValues();
   setContentSize(
       CCSize(float(m_pTGAInfo->width) * float(m_uItemWidth), float(m_pTGAInfo->height) * float(m_uItemHeight)));
@@ -134,7 +130,7 @@ int CCTileMapAtlas::atlasIndexAt(int x, int y) {
 void CCTileMapAtlas::releaseMap() {
   ccTGADestroy(m_pTGAInfo);
   m_pTGAInfo = nullptr;
-  CC_SAFE_RELEASE_NULL(m_pPosToAtlasIndex);
+  m_pPosToAtlasIndex.hold(nullptr);
 }
 
 void CCTileMapAtlas::updateAtlasValueAt(const CCPoint& position, const ccColor3B& value, unsigned int index) {

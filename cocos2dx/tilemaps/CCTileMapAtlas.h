@@ -45,7 +45,7 @@ class CCTileMapAtlas : public CCAtlasNode {
   unsigned char* pixelAt(const CCPoint& position, const char* operation);
 
   ccTGAImage* m_pTGAInfo = nullptr;
-  CCDictionary* m_pPosToAtlasIndex = nullptr;
+  CCHeldPart<CCDictionary> m_pPosToAtlasIndex{this, "atlas indexes"};
   int m_nItemsToRender = 0;
 };
 

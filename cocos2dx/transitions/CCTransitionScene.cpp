@@ -18,10 +18,7 @@
 
 namespace cocos2d {
 
-CCTransitionScene::~CCTransitionScene() {
-  CC_SAFE_RELEASE(m_pInScene);
-  CC_SAFE_RELEASE(m_pOutScene);
-}
+CCTransitionScene::~CCTransitionScene() = default;
 
 bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
   CCDirector* director = CCDirector::existingDirector();
@@ -49,15 +46,10 @@ bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
     t = 0;
   }
   m_fDuration = t;
-  CC_SAFE_RELEASE(m_pInScene);
-  m_pInScene = scene;
-  m_pInScene->retain();
+  if (!m_pInScene.hold(scene)) return false;
   CCScene* outScene = director->getRunningScene();
   if (outScene == nullptr) outScene = CCScene::create();
-  if (outScene == nullptr) return false;
-  CC_SAFE_RELEASE(m_pOutScene);
-  m_pOutScene = outScene;
-  m_pOutScene->retain();
+  if (outScene == nullptr || !m_pOutScene.hold(outScene)) return false;
   sceneOrder();
   return true;
 }

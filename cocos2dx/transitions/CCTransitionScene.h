@@ -70,16 +70,16 @@ class CCTransitionScene : public CCScene {
   // game never stays with touches off.
   void handOverWithoutEffect();
 
-  CCScene* m_pInScene = nullptr;
-  CCScene* m_pOutScene = nullptr;
+  CCHeldPart<CCScene> m_pInScene{this, "incoming scene"};
+  CCHeldPart<CCScene> m_pOutScene{this, "outgoing scene"};
   float m_fDuration = 0.0f;
   bool m_bIsInSceneOnTop = false;
   bool m_bIsSendCleanupToScene = false;
 
  private:
-  // A script can place a transition inside one of its own scenes (the running
-  // scene is every new transition's outgoing one): a walk over its scenes
-  // then reaches the transition again, and that inner pass does nothing.
+  // addChild refuses a transition under one of its own scenes, which it holds;
+  // should a walk over its scenes reach the transition again all the same,
+  // that inner pass does nothing.
   bool m_bWalkingScenes = false;
   friend class TransitionSceneWalk;
 };

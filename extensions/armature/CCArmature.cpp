@@ -104,10 +104,10 @@ CCArmature::~CCArmature() {
   m_ownerLinks.forgetAll(this);
   relink<CCBone>(this, m_pParentBone, nullptr);
   CC_SAFE_RELEASE_NULL(m_pArmatureData);
-  CC_SAFE_RELEASE_NULL(m_pBoneDic);
-  CC_SAFE_RELEASE_NULL(m_pTopBoneList);
-  CC_SAFE_RELEASE_NULL(m_pAnimation);
-  CC_SAFE_RELEASE_NULL(m_pTextureAtlasDic);
+  m_pBoneDic.hold(nullptr);
+  m_pTopBoneList.hold(nullptr);
+  m_pAnimation.hold(nullptr);
+  m_pTextureAtlasDic.hold(nullptr);
   CC_SAFE_RELEASE_NULL(m_pAtlas);
 }
 
@@ -139,19 +139,14 @@ bool CCArmature::init(const char* name) {
 
   removeAllChildren();
 
-  CC_SAFE_RELEASE(m_pAnimation);
-  m_pAnimation = new CCArmatureAnimation();
+  m_pAnimation.adopt(new CCArmatureAnimation());
   m_pAnimation->init(this);
 
-  CC_SAFE_RELEASE(m_pBoneDic);
-  m_pBoneDic = new CCDictionary();
+  m_pBoneDic.adopt(new CCDictionary());
   m_pBoneDic->setReadOnlyForScripts(
       "an armature's bones, which change only through the armature (addBone, removeBone)");
-  CC_SAFE_RELEASE(m_pTopBoneList);
-  m_pTopBoneList = new CCArray();
-  m_pTopBoneList->init();
-  CC_SAFE_RELEASE(m_pTextureAtlasDic);
-  m_pTextureAtlasDic = new CCDictionary();
+  m_pTopBoneList.adopt(new CCArray());
+  m_pTextureAtlasDic.adopt(new CCDictionary());
 
   m_sBlendFunc = {1, 0x303};
   m_strName = name != nullptr ? name : "";
@@ -261,7 +256,7 @@ CCBone* CCArmature::createBone(const char* boneName) {
 }
 
 void CCArmature::addBone(CCBone* bone, const char* parentName) {
-  if (bone == nullptr) return;
+  if (bone == nullptr || !ccMayHoldPart(this, bone, "bone")) return;
   CCBone* parent = parentName != nullptr && parentName[0] != '\0' ? getBone(parentName) : nullptr;
   if (parent != nullptr) parent->addChildBone(bone);
   // A parent that refused the bone (too deep, or a loop) leaves it a top bone.
@@ -333,10 +328,7 @@ void CCArmature::changeBoneParent(CCBone* bone, const char* parentName) {
 }
 
 void CCArmature::setAnimation(CCArmatureAnimation* animation) {
-  if (animation == nullptr || animation == m_pAnimation) return;
-  animation->retain();
-  CC_SAFE_RELEASE(m_pAnimation);
-  m_pAnimation = animation;
+  if (animation == nullptr || animation == m_pAnimation || !m_pAnimation.hold(animation)) return;
   // The tweens queue their frame events on the animation: none may keep the old one.
   CCDictionaryElement* element = nullptr;
   CCDICT_FOREACH(m_pBoneDic, element) {

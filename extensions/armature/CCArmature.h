@@ -125,12 +125,12 @@ class CCArmature : public cocos2d::CCNode, public cocos2d::CCBlendProtocol, publ
   CCBone* m_pParentBone = nullptr;
   float m_fVersion = 0;
   bool m_bArmatureTransformDirty = true;
-  cocos2d::CCDictionary* m_pBoneDic = nullptr;
-  cocos2d::CCArray* m_pTopBoneList = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCDictionary> m_pBoneDic{this, "bones"};
+  cocos2d::CCHeldPart<cocos2d::CCArray> m_pTopBoneList{this, "top bones"};
   cocos2d::ccBlendFunc m_sBlendFunc = {1, 0x303};
   cocos2d::CCPoint m_pOffsetPoint;
-  CCArmatureAnimation* m_pAnimation = nullptr;
-  cocos2d::CCDictionary* m_pTextureAtlasDic = nullptr;
+  cocos2d::CCHeldPart<CCArmatureAnimation> m_pAnimation{this, "animation"};
+  cocos2d::CCHeldPart<cocos2d::CCDictionary> m_pTextureAtlasDic{this, "texture atlases"};
   OwnerLinks m_ownerLinks;
 };
 

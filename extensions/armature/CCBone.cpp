@@ -49,10 +49,10 @@ CCBone::~CCBone() {
   }
   CC_SAFE_RELEASE_NULL(m_pChildren);
   CC_SAFE_RELEASE_NULL(m_pTween);
-  CC_SAFE_RELEASE_NULL(m_pDisplayManager);
+  m_pDisplayManager.hold(nullptr);
   CC_SAFE_RELEASE_NULL(m_pWorldInfo);
   CC_SAFE_RELEASE_NULL(m_pBoneData);
-  CC_SAFE_RELEASE_NULL(m_pChildArmature);
+  m_pChildArmature.hold(nullptr);
 }
 
 bool CCBone::init() { return init(nullptr); }
@@ -68,8 +68,7 @@ bool CCBone::init(const char* name) {
   m_pTween = new CCTween();
   m_pTween->init(this);
 
-  CC_SAFE_RELEASE(m_pDisplayManager);
-  m_pDisplayManager = new CCDisplayManager();
+  m_pDisplayManager.adopt(new CCDisplayManager());
   m_pDisplayManager->init(this);
 
   CC_SAFE_RELEASE(m_pWorldInfo);
@@ -93,9 +92,7 @@ void CCBone::setBoneData(CCBoneData* boneData) {
 
 void CCBone::setDisplayManager(CCDisplayManager* displayManager) {
   if (displayManager == nullptr || displayManager == m_pDisplayManager) return;
-  displayManager->retain();
-  CC_SAFE_RELEASE(m_pDisplayManager);
-  m_pDisplayManager = displayManager;
+  m_pDisplayManager.hold(displayManager);
 }
 
 void CCBone::setArmature(CCArmature* armature) {
@@ -386,9 +383,7 @@ void CCBone::setChildArmature(CCArmature* childArmature) {
     return;
   }
   if (childArmature == nullptr && m_pChildArmature != nullptr) m_pChildArmature->setParentBone(nullptr);
-  CC_SAFE_RETAIN(childArmature);
-  CC_SAFE_RELEASE(m_pChildArmature);
-  m_pChildArmature = childArmature;
+  m_pChildArmature.hold(childArmature);
 }
 
 CCAffineTransform CCBone::nodeToWorldTransform() {

@@ -107,8 +107,8 @@ class CCBone : public cocos2d::CCNode, public OwnerLink {
 
   CCBoneData* m_pBoneData = nullptr;
   CCArmature* m_pArmature = nullptr;
-  CCArmature* m_pChildArmature = nullptr;
-  CCDisplayManager* m_pDisplayManager = nullptr;
+  cocos2d::CCHeldPart<CCArmature> m_pChildArmature{this, "child armature"};
+  cocos2d::CCHeldPart<CCDisplayManager> m_pDisplayManager{this, "display manager"};
   bool m_bIgnoreMovementBoneData = false;
   CCTween* m_pTween = nullptr;
   CCFrameData* m_pTweenData = nullptr;

@@ -111,40 +111,27 @@ CCBAnimationManager::~CCBAnimationManager() {
   setRunningSequence(nullptr);
   // Not setDelegate: it would retain a manager that is going.
   if (auto* delegate = dynamic_cast<CCObject*>(m_pDelegate)) delegate->release();
-  CC_SAFE_RELEASE(m_pSequences);
-  CC_SAFE_RELEASE(m_pNodeSequences);
-  CC_SAFE_RELEASE(m_pBaseValues);
-  CC_SAFE_RELEASE(m_pAnimatedNodes);
-  CC_SAFE_RELEASE(m_pDocumentOutletNames);
-  CC_SAFE_RELEASE(m_pDocumentOutletNodes);
-  CC_SAFE_RELEASE(m_pDocumentCallbackNames);
-  CC_SAFE_RELEASE(m_pDocumentCallbackNodes);
-  CC_SAFE_RELEASE(m_pDocumentCallbackControlEvents);
-  CC_SAFE_RELEASE(m_pKeyframeCallbacks);
-  CC_SAFE_RELEASE(m_pKeyframeCallFuncs);
 }
 
 bool CCBAnimationManager::init() {
   if (m_pSequences != nullptr) return true;
-  m_pSequences = newArray();
-  m_pNodeSequences = new CCDictionary();
-  m_pBaseValues = new CCDictionary();
-  m_pAnimatedNodes = newArray();
-  m_pDocumentOutletNames = newArray();
-  m_pDocumentOutletNodes = newArray();
-  m_pDocumentCallbackNames = newArray();
-  m_pDocumentCallbackNodes = newArray();
-  m_pDocumentCallbackControlEvents = newArray();
-  m_pKeyframeCallbacks = newArray();
-  m_pKeyframeCallFuncs = new CCDictionary();
+  m_pSequences.adopt(newArray());
+  m_pNodeSequences.adopt(new CCDictionary());
+  m_pBaseValues.adopt(new CCDictionary());
+  m_pAnimatedNodes.adopt(newArray());
+  m_pDocumentOutletNames.adopt(newArray());
+  m_pDocumentOutletNodes.adopt(newArray());
+  m_pDocumentCallbackNames.adopt(newArray());
+  m_pDocumentCallbackNodes.adopt(newArray());
+  m_pDocumentCallbackControlEvents.adopt(newArray());
+  m_pKeyframeCallbacks.adopt(newArray());
+  m_pKeyframeCallFuncs.adopt(new CCDictionary());
   return true;
 }
 
 void CCBAnimationManager::setSequences(CCArray* sequences) {
   if (sequences == nullptr) return;
-  sequences->retain();
-  m_pSequences->release();
-  m_pSequences = sequences;
+  m_pSequences.hold(sequences);
 }
 
 int CCBAnimationManager::getSequenceId(const char* sequenceName) const {
@@ -165,11 +152,7 @@ CCBSequence* CCBAnimationManager::getSequence(int sequenceId) const {
   return nullptr;
 }
 
-void CCBAnimationManager::setRunningSequence(CCBSequence* sequence) {
-  CC_SAFE_RETAIN(sequence);
-  CC_SAFE_RELEASE(m_pRunningSequence);
-  m_pRunningSequence = sequence;
-}
+void CCBAnimationManager::setRunningSequence(CCBSequence* sequence) { m_pRunningSequence.hold(sequence); }
 
 void CCBAnimationManager::setRootNode(CCNode* rootNode) {
   if (rootNode == m_pRootNode) return;
@@ -268,24 +251,27 @@ CCSize CCBAnimationManager::getContainerSize(CCNode* node) const {
   return node != nullptr ? node->getContentSize() : m_rootContainerSize;
 }
 
-void CCBAnimationManager::keepNode(CCNode* node) {
-  if (node != nullptr && m_watchedNodes.count(node) == 0 && !m_pAnimatedNodes->containsObject(node))
-    m_pAnimatedNodes->addObject(node);
+bool CCBAnimationManager::keepNode(CCNode* node) {
+  if (node == nullptr || m_watchedNodes.count(node) != 0 || m_pAnimatedNodes->containsObject(node)) return true;
+  if (!ccMayHoldPart(this, node, "animated node")) return false;
+  m_pAnimatedNodes->addObject(node);
+  return true;
 }
 
 void CCBAnimationManager::addNode(CCNode* node, CCDictionary* sequences) {
-  if (node == nullptr || sequences == nullptr) return;
-  keepNode(node);
+  if (node == nullptr || sequences == nullptr || !ccMayHoldPart(this, sequences, "node sequences")) return;
+  if (!keepNode(node)) return;
   m_pNodeSequences->setObject(sequences, keyOf(node));
 }
 
 void CCBAnimationManager::setBaseValue(CCObject* value, CCNode* node, const char* propertyName) {
   if (node == nullptr || value == nullptr || propertyName == nullptr) return;
+  if (!ccMayHoldPart(this, value, "base value")) return;
   auto* values = static_cast<CCDictionary*>(m_pBaseValues->objectForKey(keyOf(node)));
   if (values == nullptr) {
+    if (!keepNode(node)) return;
     values = CCDictionary::create();
     m_pBaseValues->setObject(values, keyOf(node));
-    keepNode(node);
   }
   values->setObject(value, propertyName);
 }
@@ -298,7 +284,7 @@ CCObject* CCBAnimationManager::getBaseValue(CCNode* node, const char* propertyNa
 void CCBAnimationManager::moveAnimationsFromNode(CCNode* fromNode, CCNode* toNode) {
   if (fromNode == nullptr || toNode == nullptr || fromNode == toNode) return;
   bool moved = false;
-  for (CCDictionary* table : {m_pBaseValues, m_pNodeSequences}) {
+  for (CCDictionary* table : {m_pBaseValues.get(), m_pNodeSequences.get()}) {
     CCObject* entry = table->objectForKey(keyOf(fromNode));
     if (entry == nullptr) continue;
     table->setObject(entry, keyOf(toNode));
@@ -316,7 +302,7 @@ void CCBAnimationManager::addDocumentOutletName(const std::string& name) {
 }
 
 void CCBAnimationManager::addDocumentOutletNode(CCNode* node) {
-  if (node != nullptr) m_pDocumentOutletNodes->addObject(node);
+  if (node != nullptr && ccMayHoldPart(this, node, "document outlet node")) m_pDocumentOutletNodes->addObject(node);
 }
 
 void CCBAnimationManager::addDocumentCallbackName(const std::string& name) {
@@ -324,7 +310,7 @@ void CCBAnimationManager::addDocumentCallbackName(const std::string& name) {
 }
 
 void CCBAnimationManager::addDocumentCallbackNode(CCNode* node) {
-  if (node != nullptr) m_pDocumentCallbackNodes->addObject(node);
+  if (node != nullptr && ccMayHoldPart(this, node, "document callback node")) m_pDocumentCallbackNodes->addObject(node);
 }
 
 void CCBAnimationManager::addDocumentCallbackControlEvents(unsigned int controlEvents) {

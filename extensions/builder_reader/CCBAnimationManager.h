@@ -5,6 +5,7 @@
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/node/CCHeldPart.h"
 
 namespace cocos2d {
 class CCAction;
@@ -42,7 +43,7 @@ class CCBAnimationManagerDelegate {
 // give addNode: those are read with checked casts, and a stranger is skipped
 // with a log line. A call that can let go of the manager's last holder keeps
 // the manager alive until it returns.
-class CCBAnimationManager : public CCObject {
+class CCBAnimationManager : public CCObject, public CCPartHolder {
  public:
   CCBAnimationManager();
   ~CCBAnimationManager() override;
@@ -130,26 +131,27 @@ class CCBAnimationManager : public CCObject {
   // The type stored as element 2 of the node's base value, or -1 when it is missing or malformed.
   int baseValueType(CCNode* node, const char* name) const;
   CCSize parentContainerSize(CCNode* node) const;
-  void keepNode(CCNode* node);
+  // False, with a log line, for a node that holds the manager.
+  bool keepNode(CCNode* node);
 
-  CCArray* m_pSequences = nullptr;
-  CCDictionary* m_pNodeSequences = nullptr;
-  CCDictionary* m_pBaseValues = nullptr;
-  CCArray* m_pAnimatedNodes = nullptr;
+  CCHeldPart<CCArray> m_pSequences{this, "sequences"};
+  CCHeldPart<CCDictionary> m_pNodeSequences{this, "node sequences"};
+  CCHeldPart<CCDictionary> m_pBaseValues{this, "base values"};
+  CCHeldPart<CCArray> m_pAnimatedNodes{this, "animated nodes"};
   int m_nAutoPlaySequenceId = 0;
   CCNode* m_pRootNode = nullptr;
   // The root and former roots with timelines, held through their links.
   std::map<CCNode*, CCBNodeLink*> m_watchedNodes;
   CCSize m_rootContainerSize;
   CCBAnimationManagerDelegate* m_pDelegate = nullptr;
-  CCBSequence* m_pRunningSequence = nullptr;
-  CCArray* m_pDocumentOutletNames = nullptr;
-  CCArray* m_pDocumentOutletNodes = nullptr;
-  CCArray* m_pDocumentCallbackNames = nullptr;
-  CCArray* m_pDocumentCallbackNodes = nullptr;
-  CCArray* m_pDocumentCallbackControlEvents = nullptr;
-  CCArray* m_pKeyframeCallbacks = nullptr;
-  CCDictionary* m_pKeyframeCallFuncs = nullptr;
+  CCHeldPart<CCBSequence> m_pRunningSequence{this, "running sequence"};
+  CCHeldPart<CCArray> m_pDocumentOutletNames{this, "document outlet names"};
+  CCHeldPart<CCArray> m_pDocumentOutletNodes{this, "document outlet nodes"};
+  CCHeldPart<CCArray> m_pDocumentCallbackNames{this, "document callback names"};
+  CCHeldPart<CCArray> m_pDocumentCallbackNodes{this, "document callback nodes"};
+  CCHeldPart<CCArray> m_pDocumentCallbackControlEvents{this, "document callback control events"};
+  CCHeldPart<CCArray> m_pKeyframeCallbacks{this, "keyframe callbacks"};
+  CCHeldPart<CCDictionary> m_pKeyframeCallFuncs{this, "keyframe call funcs"};
   std::string m_sDocumentControllerName;
   std::string m_sLastCompletedSequenceName;
   bool m_bScriptControlled = false;

@@ -102,7 +102,7 @@ void clearUserObjects(CCNode* node) {
 
 }  // namespace
 
-CCBFile::~CCBFile() { CC_SAFE_RELEASE(m_pCCBFileNode); }
+CCBFile::~CCBFile() = default;
 
 CCBFile* CCBFile::create() {
   auto* file = new CCBFile();
@@ -114,11 +114,7 @@ CCBFile* CCBFile::create() {
   return file;
 }
 
-void CCBFile::setFileNode(CCNode* node) {
-  CC_SAFE_RETAIN(node);
-  CC_SAFE_RELEASE(m_pCCBFileNode);
-  m_pCCBFileNode = node;
-}
+void CCBFile::setFileNode(CCNode* node) { m_pCCBFileNode.hold(node); }
 
 CCBReader::CCBReader(CCNodeLoaderLibrary* library, CCBMemberVariableAssigner* assigner, CCBSelectorResolver* resolver,
                      CCNodeLoaderListener* listener)

@@ -34,7 +34,7 @@ class CCBFile : public CCNode {
   void setFileNode(CCNode* node);
 
  private:
-  CCNode* m_pCCBFileNode = nullptr;
+  CCHeldPart<CCNode> m_pCCBFileNode{this, "file node"};
 };
 
 // Reads one binary scene file into a tree of nodes. Every read is bounds

@@ -15,7 +15,7 @@ void CCBKeyframe::setValue(CCObject* value) {
 
 CCBSequenceProperty::CCBSequenceProperty() { init(); }
 
-CCBSequenceProperty::~CCBSequenceProperty() { CC_SAFE_RELEASE(m_pKeyframes); }
+CCBSequenceProperty::~CCBSequenceProperty() = default;
 
 CCBSequenceProperty* CCBSequenceProperty::create() {
   auto* property = new CCBSequenceProperty();
@@ -24,28 +24,14 @@ CCBSequenceProperty* CCBSequenceProperty::create() {
 }
 
 bool CCBSequenceProperty::init() {
-  if (m_pKeyframes == nullptr) {
-    m_pKeyframes = new CCArray();
-    m_pKeyframes->init();
-  }
+  if (m_pKeyframes == nullptr) m_pKeyframes.adopt(new CCArray());
   return true;
 }
 
-CCBSequence::~CCBSequence() {
-  CC_SAFE_RELEASE(m_pCallbackChannel);
-  CC_SAFE_RELEASE(m_pSoundChannel);
-}
+CCBSequence::~CCBSequence() = default;
 
-void CCBSequence::setCallbackChannel(CCBSequenceProperty* channel) {
-  CC_SAFE_RETAIN(channel);
-  CC_SAFE_RELEASE(m_pCallbackChannel);
-  m_pCallbackChannel = channel;
-}
+void CCBSequence::setCallbackChannel(CCBSequenceProperty* channel) { m_pCallbackChannel.hold(channel); }
 
-void CCBSequence::setSoundChannel(CCBSequenceProperty* channel) {
-  CC_SAFE_RETAIN(channel);
-  CC_SAFE_RELEASE(m_pSoundChannel);
-  m_pSoundChannel = channel;
-}
+void CCBSequence::setSoundChannel(CCBSequenceProperty* channel) { m_pSoundChannel.hold(channel); }
 
 }  // namespace cocos2d::extension

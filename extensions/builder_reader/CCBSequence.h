@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/node/CCHeldPart.h"
 
 namespace cocos2d {
 class CCArray;
@@ -35,7 +36,7 @@ class CCBKeyframe : public CCObject {
 
 // One animated property of one node in one sequence, or a callback or sound
 // channel (empty name). Keyframes stay in file order.
-class CCBSequenceProperty : public CCObject {
+class CCBSequenceProperty : public CCObject, public CCPartHolder {
  public:
   CCBSequenceProperty();
   ~CCBSequenceProperty() override;
@@ -51,11 +52,11 @@ class CCBSequenceProperty : public CCObject {
  private:
   std::string m_sName;
   int m_nType = 0;
-  CCArray* m_pKeyframes = nullptr;
+  CCHeldPart<CCArray> m_pKeyframes{this, "keyframes"};
 };
 
 // One timeline of a document.
-class CCBSequence : public CCObject {
+class CCBSequence : public CCObject, public CCPartHolder {
  public:
   CCBSequence() = default;
   ~CCBSequence() override;
@@ -79,8 +80,8 @@ class CCBSequence : public CCObject {
   std::string m_sName;
   int m_nSequenceId = 0;
   int m_nChainedSequenceId = 0;
-  CCBSequenceProperty* m_pCallbackChannel = nullptr;
-  CCBSequenceProperty* m_pSoundChannel = nullptr;
+  CCHeldPart<CCBSequenceProperty> m_pCallbackChannel{this, "callback channel"};
+  CCHeldPart<CCBSequenceProperty> m_pSoundChannel{this, "sound channel"};
 };
 
 }  // namespace cocos2d::extension

@@ -11,7 +11,6 @@ namespace cocos2d::extension {
 CCControl::CCControl() = default;
 
 CCControl::~CCControl() {
-  if (m_pDispatchTable != nullptr) m_pDispatchTable->release();
   // Several keys may hold one id: release each id once.
   while (!m_mapHandleOfControlEvent.empty()) {
     const int handler = m_mapHandleOfControlEvent.begin()->second;
@@ -28,8 +27,7 @@ bool CCControl::init() {
   setEnabled(true);
   setSelected(false);
   setHighlighted(false);
-  if (m_pDispatchTable != nullptr) m_pDispatchTable->release();
-  m_pDispatchTable = new CCDictionary();
+  m_pDispatchTable.adopt(new CCDictionary());
   while (!m_mapHandleOfControlEvent.empty()) removeHandleOfControlEvent(m_mapHandleOfControlEvent.begin()->first);
   return true;
 }
@@ -112,7 +110,7 @@ void CCControl::removeTargetWithActionForControlEvent(CCObject* target, SEL_CCCo
 }
 
 CCArray* CCControl::dispatchListForControlEvent(CCControlEvent controlEvent) {
-  if (m_pDispatchTable == nullptr) m_pDispatchTable = new CCDictionary();
+  if (m_pDispatchTable == nullptr) m_pDispatchTable.adopt(new CCDictionary());
   auto* invocations = static_cast<CCArray*>(m_pDispatchTable->objectForKey(intptr_t(controlEvent)));
   if (invocations == nullptr) {
     invocations = CCArray::createWithCapacity(1);

@@ -90,7 +90,7 @@ class CCControl : public CCNode {
  private:
   void releaseHandlerUnlessHeld(int handler);
 
-  CCDictionary* m_pDispatchTable = nullptr;
+  CCHeldPart<CCDictionary> m_pDispatchTable{this, "dispatch table"};
   std::map<CCControlEvent, int> m_mapHandleOfControlEvent;
 };
 

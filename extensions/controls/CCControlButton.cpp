@@ -29,12 +29,6 @@ CCObject* lookUp(CCDictionary* table, CCControlState state) {
   return table->objectForKey(intptr_t(CCControlStateNormal));
 }
 
-void replaceTable(CCDictionary*& slot, CCDictionary* table) {
-  if (table != nullptr) table->retain();
-  if (slot != nullptr) slot->release();
-  slot = table;
-}
-
 const int kZoomTag = int(CCControlButton::kZoomActionTag);
 
 }  // namespace
@@ -43,11 +37,6 @@ CCControlButton::CCControlButton() = default;
 
 CCControlButton::~CCControlButton() {
   if (m_currentTitle != nullptr) m_currentTitle->release();
-  if (m_titleLabel != nullptr) m_titleLabel->release();
-  for (CCDictionary* table :
-       {m_titleDispatchTable, m_titleColorDispatchTable, m_titleLabelDispatchTable, m_backgroundSpriteDispatchTable})
-    if (table != nullptr) table->release();
-  if (m_backgroundSprite != nullptr) m_backgroundSprite->release();
 }
 
 CCControlButton* CCControlButton::create() {
@@ -125,30 +114,18 @@ bool CCControlButton::initWithLabelAndBackgroundSprite(CCNode* label, CCScale9Sp
   return true;
 }
 
-void CCControlButton::setTitleLabel(CCNode* label) {
-  if (label != nullptr) label->retain();
-  if (m_titleLabel != nullptr) m_titleLabel->release();
-  m_titleLabel = label;
-}
+void CCControlButton::setTitleLabel(CCNode* label) { m_titleLabel.hold(label); }
 
-void CCControlButton::setBackgroundSprite(CCScale9Sprite* sprite) {
-  if (sprite != nullptr) sprite->retain();
-  if (m_backgroundSprite != nullptr) m_backgroundSprite->release();
-  m_backgroundSprite = sprite;
-}
+void CCControlButton::setBackgroundSprite(CCScale9Sprite* sprite) { m_backgroundSprite.hold(sprite); }
 
-void CCControlButton::setTitleDispatchTable(CCDictionary* table) { replaceTable(m_titleDispatchTable, table); }
+void CCControlButton::setTitleDispatchTable(CCDictionary* table) { m_titleDispatchTable.hold(table); }
 
-void CCControlButton::setTitleColorDispatchTable(CCDictionary* table) {
-  replaceTable(m_titleColorDispatchTable, table);
-}
+void CCControlButton::setTitleColorDispatchTable(CCDictionary* table) { m_titleColorDispatchTable.hold(table); }
 
-void CCControlButton::setTitleLabelDispatchTable(CCDictionary* table) {
-  replaceTable(m_titleLabelDispatchTable, table);
-}
+void CCControlButton::setTitleLabelDispatchTable(CCDictionary* table) { m_titleLabelDispatchTable.hold(table); }
 
 void CCControlButton::setBackgroundSpriteDispatchTable(CCDictionary* table) {
-  replaceTable(m_backgroundSpriteDispatchTable, table);
+  m_backgroundSpriteDispatchTable.hold(table);
 }
 
 void CCControlButton::setPreferredSize(CCSize size) {
@@ -217,6 +194,7 @@ CCNode* CCControlButton::getTitleLabelForState(CCControlState state) {
 
 void CCControlButton::setTitleLabelForState(CCNode* label, CCControlState state) {
   if (m_titleLabelDispatchTable == nullptr) return;
+  if (label != nullptr && !ccMayHoldPart(this, label, "title label")) return;
   // The new label may be the old one, which the removal below would free.
   if (label != nullptr) label->retain();
   if (auto* previous = static_cast<CCNode*>(m_titleLabelDispatchTable->objectForKey(intptr_t(state)))) {
@@ -268,6 +246,7 @@ CCScale9Sprite* CCControlButton::getBackgroundSpriteForState(CCControlState stat
 
 void CCControlButton::setBackgroundSpriteForState(CCScale9Sprite* sprite, CCControlState state) {
   if (m_backgroundSpriteDispatchTable == nullptr) return;
+  if (sprite != nullptr && !ccMayHoldPart(this, sprite, "background sprite")) return;
   if (sprite != nullptr) sprite->retain();
   if (auto* previous = static_cast<CCNode*>(m_backgroundSpriteDispatchTable->objectForKey(intptr_t(state)))) {
     removeChild(previous, true);
@@ -389,7 +368,7 @@ void CCControlButton::needsLayout() {
   m_currentTitleColor = getTitleColorForState(state);
   setTitleLabel(getTitleLabelForState(state));
 
-  auto* labelText = dynamic_cast<CCLabelProtocol*>(m_titleLabel);
+  auto* labelText = dynamic_cast<CCLabelProtocol*>(m_titleLabel.get());
   if (labelText != nullptr && m_currentTitle != nullptr) labelText->setString(m_currentTitle->getCString());
   const CCSize size = getContentSize();
   const CCPoint centre(size.width / 2, size.height / 2);

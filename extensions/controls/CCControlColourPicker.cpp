@@ -15,13 +15,6 @@ namespace {
 
 constexpr unsigned int kBatchCapacity = 29;
 
-template <typename T>
-void replaceRetained(T*& slot, T* object) {
-  if (object != nullptr) object->retain();
-  if (slot != nullptr) slot->release();
-  slot = object;
-}
-
 // A hue of -1 (black) gives components slightly below 0.
 GLubyte toByte(double component) {
   const double scaled = component * 255;
@@ -99,10 +92,10 @@ bool CCControlColourPicker::init() {
 }
 
 void CCControlColourPicker::setColourPicker(CCControlSaturationBrightnessPicker* picker) {
-  replaceRetained(m_colourPicker, picker);
+  m_colourPicker.hold(picker);
 }
-void CCControlColourPicker::setHuePicker(CCControlHuePicker* picker) { replaceRetained(m_huePicker, picker); }
-void CCControlColourPicker::setBackground(CCSprite* sprite) { replaceRetained(m_background, sprite); }
+void CCControlColourPicker::setHuePicker(CCControlHuePicker* picker) { m_huePicker.hold(picker); }
+void CCControlColourPicker::setBackground(CCSprite* sprite) { m_background.hold(sprite); }
 
 void CCControlColourPicker::setColor(const ccColor3B& color) {
   CCControl::setColor(color);

@@ -54,9 +54,9 @@ class CCControlColourPicker : public CCControl {
   void refreshPanelsAndDragger();
 
   HSV m_hsv;
-  CCControlSaturationBrightnessPicker* m_colourPicker = nullptr;
-  CCControlHuePicker* m_huePicker = nullptr;
-  CCSprite* m_background = nullptr;
+  CCHeldPart<CCControlSaturationBrightnessPicker> m_colourPicker{this, "colour picker"};
+  CCHeldPart<CCControlHuePicker> m_huePicker{this, "hue picker"};
+  CCHeldPart<CCSprite> m_background{this, "background"};
 };
 
 }  // namespace cocos2d::extension

@@ -19,21 +19,11 @@ constexpr double kRingOuter = 80;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
-void replaceRetained(CCSprite*& slot, CCSprite* sprite) {
-  if (sprite != nullptr) sprite->retain();
-  if (slot != nullptr) slot->release();
-  slot = sprite;
-}
-
 }  // namespace
 
 CCControlHuePicker::CCControlHuePicker() = default;
 
-CCControlHuePicker::~CCControlHuePicker() {
-  removeAllChildrenWithCleanup(true);
-  if (m_background != nullptr) m_background->release();
-  if (m_slider != nullptr) m_slider->release();
-}
+CCControlHuePicker::~CCControlHuePicker() { removeAllChildrenWithCleanup(true); }
 
 CCControlHuePicker* CCControlHuePicker::create(CCNode* target, CCPoint pos) {
   auto* picker = new CCControlHuePicker();
@@ -73,8 +63,8 @@ bool CCControlHuePicker::initWithTargetAndPosition(CCNode* target, CCPoint pos) 
   return true;
 }
 
-void CCControlHuePicker::setBackground(CCSprite* sprite) { replaceRetained(m_background, sprite); }
-void CCControlHuePicker::setSlider(CCSprite* sprite) { replaceRetained(m_slider, sprite); }
+void CCControlHuePicker::setBackground(CCSprite* sprite) { m_background.hold(sprite); }
+void CCControlHuePicker::setSlider(CCSprite* sprite) { m_slider.hold(sprite); }
 
 void CCControlHuePicker::setHue(float hueValue) {
   m_hue = hueValue;

@@ -42,8 +42,8 @@ class CCControlHuePicker : public CCControl {
 
   float m_hue = 0;
   float m_huePercentage = 0;
-  CCSprite* m_background = nullptr;
-  CCSprite* m_slider = nullptr;
+  CCHeldPart<CCSprite> m_background{this, "background"};
+  CCHeldPart<CCSprite> m_slider{this, "slider"};
   CCPoint m_startPos;
 };
 

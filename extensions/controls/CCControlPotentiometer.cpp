@@ -14,21 +14,11 @@ namespace {
 const ccColor3B kPressedTint = {166, 166, 166};
 const ccColor3B kNormalTint = {255, 255, 255};
 
-template <typename T>
-void replaceRetained(T*& slot, T* object) {
-  if (object != nullptr) object->retain();
-  if (slot != nullptr) slot->release();
-  slot = object;
-}
-
 }  // namespace
 
 CCControlPotentiometer::CCControlPotentiometer() = default;
 
-CCControlPotentiometer::~CCControlPotentiometer() {
-  if (m_thumbSprite != nullptr) m_thumbSprite->release();
-  if (m_progressTimer != nullptr) m_progressTimer->release();
-}
+CCControlPotentiometer::~CCControlPotentiometer() = default;
 
 CCControlPotentiometer* CCControlPotentiometer::create(const char* backgroundFile, const char* progressFile,
                                                        const char* thumbFile) {
@@ -67,8 +57,8 @@ bool CCControlPotentiometer::initWithTrackProgressAndThumb(CCSprite* trackSprite
   return true;
 }
 
-void CCControlPotentiometer::setThumbSprite(CCSprite* sprite) { replaceRetained(m_thumbSprite, sprite); }
-void CCControlPotentiometer::setProgressTimer(CCProgressTimer* timer) { replaceRetained(m_progressTimer, timer); }
+void CCControlPotentiometer::setThumbSprite(CCSprite* sprite) { m_thumbSprite.hold(sprite); }
+void CCControlPotentiometer::setProgressTimer(CCProgressTimer* timer) { m_progressTimer.hold(timer); }
 
 void CCControlPotentiometer::setValue(float value) {
   // Also a value that is not a number becomes the minimum.

@@ -55,8 +55,8 @@ class CCControlPotentiometer : public CCControl {
   // Degrees from the line centre-previous to the line centre-location, in (-180, 180].
   float angleSwept(CCPoint location) const;
 
-  CCSprite* m_thumbSprite = nullptr;
-  CCProgressTimer* m_progressTimer = nullptr;
+  CCHeldPart<CCSprite> m_thumbSprite{this, "thumb sprite"};
+  CCHeldPart<CCProgressTimer> m_progressTimer{this, "progress timer"};
   CCPoint m_previousLocation;
   float m_value = 0;
   float m_minimumValue = 0;

@@ -23,11 +23,7 @@ GLubyte toByte(double component) {
 
 CCControlSaturationBrightnessPicker::CCControlSaturationBrightnessPicker() = default;
 
-CCControlSaturationBrightnessPicker::~CCControlSaturationBrightnessPicker() {
-  removeAllChildrenWithCleanup(true);
-  for (CCSprite* part : {m_background, m_overlay, m_shadow, m_slider})
-    if (part != nullptr) part->release();
-}
+CCControlSaturationBrightnessPicker::~CCControlSaturationBrightnessPicker() { removeAllChildrenWithCleanup(true); }
 
 CCControlSaturationBrightnessPicker* CCControlSaturationBrightnessPicker::create(CCNode* target, CCPoint pos) {
   auto* picker = new CCControlSaturationBrightnessPicker();
@@ -60,12 +56,11 @@ bool CCControlSaturationBrightnessPicker::initWithTargetAndPosition(CCNode* targ
       if (made != nullptr) made->removeFromParentAndCleanup(true);
     return false;
   }
-  m_background = parts[0];
-  m_overlay = parts[1];
-  m_shadow = parts[2];
-  m_slider = parts[3];
   // Held, so that a target that drops its children leaves the picker sound.
-  for (CCSprite* part : parts) part->retain();
+  m_background.hold(parts[0]);
+  m_overlay.hold(parts[1]);
+  m_shadow.hold(parts[2]);
+  m_slider.hold(parts[3]);
   m_startPos = pos;
   m_boxPos = kBoxInset;
   m_boxSize = int(m_background->getContentSize().width * 0.5f);

@@ -49,10 +49,10 @@ class CCControlSaturationBrightnessPicker : public CCControl {
 
   float m_saturation = 0;
   float m_brightness = 0;
-  CCSprite* m_background = nullptr;
-  CCSprite* m_overlay = nullptr;
-  CCSprite* m_shadow = nullptr;
-  CCSprite* m_slider = nullptr;
+  CCHeldPart<CCSprite> m_background{this, "background"};
+  CCHeldPart<CCSprite> m_overlay{this, "overlay"};
+  CCHeldPart<CCSprite> m_shadow{this, "shadow"};
+  CCHeldPart<CCSprite> m_slider{this, "slider"};
   CCPoint m_startPos;
   int m_boxPos = 0;
   int m_boxSize = 0;

@@ -14,21 +14,11 @@ namespace {
 const ccColor3B kPressedTint = {166, 166, 166};
 const ccColor3B kNormalTint = {255, 255, 255};
 
-void replaceSprite(CCSprite*& slot, CCSprite* sprite) {
-  if (sprite != nullptr) sprite->retain();
-  if (slot != nullptr) slot->release();
-  slot = sprite;
-}
-
 }  // namespace
 
 CCControlSlider::CCControlSlider() = default;
 
-CCControlSlider::~CCControlSlider() {
-  if (m_thumbSprite != nullptr) m_thumbSprite->release();
-  if (m_progressSprite != nullptr) m_progressSprite->release();
-  if (m_backgroundSprite != nullptr) m_backgroundSprite->release();
-}
+CCControlSlider::~CCControlSlider() = default;
 
 CCControlSlider* CCControlSlider::create(const char* backgroundFile, const char* progressFile, const char* thumbFile) {
   CCSprite* background = CCSprite::create(backgroundFile);
@@ -84,9 +74,9 @@ bool CCControlSlider::initWithSprites(CCSprite* backgroundSprite, CCSprite* prog
   return true;
 }
 
-void CCControlSlider::setThumbSprite(CCSprite* sprite) { replaceSprite(m_thumbSprite, sprite); }
-void CCControlSlider::setProgressSprite(CCSprite* sprite) { replaceSprite(m_progressSprite, sprite); }
-void CCControlSlider::setBackgroundSprite(CCSprite* sprite) { replaceSprite(m_backgroundSprite, sprite); }
+void CCControlSlider::setThumbSprite(CCSprite* sprite) { m_thumbSprite.hold(sprite); }
+void CCControlSlider::setProgressSprite(CCSprite* sprite) { m_progressSprite.hold(sprite); }
+void CCControlSlider::setBackgroundSprite(CCSprite* sprite) { m_backgroundSprite.hold(sprite); }
 
 void CCControlSlider::setValue(float value) {
   // Also a value that is not a number becomes the minimum.

@@ -59,9 +59,9 @@ class CCControlSlider : public CCControl {
   float m_maximumValue = 0;
   float m_minimumAllowedValue = 0;
   float m_maximumAllowedValue = 0;
-  CCSprite* m_thumbSprite = nullptr;
-  CCSprite* m_progressSprite = nullptr;
-  CCSprite* m_backgroundSprite = nullptr;
+  CCHeldPart<CCSprite> m_thumbSprite{this, "thumb sprite"};
+  CCHeldPart<CCSprite> m_progressSprite{this, "progress sprite"};
+  CCHeldPart<CCSprite> m_backgroundSprite{this, "background sprite"};
 };
 
 }  // namespace cocos2d::extension

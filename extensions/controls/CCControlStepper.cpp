@@ -23,24 +23,11 @@ constexpr int kSlowTicks = 12;
 const char* const kLabelFont = "CourierNewPSMT";
 constexpr float kLabelSize = 40;
 
-template <typename T>
-void replaceRetained(T*& slot, T* object) {
-  if (object != nullptr) object->retain();
-  if (slot != nullptr) slot->release();
-  slot = object;
-}
-
 }  // namespace
 
 CCControlStepper::CCControlStepper() = default;
 
-CCControlStepper::~CCControlStepper() {
-  unscheduleAllSelectors();
-  if (m_minusSprite != nullptr) m_minusSprite->release();
-  if (m_plusSprite != nullptr) m_plusSprite->release();
-  if (m_minusLabel != nullptr) m_minusLabel->release();
-  if (m_plusLabel != nullptr) m_plusLabel->release();
-}
+CCControlStepper::~CCControlStepper() { unscheduleAllSelectors(); }
 
 CCControlStepper* CCControlStepper::create(CCSprite* minusSprite, CCSprite* plusSprite) {
   if (minusSprite == nullptr || plusSprite == nullptr) {
@@ -96,10 +83,10 @@ bool CCControlStepper::initWithMinusAndPlusSprites(CCSprite* minusSprite, CCSpri
   return true;
 }
 
-void CCControlStepper::setMinusSprite(CCSprite* sprite) { replaceRetained(m_minusSprite, sprite); }
-void CCControlStepper::setPlusSprite(CCSprite* sprite) { replaceRetained(m_plusSprite, sprite); }
-void CCControlStepper::setMinusLabel(CCLabelTTF* label) { replaceRetained(m_minusLabel, label); }
-void CCControlStepper::setPlusLabel(CCLabelTTF* label) { replaceRetained(m_plusLabel, label); }
+void CCControlStepper::setMinusSprite(CCSprite* sprite) { m_minusSprite.hold(sprite); }
+void CCControlStepper::setPlusSprite(CCSprite* sprite) { m_plusSprite.hold(sprite); }
+void CCControlStepper::setMinusLabel(CCLabelTTF* label) { m_minusLabel.hold(label); }
+void CCControlStepper::setPlusLabel(CCLabelTTF* label) { m_plusLabel.hold(label); }
 
 void CCControlStepper::setWraps(bool wraps) {
   m_wraps = wraps;

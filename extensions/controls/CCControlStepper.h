@@ -62,10 +62,10 @@ class CCControlStepper : public CCControl {
   void stopAutorepeat();
   void showNormalTints();
 
-  CCSprite* m_minusSprite = nullptr;
-  CCSprite* m_plusSprite = nullptr;
-  CCLabelTTF* m_minusLabel = nullptr;
-  CCLabelTTF* m_plusLabel = nullptr;
+  CCHeldPart<CCSprite> m_minusSprite{this, "minus sprite"};
+  CCHeldPart<CCSprite> m_plusSprite{this, "plus sprite"};
+  CCHeldPart<CCLabelTTF> m_minusLabel{this, "minus label"};
+  CCHeldPart<CCLabelTTF> m_plusLabel{this, "plus label"};
   double m_value = 0;
   bool m_continuous = false;
   bool m_autorepeat = false;

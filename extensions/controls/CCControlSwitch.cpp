@@ -30,11 +30,6 @@ void replaceRetained(T*& slot, T* object) {
 CCControlSwitchSprite::CCControlSwitchSprite() = default;
 
 CCControlSwitchSprite::~CCControlSwitchSprite() {
-  if (m_onSprite != nullptr) m_onSprite->release();
-  if (m_offSprite != nullptr) m_offSprite->release();
-  if (m_thumbSprite != nullptr) m_thumbSprite->release();
-  if (m_onLabel != nullptr) m_onLabel->release();
-  if (m_offLabel != nullptr) m_offLabel->release();
   if (m_maskTexture != nullptr) m_maskTexture->release();
 }
 
@@ -73,11 +68,11 @@ bool CCControlSwitchSprite::initWithMaskSprite(CCSprite* maskSprite, CCSprite* o
 }
 
 void CCControlSwitchSprite::setMaskTexture(CCTexture2D* texture) { replaceRetained(m_maskTexture, texture); }
-void CCControlSwitchSprite::setOnSprite(CCSprite* sprite) { replaceRetained(m_onSprite, sprite); }
-void CCControlSwitchSprite::setOffSprite(CCSprite* sprite) { replaceRetained(m_offSprite, sprite); }
-void CCControlSwitchSprite::setThumbSprite(CCSprite* sprite) { replaceRetained(m_thumbSprite, sprite); }
-void CCControlSwitchSprite::setOnLabel(CCLabelTTF* label) { replaceRetained(m_onLabel, label); }
-void CCControlSwitchSprite::setOffLabel(CCLabelTTF* label) { replaceRetained(m_offLabel, label); }
+void CCControlSwitchSprite::setOnSprite(CCSprite* sprite) { m_onSprite.hold(sprite); }
+void CCControlSwitchSprite::setOffSprite(CCSprite* sprite) { m_offSprite.hold(sprite); }
+void CCControlSwitchSprite::setThumbSprite(CCSprite* sprite) { m_thumbSprite.hold(sprite); }
+void CCControlSwitchSprite::setOnLabel(CCLabelTTF* label) { m_onLabel.hold(label); }
+void CCControlSwitchSprite::setOffLabel(CCLabelTTF* label) { m_offLabel.hold(label); }
 
 void CCControlSwitchSprite::setSliderXPosition(float sliderXPosition) {
   if (sliderXPosition <= m_offPosition) {
@@ -152,9 +147,7 @@ void CCControlSwitchSprite::draw() {
 
 CCControlSwitch::CCControlSwitch() = default;
 
-CCControlSwitch::~CCControlSwitch() {
-  if (m_switchSprite != nullptr) m_switchSprite->release();
-}
+CCControlSwitch::~CCControlSwitch() = default;
 
 CCControlSwitch* CCControlSwitch::create(CCSprite* maskSprite, CCSprite* onSprite, CCSprite* offSprite,
                                          CCSprite* thumbSprite) {
@@ -187,7 +180,7 @@ bool CCControlSwitch::initWithMaskSprite(CCSprite* maskSprite, CCSprite* onSprit
     sprite->release();
     return false;
   }
-  m_switchSprite = sprite;
+  m_switchSprite.adopt(sprite);
   const CCSize size = m_switchSprite->getContentSize();
   m_switchSprite->setPosition(CCPoint(size.width / 2, size.height / 2));
   addChild(m_switchSprite);

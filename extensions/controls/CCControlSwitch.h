@@ -59,11 +59,11 @@ class CCControlSwitchSprite : public CCSprite, public CCActionTweenDelegate {
   CCTexture2D* m_maskTexture = nullptr;
   GLuint m_textureLocation = 0;
   GLuint m_maskLocation = 0;
-  CCSprite* m_onSprite = nullptr;
-  CCSprite* m_offSprite = nullptr;
-  CCSprite* m_thumbSprite = nullptr;
-  CCLabelTTF* m_onLabel = nullptr;
-  CCLabelTTF* m_offLabel = nullptr;
+  CCHeldPart<CCSprite> m_onSprite{this, "on sprite"};
+  CCHeldPart<CCSprite> m_offSprite{this, "off sprite"};
+  CCHeldPart<CCSprite> m_thumbSprite{this, "thumb sprite"};
+  CCHeldPart<CCLabelTTF> m_onLabel{this, "on label"};
+  CCHeldPart<CCLabelTTF> m_offLabel{this, "off label"};
 };
 
 // An on/off control: a tap toggles it, a drag settles it on the side where
@@ -95,7 +95,7 @@ class CCControlSwitch : public CCControl {
   void ccTouchCancelled(CCTouch* touch, CCEvent* event) override;
 
  protected:
-  CCControlSwitchSprite* m_switchSprite = nullptr;
+  CCHeldPart<CCControlSwitchSprite> m_switchSprite{this, "switch sprite"};
   float m_initialTouchXPosition = 0;
   bool m_moved = false;
   bool m_on = false;

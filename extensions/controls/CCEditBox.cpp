@@ -196,10 +196,6 @@ void CCEditBox::onEnter() {
   if (m_pEditBoxImpl) m_pEditBoxImpl->onEnter();
 }
 
-void CCEditBox::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  if (m_pEditBoxImpl != nullptr) m_pEditBoxImpl->appendNodesHeldApart(held);
-}
-
 void CCEditBox::onExit() {
   CCControlButton::onExit();
   if (m_pEditBoxImpl) m_pEditBoxImpl->closeKeyboard();

@@ -69,7 +69,6 @@ class CCEditBox : public CCControlButton, public CCIMEDelegate {
   void visit() override;
   void onEnter() override;
   void onExit() override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   // The control's touch-up-inside: the box starts editing.
   void touchDownAction(CCObject* sender, CCControlEvent controlEvent);

@@ -70,8 +70,6 @@ class CCEditBoxImpl {
   virtual void setAnchorPoint(const CCPoint& anchorPoint) = 0;
   virtual void visit() = 0;
   virtual void onEnter() = 0;
-  // The nodes the platform half keeps alive for the box (its labels).
-  virtual void appendNodesHeldApart(std::vector<CCNode*>& held) { (void)held; }
 
   void setDelegate(CCEditBoxDelegate* delegate) { m_pDelegate = delegate; }
   CCEditBoxDelegate* getDelegate() const { return m_pDelegate; }

@@ -154,14 +154,10 @@ void EditBoxImplIOS::textFieldEditingChanged(CustomUITextField* field) {
   sendScriptEvent(box, "changed");
 }
 
-CCEditBoxImplIOS::CCEditBoxImplIOS(CCEditBox* editBox) : CCEditBoxImpl(editBox) {}
+CCEditBoxImplIOS::CCEditBoxImplIOS(CCEditBox* editBox)
+    : CCEditBoxImpl(editBox), m_pLabel(editBox, "label"), m_pLabelPlaceHolder(editBox, "placeholder label") {}
 
 CCEditBoxImplIOS::~CCEditBoxImplIOS() = default;
-
-void CCEditBoxImplIOS::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  if (m_pLabel != nullptr) held.push_back(m_pLabel);
-  if (m_pLabelPlaceHolder != nullptr) held.push_back(m_pLabelPlaceHolder);
-}
 
 bool CCEditBoxImplIOS::initWithSize(const CCSize& size) {
   m_systemControl = std::make_unique<EditBoxImplIOS>(CCRect(0, 0, toPointsX(size.width), toPointsY(size.height)), this);
@@ -171,8 +167,8 @@ bool CCEditBoxImplIOS::initWithSize(const CCSize& size) {
 }
 
 void CCEditBoxImplIOS::initInactiveLabels(const CCSize& size) {
-  m_pLabel = CCLabelTTF::create("", "", 0);
-  m_pLabelPlaceHolder = CCLabelTTF::create("", "", 0);
+  m_pLabel.hold(CCLabelTTF::create("", "", 0));
+  m_pLabelPlaceHolder.hold(CCLabelTTF::create("", "", 0));
   if (!m_pLabel || !m_pLabelPlaceHolder) return;
   m_pLabel->setAnchorPoint(CCPoint(0, 0.5f));
   m_pLabel->setColor(ccWHITE);

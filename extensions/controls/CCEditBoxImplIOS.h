@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "cocos2dx/base/CCKeepAlive.h"
+#include "cocos2dx/node/CCHeldPart.h"
 #include "cocos2dx/platform/ios/CustomUITextField.h"
 #include "extensions/controls/CCEditBoxImpl.h"
 
@@ -50,7 +50,6 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   ~CCEditBoxImplIOS() override;
 
   bool initWithSize(const CCSize& size) override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
   void setFont(const char* fontName, int fontSize) override;
   void setFontColor(const ccColor3B& color) override;
   void setPlaceholderFont(const char* fontName, int fontSize) override;
@@ -98,9 +97,10 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   void placeInactiveLabels();
   void adjustTextFieldPosition();
 
-  // Children of the box, held: a script may remove them through the node calls.
-  CCRetained<CCLabelTTF> m_pLabel;
-  CCRetained<CCLabelTTF> m_pLabelPlaceHolder;
+  // Children of the box, held as its parts: a script may remove them through
+  // the node calls.
+  CCHeldPart<CCLabelTTF> m_pLabel;
+  CCHeldPart<CCLabelTTF> m_pLabelPlaceHolder;
   CCSize m_tContentSize;
   CCPoint m_obPosition;
   CCPoint m_obAnchorPoint = CCPoint(0.5f, 0.5f);

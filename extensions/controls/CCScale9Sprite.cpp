@@ -32,15 +32,13 @@ CCScale9Sprite::CCScale9Sprite() = default;
 
 CCScale9Sprite::~CCScale9Sprite() {
   releasePieces();
-  if (m_pScale9Image != nullptr) m_pScale9Image->release();
+  m_pScale9Image.hold(nullptr);
 }
 
 void CCScale9Sprite::releasePieces() {
-  for (CCSprite** piece : {&m_pTopLeft, &m_pTop, &m_pTopRight, &m_pLeft, &m_pCentre, &m_pRight, &m_pBottomLeft,
-                           &m_pBottom, &m_pBottomRight}) {
-    if (*piece != nullptr) (*piece)->release();
-    *piece = nullptr;
-  }
+  for (CCHeldPart<CCSprite>* piece : {&m_pTopLeft, &m_pTop, &m_pTopRight, &m_pLeft, &m_pCentre, &m_pRight,
+                                      &m_pBottomLeft, &m_pBottom, &m_pBottomRight})
+    piece->hold(nullptr);
 }
 
 CCSprite* CCScale9Sprite::getPiece(Piece piece) const {
@@ -176,9 +174,7 @@ bool CCScale9Sprite::updateWithBatchNode(CCSpriteBatchNode* batchNode, const CCR
   releasePieces();
 
   if (m_pScale9Image != batchNode) {
-    if (batchNode != nullptr) batchNode->retain();
-    if (m_pScale9Image != nullptr) m_pScale9Image->release();
-    m_pScale9Image = batchNode;
+    m_pScale9Image.hold(batchNode);
   }
   if (m_pScale9Image == nullptr) return true;
   m_pScale9Image->removeAllChildrenWithCleanup(true);
@@ -210,7 +206,7 @@ bool CCScale9Sprite::updateWithBatchNode(CCSpriteBatchNode* batchNode, const CCR
 
   // In the texture's orientation: y grows from the rectangle's top row down.
   struct Slice {
-    CCSprite** sprite;
+    CCHeldPart<CCSprite>* sprite;
     Piece tag;
     int z;
     CCRect rect;
@@ -234,7 +230,7 @@ bool CCScale9Sprite::updateWithBatchNode(CCSpriteBatchNode* batchNode, const CCR
       auto* piece = new CCSprite();
       piece->initWithTexture(texture, CCRectApplyAffineTransform(slice.rect, t));
       m_pScale9Image->addChild(piece, slice.z, slice.tag);
-      *slice.sprite = piece;
+      slice.sprite->adopt(piece);
     }
   } else {
     CCAffineTransform t =
@@ -246,7 +242,7 @@ bool CCScale9Sprite::updateWithBatchNode(CCSpriteBatchNode* batchNode, const CCR
       piece->initWithTexture(
           texture, CCRect(turned.origin.x, turned.origin.y, slice.rect.size.width, slice.rect.size.height), true);
       m_pScale9Image->addChild(piece, slice.z, slice.tag);
-      *slice.sprite = piece;
+      slice.sprite->adopt(piece);
     }
   }
 
@@ -289,8 +285,8 @@ void CCScale9Sprite::updatePositions() {
   const float leftWidth = m_pBottomLeft->getContentSize().width;
   const float bottomHeight = m_pBottomLeft->getContentSize().height;
 
-  for (CCSprite* piece :
-       {m_pTopLeft, m_pTop, m_pTopRight, m_pLeft, m_pCentre, m_pRight, m_pBottomLeft, m_pBottom, m_pBottomRight})
+  for (CCSprite* piece : {m_pTopLeft.get(), m_pTop.get(), m_pTopRight.get(), m_pLeft.get(), m_pCentre.get(),
+                          m_pRight.get(), m_pBottomLeft.get(), m_pBottom.get(), m_pBottomRight.get()})
     piece->setAnchorPoint(CCPoint(0, 0));
 
   m_pBottomLeft->setPosition(CCPoint(0, 0));

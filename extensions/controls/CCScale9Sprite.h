@@ -93,16 +93,16 @@ class CCScale9Sprite : public CCNode {
   CCRect m_capInsetsInternal;
   bool m_positionsAreDirty = false;
 
-  CCSpriteBatchNode* m_pScale9Image = nullptr;
-  CCSprite* m_pTopLeft = nullptr;
-  CCSprite* m_pTop = nullptr;
-  CCSprite* m_pTopRight = nullptr;
-  CCSprite* m_pLeft = nullptr;
-  CCSprite* m_pCentre = nullptr;
-  CCSprite* m_pRight = nullptr;
-  CCSprite* m_pBottomLeft = nullptr;
-  CCSprite* m_pBottom = nullptr;
-  CCSprite* m_pBottomRight = nullptr;
+  CCHeldPart<CCSpriteBatchNode> m_pScale9Image{this, "batch node"};
+  CCHeldPart<CCSprite> m_pTopLeft{this, "top left piece"};
+  CCHeldPart<CCSprite> m_pTop{this, "top piece"};
+  CCHeldPart<CCSprite> m_pTopRight{this, "top right piece"};
+  CCHeldPart<CCSprite> m_pLeft{this, "left piece"};
+  CCHeldPart<CCSprite> m_pCentre{this, "centre piece"};
+  CCHeldPart<CCSprite> m_pRight{this, "right piece"};
+  CCHeldPart<CCSprite> m_pBottomLeft{this, "bottom left piece"};
+  CCHeldPart<CCSprite> m_pBottom{this, "bottom piece"};
+  CCHeldPart<CCSprite> m_pBottomRight{this, "bottom right piece"};
 
  private:
   void releasePieces();

@@ -33,16 +33,13 @@ CCTouch* touchAt(CCArray* touches, unsigned int i) { return static_cast<CCTouch*
 CCScrollView::CCScrollView() = default;
 
 CCScrollView::~CCScrollView() {
-  CC_SAFE_RELEASE(m_pContainer);
-  if (m_pTouches) m_pTouches->release();
-  if (m_pKeptObjects) m_pKeptObjects->release();
   unregisterScriptHandler(kScrollViewScroll);
   unregisterScriptHandler(kScrollViewZoom);
 }
 
 void CCScrollView::keepObject(const char* key, CCObject* object) {
   if (key == nullptr) return;
-  if (m_pKeptObjects == nullptr) m_pKeptObjects = new CCDictionary();
+  if (m_pKeptObjects == nullptr) m_pKeptObjects.adopt(new CCDictionary());
   if (object != nullptr)
     m_pKeptObjects->setObject(object, key);
   else
@@ -85,10 +82,7 @@ bool CCScrollView::initWithViewSize(CCSize size, CCNode* container) {
   setTouchEnabled(true);
   // Controls inside the content still receive the touches the view tracks.
   setTouchSwallowEnabled(false);
-  if (!m_pTouches) {
-    m_pTouches = new CCArray();
-    m_pTouches->init();
-  }
+  if (!m_pTouches) m_pTouches.adopt(new CCArray());
   m_pDelegate = nullptr;
   m_bBounceable = true;
   m_bClippingToBounds = true;
@@ -232,16 +226,12 @@ void CCScrollView::setContainer(CCNode* container) {
 }
 
 bool CCScrollView::canHoldContainer(CCNode* container) {
-  if (!container->holdsNode(this)) return true;
+  if (!ccHolds(container, this)) return true;
   ccSayOnceOf(this, "a node that holds the view (the view itself, an ancestor) cannot be its container");
   return false;
 }
 
-void CCScrollView::keepContainer(CCNode* container) {
-  CC_SAFE_RETAIN(container);
-  CC_SAFE_RELEASE(m_pContainer);
-  m_pContainer = container;
-}
+void CCScrollView::keepContainer(CCNode* container) { m_pContainer.hold(container); }
 
 void CCScrollView::setContentSize(const CCSize& size) {
   if (!m_pContainer) return;
@@ -269,10 +259,6 @@ void CCScrollView::addChild(CCNode* child, int zOrder, int tag) {
              " goes where the view does not draw it; addChild(getContainer()) puts the container back";
     });
   }
-}
-
-void CCScrollView::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  if (m_pContainer != nullptr) held.push_back(m_pContainer);
 }
 
 void CCScrollView::addChild(CCNode* child, int zOrder) {

@@ -99,8 +99,6 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   void addChild(CCNode* child) override;
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
-  // The container, which the view holds also when it is not its child.
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   void visit() override;
   void setTouchEnabled(bool enabled) override;
@@ -142,10 +140,10 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   CCScrollViewDelegate* m_pDelegate = nullptr;
   int m_eDirection = kCCScrollViewDirectionBoth;
   bool m_bDragging = false;
-  // Retained: removing the view's children (removeAllChildren, the container's
-  // own removeFromParent) detaches it but never leaves the view pointing at
-  // a freed node.
-  CCNode* m_pContainer = nullptr;
+  // Held also when it is not the view's child: removing the view's children
+  // (removeAllChildren, the container's own removeFromParent) detaches it but
+  // never leaves the view pointing at a freed node.
+  CCHeldPart<CCNode> m_pContainer{this, "container"};
   bool m_bTouchMoved = false;
   CCPoint m_fMaxInset;
   CCPoint m_fMinInset;
@@ -154,8 +152,8 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   CCPoint m_tScrollDistance;
   CCPoint m_tTouchPoint;
   float m_fTouchLength = 0;
-  CCArray* m_pTouches = nullptr;
-  CCDictionary* m_pKeptObjects = nullptr;
+  CCHeldPart<CCArray> m_pTouches{this, "touches"};
+  CCHeldPart<CCDictionary> m_pKeptObjects{this, "kept objects"};
   CCSize m_tViewSize;
   float m_fMinScale = 0;
   float m_fMaxScale = 0;

@@ -44,11 +44,7 @@ void tellContentRefused(CCTableView* table, const char* call, unsigned int idx) 
 
 CCTableView::CCTableView() = default;
 
-CCTableView::~CCTableView() {
-  unregisterAllScriptHandler();
-  if (m_pCellsUsed) m_pCellsUsed->release();
-  if (m_pCellsFreed) m_pCellsFreed->release();
-}
+CCTableView::~CCTableView() { unregisterAllScriptHandler(); }
 
 CCTableView* CCTableView::create(CCTableViewDataSource* dataSource, CCSize size) {
   return create(dataSource, size, nullptr);
@@ -69,14 +65,8 @@ CCTableView* CCTableView::create(CCTableViewDataSource* dataSource, CCSize size,
 
 bool CCTableView::initWithViewSize(CCSize size, CCNode* container) {
   if (!CCScrollView::initWithViewSize(size, container)) return false;
-  if (!m_pCellsUsed) {
-    m_pCellsUsed = new CCArrayForObjectSorting();
-    m_pCellsUsed->init();
-  }
-  if (!m_pCellsFreed) {
-    m_pCellsFreed = new CCArrayForObjectSorting();
-    m_pCellsFreed->init();
-  }
+  if (!m_pCellsUsed) m_pCellsUsed.adopt(new CCArrayForObjectSorting());
+  if (!m_pCellsFreed) m_pCellsFreed.adopt(new CCArrayForObjectSorting());
   m_pIndices.clear();
   m_eVordering = kCCTableViewFillBottomUp;
   setDirection(kCCScrollViewDirectionVertical);
@@ -147,9 +137,7 @@ void CCTableView::recycleCellsInUse() {
     if (cell->getParent() == m_pContainer) m_pContainer->removeChild(cell, true);
   }
   m_pIndices.clear();
-  m_pCellsUsed->release();
-  m_pCellsUsed = new CCArrayForObjectSorting();
-  m_pCellsUsed->init();
+  m_pCellsUsed.adopt(new CCArrayForObjectSorting());
 }
 
 bool CCTableView::refusedAsTooLong() {

@@ -140,8 +140,10 @@ class CCTableView : public CCScrollView, public CCScrollViewDelegate {
   // Sorted; a flat set, so that scrolling allocates nothing once it has grown.
   std::vector<unsigned int> m_pIndices;
   std::vector<float> m_vCellsPositions;
-  CCArrayForObjectSorting* m_pCellsUsed = nullptr;
-  CCArrayForObjectSorting* m_pCellsFreed = nullptr;
+  // The cells in view, which the container lists too, and the recycled ones,
+  // which only the table holds.
+  CCHeldPart<CCArrayForObjectSorting> m_pCellsUsed{this, "cells in use"};
+  CCHeldPart<CCArrayForObjectSorting> m_pCellsFreed{this, "recycled cells"};
   CCTableViewDataSource* m_pDataSource = nullptr;
   CCTableViewDelegate* m_pTableViewDelegate = nullptr;
   int m_eOldDirection = kCCScrollViewDirectionNone;

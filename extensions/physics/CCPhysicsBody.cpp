@@ -75,10 +75,8 @@ const bool kBodiesNamed = ccAddObjectNamer([](const CCObject* object, ccObjectNa
 
 CCPhysicsBody::CCPhysicsBody(CCPhysicsWorld* world, cpBody* body, bool ownsBody)
     : m_world(world), m_space(world->getSpace()), m_body(body), m_ownsBody(ownsBody), m_whereMade(ccScriptPlace()) {
-  m_shapes = CCArray::create();
-  m_shapes->retain();
-  m_joints = CCArray::create();
-  m_joints->retain();
+  m_shapes.adopt(new CCArray());
+  m_joints.adopt(new CCArray());
   world->registerBody(this);
 }
 
@@ -144,8 +142,8 @@ CCPhysicsBody::~CCPhysicsBody() {
       chipmunk::detachBody(shapeAt(m_shapes, i)->getShape());
     }
   }
-  m_shapes->release();
-  m_joints->release();
+  m_shapes.hold(nullptr);
+  m_joints.hold(nullptr);
   if (m_ownsBody) chipmunk::freeBody(m_body);
 }
 
@@ -511,17 +509,10 @@ void CCPhysicsBody::bind(CCNode* node) {
     sayOnce("CCPhysicsBody::bind: the node is null");
     return;
   }
-  node->retain();
-  unbind();
-  m_node = node;
+  m_node.hold(node);
 }
 
-void CCPhysicsBody::unbind() {
-  if (m_node == nullptr) return;
-  CCNode* node = m_node;
-  m_node = nullptr;
-  node->release();
-}
+void CCPhysicsBody::unbind() { m_node.hold(nullptr); }
 
 // Shapes
 

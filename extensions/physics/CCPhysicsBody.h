@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/node/CCHeldPart.h"
 #include "extensions/physics/PhysicsTypes.h"
 
 struct lua_State;
@@ -27,7 +28,7 @@ class CCPointArray;
 //
 // When its world is destroyed first, the body is detached: its operations
 // then log and do nothing.
-class CCPhysicsBody : public CCObject {
+class CCPhysicsBody : public CCObject, public CCPartHolder {
  public:
   static const unsigned int MAX_JOINT = 1024;
 
@@ -113,6 +114,7 @@ class CCPhysicsBody : public CCObject {
 
   float dist(CCPhysicsBody* other);
 
+  // Refused with a log line for a node that holds the body.
   void bind(CCNode* node);
   void unbind();
   CCNode* getNode() const { return m_node; }
@@ -191,9 +193,9 @@ class CCPhysicsBody : public CCObject {
   bool m_ownsBody;
   // Whether the world counts the body as simulated: its shapes and joints are in the space.
   bool m_present = false;
-  CCArray* m_shapes;
-  CCArray* m_joints;
-  CCNode* m_node = nullptr;
+  CCHeldPart<CCArray> m_shapes{this, "shapes"};
+  CCHeldPart<CCArray> m_joints{this, "joints"};
+  CCHeldPart<CCNode> m_node{this, "bound node"};
   int m_tag = 0;
   std::string m_name;
   bool m_postIsSleeping = false;

@@ -32,12 +32,6 @@ cpVect vect(double x, double y) {
   return v;
 }
 
-CCArray* retainedArray() {
-  CCArray* array = CCArray::create();
-  array->retain();
-  return array;
-}
-
 CCPhysicsBody* bodyAt(CCArray* bodies, unsigned int index) {
   return static_cast<CCPhysicsBody*>(bodies->objectAtIndex(index));
 }
@@ -108,13 +102,11 @@ bool CCPhysicsWorld::init() {
   CCNode::init();
   m_space = chipmunk::newSpace(this);
   m_stepInterval = static_cast<float>(directorAnimationInterval());
-  m_bodies = retainedArray();
+  m_bodies.adopt(new CCArray());
   m_bodies->setReadOnlyForScripts("a world's bodies, which change only through the world (addBody, removeBody)");
-  m_removedBodies = retainedArray();
-  m_addedBodies = retainedArray();
-  m_pendingShapes = retainedArray();
-  m_pendingJoints = retainedArray();
-  m_listeners = retainedArray();
+  for (CCHeldPart<CCArray>* array :
+       {&m_removedBodies, &m_addedBodies, &m_pendingShapes, &m_pendingJoints, &m_listeners})
+    array->adopt(new CCArray());
   return true;
 }
 
@@ -142,8 +134,9 @@ CCPhysicsWorld::~CCPhysicsWorld() {
   for (const auto& entry : m_bodiesMap) entry.second->release();
   m_bodiesMap.clear();
   for (unsigned int i = 0; i < m_addedBodies->count(); ++i) bodyAt(m_addedBodies, i)->release();
-  for (CCArray* array : {m_bodies, m_removedBodies, m_addedBodies, m_pendingShapes, m_pendingJoints, m_listeners})
-    array->release();
+  for (CCHeldPart<CCArray>* array :
+       {&m_bodies, &m_removedBodies, &m_addedBodies, &m_pendingShapes, &m_pendingJoints, &m_listeners})
+    array->hold(nullptr);
   chipmunk::freeSpace(m_space);
 }
 
@@ -295,6 +288,7 @@ void CCPhysicsWorld::addBody(CCPhysicsBody* body) {
     ccSayOnceOf(this, "addBody: the body is in the world already");
     return;
   }
+  if (!ccMayHoldPart(this, body, "body")) return;
   body->retain();
   body->m_addedOrDiscarded = true;
   if (isLocked()) {

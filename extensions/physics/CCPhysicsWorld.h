@@ -57,6 +57,8 @@ class CCPhysicsWorld : public CCNode {
   CCPhysicsBody* createPolygonBody(float mass, lua_State* L, int luaTableIndex, float offsetX, float offsetY);
   CCPhysicsBody* createPolygonBody(float mass, int count, cpVect* vertexes, float offsetX, float offsetY);
 
+  // Refused with a log line for a body that holds the world (its bound node
+  // is the world or holds it).
   void addBody(CCPhysicsBody* body);
   // The members in the order they entered; the world's own array.
   CCArray* getAllBodies() const { return m_bodies; }
@@ -120,13 +122,13 @@ class CCPhysicsWorld : public CCNode {
   cpSpace* m_space = nullptr;
   float m_stepInterval = 0;
   std::map<cpBody*, CCPhysicsBody*> m_bodiesMap;
-  CCArray* m_bodies = nullptr;
-  CCArray* m_removedBodies = nullptr;
-  CCArray* m_addedBodies = nullptr;
+  CCHeldPart<CCArray> m_bodies{this, "bodies"};
+  CCHeldPart<CCArray> m_removedBodies{this, "removed bodies"};
+  CCHeldPart<CCArray> m_addedBodies{this, "added bodies"};
   // Shapes and joints whose place in the space is settled at the end of the step.
-  CCArray* m_pendingShapes = nullptr;
-  CCArray* m_pendingJoints = nullptr;
-  CCArray* m_listeners = nullptr;
+  CCHeldPart<CCArray> m_pendingShapes{this, "pending shapes"};
+  CCHeldPart<CCArray> m_pendingJoints{this, "pending joints"};
+  CCHeldPart<CCArray> m_listeners{this, "listeners"};
   std::vector<ListenerChange> m_pendingListenerChanges;
   std::set<CCPhysicsBody*> m_knownBodies;
   // Kept between steps so that a frame allocates nothing.

@@ -30,18 +30,16 @@ CCArmatureAnimation::~CCArmatureAnimation() {
   relink<CCArmature>(this, m_pArmature, nullptr);
   // Bones of frame events never delivered.
   for (CCFrameEvent& event : m_sFrameEventQueue) CC_SAFE_RELEASE(event.bone);
-  CC_SAFE_RELEASE_NULL(m_pTweenList);
+  m_pTweenList.hold(nullptr);
   CC_SAFE_RELEASE_NULL(m_pMovementData);
   CC_SAFE_RELEASE_NULL(m_pAnimationData);
-  CC_SAFE_RELEASE_NULL(m_pUserObject);
-  CC_SAFE_RELEASE_NULL(m_pScriptObjectDict);
+  m_pUserObject.hold(nullptr);
+  m_pScriptObjectDict.hold(nullptr);
 }
 
 bool CCArmatureAnimation::init(CCArmature* armature) {
   relink(this, m_pArmature, armature);
-  CC_SAFE_RELEASE(m_pTweenList);
-  m_pTweenList = new CCArray();
-  m_pTweenList->init();
+  m_pTweenList.adopt(new CCArray());
   return true;
 }
 
@@ -100,11 +98,7 @@ void CCArmatureAnimation::setSpeedScale(float speedScale) {
   }
 }
 
-void CCArmatureAnimation::setUserObject(CCObject* userObject) {
-  CC_SAFE_RETAIN(userObject);
-  CC_SAFE_RELEASE(m_pUserObject);
-  m_pUserObject = userObject;
-}
+void CCArmatureAnimation::setUserObject(CCObject* userObject) { m_pUserObject.hold(userObject); }
 
 void CCArmatureAnimation::setAnimationData(CCAnimationData* animationData) {
   if (animationData == m_pAnimationData) return;
@@ -113,11 +107,7 @@ void CCArmatureAnimation::setAnimationData(CCAnimationData* animationData) {
   m_pAnimationData = animationData;
 }
 
-void CCArmatureAnimation::setScriptObjectDict(CCDictionary* dictionary) {
-  CC_SAFE_RETAIN(dictionary);
-  CC_SAFE_RELEASE(m_pScriptObjectDict);
-  m_pScriptObjectDict = dictionary;
-}
+void CCArmatureAnimation::setScriptObjectDict(CCDictionary* dictionary) { m_pScriptObjectDict.hold(dictionary); }
 
 int CCArmatureAnimation::getMovementCount() {
   return m_pAnimationData != nullptr ? m_pAnimationData->getMovementCount() : 0;

@@ -6,6 +6,7 @@
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/node/CCHeldPart.h"
 #include "extensions/armature/animation/CCProcessBase.h"
 #include "extensions/armature/data/CCDatas.h"
 #include "extensions/armature/utils/CCOwnerLinks.h"
@@ -41,7 +42,7 @@ struct CCFrameEvent {
 // track to its tween, runs the loop machine and delivers movement and frame
 // events at the end of each update. The armature lists the animation among
 // its links: an animation that outlives it keeps its clock only.
-class CCArmatureAnimation : public CCProcessBase, public OwnerLink {
+class CCArmatureAnimation : public CCProcessBase, public OwnerLink, public cocos2d::CCPartHolder {
  public:
   static CCArmatureAnimation* create(CCArmature* armature);
 
@@ -76,6 +77,7 @@ class CCArmatureAnimation : public CCProcessBase, public OwnerLink {
   virtual void gotoAndPlay(int frameIndex);
   virtual void gotoAndPause(int frameIndex);
   virtual cocos2d::CCObject* getUserObject() { return m_pUserObject; }
+  // Refused with a log line for an object that holds the animation.
   virtual void setUserObject(cocos2d::CCObject* userObject);
   virtual CCAnimationData* getAnimationData() { return m_pAnimationData; }
   virtual void setAnimationData(CCAnimationData* animationData);
@@ -110,7 +112,7 @@ class CCArmatureAnimation : public CCProcessBase, public OwnerLink {
   CCMovementData* m_pMovementData = nullptr;
   CCArmature* m_pArmature = nullptr;
   std::string m_strMovementID;
-  cocos2d::CCArray* m_pTweenList = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCArray> m_pTweenList{this, "tweens"};
   bool m_bIgnoreFrameEvent = false;
   std::deque<CCFrameEvent> m_sFrameEventQueue;
   std::deque<CCMovementEvent> m_sMovementEventQueue;
@@ -119,8 +121,8 @@ class CCArmatureAnimation : public CCProcessBase, public OwnerLink {
   bool m_bMovementListLoop = false;
   unsigned int m_uMovementIndex = 0;
   int m_iMovementListDurationTo = -1;
-  cocos2d::CCObject* m_pUserObject = nullptr;
-  cocos2d::CCDictionary* m_pScriptObjectDict = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCObject> m_pUserObject{this, "user object"};
+  cocos2d::CCHeldPart<cocos2d::CCDictionary> m_pScriptObjectDict{this, "script objects"};
 
   cocos2d::CCObject* m_pMovementEventTarget = nullptr;
   SEL_MovementEventCallFunc m_pMovementEventCallFunc = nullptr;

@@ -30,14 +30,13 @@ CCBatchNode::~CCBatchNode() {
     auto* armature = dynamic_cast<CCArmature*>(object);
     if (armature != nullptr && armature->getParent() == this) armature->setBatchNode(nullptr);
   }
-  CC_SAFE_RELEASE_NULL(m_pTextureAtlasDic);
+  m_pTextureAtlasDic.hold(nullptr);
 }
 
 bool CCBatchNode::init() {
   const bool ok = CCNode::init();
   setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
-  CC_SAFE_RELEASE(m_pTextureAtlasDic);
-  m_pTextureAtlasDic = new CCDictionary();
+  m_pTextureAtlasDic.adopt(new CCDictionary());
   return ok;
 }
 
@@ -95,7 +94,7 @@ void CCBatchNode::draw() {
 CCTextureAtlas* CCBatchNode::getTexureAtlasWithTexture(CCTexture2D* texture) {
   if (texture == nullptr) return nullptr;
   // A batch node made without init (new from a script) has no table yet.
-  if (m_pTextureAtlasDic == nullptr) m_pTextureAtlasDic = new CCDictionary();
+  if (m_pTextureAtlasDic == nullptr) m_pTextureAtlasDic.adopt(new CCDictionary());
   const intptr_t key = static_cast<intptr_t>(texture->getName());
   auto* atlas = static_cast<CCTextureAtlas*>(m_pTextureAtlasDic->objectForKey(key));
   if (atlas == nullptr) {

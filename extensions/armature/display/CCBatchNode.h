@@ -35,7 +35,7 @@ class CCBatchNode : public cocos2d::CCNode {
   void removeChildWhileHeld(cocos2d::CCNode* child, bool cleanup) override;
 
   cocos2d::CCTextureAtlas* m_pAtlas = nullptr;
-  cocos2d::CCDictionary* m_pTextureAtlasDic = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCDictionary> m_pTextureAtlasDic{this, "texture atlases"};
 };
 
 }  // namespace cocostudio

@@ -26,17 +26,15 @@ CCDecorativeDisplay* CCDecorativeDisplay::create() {
 }
 
 CCDecorativeDisplay::~CCDecorativeDisplay() {
-  CC_SAFE_RELEASE_NULL(m_pDisplay);
+  m_pDisplay.hold(nullptr);
   CC_SAFE_RELEASE_NULL(m_pDisplayData);
-  CC_SAFE_RELEASE_NULL(m_pColliderDetector);
+  m_pColliderDetector.hold(nullptr);
 }
 
-void CCDecorativeDisplay::setDisplay(CCNode* display) { replaceRetained(m_pDisplay, display); }
+void CCDecorativeDisplay::setDisplay(CCNode* display) { m_pDisplay.hold(display); }
 
 void CCDecorativeDisplay::setDisplayData(CCDisplayData* data) { replaceRetained(m_pDisplayData, data); }
 
-void CCDecorativeDisplay::setColliderDetector(CCColliderDetector* detector) {
-  replaceRetained(m_pColliderDetector, detector);
-}
+void CCDecorativeDisplay::setColliderDetector(CCColliderDetector* detector) { m_pColliderDetector.hold(detector); }
 
 }  // namespace cocostudio

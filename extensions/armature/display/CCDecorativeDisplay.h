@@ -9,7 +9,7 @@ class CCColliderDetector;
 
 // One display of a bone: its node, the data it was made from and the
 // collision polygons of its texture.
-class CCDecorativeDisplay : public cocos2d::CCObject {
+class CCDecorativeDisplay : public cocos2d::CCObject, public cocos2d::CCPartHolder {
  public:
   static CCDecorativeDisplay* create();
 
@@ -25,9 +25,9 @@ class CCDecorativeDisplay : public cocos2d::CCObject {
   virtual void setColliderDetector(CCColliderDetector* detector);
 
  protected:
-  cocos2d::CCNode* m_pDisplay = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCNode> m_pDisplay{this, "display"};
   CCDisplayData* m_pDisplayData = nullptr;
-  CCColliderDetector* m_pColliderDetector = nullptr;
+  cocos2d::CCHeldPart<CCColliderDetector> m_pColliderDetector{this, "collider detector"};
 };
 
 }  // namespace cocostudio

@@ -29,12 +29,11 @@ CCDisplayManager* CCDisplayManager::create(CCBone* bone) {
 
 CCDisplayManager::~CCDisplayManager() {
   relink<CCBone>(this, m_pBone, nullptr);
-  CC_SAFE_RELEASE_NULL(m_pDecoDisplayList);
+  m_pDecoDisplayList.hold(nullptr);
   if (m_pDisplayRenderNode != nullptr) {
     m_pDisplayRenderNode->removeFromParentAndCleanup(true);
     // Only this manager's own reference goes; others keep theirs.
-    m_pDisplayRenderNode->release();
-    m_pDisplayRenderNode = nullptr;
+    m_pDisplayRenderNode.hold(nullptr);
   }
 }
 
@@ -53,9 +52,7 @@ void CCDisplayManager::forgetOwner(CCObject* owner) {
 }
 
 void CCDisplayManager::initDisplayList(CCBoneData* boneData) {
-  CC_SAFE_RELEASE(m_pDecoDisplayList);
-  m_pDecoDisplayList = new CCArray();
-  m_pDecoDisplayList->init();
+  m_pDecoDisplayList.adopt(new CCArray());
   m_pDecoDisplayList->setReadOnlyForScripts(
       "a bone's displays, which change only through its display manager (addDisplay, removeDisplay)");
   if (boneData == nullptr || m_pBone == nullptr) return;
@@ -106,6 +103,7 @@ void CCDisplayManager::addDisplay(CCNode* display, int index) {
     ccSayOnceOf(this, "addDisplay: an armature cannot be shown inside itself");
     return;
   }
+  if (display != nullptr && !ccMayHoldPart(this, display, "display")) return;
   // Its old parent may be its last holder, and the slot takes it only at the end.
   const CCKeepAlive keep(display);
   CCDecorativeDisplay* decoDisplay = slotFor(index);
@@ -184,12 +182,11 @@ void CCDisplayManager::changeDisplayWithIndex(int index, bool force) {
 
 void CCDisplayManager::dropRenderNode() {
   if (m_pDisplayRenderNode == nullptr) return;
-  if (m_pBone != nullptr && dynamic_cast<CCArmature*>(m_pDisplayRenderNode) != nullptr) {
+  if (m_pBone != nullptr && dynamic_cast<CCArmature*>(m_pDisplayRenderNode.get()) != nullptr) {
     m_pBone->setChildArmature(nullptr);
   }
   m_pDisplayRenderNode->removeFromParentAndCleanup(true);
-  m_pDisplayRenderNode->release();
-  m_pDisplayRenderNode = nullptr;
+  m_pDisplayRenderNode.hold(nullptr);
 }
 
 void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisplay) {
@@ -218,8 +215,7 @@ void CCDisplayManager::setCurrentDecorativeDisplay(CCDecorativeDisplay* decoDisp
   }
   node->setColor(m_pBone->getDisplayedColor());
   node->setOpacity(m_pBone->getDisplayedOpacity());
-  node->retain();
-  m_pDisplayRenderNode = node;
+  m_pDisplayRenderNode.hold(node);
   node->setVisible(m_bVisible);
   CCDisplayData* data = decoDisplay->getDisplayData();
   m_eDisplayType = data != nullptr ? data->displayType : CS_DISPLAY_MAX;

@@ -14,7 +14,7 @@ class CCDecorativeDisplay;
 // The displays of one bone and the one shown now (index −1: none). The bone
 // lists the manager among its links: a manager that outlives its bone (a
 // script may hand it to another) has no bone and shows nothing new.
-class CCDisplayManager : public cocos2d::CCObject, public OwnerLink {
+class CCDisplayManager : public cocos2d::CCObject, public OwnerLink, public cocos2d::CCPartHolder {
  public:
   static CCDisplayManager* create(CCBone* bone);
 
@@ -58,8 +58,8 @@ class CCDisplayManager : public cocos2d::CCObject, public OwnerLink {
   void dropRenderNode();
   bool hasBone(const char* operation) const;
 
-  cocos2d::CCArray* m_pDecoDisplayList = nullptr;
-  cocos2d::CCNode* m_pDisplayRenderNode = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCArray> m_pDecoDisplayList{this, "displays"};
+  cocos2d::CCHeldPart<cocos2d::CCNode> m_pDisplayRenderNode{this, "shown display"};
   int m_eDisplayType = CS_DISPLAY_MAX;
   CCDecorativeDisplay* m_pCurrentDecoDisplay = nullptr;
   int m_iDisplayIndex = -1;

@@ -31,12 +31,10 @@ CCColliderDetector* CCColliderDetector::create(CCBone* bone) {
   return detector;
 }
 
-CCColliderDetector::~CCColliderDetector() { CC_SAFE_RELEASE_NULL(m_pColliderBodyList); }
+CCColliderDetector::~CCColliderDetector() = default;
 
 bool CCColliderDetector::init() {
-  CC_SAFE_RELEASE(m_pColliderBodyList);
-  m_pColliderBodyList = new CCArray();
-  m_pColliderBodyList->init();
+  m_pColliderBodyList.adopt(new CCArray());
   return true;
 }
 

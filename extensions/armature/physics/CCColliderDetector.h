@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCAffineTransform.h"
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/node/CCHeldPart.h"
 #include "extensions/armature/data/CCDatas.h"
 
 namespace cocostudio {
@@ -24,7 +25,7 @@ class ColliderBody : public cocos2d::CCObject {
 
 // The collision polygons of one bone display, re-placed whenever the bone
 // moves while the display is shown. Nothing collides them: the game reads them.
-class CCColliderDetector : public cocos2d::CCObject {
+class CCColliderDetector : public cocos2d::CCObject, public cocos2d::CCPartHolder {
  public:
   static CCColliderDetector* create();
   static CCColliderDetector* create(CCBone* bone);
@@ -45,7 +46,7 @@ class CCColliderDetector : public cocos2d::CCObject {
   void updateTransform(const cocos2d::CCAffineTransform& t);
 
  private:
-  cocos2d::CCArray* m_pColliderBodyList = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCArray> m_pColliderBodyList{this, "collider bodies"};
   CCBone* m_pBone = nullptr;
   bool m_bActive = false;
 };

@@ -137,12 +137,11 @@ CCNode* renderNodeFor(const ComponentFields& fields) {
 CCComRender::CCComRender() { m_strName = "CCComRender"; }
 
 CCComRender::CCComRender(CCNode* node, const char* name) {
-  m_pRender = node;
-  CC_SAFE_RETAIN(m_pRender);
+  m_pRender.hold(node);
   setName(name);
 }
 
-CCComRender::~CCComRender() { CC_SAFE_RELEASE_NULL(m_pRender); }
+CCComRender::~CCComRender() = default;
 
 CCComRender* CCComRender::create(CCNode* node, const char* name) {
   auto* render = new CCComRender(node, name);
@@ -177,12 +176,7 @@ void CCComRender::onExit() {
 
 CCNode* CCComRender::getNode() { return m_pRender; }
 
-void CCComRender::setNode(CCNode* node) {
-  if (node == m_pRender) return;
-  CC_SAFE_RETAIN(node);
-  CC_SAFE_RELEASE(m_pRender);
-  m_pRender = node;
-}
+void CCComRender::setNode(CCNode* node) { m_pRender.hold(node); }
 
 bool CCComRender::serialize(void* data) {
   ComponentFields fields;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cocos2dx/node/CCComponent.h"
+#include "cocos2dx/node/CCHeldPart.h"
 
 namespace cocos2d {
 class CCNode;
@@ -10,7 +11,7 @@ namespace cocos2d::extension {
 
 // Shows one node (a sprite, tile map, particle system, armature or interface
 // layout) as a child of its owner while it is attached.
-class CCComRender : public CCComponent {
+class CCComRender : public CCComponent, public CCPartHolder {
  public:
   CCComRender();
   // Holds and retains the node (null allowed).
@@ -28,11 +29,12 @@ class CCComRender : public CCComponent {
   bool serialize(void* data) override;
 
   virtual CCNode* getNode();
-  // Releases the node held, then holds and retains this one.
+  // Releases the node held, then holds and retains this one; refused with a
+  // log line for a node that holds the component.
   virtual void setNode(CCNode* node);
 
  private:
-  CCNode* m_pRender = nullptr;
+  CCHeldPart<CCNode> m_pRender{this, "node"};
 };
 
 }  // namespace cocos2d::extension

@@ -39,7 +39,7 @@ bool sameRect(const CCRect& a, const CCRect& b) {
 
 Layout::Layout() { m_eWidgetType = WidgetTypeContainer; }
 
-Layout::~Layout() { CC_SAFE_RELEASE(m_pClippingStencil); }
+Layout::~Layout() = default;
 
 Layout* Layout::create() {
   Layout* layout = new Layout();
@@ -179,13 +179,12 @@ void Layout::setClippingEnabled(bool enabled) {
   if (m_eClippingType != LAYOUT_CLIPPING_STENCIL) return;
   if (enabled) {
     StencilLayer::readBits();
-    m_pClippingStencil = CCDrawNode::create();
+    m_pClippingStencil.hold(CCDrawNode::create());
     if (m_bRunning) m_pClippingStencil->onEnter();
-    m_pClippingStencil->retain();
     resizeStencil();
   } else {
     if (m_bRunning) m_pClippingStencil->onExit();
-    CC_SAFE_RELEASE_NULL(m_pClippingStencil);
+    m_pClippingStencil.hold(nullptr);
   }
 }
 

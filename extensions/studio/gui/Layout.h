@@ -128,7 +128,7 @@ class Layout : public Widget {
   CCSize m_backGroundImageTextureSize;
   LayoutType m_eLayoutType = LAYOUT_ABSOLUTE;
   LayoutClippingType m_eClippingType = LAYOUT_CLIPPING_STENCIL;
-  CCDrawNode* m_pClippingStencil = nullptr;
+  CCHeldPart<CCDrawNode> m_pClippingStencil{this, "clipping stencil"};
   bool m_bHandleScissor = false;
   CCRect m_clippingRect;
   Layout* m_pClippingParent = nullptr;

@@ -19,17 +19,12 @@ cocostudio::ObjectFactory::TypeEntry s_listViewEntry("ListView", &createListView
 
 // The item list exists from construction: a view made with new and never
 // initialised is still safe to use.
-ListView::ListView() {
-  m_pItems = new CCArray();
-  m_pItems->init();
-}
+ListView::ListView() { m_pItems.adopt(new CCArray()); }
 
 ListView::~ListView() {
   m_pListViewEventListener = nullptr;
   m_pfnListViewEventSelector = nullptr;
-  if (m_pItems != nullptr) m_pItems->removeAllObjects();
-  CC_SAFE_RELEASE(m_pItems);
-  CC_SAFE_RELEASE(m_pModel);
+  m_pItems->removeAllObjects();
 }
 
 ListView* ListView::create() {
@@ -57,9 +52,7 @@ void ListView::setItemModel(Widget* model) {
     ccSayOnceOf(this, "ListView: a list view cannot be its own item model or that of its content");
     return;
   }
-  model->retain();
-  CC_SAFE_RELEASE(m_pModel);
-  m_pModel = model;
+  m_pModel.hold(model);
 }
 
 bool ListView::insertItem(Widget* item, unsigned int index) {
@@ -263,12 +256,6 @@ void ListView::sendSelectedItemEvent(int handleState) {
   if (m_pListViewEventListener == nullptr || m_pfnListViewEventSelector == nullptr) return;
   (m_pListViewEventListener->*m_pfnListViewEventSelector)(
       this, handleState == 0 ? LISTVIEW_ONSELECTEDITEM_START : LISTVIEW_ONSELECTEDITEM_END);
-}
-
-void ListView::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  ScrollView::appendNodesHeldApart(held);
-  appendNodesOf(m_pItems, held);
-  if (m_pModel != nullptr) held.push_back(m_pModel);
 }
 
 void ListView::interceptChildTouch(int handleState, Widget* sender, const CCPoint& touchPoint) {

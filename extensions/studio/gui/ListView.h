@@ -34,7 +34,6 @@ class ListView : public ScrollView {
   // Only vertical and horizontal; any other direction is ignored.
   void setDirection(SCROLLVIEW_DIR direction) override;
   void interceptChildTouch(int handleState, Widget* sender, const CCPoint& touchPoint) override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   // Retained; null, the list itself and its ancestors are ignored.
   void setItemModel(Widget* model);
@@ -75,14 +74,14 @@ class ListView : public ScrollView {
   bool insertItem(Widget* item, unsigned int index);
   void sendSelectedItemEvent(int handleState);
 
-  Widget* m_pModel = nullptr;
+  CCHeldPart<Widget> m_pModel{this, "item model"};
   ListViewGravity m_eGravity = LISTVIEW_GRAVITY_CENTER_HORIZONTAL;
   float m_fItemsMargin = 0;
   CCObject* m_pListViewEventListener = nullptr;
   SEL_ListViewEvent m_pfnListViewEventSelector = nullptr;
   int m_nCurSelectedIndex = 0;
   bool m_bRefreshViewDirty = true;
-  CCArray* m_pItems = nullptr;
+  CCHeldPart<CCArray> m_pItems{this, "items"};
 };
 
 }  // namespace cocos2d::ui

@@ -25,16 +25,12 @@ bool sameSize(const CCSize& a, const CCSize& b) { return a.width == b.width && a
 
 // The page list exists from construction: a view made with new and never
 // initialised is still safe to use.
-PageView::PageView() {
-  m_pPages = new CCArray();
-  m_pPages->init();
-}
+PageView::PageView() { m_pPages.adopt(new CCArray()); }
 
 PageView::~PageView() {
   m_pPageViewEventListener = nullptr;
   m_pfnPageViewEventSelector = nullptr;
-  if (m_pPages != nullptr) m_pPages->removeAllObjects();
-  CC_SAFE_RELEASE(m_pPages);
+  m_pPages->removeAllObjects();
 }
 
 PageView* PageView::create() {
@@ -68,11 +64,6 @@ CCNode* PageView::getChildByTag(int tag) { return Widget::getChildByTag(tag); }
 CCArray* PageView::getChildren() { return Widget::getChildren(); }
 unsigned int PageView::getChildrenCount() const { return Widget::getChildrenCount(); }
 Widget* PageView::getChildByName(const char* name) { return Widget::getChildByName(name); }
-
-void PageView::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  Layout::appendNodesHeldApart(held);
-  appendNodesOf(m_pPages, held);
-}
 
 void PageView::removeChildWhileHeld(CCNode* child, bool cleanup) {
   if (child == nullptr) return;

@@ -34,7 +34,6 @@ class PageView : public Layout, public UIScrollInterface {
   CCArray* getChildren() override;
   unsigned int getChildrenCount() const override;
   Widget* getChildByName(const char* name) override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   void checkChildInfo(int handleState, Widget* sender, const CCPoint& touchPoint) override;
   bool onTouchBegan(CCTouch* touch, CCEvent* event) override;
@@ -90,7 +89,7 @@ class PageView : public Layout, public UIScrollInterface {
   void sendPageEvent();
 
   int m_nCurPageIndex = 0;
-  CCArray* m_pPages = nullptr;
+  CCHeldPart<CCArray> m_pPages{this, "pages"};
   PVTouchDir m_eTouchMoveDir = PAGEVIEW_TOUCHLEFT;
   float m_fTouchStartLocation = 0;
   float m_fLeftBoundary = 0;

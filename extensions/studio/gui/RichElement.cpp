@@ -53,7 +53,7 @@ bool RichElementImage::init(int tag, const ccColor3B& color, GLubyte opacity, co
   return true;
 }
 
-RichElementCustomNode::~RichElementCustomNode() { CC_SAFE_RELEASE(m_pCustomNode); }
+RichElementCustomNode::~RichElementCustomNode() = default;
 
 RichElementCustomNode* RichElementCustomNode::create(int tag, const ccColor3B& color, GLubyte opacity,
                                                      CCNode* customNode) {
@@ -66,10 +66,7 @@ bool RichElementCustomNode::init(int tag, const ccColor3B& color, GLubyte opacit
     return false;
   }
   if (!RichElement::init(tag, color, opacity)) return false;
-  customNode->retain();
-  CC_SAFE_RELEASE(m_pCustomNode);
-  m_pCustomNode = customNode;
-  return true;
+  return m_pCustomNode.hold(customNode);
 }
 
 }  // namespace cocos2d::ui

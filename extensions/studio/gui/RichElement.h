@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccTypes.h"
+#include "cocos2dx/node/CCHeldPart.h"
 
 namespace cocos2d {
 class CCNode;
@@ -76,7 +77,7 @@ class RichElementImage : public RichElement {
   std::string m_strFilePath;
 };
 
-class RichElementCustomNode : public RichElement {
+class RichElementCustomNode : public RichElement, public CCPartHolder {
  public:
   RichElementCustomNode() { m_type = RICH_CUSTOM; }
   ~RichElementCustomNode() override;
@@ -91,7 +92,7 @@ class RichElementCustomNode : public RichElement {
   CCNode* getCustomNode() const { return m_pCustomNode; }
 
  protected:
-  CCNode* m_pCustomNode = nullptr;
+  CCHeldPart<CCNode> m_pCustomNode{this, "custom node"};
 };
 
 }  // namespace cocos2d::ui

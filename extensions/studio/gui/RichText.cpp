@@ -47,10 +47,7 @@ CCNode* nodeAt(CCArray* array, unsigned int index) { return static_cast<CCNode*>
 
 }  // namespace
 
-RichText::~RichText() {
-  emptyLines();
-  CC_SAFE_RELEASE(m_pRichElements);
-}
+RichText::~RichText() { emptyLines(); }
 
 RichText* RichText::create() {
   RichText* text = new RichText();
@@ -64,9 +61,7 @@ RichText* RichText::create() {
 
 bool RichText::init() {
   if (!Widget::init()) return false;
-  CC_SAFE_RELEASE(m_pRichElements);
-  m_pRichElements = CCArray::create();
-  m_pRichElements->retain();
+  m_pRichElements.hold(CCArray::create());
   m_bFormatTextDirty = true;
   return true;
 }
@@ -290,14 +285,5 @@ void RichText::ignoreContentAdaptWithSize(bool ignore) {
 }
 
 std::string RichText::getDescription() const { return "RichText"; }
-
-void RichText::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  Widget::appendNodesHeldApart(held);
-  const unsigned int count = m_pRichElements != nullptr ? m_pRichElements->count() : 0;
-  for (unsigned int i = 0; i < count; ++i) {
-    auto* element = dynamic_cast<RichElementCustomNode*>(m_pRichElements->objectAtIndex(i));
-    if (element != nullptr && element->getCustomNode() != nullptr) held.push_back(element->getCustomNode());
-  }
-}
 
 }  // namespace cocos2d::ui

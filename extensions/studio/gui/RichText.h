@@ -45,7 +45,6 @@ class RichText : public Widget {
   void visit() override;
   void ignoreContentAdaptWithSize(bool ignore) override;
   std::string getDescription() const override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   // The parent of every renderer the layout makes.
   CCNode* getElementRenderersContainer() const { return m_pElementRenderersContainer; }
@@ -65,7 +64,7 @@ class RichText : public Widget {
   void emptyLines();
 
   bool m_bFormatTextDirty = true;
-  CCArray* m_pRichElements = nullptr;
+  CCHeldPart<CCArray> m_pRichElements{this, "elements"};
   std::vector<CCArray*> m_elementLines;
   float m_fLeftSpaceWidth = 0.0f;
   float m_fVerticalSpace = 0.0f;

@@ -12,8 +12,6 @@ namespace cocos2d::ui {
 
 TouchGroup::~TouchGroup() {
   if (m_pSelectedWidgets != nullptr) m_pSelectedWidgets->removeAllObjects();
-  CC_SAFE_RELEASE(m_pSelectedWidgets);
-  CC_SAFE_RELEASE(m_pRootWidget);
 }
 
 TouchGroup* TouchGroup::create() {
@@ -29,13 +27,9 @@ TouchGroup* TouchGroup::create() {
 bool TouchGroup::init() {
   if (!CCLayer::init()) return false;
   // A second init keeps what the first made rather than dropping it.
-  if (m_pSelectedWidgets == nullptr) {
-    m_pSelectedWidgets = CCArray::create();
-    m_pSelectedWidgets->retain();
-  }
+  if (m_pSelectedWidgets == nullptr) m_pSelectedWidgets.hold(CCArray::create());
   if (m_pRootWidget == nullptr) {
-    m_pRootWidget = Widget::create();
-    m_pRootWidget->retain();
+    m_pRootWidget.hold(Widget::create());
     addChild(m_pRootWidget);
   }
   return true;
@@ -123,10 +117,6 @@ void TouchGroup::ccTouchEnded(CCTouch* touch, CCEvent* event) {
     widget->onTouchEnded(touch, event);
     widget->release();
   }
-}
-
-void TouchGroup::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  if (m_pRootWidget != nullptr) held.push_back(m_pRootWidget);
 }
 
 void TouchGroup::ccTouchCancelled(CCTouch* touch, CCEvent* event) {

@@ -33,7 +33,6 @@ class TouchGroup : public CCLayer {
   void ccTouchMoved(CCTouch* touch, CCEvent* event) override;
   void ccTouchEnded(CCTouch* touch, CCEvent* event) override;
   void ccTouchCancelled(CCTouch* touch, CCEvent* event) override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
 
   virtual void clear();
 
@@ -47,8 +46,8 @@ class TouchGroup : public CCLayer {
   bool hasRootWidget(const char* operation) const;
   bool checkTouchEvent(Widget* root, CCTouch* touch, CCEvent* event);
 
-  Widget* m_pRootWidget = nullptr;
-  CCArray* m_pSelectedWidgets = nullptr;
+  CCHeldPart<Widget> m_pRootWidget{this, "root widget"};
+  CCHeldPart<CCArray> m_pSelectedWidgets{this, "selected widgets"};
   bool m_bWidgetTookTouch = true;
 };
 

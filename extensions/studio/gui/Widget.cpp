@@ -33,29 +33,21 @@ CCPoint percentOf(const CCSize& size, const CCSize& parent) {
 // The child, node and parameter lists exist from construction, so a widget
 // that a script made with new and never initialised is still safe to use.
 Widget::Widget() {
-  m_pWidgetChildren = new CCArray();
-  m_pWidgetChildren->init();
+  m_pWidgetChildren.adopt(new CCArray());
   // getChildren hands this list out for the node's: walks over the tree read it as nodes.
   m_pWidgetChildren->setReadOnlyForScripts(
       "a widget's children, which change only through the widget (addChild, removeChild)");
-  m_pLayoutParameterDictionary = new CCDictionary();
-  m_pNodes = new CCArray();
-  m_pNodes->init();
-  m_pRenderers = new CCArray();
-  m_pRenderers->init();
+  m_pLayoutParameterDictionary.adopt(new CCDictionary());
+  m_pNodes.adopt(new CCArray());
+  m_pRenderers.adopt(new CCArray());
 }
 
 Widget::~Widget() {
   m_pTouchEventListener = nullptr;
   m_pfnTouchEventSelector = nullptr;
-  if (m_pWidgetChildren != nullptr) m_pWidgetChildren->removeAllObjects();
-  CC_SAFE_RELEASE(m_pWidgetChildren);
-  if (m_pLayoutParameterDictionary != nullptr) m_pLayoutParameterDictionary->removeAllObjects();
-  CC_SAFE_RELEASE(m_pLayoutParameterDictionary);
-  if (m_pNodes != nullptr) m_pNodes->removeAllObjects();
-  CC_SAFE_RELEASE(m_pNodes);
-  CC_SAFE_RELEASE(m_pRenderers);
-  CC_SAFE_RELEASE(m_pListenerTable);
+  m_pWidgetChildren->removeAllObjects();
+  m_pLayoutParameterDictionary->removeAllObjects();
+  m_pNodes->removeAllObjects();
 }
 
 Widget* Widget::create() {
@@ -131,14 +123,6 @@ Widget* Widget::getChildByName(const char* name) {
     if (child != nullptr && child->m_strName == name) return child;
   }
   return nullptr;
-}
-
-// The widget lists and the renderers keep what they list, also after a
-// script took it out of the tree.
-void Widget::appendNodesHeldApart(std::vector<CCNode*>& held) {
-  appendNodesOf(m_pWidgetChildren, held);
-  appendNodesOf(m_pNodes, held);
-  appendNodesOf(m_pRenderers, held);
 }
 
 void Widget::removeFromParent() { removeFromParentAndCleanup(true); }
@@ -576,11 +560,7 @@ std::string Widget::getDescription() const { return "Widget"; }
 
 CCDictionary* Widget::getListenerTable() { return m_pListenerTable; }
 
-void Widget::setListenerTable(CCDictionary* table) {
-  CC_SAFE_RETAIN(table);
-  CC_SAFE_RELEASE(m_pListenerTable);
-  m_pListenerTable = table;
-}
+void Widget::setListenerTable(CCDictionary* table) { m_pListenerTable.hold(table); }
 
 Widget* Widget::clone() {
   Widget* copy = newCloneInstance();

@@ -57,7 +57,6 @@ class Widget : public CCNode {
   void addChild(CCNode* child, int zOrder) override;
   void addChild(CCNode* child, int zOrder, int tag) override;
   CCNode* getChildByTag(int tag) override;
-  void appendNodesHeldApart(std::vector<CCNode*>& held) override;
   // The widget children only.
   CCArray* getChildren() override;
   unsigned int getChildrenCount() const override;
@@ -250,15 +249,17 @@ class Widget : public CCNode {
   CCPoint m_positionPercent;
   bool m_bWidgetChildrenDirty = true;
   bool m_bHit = false;
-  CCArray* m_pWidgetChildren = nullptr;
-  CCDictionary* m_pLayoutParameterDictionary = nullptr;
-  CCArray* m_pNodes = nullptr;
-  CCArray* m_pRenderers = nullptr;
+  // The widget lists and the renderers keep what they list, also after a
+  // script took it out of the tree.
+  CCHeldPart<CCArray> m_pWidgetChildren{this, "widget children"};
+  CCHeldPart<CCDictionary> m_pLayoutParameterDictionary{this, "layout parameters"};
+  CCHeldPart<CCArray> m_pNodes{this, "nodes"};
+  CCHeldPart<CCArray> m_pRenderers{this, "renderers"};
   ccColor3B m_color = {255, 255, 255};
   GLubyte m_cOpacity = 255;
   bool m_bFlipX = false;
   bool m_bFlipY = false;
-  CCDictionary* m_pListenerTable = nullptr;
+  CCHeldPart<CCDictionary> m_pListenerTable{this, "listener table"};
   bool m_bRenderersPrepared = false;
 
  private:

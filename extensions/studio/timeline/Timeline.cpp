@@ -36,8 +36,8 @@ Timeline::~Timeline() {
     frame->setTimeline(nullptr);
     frame->setNode(nullptr);
   }
-  CC_SAFE_RELEASE(m_frames);
-  CC_SAFE_RELEASE(m_node);
+  m_frames.hold(nullptr);
+  m_node.hold(nullptr);
 }
 
 Timeline* Timeline::create() {
@@ -53,9 +53,7 @@ Timeline* Timeline::create() {
 bool Timeline::init() {
   // Again on a used timeline: it starts over without its frames.
   while (m_frames != nullptr && m_frames->count() > 0) removeFrame(frameAt(m_frames->count() - 1));
-  CC_SAFE_RELEASE(m_frames);
-  m_frames = CCArray::create();
-  m_frames->retain();
+  m_frames.hold(CCArray::create());
   // Every read takes the frames as frames, and each frame knows its timeline.
   m_frames->setReadOnlyForScripts(
       "a timeline's frames, which change only through the timeline (addFrame, insertFrame, removeFrame)");
@@ -109,9 +107,7 @@ void Timeline::setActionTimeline(ActionTimeline* action) {
 }
 
 void Timeline::setNode(CCNode* node) {
-  CC_SAFE_RETAIN(node);
-  CC_SAFE_RELEASE(m_node);
-  m_node = node;
+  if (!m_node.hold(node)) return;
   for (unsigned int i = 0; m_frames != nullptr && i < m_frames->count(); ++i) frameAt(i)->setNode(node);
 }
 

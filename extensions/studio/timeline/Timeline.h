@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/node/CCHeldPart.h"
 
 namespace cocos2d {
 class CCArray;
@@ -15,7 +16,7 @@ class Frame;
 // The key frames of one property on the nodes of one action tag, in
 // ascending frame index. It keeps its node alive while bound to it, so a node
 // taken out of the tree under a running action is never touched freed.
-class Timeline : public cocos2d::CCObject {
+class Timeline : public cocos2d::CCObject, public cocos2d::CCPartHolder {
  public:
   Timeline() = default;
   ~Timeline() override;
@@ -58,7 +59,7 @@ class Timeline : public cocos2d::CCObject {
   Frame* frameAt(unsigned int position) const;
   void enterKeyFrame(Frame* from, Frame* to);
 
-  cocos2d::CCArray* m_frames = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCArray> m_frames{this, "frames"};
   Frame* m_currentKeyFrame = nullptr;
   int m_currentKeyFrameIndex = 0;
   int m_fromIndex = 0;
@@ -66,7 +67,7 @@ class Timeline : public cocos2d::CCObject {
   int m_betweenDuration = 0;
   int m_actionTag = 0;
   ActionTimeline* m_actionTimeline = nullptr;
-  cocos2d::CCNode* m_node = nullptr;
+  cocos2d::CCHeldPart<cocos2d::CCNode> m_node{this, "node"};
 };
 
 }  // namespace cocostudio::timeline

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/input/CCTouchDispatcher.h"
@@ -152,29 +153,31 @@ TEST_F(TransitionLifecycle, InitialisersRefuseMissingAndRunningScenes) {
   EXPECT_EQ(CCTransitionFade::create(1, outgoing_, ccColor3B{1, 2, 3}), nullptr);
 }
 
-// A transition placed inside one of its own scenes (a script can: the running
-// scene is every new transition's outgoing one) reaches itself while it walks
-// them; the inner pass does nothing, so it draws, enters, leaves and cleans up
-// without end neither inside the running scene nor as the running scene.
-TEST_F(TransitionLifecycle, ATransitionInsideItsOwnScenesIsWalkedOnce) {
+// A transition holds both its scenes (the running scene is every new
+// transition's outgoing one): placed inside either, it would hold itself, and
+// the two would never be freed. addChild refuses it with one line, and the
+// transition still runs as the director's scene.
+TEST_F(TransitionLifecycle, ATransitionCannotBePlacedInsideItsOwnScenes) {
   CCTransitionFade* inOutgoing = CCTransitionFade::create(1.0f, incoming_);
   ASSERT_NE(inOutgoing, nullptr);
-  outgoing_->addChild(inOutgoing);
-  frames(2);
-  EXPECT_TRUE(inOutgoing->isRunning());
-  inOutgoing->removeFromParentAndCleanup(true);
-  EXPECT_FALSE(inOutgoing->isRunning());
-
   CCTransitionCrossFade* inIncoming = CCTransitionCrossFade::create(0.1f, incoming_);
   ASSERT_NE(inIncoming, nullptr);
-  incoming_->addChild(inIncoming);
+  for (auto [scene, transition] : {std::pair<CCScene*, CCTransitionScene*>{outgoing_, inOutgoing},
+                                   std::pair<CCScene*, CCTransitionScene*>{incoming_, inIncoming}}) {
+    CapturedStdout out;
+    scene->addChild(transition);
+    const std::string log = out.text();
+    EXPECT_EQ(transition->getParent(), nullptr);
+    EXPECT_EQ(occurrences(log, "so it cannot hang below it"), 1) << log;
+    EXPECT_EQ(occurrences(log, "\n"), 1) << log;
+  }
+
   takeEvents();
   director_->replaceScene(inIncoming);
   frames(2);
   EXPECT_EQ(director_->getRunningScene(), inIncoming);
   EXPECT_EQ(takeEvents(), (Events{"out exitStart", "in enter"})) << "each scene is told once";
   ASSERT_TRUE(runUntilIncomingRuns());
-  inIncoming->removeFromParentAndCleanup(true);  // the scene and the transition hold each other
 }
 
 TEST_F(TransitionLifecycle, CreateFunctionsStoreTheirParameters) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/node/WeakNode.h"
 #include "cocos2dx/platform/CCTouch.h"
 #include "cocos2dx/platform/host/HostSettings.h"
 #include "cocos2dx/platform/host/RunLoop.h"
@@ -161,6 +162,35 @@ TEST_F(TableView, DequeueFollowsTheRecyclingOrder) {
   list->reloadData();
   for (CCTableViewCell* expected : order) EXPECT_EQ(list->dequeueCell(), expected);
   EXPECT_EQ(list->dequeueCell(), nullptr);
+}
+
+// A recycled cell is no child of the table's, but the table holds it until a
+// row takes it again: hung below it, the table would hold itself, and neither
+// would ever be freed. addChild refuses it with one line.
+TEST_F(TableView, ARecycledCellCannotTakeItsTableAsAChild) {
+  CCTableView* list = table();
+  rows_.recycled.clear();
+  rows_.rows = 0;
+  list->reloadData();
+  ASSERT_EQ(list->freeCellCount(), 5u);
+  CCTableViewCell* cell = rows_.recycled.front();
+  ASSERT_EQ(cell->getParent(), nullptr);
+  WeakNode keptTable;
+  WeakNode keptCell;
+  keptTable = list;
+  keptCell = cell;
+  list->retain();
+  list->removeFromParentAndCleanup(true);
+
+  CapturedStdout out;
+  cell->addChild(list);
+  const std::string log = out.text();
+  EXPECT_EQ(list->getParent(), nullptr);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  list->release();
+  RunLoop::main().runFrames(1);
+  EXPECT_TRUE(keptTable.lost());
+  EXPECT_TRUE(keptCell.lost());
 }
 
 TEST_F(TableView, AThousandRowsKeepOnlyTheVisibleRange) {

@@ -55,13 +55,21 @@ TEST_F(HostileScript, TheSchedulerIsNotItsOwnTarget) {
   EXPECT_NE(log.text().find("the scheduler cannot be its own target"), std::string::npos);
 }
 
-TEST_F(HostileScript, UserObjectsThatHoldTheirNodeLetItGo) {
-  run("n = CCNode:create() n:setUserObject(n) "
-      "a = CCNode:create() b = CCNode:create() a:setUserObject(b) b:setUserObject(a)");
+TEST_F(HostileScript, UserObjectsThatHoldTheirNodeAreRefusedOrLetItGo) {
+  {
+    CapturedStdout log;
+    run("n = CCNode:create() n:setUserObject(n) "
+        "a = CCNode:create() b = CCNode:create() a:setUserObject(b) b:setUserObject(a)");
+    EXPECT_EQ(eval("n:getUserObject() == nil and b:getUserObject() == nil"), "true");
+    EXPECT_EQ(occurrences(log.text(), "as its user object"), 2) << log.text();
+  }
+  // A list changed after it became a user object is not watched: the loop it
+  // closes stays until the script opens it. Each setter may free its own node:
+  // the field is set before the old object goes. b's setter frees a, whose
+  // user object was b's last reference.
+  run("list = CCArray:create() b:setUserObject(list) list:addObject(a) list = nil");
   frames(2);
-  // Each setter may free its own node: the field is set before the old object goes.
-  // b's setter frees a, whose user object was b's last reference.
-  run("n:setUserObject(nil) n = nil b:setUserObject(nil) a = nil b = nil");
+  run("b:setUserObject(nil) a = nil b = nil n = nil");
   frames(1);
   run("collectgarbage('collect')");
 }
@@ -578,7 +586,7 @@ TEST_F(HostileScript, AToggleAmongItsOwnSubItemsIsRefusedOrPassedOver) {
         "a = CCMenuItemToggle:create(CCMenuItemFont:create('a')) b = CCMenuItemToggle:create(a) a:addSubItem(b) "
         "c = CCMenuItemToggle:create(b) a:addSubItem(c)");
     EXPECT_EQ(eval("t:getSubItems():count() .. ' ' .. a:getSubItems():count()"), "0 1");
-    const std::string refusal = "addSubItem: the item is the toggle or holds it among its sub-items";
+    const std::string refusal = "addSubItem: the item is the toggle or holds it;";
     const size_t first = log.text().find(refusal);
     ASSERT_NE(first, std::string::npos) << log.text();
     EXPECT_NE(log.text().find(refusal, first + 1), std::string::npos) << log.text();

@@ -234,6 +234,11 @@ function bound.arguments(form, position, given, withObjects)
   return arguments
 end
 
+-- A new object of the class, as the calls' own arguments are made, or nil.
+bound.make = make
+-- Whether a value is an object that has not been freed.
+bound.live = live
+
 local function describe(value)
   if type(value) == "userdata" then return "a " .. tostring(tolua.type(value)) end
   if type(value) == "string" then return string.format("%q", value) end
@@ -241,6 +246,11 @@ local function describe(value)
 end
 
 local function pack(...) return {n = select("#", ...), ...} end
+
+-- Calls the form with the arguments: its first result, or an error.
+function bound.callRaw(form, arguments)
+  return functionOf(form)(unpack(arguments, 1, arguments.n))
+end
 
 -- Calls the form with the arguments: its results ("none" for none), or
 -- "error: " and the message.

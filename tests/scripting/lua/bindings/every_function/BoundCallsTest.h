@@ -134,6 +134,17 @@ class BoundCallsTest : public BindingTest {
     return std::string(std::getenv("VARNOWE_TEST_FIXTURES")) + "/" + name;
   }
 
+  // Runs a chunk of this folder given `bound`, the list and the makers, and
+  // keeps what it answers as the global.
+  void runChunk(const char* name, const char* global) {
+    ASSERT_EQ(luaL_loadfile(L, fixture(name).c_str()), 0) << lua_tostring(L, -1);
+    lua_getglobal(L, "bound");
+    lua_getglobal(L, "boundList");
+    lua_getglobal(L, "boundMakers");
+    ASSERT_EQ(lua_pcall(L, 3, 1, 0), 0) << lua_tostring(L, -1);
+    lua_setglobal(L, global);
+  }
+
   ScratchFolder folder_;
   std::filesystem::path sourceFolder_;
   std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> sourceBefore_;

@@ -20,12 +20,7 @@ class EveryBoundMistake : public BoundCallsTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(BoundCallsTest::SetUp());
-    ASSERT_EQ(luaL_loadfile(L, fixture("MistakenCalls.lua").c_str()), 0) << lua_tostring(L, -1);
-    lua_getglobal(L, "bound");
-    lua_getglobal(L, "boundList");
-    lua_getglobal(L, "boundMakers");
-    ASSERT_EQ(lua_pcall(L, 3, 1, 0), 0) << lua_tostring(L, -1);
-    lua_setglobal(L, "mistakes");
+    ASSERT_NO_FATAL_FAILURE(runChunk("MistakenCalls.lua", "mistakes"));
   }
 
   void TearDown() override {

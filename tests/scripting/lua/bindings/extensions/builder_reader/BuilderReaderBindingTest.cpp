@@ -308,7 +308,9 @@ TEST_F(BuilderReaderBinding, StrangersAmongTheTimelinesAreSkippedWithALogLine) {
 // The reader of a proxy goes with the pool, so a running scene's manager is
 // held by its root and by the completion of its sequence. Each script drops
 // those and calls the manager in a way that lets go of its last holder: the
-// manager lives to the end of the call and goes when nothing holds it.
+// manager lives to the end of the call and goes when nothing holds it. What
+// the manager holds is made to hold it through a list filled after the
+// manager took it, as the setters refuse a part that holds the manager.
 TEST_F(BuilderReaderBinding, AManagerLivesThroughItsOwnCallThatLetsGoOfItsLastHolder) {
   pulseScene();
   frames(1);
@@ -323,15 +325,16 @@ TEST_F(BuilderReaderBinding, AManagerLivesThroughItsOwnCallThatLetsGoOfItsLastHo
   for (const auto& [prepare, act, alive] : std::vector<Case>{
            {"", drop + "m:runAnimationsForSequenceIdTweenDuration(0, 0)", true},
            {"", drop + "m:runAnimationsForSequenceNamedTweenDuration('pulse', 0.25)", true},
-           {"a = CCNode:create() m:addNode(a, CCDictionary:create()) a:setUserObject(m)",
+           {"a = CCNode:create() m:addNode(a, CCDictionary:create()) l = CCArray:create() a:setUserObject(l) "
+            "l:addObject(m)",
             onlyItsOwn + "m:setRootNode(a)", false},
-           {"d = CCDictionary:create() d:setObject(m, 7) x = CCNode:create() m:addNode(x, d)",
+           {"d = CCDictionary:create() x = CCNode:create() m:addNode(x, d) d:setObject(m, 7)",
             onlyItsOwn + "m:addNode(x, CCDictionary:create())", false},
            {"m:getSequences():addObject(m)", onlyItsOwn + "m:setSequences(CCArray:create())", false},
-           {"d = CCDictionary:create() d:setObject(m, 7) x = CCNode:create() y = CCNode:create() m:addNode(y, d) "
+           {"d = CCDictionary:create() x = CCNode:create() y = CCNode:create() m:addNode(y, d) d:setObject(m, 7) "
             "m:addNode(x, CCDictionary:create())",
             onlyItsOwn + "m:moveAnimationsFromNode(x, y)", false},
-           {"d = CCDictionary:create() d:setObject(m, 7) m:addNode(n, d)", onlyItsOwn + "n:removeComponent(link)",
+           {"d = CCDictionary:create() m:addNode(n, d) d:setObject(m, 7)", onlyItsOwn + "n:removeComponent(link)",
             false},
        }) {
     readThroughProxy();
@@ -346,7 +349,7 @@ TEST_F(BuilderReaderBinding, AManagerLivesThroughItsOwnCallThatLetsGoOfItsLastHo
     }
     frames(60);
     EXPECT_EQ(eval("tolua.isnull(m)"), "true") << act << ": the manager goes once its sequence ends";
-    run("n:removeFromParentAndCleanup(true) n = nil m = nil a = nil d = nil x = nil y = nil");
+    run("n:removeFromParentAndCleanup(true) n = nil m = nil a = nil l = nil d = nil x = nil y = nil");
   }
 }
 

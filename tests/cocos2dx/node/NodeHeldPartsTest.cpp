@@ -1,0 +1,207 @@
+// What a node holds apart from its children (its user object, its
+// components, the parts its class keeps), as addChild's loop test and the
+// setters that take such parts see it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCDictionary.h"
+#include "cocos2dx/base/CCSet.h"
+#include "cocos2dx/node/CCComponent.h"
+#include "cocos2dx/node/WeakNode.h"
+#include "support/CapturedStdout.h"
+#include "tests/cocos2dx/node/NodeTestSupport.h"
+
+using namespace cocos2d;
+
+namespace {
+
+// A panel and an item of the test's own, made to hold each other by steps:
+// what was said meanwhile, and whether both went with the test's references.
+class NodeHeldParts : public node_test::NodeFixture {
+ protected:
+  struct Outcome {
+    std::string log;
+    bool freed;
+  };
+  Outcome loop(const std::function<void(CCNode* panel, CCNode* item)>& steps) {
+    WeakNode panel;
+    WeakNode item;
+    std::string log;
+    {
+      CCNode* panelNode = CCNode::create();
+      CCNode* itemNode = CCNode::create();
+      panel = panelNode;
+      item = itemNode;
+      CapturedStdout out;
+      steps(panelNode, itemNode);
+      log = out.text();
+    }
+    drainPool();
+    return {log, panel.lost() && item.lost()};
+  }
+};
+
+size_t linesOf(const std::string& text) {
+  size_t lines = 0;
+  for (const char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
+// Ways a user object can hold a node: the node itself, or containers that
+// list it, nested in one another.
+struct Holding {
+  const char* name;
+  std::function<CCObject*(CCNode*)> around;
+};
+
+const Holding kHoldings[] = {
+    {"the node", [](CCNode* node) { return static_cast<CCObject*>(node); }},
+    {"an array", [](CCNode* node) { return static_cast<CCObject*>(CCArray::createWithObject(node)); }},
+    {"a dictionary",
+     [](CCNode* node) {
+       CCDictionary* dictionary = CCDictionary::create();
+       dictionary->setObject(node, "panel");
+       return static_cast<CCObject*>(dictionary);
+     }},
+    {"a set",
+     [](CCNode* node) {
+       CCSet* set = CCSet::create();
+       set->addObject(node);
+       return static_cast<CCObject*>(set);
+     }},
+    {"an array in a dictionary in a set",
+     [](CCNode* node) {
+       CCDictionary* dictionary = CCDictionary::create();
+       dictionary->setObject(CCArray::createWithObject(node), 7);
+       CCSet* set = CCSet::create();
+       set->addObject(dictionary);
+       return static_cast<CCObject*>(set);
+     }},
+};
+
+// item:setUserObject(panel) then panel:addChild(item): the pair would hold
+// each other and never be freed. The addChild is refused with one line, and
+// both go with their last outside holder.
+TEST_F(NodeHeldParts, AChildWhoseUserObjectHoldsTheParentIsRefused) {
+  for (const Holding& holding : kHoldings) {
+    const Outcome outcome = loop([&](CCNode* panel, CCNode* item) {
+      item->setUserObject(holding.around(panel));
+      panel->addChild(item);
+      EXPECT_EQ(item->getParent(), nullptr) << holding.name;
+    });
+    EXPECT_EQ(linesOf(outcome.log), 1u) << holding.name << "\n" << outcome.log;
+    EXPECT_NE(outcome.log.find("CCNode::addChild: CCNode holds CCNode, so it cannot hang below it"), std::string::npos)
+        << holding.name << "\n"
+        << outcome.log;
+    EXPECT_TRUE(outcome.freed) << holding.name;
+  }
+}
+
+// panel:addChild(item) then item:setUserObject(panel): the loop is made by
+// the setter, which refuses it with one line and keeps the user object it had.
+TEST_F(NodeHeldParts, AUserObjectThatHoldsTheNodeIsRefused) {
+  for (const Holding& holding : kHoldings) {
+    const Outcome outcome = loop([&](CCNode* panel, CCNode* item) {
+      panel->addChild(item);
+      CCObject* before = CCArray::create();
+      item->setUserObject(before);
+      item->setUserObject(holding.around(panel));
+      EXPECT_EQ(item->getUserObject(), before) << holding.name;
+    });
+    EXPECT_EQ(linesOf(outcome.log), 1u) << holding.name << "\n" << outcome.log;
+    EXPECT_NE(outcome.log.find("cannot keep"), std::string::npos) << outcome.log;
+    EXPECT_NE(outcome.log.find("as its user object"), std::string::npos) << outcome.log;
+    EXPECT_TRUE(outcome.freed) << holding.name;
+  }
+}
+
+// A component of the test's own that keeps a node, as any class keeps a
+// part: a CCHeldPart member is all it takes for the loop test to see it.
+class KeepingComponent : public CCComponent, public CCPartHolder {
+ public:
+  static KeepingComponent* create(CCNode* kept) {
+    auto* component = new KeepingComponent();
+    component->init();
+    component->setName("keeping");
+    component->m_kept.hold(kept);
+    component->autorelease();
+    return component;
+  }
+
+ private:
+  CCHeldPart<CCNode> m_kept{this, "kept node"};
+};
+
+// A node's components are its parts too: one that keeps the parent is
+// refused by addChild, or by addComponent where the node hangs there first,
+// with one line each time, and nothing is kept alive.
+TEST_F(NodeHeldParts, AComponentThatKeepsTheParentIsRefused) {
+  for (const bool hangFirst : {false, true}) {
+    const Outcome outcome = loop([&](CCNode* panel, CCNode* item) {
+      if (hangFirst) panel->addChild(item);
+      EXPECT_EQ(item->addComponent(KeepingComponent::create(panel)), !hangFirst);
+      if (!hangFirst) panel->addChild(item);
+      EXPECT_EQ(item->getParent() == panel, hangFirst);
+    });
+    EXPECT_EQ(linesOf(outcome.log), 1u) << outcome.log;
+    EXPECT_TRUE(outcome.freed) << hangFirst;
+  }
+}
+
+// Containers nested as deep as memory allows, shared by many paths, or
+// holding one another are walked once each, without recursion: the test
+// ends, finds a node listed at the bottom and passes over the rest.
+TEST_F(NodeHeldParts, NestedSharedAndLoopingContainersAreWalkedOnce) {
+  CCNode* deep = CCNode::create();
+  CCArray* chain = CCArray::createWithObject(deep);
+  for (int i = 0; i < 200000; ++i) chain = CCArray::createWithObject(chain);
+
+  // Sixty levels of two arrays that each list both arrays of the level below:
+  // 2^60 paths lead to the node at the bottom.
+  CCNode* shared = CCNode::create();
+  CCArray* left = CCArray::createWithObject(shared);
+  CCArray* right = CCArray::createWithObject(shared);
+  for (int level = 0; level < 60; ++level) {
+    CCArray* nextLeft = CCArray::create();
+    CCArray* nextRight = CCArray::create();
+    for (CCArray* next : {nextLeft, nextRight}) {
+      next->addObject(left);
+      next->addObject(right);
+    }
+    left = nextLeft;
+    right = nextRight;
+  }
+
+  CCArray* first = CCArray::create();
+  CCArray* second = CCArray::createWithObject(first);
+  first->addObject(second);
+  first->addObject(first);
+
+  struct Case {
+    const char* name;
+    CCObject* userObject;
+    CCNode* listed;
+  };
+  for (const Case& c : {Case{"a chain of 200,000 arrays", chain, deep}, Case{"2^60 shared paths", left, shared},
+                        Case{"arrays that hold each other", first, nullptr}}) {
+    CCNode* holder = CCNode::create();
+    holder->setUserObject(c.userObject);
+    CCNode* stranger = CCNode::create();
+    stranger->addChild(holder);
+    EXPECT_EQ(holder->getParent(), stranger) << c.name;
+    if (c.listed == nullptr) continue;
+    holder->removeFromParent();
+    CapturedStdout out;
+    c.listed->addChild(holder);
+    EXPECT_EQ(holder->getParent(), nullptr) << c.name;
+    EXPECT_EQ(linesOf(out.text()), 1u) << c.name;
+  }
+  first->removeAllObjects();
+  second->removeAllObjects();
+}
+
+}  // namespace
