@@ -16,7 +16,10 @@ CCHeldPartBase::~CCHeldPartBase() {
   }
   CCObject* object = m_pObject;
   m_pObject = nullptr;
-  if (object != nullptr) object->release();
+  if (object != nullptr) {
+    --m_pHolder->m_nHeldParts;
+    object->release();
+  }
 }
 
 bool CCHeldPartBase::take(CCObject* object, CCObject** previous) {
@@ -24,6 +27,8 @@ bool CCHeldPartBase::take(CCObject* object, CCObject** previous) {
   if (object == m_pObject) return true;
   if (object != nullptr && !ccMayHoldPart(m_pOwner, object, m_pWhat)) return false;
   if (object != nullptr) object->retain();
+  if (m_pObject == nullptr) ++m_pHolder->m_nHeldParts;
+  if (object == nullptr) --m_pHolder->m_nHeldParts;
   *previous = m_pObject;
   m_pObject = object;
   return true;

@@ -23,6 +23,9 @@ class CCPartHolder {
   friend class CCHeldPartBase;
   friend class HeldNodesWalk;
   CCHeldPartBase* m_pFirstPart = nullptr;
+  // Parts that point at an object now: most nodes hold none, and the walk
+  // then reads no part of theirs.
+  unsigned int m_nHeldParts = 0;
 };
 
 // Whether holder holds object, at any depth: it is the object, or reaches it

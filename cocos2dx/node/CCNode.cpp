@@ -105,18 +105,14 @@ class HeldNodesWalk {
   static bool holdsParts(const CCPartHolder* holder);
 };
 
-bool HeldNodesWalk::holdsParts(const CCPartHolder* holder) {
-  for (const CCHeldPartBase* part = holder->m_pFirstPart; part != nullptr; part = part->m_pNext) {
-    if (part->m_pObject != nullptr) return true;
-  }
-  return false;
-}
+bool HeldNodesWalk::holdsParts(const CCPartHolder* holder) { return holder->m_nHeldParts != 0; }
 
 void HeldNodesWalk::pushPart(std::vector<Pending>& pending, CCObject* object) {
   if (object != nullptr) pending.push_back({object, dynamic_cast<CCNode*>(object), 0u});
 }
 
 bool HeldNodesWalk::pushParts(std::vector<Pending>& pending, const CCPartHolder* holder) {
+  if (!holdsParts(holder)) return false;
   bool any = false;
   for (const CCHeldPartBase* part = holder->m_pFirstPart; part != nullptr; part = part->m_pNext) {
     if (part->m_pObject == nullptr) continue;
