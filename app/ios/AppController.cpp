@@ -55,12 +55,18 @@ bool allDigits(const std::string& text) {
   return true;
 }
 
-std::string percentEscaped(const std::string& text) {
+bool isUnreserved(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+// Encodes every byte outside the unreserved ones and those `alsoKept` names.
+std::string percentEscaped(const std::string& text, const char* alsoKept) {
   static const char* kHex = "0123456789ABCDEF";
+  const std::string kept = alsoKept;
   std::string out;
   for (unsigned char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        std::string("-._~:/?#[]@!$&'()*+,;=%").find(char(c)) != std::string::npos) {
+    if (isUnreserved(c) || (c != '\0' && kept.find(char(c)) != std::string::npos)) {
       out += char(c);
     } else {
       out += '%';
@@ -71,13 +77,14 @@ std::string percentEscaped(const std::string& text) {
   return out;
 }
 
-// A store id from the online parameters opens a page only when it is a number.
+// A whole address a script gives keeps its delimiters; only what no address holds is encoded.
+std::string addressEscaped(const std::string& text) { return percentEscaped(text, ":/?#[]@!$&'()*+,;=%"); }
+
 void openReviewPageOf(const std::optional<std::string>& storeId) {
   if (!storeId) return;
-  if (!allDigits(*storeId)) {
-    CCLog("AppController: store id \"%s\" is not a number; nothing opened", storeId->c_str());
-    return;
-  }
+  if (!allDigits(*storeId))
+    CCLog("AppController: store id \"%s\" is not all digits; its review page is opened with it percent-encoded",
+          storeId->c_str());
   ServiceLayer::shared().openUrl(AppController::reviewUrl(*storeId));
 }
 }  // namespace
@@ -109,9 +116,10 @@ bool callLuaListener(int id, const std::function<void()>& push, bool release) {
   return true;
 }
 
+// The id is one query value of a fixed address: encoded whole, no id can change where the address leads.
 std::string AppController::reviewUrl(const std::string& storeId) {
-  return "itms-apps://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + storeId +
-         "&onlyLatestVersion=true&pageNumber=0&sortOrdering=1&type=Purple+Software";
+  return "itms-apps://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" +
+         percentEscaped(storeId, "") + "&onlyLatestVersion=true&pageNumber=0&sortOrdering=1&type=Purple+Software";
 }
 
 AppController::AppController(ShellConfig config) : config_(std::move(config)) {
@@ -370,7 +378,7 @@ void AppController::registerNativeMethods() {
       reachable->performAfter(2.0, [reachable] { reachable->reviewUsWithSelf(); });
   });
   add("openUrl:", [](const NativeValue& dictionary) {
-    ServiceLayer::shared().openUrl(percentEscaped(stringEntry(dictionary, "openUrl")));
+    ServiceLayer::shared().openUrl(addressEscaped(stringEntry(dictionary, "openUrl")));
   });
   add("downAppAd", [](const NativeValue&) {
     if (AppController* controller = delegate()) ServiceLayer::shared().openUrl(controller->config().otherStorePage);

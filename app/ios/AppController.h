@@ -70,7 +70,7 @@ class AppController : public cocos2d::RunLoopSource {
   int getLifeTime = 0;
   int getGiftsTime = 0;
 
-  // The review page of a product with that store id.
+  // The review page of a product with that store id, percent-encoded into the address.
   static std::string reviewUrl(const std::string& storeId);
 
  private:

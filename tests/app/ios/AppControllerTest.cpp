@@ -296,11 +296,34 @@ TEST_F(AppControllerTest, ReviewPromptDeclinedComesBackInEnglishByDefault) {
   EXPECT_TRUE(journal({"url"}).empty());
 }
 
-TEST_F(AppControllerTest, StoreIdsFromParametersOpenOnlyWhenAllDigits) {
-  start("services.parameters.after = 0\nservices.parameters = urlID=12ab;appId=987\n");
-  lua("native('openMygameWithdic', {}) native('clickMyGame')");
-  ASSERT_EQ(journal({"url"}).size(), 1u);
-  EXPECT_NE(journal({"url"})[0].find("?id=987&"), std::string::npos);
+TEST_F(AppControllerTest, StoreIdsFromParametersOpenTheirPageEncoded) {
+  const std::string reviews =
+      "url open itms-apps://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=";
+  const std::string rest = "&onlyLatestVersion=true&pageNumber=0&sortOrdering=1&type=Purple+Software";
+  struct Case {
+    const char* parameters;
+    const char* selector;
+    const char* encoded;
+    bool said;
+  };
+  for (const Case& c :
+       {Case{"urlID=987", "openMygameWithdic", "987", false}, Case{"urlID=12ab", "openMygameWithdic", "12ab", true},
+        Case{"appId=id 1&x=2?top", "clickMyGame", "id%201%26x%3D2%3Ftop", true},
+        Case{"appId=a/../b?c%", "clickMyGame", "a%2F..%2Fb%3Fc%25", true}}) {
+    player.reset();
+    ServiceLayer::shared().reset();
+    start(std::string("services.parameters.after = 0\nservices.parameters = ") + c.parameters + "\n");
+    CapturedStdout log;
+    lua(std::string("native('") + c.selector + "'" + (c.selector[0] == 'o' ? ", {})" : ")"));
+    const std::string said = log.text();
+    ASSERT_EQ(journal({"url"}).size(), 1u) << c.parameters;
+    EXPECT_EQ(journal({"url"})[0], reviews + c.encoded + rest) << c.parameters;
+    EXPECT_EQ(said.find("is not all digits; its review page is opened with it percent-encoded") != std::string::npos,
+              c.said)
+        << c.parameters << "\n"
+        << said;
+    EXPECT_EQ(said.find("nothing opened"), std::string::npos) << c.parameters;
+  }
   lua("native('openUrl', {openUrl = 'http://x.test/a b'})");
   EXPECT_EQ(journal({"url"}).back(), "url open http://x.test/a%20b");
 }

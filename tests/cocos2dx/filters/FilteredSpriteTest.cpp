@@ -195,12 +195,13 @@ TEST_F(FilteredSprites, GreySpriteShowsLuminanceWhateverItsColour) {
   EXPECT_TRUE(rgbAt(10, 15, greyOf(brown), greyOf(brown), greyOf(brown)));
   EXPECT_TRUE(rgbAt(20, 15, greyOf(mint), greyOf(mint), greyOf(mint)));
 
-  // A second grey sprite uses the same program without disturbing the first.
+  // A second grey sprite uses the same program without disturbing the first: linked again, the program's
+  // matrix would be zero while its value cache still held the first sprite's, which is then not sent again.
   CCGraySprite* other = CCGraySprite::createWithTexture(solid(4, 4, mint), CCRect(0, 0, 2, 2));
   ASSERT_NE(other, nullptr);
   EXPECT_TRUE(other->getContentSize().equals(CCSize(2, 2)));
   drawOver(sprite, kOpaqueBlue);
-  EXPECT_TRUE(rgbAt(10, 15, greyOf(brown), greyOf(brown), greyOf(brown)));
+  EXPECT_TRUE(rgbAt(10, 15, greyOf(brown), greyOf(brown), greyOf(brown))) << "drawn where it was, with its matrix";
 
   EXPECT_EQ(CCGraySprite::createWithTexture(nullptr), nullptr);
   EXPECT_EQ(CCGraySprite::createWithSpriteFrame(nullptr), nullptr);

@@ -67,7 +67,9 @@ TEST_F(PhysicsVectorTest, AngleAndRotationTakeSinesInDoublePrecision) {
   float y = NAN;
   CCPhysicsVector::createForAngle(0.095f)->getValue(nullptr, &y);
   EXPECT_EQ(y, float(std::sin(double(0.095f))));
-  EXPECT_NE(y, std::sin(0.095f));
+  // Read at run time: a compiler folds a constant's sine correctly rounded, hiding the float library's.
+  volatile float angle = 0.095f;
+  EXPECT_NE(y, std::sin(float(angle)));
 }
 
 TEST_F(PhysicsVectorTest, ArithmeticInPlaceAndNewVectors) {
