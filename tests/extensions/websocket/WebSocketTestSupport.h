@@ -12,10 +12,31 @@
 #include <thread>
 #include <vector>
 
+#include "extensions/websocket/WebSocket.h"
 #include "support/SchedulerScope.h"
 #include "tests/extensions/websocket/WebSocketEchoServer.h"
 
 namespace cocos2d::testing {
+
+// The threads the process runs now.
+size_t threadsOfThisProcess();
+
+// The host's lookup held, as a name server that never answers holds it:
+// each socket's service thread that reaches the library's connect call
+// waits there until release(), then connects. For its lifetime.
+class HeldLookup {
+ public:
+  HeldLookup();
+  ~HeldLookup();
+  HeldLookup(const HeldLookup&) = delete;
+  HeldLookup& operator=(const HeldLookup&) = delete;
+  // The service threads waiting in their lookup.
+  size_t waiting() const;
+  void release();
+
+ private:
+  static lws* connect(const lws_client_connect_info* info);
+};
 
 class WebSocketScope : public SchedulerScope {
  public:
@@ -41,6 +62,21 @@ class WebSocketScope : public SchedulerScope {
       std::this_thread::yield();
     }
     return true;
+  }
+
+  // Runs the work on a thread of its own: true when it ended while the
+  // lookup was held. Work that waits for a lookup ends once it is released.
+  template <typename Work>
+  bool endsWhileTheLookupIsHeld(HeldLookup& lookup, Work work) {
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+      work();
+      ended = true;
+    });
+    const bool inTime = until([&] { return ended.load(); });
+    lookup.release();
+    worker.join();
+    return inTime;
   }
 
   // Waits for the other threads without stepping a frame.
@@ -89,6 +125,7 @@ int closedPort();
 
 // Whether a socket can be bound to the IPv6 loopback address ::1.
 bool hasIPv6Loopback();
+
 
 // A peer that takes connections (the system completes them for its backlog)
 // and never says a word.

@@ -6,7 +6,7 @@
 #include "scripting/lua/delegates/LuaEventWrappers.h"
 #include "scripting/lua/delegates/LuaScrollViewDelegates.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
-#include "scripting/lua/delegates/LuaWebSocketHandlers.h"
+#include "scripting/lua/delegates/LuaWebSocket.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 
 namespace cocos2d {
@@ -168,34 +168,51 @@ TEST_F(LuaDelegates, TableAndScrollEventsReachTheirHandlers) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(LuaDelegates, WebSocketEventsCallTheHandlerOfTheirKind) {
+// Each event calls the listener of its kind, found in the socket's userdata;
+// a socket that stopped hearing calls none. Its URL never connects, so only
+// the calls made here reach the listeners.
+TEST_F(LuaDelegates, WebSocketEventsCallTheListenerOfTheirKind) {
   run("heard = {}\n"
+      "ws = WebSocket:create('ws://127.0.0.1:0/')\n"
       "function onOpen(text) heard[#heard + 1] = 'open[' .. text .. ']' end\n"
       "function onMessage(data, length) heard[#heard + 1] = 'message[' .. data:gsub('%z', '0') .. ']' .. "
       "tostring(length) end\n"
       "function onClose(text) heard[#heard + 1] = 'close[' .. text .. ']' end\n"
       "function onError(text) heard[#heard + 1] = 'error[' .. text .. ']' end");
-  LuaWebSocketHandlers socket;
-  socket.onOpen();
-  socket.registerScriptHandler(handler("onOpen"), kWebSocketScriptHandlerOpen);
-  socket.registerScriptHandler(handler("onMessage"), kWebSocketScriptHandlerMessage);
-  socket.registerScriptHandler(handler("onClose"), kWebSocketScriptHandlerClose);
-  socket.registerScriptHandler(handler("onError"), kWebSocketScriptHandlerError);
-  socket.onOpen();
-  const char text[] = {'h', 'i', '!'};
-  socket.onMessage(text, 2, false);
-  const char bytes[] = {'a', '\0', 'b'};
-  socket.onMessage(bytes, 3, true);
-  socket.onError(0);
-  socket.onError(1);
-  socket.onError(7);
-  socket.unregisterScriptHandler(kWebSocketScriptHandlerError);
-  socket.onError(1);
-  socket.onClose();
-  lua_settop(L, 0);
+  lua_getglobal(L, "ws");
+  auto* socket = dynamic_cast<LuaWebSocket*>(static_cast<extension::WebSocket*>(tolua_tousertype(L, -1, nullptr)));
+  lua_pop(L, 1);
+  ASSERT_NE(socket, nullptr);
+  socket->onOpen(socket);
+  run("ws:registerScriptHandler(onOpen, kWebSocketScriptHandlerOpen)\n"
+      "ws:registerScriptHandler(onMessage, kWebSocketScriptHandlerMessage)\n"
+      "ws:registerScriptHandler(onClose, kWebSocketScriptHandlerClose)\n"
+      "ws:registerScriptHandler(onError, kWebSocketScriptHandlerError)");
+  socket->onOpen(socket);
+  extension::WebSocketData text;
+  char hi[] = {'h', 'i', '!'};
+  text.bytes = hi;
+  text.len = 2;
+  socket->onMessage(socket, text);
+  char bytes[] = {'a', '\0', 'b'};
+  extension::WebSocketData binary;
+  binary.bytes = bytes;
+  binary.len = 3;
+  binary.isBinary = true;
+  socket->onMessage(socket, binary);
+  for (const auto code : {extension::WebSocket::kErrorTimeout, extension::WebSocket::kErrorConnectionFailure,
+                          extension::WebSocket::kErrorUnknown})
+    socket->onError(socket, code);
+  run("ws:unregisterScriptHandler(kWebSocketScriptHandlerError)");
+  socket->onError(socket, extension::WebSocket::kErrorConnectionFailure);
+  socket->onClose(socket);
   EXPECT_EQ(eval("table.concat(heard, ' ')"),
             "open[] message[hi]nil message[a0b]3 error[timeout] error[connection] error[unknown] close[]");
-  EXPECT_EQ(socket.getScriptHandler(kWebSocketScriptHandlerError), 0);
+  socket->closeUnheard();
+  socket->onOpen(socket);
+  EXPECT_EQ(eval("#heard"), "7") << "a socket that stopped hearing calls no listener";
+  EXPECT_EQ(lua_gettop(L), 0);
+  run("ws = nil collectgarbage() collectgarbage()");
 }
 
 }  // namespace
