@@ -351,7 +351,10 @@ void WebSocket::close() {
   if (m_delegate != nullptr) m_delegate->onClose(this);
 }
 
-bool WebSocket::hasServiceThreadEnded() const { return m_helper == nullptr || m_helper->m_ended; }
+// A thread that never started (or was waited for) is not joinable.
+bool WebSocket::hasServiceThreadEnded() const {
+  return m_helper == nullptr || m_helper->m_ended || !m_helper->m_thread.joinable();
+}
 
 void WebSocket::giveUpClosing() {
   if (m_closeFrameSent) return;
