@@ -18,6 +18,17 @@
 
 namespace cocos2d::testing {
 
+// Waits for the other threads until the condition holds; false after 30 s.
+template <typename Condition>
+bool waitUntil(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 // The threads the process runs now.
 size_t threadsOfThisProcess();
 
@@ -82,12 +93,7 @@ class WebSocketScope : public SchedulerScope {
   // Waits for the other threads without stepping a frame.
   template <typename Condition>
   bool until(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
-    return true;
+    return waitUntil(condition);
   }
 
   std::string url(const std::string& path = "/") const {

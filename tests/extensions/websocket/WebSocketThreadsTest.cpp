@@ -7,11 +7,10 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "extensions/websocket/WebSocket.h"
-#include "tests/extensions/websocket/WebSocketEchoServer.h"
+#include "tests/extensions/websocket/WebSocketTestSupport.h"
 
 namespace cocos2d::testing {
 namespace {
@@ -31,20 +30,9 @@ class SelfHeardSocket : public WebSocket::Delegate, public WebSocket {
   void onError(WebSocket*, const WebSocket::ErrorCode&) override {}
 };
 
-template <typename Condition>
-bool until(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
-// Sockets with more queued than a peer that reads nothing takes (the
-// system's buffers on both ends hold about 4 MiB), dropped at once, as a
-// game's are as its state ends: each destructor runs while its thread still
-// sends, until the close wait ends.
+// Sockets with more queued than a peer that reads nothing takes, dropped one after another
+// as a game's are as its state ends: each destructor runs while its thread
+// still sends, until the close wait ends.
 TEST(WebSocketThreads, SocketsDestroyedWhileTheirThreadsSendToAPeerThatReadsNothing) {
   WebSocketEchoServer server;
   ASSERT_TRUE(server.ok());
@@ -55,14 +43,13 @@ TEST(WebSocketThreads, SocketsDestroyedWhileTheirThreadsSendToAPeerThatReadsNoth
     sockets.back()->setCloseWait(std::chrono::milliseconds(200));
     ASSERT_TRUE(sockets.back()->init(*sockets.back(), url));
   }
-  ASSERT_TRUE(until([&] {
+  ASSERT_TRUE(waitUntil([&] {
     for (const auto& each : sockets)
       if (each->getReadyState() != WebSocket::kStateOpen) return false;
     return true;
   }));
   server.pause();
-  const std::string queued = "sink" + std::string(6 << 20, 'b');
-  for (const auto& each : sockets) each->sendTextMsg(queued);
+  for (const auto& each : sockets) each->sendTextMsg(WebSocketScope::moreThanTheBuffersTake());
   sockets.clear();
   server.resume();
 }

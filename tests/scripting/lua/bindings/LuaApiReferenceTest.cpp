@@ -28,7 +28,7 @@
 #include "extensions/native/CCNative.h"
 #include "scripting/lua/bindings/LuaApiValues.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
-#include "scripting/lua/delegates/LuaWebSocket.h"
+#include "scripting/lua/delegates/LuaWebSocketHandlers.h"
 #include "scripting/lua/modules/LuaPreloadedModules.h"
 
 extern "C" {
@@ -822,24 +822,14 @@ TEST_F(LuaApiListeners, ReceiveWhatTheReferenceLists) {
         "  socket:registerScriptHandler(record('websocket'), kind)\n"
         "end");
     lua_getglobal(L, "socket");
-    auto* socket = dynamic_cast<LuaWebSocket*>(static_cast<extension::WebSocket*>(tolua_tousertype(L, -1, nullptr)));
+    LuaWebSocketHandlers socket(L, tolua_tousertype(L, -1, nullptr));
     lua_pop(L, 1);
-    ASSERT_NE(socket, nullptr);
-    socket->onOpen(socket);
-    char text[] = {'h', 'i'};
-    extension::WebSocketData message;
-    message.bytes = text;
-    message.len = 2;
-    socket->onMessage(socket, message);
-    char bytes[] = {'a', '\0', 'b'};
-    extension::WebSocketData binary;
-    binary.bytes = bytes;
-    binary.len = 3;
-    binary.isBinary = true;
-    socket->onMessage(socket, binary);
-    socket->onError(socket, extension::WebSocket::kErrorConnectionFailure);
-    socket->onClose(socket);
-    socket->closeUnheard();
+    socket.onOpen();
+    socket.onMessage("hi", 2, false);
+    const char bytes[] = {'a', '\0', 'b'};
+    socket.onMessage(bytes, 3, true);
+    socket.onError(1);
+    socket.onClose();
     run("socket = nil");
   }
   run("CCNative:createAlert('Quit?', 'The run is lost.', 'Stay')\n"

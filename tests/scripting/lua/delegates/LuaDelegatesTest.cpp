@@ -6,7 +6,7 @@
 #include "scripting/lua/delegates/LuaEventWrappers.h"
 #include "scripting/lua/delegates/LuaScrollViewDelegates.h"
 #include "scripting/lua/delegates/LuaViewDelegateCalls.h"
-#include "scripting/lua/delegates/LuaWebSocket.h"
+#include "scripting/lua/delegates/LuaWebSocketHandlers.h"
 #include "tests/scripting/lua/LuaTestSupport.h"
 
 namespace cocos2d {
@@ -169,8 +169,8 @@ TEST_F(LuaDelegates, TableAndScrollEventsReachTheirHandlers) {
 }
 
 // Each event calls the listener of its kind, found in the socket's userdata;
-// a socket that stopped hearing calls none. Its URL never connects, so only
-// the calls made here reach the listeners.
+// once the socket is collected, none. The socket's URL never connects, so only the
+// calls made here reach the listeners.
 TEST_F(LuaDelegates, WebSocketEventsCallTheListenerOfTheirKind) {
   run("heard = {}\n"
       "ws = WebSocket:create('ws://127.0.0.1:0/')\n"
@@ -180,39 +180,30 @@ TEST_F(LuaDelegates, WebSocketEventsCallTheListenerOfTheirKind) {
       "function onClose(text) heard[#heard + 1] = 'close[' .. text .. ']' end\n"
       "function onError(text) heard[#heard + 1] = 'error[' .. text .. ']' end");
   lua_getglobal(L, "ws");
-  auto* socket = dynamic_cast<LuaWebSocket*>(static_cast<extension::WebSocket*>(tolua_tousertype(L, -1, nullptr)));
+  LuaWebSocketHandlers socket(L, tolua_tousertype(L, -1, nullptr));
   lua_pop(L, 1);
-  ASSERT_NE(socket, nullptr);
-  socket->onOpen(socket);
+  socket.onOpen();
   run("ws:registerScriptHandler(onOpen, kWebSocketScriptHandlerOpen)\n"
       "ws:registerScriptHandler(onMessage, kWebSocketScriptHandlerMessage)\n"
       "ws:registerScriptHandler(onClose, kWebSocketScriptHandlerClose)\n"
       "ws:registerScriptHandler(onError, kWebSocketScriptHandlerError)");
-  socket->onOpen(socket);
-  extension::WebSocketData text;
-  char hi[] = {'h', 'i', '!'};
-  text.bytes = hi;
-  text.len = 2;
-  socket->onMessage(socket, text);
-  char bytes[] = {'a', '\0', 'b'};
-  extension::WebSocketData binary;
-  binary.bytes = bytes;
-  binary.len = 3;
-  binary.isBinary = true;
-  socket->onMessage(socket, binary);
-  for (const auto code : {extension::WebSocket::kErrorTimeout, extension::WebSocket::kErrorConnectionFailure,
-                          extension::WebSocket::kErrorUnknown})
-    socket->onError(socket, code);
+  socket.onOpen();
+  const char text[] = {'h', 'i', '!'};
+  socket.onMessage(text, 2, false);
+  const char bytes[] = {'a', '\0', 'b'};
+  socket.onMessage(bytes, 3, true);
+  socket.onError(0);
+  socket.onError(1);
+  socket.onError(7);
   run("ws:unregisterScriptHandler(kWebSocketScriptHandlerError)");
-  socket->onError(socket, extension::WebSocket::kErrorConnectionFailure);
-  socket->onClose(socket);
+  socket.onError(1);
+  socket.onClose();
   EXPECT_EQ(eval("table.concat(heard, ' ')"),
             "open[] message[hi]nil message[a0b]3 error[timeout] error[connection] error[unknown] close[]");
-  socket->closeUnheard();
-  socket->onOpen(socket);
-  EXPECT_EQ(eval("#heard"), "7") << "a socket that stopped hearing calls no listener";
-  EXPECT_EQ(lua_gettop(L), 0);
   run("ws = nil collectgarbage() collectgarbage()");
+  socket.onOpen();
+  EXPECT_EQ(eval("#heard"), "7") << "a socket collected calls no listener";
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 }  // namespace
