@@ -284,9 +284,17 @@ void WebSocket::logFaultOnce(Fault fault, const std::string& what) {
 
 // Sockets made again and again for the same address are told of once.
 void WebSocket::say(const std::string& what) const {
+  // A long URL is named by its first bytes, cut where a character begins:
+  // the log takes lines of at most 100 KB, and a reader needs no more.
+  size_t shown = m_url.size();
+  if (shown > kShownUrlBytes) {
+    shown = kShownUrlBytes;
+    while (shown > 0 && (static_cast<unsigned char>(m_url[shown]) & 0xC0) == 0x80) --shown;
+  }
   // A NUL byte shown as \0, where it would end the line.
   std::string url;
-  for (char c : m_url) url += c == '\0' ? std::string("\\0") : std::string(1, c);
+  for (size_t i = 0; i < shown; ++i) url += m_url[i] == '\0' ? std::string("\\0") : std::string(1, m_url[i]);
+  if (shown < m_url.size()) url += "…";
   ccSayOnceOfSource("", "WebSocket " + url + ": " + what);
 }
 

@@ -108,8 +108,10 @@ class WebSocket {
   };
   // "WebSocket <url>: <what>", the first time the fault is met. Any thread.
   void logFaultOnce(Fault fault, const std::string& what);
-  // "WebSocket <url>: <what>": every line of a socket names its URL as given.
+  // "WebSocket <url>: <what>": every line of a socket names its URL as given,
+  // past kShownUrlBytes by its first bytes and "…".
   void say(const std::string& what) const;
+  static constexpr size_t kShownUrlBytes = 200;
 
   // Delivers onClose at once (no queued event after it) when connecting or
   // open, and returns without waiting for the peer or for the host's name

@@ -593,16 +593,19 @@ TEST_F(WebSocketClient, DestroyingWhileConnectingEndsTheThread) {
 // The longest path the handshake holds reaches the server whole; one byte
 // more is refused with one line, where the library sent a request line cut
 // short (or past 4 KB failed as its own header room ran out, blaming the
-// host, and kept what it had allocated).
+// host, and kept what it had allocated). The line names a long URL by its
+// first bytes, where a 100 KB one was cut by the log.
 TEST_F(WebSocketClient, APathTooLongForTheHandshakeIsRefusedWithALine) {
   const std::string longest = "/" + std::string(WebSocket::kMaxPathBytes - 1, 'p');
   socket = std::make_unique<WebSocket>();
   ASSERT_TRUE(socket->init(recorder, url(longest)));
   ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
   ASSERT_EQ(recorder.events, std::vector<std::string>{"open"});
+  ASSERT_TRUE(until([&] { return server->paths().size() == 1; }));
   EXPECT_EQ(server->paths(), std::vector<std::string>{longest});
   for (const size_t length : {WebSocket::kMaxPathBytes + 1, size_t{4096}, size_t{100000}}) {
     const std::string given = url("/" + std::string(length - 1, 'p'));
+    socket.reset();
     recorder.events.clear();
     CapturedStdout captured;
     socket = std::make_unique<WebSocket>();
@@ -610,7 +613,9 @@ TEST_F(WebSocketClient, APathTooLongForTheHandshakeIsRefusedWithALine) {
     ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); })) << length;
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"})) << length;
     socket.reset();
-    EXPECT_EQ(captured.text(), "Cocos2d: WebSocket " + given + ": the URL's path is " + std::to_string(length) +
+    // The line names a URL that long by its first bytes.
+    EXPECT_EQ(captured.text(), "Cocos2d: WebSocket " + given.substr(0, WebSocket::kShownUrlBytes) +
+                                   "…: the URL's path is " + std::to_string(length) +
                                    " bytes, more than the 2032 the library's handshake takes; the socket does not "
                                    "connect\n")
         << length;

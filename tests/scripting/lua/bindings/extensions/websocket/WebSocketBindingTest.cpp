@@ -199,8 +199,9 @@ TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
     for (size_t found = line.find(":" + closed + "/"); found != std::string::npos;
          found = line.find(":" + closed + "/"))
       line.replace(found, closed.size() + 1, ":8765");
-    const size_t query = line.find(longQuery);
-    if (query != std::string::npos) line.replace(query, longQuery.size(), "?p=ppp…");
+    // The line names the long URL by its first bytes; the page by fewer.
+    const size_t query = line.find("?p=");
+    if (query != std::string::npos) line.replace(query, line.find("…", query) - query, "?p=ppp");
     EXPECT_NE(shown.find(line), std::string::npos) << "the page does not show\n" << line;
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
     run("ws = nil collectgarbage() collectgarbage()");
