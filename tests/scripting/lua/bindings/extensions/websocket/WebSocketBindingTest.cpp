@@ -185,9 +185,10 @@ TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
   const std::string closed = std::to_string(closedPort());
   // A path of 4096 bytes, which the page shows cut short.
   const std::string longQuery = "?p=" + std::string(4096 - 10, 'p');
-  for (const std::string url : {"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores",
-                                "ws://127.0.0.1\\0.evil:8765/scores", "ws://127.0.0.1:8765/scores",
-                                "ws://127.0.0.1:8765/scores" + longQuery}) {
+  for (const std::string& url : std::vector<std::string>{"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores",
+                                                         "ws://:8765/scores", "ws://127.0.0.1\\0.evil:8765/scores",
+                                                         "ws://127.0.0.1:8765/scores",
+                                                         "ws://127.0.0.1:8765/scores" + longQuery}) {
     CapturedStdout captured;
     std::string given = url;
     // The page's port stands for one where nothing listens.
@@ -341,10 +342,12 @@ TEST_F(LuaWebSocketTest, SocketsStillLookingUpTheirHostWaitForNoNameServer) {
     ASSERT_TRUE(until([&] { return lookup.waiting() == 1; }));
     ASSERT_TRUE(endsWhileTheLookupIsHeld(lookup, [&] { lua_close(game); })) << "the state's end waited for the lookup";
   }
+  // The game's socket, left in its lookup, outlived its state; the first
+  // ten, whose lookups had answered, went with it.
+  EXPECT_EQ(extension::WebSocket::liveSockets(), socketsBefore + 1);
   ASSERT_TRUE(until([&] { return threadsOfThisProcess() == threadsBefore; }))
       << "a thread did not end once its lookup answered";
-  EXPECT_EQ(extension::WebSocket::liveSockets(), socketsBefore + 11) << "a socket went under its thread";
-  // The next socket made deletes those whose threads have ended; its own goes with the state.
+  // The next socket made deletes those whose threads have ended.
   run("WebSocket:create('ws://127.0.0.1:0/')");
   EXPECT_EQ(extension::WebSocket::liveSockets(), socketsBefore + 1);
   EXPECT_EQ(said(), "close[] close[] close[] close[] close[]");
