@@ -12,8 +12,8 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/host/HostSettings.h"
-#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/ccMistakes.h"
 #include "extensions/websocket/WsThreadHelper.h"
 
@@ -127,8 +127,7 @@ WebSocket::~WebSocket() {
   close();
   waitForServiceThread();
   if (m_helper != nullptr) {
-    if (CCScheduler* scheduler = directorScheduler())
-      scheduler->unscheduleAllForTarget(m_helper);
+    if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(m_helper);
     m_helper->m_ws = nullptr;
     m_helper->release();
   }
@@ -328,8 +327,7 @@ void WebSocket::send(const unsigned char* bytes, unsigned int length) {
 
 void WebSocket::close() {
   if (m_helper != nullptr) {
-    if (CCScheduler* scheduler = directorScheduler())
-      scheduler->unscheduleAllForTarget(m_helper);
+    if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(m_helper);
   }
   if (m_closeTold) return;
   const State state = m_readyState;

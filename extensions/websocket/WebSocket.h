@@ -148,8 +148,7 @@ class WebSocket {
   // and keeps the address, path, host, origin and protocols with the
   // server's answer in 4,096: past these it sends a request cut short, or
   // fails and keeps what it had allocated.
-  static std::string handshakeTooLong(const std::string& host, const std::string& path,
-                                      const std::string& protocols);
+  static std::string handshakeTooLong(const std::string& host, const std::string& path, const std::string& protocols);
   static constexpr size_t kMaxPathBytes = 2032;
   static constexpr size_t kMaxHostBytes = 110;
   static constexpr size_t kMaxHandshakeBytes = 3072;

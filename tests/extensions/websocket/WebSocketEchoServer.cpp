@@ -168,8 +168,8 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
       session->out = new std::deque<OutgoingFrame>;
       session->message = new std::string;
       std::string path(static_cast<size_t>(lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI)) + 1, '\0');
-      path.resize(static_cast<size_t>(std::max(0, lws_hdr_copy(wsi, &path[0], static_cast<int>(path.size()),
-                                                               WSI_TOKEN_GET_URI))));
+      path.resize(static_cast<size_t>(
+          std::max(0, lws_hdr_copy(wsi, &path[0], static_cast<int>(path.size()), WSI_TOKEN_GET_URI))));
       std::lock_guard<std::mutex> lock(m_mutex);
       m_protocols.push_back(lws_get_protocol(wsi)->name);
       m_paths.push_back(path);

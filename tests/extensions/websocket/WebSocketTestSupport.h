@@ -132,7 +132,6 @@ int closedPort();
 // Whether a socket can be bound to the IPv6 loopback address ::1.
 bool hasIPv6Loopback();
 
-
 // A peer that takes connections (the system completes them for its backlog)
 // and never says a word.
 class SilentPeer {

@@ -185,10 +185,10 @@ TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
   const std::string closed = std::to_string(closedPort());
   // A path of 4096 bytes, which the page shows cut short.
   const std::string longQuery = "?p=" + std::string(4096 - 10, 'p');
-  for (const std::string& url : std::vector<std::string>{"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores",
-                                                         "ws://:8765/scores", "ws://127.0.0.1\\0.evil:8765/scores",
-                                                         "ws://127.0.0.1:8765/scores",
-                                                         "ws://127.0.0.1:8765/scores" + longQuery}) {
+  for (const std::string& url :
+       std::vector<std::string>{"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores",
+                                "ws://127.0.0.1\\0.evil:8765/scores", "ws://127.0.0.1:8765/scores",
+                                "ws://127.0.0.1:8765/scores" + longQuery}) {
     CapturedStdout captured;
     std::string given = url;
     // The page's port stands for one where nothing listens.
@@ -315,6 +315,12 @@ TEST_F(LuaWebSocketTest, SocketsWhoseListenersNameThemAreCollectedOnceDropped) {
   ASSERT_TRUE(framesUntilSaid("kept again")) << said();
   run("kept = nil collectgarbage() collectgarbage()");
   EXPECT_TRUE(until([&] { return threadsOfThisProcess() == threadsBefore; }));
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string row = referenceRow(reference, "WebSocket", "registerScriptHandler");
+  EXPECT_NE(row.find("a listener that names the socket does not keep it, so a socket the script drops is closed and "
+                     "collected whatever its listeners name"),
+            std::string::npos)
+      << row;
 }
 
 // Sockets whose service threads are in their host's lookup, as with a name
@@ -351,6 +357,9 @@ TEST_F(LuaWebSocketTest, SocketsStillLookingUpTheirHostWaitForNoNameServer) {
   run("WebSocket:create('ws://127.0.0.1:0/')");
   EXPECT_EQ(extension::WebSocket::liveSockets(), socketsBefore + 1);
   EXPECT_EQ(said(), "close[] close[] close[] close[] close[]");
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string row = referenceRow(reference, "WebSocket", "close");
+  EXPECT_NE(row.find("a socket still looking its host up closes at once as well"), std::string::npos) << row;
 }
 
 // Ten open sockets a script lets go, collected together, one of them to a
