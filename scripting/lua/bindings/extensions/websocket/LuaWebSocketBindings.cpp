@@ -49,8 +49,8 @@ std::string text(lua_State* L, int index) {
 // before their close, or still look their host up: deleting one would wait
 // for its peer or the name server, so it is deleted once its thread has
 // ended, and the state's end waits for those sending all at once. Main
-// thread only. Made before main and never destroyed: a socket still looking
-// its host up as the process ends stays listed, not lost.
+// thread only. Never destroyed: a socket still looking its host up as the
+// process ends stays listed, not lost.
 std::vector<LuaWebSocket*>& socketsStillClosing() {
   static auto* sockets = new std::vector<LuaWebSocket*>;
   return *sockets;
