@@ -200,9 +200,15 @@ TEST_F(LuaDelegates, WebSocketEventsCallTheListenerOfTheirKind) {
   socket.onClose();
   EXPECT_EQ(eval("table.concat(heard, ' ')"),
             "open[] message[hi]nil message[a0b]3 error[timeout] error[connection] error[unknown] close[]");
+  // A peer table a script gives the socket holds none of its listeners.
+  run("tolua.setpeer(ws, {})");
+  socket.onOpen();
+  EXPECT_EQ(eval("#heard"), "7") << "a listener outlived the socket's peer table";
+  run("ws:registerScriptHandler(onOpen, kWebSocketScriptHandlerOpen)");
+  socket.onOpen();
   run("ws = nil collectgarbage() collectgarbage()");
   socket.onOpen();
-  EXPECT_EQ(eval("#heard"), "7") << "a socket collected calls no listener";
+  EXPECT_EQ(eval("#heard"), "8") << "a socket collected calls no listener";
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
