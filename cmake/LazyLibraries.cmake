@@ -16,7 +16,8 @@ option(VARNOWE_LAZY_LIBRARIES "Open libraries the first frame does not need on t
 set(VARNOWE_LAZY_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/LazyLibrary.cpp.in)
 
 # Sets <out_var> to the target that stands for the shared library <file>:
-# the lazy stub library, or <file> itself.
+# the lazy stub library, or <file> itself. Folders that make one library lazy
+# under different prefixes share one stub library of the functions of all.
 function(varnowe_lazy_library file out_var)
   cmake_parse_arguments(LAZY "" "" "PREFIXES" ${ARGN})
   set(${out_var} ${file} PARENT_SCOPE)
@@ -30,7 +31,10 @@ function(varnowe_lazy_library file out_var)
   endif()
   set(soname ${CMAKE_MATCH_1})
   string(MAKE_C_IDENTIFIER "varnowe_lazy_${soname}" id)
-  if(NOT TARGET ${id})
+  get_property(known_prefixes GLOBAL PROPERTY ${id}_prefixes)
+  set(LAZY_PREFIXES ${known_prefixes} ${LAZY_PREFIXES})
+  list(REMOVE_DUPLICATES LAZY_PREFIXES)
+  if(NOT TARGET ${id} OR NOT "${LAZY_PREFIXES}" STREQUAL "${known_prefixes}")
     execute_process(COMMAND ${CMAKE_NM} -D --defined-only --format=posix ${real}
                     OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
     if(failed)
@@ -73,9 +77,12 @@ function(varnowe_lazy_library file out_var)
     endforeach()
     set(source ${PROJECT_BINARY_DIR}/lazy/${id}.cpp)
     configure_file(${VARNOWE_LAZY_TEMPLATE} ${source} @ONLY)
-    add_library(${id} STATIC ${source})
-    target_link_libraries(${id} PRIVATE ${CMAKE_DL_LIBS})
-    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${real})
+    set_property(GLOBAL PROPERTY ${id}_prefixes ${LAZY_PREFIXES})
+    if(NOT TARGET ${id})
+      add_library(${id} STATIC ${source})
+      target_link_libraries(${id} PRIVATE ${CMAKE_DL_LIBS})
+      set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${real})
+    endif()
   endif()
   set(${out_var} ${id} PARENT_SCOPE)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <libwebsockets.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <cctype>
 #include <cerrno>
@@ -11,8 +12,8 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/host/HostSettings.h"
-#include "cocos2dx/scene/CCDirector.h"
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/scheduler/DirectorContext.h"
 #include "cocos2dx/script/ccMistakes.h"
 #include "extensions/websocket/WsThreadHelper.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 void logFromLibrary(int level, const char* line) {
   (void)level;
+  // A certificate that does not verify is said by its socket, which names its URL.
+  if (std::strncmp(line, "SSL error: ", 11) == 0) return;
   // The library's lines end with a newline of their own.
   const size_t length = std::strlen(line);
   CCLog("libwebsockets: %.*s", static_cast<int>(length > 0 && line[length - 1] == '\n' ? length - 1 : length), line);
@@ -63,15 +66,38 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
+// The Host and Origin headers name an IPv6 address in brackets.
+std::string hostAsNamed(const std::string& host) {
+  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+// The protocol names as the handshake offers them.
+std::string joinedProtocols(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
+std::atomic<WebSocket::ConnectStep> s_connectStep{nullptr};
+std::atomic<size_t> s_liveSockets{0};
+
+// The library's words for a failed connection, but for its TLS failures,
+// which it gives as an OpenSSL code it has already cleared
+// ("connect SSL err 1: error:00000001:lib(0)::reason(1)").
+std::string libraryConnectionError(const char* text, size_t length) {
+  const std::string said(text, strnlen(text, length));
+  if (said.rfind("connect SSL err", 0) == 0) return "the TLS handshake with the server failed";
+  return said;
+}
+
 }  // namespace
 
 struct WebSocketCallbackWrapper {
   static int onSocketCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
-    (void)user;
     lws_context* context = wsi != nullptr ? lws_get_context(wsi) : nullptr;
     auto* ws = context != nullptr ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
     if (ws == nullptr) return 0;
-    return ws->onSocketEvent(wsi, static_cast<int>(reason), in, len);
+    return ws->onSocketEvent(wsi, static_cast<int>(reason), user, in, len);
   }
 };
 
@@ -94,19 +120,22 @@ WebSocket::WebSocket()
   m_handshakeTimer->expire = &WebSocket::giveUpConnecting;
   m_closeTimer->ws = this;
   m_closeTimer->expire = &WebSocket::giveUpClosing;
+  ++s_liveSockets;
 }
 
 WebSocket::~WebSocket() {
   close();
-  joinServiceThread();
+  waitForServiceThread();
   if (m_helper != nullptr) {
-    if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
-      scheduler->unscheduleAllForTarget(m_helper);
+    if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(m_helper);
     m_helper->m_ws = nullptr;
     m_helper->release();
   }
   delete[] m_protocols;
+  --s_liveSockets;
 }
+
+size_t WebSocket::liveSockets() { return s_liveSockets; }
 
 void WebSocket::parseUrl(const std::string& url) {
   std::string rest = url;
@@ -133,6 +162,25 @@ void WebSocket::parseUrl(const std::string& url) {
     m_port = (end != nullptr && end != digits && errno == 0 && port > 0 && port <= 65535) ? static_cast<int>(port) : 0;
   }
 }
+
+std::string WebSocket::handshakeTooLong(const std::string& host, const std::string& path,
+                                        const std::string& protocols) {
+  const std::string named = hostAsNamed(host);
+  const auto over = [](const char* what, size_t bytes, size_t most) {
+    return std::string(what) + " " + std::to_string(bytes) + " bytes, more than the " + std::to_string(most) +
+           " the library's handshake takes; the socket does not connect";
+  };
+  if (path.size() > kMaxPathBytes) return over("the URL's path is", path.size(), kMaxPathBytes);
+  if (named.size() > kMaxHostBytes) return over("the URL's host is", named.size(), kMaxHostBytes);
+  // The library keeps each with a zero byte: the address it connects to, the
+  // path, the host and the origin (both as named), and the protocols.
+  const size_t kept = host.size() + path.size() + 2 * named.size() + protocols.size() + 5;
+  if (kept > kMaxHandshakeBytes)
+    return over("the URL's host and path with the protocols come to", kept, kMaxHandshakeBytes);
+  return "";
+}
+
+void WebSocket::setConnectStep(ConnectStep step) { s_connectStep = step; }
 
 void WebSocket::buildProtocolTable(const std::vector<std::string>* protocols) {
   if (protocols != nullptr) {
@@ -166,15 +214,18 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     m_urlRefused = true;
     say("its scheme, " + scheme + "://, is neither ws:// nor wss://; the socket does not connect");
   }
+  buildProtocolTable(protocols);
   if (!m_urlRefused) {
     parseUrl(url);
-    m_urlRefused = m_host.empty() || m_port == 0;
+    const std::string tooLong = handshakeTooLong(m_host, m_path, joinedProtocols(m_protocolNames));
+    m_urlRefused = m_host.empty() || m_port == 0 || !tooLong.empty();
     if (m_host.empty())
       say("the URL names no host; the socket does not connect");
     else if (m_port == 0)
       say("the URL's port is not a number from 1 to 65535; the socket does not connect");
+    else if (!tooLong.empty())
+      say(tooLong);
   }
-  buildProtocolTable(protocols);
   m_helper = new WsThreadHelper(this);
   try {
     m_helper->m_thread = std::thread(&WsThreadEntry::entry, m_helper);
@@ -220,7 +271,7 @@ void WebSocket::resumeReadingWhenDrained() {
   if (m_reading.compare_exchange_strong(expected, kReadingAsked)) wakeServiceThread();
 }
 
-void WebSocket::joinServiceThread() {
+void WebSocket::waitForServiceThread() {
   if (m_helper != nullptr && m_helper->m_thread.joinable()) m_helper->m_thread.join();
 }
 
@@ -232,9 +283,17 @@ void WebSocket::logFaultOnce(Fault fault, const std::string& what) {
 
 // Sockets made again and again for the same address are told of once.
 void WebSocket::say(const std::string& what) const {
+  // A long URL is named by its first bytes, cut where a character begins:
+  // the log takes lines of at most 100 KB, and a reader needs no more.
+  size_t shown = m_url.size();
+  if (shown > kShownUrlBytes) {
+    shown = kShownUrlBytes;
+    while (shown > 0 && (static_cast<unsigned char>(m_url[shown]) & 0xC0) == 0x80) --shown;
+  }
   // A NUL byte shown as \0, where it would end the line.
   std::string url;
-  for (char c : m_url) url += c == '\0' ? std::string("\\0") : std::string(1, c);
+  for (size_t i = 0; i < shown; ++i) url += m_url[i] == '\0' ? std::string("\\0") : std::string(1, m_url[i]);
+  if (shown < m_url.size()) url += "…";
   ccSayOnceOfSource("", "WebSocket " + url + ": " + what);
 }
 
@@ -268,15 +327,14 @@ void WebSocket::send(const unsigned char* bytes, unsigned int length) {
 
 void WebSocket::close() {
   if (m_helper != nullptr) {
-    if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
-      scheduler->unscheduleAllForTarget(m_helper);
+    if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(m_helper);
   }
   if (m_closeTold) return;
   const State state = m_readyState;
   if (state == kStateClosing || state == kStateClosed) {
     // The connection ended on its own and its close was still waiting for a
     // frame: the delegate hears it now, as it would have.
-    joinServiceThread();
+    waitForServiceThread();
     if (m_helper != nullptr && m_helper->dropQueueHoldingClose() && m_delegate != nullptr) m_delegate->onClose(this);
     return;
   }
@@ -289,19 +347,20 @@ void WebSocket::close() {
   m_readyState = kStateClosed;
   m_closeTold = true;
   if (m_helper == nullptr) return;
-  if (m_closeAsked) {
-    wakeServiceThread();
-  } else {
-    m_helper->m_quit = true;
-    wakeServiceThread();
-    joinServiceThread();
-  }
-  // Whatever the thread queued meanwhile, a close of its own included, is told no more.
+  // A connecting thread may be in the host's name lookup, which no wake-up
+  // cuts short: it ends on its own once the lookup returns. Whatever the
+  // thread queues, a close of its own included, is told no more: the helper
+  // is no longer scheduled.
+  if (!m_closeAsked) m_helper->m_quit = true;
+  wakeServiceThread();
   m_helper->dropQueueHoldingClose();
   if (m_delegate != nullptr) m_delegate->onClose(this);
 }
 
-bool WebSocket::hasServiceThreadEnded() const { return m_helper == nullptr || m_helper->m_ended; }
+// A thread that never started (or was waited for) is not joinable.
+bool WebSocket::hasServiceThreadEnded() const {
+  return m_helper == nullptr || m_helper->m_ended || !m_helper->m_thread.joinable();
+}
 
 void WebSocket::giveUpClosing() {
   if (m_closeFrameSent) return;
@@ -345,8 +404,7 @@ void WebSocket::onServiceThreadStarted() {
     return;
   }
 
-  std::string joined;
-  for (const std::string& name : m_protocolNames) joined += (joined.empty() ? "" : ", ") + name;
+  const std::string joined = joinedProtocols(m_protocolNames);
 
   lws_client_connect_info connect;
   std::memset(&connect, 0, sizeof connect);
@@ -356,8 +414,7 @@ void WebSocket::onServiceThreadStarted() {
   // The peer's certificate, its chain and its host name are all checked.
   connect.ssl_connection = m_isSecure ? LCCSCF_USE_SSL : 0;
   connect.path = m_path.c_str();
-  // The Host header names an IPv6 address in brackets.
-  const std::string named = m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host;
+  const std::string named = hostAsNamed(m_host);
   connect.host = named.c_str();
   connect.origin = named.c_str();
   connect.protocol = joined.c_str();
@@ -365,7 +422,17 @@ void WebSocket::onServiceThreadStarted() {
   connect.ietf_version_or_minus_one = -1;
   lws_sul_schedule(context, 0, &m_handshakeTimer->entry, &ServiceTimer::expired,
                    static_cast<lws_usec_t>(static_cast<double>(m_handshakeTimeout) * LWS_USEC_PER_SEC));
-  if (lws_client_connect_via_info(&connect) == nullptr) {
+  // Marked before the close is read, as close() asks to quit before it reads
+  // the mark: a close that finds no lookup running is seen here, and none begins.
+  m_lookingUpHost = true;
+  if (m_helper->m_quit) {
+    m_lookingUpHost = false;
+    return;
+  }
+  const ConnectStep step = s_connectStep.load();
+  lws* connecting = step != nullptr ? step(&connect) : lws_client_connect_via_info(&connect);
+  m_lookingUpHost = false;
+  if (connecting == nullptr) {
     say("cannot connect to host " + m_host + ", port " + std::to_string(m_port));
     // The library may have reported the failure already.
     State expected = kStateConnecting;
@@ -480,12 +547,20 @@ void WebSocket::onServiceThreadLoop() {
   }
 }
 
-void WebSocket::onServiceThreadEnded() {}
-
-int WebSocket::onSocketEvent(lws* wsi, int reason, void* in, size_t len) {
+int WebSocket::onSocketEvent(lws* wsi, int reason, void* user, void* in, size_t len) {
   switch (reason) {
+    case LWS_CALLBACK_OPENSSL_PERFORM_SERVER_CERT_VERIFICATION:
+      // The library hands the certificate store as user and whether the
+      // certificate passed as len; the first failure is the one said.
+      if (len == 0 && m_certificateError == 0 && user != nullptr)
+        m_certificateError = X509_STORE_CTX_get_error(static_cast<X509_STORE_CTX*>(user));
+      break;
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR: {
-      if (in != nullptr && len > 0) say("connection error: " + std::string(static_cast<const char*>(in), len));
+      if (m_certificateError != 0)
+        say(std::string("connection error: the server's certificate is not verified: ") +
+            X509_verify_cert_error_string(m_certificateError));
+      else if (in != nullptr && len > 0)
+        say("connection error: " + libraryConnectionError(static_cast<const char*>(in), len));
       m_wsi = nullptr;
       State expected = kStateConnecting;
       if (m_readyState.compare_exchange_strong(expected, kStateClosing) ||
@@ -652,7 +727,7 @@ void WebSocket::onMainThreadMessage(WebSocketMessage* message) {
 }
 
 WsThreadHelper::WsThreadHelper(WebSocket* ws) : m_ws(ws) {
-  if (CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler())
+  if (CCScheduler* scheduler = directorScheduler())
     scheduler->scheduleUpdateForTarget(this, 0, false);
   else
     ws->say("no scheduler; events are not delivered");
@@ -730,7 +805,6 @@ void WsThreadEntry::entry(WsThreadHelper* helper) {
   ws->onServiceThreadStarted();
   while (!helper->m_quit) ws->onServiceThreadLoop();
   ws->destroyContext();
-  ws->onServiceThreadEnded();
   helper->m_ended = true;
 }
 

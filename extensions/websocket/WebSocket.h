@@ -14,6 +14,7 @@
 #include <vector>
 
 struct lws;
+struct lws_client_connect_info;
 struct lws_context;
 struct lws_protocols;
 struct ssl_ctx_st;
@@ -78,15 +79,18 @@ class WebSocket {
   WebSocket();
   // Closes first and waits for the service thread, so it never outlives us:
   // for an open socket, until its close frame is written or its close wait
-  // after the close has passed.
+  // after the close has passed; for one still looking its host up, until the
+  // lookup ends. A class derived from it waits first (waitForServiceThread)
+  // where its own members or its delegate calls matter to the thread.
   virtual ~WebSocket();
 
   // protocols null or empty: the one protocol "default-protocol". False when
   // the service thread did not start; the delegate then hears onError and onClose.
   // A URL without a scheme is taken as "ws://", with a log line; one of
-  // another scheme than ws:// or wss:// (in any letter case), or holding a NUL
-  // byte, never connects: a log line, then onError and onClose at later
-  // frames, as for a peer that cannot be reached.
+  // another scheme than ws:// or wss:// (in any letter case), holding a NUL
+  // byte, or too long for the library's handshake (handshakeTooLong), never
+  // connects: a log line, then onError and onClose at later frames, as for a
+  // peer that cannot be reached.
   bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
 
   // Both only while open; a message sent before the socket opens, or after
@@ -104,13 +108,17 @@ class WebSocket {
   };
   // "WebSocket <url>: <what>", the first time the fault is met. Any thread.
   void logFaultOnce(Fault fault, const std::string& what);
-  // "WebSocket <url>: <what>": every line of a socket names its URL as given.
+  // "WebSocket <url>: <what>": every line of a socket names its URL as given,
+  // past kShownUrlBytes by its first bytes and "…".
   void say(const std::string& what) const;
+  static constexpr size_t kShownUrlBytes = 200;
 
   // Delivers onClose at once (no queued event after it) when connecting or
-  // open, and returns without waiting for the peer. The service thread of an
-  // open socket then writes what was sent before and a close frame, and ends
-  // once they are written or the close wait has passed, whichever comes first.
+  // open, and returns without waiting for the peer or for the host's name
+  // lookup. The service thread of an open socket then writes what was sent
+  // before and a close frame, and ends once they are written or the close
+  // wait has passed, whichever comes first; that of a connecting socket ends
+  // as soon as its lookup returns.
   void close();
   static constexpr std::chrono::milliseconds kDefaultCloseWait{1000};
   void setCloseWait(std::chrono::milliseconds wait) { m_closeWait = wait; }
@@ -118,6 +126,32 @@ class WebSocket {
   // True when no service thread runs any more (or none was started):
   // destroying the socket then waits for nothing.
   bool hasServiceThreadEnded() const;
+  // Waits for the service thread to end (main thread): after close(), at
+  // most the close wait, or for a socket still looking its host up, as long
+  // as the system's resolver takes.
+  void waitForServiceThread();
+  // True while the service thread is in the library's connect call, which
+  // looks the host up and blocks as long as the name server keeps silent.
+  bool isLookingUpHost() const { return m_lookingUpHost.load(); }
+
+  // The library call that looks the host up and begins the connection, on
+  // the service thread; tests put one in front that holds the lookup. Null
+  // puts the library's back.
+  typedef lws* (*ConnectStep)(const lws_client_connect_info* info);
+  static void setConnectStep(ConnectStep step);
+  // The sockets made and not yet destroyed, in the whole process.
+  static size_t liveSockets();
+
+  // Why the library's handshake has no room for this URL and protocol list,
+  // in the words of the socket's log line; "" when it has. It writes the
+  // request line in 2,048 bytes and the Host and Origin lines in 128 each,
+  // and keeps the address, path, host, origin and protocols with the
+  // server's answer in 4,096: past these it sends a request cut short, or
+  // fails and keeps what it had allocated.
+  static std::string handshakeTooLong(const std::string& host, const std::string& path, const std::string& protocols);
+  static constexpr size_t kMaxPathBytes = 2032;
+  static constexpr size_t kMaxHostBytes = 110;
+  static constexpr size_t kMaxHandshakeBytes = 3072;
 
   // Splits a "ws://" or "wss://" URL (in any letter case) into host, port and
   // path; init does it too. A host in brackets is an IPv6 address: "[::1]:8765".
@@ -141,17 +175,20 @@ class WebSocket {
   size_t pendingEvents() const;
 
   // Library callback target (service thread).
-  int onSocketEvent(lws* wsi, int reason, void* in, size_t len);
+  int onSocketEvent(lws* wsi, int reason, void* user, void* in, size_t len);
 
  protected:
-  virtual void onServiceThreadStarted();
-  virtual void onServiceThreadLoop();
-  virtual void onServiceThreadEnded();
   virtual void onMainThreadMessage(WebSocketMessage* message);
 
  private:
   friend class WsThreadHelper;
   friend struct WsThreadEntry;
+
+  // The service thread calls nothing virtual of the socket: a derived
+  // class's destructor rewrites the object's vtable pointer while the thread
+  // may still be serving a close.
+  void onServiceThreadStarted();
+  void onServiceThreadLoop();
 
   void buildProtocolTable(const std::vector<std::string>* protocols);
   // Service thread: the library context and its one vhost; null on failure.
@@ -168,7 +205,6 @@ class WebSocket {
   int onWriteable(lws* wsi);
   void onReceive(lws* wsi, const char* in, size_t len);
   void failWithoutThread();
-  void joinServiceThread();
   // Service thread: the connection still connecting when its time-out ends fails.
   void giveUpConnecting();
   // Service thread: what the peer has not taken when the close wait ends is dropped.
@@ -180,8 +216,13 @@ class WebSocket {
   std::atomic<State> m_readyState{kStateConnecting};
   // As given to init, for the log.
   std::string m_url;
-  // A scheme other than ws:// and wss://, no host or no port: the socket never connects.
+  // A scheme other than ws:// and wss://, no host or no port, a NUL byte or
+  // no room in the handshake: the socket never connects.
   bool m_urlRefused = false;
+  std::atomic<bool> m_lookingUpHost{false};
+  // Service thread: why the server's certificate did not verify (an
+  // X509_V_ERR_ code), 0 while nothing failed.
+  long m_certificateError = 0;
   std::atomic<unsigned> m_faultsLogged{0};
   std::string m_host;
   int m_port = 80;

@@ -2,18 +2,20 @@
 
 namespace cocos2d {
 
-// Closing here, while this is still whole: the base's destructor would tell
-// a delegate that is already gone.
-LuaWebSocket::~LuaWebSocket() { closeUnheard(); }
+LuaWebSocket::LuaWebSocket(lua_State* L) : m_handlers(L, static_cast<extension::WebSocket*>(this)) {}
 
-void LuaWebSocket::closeUnheard() {
-  m_handlers.releaseAll();
-  close();
+// The service thread ends before any part of this is torn down: the base's
+// destructor would wait for it only after this one had run, and the base
+// would tell a delegate that is already gone.
+LuaWebSocket::~LuaWebSocket() {
+  closeUnheard();
+  waitForServiceThread();
 }
 
-void LuaWebSocket::registerScriptHandler(int handler, int kind) { m_handlers.registerScriptHandler(handler, kind); }
-
-void LuaWebSocket::unregisterScriptHandler(int kind) { m_handlers.unregisterScriptHandler(kind); }
+void LuaWebSocket::closeUnheard() {
+  m_handlers.stopHearing();
+  close();
+}
 
 void LuaWebSocket::onOpen(extension::WebSocket*) { m_handlers.onOpen(); }
 

@@ -3,22 +3,22 @@
 #include "extensions/websocket/WebSocket.h"
 #include "scripting/lua/delegates/LuaWebSocketHandlers.h"
 
+struct lua_State;
+
 namespace cocos2d {
 
-// A WebSocket that is its own delegate and calls one Lua handler per event
-// kind. Destroying it releases its handler ids and closes without telling Lua.
+// A WebSocket that is its own delegate and calls one Lua listener per event
+// kind, kept in its userdata (LuaWebSocketHandlers). Destroying it closes
+// without telling Lua and waits for the service thread before anything of
+// it goes.
 class LuaWebSocket : public extension::WebSocket::Delegate, public extension::WebSocket {
  public:
-  LuaWebSocket() = default;
+  // The socket's userdata is pushed in L as its WebSocket.
+  explicit LuaWebSocket(lua_State* L);
   ~LuaWebSocket() override;
 
-  // Releases the handler ids, then closes: Lua hears nothing more.
+  // Lua hears nothing more; then closes.
   void closeUnheard();
-
-  // Replaces (and releases) the kind's handler id; the socket owns the new one.
-  void registerScriptHandler(int handler, int kind);
-  void unregisterScriptHandler(int kind);
-  int getScriptHandler(int kind) const { return m_handlers.getScriptHandler(kind); }
 
   void onOpen(extension::WebSocket* ws) override;
   void onMessage(extension::WebSocket* ws, const extension::WebSocketData& data) override;

@@ -8,10 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 
 namespace cocos2d::testing {
 
@@ -119,6 +121,11 @@ std::vector<std::string> WebSocketEchoServer::protocols() const {
   return m_protocols;
 }
 
+std::vector<std::string> WebSocketEchoServer::paths() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_paths;
+}
+
 int WebSocketEchoServer::closedConnections() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_closed;
@@ -160,8 +167,12 @@ int WebSocketEchoServer::onEvent(lws* wsi, int reason, void* user, void* in, siz
     case LWS_CALLBACK_ESTABLISHED: {
       session->out = new std::deque<OutgoingFrame>;
       session->message = new std::string;
+      std::string path(static_cast<size_t>(lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI)) + 1, '\0');
+      path.resize(static_cast<size_t>(
+          std::max(0, lws_hdr_copy(wsi, &path[0], static_cast<int>(path.size()), WSI_TOKEN_GET_URI))));
       std::lock_guard<std::mutex> lock(m_mutex);
       m_protocols.push_back(lws_get_protocol(wsi)->name);
+      m_paths.push_back(path);
       break;
     }
     case LWS_CALLBACK_CLOSED: {
@@ -358,6 +369,65 @@ int closedPort() {
   }
   ::close(fd);
   return ntohs(address.sin_port);
+}
+
+namespace {
+
+std::mutex s_lookupMutex;
+std::condition_variable s_lookupChanged;
+bool s_lookupHeld = false;
+size_t s_lookupsWaiting = 0;
+
+}  // namespace
+
+HeldLookup::HeldLookup() {
+  {
+    std::lock_guard<std::mutex> lock(s_lookupMutex);
+    s_lookupHeld = true;
+  }
+  extension::WebSocket::setConnectStep(&HeldLookup::connect);
+}
+
+// Once every thread held has left, so a lookup held next holds only its own.
+HeldLookup::~HeldLookup() {
+  release();
+  extension::WebSocket::setConnectStep(nullptr);
+  std::unique_lock<std::mutex> lock(s_lookupMutex);
+  s_lookupChanged.wait(lock, [] { return s_lookupsWaiting == 0; });
+}
+
+lws* HeldLookup::connect(const lws_client_connect_info* info) {
+  {
+    std::unique_lock<std::mutex> lock(s_lookupMutex);
+    ++s_lookupsWaiting;
+    s_lookupChanged.notify_all();
+    s_lookupChanged.wait(lock, [] { return !s_lookupHeld; });
+    --s_lookupsWaiting;
+  }
+  s_lookupChanged.notify_all();
+  return lws_client_connect_via_info(info);
+}
+
+size_t HeldLookup::waiting() const {
+  std::lock_guard<std::mutex> lock(s_lookupMutex);
+  return s_lookupsWaiting;
+}
+
+void HeldLookup::release() {
+  {
+    std::lock_guard<std::mutex> lock(s_lookupMutex);
+    s_lookupHeld = false;
+  }
+  s_lookupChanged.notify_all();
+}
+
+size_t threadsOfThisProcess() {
+  std::error_code error;
+  size_t count = 0;
+  for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+       task.increment(error))
+    ++count;
+  return count;
 }
 
 bool hasIPv6Loopback() {

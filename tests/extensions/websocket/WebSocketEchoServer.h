@@ -47,6 +47,8 @@ class WebSocketEchoServer {
   std::vector<std::string> messages() const;
   // Protocol names the connections agreed on, in order.
   std::vector<std::string> protocols() const;
+  // The path (with its query) each connection asked for, in order.
+  std::vector<std::string> paths() const;
   int closedConnections() const;
   // The status code of each close frame a client sent, in order (1005: none given).
   std::vector<int> closeCodes() const;
@@ -76,6 +78,7 @@ class WebSocketEchoServer {
   std::vector<Frame> m_frames;
   std::vector<std::string> m_messages;
   std::vector<std::string> m_protocols;
+  std::vector<std::string> m_paths;
   std::vector<int> m_closeCodes;
   int m_closed = 0;
 };

@@ -14,6 +14,10 @@
 #include "support/ScratchFolder.h"
 #include "tests/extensions/websocket/WebSocketTestSupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace cocos2d::testing {
 
 namespace {
@@ -108,6 +112,42 @@ TEST(WebSocketUrl, SplitsHostPortAndPath) {
     EXPECT_EQ(ws.getPath(), c.path) << c.url;
     EXPECT_EQ(ws.isSecure(), c.secure) << c.url;
   }
+}
+
+// The library writes the request line in 2,048 bytes and the Host and Origin
+// lines in 128 each, and keeps the address, path, host, origin and protocols
+// in 4,096 bytes with the server's answer.
+TEST(WebSocketUrl, AHandshakeTooLongForTheLibraryIsToldAsSuch) {
+  const std::string path2032 = "/" + std::string(2031, 'p');
+  const std::string host110(110, 'h');
+  struct Case {
+    std::string host;
+    std::string path;
+    std::string protocols;
+    std::string said;  // "" where the handshake has room
+  };
+  const Case cases[] = {
+      {"127.0.0.1", path2032, "default-protocol", ""},
+      {"127.0.0.1", path2032 + "q", "default-protocol",
+       "the URL's path is 2033 bytes, more than the 2032 the library's handshake takes; the socket does not connect"},
+      {"127.0.0.1", "/" + std::string(100000, 'p'), "default-protocol",
+       "the URL's path is 100001 bytes, more than the 2032 the library's handshake takes; the socket does not connect"},
+      {host110, "/", "default-protocol", ""},
+      {host110 + "h", "/", "default-protocol",
+       "the URL's host is 111 bytes, more than the 110 the library's handshake takes; the socket does not connect"},
+      // An IPv6 address is named in brackets.
+      {std::string(108, ':'), "/", "", ""},
+      {std::string(109, ':'), "/", "",
+       "the URL's host is 111 bytes, more than the 110 the library's handshake takes; the socket does not connect"},
+      // 9 + 2032 + 2 * 9 + protocols + 5 bytes kept.
+      {"127.0.0.1", path2032, std::string(1008, 'c'), ""},
+      {"127.0.0.1", path2032, std::string(1009, 'c'),
+       "the URL's host and path with the protocols come to 3073 bytes, more than the 3072 the library's handshake "
+       "takes; the socket does not connect"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WebSocket::handshakeTooLong(c.host, c.path, c.protocols), c.said)
+        << c.host.size() << " " << c.path.size() << " " << c.protocols.size();
 }
 
 TEST_F(WebSocketClient, StartsConnectingAndOpens) {
@@ -550,6 +590,96 @@ TEST_F(WebSocketClient, DestroyingWhileConnectingEndsTheThread) {
   EXPECT_EQ(recorder.events, std::vector<std::string>{"close"});
 }
 
+// The longest path the handshake holds reaches the server whole; one byte
+// more is refused with one line, where the library sent a request line cut
+// short (or past 4 KB failed as its own header room ran out, blaming the
+// host, and kept what it had allocated). The line names a long URL by its
+// first bytes, where a 100 KB one was cut by the log.
+TEST_F(WebSocketClient, APathTooLongForTheHandshakeIsRefusedWithALine) {
+  const std::string longest = "/" + std::string(WebSocket::kMaxPathBytes - 1, 'p');
+  socket = std::make_unique<WebSocket>();
+  ASSERT_TRUE(socket->init(recorder, url(longest)));
+  ASSERT_TRUE(framesUntil([&] { return !recorder.events.empty(); }));
+  ASSERT_EQ(recorder.events, std::vector<std::string>{"open"});
+  ASSERT_TRUE(until([&] { return server->paths().size() == 1; }));
+  EXPECT_EQ(server->paths(), std::vector<std::string>{longest});
+  for (const size_t length : {WebSocket::kMaxPathBytes + 1, size_t{4096}, size_t{100000}}) {
+    const std::string given = url("/" + std::string(length - 1, 'p'));
+    socket.reset();
+    recorder.events.clear();
+    CapturedStdout captured;
+    socket = std::make_unique<WebSocket>();
+    ASSERT_TRUE(socket->init(recorder, given));
+    ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); })) << length;
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"})) << length;
+    socket.reset();
+    // The line names a URL that long by its first bytes.
+    EXPECT_EQ(captured.text(), "Cocos2d: WebSocket " + given.substr(0, WebSocket::kShownUrlBytes) +
+                                   "…: the URL's path is " + std::to_string(length) +
+                                   " bytes, more than the 2032 the library's handshake takes; the socket does not "
+                                   "connect\n")
+        << length;
+  }
+  EXPECT_EQ(server->paths().size(), 1u) << "a refused URL reached the server";
+}
+
+// Connections that fail every way a URL or a peer can make them fail, each
+// socket destroyed after its close: nothing they allocated stays behind.
+TEST_F(WebSocketClient, AFailedConnectionLeavesNothingBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+  SilentPeer silent;
+  const std::string port = std::to_string(server->port());
+  const std::string urls[] = {
+      "ws://127.0.0.1:" + port + "/" + std::string(5000, 'p'),
+      "ws://127.0.0.1:" + std::to_string(closedPort()) + "/",
+      "http://127.0.0.1:" + port + "/",
+      "ws://127.0.0.1:0/",
+      std::string("ws://127.0.0.1") + '\0' + ":" + port + "/",
+      "wss://127.0.0.1:" + port + "/",
+      "ws://127.0.0.1:" + std::to_string(silent.port()) + "/",
+  };
+  HostSettings::shared().set("websocket.handshakeTimeoutSeconds", "0.1");
+  for (const std::string& given : urls) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      recorder.events.clear();
+      socket = std::make_unique<WebSocket>();
+      ASSERT_TRUE(socket->init(recorder, given));
+      ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); })) << given;
+      socket.reset();
+    }
+  }
+  HostSettings::shared().remove("websocket.handshakeTimeoutSeconds");
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a failed connection left memory behind (the report above)";
+#else
+  GTEST_SKIP() << "the leak check needs the sanitizer build";
+#endif
+}
+
+// Ten sockets whose service threads are in their host's lookup, as with a
+// name server that never answers: close() waits for none of them and tells
+// the close at once; once the lookup answers, each thread ends on its own.
+TEST_F(WebSocketClient, ClosingSocketsStillLookingUpTheirHostWaitsForNoNameServer) {
+  HeldLookup lookup;
+  std::vector<Recorder> recorders(10);
+  std::vector<std::unique_ptr<WebSocket>> sockets;
+  for (Recorder& each : recorders) {
+    sockets.push_back(std::make_unique<WebSocket>());
+    ASSERT_TRUE(sockets.back()->init(each, url()));
+  }
+  ASSERT_TRUE(until([&] { return lookup.waiting() == sockets.size(); }));
+  for (const auto& each : sockets) EXPECT_TRUE(each->isLookingUpHost());
+  ASSERT_TRUE(endsWhileTheLookupIsHeld(lookup, [&] {
+    for (const auto& each : sockets) each->close();
+  })) << "close() waited for the lookup";
+  for (const Recorder& each : recorders) EXPECT_EQ(each.events, std::vector<std::string>{"close"});
+  EXPECT_TRUE(until([&] {
+    return std::all_of(sockets.begin(), sockets.end(), [](const auto& each) { return each->hasServiceThreadEnded(); });
+  })) << "a thread did not end once its lookup answered";
+  sockets.clear();
+  for (int i = 0; i < 3; ++i) frame();
+  for (const Recorder& each : recorders) EXPECT_EQ(each.events, std::vector<std::string>{"close"});
+}
+
 TEST_F(WebSocketClient, AnUnusableUrlTellsErrorThenClose) {
   socket = std::make_unique<WebSocket>();
   ASSERT_TRUE(socket->init(recorder, "ws://127.0.0.1:0/"));
@@ -590,19 +720,31 @@ class SecureWebSocketClient : public WebSocketClient {
   std::unique_ptr<WebSocketEchoServer> secureServer;
 };
 
+// The failure is said in words, where the library gave an OpenSSL code it
+// had already cleared: "error:00000001:lib(0)::reason(1)".
 TEST_F(SecureWebSocketClient, PlainServerFailsTheHandshake) {
+  const std::string given = "wss://127.0.0.1:" + std::to_string(server->port()) + "/";
+  CapturedStdout captured;
   socket = std::make_unique<WebSocket>();
-  ASSERT_TRUE(socket->init(recorder, "wss://127.0.0.1:" + std::to_string(server->port()) + "/"));
+  ASSERT_TRUE(socket->init(recorder, given));
   ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
+  EXPECT_EQ(captured.text(),
+            "Cocos2d: WebSocket " + given + ": connection error: the TLS handshake with the server failed\n");
 }
 
+// A certificate that does not verify is said as such, with OpenSSL's reason,
+// in one line.
 TEST_F(SecureWebSocketClient, UntrustedCertificateIsRefused) {
+  CapturedStdout captured;
   socket = std::make_unique<WebSocket>();
   ASSERT_TRUE(socket->init(recorder, secureUrl()));
   ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
   EXPECT_TRUE(secureServer->messages().empty());
+  EXPECT_EQ(captured.text(), "Cocos2d: WebSocket " + secureUrl() +
+                                 ": connection error: the server's certificate is not verified: self-signed "
+                                 "certificate\n");
 }
 
 TEST_F(SecureWebSocketClient, CertificateForAnotherHostIsRefused) {
@@ -611,12 +753,17 @@ TEST_F(SecureWebSocketClient, CertificateForAnotherHostIsRefused) {
   ASSERT_TRUE(makeCertificate("other.invalid", "DNS:other.invalid", &otherCertificate, &otherKey));
   WebSocketEchoServer other(otherCertificate, otherKey);
   ASSERT_TRUE(other.ok());
+  const std::string given = "wss://127.0.0.1:" + std::to_string(other.port()) + "/";
+  CapturedStdout captured;
   socket = std::make_unique<WebSocket>();
   socket->setCaFile(otherCertificate);
-  ASSERT_TRUE(socket->init(recorder, "wss://127.0.0.1:" + std::to_string(other.port()) + "/"));
+  ASSERT_TRUE(socket->init(recorder, given));
   ASSERT_TRUE(framesUntil([&] { return recorder.heard("close"); }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"error:1", "close"}));
   socket.reset();
+  EXPECT_EQ(captured.text(), "Cocos2d: WebSocket " + given +
+                                 ": connection error: the server's certificate is not verified: IP address "
+                                 "mismatch\n");
 }
 
 // A secure socket made while another is in its TLS handshake leaves the

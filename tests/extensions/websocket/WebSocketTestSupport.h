@@ -12,10 +12,42 @@
 #include <thread>
 #include <vector>
 
+#include "extensions/websocket/WebSocket.h"
 #include "support/SchedulerScope.h"
 #include "tests/extensions/websocket/WebSocketEchoServer.h"
 
 namespace cocos2d::testing {
+
+// Waits for the other threads until the condition holds; false after 30 s.
+template <typename Condition>
+bool waitUntil(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The threads the process runs now.
+size_t threadsOfThisProcess();
+
+// The host's lookup held, as a name server that never answers holds it:
+// each socket's service thread that reaches the library's connect call
+// waits there until release(), then connects. For its lifetime.
+class HeldLookup {
+ public:
+  HeldLookup();
+  ~HeldLookup();
+  HeldLookup(const HeldLookup&) = delete;
+  HeldLookup& operator=(const HeldLookup&) = delete;
+  // The service threads waiting in their lookup.
+  size_t waiting() const;
+  void release();
+
+ private:
+  static lws* connect(const lws_client_connect_info* info);
+};
 
 class WebSocketScope : public SchedulerScope {
  public:
@@ -43,15 +75,25 @@ class WebSocketScope : public SchedulerScope {
     return true;
   }
 
+  // Runs the work on a thread of its own: true when it ended while the
+  // lookup was held. Work that waits for a lookup ends once it is released.
+  template <typename Work>
+  bool endsWhileTheLookupIsHeld(HeldLookup& lookup, Work work) {
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+      work();
+      ended = true;
+    });
+    const bool inTime = until([&] { return ended.load(); });
+    lookup.release();
+    worker.join();
+    return inTime;
+  }
+
   // Waits for the other threads without stepping a frame.
   template <typename Condition>
   bool until(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
-    return true;
+    return waitUntil(condition);
   }
 
   std::string url(const std::string& path = "/") const {

@@ -815,16 +815,22 @@ TEST_F(LuaApiListeners, ReceiveWhatTheReferenceLists) {
 
   // WebSocket events, a native alert and the trigger configuration.
   {
-    LuaWebSocketHandlers socket;
-    const int kinds[] = {kWebSocketScriptHandlerOpen, kWebSocketScriptHandlerMessage, kWebSocketScriptHandlerClose,
-                         kWebSocketScriptHandlerError};
-    for (int kind : kinds) socket.registerScriptHandler(handler("record('websocket')"), kind);
+    // A socket whose URL never connects: only these calls reach its listeners.
+    run("socket = WebSocket:create('ws://127.0.0.1:0/')\n"
+        "for _, kind in ipairs({kWebSocketScriptHandlerOpen, kWebSocketScriptHandlerMessage, "
+        "kWebSocketScriptHandlerClose, kWebSocketScriptHandlerError}) do\n"
+        "  socket:registerScriptHandler(record('websocket'), kind)\n"
+        "end");
+    lua_getglobal(L, "socket");
+    LuaWebSocketHandlers socket(L, tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
     socket.onOpen();
     socket.onMessage("hi", 2, false);
     const char bytes[] = {'a', '\0', 'b'};
     socket.onMessage(bytes, 3, true);
     socket.onError(1);
     socket.onClose();
+    run("socket = nil");
   }
   run("CCNative:createAlert('Quit?', 'The run is lost.', 'Stay')\n"
       "CCNative:addAlertButton('Quit')\n"

@@ -168,19 +168,25 @@ TEST_F(LuaDelegates, TableAndScrollEventsReachTheirHandlers) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(LuaDelegates, WebSocketEventsCallTheHandlerOfTheirKind) {
+// Each event calls the listener of its kind, found in the socket's userdata;
+// once the socket is collected, none. The socket's URL never connects, so only the
+// calls made here reach the listeners.
+TEST_F(LuaDelegates, WebSocketEventsCallTheListenerOfTheirKind) {
   run("heard = {}\n"
+      "ws = WebSocket:create('ws://127.0.0.1:0/')\n"
       "function onOpen(text) heard[#heard + 1] = 'open[' .. text .. ']' end\n"
       "function onMessage(data, length) heard[#heard + 1] = 'message[' .. data:gsub('%z', '0') .. ']' .. "
       "tostring(length) end\n"
       "function onClose(text) heard[#heard + 1] = 'close[' .. text .. ']' end\n"
       "function onError(text) heard[#heard + 1] = 'error[' .. text .. ']' end");
-  LuaWebSocketHandlers socket;
+  lua_getglobal(L, "ws");
+  LuaWebSocketHandlers socket(L, tolua_tousertype(L, -1, nullptr));
+  lua_pop(L, 1);
   socket.onOpen();
-  socket.registerScriptHandler(handler("onOpen"), kWebSocketScriptHandlerOpen);
-  socket.registerScriptHandler(handler("onMessage"), kWebSocketScriptHandlerMessage);
-  socket.registerScriptHandler(handler("onClose"), kWebSocketScriptHandlerClose);
-  socket.registerScriptHandler(handler("onError"), kWebSocketScriptHandlerError);
+  run("ws:registerScriptHandler(onOpen, kWebSocketScriptHandlerOpen)\n"
+      "ws:registerScriptHandler(onMessage, kWebSocketScriptHandlerMessage)\n"
+      "ws:registerScriptHandler(onClose, kWebSocketScriptHandlerClose)\n"
+      "ws:registerScriptHandler(onError, kWebSocketScriptHandlerError)");
   socket.onOpen();
   const char text[] = {'h', 'i', '!'};
   socket.onMessage(text, 2, false);
@@ -189,13 +195,21 @@ TEST_F(LuaDelegates, WebSocketEventsCallTheHandlerOfTheirKind) {
   socket.onError(0);
   socket.onError(1);
   socket.onError(7);
-  socket.unregisterScriptHandler(kWebSocketScriptHandlerError);
+  run("ws:unregisterScriptHandler(kWebSocketScriptHandlerError)");
   socket.onError(1);
   socket.onClose();
-  lua_settop(L, 0);
   EXPECT_EQ(eval("table.concat(heard, ' ')"),
             "open[] message[hi]nil message[a0b]3 error[timeout] error[connection] error[unknown] close[]");
-  EXPECT_EQ(socket.getScriptHandler(kWebSocketScriptHandlerError), 0);
+  // A peer table a script gives the socket holds none of its listeners.
+  run("tolua.setpeer(ws, {})");
+  socket.onOpen();
+  EXPECT_EQ(eval("#heard"), "7") << "a listener outlived the socket's peer table";
+  run("ws:registerScriptHandler(onOpen, kWebSocketScriptHandlerOpen)");
+  socket.onOpen();
+  run("ws = nil collectgarbage() collectgarbage()");
+  socket.onOpen();
+  EXPECT_EQ(eval("#heard"), "8") << "a socket collected calls no listener";
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 }  // namespace

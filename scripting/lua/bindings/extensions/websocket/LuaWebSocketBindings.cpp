@@ -46,29 +46,36 @@ std::string text(lua_State* L, int index) {
 }
 
 // Sockets scripts let go whose service threads still send what was sent
-// before their close: deleting one would wait for its peer, so it is deleted
-// once its thread has ended, and the state's end waits for all of them at
-// once. Main thread only.
+// before their close, or still look their host up: deleting one would wait
+// for its peer or the name server, so it is deleted once its thread has
+// ended, and the state's end waits for those sending all at once. Main
+// thread only. Never destroyed: a socket still looking its host up as the
+// process ends stays listed, not lost.
 std::vector<LuaWebSocket*>& socketsStillClosing() {
-  static std::vector<LuaWebSocket*> sockets;
-  return sockets;
+  static auto* sockets = new std::vector<LuaWebSocket*>;
+  return *sockets;
 }
 
-void deleteClosedSockets(bool waitForAll) {
+// As the state ends, the sockets still sending are waited for; one still in
+// its host's lookup, which no close cuts short, is left to end on its own
+// and is deleted with those of a later state, or never, as the process ends.
+void deleteClosedSockets(bool stateEnds) {
   std::vector<LuaWebSocket*>& sockets = socketsStillClosing();
   std::vector<LuaWebSocket*> kept;
   for (LuaWebSocket* socket : sockets) {
-    if (waitForAll || socket->hasServiceThreadEnded())
+    if (socket->hasServiceThreadEnded() || (stateEnds && !socket->isLookingUpHost())) {
+      socket->waitForServiceThread();
       delete socket;
-    else
+    } else {
       kept.push_back(socket);
+    }
   }
   sockets.swap(kept);
 }
 
 int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::string>* protocols) {
   deleteClosedSockets(false);
-  auto* socket = new LuaWebSocket();
+  auto* socket = new LuaWebSocket(L);
   // A socket that cannot start tells its error handler later; it is returned all the same.
   socket->init(*socket, url, protocols);
   tolua_pushusertype(L, static_cast<WebSocket*>(socket), "WebSocket");
@@ -152,18 +159,16 @@ int registerScriptHandler(lua_State* L) {
   CHECK_ARGUMENTS("registerScriptHandler", isMethodCall(L, &tolua_err) &&
                                                toluafix_check_function(L, 2, "LUA_FUNCTION", 0, &tolua_err) &&
                                                tolua_isnumber(L, 3, 0, &tolua_err) && tolua_isnoobj(L, 4, &tolua_err));
-  auto* socket = dynamic_cast<LuaWebSocket*>(self(L));
-  if (socket == nullptr) return 0;
-  const int kind = luaNumberTo<int>(lua_tonumber(L, 3));
-  socket->registerScriptHandler(toluafix_store_function(L, 2, 0), kind);
+  if (dynamic_cast<LuaWebSocket*>(self(L)) == nullptr) return 0;
+  LuaWebSocketHandlers::registerScriptHandler(L, 1, 2, luaNumberTo<int>(lua_tonumber(L, 3)));
   return 0;
 }
 
 int unregisterScriptHandler(lua_State* L) {
   CHECK_ARGUMENTS("unregisterScriptHandler", isMethodCall(L, &tolua_err) && tolua_isnumber(L, 2, 0, &tolua_err) &&
                                                  tolua_isnoobj(L, 3, &tolua_err));
-  if (auto* socket = dynamic_cast<LuaWebSocket*>(self(L)))
-    socket->unregisterScriptHandler(luaNumberTo<int>(lua_tonumber(L, 2)));
+  if (dynamic_cast<LuaWebSocket*>(self(L)) != nullptr)
+    LuaWebSocketHandlers::unregisterScriptHandler(L, 1, luaNumberTo<int>(lua_tonumber(L, 2)));
   return 0;
 }
 
@@ -192,7 +197,7 @@ int sendBinaryMsg(lua_State* L) {
 
 // A socket collected closes at once, as close() does, and is deleted once
 // its thread ends: sockets collected together send their last messages side
-// by side, none waiting for another's peer.
+// by side, none waiting for another's peer or name server.
 int collect(lua_State* L) {
   deleteClosedSockets(false);
   auto* socket = dynamic_cast<LuaWebSocket*>(static_cast<WebSocket*>(tolua_tousertype(L, 1, nullptr)));
@@ -207,7 +212,8 @@ int collect(lua_State* L) {
 
 // Finalizers run newest first, and this one's userdata is made before any
 // socket: at the state's end it runs after every socket's collector, and
-// waits for their closes together, each at most its close wait.
+// waits for their closes together, each at most its close wait (but for
+// those still looking their host up).
 int waitForClosingSockets(lua_State*) {
   deleteClosedSockets(true);
   return 0;

@@ -183,8 +183,12 @@ TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
   const std::string shown =
       blockHolding(page, "Lines of a socket that does not connect or close", "console", "WebSocket ");
   const std::string closed = std::to_string(closedPort());
-  for (const std::string url : {"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores",
-                                "ws://127.0.0.1\\0.evil:8765/scores", "ws://127.0.0.1:8765/scores"}) {
+  // A path of 4096 bytes, which the page shows cut short.
+  const std::string longQuery = "?p=" + std::string(4096 - 10, 'p');
+  for (const std::string& url :
+       std::vector<std::string>{"http://127.0.0.1:8765/scores", "ws://127.0.0.1:0/scores", "ws://:8765/scores",
+                                "ws://127.0.0.1\\0.evil:8765/scores", "ws://127.0.0.1:8765/scores",
+                                "ws://127.0.0.1:8765/scores" + longQuery}) {
     CapturedStdout captured;
     std::string given = url;
     // The page's port stands for one where nothing listens.
@@ -196,6 +200,9 @@ TEST_F(LuaWebSocketTest, SaysThePagesLinesForURLsItCannotUse) {
     for (size_t found = line.find(":" + closed + "/"); found != std::string::npos;
          found = line.find(":" + closed + "/"))
       line.replace(found, closed.size() + 1, ":8765");
+    // The line names the long URL by its first bytes; the page by fewer.
+    const size_t query = line.find("?p=");
+    if (query != std::string::npos) line.replace(query, line.find("…", query) - query, "?p=ppp");
     EXPECT_NE(shown.find(line), std::string::npos) << "the page does not show\n" << line;
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
     run("ws = nil collectgarbage() collectgarbage()");
@@ -254,18 +261,105 @@ TEST_F(LuaWebSocketTest, BadArgumentsRaiseTheUnitsErrors) {
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.code), c.expected) << c.code;
 }
 
-TEST_F(LuaWebSocketTest, ReplacedAndLeftHandlersAreReleased) {
+// Listeners live in the socket's userdata: the registry keeps none of them,
+// a replaced or unregistered one is let go, and collection closes the
+// connection, telling Lua nothing.
+TEST_F(LuaWebSocketTest, ListenersAreKeptByTheirSocketAlone) {
   const int before = keptFunctions();
-  run("ws = WebSocket:create('" + url() + "') listen(ws) listen(ws)");
-  EXPECT_EQ(keptFunctions(), before + 4);
-  run("ws:unregisterScriptHandler(kWebSocketScriptHandlerError)");
-  EXPECT_EQ(keptFunctions(), before + 3);
-  ASSERT_TRUE(framesUntilSaid("open[]")) << said();
-  run("ws = nil collectgarbage() collectgarbage()");
+  run("ws = WebSocket:create('" + url() +
+      "') listen(ws)\n"
+      "gone = setmetatable({}, {__mode = 'k'})\n"
+      "local replaced = function() end gone[replaced] = true\n"
+      "ws:registerScriptHandler(replaced, kWebSocketScriptHandlerError)\n"
+      "ws:registerScriptHandler(function(t) heard[#heard + 1] = 'error[' .. t .. ']' end, "
+      "kWebSocketScriptHandlerError)\n"
+      "local removed = function() end gone[removed] = true\n"
+      "ws:registerScriptHandler(removed, kWebSocketScriptHandlerClose)\n"
+      "ws:unregisterScriptHandler(kWebSocketScriptHandlerClose)\n"
+      "replaced, removed = nil collectgarbage() collectgarbage()");
   EXPECT_EQ(keptFunctions(), before);
-  // Collection closed the connection and waited for its thread.
+  EXPECT_EQ(eval("tostring(next(gone))"), "nil") << "a replaced or unregistered listener is still held";
+  ASSERT_TRUE(framesUntilSaid("open[]")) << said();
+  EXPECT_EQ(eval("tostring(ws.score)"), "nil");
+  run("ws.score = 3");
+  EXPECT_EQ(number("ws.score"), 3) << "a script's field beside the listeners";
+  run("ws = nil collectgarbage() collectgarbage()");
   EXPECT_TRUE(until([&] { return server->closedConnections() == 1; }));
   EXPECT_EQ(said(), "open[]");
+}
+
+// Twenty sockets whose open listener answers on the socket, the plain way to
+// answer, dropped by the script: each is collected, closes, and its service
+// thread ends, where their listeners in the registry kept every socket, its
+// thread and its connection for the run. A socket the script still holds,
+// named by its own listeners the same way, keeps hearing.
+TEST_F(LuaWebSocketTest, SocketsWhoseListenersNameThemAreCollectedOnceDropped) {
+  const size_t threadsBefore = threadsOfThisProcess();
+  run("kept = WebSocket:create('" + url() +
+      "')\n"
+      "kept:registerScriptHandler(function() kept:sendTextMsg('kept') end, kWebSocketScriptHandlerOpen)\n"
+      "kept:registerScriptHandler(function(data) heard[#heard + 1] = data end, kWebSocketScriptHandlerMessage)\n"
+      "for i = 1, 20 do\n"
+      "  local ws = WebSocket:create('" +
+      url() +
+      "')\n"
+      "  ws:registerScriptHandler(function() ws:sendTextMsg('hi') end, kWebSocketScriptHandlerOpen)\n"
+      "end");
+  ASSERT_TRUE(framesUntil([&] { return server->messages().size() == 21; }));
+  ASSERT_TRUE(framesUntilSaid("kept")) << said();
+  run("collectgarbage() collectgarbage()");
+  ASSERT_TRUE(until([&] { return server->closedConnections() == 20; })) << "a dropped socket kept its connection";
+  EXPECT_TRUE(until([&] { return threadsOfThisProcess() == threadsBefore + 1; }))
+      << threadsOfThisProcess() - threadsBefore << " service threads run for one socket held";
+  run("kept:sendTextMsg('again')");
+  ASSERT_TRUE(framesUntilSaid("kept again")) << said();
+  run("kept = nil collectgarbage() collectgarbage()");
+  EXPECT_TRUE(until([&] { return threadsOfThisProcess() == threadsBefore; }));
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string row = referenceRow(reference, "WebSocket", "registerScriptHandler");
+  EXPECT_NE(row.find("a listener that names the socket does not keep it, so a socket the script drops is closed and "
+                     "collected whatever its listeners name"),
+            std::string::npos)
+      << row;
+}
+
+// Sockets whose service threads are in their host's lookup, as with a name
+// server that never answers: close(), collection and the end of a game's
+// state wait for none of them. Once the lookup answers, each thread ends on
+// its own and its socket is deleted, as a closing socket is.
+TEST_F(LuaWebSocketTest, SocketsStillLookingUpTheirHostWaitForNoNameServer) {
+  const size_t threadsBefore = threadsOfThisProcess();
+  const size_t socketsBefore = extension::WebSocket::liveSockets();
+  {
+    HeldLookup lookup;
+    run("socks = {} for i = 1, 10 do socks[i] = WebSocket:create('" + url() + "') listen(socks[i]) end");
+    ASSERT_TRUE(until([&] { return lookup.waiting() == 10; }));
+    ASSERT_TRUE(endsWhileTheLookupIsHeld(lookup, [&] {
+      run("for i = 1, 5 do socks[i]:close() end socks = nil collectgarbage() collectgarbage()");
+    })) << "a close or a collection waited for the lookup";
+    EXPECT_EQ(said(), "close[] close[] close[] close[] close[]");
+  }
+  {
+    HeldLookup lookup;
+    lua_State* game = luaL_newstate();
+    luaL_openlibs(game);
+    registerWebSocketLuaBindings(game);
+    ASSERT_EQ(runAsHost(game, "ws = WebSocket:create('" + url() + "')"), 0);
+    ASSERT_TRUE(until([&] { return lookup.waiting() == 1; }));
+    ASSERT_TRUE(endsWhileTheLookupIsHeld(lookup, [&] { lua_close(game); })) << "the state's end waited for the lookup";
+  }
+  // The game's socket, left in its lookup, outlived its state; the first
+  // ten, whose lookups had answered, went with it.
+  EXPECT_EQ(extension::WebSocket::liveSockets(), socketsBefore + 1);
+  ASSERT_TRUE(until([&] { return threadsOfThisProcess() == threadsBefore; }))
+      << "a thread did not end once its lookup answered";
+  // The next socket made deletes those whose threads have ended.
+  run("WebSocket:create('ws://127.0.0.1:0/')");
+  EXPECT_EQ(extension::WebSocket::liveSockets(), socketsBefore + 1);
+  EXPECT_EQ(said(), "close[] close[] close[] close[] close[]");
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string row = referenceRow(reference, "WebSocket", "close");
+  EXPECT_NE(row.find("a socket still looking its host up closes at once as well"), std::string::npos) << row;
 }
 
 // Ten open sockets a script lets go, collected together, one of them to a
