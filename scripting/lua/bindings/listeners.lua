@@ -557,7 +557,13 @@ return {
     functions = {"CCPhysicsWorld.addCollisionScriptListener", "CCPhysicsWorld.removeCollisionScriptListener"},
     text = "Called while the world steps, for two shapes of the given collision types: \"begin\" when they " ..
            "first touch, \"preSolve\" before and \"postSolve\" after each step solves their contact, " ..
-           "\"separate\" when they part. The event object is good only during the call.",
+           "\"separate\" when they part. The event object is good only during the call. A sensor shape " ..
+           "(`setIsSensor(true)`) meets nothing, but its pairs call the listener: \"begin\", \"preSolve\" at " ..
+           "each step while they overlap, and \"separate\"; never \"postSolve\". A velocity set or an impulse " ..
+           "applied in the listener counts at once, within the step: in \"begin\" or \"preSolve\" the step " ..
+           "then solves the contact from it, so a push away from the other shape carries the body off in that " ..
+           "step and one into it is stopped as a fall is; in \"postSolve\" it replaces the velocity the step " ..
+           "worked out, and the body moves by it from the next step on.",
     arguments = {
       {name = "phase", type = "string", values = {"begin", "preSolve", "postSolve", "separate"}},
       {name = "event", type = "CCPhysicsCollisionEvent", text = "the bodies, contact points and normal"},
