@@ -202,7 +202,11 @@ return {
         {name = "mode", type = "number", values = {0}, text = "the value of `kCCTouchesAllAtOnce`"},
         {name = "phase", type = "string", values = {"targeting", "capturing"}},
         {name = "points", type = "table", text = "one entry per finger of the event, keyed by its id as text",
-         entries = fields({{name = "id", type = "string", text = "the finger's id, as text"}}, touchPoint[1],
+         entries = fields({{name = "id", type = "string",
+                            text = "the finger's id, as text: its place among the fingers down, \"0\" to \"4\", " ..
+                                   "the lowest free as it came down (a lifted finger's place goes to the next " ..
+                                   "one), not the id the platform or an input script gives it; a sixth finger " ..
+                                   "down at once is not heard"}}, touchPoint[1],
                           touchPoint[2], touchPoint[3], touchPoint[4])},
       }},
     },
