@@ -724,12 +724,19 @@ TEST(GuideChapters, AnImageIsOnePixelAPointUntilTheContentScaleFactorHalvesIt) {
         "each pixel of its image as half a point, so the same image makes a sprite of 8 × 8 points, shown pixel "
         "for pixel. A sprite made before the call keeps its size."})
     EXPECT_NE(guideInOneLine().find(said), std::string::npos) << "the guide no longer says " << said;
+  EXPECT_NE(referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCDirector", "setContentScaleFactor")
+                .find("an image's pixels a point: at 1, the default, an image is one pixel a point; at 2 a sprite "
+                      "made afterwards takes each pixel of its image as half a point, and one made before keeps its "
+                      "size. 0 or below, or NaN, is refused, said once in the log"),
+            std::string::npos);
   SnippetGame game;
   game.image("res/images/red.png", 16, 16, [](int, int) { return kRed; });
   game.run(
       "local before = CCSprite:create('res/images/red.png')\n"
       "before:setPosition(80, 284)\n"
       "scene:addChild(before)\n"
+      "CCDirector:sharedDirector():setContentScaleFactor(0)\n"
+      "CCDirector:sharedDirector():setContentScaleFactor(0 / 0)\n"
       "CCDirector:sharedDirector():setContentScaleFactor(2)\n"
       "local after = CCSprite:create('res/images/red.png')\n"
       "after:setPosition(240, 284)\n"
@@ -737,6 +744,7 @@ TEST(GuideChapters, AnImageIsOnePixelAPointUntilTheContentScaleFactorHalvesIt) {
       "print('sizes ' .. before:getContentSize().width .. ' ' .. after:getContentSize().width)\n",
       "", 3);
   EXPECT_EQ(game.probe("sizes"), "16 8");
+  EXPECT_EQ(occurrences(game.log(), "ignored: it must be positive"), 2) << game.log();
   CCImage* shot = game.screenshot();
   ASSERT_NE(shot, nullptr);
   // The view's pixel row 568 runs through both sprites' middles; (80, 284) is
