@@ -188,10 +188,9 @@ TEST_F(ListViewItems, AJumpOrScrollRightAfterAChangeGoesToTheItemsAsTheyWillBeLa
     const char* shown;
   };
   const Case cases[] = {
-      {"20 pushed, jumpToBottom", false, pushTwenty, [](ListView* v) { v->jumpToBottom(); }, false,
-       "15 16 17 18 19"},
-      {"20 pushed, jumpToPercentVertical(50)", false, pushTwenty,
-       [](ListView* v) { v->jumpToPercentVertical(50); }, false, "8 9 10 11"},
+      {"20 pushed, jumpToBottom", false, pushTwenty, [](ListView* v) { v->jumpToBottom(); }, false, "15 16 17 18 19"},
+      {"20 pushed, jumpToPercentVertical(50)", false, pushTwenty, [](ListView* v) { v->jumpToPercentVertical(50); },
+       false, "8 9 10 11"},
       {"20 pushed, scrollToBottom", false, pushTwenty, [](ListView* v) { v->scrollToBottom(0.25f, false); }, true,
        "15 16 17 18 19"},
       {"the first 10 removed, jumpToTop", true, removeFirstTen, [](ListView* v) { v->jumpToTop(); }, false,

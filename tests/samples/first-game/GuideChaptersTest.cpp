@@ -753,9 +753,14 @@ TEST(GuideChapters, AnImageIsOnePixelAPointUntilTheContentScaleFactorHalvesIt) {
     int x;
     bool red;
   };
-  for (const auto& [x, red] :
-       {Case{143, false}, {144, true}, {175, true}, {176, false}, {471, false}, {472, true}, {487, true},
-        {488, false}}) {
+  for (const auto& [x, red] : {Case{143, false},
+                               {144, true},
+                               {175, true},
+                               {176, false},
+                               {471, false},
+                               {472, true},
+                               {487, true},
+                               {488, false}}) {
     const Colour c = colourAt(shot, x, 568);
     EXPECT_EQ(c.r > 150 && c.g < 100, red) << "pixel " << x << ": " << c.r << "," << c.g << "," << c.b;
   }

@@ -194,8 +194,7 @@ TEST(InterfaceFilesPage, AWidgetsImageFromAScriptIsNamedFromTheGamesFolder) {
             std::string::npos);
   constexpr Colour kPressed{40, 200, 60};
   for (const bool fromTheGamesFolder : {true, false}) {
-    const std::string given =
-        fromTheGamesFolder ? line : replaced(line, "\"res/ui/pressed.png\"", "\"pressed.png\"");
+    const std::string given = fromTheGamesFolder ? line : replaced(line, "\"res/ui/pressed.png\"", "\"pressed.png\"");
     PageGame game(example.file, replaced(example.main, "CCDirector:sharedDirector():runWithScene(scene)",
                                          given + "CCDirector:sharedDirector():runWithScene(scene)"));
     game.image("res/ui/pressed.png", kButtonWidth, kButtonHeight, [](int, int) { return kPressed; });

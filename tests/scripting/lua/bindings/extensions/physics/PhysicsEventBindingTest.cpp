@@ -26,8 +26,7 @@ class PhysicsEventBinding : public BindingTest {
         "floor = w:createBoxBody(0, 200, 10) floor:setCollisionType(2) "
         "ball = w:createCircleBody(1, 5) ball:setPosition(0, 20) ball:setCollisionType(1) "
         "w:addCollisionScriptListener(" +
-        listener + ", 1, 2) " + more +
-        " for i = 1, 60 do w:step(1 / 60) if afterStep then afterStep() end end");
+        listener + ", 1, 2) " + more + " for i = 1, 60 do w:step(1 / 60) if afterStep then afterStep() end end");
   }
 };
 
@@ -110,9 +109,8 @@ TEST_F(PhysicsEventBinding, AVelocitySetInTheListenerCountsWithinTheStep) {
                                                {"postSolve", "ball:setVelocity(0, 300)", 300, 300},
                                                {"begin", "ball:setVelocity(0, -300)", -1, 1}}) {
     const std::string impulse = std::string(call).find("Impulse") != std::string::npos ? "true" : "false";
-    drop("function(phase, event) if phase == '" + std::string(phase) +
-             "' and not at then at = " + impulse + " and select(2, ball:getVelocity()) or 0 " + call +
-             " end return true end",
+    drop("function(phase, event) if phase == '" + std::string(phase) + "' and not at then at = " + impulse +
+             " and select(2, ball:getVelocity()) or 0 " + call + " end return true end",
          "at, after = nil, nil afterStep = function() if at and not after then after = select(2, ball:getVelocity()) "
          "- at end end");
     EXPECT_GE(number("after"), low) << phase << " " << call;

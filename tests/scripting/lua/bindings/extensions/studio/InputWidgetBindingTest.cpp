@@ -7,8 +7,8 @@
 #include "cocos2dx/input/CCIMEDispatcher.h"
 #include "extensions/studio/gui/TextField.h"
 #include "support/GuideBlocks.h"
-#include "support/TestEnvironment.h"
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 #include "tests/extensions/studio/WidgetImages.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
@@ -58,10 +58,14 @@ TEST_F(InputWidgetBinding, ASlidersAndACheckBoxsSettersSendNoEvent) {
   ScratchFolder folder;
   const std::string image = writeSolidImage(folder, "part.png", 20, 20);
   run("heard = {} "
-      "slider = Slider:create() slider:loadBarTexture('" + image + "') slider:setTouchEnabled(true) "
+      "slider = Slider:create() slider:loadBarTexture('" +
+      image +
+      "') slider:setTouchEnabled(true) "
       "slider:setPosition(ccp(16, 16)) "
       "slider:addEventListenerSlider(function(sender, kind) heard[#heard + 1] = 'slider ' .. kind end) "
-      "box = CheckBox:create() box:loadTextureBackGround('" + image + "') box:setTouchEnabled(true) "
+      "box = CheckBox:create() box:loadTextureBackGround('" +
+      image +
+      "') box:setTouchEnabled(true) "
       "box:setPosition(ccp(16, 16)) "
       "box:addEventListenerCheckBox(function(sender, kind) heard[#heard + 1] = 'box ' .. kind end) "
       "slider:setPercent(40) slider:setPercent(40) slider:setPercent(150) "
