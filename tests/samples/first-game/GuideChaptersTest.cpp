@@ -660,13 +660,6 @@ TEST(GuideChapters, AFingerOnAnEvenPixelReachesTheListenerAtAWholePoint) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "touch 100.5 117.5"), 1) << game.log();
 }
 
-// The guide's words with its lines run together.
-std::string guideInOneLine() {
-  std::string text = guide();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
-
 // Fingers 1 and 7 of an input script reach an all-at-once listener as "0" and
 // "1", the lowest places free; a lifted finger's place goes to the next one,
 // and of six fingers down at once the sixth is not heard.
@@ -677,7 +670,7 @@ TEST(GuideChapters, AnInputScriptsFingerReachesAListenerByItsPlaceAmongTheFinger
         "taking the lowest place free; a lifted finger's place goes to the next finger down. So fingers `1` and "
         "`7` of a script, put down one after the other, reach it as `\"0\"` and `\"1\"`, and a sixth finger down "
         "at once is not heard."})
-    EXPECT_NE(guideInOneLine().find(said), std::string::npos) << "the guide no longer says " << said;
+    EXPECT_NE(inOneLine(guide()).find(said), std::string::npos) << "the guide no longer says " << said;
   EXPECT_NE(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))
                 .find("its place among the fingers down, \"0\" to \"4\", the lowest free as it came down (a lifted "
                       "finger's place goes to the next one), not the id the platform or an input script gives it; "
@@ -723,7 +716,7 @@ TEST(GuideChapters, AnImageIsOnePixelAPointUntilTheContentScaleFactorHalvesIt) {
         "`CCDirector:sharedDirector():setContentScaleFactor(2)`, early in `main`: a sprite made after it takes "
         "each pixel of its image as half a point, so the same image makes a sprite of 8 × 8 points, shown pixel "
         "for pixel. A sprite made before the call keeps its size."})
-    EXPECT_NE(guideInOneLine().find(said), std::string::npos) << "the guide no longer says " << said;
+    EXPECT_NE(inOneLine(guide()).find(said), std::string::npos) << "the guide no longer says " << said;
   EXPECT_NE(referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCDirector", "setContentScaleFactor")
                 .find("an image's pixels a point: at 1, the default, an image is one pixel a point; at 2 a sprite "
                       "made afterwards takes each pixel of its image as half a point, and one made before keeps its "

@@ -1,6 +1,5 @@
 // The physics classes as scripts reach them, through the real host.
 
-#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -63,11 +62,7 @@ class PhysicsBinding : public BindingTest {
 using Vertexes = std::set<std::pair<double, double>>;
 
 // The guide's words with its lines run together.
-std::string guide() {
-  std::string text = readText(fromEnvironment("VARNOWE_GUIDE"));
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
+std::string guide() { return inOneLine(readText(fromEnvironment("VARNOWE_GUIDE"))); }
 
 TEST_F(PhysicsBinding, WorldsAndTheirErrors) {
   EXPECT_EQ(eval("tolua.type(CCPhysicsWorld:create())"), "CCPhysicsWorld");

@@ -1,6 +1,5 @@
 // Collision listeners written in Lua, reading their events through the bindings.
 
-#include <algorithm>
 #include <string>
 
 #include "support/GuideBlocks.h"
@@ -66,8 +65,7 @@ TEST_F(PhysicsEventBinding, ASensorsPairsCallTheListenerButPostSolve) {
                       "\"begin\", \"preSolve\" at each step while they overlap, and \"separate\"; never "
                       "\"postSolve\"."),
             std::string::npos);
-  std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
-  std::replace(guide.begin(), guide.end(), '\n', ' ');
+  const std::string guide = inOneLine(readText(fromEnvironment("VARNOWE_GUIDE")));
   EXPECT_NE(guide.find("A sensor shape (`setIsSensor(true)`) meets nothing, but calls the listener all the same "
                        "(`\"begin\"`, `\"preSolve\"` while they overlap, `\"separate\"`)"),
             std::string::npos);
@@ -91,8 +89,7 @@ TEST_F(PhysicsEventBinding, AVelocitySetInTheListenerCountsWithinTheStep) {
                       "\"postSolve\" it replaces the velocity the step worked out, and the body moves by it from the "
                       "next step on."),
             std::string::npos);
-  std::string guide = readText(fromEnvironment("VARNOWE_GUIDE"));
-  std::replace(guide.begin(), guide.end(), '\n', ' ');
+  const std::string guide = inOneLine(readText(fromEnvironment("VARNOWE_GUIDE")));
   EXPECT_NE(guide.find("a velocity it sets or an impulse it applies counts at once, in that step: a bumper's kick "
                        "given in `\"begin\"` (`ball:applyImpulse(0, 300)`) sends the ball off from the step that "
                        "found the touch."),
