@@ -103,6 +103,12 @@ inline std::string referenceRow(const std::string& reference, const std::string&
   return "";
 }
 
+// A page's text with its lines run together, for words a paragraph wraps.
+inline std::string inOneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
 // The log without the prefix of its lines and the times print puts in front
 // of what it prints, as the guide shows it.
 inline std::string asTheGuideShowsIt(const std::string& log) {

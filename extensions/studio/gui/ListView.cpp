@@ -234,12 +234,21 @@ void ListView::refreshView() {
   }
 }
 
+void ListView::refreshViewIfRequested() {
+  if (!m_bRefreshViewDirty) return;
+  m_bRefreshViewDirty = false;
+  refreshView();
+}
+
 void ListView::sortAllChildren() {
   ScrollView::sortAllChildren();
-  if (m_bRefreshViewDirty) {
-    refreshView();
-    m_bRefreshViewDirty = false;
-  }
+  refreshViewIfRequested();
+}
+
+void ListView::layOutBeforeMoving() {
+  refreshViewIfRequested();
+  // As drawing does: the container sorts its items by their order and places them.
+  m_pInnerContainer->sortAllChildren();
 }
 
 void ListView::refreshAfterResize() {

@@ -20,7 +20,8 @@ typedef void (CCObject::*SEL_ListViewEvent)(CCObject*, ListViewEventType);
 
 // A scroll view whose content is an ordered list of items in one column or
 // one row. The items' layout parameters and the container size are
-// recomputed at most once per frame, when drawing sorts the children.
+// recomputed when drawing sorts the children, or sooner when a jump or a
+// scroll needs them, and only after a change asked for it.
 class ListView : public ScrollView {
  public:
   ListView();
@@ -62,11 +63,15 @@ class ListView : public ScrollView {
 
  protected:
   void refreshAfterResize() override;
+  // The items a jump or a scroll moves to are where the next draw puts them.
+  void layOutBeforeMoving() override;
   Widget* newCloneInstance() override;
   void copyOwnProperties(Widget* model) override;
   void cloneChildrenFrom(Widget* model) override;
 
   void fitItemLayoutParameter(Widget* item);
+  // The flag is cleared first, so a listener the refresh calls may ask again.
+  void refreshViewIfRequested();
   // The item at the index; null for an entry that is no widget (scripts may
   // add anything to the array getItems returns).
   Widget* itemAt(unsigned int index) const;

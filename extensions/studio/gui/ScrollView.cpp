@@ -85,6 +85,12 @@ bool ScrollView::hasInnerContainer(const char* operation) const {
   return false;
 }
 
+bool ScrollView::readyToMove(const char* operation) {
+  if (!hasInnerContainer(operation)) return false;
+  layOutBeforeMoving();
+  return true;
+}
+
 void ScrollView::createRenderers() {
   m_pInnerContainer = ScrollInnerContainer::create();
   Layout::addChild(m_pInnerContainer, 1, 1);
@@ -644,66 +650,67 @@ void ScrollView::onTouchCancelled(CCTouch* touch, CCEvent* event) {
 }
 
 void ScrollView::scrollToBottom(float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToBottom")) return;
+  if (!readyToMove("scrollToBottom")) return;
   startAutoScrollToDestination(CCPoint(m_pInnerContainer->getPosition().x, 0.0f), time, attenuated);
 }
 
 void ScrollView::scrollToTop(float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToTop")) return;
+  if (!readyToMove("scrollToTop")) return;
   startAutoScrollToDestination(
       CCPoint(m_pInnerContainer->getPosition().x, m_size.height - m_pInnerContainer->getSize().height), time,
       attenuated);
 }
 
 void ScrollView::scrollToLeft(float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToLeft")) return;
+  if (!readyToMove("scrollToLeft")) return;
   startAutoScrollToDestination(CCPoint(0.0f, m_pInnerContainer->getPosition().y), time, attenuated);
 }
 
 void ScrollView::scrollToRight(float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToRight")) return;
+  if (!readyToMove("scrollToRight")) return;
   startAutoScrollToDestination(
       CCPoint(m_size.width - m_pInnerContainer->getSize().width, m_pInnerContainer->getPosition().y), time, attenuated);
 }
 
 void ScrollView::scrollToTopLeft(float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToTopLeft")) return;
+  if (!readyToMove("scrollToTopLeft")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   startAutoScrollToDestination(CCPoint(0.0f, m_size.height - m_pInnerContainer->getSize().height), time, attenuated);
 }
 
 void ScrollView::scrollToTopRight(float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToTopRight")) return;
+  if (!readyToMove("scrollToTopRight")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   const CCSize inner = m_pInnerContainer->getSize();
   startAutoScrollToDestination(CCPoint(m_size.width - inner.width, m_size.height - inner.height), time, attenuated);
 }
 
 void ScrollView::scrollToBottomLeft(float time, bool attenuated) {
+  if (!readyToMove("scrollToBottomLeft")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   startAutoScrollToDestination(CCPointZero, time, attenuated);
 }
 
 void ScrollView::scrollToBottomRight(float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToBottomRight")) return;
+  if (!readyToMove("scrollToBottomRight")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   startAutoScrollToDestination(CCPoint(m_size.width - m_pInnerContainer->getSize().width, 0.0f), time, attenuated);
 }
 
 void ScrollView::scrollToPercentVertical(float percent, float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToPercentVertical")) return;
+  if (!readyToMove("scrollToPercentVertical")) return;
   const float y = (m_size.height - m_pInnerContainer->getSize().height) * (1.0f - percent / 100.0f);
   startAutoScrollToDestination(CCPoint(m_pInnerContainer->getPosition().x, y), time, attenuated);
 }
 
 void ScrollView::scrollToPercentHorizontal(float percent, float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToPercentHorizontal")) return;
+  if (!readyToMove("scrollToPercentHorizontal")) return;
   const float x = -(m_pInnerContainer->getSize().width - m_size.width) * percent / 100.0f;
   startAutoScrollToDestination(CCPoint(x, m_pInnerContainer->getPosition().y), time, attenuated);
 }
 
 void ScrollView::scrollToPercentBothDirection(const CCPoint& percent, float time, bool attenuated) {
-  if (!hasInnerContainer("scrollToPercentBothDirection")) return;
+  if (!readyToMove("scrollToPercentBothDirection")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   const CCSize inner = m_pInnerContainer->getSize();
   const float x = -(inner.width - m_size.width) * percent.x / 100.0f;
@@ -712,63 +719,64 @@ void ScrollView::scrollToPercentBothDirection(const CCPoint& percent, float time
 }
 
 void ScrollView::jumpToBottom() {
-  if (!hasInnerContainer("jumpToBottom")) return;
+  if (!readyToMove("jumpToBottom")) return;
   jumpInnerTo(CCPoint(m_pInnerContainer->getPosition().x, 0.0f));
 }
 
 void ScrollView::jumpToTop() {
-  if (!hasInnerContainer("jumpToTop")) return;
+  if (!readyToMove("jumpToTop")) return;
   jumpInnerTo(CCPoint(m_pInnerContainer->getPosition().x, m_size.height - m_pInnerContainer->getSize().height));
 }
 
 void ScrollView::jumpToLeft() {
-  if (!hasInnerContainer("jumpToLeft")) return;
+  if (!readyToMove("jumpToLeft")) return;
   jumpInnerTo(CCPoint(0.0f, m_pInnerContainer->getPosition().y));
 }
 
 void ScrollView::jumpToRight() {
-  if (!hasInnerContainer("jumpToRight")) return;
+  if (!readyToMove("jumpToRight")) return;
   jumpInnerTo(CCPoint(m_size.width - m_pInnerContainer->getSize().width, m_pInnerContainer->getPosition().y));
 }
 
 void ScrollView::jumpToTopLeft() {
-  if (!hasInnerContainer("jumpToTopLeft")) return;
+  if (!readyToMove("jumpToTopLeft")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   jumpInnerTo(CCPoint(0.0f, m_size.height - m_pInnerContainer->getSize().height));
 }
 
 void ScrollView::jumpToTopRight() {
-  if (!hasInnerContainer("jumpToTopRight")) return;
+  if (!readyToMove("jumpToTopRight")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   const CCSize inner = m_pInnerContainer->getSize();
   jumpInnerTo(CCPoint(m_size.width - inner.width, m_size.height - inner.height));
 }
 
 void ScrollView::jumpToBottomLeft() {
+  if (!readyToMove("jumpToBottomLeft")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   jumpInnerTo(CCPointZero);
 }
 
 void ScrollView::jumpToBottomRight() {
-  if (!hasInnerContainer("jumpToBottomRight")) return;
+  if (!readyToMove("jumpToBottomRight")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   jumpInnerTo(CCPoint(m_size.width - m_pInnerContainer->getSize().width, 0.0f));
 }
 
 void ScrollView::jumpToPercentVertical(float percent) {
-  if (!hasInnerContainer("jumpToPercentVertical")) return;
+  if (!readyToMove("jumpToPercentVertical")) return;
   const float y = (m_size.height - m_pInnerContainer->getSize().height) * (1.0f - percent / 100.0f);
   jumpInnerTo(CCPoint(m_pInnerContainer->getPosition().x, y));
 }
 
 void ScrollView::jumpToPercentHorizontal(float percent) {
-  if (!hasInnerContainer("jumpToPercentHorizontal")) return;
+  if (!readyToMove("jumpToPercentHorizontal")) return;
   const float x = -(m_pInnerContainer->getSize().width - m_size.width) * percent / 100.0f;
   jumpInnerTo(CCPoint(x, m_pInnerContainer->getPosition().y));
 }
 
 void ScrollView::jumpToPercentBothDirection(const CCPoint& percent) {
-  if (!hasInnerContainer("jumpToPercentBothDirection")) return;
+  if (!readyToMove("jumpToPercentBothDirection")) return;
   if (m_eDirection != SCROLLVIEW_DIR_BOTH) return;
   const CCSize inner = m_pInnerContainer->getSize();
   jumpInnerTo(CCPoint(-(inner.width - m_size.width) * percent.x / 100.0f,

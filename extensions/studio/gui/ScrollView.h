@@ -128,6 +128,11 @@ class ScrollView : public Layout, public UIScrollInterface {
   void removeChildWhileHeld(CCNode* child, bool cleanup) override;
   void removeAllChildrenWhileHeld(bool cleanup) override;
   bool hasInnerContainer(const char* operation) const;
+  // A jump or a scroll computes its destination from the container's size:
+  // a view whose layout waits for the next draw lays itself out first.
+  virtual void layOutBeforeMoving() {}
+  // False, after a log line, without a container; otherwise laid out.
+  bool readyToMove(const char* operation);
   void refreshAfterResize() override;
   void createRenderers() override;
   Widget* newCloneInstance() override;

@@ -65,9 +65,11 @@ local calledAsPlainCode = "A listener is a function listening to one object: eac
                           "of each. A listener of a scroll, table, list or page view, a timeline or a control " ..
                           "is called whenever plain code would call it, but for the one hold below: every event " ..
                           "is given, wherever the code that raises it runs, whatever it reports, also one the " ..
-                          "listener is still handling. Every setter sends, also with an unchanged value, so a " ..
-                          "listener that sets its own object or the other side of a two-way binding is called " ..
-                          "again from inside itself and needs a guard (`if value == shown then return end`). " ..
+                          "listener is still handling. A setter that sends an event sends it also with an unchanged " ..
+                          "value (every setter of a control does; a studio slider's `setPercent` and a check " ..
+                          "box's `setSelectedState` send none), so a listener that sets its own object or the " ..
+                          "other side of a two-way binding is called again from inside itself and needs a guard " ..
+                          "(`if value == shown then return end`). " ..
                           "The one hold is made for where plain code would run out of Lua's C stack, and counts " ..
                           "how deep calls nest, not whether plain code would end: when a listener is running " ..
                           "more than once, every listener call nested from its outermost running call is " ..
@@ -200,7 +202,11 @@ return {
         {name = "mode", type = "number", values = {0}, text = "the value of `kCCTouchesAllAtOnce`"},
         {name = "phase", type = "string", values = {"targeting", "capturing"}},
         {name = "points", type = "table", text = "one entry per finger of the event, keyed by its id as text",
-         entries = fields({{name = "id", type = "string", text = "the finger's id, as text"}}, touchPoint[1],
+         entries = fields({{name = "id", type = "string",
+                            text = "the finger's id, as text: its place among the fingers down, \"0\" to \"4\", " ..
+                                   "the lowest free as it came down (a lifted finger's place goes to the next " ..
+                                   "one), not the id the platform or an input script gives it; a sixth finger " ..
+                                   "down at once is not heard"}}, touchPoint[1],
                           touchPoint[2], touchPoint[3], touchPoint[4])},
       }},
     },
@@ -427,7 +433,10 @@ return {
            "hears the touches of a widget that is touch-enabled (`setTouchEnabled(true)`); the event " ..
            "numbers are the constants of each widget's function (`TOUCH_EVENT_*` for touches, " ..
            "`CHECKBOX_STATE_EVENT_*`, `SLIDER_PERCENTCHANGED`, `TEXTFIELD_EVENT_*`, `PAGEVIEW_EVENT_TURNING`, " ..
-           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). `PAGEVIEW_EVENT_TURNING` comes after every " ..
+           "`SCROLLVIEW_EVENT_*`, `LISTVIEW_ONSELECTEDITEM_*`). A slider's `SLIDER_PERCENTCHANGED` and a check " ..
+           "box's `CHECKBOX_STATE_EVENT_*` come from touches only: `setPercent` and `setSelectedState` send " ..
+           "nothing, so a script that sets them tells its own listeners itself. `PAGEVIEW_EVENT_TURNING` comes " ..
+           "after every " ..
            "release of a touch on the page view or on a widget in its pages, a plain tap included, once the " ..
            "page has settled (a turn or a slide back takes 0.2 seconds), and after `scrollToPage`; the view " ..
            "moves only while its scene runs, so the event waits while the scene is pushed away. A scroll view " ..
@@ -557,7 +566,13 @@ return {
     functions = {"CCPhysicsWorld.addCollisionScriptListener", "CCPhysicsWorld.removeCollisionScriptListener"},
     text = "Called while the world steps, for two shapes of the given collision types: \"begin\" when they " ..
            "first touch, \"preSolve\" before and \"postSolve\" after each step solves their contact, " ..
-           "\"separate\" when they part. The event object is good only during the call.",
+           "\"separate\" when they part. The event object is good only during the call. A sensor shape " ..
+           "(`setIsSensor(true)`) meets nothing, but its pairs call the listener: \"begin\", \"preSolve\" at " ..
+           "each step while they overlap, and \"separate\"; never \"postSolve\". A velocity set or an impulse " ..
+           "applied in the listener counts at once, within the step: in \"begin\" or \"preSolve\" the step " ..
+           "then solves the contact from it, so a push away from the other shape carries the body off in that " ..
+           "step and one into it is stopped as a fall is; in \"postSolve\" it replaces the velocity the step " ..
+           "worked out, and the body moves by it from the next step on.",
     arguments = {
       {name = "phase", type = "string", values = {"begin", "preSolve", "postSolve", "separate"}},
       {name = "event", type = "CCPhysicsCollisionEvent", text = "the bodies, contact points and normal"},

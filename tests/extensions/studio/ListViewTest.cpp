@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "ScrollingFixture.h"
 #include "cocos2dx/base/CCArray.h"
 #include "extensions/studio/gui/LayoutParameter.h"
@@ -142,6 +145,84 @@ TEST_F(ListViewItems, CloneCopiesItemsAndSettings) {
   EXPECT_EQ(copy->getItemsMargin(), 4.0f);
   EXPECT_EQ(copy->getGravity(), ui::LISTVIEW_GRAVITY_LEFT);
   EXPECT_EQ(copy->getDescription(), "ListView");
+}
+
+// The names of the items wholly inside the view, as they stand now: the
+// container's place plus each item's.
+std::string shownItems(ListView* view) {
+  const float height = view->getSize().height;
+  const float container = view->getInnerContainer()->getPosition().y;
+  std::string shown;
+  for (int i = 0; Widget* item = view->getItem(i); ++i) {
+    const float bottom = container + item->getBottomInParent();
+    const float top = container + item->getTopInParent();
+    if (bottom >= -0.01f && top <= height + 0.01f) shown += std::string(shown.empty() ? "" : " ") + item->getName();
+  }
+  return shown;
+}
+
+// A list 100 points high of items 20 points high: a jump or a scroll asked
+// right after a push, an insertion or a removal, in the same call, goes to
+// the items where they are about to be laid out, and shows them at once.
+TEST_F(ListViewItems, AJumpOrScrollRightAfterAChangeGoesToTheItemsAsTheyWillBeLaidOut) {
+  const auto named = [](const std::string& name) {
+    ui::Layout* row = item(100, 20);
+    row->setName(name.c_str());
+    return row;
+  };
+  const auto pushTwenty = [&](ListView* view) {
+    for (int i = 0; i < 20; ++i) view->pushBackCustomItem(named(std::to_string(i)));
+  };
+  const auto removeFirstTen = [](ListView* view) {
+    for (int i = 0; i < 10; ++i) view->removeItem(0);
+  };
+  const auto removeLastTen = [](ListView* view) {
+    for (int i = 0; i < 10; ++i) view->removeLastItem();
+  };
+  struct Case {
+    const char* what;
+    bool twentyShownFirst;  // twenty items drawn, the list at its bottom, before the change
+    std::function<void(ListView*)> change;
+    std::function<void(ListView*)> move;
+    bool scrolls;  // the move takes frames
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"20 pushed, jumpToBottom", false, pushTwenty, [](ListView* v) { v->jumpToBottom(); }, false, "15 16 17 18 19"},
+      {"20 pushed, jumpToPercentVertical(50)", false, pushTwenty, [](ListView* v) { v->jumpToPercentVertical(50); },
+       false, "8 9 10 11"},
+      {"20 pushed, scrollToBottom", false, pushTwenty, [](ListView* v) { v->scrollToBottom(0.25f, false); }, true,
+       "15 16 17 18 19"},
+      {"the first 10 removed, jumpToTop", true, removeFirstTen, [](ListView* v) { v->jumpToTop(); }, false,
+       "10 11 12 13 14"},
+      {"the last 10 removed, jumpToPercentVertical(50)", true, removeLastTen,
+       [](ListView* v) { v->jumpToPercentVertical(50); }, false, "3 4 5 6"},
+      {"one inserted first, jumpToTop", true, [&](ListView* v) { v->insertCustomItem(named("new"), 0); },
+       [](ListView* v) { v->jumpToTop(); }, false, "new 0 1 2 3"},
+      {"5 inserted at the end, scrollToBottom", true,
+       [&](ListView* v) {
+         for (int i = 20; i < 25; ++i) v->insertCustomItem(named(std::to_string(i)), i);
+       },
+       [](ListView* v) { v->scrollToBottom(0.25f, true); }, true, "20 21 22 23 24"},
+  };
+  for (const Case& c : cases) {
+    ListView* view = list();
+    view->setInertiaScrollEnabled(false);
+    group_->addWidget(view);
+    if (c.twentyShownFirst) {
+      pushTwenty(view);
+      RunLoop::main().runFrames(1);
+      view->jumpToBottom();
+      RunLoop::main().runFrames(1);
+      ASSERT_EQ(shownItems(view), "15 16 17 18 19") << c.what;
+    }
+    c.change(view);
+    c.move(view);
+    if (!c.scrolls) EXPECT_EQ(shownItems(view), c.shown) << c.what << ", at once";
+    RunLoop::main().runFrames(c.scrolls ? 30 : 1);
+    EXPECT_EQ(shownItems(view), c.shown) << c.what << ", drawn";
+    group_->removeWidget(view);
+  }
 }
 
 // Three items 64 x 20 in a vertical list filling the window, each with a

@@ -660,6 +660,105 @@ TEST(GuideChapters, AFingerOnAnEvenPixelReachesTheListenerAtAWholePoint) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "touch 100.5 117.5"), 1) << game.log();
 }
 
+// Fingers 1 and 7 of an input script reach an all-at-once listener as "0" and
+// "1", the lowest places free; a lifted finger's place goes to the next one,
+// and of six fingers down at once the sixth is not heard.
+TEST(GuideChapters, AnInputScriptsFingerReachesAListenerByItsPlaceAmongTheFingersDown) {
+  for (const char* said :
+       {"gets each finger's place among the fingers down instead, as text: `\"0\"` for a finger that comes down "
+        "while none is, `\"1\"` for one that comes down while that one stays, and so on to `\"4\"`, each finger "
+        "taking the lowest place free; a lifted finger's place goes to the next finger down. So fingers `1` and "
+        "`7` of a script, put down one after the other, reach it as `\"0\"` and `\"1\"`, and a sixth finger down "
+        "at once is not heard."})
+    EXPECT_NE(inOneLine(guide()).find(said), std::string::npos) << "the guide no longer says " << said;
+  EXPECT_NE(readText(fromEnvironment("VARNOWE_LUA_API_DOC"))
+                .find("its place among the fingers down, \"0\" to \"4\", the lowest free as it came down (a lifted "
+                      "finger's place goes to the next one), not the id the platform or an input script gives it; "
+                      "a sixth finger down at once is not heard"),
+            std::string::npos);
+  SnippetGame game;
+  game.run(
+      "local pad = CCLayer:create()\n"
+      "pad:setTouchMode(kCCTouchesAllAtOnce)\n"
+      "pad:setTouchEnabled(true)\n"
+      "pad:addNodeEventListener(NODE_TOUCH_EVENT, function(event)\n"
+      "  local ids = {}\n"
+      "  for key, point in pairs(event.points) do\n"
+      "    assert(key == point.id)\n"
+      "    ids[#ids + 1] = point.id\n"
+      "  end\n"
+      "  table.sort(ids)\n"
+      "  print('fingers ' .. event.name .. ' ' .. table.concat(ids, ','))\n"
+      "end)\n"
+      "scene:addChild(pad)\n",
+      "", 14,
+      "2 began 1 100 100\n3 began 7 200 200\n4 ended 1 100 100\n5 began 3 300 300\n6 ended 7 200 200\n"
+      "7 ended 3 300 300\n"
+      "9 began 1 10 10\n9 began 2 20 20\n9 began 3 30 30\n9 began 4 40 40\n9 began 5 50 50\n9 began 6 60 60\n"
+      "11 ended 1 10 10\n11 ended 2 20 20\n11 ended 3 30 30\n11 ended 4 40 40\n11 ended 5 50 50\n"
+      "11 ended 6 60 60\n");
+  std::string heard;
+  for (const std::string& line : game.printed())
+    if (line.rfind("fingers ", 0) == 0) heard += line.substr(8) + "\n";
+  EXPECT_EQ(heard,
+            "began 0\nadded 1\nremoved 0\nadded 0\nremoved 1\nended 0\n"
+            "began 0,1,2,3,4\nended 0,1,2,3,4\n")
+      << game.log();
+}
+
+// An image is one pixel a point until setContentScaleFactor: a 16 x 16 image
+// drawn as a sprite made before the call covers 32 x 32 of the view's pixels,
+// one made after it 16 x 16.
+TEST(GuideChapters, AnImageIsOnePixelAPointUntilTheContentScaleFactorHalvesIt) {
+  for (const char* said :
+       {"An image is drawn one pixel a point: an image of 16 × 16 pixels makes a sprite of 16 × 16 points, which "
+        "the player's 2 pixels a point show as 32 × 32 pixels of the view.",
+        "`CCDirector:sharedDirector():setContentScaleFactor(2)`, early in `main`: a sprite made after it takes "
+        "each pixel of its image as half a point, so the same image makes a sprite of 8 × 8 points, shown pixel "
+        "for pixel. A sprite made before the call keeps its size."})
+    EXPECT_NE(inOneLine(guide()).find(said), std::string::npos) << "the guide no longer says " << said;
+  EXPECT_NE(referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "CCDirector", "setContentScaleFactor")
+                .find("an image's pixels a point: at 1, the default, an image is one pixel a point; at 2 a sprite "
+                      "made afterwards takes each pixel of its image as half a point, and one made before keeps its "
+                      "size. 0 or below, or NaN, is refused, said once in the log"),
+            std::string::npos);
+  SnippetGame game;
+  game.image("res/images/red.png", 16, 16, [](int, int) { return kRed; });
+  game.run(
+      "local before = CCSprite:create('res/images/red.png')\n"
+      "before:setPosition(80, 284)\n"
+      "scene:addChild(before)\n"
+      "CCDirector:sharedDirector():setContentScaleFactor(0)\n"
+      "CCDirector:sharedDirector():setContentScaleFactor(0 / 0)\n"
+      "CCDirector:sharedDirector():setContentScaleFactor(2)\n"
+      "local after = CCSprite:create('res/images/red.png')\n"
+      "after:setPosition(240, 284)\n"
+      "scene:addChild(after)\n"
+      "print('sizes ' .. before:getContentSize().width .. ' ' .. after:getContentSize().width)\n",
+      "", 3);
+  EXPECT_EQ(game.probe("sizes"), "16 8");
+  EXPECT_EQ(occurrences(game.log(), "ignored: it must be positive"), 2) << game.log();
+  CCImage* shot = game.screenshot();
+  ASSERT_NE(shot, nullptr);
+  // The view's pixel row 568 runs through both sprites' middles; (80, 284) is
+  // pixel (160, 568), (240, 284) pixel (480, 568).
+  struct Case {
+    int x;
+    bool red;
+  };
+  for (const auto& [x, red] : {Case{143, false},
+                               {144, true},
+                               {175, true},
+                               {176, false},
+                               {471, false},
+                               {472, true},
+                               {487, true},
+                               {488, false}}) {
+    const Colour c = colourAt(shot, x, 568);
+    EXPECT_EQ(c.r > 150 && c.g < 100, red) << "pixel " << x << ": " << c.r << "," << c.g << "," << c.b;
+  }
+}
+
 // The slider and stepper bound both ways: a set on either side shows on the
 // other and on the label, and nothing is held back. Without its guard the
 // binding never ends in plain code: the loop is cut with the line the guide

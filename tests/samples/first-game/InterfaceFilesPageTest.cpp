@@ -171,7 +171,44 @@ TEST(InterfaceFilesPage, MistakesInTheFilePrintThePagesLines) {
 
   PageGame misnamed(replaced(example.file, "\"button.png\"", "\"buton.png\""), example.main);
   misnamed.run(3);
-  expectLines(consoleLinesOf("Where names are looked for", "cannot be read"), misnamed.shownLog());
+  expectLines(consoleLinesOf("Where names are looked for", "buton.png"), misnamed.shownLog());
+}
+
+// A name a script gives a widget is the game's, not the interface file's: the
+// page's line puts the image on the button; the name alone, as the file would
+// name it, finds nothing, which the page's line says, and the button keeps its
+// image.
+TEST(InterfaceFilesPage, AWidgetsImageFromAScriptIsNamedFromTheGamesFolder) {
+  const Example example = pageExample();
+  const std::string line = blockHolding(readText(fromEnvironment("VARNOWE_INTERFACE_FILES_PAGE")),
+                                        "Where names are looked for", "lua", "loadTextureNormal");
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  EXPECT_NE(reference.find("is looked for as `CCSprite:create`'s is, in the resource root, the search paths, then the "
+                           "current folder: never in the folder of the interface file the widget came from, whose "
+                           "own names start there. With `UI_TEX_TYPE_PLIST` the name is a sprite frame's. A name "
+                           "found nowhere leaves the widget its image, said in the log."),
+            std::string::npos);
+  EXPECT_NE(referenceRow(reference, "ImageView", "loadTexture")
+                .find("`fileName` is named from the game's folder, as `CCSprite:create` names an image, not from the "
+                      "folder of the interface file the view came from"),
+            std::string::npos);
+  constexpr Colour kPressed{40, 200, 60};
+  for (const bool fromTheGamesFolder : {true, false}) {
+    const std::string given = fromTheGamesFolder ? line : replaced(line, "\"res/ui/pressed.png\"", "\"pressed.png\"");
+    PageGame game(example.file, replaced(example.main, "CCDirector:sharedDirector():runWithScene(scene)",
+                                         given + "CCDirector:sharedDirector():runWithScene(scene)"));
+    game.image("res/ui/pressed.png", kButtonWidth, kButtonHeight, [](int, int) { return kPressed; });
+    EXPECT_EQ(game.run(3).status, 0) << game.log();
+    CCImage* shot = game.screenshot();
+    ASSERT_NE(shot, nullptr);
+    expectNear(colourAt(shot, 320 - kButtonWidth + 20, 568), fromTheGamesFolder ? kPressed : kButton,
+               fromTheGamesFolder ? "the image from the game's folder" : "the image it had");
+    if (fromTheGamesFolder) {
+      EXPECT_EQ(game.log().find("cannot be read"), std::string::npos) << game.log();
+    } else {
+      expectLines(consoleLinesOf("Where names are looked for", "\"pressed.png\""), game.shownLog());
+    }
+  }
 }
 
 // What a file does not hold, or holds in another shape: the page's lines,

@@ -1,6 +1,8 @@
 // The physics classes as scripts reach them, through the real host.
 
+#include <cmath>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -58,6 +60,9 @@ class PhysicsBinding : public BindingTest {
 };
 
 using Vertexes = std::set<std::pair<double, double>>;
+
+// The guide's words with its lines run together.
+std::string guide() { return inOneLine(readText(fromEnvironment("VARNOWE_GUIDE"))); }
 
 TEST_F(PhysicsBinding, WorldsAndTheirErrors) {
   EXPECT_EQ(eval("tolua.type(CCPhysicsWorld:create())"), "CCPhysicsWorld");
@@ -409,6 +414,136 @@ TEST_F(PhysicsBinding, JointsAreTypedAndDieCleanly) {
   run("j = a:pinJoint(o) j:breakJoint()");
   endFrame();
   EXPECT_EQ(errorOf("j:getJointType()"), positioned("invalid 'self' in function 'getJointType'"));
+}
+
+// The units and the turn the reference gives: a flipper set turning at a
+// quarter turn a second has turned a quarter turn clockwise after 60 steps of
+// 1/60 s, and so has its node.
+TEST_F(PhysicsBinding, AnAngleVelocityIsRadiansASecondClockwise) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  EXPECT_NE(referenceRow(reference, "CCPhysicsBody", "setAngleVelocity")
+                .find("radians a second, clockwise as `getRotation` counts (a negative velocity turns "
+                      "counter-clockwise), and the bound node turns with the body: `setAngleVelocity(math.pi / 2)` "
+                      "turns it a quarter turn clockwise in a second"),
+            std::string::npos);
+  EXPECT_NE(guide().find("`setAngleVelocity(v)` turns a body `v` radians a second clockwise (a negative `v` "
+                         "counter-clockwise): a flipper set going at `math.pi / 2` has made a quarter turn clockwise "
+                         "a second later, and its bound node with it."),
+            std::string::npos);
+  for (const auto& [function, unit] :
+       {std::pair{"getAngleVelocity", "radians a second, clockwise"}, std::pair{"getAngle", "radians, clockwise"},
+        std::pair{"getRotation", "degrees, clockwise, as a node's rotation"}})
+    EXPECT_NE(referenceRow(reference, "CCPhysicsBody", function).find(unit), std::string::npos) << function;
+
+  struct Case {
+    const char* velocity;
+    double degrees;
+    double tipY;  // the node's point (20, 0), from its position, after the turn
+  };
+  for (const auto& [velocity, degrees, tipY] : {Case{"math.pi / 2", 90, -20}, {"-math.pi / 2", -90, 20}}) {
+    run("v = CCPhysicsWorld:create(0, 0) v:retain() flipper = v:createBoxBody(1, 40, 8) flipper:setPosition(100, 50) "
+        "node = CCNode:create() flipper:bind(node) flipper:setAngleVelocity(" +
+        std::string(velocity) + ") for i = 1, 60 do v:step(1 / 60) end");
+    EXPECT_NEAR(number("flipper:getAngleVelocity()"), degrees / 90 * M_PI / 2, 1e-4) << velocity;
+    EXPECT_NEAR(number("flipper:getAngle()"), degrees / 90 * M_PI / 2, 1e-3) << velocity;
+    EXPECT_NEAR(number("flipper:getRotation()"), degrees, 0.05) << velocity;
+    EXPECT_NEAR(number("node:getRotation()"), degrees, 0.05) << velocity;
+    EXPECT_NEAR(number("node:convertToWorldSpace(ccp(20, 0)).x - node:getPositionX()"), 0, 0.05) << velocity;
+    EXPECT_NEAR(number("node:convertToWorldSpace(ccp(20, 0)).y - node:getPositionY()"), tipY, 0.05) << velocity;
+    run("v:release()");
+  }
+}
+
+// Anchors are body points, from each body's position and turning with it; the
+// pivot form's one point is a point of the world; the forms without anchors
+// join the positions.
+TEST_F(PhysicsBinding, JointAnchorsArePointsOfTheirBodies) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string bodyPoints =
+      "`anchorA` is a point of this body and `anchorB` one of `other`, each from its body's position and turning "
+      "with the body: body points, not points of the world";
+  for (const char* function : {"pinJoint", "dampedSpringJoint", "slideJoint", "pivotJoint"}) {
+    int said = 0;
+    std::istringstream lines(reference.substr(reference.find("### CCPhysicsBody\n")));
+    for (std::string row; std::getline(lines, row) && row.rfind("### CCPhysicsShape", 0) != 0;)
+      if (row.rfind("| `" + std::string(function) + "` |", 0) == 0 && row.find("anchorA") != std::string::npos)
+        said += row.find(bodyPoints) != std::string::npos;
+    EXPECT_EQ(said, 1) << function;
+  }
+  EXPECT_NE(reference.find("`pivot` is a point of the world, where the two bodies are joined now; the joint keeps "
+                           "it as a point of each body (`getAnchrA`, `getAnchrB`)"),
+            std::string::npos);
+  EXPECT_NE(guide().find("`a:pivotJoint(b, pivot)` joins two bodies at `pivot`, a point of the world, and they "
+                         "turn about it"),
+            std::string::npos);
+  EXPECT_NE(guide().find("take body points instead, `anchorA` from `a`'s position and `anchorB` from `b`'s, each "
+                         "turning with its body."),
+            std::string::npos);
+  EXPECT_NE(reference.find("A joint's anchors (`getAnchrA`, `setAnchrA`, `getAnchrB`, `setAnchrB`) are body points"),
+            std::string::npos);
+
+  run("v = CCPhysicsWorld:create(0, 0) v:retain() "
+      "a = v:createBoxBody(1, 20, 20) a:setPosition(100, 100) b = v:createBoxBody(1, 20, 20) b:setPosition(200, 100) "
+      "function vector(x, y) return CCPhysicsVector:create(x, y) end");
+  struct Case {
+    const char* joint;
+    const char* read;
+    double value;
+  };
+  for (const auto& [joint, read, value] :
+       {Case{"a:pinJoint(b, vector(10, 0), vector(-10, 0))", "j:getDist()", 80},
+        {"a:pinJoint(b)", "j:getDist()", 100},
+        {"a:pivotJoint(b, vector(150, 100))", "(j:getAnchrA():getValue())", 50},
+        {"a:pivotJoint(b, vector(150, 100))", "(j:getAnchrB():getValue())", -50},
+        {"a:pivotJoint(b, vector(10, 0), vector(-10, 0))", "(j:getAnchrA():getValue())", 10}}) {
+    run(std::string("j = ") + joint);
+    EXPECT_NEAR(number(read), value, 1e-3) << joint;
+    run("j:breakJoint()");
+  }
+  // A quarter turn clockwise takes a's point (10, 0) to (100, 90) in the world.
+  run("a:setRotation(90) j = a:pinJoint(b, vector(10, 0), vector(-10, 0))");
+  EXPECT_NEAR(number("j:getDist()"), std::sqrt(90.0 * 90 + 10 * 10), 1e-3);
+  // One group: the two boxes do not collide on their way together.
+  run("j:breakJoint() a:setRotation(0) a:setCollisionGroup(1) b:setCollisionGroup(1) j = a:pivotJoint(b) "
+      "for i = 1, 120 do v:step(1 / 60) end");
+  EXPECT_NEAR(number("b:getPositionX() - a:getPositionX()"), 0, 0.5) << "pulled onto one point";
+  run("v:release()");
+}
+
+// A polygon's points go round either way, as a point array or a flat table,
+// and make their hull.
+TEST_F(PhysicsBinding, PolygonPointsInEitherOrderMakeTheirHull) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string said =
+      "`vertexes` may also be a flat table `{x1, y1, x2, y2, ...}`, and may go round clockwise or counter-clockwise: "
+      "they are points of the body, from its position, and the shape is their convex hull (a point inside it is "
+      "left out, said in the log)";
+  EXPECT_NE(referenceRow(reference, "CCPhysicsWorld", "createPolygonBody").find(said), std::string::npos);
+  EXPECT_NE(referenceRow(reference, "CCPhysicsBody", "addPolygonShape").find(said), std::string::npos);
+  EXPECT_NE(guide().find("Polygon vertexes are a `CCPointArray` or a flat table `{x1, y1, x2, y2, ...}`, points of "
+                         "the body from its position, going round either way: the shape is their convex hull."),
+            std::string::npos);
+
+  const Vertexes square{{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  run("counterClockwise = w:createPolygonBody(1, {0, 0, 10, 0, 10, 10, 0, 10})");
+  CapturedStdout out;
+  for (const char* points : {"{0, 0, 10, 0, 10, 10, 0, 10}", "{0, 0, 0, 10, 10, 10, 10, 0}",
+                             "{0, 0, 10, 0, 5, 2, 10, 10, 0, 10}", "{10, 10, 0, 0, 10, 0, 0, 10}"}) {
+    run(std::string("local t = ") + points +
+        " local a = CCPointArray:create(0) for i = 1, #t, 2 do a:add(ccp(t[i], t[i + 1])) end "
+        "b = w:createPolygonBody(1, t) c = w:createPolygonBody(1, a) "
+        "d = w:createCircleBody(1, 1) d:removeAllShape() d:addPolygonShape(t)");
+    EXPECT_EQ(polygonOf("b"), square) << points;
+    EXPECT_EQ(polygonOf("c"), square) << points;
+    EXPECT_EQ(polygonOf("d"), square) << points;
+    EXPECT_NEAR(number("b:getInertia() - counterClockwise:getInertia()"), 0, 1e-3) << points;
+  }
+  EXPECT_NE(out.text().find("the polygon is not convex; its convex hull of 4 vertexes is used"), std::string::npos)
+      << "the dent (5, 2) is said";
+  // A ball rests on a floor whose points go clockwise.
+  run("floor = w:createPolygonBody(0, {-50, 0, -50, 10, 50, 10, 50, 0}) "
+      "ball = w:createCircleBody(1, 5) ball:setPosition(0, 40) for i = 1, 120 do w:step(1 / 60) end");
+  EXPECT_NEAR(number("ball:getPositionY()"), 15, 0.5);
 }
 
 TEST_F(PhysicsBinding, VectorsChangeInPlaceOrAnswerNewOnes) {

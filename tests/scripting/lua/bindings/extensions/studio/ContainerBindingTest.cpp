@@ -4,6 +4,8 @@
 #include <string>
 
 #include "support/CapturedStdout.h"
+#include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
 namespace cocos2d::testing {
@@ -66,6 +68,22 @@ TEST_F(ContainerBinding, ListItemsByIndex) {
   run("l:setItemModel(Widget:create()) l:pushBackDefaultItem() l:removeItem(0) l:removeItem(9)");
   EXPECT_EQ(number("l:getItems():count()"), 2);
   EXPECT_EQ(errorOf("l:pushBackCustomItem(nil)"), positioned(argumentError("pushBackCustomItem", 2, "nil", "value")));
+}
+
+// The reference's example: a row pushed and jumped to in one chunk shows at
+// once, with no refreshView() before the jump.
+TEST_F(ContainerBinding, AListJumpsToARowPushedInTheSameCall) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  const std::string example = "`list:pushBackCustomItem(row) list:jumpToBottom()` shows the new row at once.";
+  EXPECT_NE(reference.find("with no `refreshView()` first. " + example), std::string::npos);
+  run("list = ListView:create() list:setSize(CCSize(100, 100)) "
+      "for i = 1, 19 do local r = Layout:create() r:setSize(CCSize(100, 20)) list:pushBackCustomItem(r) end "
+      "row = Layout:create() row:setSize(CCSize(100, 20)) "
+      "list:pushBackCustomItem(row) list:jumpToBottom() "
+      "bottom = list:getInnerContainer():getPositionY() + row:getBottomInParent() "
+      "first = list:getInnerContainer():getPositionY() + list:getItem(0):getBottomInParent()");
+  EXPECT_EQ(number("bottom"), 0) << "the new row at the list's bottom edge";
+  EXPECT_EQ(number("first"), 380) << "the first row far above the view";
 }
 
 TEST_F(ContainerBinding, PagesByIndex) {

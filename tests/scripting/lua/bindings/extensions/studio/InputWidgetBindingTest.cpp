@@ -1,10 +1,14 @@
 // Loading bars, sliders and text fields as scripts drive them: percentages,
 // the names written as the engine spells them, texts that come back.
 
+#include <cstring>
 #include <string>
 
+#include "cocos2dx/input/CCIMEDispatcher.h"
 #include "extensions/studio/gui/TextField.h"
+#include "support/GuideBlocks.h"
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 #include "tests/extensions/studio/WidgetImages.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
@@ -36,6 +40,76 @@ TEST_F(InputWidgetBinding, PercentagesAreTruncatedAndKeptInRange) {
   run("bar:setDirection(LoadingBarTypeRight)");
   EXPECT_EQ(number("bar:getDirection()"), 1);
   EXPECT_EQ(eval("bar:getDescription() .. ' ' .. slider:getDescription()"), "LoadingBar Slider");
+}
+
+// A slider and a check box tell their listeners of touches only: their
+// setters send nothing, as the reference's rows say.
+TEST_F(InputWidgetBinding, ASlidersAndACheckBoxsSettersSendNoEvent) {
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  EXPECT_NE(referenceRow(reference, "Slider", "setPercent")
+                .find("sends no `SLIDER_PERCENTCHANGED`, which only a touch sends"),
+            std::string::npos);
+  EXPECT_NE(referenceRow(reference, "CheckBox", "setSelectedState")
+                .find("sends no `CHECKBOX_STATE_EVENT_SELECTED` or `CHECKBOX_STATE_EVENT_UNSELECTED`, which only a "
+                      "tap sends"),
+            std::string::npos);
+  EXPECT_NE(reference.find("a studio slider's `setPercent` and a check box's `setSelectedState` send none"),
+            std::string::npos);
+  ScratchFolder folder;
+  const std::string image = writeSolidImage(folder, "part.png", 20, 20);
+  run("heard = {} "
+      "slider = Slider:create() slider:loadBarTexture('" +
+      image +
+      "') slider:setTouchEnabled(true) "
+      "slider:setPosition(ccp(16, 16)) "
+      "slider:addEventListenerSlider(function(sender, kind) heard[#heard + 1] = 'slider ' .. kind end) "
+      "box = CheckBox:create() box:loadTextureBackGround('" +
+      image +
+      "') box:setTouchEnabled(true) "
+      "box:setPosition(ccp(16, 16)) "
+      "box:addEventListenerCheckBox(function(sender, kind) heard[#heard + 1] = 'box ' .. kind end) "
+      "slider:setPercent(40) slider:setPercent(40) slider:setPercent(150) "
+      "box:setSelectedState(true) box:setSelectedState(true) box:setSelectedState(false)");
+  EXPECT_EQ(eval("table.concat(heard, ', ')"), "");
+  EXPECT_EQ(eval("slider:getPercent() .. ' ' .. tostring(box:getSelectedState())"), "100 false");
+  setTouch("touch", 16, 16);
+  run("slider:onTouchBegan(touch, nil) box:onTouchBegan(touch, nil) box:onTouchEnded(touch, nil)");
+  EXPECT_EQ(eval("table.concat(heard, ', ')"), "slider 0, box 0") << "a touch sends";
+}
+
+// A text field's limit counts characters, cuts what is typed past it and
+// lets no key in at 0, with no event; off, it is not used.
+TEST_F(InputWidgetBinding, AMaxLengthOfZeroLetsNoKeyIn) {
+  EXPECT_NE(referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "TextField", "setMaxLength")
+                .find("the most characters (not bytes) the field holds while `setMaxLengthEnabled(true)`: typed "
+                      "text past it is cut to what fits, and `setText` is cut to it too. 0 lets no key in: each is "
+                      "dropped, with no `TEXTFIELD_EVENT_INSERT_TEXT`. With the limit off the length is kept but "
+                      "not used"),
+            std::string::npos);
+  // Entered, as in a running scene, where it hears its keys; its events come in its update.
+  run("field = TextField:create() field:onEnter() heard = {} "
+      "field:addEventListenerTextField(function(sender, kind) heard[#heard + 1] = kind end) "
+      "field:attachWithIME() field:update(0)");
+  struct Case {
+    const char* limit;
+    const char* typed;
+    const char* text;
+    const char* heard;
+  };
+  for (const auto& [limit, typed, text, heard] :
+       {Case{"field:setMaxLengthEnabled(true) field:setMaxLength(0)", "a", "", ""},
+        {"field:setMaxLengthEnabled(true) field:setMaxLength(3)", "abcdef", "abc", "2"},
+        {"field:setMaxLengthEnabled(true) field:setMaxLength(2)", "\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9", "2"},
+        {"field:setMaxLengthEnabled(false) field:setMaxLength(0)", "ab", "ab", "2"}}) {
+    run("field:setMaxLengthEnabled(false) field:setText('') heard = {} " + std::string(limit));
+    CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(typed, static_cast<int>(std::strlen(typed)));
+    run("field:update(0)");
+    EXPECT_EQ(eval("field:getStringValue()"), text) << limit << " " << typed;
+    EXPECT_EQ(eval("table.concat(heard, ' ')"), heard) << limit << " " << typed;
+  }
+  run("field:setMaxLengthEnabled(true) field:setMaxLength(0) field:setText('kept?')");
+  EXPECT_EQ(eval("field:getStringValue()"), "") << "setText is cut too";
+  run("field:didNotSelectSelf() field:onExit()");
 }
 
 TEST_F(InputWidgetBinding, SliderNamesAsTheEngineSpellsThem) {
