@@ -2,7 +2,9 @@
 // characters: the time of one key (and of one backspace), which should not
 // grow with the text, and the resident size over 20,000 keys typed onto
 // 100,000 characters, which should stay flat. Each key redraws the box's
-// label, as a player's typing does. Then a placeholder of 100, 1,000 or 10,000
+// label, as a player's typing does; the host field alone, without a box or
+// its labels, takes a key and a backspace on a text of 100,000 or 1,000,000
+// characters, each asking its delegate with the text's length. Then a placeholder of 100, 1,000 or 10,000
 // characters given to an idle box: the time to show it, which should not grow
 // with it either.
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/platform/ios/CustomUITextField.h"
 #include "extensions/controls/CCEditBox.h"
 #include "tests/support/HeadlessGL.h"
 
@@ -120,6 +123,21 @@ void BM_EditBoxPlaceholder(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EditBoxPlaceholder)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A key then a backspace, so the text keeps its length.
+void BM_TextFieldKey(benchmark::State& state) {
+  UITextFieldDelegate allowsEverything;
+  CustomUITextField field;
+  field.setDelegate(&allowsEverything);
+  field.setText(wordsOfLength(size_t(state.range(0))));
+  for (auto _ : state) {
+    field.insertText("a");
+    field.deleteBackward();
+  }
+  benchmark::DoNotOptimize(field.length());
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_TextFieldKey)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // 20,000 keys onto 100,000 characters: the resident size after the first
 // 1,000 keys and after the last, and the growth per 1,000 keys between.
