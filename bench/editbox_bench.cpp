@@ -1,8 +1,12 @@
-// An edit box being typed into, holding a text of 100, 1,000, 10,000 or 100,000
+// An edit box being typed into, holding a text of 100 to 1,000,000
 // characters: the time of one key (and of one backspace), which should not
 // grow with the text, and the resident size over 20,000 keys typed onto
 // 100,000 characters, which should stay flat. Each key redraws the box's
-// label, as a player's typing does.
+// label, as a player's typing does; the host field alone, without a box or
+// its labels, takes a key and a backspace on a text of 100,000 or 1,000,000
+// characters, each asking its delegate with the text's length. Then a placeholder of 100, 1,000 or 10,000
+// characters given to an idle box: the time to show it, which should not grow
+// with it either.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCAutoreleasePool.h"
+#include "cocos2dx/platform/ios/CustomUITextField.h"
 #include "extensions/controls/CCEditBox.h"
 #include "tests/support/HeadlessGL.h"
 
@@ -51,10 +56,12 @@ class TypedBox {
     box_->release();
     CCAutoreleasePoolStack::sharedPoolManager()->pop();
   }
+  void closeKeyboard() { box_->getImpl()->closeKeyboard(); }
   bool ok() const { return gl_.ok() && box_ != nullptr && box_->getImpl()->isEditing(); }
   void type(const char* key) { gl_.view()->hostTextInput(key); }
   void backspace() { gl_.view()->hostDeleteBackward(); }
   void setText(const std::string& text) { box_->setText(text.c_str()); }
+  void setPlaceHolder(const std::string& text) { box_->setPlaceHolder(text.c_str()); }
   size_t length() { return std::char_traits<char>::length(box_->getText()); }
 
  private:
@@ -90,10 +97,47 @@ void keysOnText(benchmark::State& state, bool backspace) {
 }
 
 void BM_EditBoxKey(benchmark::State& state) { keysOnText(state, false); }
-BENCHMARK(BM_EditBoxKey)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditBoxKey)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_EditBoxBackspace(benchmark::State& state) { keysOnText(state, true); }
-BENCHMARK(BM_EditBoxBackspace)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditBoxBackspace)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Two placeholders of the length, in turn, so each is drawn anew.
+void BM_EditBoxPlaceholder(benchmark::State& state) {
+  const std::string placeholders[2] = {wordsOfLength(size_t(state.range(0))),
+                                       "x" + wordsOfLength(size_t(state.range(0)) - 1)};
+  TypedBox box("");
+  if (!box.ok()) {
+    state.SkipWithError("no headless GL");
+    return;
+  }
+  box.closeKeyboard();
+  int turn = 0;
+  for (auto _ : state) box.setPlaceHolder(placeholders[turn++ % 2]);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EditBoxPlaceholder)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A key then a backspace, so the text keeps its length.
+void BM_TextFieldKey(benchmark::State& state) {
+  UITextFieldDelegate allowsEverything;
+  CustomUITextField field;
+  field.setDelegate(&allowsEverything);
+  field.setText(wordsOfLength(size_t(state.range(0))));
+  for (auto _ : state) {
+    field.insertText("a");
+    field.deleteBackward();
+  }
+  benchmark::DoNotOptimize(field.length());
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_TextFieldKey)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // 20,000 keys onto 100,000 characters: the resident size after the first
 // 1,000 keys and after the last, and the growth per 1,000 keys between.

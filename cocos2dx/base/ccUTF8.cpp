@@ -289,6 +289,13 @@ std::string ccCharacterNamed(char32_t c) {
   return (text.empty() ? "" : "\"" + text + "\" ") + code;
 }
 
+std::string ccLetterCaseFolded(const std::string& text) {
+  std::string folded = text;
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
 std::string ccShortenedText(const std::string& text, size_t longest) {
   if (text.size() <= longest) return text;
   size_t end = longest;

@@ -19,6 +19,11 @@ size_t ccUtf8CharacterCount(const std::string& text);
 // for an index at or past its end.
 size_t ccUtf8CharacterStart(const std::string& text, size_t index);
 
+// A name with its ASCII capitals made small: two names that strcasecmp finds
+// equal have the same folded form, so a table of forms finds, without a walk,
+// a stored name that differs from one asked for only in letter case.
+std::string ccLetterCaseFolded(const std::string& text);
+
 // A text as a log line shows it: whole up to longest bytes, or cut there,
 // between two UTF-8 characters, and followed by "...".
 std::string ccShortenedText(const std::string& text, size_t longest);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include <unzip.h>
 
@@ -22,6 +27,7 @@
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSharedPurge.h"
+#include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/files/ResourcePaths.h"
 #include "cocos2dx/files/ZipUtils.h"
@@ -260,11 +266,105 @@ std::string CCFileUtils::fileInOtherCase(const std::string& name) {
   return "";
 }
 
+namespace {
+
+// The folders a missing file was looked for in keep the hashes of their names'
+// letter-case-folded forms, read again only when the folder changes, so a new
+// missing name costs a look-up, not a read of its folder. At most
+// kMostFoldersListed folders and kMostNamesListed names are kept, the folder
+// least recently asked about let go first.
+constexpr size_t kMostFoldersListed = 64;
+constexpr size_t kMostNamesListed = size_t(1) << 20;
+
+struct FolderListing {
+  timespec changed{};
+  std::vector<size_t> forms;  // sorted
+  unsigned long long lastAsked = 0;
+};
+
+struct FolderListings {
+  std::mutex mutex;
+  std::map<std::pair<dev_t, ino_t>, FolderListing> byFolder;
+  size_t names = 0;
+  unsigned long long asked = 0;
+};
+
+// Never destroyed: a loader thread may look a name up while the process exits.
+FolderListings& folderListings() {
+  static auto* listings = new FolderListings();
+  return *listings;
+}
+
+size_t formOf(const std::string& name) { return std::hash<std::string>()(ccLetterCaseFolded(name)); }
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A change made within a tick of the clock that stamps the folder after its
+// last change leaves its time as it was: a listing read so soon after a change
+// is not kept. File systems that keep whole seconds tick once or twice a second.
+bool changedJustBefore(const timespec& changed, const timespec& readAt) {
+  const long long margin = changed.tv_nsec == 0 ? 2000000000LL : 100000000LL;
+  const long long since = (readAt.tv_sec - changed.tv_sec) * 1000000000LL + (readAt.tv_nsec - changed.tv_nsec);
+  return since <= margin;
+}
+
+// False where the folder surely holds no name of the file's folded form (it
+// holds none at all when it cannot be listed).
+bool mayHoldFoldedName(const std::string& folder, const std::string& file) {
+  struct stat status;
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  const size_t form = formOf(file);
+  FolderListings& listings = folderListings();
+  std::lock_guard<std::mutex> lock(listings.mutex);
+  const std::pair<dev_t, ino_t> id(status.st_dev, status.st_ino);
+  auto kept = listings.byFolder.find(id);
+  if (kept != listings.byFolder.end()) {
+    if (sameTime(kept->second.changed, status.st_mtim)) {
+      kept->second.lastAsked = ++listings.asked;
+      return std::binary_search(kept->second.forms.begin(), kept->second.forms.end(), form);
+    }
+    listings.names -= kept->second.forms.size();
+    listings.byFolder.erase(kept);
+  }
+  timespec readAt{};
+  clock_gettime(CLOCK_REALTIME, &readAt);
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return false;
+  FolderListing read;
+  read.changed = status.st_mtim;
+  // A folder of more names is searched among the first its listing gives.
+  while (read.forms.size() < kMostNamesListed) {
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) break;
+    read.forms.push_back(formOf(entry->d_name));
+  }
+  ::closedir(listing);
+  std::sort(read.forms.begin(), read.forms.end());
+  const bool holds = std::binary_search(read.forms.begin(), read.forms.end(), form);
+  if (changedJustBefore(status.st_mtim, readAt)) return holds;
+  while (!listings.byFolder.empty() &&
+         (listings.byFolder.size() >= kMostFoldersListed || listings.names + read.forms.size() > kMostNamesListed)) {
+    auto oldest =
+        std::min_element(listings.byFolder.begin(), listings.byFolder.end(),
+                         [](const auto& a, const auto& b) { return a.second.lastAsked < b.second.lastAsked; });
+    listings.names -= oldest->second.forms.size();
+    listings.byFolder.erase(oldest);
+  }
+  read.lastAsked = ++listings.asked;
+  listings.names += read.forms.size();
+  listings.byFolder.emplace(id, std::move(read));
+  return holds;
+}
+
+}  // namespace
+
 std::string CCFileUtils::fileInOtherCaseBeside(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || slash + 1 == path.size()) return "";
   const std::string folder = path.substr(0, slash + 1);
   const std::string file = path.substr(slash + 1);
+  // The folder is read whole only for a name it may hold in another letter case.
+  if (!mayHoldFoldedName(folder, file)) return "";
   DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) return "";
   std::string near;

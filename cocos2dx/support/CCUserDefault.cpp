@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <plist/plist.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -263,6 +262,8 @@ void CCUserDefault::unload() {
   store_ = nullptr;
   dirty_ = false;
   reportedKeys_.clear();
+  keysByFoldedForm_.clear();
+  keysByFoldedFormMade_ = false;
 }
 
 void CCUserDefault::loadStore() {
@@ -354,30 +355,39 @@ void* CCUserDefault::valueForKey(const char* key) {
 // Keys are matched in their letter case: a read of "highscore" misses the
 // "highScore" a game stored, and gives the default.
 void CCUserDefault::sayKeyInOtherCase(const char* key) {
-  plist_t store = static_cast<plist_t>(store_);
-  plist_dict_iter iter = nullptr;
-  plist_dict_new_iter(store, &iter);
-  if (iter == nullptr) return;
-  std::string near;
-  for (;;) {
-    char* stored = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(store, iter, &stored, &value);
-    const bool found = value != nullptr && stored != nullptr && strcasecmp(stored, key) == 0;
-    if (found) near = stored;
-    std::free(stored);
-    if (value == nullptr || found) break;
+  if (!keysByFoldedFormMade_) {
+    plist_t store = static_cast<plist_t>(store_);
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(store, &iter);
+    if (iter == nullptr) return;
+    for (;;) {
+      char* stored = nullptr;
+      plist_t value = nullptr;
+      plist_dict_next_item(store, iter, &stored, &value);
+      if (value != nullptr && stored != nullptr) keysByFoldedForm_.try_emplace(ccLetterCaseFolded(stored), stored);
+      std::free(stored);
+      if (value == nullptr) break;
+    }
+    std::free(iter);
+    keysByFoldedFormMade_ = true;
   }
-  std::free(iter);
+  const auto found = keysByFoldedForm_.find(ccLetterCaseFolded(key));
+  if (found == keysByFoldedForm_.end()) return;
+  const std::string& near = found->second;
   if (near.empty() || !ccFirstMistakeOfFile(storePath_, "key " + std::string(key) + " near " + near)) return;
   ccSayMistake("user defaults: no key " + ccQuoted(key) + "; the store has " + ccQuoted(near) +
                ", which differs from it only in letter case: keys are matched exactly, so the read gives its default");
+}
+
+void CCUserDefault::noteKeyForm(const char* key) {
+  if (keysByFoldedFormMade_) keysByFoldedForm_.try_emplace(ccLetterCaseFolded(key), key);
 }
 
 void CCUserDefault::putValue(const char* key, void* node) {
   ensureLoaded();
   for (const char* type : {"a boolean", "a text", "a number"}) reportedKeys_.erase(std::string(type) + " " + key);
   plist_dict_set_item(static_cast<plist_t>(store_), key, static_cast<plist_t>(node));
+  noteKeyForm(key);
   dirty_ = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace cocos2d {
 
@@ -65,6 +66,8 @@ class CCUserDefault {
   // The stored node for the key, after migrating it from the XML store.
   void* valueForKey(const char* key);
   void sayKeyInOtherCase(const char* key);
+  // Adds the key to keysByFoldedForm_ once that is made.
+  void noteKeyForm(const char* key);
   void putValue(const char* key, void* node);
   void setValue(const char* key, void* node);
   // The key's value as getFloatForKey and getDoubleForKey read it.
@@ -78,6 +81,12 @@ class CCUserDefault {
   std::string storePath_;
   bool dirty_ = false;
   std::set<std::string> reportedKeys_;  // "a number best": type, then key
+  // The first key stored in each letter-case-folded form (ccLetterCaseFolded),
+  // so that a key read in another letter case is found without a walk of the
+  // store; made at the first miss, then kept as keys are stored. Keys are
+  // never taken out of a loaded store, so the first stays first.
+  std::unordered_map<std::string, std::string> keysByFoldedForm_;
+  bool keysByFoldedFormMade_ = false;
 };
 
 }  // namespace cocos2d

@@ -142,9 +142,7 @@ bool EditBoxImplIOS::shouldChangeCharactersInRange(CustomUITextField* field, int
                                                    const std::string& replacement) {
   int maxLength = editBox_->getMaxLength();
   if (maxLength < 0) return true;
-  CustomUITextField probe;
-  probe.setText(replacement);
-  return field->length() + probe.length() - length <= maxLength;
+  return field->length() + CustomUITextField::utf16Length(replacement) - length <= maxLength;
 }
 
 void EditBoxImplIOS::textFieldEditingChanged(CustomUITextField* field) {
@@ -266,37 +264,50 @@ const char* CCEditBoxImplIOS::getText() { return textField()->text().c_str(); }
 
 void CCEditBoxImplIOS::setPlaceHolder(const char* text) {
   textField()->setPlaceholder(text ? text : "");
-  if (m_pLabelPlaceHolder) m_pLabelPlaceHolder->setString(text);
+  showPlaceholder();
 }
 
 void CCEditBoxImplIOS::setInactiveText(const std::string& text) {
   if (!m_pLabel) return;
   // Being edited, the box shows where the typing goes, the text's end, as the
   // platform's field scrolls to its caret; idle, its start.
-  const bool fromEnd = isEditing();
-  m_pLabel->setString(shownLine(text, fromEnd).c_str());
-  if (m_pLabel->getContentSize().width <= 0 && m_pLabel->getString()[0] != '\0') reportUndrawnText(text);
+  if (!showLine(m_pLabel, text, isEditing(), textField()->secureTextEntry)) reportUndrawnText(text);
+}
+
+void CCEditBoxImplIOS::showPlaceholder() {
+  if (m_pLabelPlaceHolder) showLine(m_pLabelPlaceHolder, textField()->placeholder(), false, false);
+}
+
+bool CCEditBoxImplIOS::showLine(CCLabelTTF* label, const std::string& text, bool fromEnd, bool masked) {
+  label->setString(shownLine(label, text, fromEnd, masked).c_str());
+  const bool drawn = label->getContentSize().width > 0 || label->getString()[0] == '\0';
   // The whole line, however the label was cut before: a text set again unchanged keeps its cut.
-  CCTexture2D* texture = m_pLabel->getTexture();
-  if (texture == nullptr) return;
+  CCTexture2D* texture = label->getTexture();
+  if (texture == nullptr) return drawn;
   const CCSize line = texture->getContentSize();
   const float maxWidth = (m_pEditBox ? m_pEditBox->getContentSize().width : 0) - 10;
   const float shown = std::max(0.0f, std::min(line.width, maxWidth));
   const float from = fromEnd ? line.width - shown : 0;
-  m_pLabel->setTextureRect(CCRect(from, 0, shown, line.height));
+  label->setTextureRect(CCRect(from, 0, shown, line.height));
+  return drawn;
 }
 
 void CCEditBoxImplIOS::refitShownLine() {
-  if (textField() != nullptr) setInactiveText(textField()->text());
+  if (textField() == nullptr) return;
+  setInactiveText(textField()->text());
+  showPlaceholder();
 }
 
-std::string CCEditBoxImplIOS::shownLine(const std::string& text, bool fromEnd) {
-  const std::string fontName = m_pLabel->getFontName();
+std::string CCEditBoxImplIOS::shownLine(CCLabelTTF* label, const std::string& text, bool fromEnd, bool masked) {
+  const std::string fontName = label->getFontName();
+  const bool fontDefault = label->isFontNameDefault();
   const float scale = directorContentScaleFactor();
-  const int fontPixels = ccTruncatedInt(m_pLabel->getFontSize() * scale);
-  if (fontName != m_advancesFontName || fontPixels != m_advancesFontPixels || m_advances.size() > kMostAdvancesKept) {
+  const int fontPixels = ccTruncatedInt(label->getFontSize() * scale);
+  if (fontName != m_advancesFontName || fontDefault != m_advancesFontDefault || fontPixels != m_advancesFontPixels ||
+      m_advances.size() > kMostAdvancesKept) {
     m_advances.clear();
     m_advancesFontName = fontName;
+    m_advancesFontDefault = fontDefault;
     m_advancesFontPixels = fontPixels;
   }
   // The line covers the box's width, in pixels, where a texture can be that
@@ -309,7 +320,6 @@ std::string CCEditBoxImplIOS::shownLine(const std::string& text, bool fromEnd) {
   // Only characters that draw nothing keep a line from covering the box.
   const size_t most = size_t(cover) + 16;
   // One bullet per character, as the host field itself shows them.
-  const bool masked = textField()->secureTextEntry;
   const std::string bullet = kBullet;
   size_t begin = fromEnd ? text.size() : 0, end = begin, count = 0;
   // The line is as wide as the pen at its last character that is not a
@@ -366,7 +376,7 @@ int CCEditBoxImplIOS::advanceOf(const std::string& character) {
   TextRenderRequest request;
   request.fontName = m_advancesFontName;
   request.fontSize = m_advancesFontPixels;
-  const DefaultFontScope fontChoice(m_pLabel->isFontNameDefault());
+  const DefaultFontScope fontChoice(m_advancesFontDefault);
   const auto widthOf = [&request](const std::string& line) {
     int width = 0, height = 0;
     request.text = line.c_str();
@@ -431,7 +441,7 @@ void CCEditBoxImplIOS::setAnchorPoint(const CCPoint& anchorPoint) {
 
 void CCEditBoxImplIOS::onEnter() {
   adjustTextFieldPosition();
-  setInactiveText(textField()->text());
+  refitShownLine();
 }
 
 void CCEditBoxImplIOS::onEndEditing() {

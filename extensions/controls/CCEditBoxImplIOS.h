@@ -83,14 +83,20 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
  private:
   void initInactiveLabels(const CCSize& size);
   void setInactiveText(const std::string& text);
-  // What the label draws of a text: one line of it, from its end or its
+  // The placeholder shows its start, cut to the box as the text is.
+  void showPlaceholder();
+  // Gives the label the shownLine of the text and cuts its picture to the
+  // box; false where the label could not draw the line.
+  bool showLine(CCLabelTTF* label, const std::string& text, bool fromEnd, bool masked);
+  // What a label draws of a text: one line of it, from its end or its
   // start, just long enough to cover the box, so that the label's texture and
-  // the cost of drawing it do not grow with the text.
-  std::string shownLine(const std::string& text, bool fromEnd);
-  // The line is chosen and cut again for a new font or width of the box.
+  // the cost of drawing it do not grow with the text; a masked text is as
+  // many bullets.
+  std::string shownLine(CCLabelTTF* label, const std::string& text, bool fromEnd, bool masked);
+  // The lines are chosen and cut again for a new font or width of the box.
   void refitShownLine();
-  // The pen's advance over one character (its UTF-8 bytes) in the label's
-  // font, in pixels, as the text renderer lays it out.
+  // The pen's advance over one character (its UTF-8 bytes) in the font of
+  // the last shownLine, in pixels, as the text renderer lays it out.
   int advanceOf(const std::string& character);
   // Once per box: a text its label could not draw, which the box never shows.
   void reportUndrawnText(const std::string& text);
@@ -110,6 +116,7 @@ class CCEditBoxImplIOS : public CCEditBoxImpl {
   // Advances measured in the font named and at the size in pixels given.
   std::unordered_map<std::string, int> m_advances;
   std::string m_advancesFontName;
+  bool m_advancesFontDefault = false;
   int m_advancesFontPixels = 0;
 };
 

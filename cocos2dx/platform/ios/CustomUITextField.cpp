@@ -1,5 +1,7 @@
 #include "cocos2dx/platform/ios/CustomUITextField.h"
 
+#include <atomic>
+
 #include "cocos2dx/base/CCKeepAlive.h"
 #include "cocos2dx/platform/ios/CCEGLView.h"
 #include "cocos2dx/platform/ios/EAGLView.h"
@@ -8,24 +10,31 @@ namespace cocos2d {
 
 namespace {
 
-// UTF-16 units of UTF-8 text: characters past the basic plane take two.
-int utf16Length(const std::string& text) {
+std::atomic<unsigned long long> unitsCountedInAll{0};
+
+}  // namespace
+
+int CustomUITextField::utf16Length(const std::string& text) {
   int units = 0;
   for (unsigned char byte : text) {
     if (byte >= 0x80 && byte <= 0xBF) continue;
     units += byte >= 0xF0 ? 2 : 1;
   }
+  unitsCountedInAll.fetch_add(static_cast<unsigned long long>(units), std::memory_order_relaxed);
   return units;
 }
 
-}  // namespace
+unsigned long long CustomUITextField::unitsCounted() { return unitsCountedInAll.load(std::memory_order_relaxed); }
 
 CustomUITextField::~CustomUITextField() {
   firstResponder_ = false;
   removeFromSuperview();
 }
 
-int CustomUITextField::length() const { return utf16Length(text_); }
+void CustomUITextField::setText(const std::string& text) {
+  text_ = text;
+  length_ = utf16Length(text_);
+}
 
 CCRect CustomUITextField::textRectForBounds(const CCRect& bounds) const {
   float scale = EAGLView::sharedEGLView() ? EAGLView::sharedEGLView()->contentScaleFactor() : 1.0f;
@@ -83,8 +92,9 @@ void CustomUITextField::insertText(const std::string& utf8) {
   std::string::size_type lineFeed = utf8.find('\n');
   std::string typed = utf8.substr(0, lineFeed);
   if (!typed.empty()) {
-    if (!delegate_ || delegate_->shouldChangeCharactersInRange(this, length(), 0, typed)) {
+    if (!delegate_ || delegate_->shouldChangeCharactersInRange(this, length_, 0, typed)) {
       text_ += typed;
+      length_ += utf16Length(typed);
       if (delegate_) delegate_->textFieldEditingChanged(this);
     }
   }
@@ -100,8 +110,9 @@ void CustomUITextField::deleteBackward() {
   while (n < text_.size() && (static_cast<unsigned char>(text_[text_.size() - n]) & 0xC0) == 0x80) ++n;
   std::string last = text_.substr(text_.size() - n);
   int lastUnits = utf16Length(last);
-  if (delegate_ && !delegate_->shouldChangeCharactersInRange(this, length() - lastUnits, lastUnits, "")) return;
+  if (delegate_ && !delegate_->shouldChangeCharactersInRange(this, length_ - lastUnits, lastUnits, "")) return;
   text_.resize(text_.size() - n);
+  length_ -= lastUnits;
   if (delegate_) delegate_->textFieldEditingChanged(this);
 }
 

@@ -53,9 +53,15 @@ class CustomUITextField {
 
   const std::string& text() const { return text_; }
   // Programmatic: no delegate question, no change event.
-  void setText(const std::string& text) { text_ = text; }
-  // UTF-16 units, as the platform counts them.
-  int length() const;
+  void setText(const std::string& text);
+  // UTF-16 units, as the platform counts them: kept as the text changes, so
+  // a key costs the same at any length of text.
+  int length() const { return length_; }
+  // UTF-16 units of UTF-8 text: characters past the basic plane take two.
+  static int utf16Length(const std::string& text);
+  // The UTF-16 units utf16Length has counted in all, for tests and
+  // measurements of what a key costs.
+  static unsigned long long unitsCounted();
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& text) { placeholder_ = text; }
 
@@ -97,6 +103,7 @@ class CustomUITextField {
 
  private:
   std::string text_;
+  int length_ = 0;
   std::string placeholder_;
   CCRect frame_;
   UITextFieldDelegate* delegate_ = nullptr;

@@ -1,11 +1,17 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CompressionTestSupport.h"
@@ -14,7 +20,22 @@
 #include "cocos2dx/files/CCFileUtils.h"
 #include "cocos2dx/files/CCFileUtilsIOS.h"
 #include "cocos2dx/platform/host/HostSettings.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "support/CapturedStdout.h"
+#include "support/LogText.h"
+
+// Every folder entry the program reads passes through here, counted.
+namespace {
+std::atomic<long> entriesRead{0};
+}  // namespace
+
+extern "C" dirent* readdir(DIR* listing) {
+  using Read = dirent* (*)(DIR*);
+  static const auto read = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "readdir"));
+  dirent* entry = read(listing);
+  if (entry != nullptr) entriesRead.fetch_add(1, std::memory_order_relaxed);
+  return entry;
+}
 
 namespace cocos2d::testing {
 namespace {
@@ -153,6 +174,121 @@ TEST_F(FileUtils, PlacesLookedForAreTheLookupsInOrderThenTheCurrentFolder) {
                    full("ui/button.png"), current + "/ui/button.png"}));
   EXPECT_EQ(utils_->placesLookedFor("/abs/button.png"), Paths{});
   EXPECT_EQ(utils_->placesLookedFor(""), Paths{});
+}
+
+// The folder's last change put an hour and the seconds given back: a change
+// made after a listing is read then shows in the folder's time.
+void ageFolder(const std::string& folder, int seconds) {
+  timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600 + seconds;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
+}
+
+// A folder in the bundle holding the files "<prefix>0.png" to "<prefix>N-1.png".
+void fillFolder(const std::string& folder, const std::string& prefix, int files) {
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < files; ++i) std::ofstream(folder + "/" + prefix + std::to_string(i) + ".png") << "x";
+}
+
+// Names not there yet cost a look-up each, not a read of the folder: its
+// names are read once while it stays as it is, so 100 new names read no entry
+// more at 10,000 files than at 1,000.
+TEST_F(FileUtils, NewMissingNamesReadNoFolderEntriesAtAnyFolderSize) {
+  long read[2] = {0, 0};
+  const int sizes[2] = {1000, 10000};
+  CapturedStdout log;
+  for (int i = 0; i < 2; ++i) {
+    const std::string folder = "avatars-of-" + std::to_string(sizes[i]) + "/";
+    fillFolder(bundle_.path(folder), "player", sizes[i]);
+    ageFolder(bundle_.path(folder), 0);
+    EXPECT_TRUE(ccSayFileNotRead("image", folder + "first.png"));
+    const long before = entriesRead.load();
+    for (int miss = 0; miss < 100; ++miss)
+      EXPECT_TRUE(ccSayFileNotRead("image", folder + "new" + std::to_string(miss) + ".png"));
+    read[i] = entriesRead.load() - before;
+  }
+  const std::string text = log.text();
+  EXPECT_EQ(read[1], read[0]) << "entries read for 100 new names at " << sizes[1] << " files and at " << sizes[0];
+  EXPECT_LT(read[0], sizes[0]) << "not one read of the folder";
+  EXPECT_EQ(occurrences(text, "image \"avatars-of-1000/new99.png\" cannot be read: it is missing (looked for in \"" +
+                                  root_ + "/\" and the current folder"),
+            1)
+      << text.substr(0, 2000);
+}
+
+// The near name is the folder's as it is now: a file added, renamed or taken
+// away since its names were read is seen, and once the folder stays as it is
+// its names are read once more, then no more.
+TEST_F(FileUtils, TheNearNameFollowsTheFolderAsItChanges) {
+  const std::string folder = bundle_.path("saves");
+  fillFolder(folder, "slot", 100);
+  ageFolder(folder, 0);
+  const auto near = [this](const std::string& name) {
+    return "; the folder " + ccQuoted(root_ + "/saves/") + " has " + ccQuoted(name) +
+           ", which differs from it only in letter case: file names are matched exactly";
+  };
+  EXPECT_EQ(utils_->fileInOtherCase("saves/hero.dat"), "");
+  add("saves/Hero.dat");
+  EXPECT_EQ(utils_->fileInOtherCase("saves/hero.dat"), near("Hero.dat"));
+  std::filesystem::rename(folder + "/Hero.dat", folder + "/HERO.dat");
+  EXPECT_EQ(utils_->fileInOtherCase("saves/hero.dat"), near("HERO.dat"));
+  std::filesystem::remove(folder + "/HERO.dat");
+  EXPECT_EQ(utils_->fileInOtherCase("saves/hero.dat"), "");
+  EXPECT_EQ(CCFileUtils::fileInOtherCaseBeside(folder + "/SLOT7.png"), near("slot7.png"));
+
+  ageFolder(folder, 10);
+  long before = entriesRead.load();
+  EXPECT_EQ(utils_->fileInOtherCase("saves/slot100.png"), "");
+  EXPECT_EQ(entriesRead.load() - before, 102) << "its 100 files, \".\" and \"..\"";
+  before = entriesRead.load();
+  for (int miss = 101; miss < 200; ++miss)
+    EXPECT_EQ(utils_->fileInOtherCase("saves/slot" + std::to_string(miss) + ".png"), "");
+  EXPECT_EQ(entriesRead.load() - before, 0);
+}
+
+// Folders' names are kept for a bounded number of folders: names missing in
+// one folder after another read the first folder again once it was let go.
+TEST_F(FileUtils, TheFoldersWhoseNamesAreKeptAreBounded) {
+  constexpr int kFolders = 200;
+  for (int i = 0; i < kFolders; ++i) {
+    const std::string folder = bundle_.path("level" + std::to_string(i));
+    fillFolder(folder, "tile", 1);
+    ageFolder(folder, 0);
+  }
+  const auto missIn = [this](int folder) {
+    const long before = entriesRead.load();
+    EXPECT_EQ(utils_->fileInOtherCase("level" + std::to_string(folder) + "/missing.png"), "");
+    return entriesRead.load() - before;
+  };
+  for (int i = 0; i < kFolders; ++i) EXPECT_EQ(missIn(i), 3) << "level" << i;
+  EXPECT_EQ(missIn(kFolders - 1), 0) << "the last folder's names are kept";
+  EXPECT_EQ(missIn(0), 3) << "the first folder's were let go";
+}
+
+// Looked up from several threads at once, as loader threads do, every answer
+// is the folder's.
+TEST_F(FileUtils, NearNamesAreFoundFromManyThreadsAtOnce) {
+  const std::string folder = bundle_.path("shared");
+  fillFolder(folder, "sprite", 500);
+  add("shared/Hero.png");
+  ageFolder(folder, 0);
+  const std::string expected = "; the folder " + ccQuoted(root_ + "/shared/") +
+                               " has \"Hero.png\", which differs from it only in letter case: file names are "
+                               "matched exactly";
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        if (CCFileUtils::fileInOtherCaseBeside(folder + "/hero.png") != expected) ++wrong;
+        const std::string name = "/new" + std::to_string(t) + "-" + std::to_string(i) + ".png";
+        if (!CCFileUtils::fileInOtherCaseBeside(folder + name).empty()) ++wrong;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(FileUtils, ANewResourceRootIsFollowedWithoutMakingNewUtilities) {

@@ -1,9 +1,12 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <chrono>
@@ -38,6 +41,18 @@ extern "C" int rename(const char* from, const char* to) {
     return -1;
   }
   return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+// Every stored key a walk of the store reads passes through here, counted.
+namespace {
+std::atomic<long> storedKeysRead{0};
+}  // namespace
+
+extern "C" void plist_dict_next_item(plist_t node, plist_dict_iter iter, char** key, plist_t* value) {
+  using Next = void (*)(plist_t, plist_dict_iter, char**, plist_t*);
+  static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, "plist_dict_next_item"));
+  storedKeysRead.fetch_add(1, std::memory_order_relaxed);
+  next(node, iter, key, value);
 }
 
 namespace cocos2d {
@@ -495,6 +510,64 @@ TEST_F(UserDefault, SavesKeepTheModeAndLinksOfTheStore) {
   ASSERT_EQ(stat(folder.path("real/store.plist").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0444u);
   EXPECT_EQ(reloaded()->getIntegerForKey("coins"), 2);
+}
+
+// A key read that misses costs what a stored key's read does, however many
+// keys the store holds: the store keeps its keys' lower-case forms, so no
+// miss walks the keys to find one that differs only in letter case.
+TEST_F(UserDefault, AMissingKeyReadsNoStoredKeyAtAnyStoreSize) {
+  long read[2] = {0, 0};
+  const int sizes[2] = {1000, 10000};
+  for (int i = 0; i < 2; ++i) {
+    for (int key = 0; key < sizes[i]; ++key) defaults()->setIntegerForKey(("level" + std::to_string(key)).c_str(), 3);
+    ASSERT_TRUE(defaults()->flush());
+    CCUserDefault* d = reloaded();
+    EXPECT_EQ(d->getIntegerForKey("unplayed", -1), -1);
+    const long before = storedKeysRead.load();
+    for (int miss = 0; miss < 100; ++miss) {
+      EXPECT_EQ(d->getIntegerForKey(("stars" + std::to_string(miss)).c_str(), -1), -1);
+      EXPECT_EQ(d->getIntegerForKey(("level" + std::to_string(miss)).c_str(), -1), 3);
+    }
+    read[i] = storedKeysRead.load() - before;
+  }
+  EXPECT_EQ(read[1], read[0]) << "keys read by 200 reads at " << sizes[1] << " keys and at " << sizes[0];
+  EXPECT_LT(read[0], sizes[0]) << "not one walk of the store";
+}
+
+// The line for a key read in another letter case names the first key of that
+// form the store was given, whether it was stored before or after the first
+// miss, or read back from the file; each pair is said once.
+TEST_F(UserDefault, AKeyInAnotherLetterCaseNamesTheFirstStoredOfThatForm) {
+  const std::string line =
+      "user defaults: no key \"%s\"; the store has \"%s\", which differs from it only in letter case";
+  const auto said = [&line](const char* asked, const char* stored) {
+    char words[256];
+    std::snprintf(words, sizeof words, line.c_str(), asked, stored);
+    return std::string(words);
+  };
+  CCUserDefault* d = defaults();
+  d->setIntegerForKey("bestLap", 1);
+  d->setIntegerForKey("BESTLAP", 2);
+  d->setIntegerForKey("bestLap", 3);
+  {
+    CapturedStdout log;
+    for (int time = 0; time < 3; ++time) EXPECT_EQ(d->getIntegerForKey("bestlap", -1), -1);
+    d->setIntegerForKey("Coins", 4);
+    EXPECT_EQ(d->getIntegerForKey("COINS", -1), -1);
+    EXPECT_EQ(d->getIntegerForKey("coins", -1), -1);
+    const std::string text = log.text();
+    EXPECT_EQ(testing::occurrences(text, said("bestlap", "bestLap")), 1) << text;
+    EXPECT_EQ(testing::occurrences(text, said("COINS", "Coins")), 1) << text;
+    EXPECT_EQ(testing::occurrences(text, said("coins", "Coins")), 1) << text;
+    EXPECT_EQ(testing::occurrences(text, "BESTLAP\", which"), 0) << text;
+  }
+  ASSERT_TRUE(d->flush());
+  d = reloaded();
+  CapturedStdout log;
+  EXPECT_EQ(d->getIntegerForKey("BestLap", -1), -1);
+  EXPECT_EQ(d->getIntegerForKey("BESTLAP"), 2);
+  const std::string text = log.text();
+  EXPECT_EQ(testing::occurrences(text, said("BestLap", "bestLap")), 1) << text;
 }
 
 TEST_F(UserDefault, TwoProcessesSavingAtOnceBothSucceed) {

@@ -490,6 +490,72 @@ TEST_F(EditBoxLongText, TheShownLineNeverSplitsACharacter) {
         }
 }
 
+// A key costs the same at any length of text: the field keeps the text's
+// length in UTF-16 units as keys change it, counting only what a key adds or
+// takes away, where each key counted the whole text.
+TEST_F(EditBoxLongText, AKeyCountsTheSameUnitsAtAnyLengthOfText) {
+  const char* const emoji = "\xf0\x9f\x98\x80";
+  unsigned long long counted[2] = {0, 0};
+  const size_t lengths[2] = {1000, 100000};
+  for (int i = 0; i < 2; ++i) {
+    CCEditBox* box = makeBox();
+    // A most length has every key measured against the text's.
+    box->setMaxLength(10000000);
+    box->setText((numberedWords(lengths[i]) + emoji + "\xc3\xa9").c_str());
+    box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+    const unsigned long long before = CustomUITextField::unitsCounted();
+    for (int key = 0; key < 100; ++key) {
+      if (key % 10 == 9)
+        gl_->view()->hostDeleteBackward();
+      else
+        gl_->view()->hostTextInput(key % 3 == 0 ? emoji : "a");
+    }
+    counted[i] = CustomUITextField::unitsCounted() - before;
+    int units = 0;
+    delete[] ccUtf8ToUtf16(box->getText(), &units);
+    EXPECT_EQ(static_cast<CCEditBoxImplIOS*>(box->getImpl())->textField()->length(), units)
+        << "the length kept is the text's";
+    box->getImpl()->closeKeyboard();
+    box->removeFromParentAndCleanup(true);
+  }
+  EXPECT_EQ(counted[1], counted[0]) << "units counted by 100 keys on " << lengths[1] << " and " << lengths[0]
+                                    << " characters";
+  EXPECT_LT(counted[0], lengths[0]);
+}
+
+// A long placeholder shows its start inside the box, as a box whose
+// placeholder is only its first characters shows them: it is cut to the box
+// as the text is, where drawn whole it ran past the box (1,000 characters)
+// or was wider than a texture and showed nothing (10,000).
+TEST_F(EditBoxLongText, ALongPlaceholderShowsItsStartInsideTheBox) {
+  for (size_t length : {size_t(1000), size_t(10000)})
+    for (bool edited : {false, true}) {
+      SCOPED_TRACE(std::to_string(length) + (edited ? " characters, edited" : " characters, idle"));
+      const std::string placeholder = numberedWords(length);
+      std::vector<std::uint8_t> shown[2];
+      for (int i = 0; i < 2; ++i) {
+        CCEditBox* box = makeBox();
+        box->setPlaceHolder((i == 0 ? placeholder : placeholder.substr(0, 60)).c_str());
+        if (edited) box->touchDownAction(nullptr, CCControlEventTouchUpInside);
+        shown[i] = frame();
+        CCLabelTTF* label = static_cast<CCEditBoxImplIOS*>(box->getImpl())->placeholderLabel();
+        EXPECT_TRUE(startsWith(placeholder, label->getString())) << label->getString();
+        EXPECT_FLOAT_EQ(label->getTextureRect().size.width, kShownWidth);
+        if (i == 0) {
+          EXPECT_STREQ(box->getPlaceHolder(), placeholder.c_str()) << "the box keeps the whole placeholder";
+          box->setContentSize(CCSize(150, 40));
+          EXPECT_FLOAT_EQ(label->getTextureRect().size.width, 140) << "a narrower box cuts it again";
+        }
+        if (edited) box->getImpl()->closeKeyboard();
+        box->removeFromParentAndCleanup(true);
+      }
+      EXPECT_GT(litInColumns(shown[1], 0, kWidth), 300) << "a box with the placeholder's start draws it";
+      EXPECT_TRUE(shown[0] == shown[1]) << "the long placeholder shows what its start shows";
+      EXPECT_EQ(litInColumns(shown[0], 0, 15), 0);
+      EXPECT_EQ(litInColumns(shown[0], 15 + int(kShownWidth), kWidth), 0) << "nothing past the box";
+    }
+}
+
 // A one-line box draws one line of a text holding line breaks: edited, the
 // last, where the typing goes; idle, the first.
 TEST_F(EditBoxLongText, ATextOfManyLinesShowsOneLine) {
