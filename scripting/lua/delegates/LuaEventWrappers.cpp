@@ -25,12 +25,6 @@ void callAndClean(CCObject* listener, CCLuaStack* stack, int handler, int numArg
   listener->release();
 }
 
-// Never creates an engine: a wrapper may die after the engine has gone.
-void releaseHandler(int handler) {
-  if (handler == 0) return;
-  if (CCLuaEngine* engine = CCLuaEngine::existingEngine()) engine->releaseHandler(handler);
-}
-
 template <typename Wrapper>
 Wrapper* createAutoreleased() {
   auto* wrapper = new Wrapper();
@@ -40,17 +34,11 @@ Wrapper* createAutoreleased() {
 
 }  // namespace
 
-LuaCocoStudioEventListener::~LuaCocoStudioEventListener() { releaseHandler(m_handler); }
-
 LuaCocoStudioEventListener* LuaCocoStudioEventListener::create() {
   return createAutoreleased<LuaCocoStudioEventListener>();
 }
 
-LuaArmatureWrapper::~LuaArmatureWrapper() { releaseHandler(m_handler); }
-
 LuaArmatureWrapper* LuaArmatureWrapper::create() { return createAutoreleased<LuaArmatureWrapper>(); }
-
-LuaActionTimelineWrapper::~LuaActionTimelineWrapper() { releaseHandler(m_handler); }
 
 LuaActionTimelineWrapper* LuaActionTimelineWrapper::create() { return createAutoreleased<LuaActionTimelineWrapper>(); }
 
