@@ -14,12 +14,8 @@ ScriptIdCounter& listenerIds() {
   return *counter;
 }
 
-// Records with handlers exist only once an engine is installed, but the
-// engine may be uninstalled before the last node dies (tests, shutdown).
-void releaseScriptHandler(int handler) {
-  CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
-  if (engine != nullptr && handler != 0) engine->releaseHandler(handler);
-}
+// A removed record's listener goes at once; its record may stay in the array.
+void releaseScriptHandler(ScriptHandler& handler) { handler.reset(); }
 
 }  // namespace
 

@@ -146,8 +146,8 @@ class CCScriptEngineHolder {
 class CCScriptHandlePair : public CCObject {
  public:
   int listenerId;
-  int event;     // NODE_EVENT ... KEYPAD_EVENT
-  int listener;  // handler id
+  int event;               // NODE_EVENT ... KEYPAD_EVENT
+  ScriptHandler listener;  // released as the listener is removed
   int tag;
   // The touch dispatch keeps per-gesture acceptance here.
   bool enabled = true;

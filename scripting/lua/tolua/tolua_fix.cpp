@@ -219,7 +219,7 @@ int toluafix_store_function(lua_State* L, int lo, int def) {
   }
   const int functions = lua_gettop(L);
   // Past INT_MAX the count starts again from 1, over the ids still stored.
-  const int handler = nextFreeScriptId(lastHandler, [L, functions](int id) {
+  const int handler = cocos2d::nextFreeScriptId(lastHandler, [L, functions](int id) {
     lua_rawgeti(L, functions, id);
     const bool stored = !lua_isnil(L, -1);
     lua_pop(L, 1);
