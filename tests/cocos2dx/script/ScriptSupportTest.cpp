@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/scheduler/CCSchedulerScriptHandle.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ScriptIds.h"
 #include "support/RecordingScriptEngine.h"
 
 using namespace cocos2d;
@@ -236,4 +239,30 @@ TEST_F(ScriptSupport, IdsPastTheirEndSkipThoseStillInUse) {
   CCSchedulerScriptHandle::startEntryIdsAfter(INT_MAX - 1);
   EXPECT_EQ(CCSchedulerScriptHandle::create(93, 0, false)->getEntryId(), first) << INT_MAX << " lives; the other went";
   live->release();
+}
+
+// Counted on from the last id given, an id in use is asked about once per
+// round of the counter: past the end, a run of ids in use (a block of them,
+// or every other one) costs one look-up each, not a scan per id given.
+TEST(ScriptIds, PastTheEndEachIdInUseIsAskedAboutOncePerRound) {
+  for (const int inUse : {1000, 10000}) {
+    for (const int stride : {1, 2}) {
+      std::unordered_set<int> taken;
+      for (int id = 1; id <= inUse * stride; id += stride) taken.insert(id);
+      int last = INT_MAX - 1;
+      long asked = 0;
+      std::vector<int> given;
+      for (int i = 0; i < inUse + 1; ++i) {
+        given.push_back(nextFreeScriptId(last, [&](int id) {
+          ++asked;
+          return taken.count(id) != 0;
+        }));
+        taken.insert(given.back());
+      }
+      EXPECT_EQ(given.front(), INT_MAX);
+      for (int id : given) EXPECT_GT(id, 0);
+      EXPECT_EQ(std::set<int>(given.begin(), given.end()).size(), given.size());
+      EXPECT_LE(asked, 2L * inUse + 2) << inUse << " in use, every " << stride;
+    }
+  }
 }

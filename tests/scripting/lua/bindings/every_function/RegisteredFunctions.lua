@@ -26,10 +26,14 @@ end
 
 -- What differs from the plain way of driving a form, by its title. holder:
 -- makes the object registered on; given: arguments by position, in place of
--- plain ones; remove(holder, answers, arguments): undoes every registration,
--- given what each answered; adds: registrations are kept side by side (until
--- they are delivered or unregistered) rather than replacing one another.
+-- plain ones (a function makes one); remove(holder, answers, arguments):
+-- undoes every registration, given what each answered; adds: registrations
+-- are kept side by side (until they are delivered or unregistered) rather
+-- than replacing one another.
 local recipes = {
+  -- A plain node lets the function go at once: a control keeps it under
+  -- each event given, those of one call sharing it.
+  ["CCBProxy:setCallback"] = {given = {[1] = function() return CCControlButton:create() end, [3] = 3}},
   -- Its entries are ids, which unscheduleScriptEntry takes; the shared
   -- scheduler lets an entry go at its next update.
   ["CCScheduler:scheduleScriptFunc"] = {
@@ -161,7 +165,10 @@ function registering.prepare(case, nilPosition)
   if not arguments then return why end
   local offset = form.class and 1 or 0
   if now.holder then arguments[1] = now.holder end
-  for position, value in pairs(recipe.given or {}) do arguments[position + offset] = value end
+  for position, value in pairs(recipe.given or {}) do
+    if type(value) == "function" then value = value() end
+    arguments[position + offset] = value
+  end
   if nilPosition then arguments[nilPosition + offset] = nil end
   now.holder = (form.class and not form.on_class) and arguments[1] or nil
   now.arguments = arguments
