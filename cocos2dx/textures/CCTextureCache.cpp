@@ -9,8 +9,8 @@
 #include <deque>
 #include <mutex>
 #include <system_error>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"

@@ -61,7 +61,8 @@ class CCDBManager : public cocos2d::CCObject {
   CCDBManager() = default;
   ~CCDBManager() override;
 
-  static void complete(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback, cocos2d::ScriptHandler scriptHandler);
+  static void complete(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback,
+                       cocos2d::ScriptHandler scriptHandler);
 
   std::map<std::string, PendingLoad*> pending;
   CCDBFactory factory;

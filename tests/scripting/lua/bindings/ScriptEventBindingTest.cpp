@@ -205,7 +205,10 @@ TEST_F(ScriptEventBindings, ListenersRegisteredAsTheCountersPassTheirEndAreHeard
       "   center:unregisterScriptObserver(node, 'n' .. i)"
       "   scheduler:unscheduleScriptEntry(entries[i])"
       " end");
+  // The scheduler drops unscheduled entries at its next update, and the
+  // frame's pool lets them go.
   scope.scheduler->update(0.1f);
+  SchedulerScope::drainPool();
   EXPECT_EQ(number(stored), before);
   scope.uninstall();
 }
