@@ -26,18 +26,21 @@ class EveryRegisteredFunction : public BoundCallsTest {
 
   // Runs frames, as the director does, until the condition (a Lua
   // expression) holds: the pool drained and the collector run before each
-  // look, loads decoded and threads' events delivered between. False when
-  // it does not hold within the bound (frames are cheap: the bound is for
-  // the sockets' and requests' threads).
+  // look, a second of frames between looks, each with the loads decoded (a
+  // frame delivers one) and the threads' events. False when it does not
+  // hold within the bound (frames are cheap: the bound is for the sockets'
+  // and requests' threads).
   bool settle(const std::string& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
       SchedulerScope::drainPool();
       run("collectgarbage('collect') collectgarbage('collect')");
       if (eval(condition) == "true") return true;
       if (std::chrono::steady_clock::now() > end) return false;
-      CCTextureCache::sharedTextureCache()->waitForAsyncDecoding();
-      CCDirector::sharedDirector()->getScheduler()->update(1.0f / 60);
+      for (int frame = 0; frame < 60; ++frame) {
+        CCTextureCache::sharedTextureCache()->waitForAsyncDecoding();
+        CCDirector::sharedDirector()->getScheduler()->update(1.0f / 60);
+      }
       std::this_thread::yield();
     }
   }

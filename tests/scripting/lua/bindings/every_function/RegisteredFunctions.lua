@@ -46,18 +46,18 @@ local recipes = {
   -- A request that starts needs a peer that refuses it at once, where a host
   -- name would wait for a name server.
   ["CCNetwork:createHTTPRequest"] = {given = {[2] = "http://127.0.0.1:1/"}},
+  -- An alert shown keeps its listener, one replacing the other, until it
+  -- ends; without an alert (one may be left from before) none is kept.
+  ["CCNative:showAlert"] = {
+    holder = function()
+      CCNative:createAlert("sweep", "", "cancel")
+      return CCNative
+    end,
+    remove = function() CCNative:cancelAlert() end,
+  },
   -- A socket needs an address to open; one that refuses it closes by itself.
   ["WebSocket:registerScriptHandler"] = {holder = function() return WebSocket:create("ws://127.0.0.1:1/") end},
 }
-
-local function lookUp(path)
-  local value = _G
-  for part in path:gmatch("[^.]+") do
-    if type(value) ~= "table" then return nil end
-    value = value[part]
-  end
-  return value
-end
 
 -- Every form with a function argument: one row each.
 registering.cases = {}
@@ -157,20 +157,20 @@ function registering.prepare(case, nilPosition)
   now = {case = case, base = registering.stored(), made = setmetatable({}, {__mode = "k"})}
   local recipe = case.recipe or {}
   local form = case.form
-  if recipe.holder then
-    now.holder = recipe.holder()
-    if not bound.live(now.holder) then return "the recipe made no holder" end
+  local holder = recipe.holder and recipe.holder()
+  if recipe.holder and not (bound.live(holder) or type(holder) == "table") then
+    return "the recipe made no holder"
   end
   local arguments, why = bound.arguments(form, case.position, function() end, true)
   if not arguments then return why end
   local offset = form.class and 1 or 0
-  if now.holder then arguments[1] = now.holder end
+  if holder then arguments[1] = holder end
   for position, value in pairs(recipe.given or {}) do
     if type(value) == "function" then value = value() end
     arguments[position + offset] = value
   end
   if nilPosition then arguments[nilPosition + offset] = nil end
-  now.holder = (form.class and not form.on_class) and arguments[1] or nil
+  now.holder = (holder or (form.class and not form.on_class)) and arguments[1] or nil
   now.arguments = arguments
   now.offset = offset
   return ""
