@@ -192,14 +192,7 @@ CCObject* CCPlace::copyWithZone(CCCopyZone* pZone) {
   return copy.object();
 }
 
-CCCallFunc::~CCCallFunc() {
-  if (m_nScriptHandler != 0) {
-    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
-      engine->releaseHandler(m_nScriptHandler);
-    }
-  }
-  CC_SAFE_RELEASE(m_pSelectorTarget);
-}
+CCCallFunc::~CCCallFunc() { CC_SAFE_RELEASE(m_pSelectorTarget); }
 
 CCCallFunc* CCCallFunc::create(CCObject* pSelectorTarget, SEL_CallFunc selector) {
   CCCallFunc* action = new CCCallFunc();
@@ -213,7 +206,7 @@ CCCallFunc* CCCallFunc::create(CCObject* pSelectorTarget, SEL_CallFunc selector)
 
 CCCallFunc* CCCallFunc::create(int nHandler) {
   CCCallFunc* action = new CCCallFunc();
-  action->m_nScriptHandler = nHandler;
+  action->m_nScriptHandler.reset(nHandler);
   return autoreleased(action);
 }
 
@@ -231,7 +224,7 @@ void CCCallFunc::setTargetCallback(CCObject* pSel) {
 
 void CCCallFunc::execute() {
   if (m_pCallFunc != nullptr && m_pSelectorTarget != nullptr) (m_pSelectorTarget->*m_pCallFunc)();
-  if (m_nScriptHandler != 0) {
+  if (m_nScriptHandler) {
     if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
       engine->dispatchCallFuncAction(this, nullptr);
     }
@@ -249,10 +242,10 @@ CCObject* CCCallFunc::copyWithZone(CCCopyZone* pZone) {
   copy.object()->initWithTarget(m_pSelectorTarget);
   copy.object()->m_pCallFunc = m_pCallFunc;
   copy.object()->m_pCallFuncN = m_pCallFuncN;
-  if (m_nScriptHandler > 0) {
+  if (m_nScriptHandler) {
     CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
     // Without an engine there is nothing to call the copy's handler with.
-    copy.object()->m_nScriptHandler = engine != nullptr ? engine->duplicateHandler(m_nScriptHandler) : 0;
+    copy.object()->m_nScriptHandler.reset(engine != nullptr ? engine->duplicateHandler(m_nScriptHandler.id()) : 0);
   }
   return copy.object();
 }
@@ -268,7 +261,7 @@ CCCallFuncN* CCCallFuncN::create(CCObject* pSelectorTarget, SEL_CallFuncN select
 
 CCCallFuncN* CCCallFuncN::create(int nHandler) {
   CCCallFuncN* action = new CCCallFuncN();
-  action->m_nScriptHandler = nHandler;
+  action->m_nScriptHandler.reset(nHandler);
   return autoreleased(action);
 }
 
@@ -287,7 +280,7 @@ void CCCallFuncN::execute() {
   CCObject* selectorTarget = m_pSelectorTarget;
   const SEL_CallFuncN selector = m_pCallFuncN;
   if (selector != nullptr && selectorTarget != nullptr) (selectorTarget->*selector)(m_pTarget);
-  if (m_nScriptHandler != 0) {
+  if (m_nScriptHandler) {
     if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) {
       // Read again: the selector may have ended the node, which then reads null.
       engine->dispatchCallFuncAction(this, m_pTarget);

@@ -4,6 +4,7 @@
 
 #include "cocos2dx/base/ccTypeNameHash.h"
 #include "cocos2dx/node/CCAction.h"
+#include "cocos2dx/script/ScriptHandler.h"
 
 namespace cocos2d {
 
@@ -94,8 +95,8 @@ class CCPlace : public CCActionInstant {
 };
 
 // Calls a member function of a native object, a script function by handler
-// id, or both. The action owns its handler id: copies duplicate it and the
-// destructor releases it.
+// id, or both. The action owns its handler id: copies duplicate it, and it
+// goes with the action.
 class CCCallFunc : public CCActionInstant {
  public:
   CCCallFunc() = default;
@@ -112,11 +113,11 @@ class CCCallFunc : public CCActionInstant {
 
   CCObject* getTargetCallback() { return m_pSelectorTarget; }
   void setTargetCallback(CCObject* pSel);
-  int getScriptHandler() const { return m_nScriptHandler; }
+  int getScriptHandler() const { return m_nScriptHandler.id(); }
 
  protected:
   CCObject* m_pSelectorTarget = nullptr;
-  int m_nScriptHandler = 0;
+  ScriptHandler m_nScriptHandler;
   SEL_CallFunc m_pCallFunc = nullptr;
   SEL_CallFuncN m_pCallFuncN = nullptr;
 };

@@ -47,6 +47,7 @@ class CCTimer : public CCObject {
   float m_fDelay = 0.0f;
   float m_fInterval = 0.0f;
   SEL_SCHEDULE m_pfnSelector = nullptr;
+  // Named, not owned: the script handle that holds this timer owns the handler.
   int m_nScriptHandler = 0;
   // The scheduler that holds this timer; a used-up timer asks it to drop the timer.
   CCScheduler* m_pScheduler = nullptr;

@@ -1,18 +1,23 @@
 #include "cocos2dx/scheduler/CCSchedulerScriptHandle.h"
 
 #include "cocos2dx/scheduler/CCScheduler.h"
+#include "cocos2dx/script/ScriptIds.h"
 
 namespace cocos2d {
 
 namespace {
 
-// Never reset, so an entry id names one scheduled function for the life of the process.
-int lastScheduleEntryId = 0;
+// Shared by all schedulers, so an entry id names one scheduled function while
+// its handle lives. Never freed: handles may die during process exit.
+ScriptIdCounter& entryIds() {
+  static auto* counter = new ScriptIdCounter();
+  return *counter;
+}
 
 }  // namespace
 
 CCSchedulerScriptHandle* CCSchedulerScriptHandle::create(int handler, float interval, bool paused) {
-  CCSchedulerScriptHandle* handle = new CCSchedulerScriptHandle(handler, ++lastScheduleEntryId, paused);
+  CCSchedulerScriptHandle* handle = new CCSchedulerScriptHandle(handler, entryIds().take(), paused);
   // The handle holds the timer's one reference; no autorelease pool is needed.
   handle->timer = new CCTimer();
   handle->timer->initWithScriptHandler(handler, interval);
@@ -23,6 +28,9 @@ CCSchedulerScriptHandle* CCSchedulerScriptHandle::create(int handler, float inte
 CCSchedulerScriptHandle::~CCSchedulerScriptHandle() {
   if (timer != nullptr) timer->release();
   timer = nullptr;
+  entryIds().forget(entryId);
 }
+
+void CCSchedulerScriptHandle::startEntryIdsAfter(int last) { entryIds().startAfter(last); }
 
 }  // namespace cocos2d

@@ -9,9 +9,14 @@ class CCTimer;
 // One script-scheduled function of the scheduler.
 class CCSchedulerScriptHandle : public CCScriptListenerHandle {
  public:
-  // Autoreleased; the entry id comes from a process-wide counter (first 1).
+  // Autoreleased; owns the handler. The entry id comes from a process-wide
+  // counter (first 1): a positive int that no other handle alive has, past
+  // INT_MAX counted again from 1.
   static CCSchedulerScriptHandle* create(int handler, float interval, bool paused);
   ~CCSchedulerScriptHandle() override;
+
+  // For tests: the next entry id is the first free one after last.
+  static void startEntryIdsAfter(int last);
 
   CCTimer* getTimer() const { return timer; }
   bool isPaused() const { return paused; }

@@ -1,21 +1,21 @@
 #include "cocos2dx/script/CCScriptSupport.h"
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/script/ScriptIds.h"
 
 namespace cocos2d {
 
 namespace {
 
-// Shared by all dispatchers and never reset, so a listener id names one
-// listener for the life of the process.
-int lastListenerId = 0;
-
-// Records with handlers exist only once an engine is installed, but the
-// engine may be uninstalled before the last node dies (tests, shutdown).
-void releaseScriptHandler(int handler) {
-  CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
-  if (engine != nullptr && handler != 0) engine->releaseHandler(handler);
+// Shared by all dispatchers, so a listener id names one listener while its
+// record lives. Never freed: nodes may die during process exit.
+ScriptIdCounter& listenerIds() {
+  static auto* counter = new ScriptIdCounter();
+  return *counter;
 }
+
+// A removed record's listener goes at once; its record may stay in the array.
+void releaseScriptHandler(ScriptHandler& handler) { handler.reset(); }
 
 }  // namespace
 
@@ -50,6 +50,8 @@ CCScriptHandlePair* CCScriptHandlePair::create(int listenerId, int event, int li
   return pair;
 }
 
+CCScriptHandlePair::~CCScriptHandlePair() { listenerIds().forget(listenerId); }
+
 CCScriptEventDispatcher::~CCScriptEventDispatcher() {
   if (scriptEventListeners != nullptr) {
     removeAllScriptEventListeners();
@@ -63,7 +65,7 @@ int CCScriptEventDispatcher::addScriptEventListener(int event, int listener, int
     scriptEventListeners = new CCArray();
     scriptEventListeners->initWithCapacity(10);
   }
-  const int listenerId = ++lastListenerId;
+  const int listenerId = listenerIds().take();
   // Made and handed over without an autorelease pool, so that listeners can
   // be added before the director pushes its first pool.
   CCScriptHandlePair* pair = new CCScriptHandlePair(listenerId, event, listener, tag);
@@ -71,6 +73,8 @@ int CCScriptEventDispatcher::addScriptEventListener(int event, int listener, int
   pair->release();
   return listenerId;
 }
+
+void CCScriptEventDispatcher::startListenerIdsAfter(int last) { listenerIds().startAfter(last); }
 
 bool CCScriptEventDispatcher::hasScriptEventListener(int event) const {
   if (scriptEventListeners == nullptr) return false;
@@ -110,7 +114,5 @@ void CCScriptEventDispatcher::removeScriptEventListenersByTag(int tag) {
 void CCScriptEventDispatcher::removeAllScriptEventListeners() {
   removeListenersWhere([](const CCScriptHandlePair&) { return true; }, false);
 }
-
-CCScriptListenerHandle::~CCScriptListenerHandle() { releaseScriptHandler(handler); }
 
 }  // namespace cocos2d

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/script/ScriptHandler.h"
 
 namespace cocos2d {
 
@@ -52,6 +53,7 @@ enum {
 // Every call from engine code into scripts passes through this interface.
 // Script functions that native code keeps are named by handler ids: positive
 // integers under which the host stores the function; 0 means "no handler".
+// Native code holds each id in a ScriptHandler, which releases it.
 class CCScriptEngineProtocol {
  public:
   virtual ~CCScriptEngineProtocol() {}
@@ -144,8 +146,8 @@ class CCScriptEngineHolder {
 class CCScriptHandlePair : public CCObject {
  public:
   int listenerId;
-  int event;     // NODE_EVENT ... KEYPAD_EVENT
-  int listener;  // handler id
+  int event;               // NODE_EVENT ... KEYPAD_EVENT
+  ScriptHandler listener;  // released as the listener is removed
   int tag;
   // The touch dispatch keeps per-gesture acceptance here.
   bool enabled = true;
@@ -154,6 +156,8 @@ class CCScriptHandlePair : public CCObject {
 
   CCScriptHandlePair(int listenerId, int event, int listener, int tag)
       : listenerId(listenerId), event(event), listener(listener), tag(tag) {}
+  // Its listener id may name another listener from then on.
+  ~CCScriptHandlePair() override;
 
   static CCScriptHandlePair* create(int listenerId, int event, int listener, int tag);
 };
@@ -165,7 +169,9 @@ class CCScriptEventDispatcher : public CCObject {
   // Releases the handlers of the listeners still active.
   ~CCScriptEventDispatcher() override;
 
-  // Answers the new listener id, taken from a process-wide counter (first 1).
+  // Answers the new listener id, taken from a process-wide counter (first 1):
+  // a positive int that no other record alive has, past INT_MAX counted
+  // again from 1.
   int addScriptEventListener(int event, int listener, int tag = 0);
   void removeScriptEventListener(int listenerId);
   void removeScriptEventListenersByEvent(int event);
@@ -174,6 +180,9 @@ class CCScriptEventDispatcher : public CCObject {
 
   // Whether a listener of the event is added and not removed.
   bool hasScriptEventListener(int event) const;
+
+  // For tests: the next listener id is the first free one after last.
+  static void startListenerIdsAfter(int last);
 
   // The CCScriptHandlePair records in the order they were added, removed ones
   // included; null until the first listener is added.
@@ -187,19 +196,17 @@ class CCScriptEventDispatcher : public CCObject {
   void removeListenersWhere(Predicate matches, bool firstOnly);
 };
 
-// A script function kept by the engine under an entry id.
+// A script function kept by the engine under an entry id; it owns the
+// handler, which goes with it.
 class CCScriptListenerHandle : public CCObject {
  public:
-  // Asks the installed engine to release the handler.
-  ~CCScriptListenerHandle() override;
-
-  int getHandler() const { return handler; }
+  int getHandler() const { return handler.id(); }
   int getEntryId() const { return entryId; }
 
  protected:
   CCScriptListenerHandle(int handler, int entryId) : handler(handler), entryId(entryId) {}
 
-  int handler;
+  ScriptHandler handler;
   int entryId;
 };
 

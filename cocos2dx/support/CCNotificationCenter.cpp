@@ -40,8 +40,8 @@ CCNotificationObserver::~CCNotificationObserver() { delete[] name; }
 CCObject* CCNotificationObserver::getTarget() const { return target; }
 const char* CCNotificationObserver::getName() const { return name; }
 CCObject* CCNotificationObserver::getObject() const { return object; }
-int CCNotificationObserver::getHandler() const { return handler; }
-void CCNotificationObserver::setHandler(int value) { handler = value; }
+int CCNotificationObserver::getHandler() const { return handler.id(); }
+void CCNotificationObserver::setHandler(int value) { handler.reset(value); }
 
 CCNotificationCenter::CCNotificationCenter() : observers(new CCArray()) { observers->initWithCapacity(3); }
 
@@ -71,13 +71,14 @@ bool CCNotificationCenter::hasObserver(CCObject* target, const char* name) {
 }
 
 void CCNotificationCenter::registerScriptObserver(CCObject* target, int handler, const char* name) {
+  ScriptHandler given(handler);
   if (name == nullptr) {
     ccSayOnceHere("CCNotificationCenter: registerScriptObserver needs a notification name");
     return;
   }
   if (hasObserver(target, name)) return;
   CCNotificationObserver* observer = new CCNotificationObserver(target, name, nullptr);
-  observer->setHandler(handler);
+  observer->setHandler(given.handOver());
   // Handed straight to the array rather than through a pool: observers may be
   // registered before the director pushes its first pool.
   observers->addObject(observer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/script/ScriptHandler.h"
 
 namespace cocos2d {
 
@@ -18,13 +19,15 @@ class CCNotificationObserver : public CCObject {
   // Null for every observer the centre creates: then it sees every posted object.
   virtual CCObject* getObject() const;
   virtual int getHandler() const;
+  // The observer owns the handler from then on: one it replaces, and its
+  // own as it ends, is released.
   virtual void setHandler(int handler);
 
  private:
   CCObject* target;
   char* name;
   CCObject* object;
-  int handler = 0;
+  ScriptHandler handler;
 };
 
 // Process-wide broadcast of named notifications to script observers.
@@ -38,7 +41,8 @@ class CCNotificationCenter : public CCObject {
   // Releases the centre; the next sharedNotificationCenter makes a fresh one.
   static void purgeNotificationCenter();
 
-  // Ignored when the (target, name) pair is already registered.
+  // The centre owns the handler: it is released, and nothing else done,
+  // when the (target, name) pair is already registered or name is null.
   void registerScriptObserver(CCObject* target, int handler, const char* name);
   // Removes every observer of the (target, name) pair.
   void unregisterScriptObserver(CCObject* target, const char* name);

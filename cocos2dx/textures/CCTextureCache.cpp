@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -90,7 +91,7 @@ struct CCTextureCache::AsyncLoader {
     bool decodable = false;
     CCObject* target = nullptr;  // retained while pending
     SEL_CallFuncO callback = nullptr;
-    int luaHandler = 0;
+    ScriptHandler luaHandler;  // released on the main thread, which alone drops requests
   };
   struct Result {
     Request* request;
@@ -311,6 +312,8 @@ void CCTextureCache::deliver(CCTexture2D* texture, CCObject* target, SEL_CallFun
 }
 
 void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFuncO callback, int luaHandler) {
+  // Called once, then released.
+  ScriptHandler handler(luaHandler);
   if (path == nullptr) {
     ccSayOnceHere("addImageAsync: no path given");
     return;
@@ -358,7 +361,7 @@ void CCTextureCache::queueAsync(const char* path, CCObject* target, SEL_CallFunc
   request->format = format;
   request->target = target;
   request->callback = callback;
-  request->luaHandler = luaHandler;
+  request->luaHandler = std::move(handler);
   if (target != nullptr) target->retain();
   m_pLoader->push(request);
 }
@@ -385,7 +388,7 @@ void CCTextureCache::asyncLoadCallback(float dt) {
   // The image's reader said why the file gave no texture, once per file.
   // Held through the callbacks, which may remove it from the cache.
   if (texture != nullptr) texture->retain();
-  deliver(texture, request->target, request->callback, request->luaHandler);
+  deliver(texture, request->target, request->callback, request->luaHandler.id());
   if (texture != nullptr) texture->release();
   AsyncLoader::drop(request);
 

@@ -42,7 +42,8 @@ class CCTextureCache : public CCObject {
   // (a CCTexture2D) or with null when the file could not be decoded or
   // uploaded. The target is retained until then.
   void addImageAsync(const char* path, CCObject* target, SEL_CallFuncO callback);
-  // The scripts' form: handler gets ("addImageAsync", texture or nil).
+  // The scripts' form: handler gets ("addImageAsync", texture or nil). The
+  // cache owns the handler and releases it once it was called.
   void addImageAsync(const char* path, int luaHandler);
 
   CCTexture2D* textureForKey(const char* key);

@@ -42,11 +42,6 @@ std::string withSlash(const char* path) {
 
 bool isHttps(const std::string& url) { return url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0; }
 
-void releaseScriptHandler(int handler) {
-  if (handler == 0) return;
-  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) engine->releaseHandler(handler);
-}
-
 struct CurlHandle {
   CURL* curl = curl_easy_init();
   ~CurlHandle() {
@@ -146,7 +141,6 @@ AssetsManager::~AssetsManager() {
   helper_->forgetManager();
   if (CCScheduler* scheduler = directorScheduler()) scheduler->unscheduleAllForTarget(helper_);
   helper_->release();
-  releaseScriptHandler(scriptHandler_);
 }
 
 const char* AssetsManager::errorText(int code) {
@@ -192,20 +186,14 @@ std::string AssetsManager::getVersion() {
 
 void AssetsManager::deleteVersion() { CCUserDefault::sharedUserDefault()->setStringForKey(kCurrentVersionKey, ""); }
 
-void AssetsManager::registerScriptHandler(int handler) {
-  releaseScriptHandler(scriptHandler_);
-  scriptHandler_ = handler;
-}
+void AssetsManager::registerScriptHandler(int handler) { scriptHandler_.reset(handler); }
 
-void AssetsManager::unregisterScriptHandler() {
-  releaseScriptHandler(scriptHandler_);
-  scriptHandler_ = 0;
-}
+void AssetsManager::unregisterScriptHandler() { scriptHandler_.reset(); }
 
 void AssetsManager::callHandler(const char* text) {
-  if (scriptHandler_ == 0) return;
+  if (!scriptHandler_) return;
   if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
-    engine->dispatchEvent(scriptHandler_, text, nullptr, nullptr);
+    engine->dispatchEvent(scriptHandler_.id(), text, nullptr, nullptr);
 }
 
 std::string AssetsManager::temporaryPackagePath() const { return storagePath_ + kTemporaryPackageName; }

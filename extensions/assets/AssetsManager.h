@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/script/ScriptHandler.h"
 
 namespace cocos2d::extension {
 
@@ -122,7 +123,7 @@ class AssetsManager {
   std::atomic<bool> updating_{false};
   std::atomic<bool> abort_{false};
   unsigned int connectionTimeout_ = 0;
-  int scriptHandler_ = 0;
+  ScriptHandler scriptHandler_;
 
   // Read on the main thread when an update starts.
   std::string caFile_;

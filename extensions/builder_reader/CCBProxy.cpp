@@ -83,16 +83,22 @@ const char* CCBProxy::getNodeTypeName(CCObject* node) {
 }
 
 void CCBProxy::setCallback(CCNode* node, int handler, int controlEvents) {
+  // Released unless a node takes it.
+  ScriptHandler given(handler);
   if (node == nullptr) return;
   if (auto* item = dynamic_cast<CCMenuItem*>(node)) {
-    item->addScriptEventListener(MENU_ITEM_CLICKED_EVENT, handler, 0);
+    item->addScriptEventListener(MENU_ITEM_CLICKED_EVENT, given.handOver(), 0);
     return;
   }
   if (auto* control = dynamic_cast<CCControl*>(node)) {
+    bool taken = false;
     for (int bit = 0; bit < 9; ++bit) {
       const auto event = static_cast<CCControlEvent>(1u << bit);
-      if ((static_cast<unsigned int>(controlEvents) & event) != 0) control->addHandleOfControlEvent(handler, event);
+      if ((static_cast<unsigned int>(controlEvents) & event) == 0) continue;
+      control->addHandleOfControlEvent(given.id(), event);
+      taken = true;
     }
+    if (taken) given.handOver();
   }
 }
 

@@ -18,7 +18,8 @@ class CCBProxy : public CCLayer {
   CCNode* readCCBFromFile(const char* fileName, CCBReader* reader, bool setOwner = false);
   // The most derived of the known classes, "CCNode" for others; null for null.
   const char* getNodeTypeName(CCObject* node);
-  // A menu item gets the handler for clicks; a control once per event bit set in controlEvents.
+  // A menu item gets the handler for clicks; a control once per event bit set
+  // in controlEvents. The proxy owns the handler: one no node takes is released.
   void setCallback(CCNode* node, int handler, int controlEvents = 0);
 };
 

@@ -1,5 +1,7 @@
 #include "extensions/controls/CCControl.h"
 
+#include <utility>
+
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/platform/CCTouch.h"
@@ -11,12 +13,8 @@ namespace cocos2d::extension {
 CCControl::CCControl() = default;
 
 CCControl::~CCControl() {
-  // Several keys may hold one id: release each id once.
-  while (!m_mapHandleOfControlEvent.empty()) {
-    const int handler = m_mapHandleOfControlEvent.begin()->second;
-    m_mapHandleOfControlEvent.erase(m_mapHandleOfControlEvent.begin());
-    releaseHandlerUnlessHeld(handler);
-  }
+  // In key order, as removeHandleOfControlEvent releases them.
+  while (!m_mapHandleOfControlEvent.empty()) m_mapHandleOfControlEvent.erase(m_mapHandleOfControlEvent.begin());
 }
 
 bool CCControl::init() {
@@ -66,10 +64,10 @@ void CCControl::sendActionsForControlEvents(CCControlEvent controlEvents) {
     CCARRAY_FOREACH(invocations, item) { static_cast<CCInvocation*>(item)->invoke(this); }
 
     auto found = m_mapHandleOfControlEvent.find(controlEvents);
-    if (found == m_mapHandleOfControlEvent.end() || found->second == -1) continue;
+    if (found == m_mapHandleOfControlEvent.end() || !*found->second) continue;
     CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
     if (engine == nullptr) continue;
-    const int handler = found->second;
+    const int handler = found->second->id();
     ScriptListenerRun run(engine->listenerOf(handler), controlScriptEvent(this, event),
                           [this] { return nameOfControl(this); });
     if (run.delivers()) engine->dispatchEvent(handler, "", this, nullptr);
@@ -134,29 +132,25 @@ bool CCControl::hasVisibleParents() {
 }
 
 void CCControl::addHandleOfControlEvent(int handler, CCControlEvent controlEvent) {
+  std::shared_ptr<ScriptHandler> owner;
+  for (const auto& [key, held] : m_mapHandleOfControlEvent)
+    if (handler > 0 && held->id() == handler) owner = held;
+  if (owner == nullptr) owner = std::make_shared<ScriptHandler>(handler);
   auto found = m_mapHandleOfControlEvent.find(controlEvent);
   if (found == m_mapHandleOfControlEvent.end()) {
-    m_mapHandleOfControlEvent.emplace(controlEvent, handler);
+    m_mapHandleOfControlEvent.emplace(controlEvent, std::move(owner));
     return;
   }
-  const int dropped = found->second;
-  found->second = handler;
-  if (dropped != handler) releaseHandlerUnlessHeld(dropped);
+  // Released, where no other key holds it, once the map names the new one.
+  std::shared_ptr<ScriptHandler> dropped = std::move(found->second);
+  found->second = std::move(owner);
 }
 
 void CCControl::removeHandleOfControlEvent(CCControlEvent controlEvent) {
   auto found = m_mapHandleOfControlEvent.find(controlEvent);
   if (found == m_mapHandleOfControlEvent.end()) return;
-  const int dropped = found->second;
+  std::shared_ptr<ScriptHandler> dropped = std::move(found->second);
   m_mapHandleOfControlEvent.erase(found);
-  releaseHandlerUnlessHeld(dropped);
-}
-
-void CCControl::releaseHandlerUnlessHeld(int handler) {
-  if (handler <= 0) return;
-  for (const auto& [key, held] : m_mapHandleOfControlEvent)
-    if (held == handler) return;
-  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) engine->releaseHandler(handler);
 }
 
 }  // namespace cocos2d::extension

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ScriptHandler.h"
 #include "extensions/controls/CCInvocation.h"
 
 namespace cocos2d {
@@ -70,8 +72,8 @@ class CCControl : public CCNode {
 
   bool hasVisibleParents();
 
-  // Replaces the id stored under the key; a dropped id is released unless
-  // another key still holds it.
+  // Replaces the id stored under the key; the control owns every id it is
+  // given, and a dropped id is released unless another key still holds it.
   void addHandleOfControlEvent(int handler, CCControlEvent controlEvent);
   void removeHandleOfControlEvent(CCControlEvent controlEvent);
 
@@ -88,10 +90,9 @@ class CCControl : public CCNode {
   bool m_bHighlighted = false;
 
  private:
-  void releaseHandlerUnlessHeld(int handler);
-
   CCHeldPart<CCDictionary> m_pDispatchTable{this, "dispatch table"};
-  std::map<CCControlEvent, int> m_mapHandleOfControlEvent;
+  // Keys given one id share its owner, which releases it once the last goes.
+  std::map<CCControlEvent, std::shared_ptr<ScriptHandler>> m_mapHandleOfControlEvent;
 };
 
 }  // namespace cocos2d::extension

@@ -71,17 +71,9 @@ void CCEditBox::setDelegate(CCEditBoxDelegate* delegate) {
   if (m_pEditBoxImpl) m_pEditBoxImpl->setDelegate(delegate);
 }
 
-void CCEditBox::registerScriptEditBoxHandler(int handler) {
-  unregisterScriptEditBoxHandler();
-  m_nScriptEditBoxHandler = handler;
-}
+void CCEditBox::registerScriptEditBoxHandler(int handler) { scriptEditBoxHandler_.reset(handler); }
 
-void CCEditBox::unregisterScriptEditBoxHandler() {
-  if (m_nScriptEditBoxHandler == 0) return;
-  if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine())
-    engine->releaseHandler(m_nScriptEditBoxHandler);
-  m_nScriptEditBoxHandler = 0;
-}
+void CCEditBox::unregisterScriptEditBoxHandler() { scriptEditBoxHandler_.reset(); }
 
 void CCEditBox::setText(const char* text) {
   if (!text) return;

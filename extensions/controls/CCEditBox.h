@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cocos2dx/input/CCIMEDelegate.h"
+#include "cocos2dx/script/ScriptHandler.h"
 #include "extensions/controls/CCControlButton.h"
 #include "extensions/controls/CCEditBoxImpl.h"
 
@@ -37,9 +38,10 @@ class CCEditBox : public CCControlButton, public CCIMEDelegate {
 
   void setDelegate(CCEditBoxDelegate* delegate);
   CCEditBoxDelegate* getDelegate() const { return m_pDelegate; }
+  // The box owns the handler: a replaced one, and its own as it ends, is released.
   void registerScriptEditBoxHandler(int handler);
   void unregisterScriptEditBoxHandler();
-  int getScriptEditBoxHandler() const { return m_nScriptEditBoxHandler; }
+  int getScriptEditBoxHandler() const { return scriptEditBoxHandler_.id(); }
 
   // A null text changes nothing.
   void setText(const char* text);
@@ -104,7 +106,7 @@ class CCEditBox : public CCControlButton, public CCIMEDelegate {
   ccColor3B m_colPlaceHolder = {166, 166, 166};
   int m_nMaxLength = 0;
   float m_fAdjustHeight = 0;
-  int m_nScriptEditBoxHandler = 0;
+  ScriptHandler scriptEditBoxHandler_;
 };
 
 }  // namespace cocos2d::extension

@@ -1,6 +1,7 @@
 #include "extensions/controls/CCScrollView.h"
 
 #include <cmath>
+#include <utility>
 
 #include "cocos2dx/actions/CCActionComposite.h"
 #include "cocos2dx/actions/CCActionInstant.h"
@@ -32,10 +33,7 @@ CCTouch* touchAt(CCArray* touches, unsigned int i) { return static_cast<CCTouch*
 
 CCScrollView::CCScrollView() = default;
 
-CCScrollView::~CCScrollView() {
-  unregisterScriptHandler(kScrollViewScroll);
-  unregisterScriptHandler(kScrollViewZoom);
-}
+CCScrollView::~CCScrollView() = default;
 
 void CCScrollView::keepObject(const char* key, CCObject* object) {
   if (key == nullptr) return;
@@ -484,15 +482,25 @@ CCRect CCScrollView::getViewRect() {
 }
 
 void CCScrollView::registerScriptHandler(int handler, int kind) {
-  unregisterScriptHandler(kind);
-  m_mapScriptHandler[kind] = handler;
+  ScriptHandler given(handler);
+  if (!given) {
+    unregisterScriptHandler(kind);
+    return;
+  }
+  m_mapScriptHandler[kind] = std::move(given);
 }
 
-void CCScrollView::unregisterScriptHandler(int kind) { m_mapScriptHandler.erase(kind); }
+void CCScrollView::unregisterScriptHandler(int kind) {
+  auto found = m_mapScriptHandler.find(kind);
+  if (found == m_mapScriptHandler.end()) return;
+  // Released once the map no longer names it.
+  ScriptHandler dropped = std::move(found->second);
+  m_mapScriptHandler.erase(found);
+}
 
 int CCScrollView::getScriptHandler(int kind) const {
   auto it = m_mapScriptHandler.find(kind);
-  return it != m_mapScriptHandler.end() ? it->second : 0;
+  return it != m_mapScriptHandler.end() ? it->second.id() : 0;
 }
 
 }  // namespace cocos2d::extension

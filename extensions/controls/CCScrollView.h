@@ -4,6 +4,7 @@
 
 #include "cocos2dx/actions/CCActionTween.h"
 #include "cocos2dx/layer/CCLayer.h"
+#include "cocos2dx/script/ScriptHandler.h"
 
 namespace cocos2d {
 class CCArray;
@@ -115,7 +116,9 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   // user object.
   void keepObject(const char* key, CCObject* object);
 
-  // Handler ids of scripts by kind; the view only keeps them.
+  // Handler ids of scripts by kind. The view owns each id it is given: a
+  // replaced or unregistered handler, and each one the view holds as it
+  // ends, is released.
   void registerScriptHandler(int handler, int kind);
   void unregisterScriptHandler(int kind);
   int getScriptHandler(int kind) const;
@@ -159,7 +162,7 @@ class CCScrollView : public CCLayer, public CCActionTweenDelegate {
   float m_fMaxScale = 0;
   CCRect m_tParentScissorRect;
   bool m_bScissorRestored = false;
-  std::map<int, int> m_mapScriptHandler;
+  std::map<int, ScriptHandler> m_mapScriptHandler;
 };
 
 }  // namespace cocos2d::extension

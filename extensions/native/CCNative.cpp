@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/host/HostSettings.h"
@@ -74,13 +75,11 @@ int CCNativeIOS::addAlertButton(const std::string& title) {
 }
 
 void CCNativeIOS::showAlertViewWithLuaListener(int handler) {
-  if (!alertExists_) {
-    // Nothing keeps the handler, so nothing would ever release it.
-    if (handler != 0 && luaRelease) luaRelease(handler);
-    return;
-  }
+  // Released at once when there is no alert to keep it.
+  cocos2d::ScriptHandler given(handler);
+  if (!alertExists_) return;
   removeAlertViewLuaListener();
-  luaListener_ = handler;
+  luaListener_ = std::move(given);
   delegate_ = nullptr;
   alertShown_ = true;
   const std::int64_t scripted = HostSettings::shared().values().nativeAlertButton;
@@ -110,25 +109,17 @@ void CCNativeIOS::removeAlertView() {
   delegate_ = nullptr;
 }
 
-void CCNativeIOS::removeAlertViewLuaListener() {
-  const int handler = luaListener_;
-  luaListener_ = 0;
-  if (handler != 0 && luaRelease) luaRelease(handler);
-}
+void CCNativeIOS::removeAlertViewLuaListener() { luaListener_.reset(); }
 
 bool CCNativeIOS::clickButton(int index) {
   if (!alertShown_ || index < 0 || index >= static_cast<int>(buttons_.size())) return false;
   // The listener may create the next alert: this one ends first.
   CCAlertViewDelegate* delegate = delegate_;
-  const int handler = luaListener_;
-  luaListener_ = 0;
+  const cocos2d::ScriptHandler handler = std::move(luaListener_);
   delegate_ = nullptr;
   removeAlertView();
   if (delegate != nullptr) delegate->onButtonClicked(index);
-  if (handler != 0) {
-    if (luaClick) luaClick(handler, index + 1);
-    if (luaRelease) luaRelease(handler);
-  }
+  if (handler && luaClick) luaClick(handler.id(), index + 1);
   return true;
 }
 

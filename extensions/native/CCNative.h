@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/script/ScriptHandler.h"
+
 namespace cocos2d::extra {
 
 class CCAlertViewDelegate {
@@ -44,9 +46,8 @@ class CCNativeIOS {
   const std::vector<std::string>& alertButtons() const { return buttons_; }
 
   // Tells a Lua listener {action = "clicked", buttonIndex = index + 1}; set by
-  // the Lua bindings, which also release the handler.
+  // the Lua bindings. The alert owns the listener's handler.
   std::function<void(int handler, int buttonIndex)> luaClick;
-  std::function<void(int handler)> luaRelease;
 
  private:
   void removeAlertViewLuaListener();
@@ -58,7 +59,7 @@ class CCNativeIOS {
   std::string message_;
   std::vector<std::string> buttons_;
   CCAlertViewDelegate* delegate_ = nullptr;
-  int luaListener_ = 0;
+  cocos2d::ScriptHandler luaListener_;
 };
 
 // Launches the URL opener with an argument vector; returns whether it started.

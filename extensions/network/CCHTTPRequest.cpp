@@ -99,9 +99,6 @@ CCHTTPRequest* CCHTTPRequest::createWithUrl(int listener, const char* url, int m
 CCHTTPRequest::~CCHTTPRequest() {
   // A worker still running sees this and aborts its transfer: nobody is left to hear it.
   transfer_->state.store(kCCHTTPRequestStateCleared);
-  if (listener_ != 0) {
-    if (CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine()) engine->releaseHandler(listener_);
-  }
 }
 
 bool CCHTTPRequest::canChange(const char* operation) const {
@@ -346,7 +343,7 @@ void CCHTTPRequest::Transfer::perform(std::shared_ptr<Transfer> shared) {
 }
 
 void CCHTTPRequest::send(const char* name, bool withProgress) {
-  if (listener_ == 0 || luaEventSender == nullptr) return;
+  if (!listener_ || luaEventSender == nullptr) return;
   const Transfer& transfer = *transfer_;
   CCHTTPRequestEvent event{name,
                            withProgress,
@@ -355,7 +352,7 @@ void CCHTTPRequest::send(const char* name, bool withProgress) {
                            static_cast<float>(transfer.ultotal.load()),
                            static_cast<float>(transfer.ulnow.load()),
                            this};
-  luaEventSender(listener_, event);
+  luaEventSender(listener_.id(), event);
 }
 
 void CCHTTPRequest::update(float) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/script/ScriptHandler.h"
 
 namespace cocos2d::extra {
 
@@ -109,7 +110,7 @@ class CCHTTPRequest : public CCObject {
   void send(const char* name, bool withProgress);
 
   CCHTTPRequestDelegate* delegate_;
-  int listener_;
+  ScriptHandler listener_;
   bool finalEventSent_ = false;
   std::shared_ptr<Transfer> transfer_;
 };

@@ -30,18 +30,13 @@ CCPhysicsCollisionProxy* CCPhysicsCollisionProxy::create(CCPhysicsWorld* world, 
   return proxy;
 }
 
-CCPhysicsCollisionProxy::~CCPhysicsCollisionProxy() {
-  CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
-  if (m_handler != 0 && engine != nullptr) engine->releaseHandler(m_handler);
-}
-
 int CCPhysicsCollisionProxy::callListener(const char* phase, CCPhysicsCollisionEvent* event) {
   CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
   if (engine == nullptr) {
     CCLog("CCPhysicsCollisionProxy: no script engine for the \"%s\" listener; the contact counts as refused", phase);
     return 0;
   }
-  return engine->dispatchEvent(m_handler, phase, event, "CCPhysicsCollisionEvent");
+  return engine->dispatchEvent(m_handler.id(), phase, event, "CCPhysicsCollisionEvent");
 }
 
 bool CCPhysicsCollisionProxy::collisionBegin(CCPhysicsCollisionEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "cocos2dx/base/CCGeometry.h"
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/script/ScriptHandler.h"
 #include "extensions/physics/PhysicsTypes.h"
 
 namespace cocos2d {
@@ -33,7 +34,6 @@ class CCPhysicsCollisionProxy : public CCPhysicsCollisionDelegate, public CCObje
  public:
   // Autoreleased; owns the handler id from here on.
   static CCPhysicsCollisionProxy* create(CCPhysicsWorld* world, int handler, int collisionTypeA, int collisionTypeB);
-  ~CCPhysicsCollisionProxy() override;
 
   CCPhysicsWorld* getWorld() const { return m_world; }
   int getCollisionTypeA() const { return m_collisionTypeA; }
@@ -52,7 +52,7 @@ class CCPhysicsCollisionProxy : public CCPhysicsCollisionDelegate, public CCObje
   int callListener(const char* phase, CCPhysicsCollisionEvent* event);
 
   CCPhysicsWorld* m_world;
-  int m_handler;
+  ScriptHandler m_handler;
   int m_collisionTypeA;
   int m_collisionTypeB;
 };

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
@@ -115,7 +116,6 @@ CCPhysicsWorld::~CCPhysicsWorld() {
   m_debugNodes.clear();
   if (m_space == nullptr) return;
   // Listeners first: the shape removals below fire separate callbacks.
-  for (const ListenerChange& change : m_pendingListenerChanges) releaseHandler(change.handler);
   m_pendingListenerChanges.clear();
   removeAllCollisionListeners();
 
@@ -499,7 +499,7 @@ void CCPhysicsWorld::applyPendingChanges() {
 
     std::vector<ListenerChange> changes;
     changes.swap(m_pendingListenerChanges);
-    for (const ListenerChange& change : changes) applyListenerChange(change);
+    for (ListenerChange& change : changes) applyListenerChange(std::move(change));
 
     for (CCArray* array : {shapes, joints, added}) array->release();
   }
@@ -507,17 +507,12 @@ void CCPhysicsWorld::applyPendingChanges() {
 
 // Collision listeners
 
-void CCPhysicsWorld::releaseHandler(int handler) {
-  CCScriptEngineProtocol* engine = CCScriptEngineHolder::installedEngine();
-  if (handler != 0 && engine != nullptr) engine->releaseHandler(handler);
-}
-
-void CCPhysicsWorld::applyListenerChange(const ListenerChange& change) {
+void CCPhysicsWorld::applyListenerChange(ListenerChange change) {
   switch (change.kind) {
     case ListenerChange::kAdd: {
-      applyListenerChange(ListenerChange{ListenerChange::kRemove, 0, change.typeA, change.typeB});
+      applyListenerChange(ListenerChange{ListenerChange::kRemove, ScriptHandler(), change.typeA, change.typeB});
       // Not autoreleased: a removed listener lets go of its function at once.
-      auto* proxy = new CCPhysicsCollisionProxy(this, change.handler, change.typeA, change.typeB);
+      auto* proxy = new CCPhysicsCollisionProxy(this, change.handler.handOver(), change.typeA, change.typeB);
       m_listeners->addObject(proxy);
       proxy->release();
       chipmunk::setCollisionListener(m_space, change.typeA, change.typeB, dispatchCollision, proxy);
@@ -543,28 +538,23 @@ void CCPhysicsWorld::applyListenerChange(const ListenerChange& change) {
   }
 }
 
-void CCPhysicsWorld::addCollisionScriptListener(int handler, int collisionTypeA, int collisionTypeB) {
-  const ListenerChange change{ListenerChange::kAdd, handler, collisionTypeA, collisionTypeB};
+void CCPhysicsWorld::changeListeners(ListenerChange change) {
   if (isLocked())
-    m_pendingListenerChanges.push_back(change);
+    m_pendingListenerChanges.push_back(std::move(change));
   else
-    applyListenerChange(change);
+    applyListenerChange(std::move(change));
+}
+
+void CCPhysicsWorld::addCollisionScriptListener(int handler, int collisionTypeA, int collisionTypeB) {
+  changeListeners(ListenerChange{ListenerChange::kAdd, ScriptHandler(handler), collisionTypeA, collisionTypeB});
 }
 
 void CCPhysicsWorld::removeCollisionScriptListener(int collisionTypeA, int collisionTypeB) {
-  const ListenerChange change{ListenerChange::kRemove, 0, collisionTypeA, collisionTypeB};
-  if (isLocked())
-    m_pendingListenerChanges.push_back(change);
-  else
-    applyListenerChange(change);
+  changeListeners(ListenerChange{ListenerChange::kRemove, ScriptHandler(), collisionTypeA, collisionTypeB});
 }
 
 void CCPhysicsWorld::removeAllCollisionListeners() {
-  const ListenerChange change{ListenerChange::kRemoveAll, 0, 0, 0};
-  if (isLocked())
-    m_pendingListenerChanges.push_back(change);
-  else
-    applyListenerChange(change);
+  changeListeners(ListenerChange{ListenerChange::kRemoveAll, ScriptHandler(), 0, 0});
 }
 
 }  // namespace cocos2d

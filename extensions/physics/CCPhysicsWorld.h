@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ScriptHandler.h"
 #include "extensions/physics/PhysicsTypes.h"
 
 struct lua_State;
@@ -96,7 +97,7 @@ class CCPhysicsWorld : public CCNode {
 
   struct ListenerChange {
     enum Kind { kAdd, kRemove, kRemoveAll } kind;
-    int handler;
+    ScriptHandler handler;
     int typeA;
     int typeB;
   };
@@ -115,8 +116,8 @@ class CCPhysicsWorld : public CCNode {
   void reconcile(CCPhysicsShape* shape);
   void reconcile(CCJoint* joint);
   void applyPendingChanges();
-  void applyListenerChange(const ListenerChange& change);
-  void releaseHandler(int handler);
+  void applyListenerChange(ListenerChange change);
+  void changeListeners(ListenerChange change);
   void forgetDebugNode(CCPhysicsDebugNode* node);
 
   cpSpace* m_space = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -21,13 +22,6 @@ const char* const CCDBManager::kAsyncEventName = "loadDataFilesAsync";
 namespace {
 
 CCDBManager* instance = nullptr;
-
-// A load owns the handler id it was given, called or not.
-void releaseHandler(int handler) {
-  if (handler == 0) return;
-  if (cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine())
-    engine->releaseHandler(handler);
-}
 
 // The texture cache's target for one background image. It names the image
 // rather than pointing at the manager, which may be gone by the time the
@@ -50,12 +44,11 @@ struct CCDBManager::PendingLoad {
   std::string file;  // the atlas file, as the game named it
   cocos2d::CCObject* target = nullptr;
   cocos2d::SEL_CallFuncO callback = nullptr;
-  int scriptHandler = 0;
+  cocos2d::ScriptHandler scriptHandler;
 
   ~PendingLoad() {
     delete data;
     if (target != nullptr) target->release();
-    releaseHandler(scriptHandler);
   }
 };
 
@@ -111,33 +104,30 @@ bool CCDBManager::loadDataByDir(const std::string& dir, const std::string& skele
 bool CCDBManager::loadDataAsync(const std::string& skeletonFile, const std::string& textureFile,
                                 const std::string& skeletonName, const std::string& textureAtlasName,
                                 cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback, int scriptHandler) {
+  cocos2d::ScriptHandler handler(scriptHandler);
   try {
     if (!skeletonFile.empty()) factory.readSkeletonFile(skeletonFile, skeletonName);
     if (factory.hasTextureAtlas(textureAtlasName)) {
       factory.readTextureAtlasFile(textureFile, textureAtlasName);
       if (target != nullptr) target->retain();
-      complete(target, callback, scriptHandler);
+      complete(target, callback, std::move(handler));
       return true;
     }
   } catch (const std::exception& error) {
     cocos2d::ccSayOnceOfFile(skeletonFile, cocos2d::ccFormat("dragonBones: loading %s failed: %s",
                                                              cocos2d::ccQuoted(skeletonFile).c_str(), error.what()));
-    releaseHandler(scriptHandler);
     return false;
   }
 
   TextureAtlasData* data = CCDBFactory::readTextureAtlasDocument(textureFile);
-  if (data == nullptr) {
-    releaseHandler(scriptHandler);
-    return false;
-  }
+  if (data == nullptr) return false;
   const std::string key = cocos2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(data->imagePath.c_str());
   auto* record = new PendingLoad();
   record->data = data;
   record->file = textureFile;
   record->target = target;
   record->callback = callback;
-  record->scriptHandler = scriptHandler;
+  record->scriptHandler = std::move(handler);
   if (target != nullptr) target->retain();
   PendingLoad*& slot = pending[key];
   delete slot;
@@ -187,23 +177,20 @@ void CCDBManager::textureLoaded(const std::string& imageKey, cocos2d::CCTexture2
   cocos2d::CCObject* target = record->target;
   record->target = nullptr;
   const cocos2d::SEL_CallFuncO callback = record->callback;
-  const int scriptHandler = record->scriptHandler;
-  record->scriptHandler = 0;
+  cocos2d::ScriptHandler scriptHandler = std::move(record->scriptHandler);
   delete record;
-  complete(target, callback, scriptHandler);
+  complete(target, callback, std::move(scriptHandler));
 }
 
-void CCDBManager::complete(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback, int scriptHandler) {
+void CCDBManager::complete(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback,
+                           cocos2d::ScriptHandler scriptHandler) {
   if (target != nullptr) {
     if (callback != nullptr) (target->*callback)(target);
     target->release();
   }
-  if (scriptHandler != 0) {
-    if (cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine()) {
-      engine->dispatchEvent(scriptHandler, kAsyncEventName, nullptr, nullptr);
-    }
-    releaseHandler(scriptHandler);
-  }
+  if (!scriptHandler) return;
+  if (cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine())
+    engine->dispatchEvent(scriptHandler.id(), kAsyncEventName, nullptr, nullptr);
 }
 
 void CCDBManager::unloadData(const std::string& skeletonName, const std::string& textureAtlasName) {

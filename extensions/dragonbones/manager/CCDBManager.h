@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/script/ScriptHandler.h"
 #include "extensions/dragonbones/engine/CCDBFactory.h"
 
 namespace cocos2d {
@@ -35,7 +36,7 @@ class CCDBManager : public cocos2d::CCObject {
   // the background. The callback (on target) and the script handler (with
   // "loadDataFilesAsync") run once the atlas is registered: before this
   // returns when it already was. A failed image registers nothing and calls
-  // nothing but logs a line.
+  // nothing but logs a line. The load owns the script handler, called or not.
   bool loadDataAsync(const std::string& skeletonFile, const std::string& textureFile, const std::string& skeletonName,
                      const std::string& textureAtlasName, cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback,
                      int scriptHandler);
@@ -60,7 +61,8 @@ class CCDBManager : public cocos2d::CCObject {
   CCDBManager() = default;
   ~CCDBManager() override;
 
-  static void complete(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback, int scriptHandler);
+  static void complete(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO callback,
+                       cocos2d::ScriptHandler scriptHandler);
 
   std::map<std::string, PendingLoad*> pending;
   CCDBFactory factory;

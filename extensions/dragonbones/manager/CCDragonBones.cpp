@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCLog.h"
@@ -24,14 +25,6 @@ namespace {
 cocos2d::CCNode* containerOf(const Armature* armature) {
   auto* container = armature != nullptr ? dynamic_cast<CCDBNode*>(armature->getDisplay()) : nullptr;
   return container != nullptr ? container->getNode() : nullptr;
-}
-
-// The node owns the handler ids it was given: each goes back to the script
-// engine once no listener can call it any more.
-void releaseHandler(int handler) {
-  if (handler == 0) return;
-  if (cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine())
-    engine->releaseHandler(handler);
 }
 
 }  // namespace
@@ -103,7 +96,6 @@ CCDragonBones* CCDragonBones::createByFiles(const std::string& skeletonFile, con
 }
 
 CCDragonBones::~CCDragonBones() {
-  for (const auto& entry : scriptHandlers) releaseHandler(entry.second);
   scriptHandlers.clear();
   if (armature != nullptr) {
     armature->removeAllListeners();
@@ -221,32 +213,27 @@ bool CCDragonBones::isOpacityModifyRGB() const {
 
 void CCDragonBones::registerScriptHandler(int handler, const std::string& eventType) {
   cocos2d::CCLog("%s %d %s", "registerScriptHandler", handler, eventType.c_str());
-  if (armature == nullptr) {
-    releaseHandler(handler);
-    return;
-  }
-  // Registering the id already registered keeps it.
-  auto found = scriptHandlers.find(eventType);
-  if (found != scriptHandlers.end() && found->second == handler) scriptHandlers.erase(found);
-  unregisterScriptHandler(eventType);
+  cocos2d::ScriptHandler given(handler);
+  if (armature == nullptr) return;
+  armature->removeListeners(eventType);
   armature->addListener(
       eventType, [this](Event* event) { runScriptHandler(event); }, "db_script_" + std::to_string(handler));
-  scriptHandlers[eventType] = handler;
+  // Releases the one it replaces; registering the id already registered keeps it.
+  scriptHandlers[eventType] = std::move(given);
 }
 
 void CCDragonBones::unregisterScriptHandler(const std::string& eventType) {
   if (armature != nullptr) armature->removeListeners(eventType);
   auto found = scriptHandlers.find(eventType);
   if (found == scriptHandlers.end()) return;
-  const int handler = found->second;
+  // Released once the map no longer names it.
+  cocos2d::ScriptHandler dropped = std::move(found->second);
   scriptHandlers.erase(found);
-  releaseHandler(handler);
 }
 
 void CCDragonBones::unregisterAllScriptHandler() {
-  std::map<std::string, int> released;
+  std::map<std::string, cocos2d::ScriptHandler> released;
   released.swap(scriptHandlers);
-  for (const auto& entry : released) releaseHandler(entry.second);
   if (armature != nullptr) armature->removeAllListeners();
 }
 
@@ -256,12 +243,12 @@ bool CCDragonBones::hasScriptHandler(const std::string& eventType) const {
 
 int CCDragonBones::getScriptHandler(const std::string& eventType) const {
   auto found = scriptHandlers.find(eventType);
-  return found == scriptHandlers.end() ? 0 : found->second;
+  return found == scriptHandlers.end() ? 0 : found->second.id();
 }
 
 void CCDragonBones::runScriptHandler(Event* event) {
   auto found = scriptHandlers.find(event->getType());
-  if (found == scriptHandlers.end() || found->second == 0) return;
+  if (found == scriptHandlers.end() || !found->second) return;
   cocos2d::CCScriptEngineProtocol* engine = cocos2d::CCScriptEngineHolder::installedEngine();
   if (engine == nullptr || engine->getEngineKind() != cocos2d::kScriptTypeLua) return;
   // The event goes to the handler as its one argument; the dispatcher
@@ -270,7 +257,7 @@ void CCDragonBones::runScriptHandler(Event* event) {
   auto* arguments = new cocos2d::CCArray();
   arguments->initWithCapacity(1);
   arguments->addObject(event);
-  engine->dispatchEventWithArgs(found->second, arguments);
+  engine->dispatchEventWithArgs(found->second.id(), arguments);
   arguments->release();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cocos2dx/node/CCNode.h"
+#include "cocos2dx/script/ScriptHandler.h"
 #include "extensions/dragonbones/animation/Animation.h"
 
 namespace cocos2d {
@@ -70,6 +71,9 @@ class CCDragonBones : public cocos2d::CCNode {
   bool isOpacityModifyRGB() const override;
 
   // One handler per event type; a second registration replaces the first.
+  // The node owns every handler it is given: a replaced or unregistered one,
+  // one given while it has no armature, and each it holds as it ends, is
+  // released.
   void registerScriptHandler(int handler, const std::string& eventType);
   void unregisterScriptHandler(const std::string& eventType);
   void unregisterAllScriptHandler();
@@ -82,7 +86,7 @@ class CCDragonBones : public cocos2d::CCNode {
   void runScriptHandler(Event* event);
 
   Armature* armature = nullptr;
-  std::map<std::string, int> scriptHandlers;
+  std::map<std::string, cocos2d::ScriptHandler> scriptHandlers;
 };
 
 }  // namespace dragonBones

@@ -6,7 +6,8 @@
 --    class, whichever package declares the class; anything else is pushed plainly;
 --  * numbers reach native parameters through cocos2d::luaNumberTo, which is
 --    defined for NaN, out-of-range and negative values (a plain cast is not);
---  * LUA_FUNCTION parameters are checked as functions and stored as handler ids;
+--  * LUA_FUNCTION parameters are checked as functions and stored as handler
+--    ids, once the call is sure to run;
 --  * every registered function runs inside cocos2d::luaGuarded, which turns a
 --    C++ exception into a Lua error with its text; a method of an engine
 --    class holds its object (cocos2d::luaHold) until it returns;
@@ -594,6 +595,13 @@ function pre_call_hook(func)
       output(answer and ("  if (" .. call .. ") { " .. answer .. " }") or ("  (void)" .. call .. ";"))
     end
   end
+  -- A function becomes a handler id only once the call runs: one stored
+  -- before a check above ended the call would stay in the registry for good.
+  for position, declaration in ipairs(script_arguments(func)) do
+    if declaration.type == "LUA_FUNCTION" then
+      output("  " .. declaration.name .. " = toluafix_store_function(tolua_S," .. (first + position - 1) .. ",0);")
+    end
+  end
 end
 
 local collected = nil
@@ -633,8 +641,8 @@ local function customise(code)
   code = code:gsub("%(%(([%w_:%s]-)%)%s*tolua_tonumber%(", number_conversion)
   code = code:gsub("!tolua_isusertype%(tolua_S,(%d+),\"LUA_FUNCTION\",0,&tolua_err%)",
                    "!toluafix_check_function(tolua_S,%1,\"LUA_FUNCTION\",0,&tolua_err)")
-  code = code:gsub("%*%(%(LUA_FUNCTION%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)",
-                   "(toluafix_store_function(tolua_S,%1,0))")
+  -- Stored where pre_call_hook says.
+  code = code:gsub("%*%(%(LUA_FUNCTION%*%)%s*tolua_tousertype%(tolua_S,(%d+),0%)%)", "0")
   code = code:gsub("\n%s*tolua_usertype%(tolua_S,\"LUA_FUNCTION\"%);", "")
   code = code:gsub("tolua_pushusertype%(tolua_S,%(void%*%)([^\n]*)\n%s*tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);",
                    "cocos2d::luaPushCollected(tolua_S,%1")

@@ -4,6 +4,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include "cocos2dx/script/ScriptIds.h"
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "scripting/lua/engine/CCLuaStack.h"
 
@@ -111,6 +112,8 @@ void CCLuaNativeBridge::setLuaState(lua_State* L) {
 
 lua_State* CCLuaNativeBridge::getLuaState() { return bridgeState; }
 
+void CCLuaNativeBridge::startFunctionIdsAfter(int last) { lastFunctionId = last; }
+
 int CCLuaNativeBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCountReturn) {
   if (functionIndex < 0 && functionIndex > LUA_REGISTRYINDEX) functionIndex = lua_gettop(L) + functionIndex + 1;
   if (!lua_isfunction(L, functionIndex)) return 0;
@@ -126,7 +129,13 @@ int CCLuaNativeBridge::retainLuaFunction(lua_State* L, int functionIndex, int* r
   if (lua_isnumber(L, -1)) {
     id = static_cast<int>(lua_tointeger(L, -1));
   } else {
-    id = ++lastFunctionId;
+    // Past INT_MAX the count starts again from 1, over the ids still retained.
+    id = nextFreeScriptId(lastFunctionId, [L, counts](int candidate) {
+      lua_rawgeti(L, counts, candidate);
+      const bool retained = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+      return retained;
+    });
     lua_pushvalue(L, functionIndex);
     lua_pushinteger(L, id);
     lua_rawset(L, ids);

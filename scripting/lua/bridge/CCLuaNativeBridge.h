@@ -20,7 +20,9 @@ class CCLuaNativeBridge {
 
   // The function's id (a new one for a function not yet known), its retain
   // count raised by 1 and stored through retainCountReturn. The stack is left
-  // unchanged. 0 when the value is not a function.
+  // unchanged. 0 when the value is not a function. New ids count on for the
+  // whole run; past INT_MAX they start again from 1, skipping every id still
+  // retained.
   static int retainLuaFunction(lua_State* L, int functionIndex, int* retainCountReturn);
 
   // Found: leaves the id table and, above it, the function on the stack and
@@ -35,6 +37,9 @@ class CCLuaNativeBridge {
   // is forgotten when that state closes.
   static void setLuaState(lua_State* L);
   static lua_State* getLuaState();
+
+  // For tests: the next new id is the first free one after last.
+  static void startFunctionIdsAfter(int last);
 };
 
 }  // namespace cocos2d

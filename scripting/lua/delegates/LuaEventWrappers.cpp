@@ -25,12 +25,6 @@ void callAndClean(CCObject* listener, CCLuaStack* stack, int handler, int numArg
   listener->release();
 }
 
-// Never creates an engine: a wrapper may die after the engine has gone.
-void releaseHandler(int handler) {
-  if (handler == 0) return;
-  if (CCLuaEngine* engine = CCLuaEngine::existingEngine()) engine->releaseHandler(handler);
-}
-
 template <typename Wrapper>
 Wrapper* createAutoreleased() {
   auto* wrapper = new Wrapper();
@@ -40,26 +34,20 @@ Wrapper* createAutoreleased() {
 
 }  // namespace
 
-LuaCocoStudioEventListener::~LuaCocoStudioEventListener() { releaseHandler(m_handler); }
-
 LuaCocoStudioEventListener* LuaCocoStudioEventListener::create() {
   return createAutoreleased<LuaCocoStudioEventListener>();
 }
 
-LuaArmatureWrapper::~LuaArmatureWrapper() { releaseHandler(m_handler); }
-
 LuaArmatureWrapper* LuaArmatureWrapper::create() { return createAutoreleased<LuaArmatureWrapper>(); }
-
-LuaActionTimelineWrapper::~LuaActionTimelineWrapper() { releaseHandler(m_handler); }
 
 LuaActionTimelineWrapper* LuaActionTimelineWrapper::create() { return createAutoreleased<LuaActionTimelineWrapper>(); }
 
 void LuaCocoStudioEventListener::eventCallback(CCObject* sender, int type) {
-  if (m_handler == 0) return;
+  if (!m_handler) return;
   CCLuaStack* stack = engineStack();
   stack->pushObject(sender, "CCObject");
   stack->pushInt(type);
-  callAndClean(this, stack, m_handler, 2);
+  callAndClean(this, stack, m_handler.id(), 2);
 }
 
 namespace {
@@ -104,42 +92,42 @@ void LuaScrollViewEventListener::eventCallback(CCObject* sender, int type) {
 }
 
 void LuaArmatureWrapper::movementEventCallback(CCObject* armature, int movementType, const char* movementId) {
-  if (m_handler == 0) return;
+  if (!m_handler) return;
   CCLuaStack* stack = engineStack();
   stack->pushObject(armature, "CCArmature");
   stack->pushInt(movementType);
   stack->pushString(movementId);
-  callAndClean(this, stack, m_handler, 3);
+  callAndClean(this, stack, m_handler.id(), 3);
 }
 
 void LuaArmatureWrapper::frameEventCallback(CCObject* bone, const char* eventName, int originFrameIndex,
                                             int currentFrameIndex) {
-  if (m_handler == 0) return;
+  if (!m_handler) return;
   CCLuaStack* stack = engineStack();
   stack->pushObject(bone, "CCBone");
   stack->pushString(eventName);
   stack->pushInt(originFrameIndex);
   stack->pushInt(currentFrameIndex);
-  callAndClean(this, stack, m_handler, 4);
+  callAndClean(this, stack, m_handler.id(), 4);
 }
 
 void LuaArmatureWrapper::asyncLoadCallback(float percent) {
-  if (m_handler == 0) return;
+  if (!m_handler) return;
   CCLuaStack* stack = engineStack();
   stack->pushFloat(percent);
-  callAndClean(this, stack, m_handler, 1);
+  callAndClean(this, stack, m_handler.id(), 1);
 }
 
 // The frame's timeline action raised the event; a frame out of every action
 // stands for itself.
 void LuaActionTimelineWrapper::frameEventCallback(CCObject* frame) {
-  if (m_handler == 0) return;
+  if (!m_handler) return;
   using namespace cocostudio::timeline;
   auto* keyFrame = dynamic_cast<Frame*>(frame);
   Timeline* timeline = keyFrame != nullptr ? keyFrame->getTimeline() : nullptr;
   CCObject* action = timeline != nullptr ? timeline->getActionTimeline() : nullptr;
   if (action == nullptr) action = frame != nullptr ? frame : this;
-  ScriptListenerRun run(CCLuaEngine::defaultEngine()->listenerOf(m_handler), {action->objectId, "frame event"},
+  ScriptListenerRun run(CCLuaEngine::defaultEngine()->listenerOf(m_handler.id()), {action->objectId, "frame event"},
                         [action] {
                           auto* timelineAction = dynamic_cast<ActionTimeline*>(action);
                           CCNode* node = timelineAction != nullptr ? timelineAction->getTarget() : nullptr;
@@ -149,7 +137,7 @@ void LuaActionTimelineWrapper::frameEventCallback(CCObject* frame) {
   if (!run.delivers()) return;
   CCLuaStack* stack = engineStack();
   stack->pushObject(frame, "Frame");
-  callAndClean(this, stack, m_handler, 1);
+  callAndClean(this, stack, m_handler.id(), 1);
 }
 
 }  // namespace cocos2d

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cocos2dx/base/CCObject.h"
+#include "cocos2dx/script/ScriptHandler.h"
 
 namespace cocos2d {
 
@@ -16,13 +17,11 @@ namespace cocos2d {
 
 class LuaCocoStudioEventListener : public CCObject {
  public:
-  ~LuaCocoStudioEventListener() override;
-
   // Autoreleased, without a handler.
   static LuaCocoStudioEventListener* create();
 
-  void setHandler(int handler) { m_handler = handler; }
-  int getHandler() const { return m_handler; }
+  void setHandler(int handler) { m_handler.reset(handler); }
+  int getHandler() const { return m_handler.id(); }
 
   // The handler gets (sender as "CCObject", type).
   virtual void eventCallback(CCObject* sender, int type);
@@ -33,7 +32,7 @@ class LuaCocoStudioEventListener : public CCObject {
   }
 
  private:
-  int m_handler = 0;
+  ScriptHandler m_handler;
 };
 
 // The listener of a studio scroll view's, list view's or page view's events,
@@ -45,13 +44,11 @@ class LuaScrollViewEventListener : public LuaCocoStudioEventListener {
 
 class LuaArmatureWrapper : public CCObject {
  public:
-  ~LuaArmatureWrapper() override;
-
   // Autoreleased, without a handler.
   static LuaArmatureWrapper* create();
 
-  void setHandler(int handler) { m_handler = handler; }
-  int getHandler() const { return m_handler; }
+  void setHandler(int handler) { m_handler.reset(handler); }
+  int getHandler() const { return m_handler.id(); }
 
   // The handler gets (armature as "CCArmature", movement type, movement id).
   virtual void movementEventCallback(CCObject* armature, int movementType, const char* movementId);
@@ -70,18 +67,16 @@ class LuaArmatureWrapper : public CCObject {
   }
 
  private:
-  int m_handler = 0;
+  ScriptHandler m_handler;
 };
 
 class LuaActionTimelineWrapper : public CCObject {
  public:
-  ~LuaActionTimelineWrapper() override;
-
   // Autoreleased, without a handler.
   static LuaActionTimelineWrapper* create();
 
-  void setHandler(int handler) { m_handler = handler; }
-  int getHandler() const { return m_handler; }
+  void setHandler(int handler) { m_handler.reset(handler); }
+  int getHandler() const { return m_handler.id(); }
 
   // The handler gets the frame as "Frame", under the rule of
   // ScriptListenerRun; the frame's timeline action raises the event.
@@ -93,7 +88,7 @@ class LuaActionTimelineWrapper : public CCObject {
   }
 
  private:
-  int m_handler = 0;
+  ScriptHandler m_handler;
 };
 
 }  // namespace cocos2d

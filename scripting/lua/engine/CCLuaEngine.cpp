@@ -156,7 +156,7 @@ void CCLuaEngine::callListeners(CCScriptEventDispatcher* node, int event) {
   ListenerWalk walk(node);
   while (CCScriptHandlePair* pair = walk.next(event)) {
     m_stack->pushCopy(1);
-    m_stack->executeHandler(pair->listener, 1);
+    m_stack->executeHandler(pair->listener.id(), 1);
     m_stack->setTop(1);
   }
 }
@@ -177,7 +177,7 @@ int CCLuaEngine::executeEnterFrameEvent(CCScriptEventDispatcher* node, float dt)
   ListenerWalk walk(node);
   while (CCScriptHandlePair* pair = walk.next(NODE_ENTER_FRAME_EVENT)) {
     m_stack->pushFloat(dt);
-    m_stack->executeHandler(pair->listener, 1);
+    m_stack->executeHandler(pair->listener.id(), 1);
     m_stack->clean();
   }
   return 0;
@@ -188,7 +188,7 @@ int CCLuaEngine::executeMenuItemEvent(CCScriptEventDispatcher* item, int tag) {
   while (CCScriptHandlePair* pair = walk.next(MENU_ITEM_CLICKED_EVENT)) {
     m_stack->pushInt(tag);
     m_stack->pushObject(item, "CCMenuItem");
-    m_stack->executeHandler(pair->listener, 2);
+    m_stack->executeHandler(pair->listener.id(), 2);
     m_stack->clean();
   }
   return 0;
@@ -213,7 +213,7 @@ bool CCLuaEngine::executeSingleTouchEvent(CCScriptEventDispatcher* node, int kin
     else if (!pair->enabled)
       continue;
     m_stack->pushCopy(1);
-    const int result = m_stack->executeHandler(pair->listener, 1);
+    const int result = m_stack->executeHandler(pair->listener.id(), 1);
     m_stack->setTop(1);
     if (result != 0) continue;
     if (phase == 0 && (kind == 0 || kind == 1)) accepted = false;
@@ -221,7 +221,7 @@ bool CCLuaEngine::executeSingleTouchEvent(CCScriptEventDispatcher* node, int kin
       accepted = false;
       // A target that declines began gets nothing more of this touch.
       pair->enabled = false;
-      if (m_stack->lastCallAnsweredNothing()) sayBeganTookNoTouch(node, pair->listener);
+      if (m_stack->lastCallAnsweredNothing()) sayBeganTookNoTouch(node, pair->listener.id());
     }
   }
   m_stack->clean();

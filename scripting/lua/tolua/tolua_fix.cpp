@@ -8,6 +8,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
+#include "cocos2dx/script/ScriptIds.h"
 #include "scripting/lua/tolua/tolua_additions.h"
 
 namespace {
@@ -22,7 +23,8 @@ std::unordered_map<uint32_t, std::string>& typeMap() {
   return *map;
 }
 
-int handlerCounter = 0;
+// Counted for the whole run, across states; main thread only.
+int lastHandler = 0;
 
 void pushRegistryTable(lua_State* L, const char* name) {
   lua_pushstring(L, name);
@@ -210,14 +212,26 @@ int toluafix_store_function(lua_State* L, int lo, int def) {
   (void)def;
   if (!lua_isfunction(L, lo)) return 0;
   const int absolute = tolua_absindex(L, lo);
-  const int handler = ++handlerCounter;
   pushRegistryTable(L, kRefidFunction);
-  lua_pushinteger(L, handler);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return 0;
+  }
+  const int functions = lua_gettop(L);
+  // Past INT_MAX the count starts again from 1, over the ids still stored.
+  const int handler = cocos2d::nextFreeScriptId(lastHandler, [L, functions](int id) {
+    lua_rawgeti(L, functions, id);
+    const bool stored = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return stored;
+  });
   lua_pushvalue(L, absolute);
-  lua_rawset(L, -3);
+  lua_rawseti(L, functions, handler);
   lua_pop(L, 1);
   return handler;
 }
+
+void toluafix_start_handlers_after(int last) { lastHandler = last; }
 
 void toluafix_get_function(lua_State* L, int handler) {
   pushRegistryTable(L, kRefidFunction);

@@ -33,8 +33,12 @@ int toluafix_remove_ccobject(lua_State* L, uint64_t refid);
 // which logs nothing.
 int toluafix_remove_collected_ccobject(lua_State* L, uint64_t refid);
 
-// Handler ids start at 1 and are never reused; 0 when the value is no function.
+// Handler ids start at 1 and count on for the whole run; past INT_MAX they
+// start again from 1, skipping every id still stored, so an id names one
+// function while it is stored. 0 when the value is no function.
 int toluafix_store_function(lua_State* L, int lo, int def);
+// For tests: the next handler id is the first free one after last.
+void toluafix_start_handlers_after(int last);
 // Pushes the function or nil.
 void toluafix_get_function(lua_State* L, int handler);
 void toluafix_remove_function(lua_State* L, int handler);

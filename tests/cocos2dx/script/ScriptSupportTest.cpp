@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <set>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/scheduler/CCSchedulerScriptHandle.h"
 #include "cocos2dx/script/CCScriptSupport.h"
+#include "cocos2dx/script/ScriptIds.h"
 #include "support/RecordingScriptEngine.h"
 
 using namespace cocos2d;
@@ -81,7 +86,7 @@ TEST_F(ScriptSupport, ListenerIdsComeFromOneProcessWideCounter) {
   CCScriptHandlePair* pair = record(&first, 1);
   EXPECT_EQ(pair->listenerId, n + 2);
   EXPECT_EQ(pair->event, KEYPAD_EVENT);
-  EXPECT_EQ(pair->listener, 13);
+  EXPECT_EQ(pair->listener.id(), 13);
   EXPECT_EQ(pair->tag, 5);
   EXPECT_TRUE(pair->enabled);
   EXPECT_FALSE(pair->removed);
@@ -177,4 +182,87 @@ TEST_F(ScriptSupport, SchedulerHandlesNumberEntriesAndReleaseTheirHandler) {
   EXPECT_EQ(engine->releasedHandlers(), std::vector<int>{61});
   second->release();
   EXPECT_EQ(engine->releasedHandlers(), (std::vector<int>{61, 62}));
+}
+
+TEST_F(ScriptSupport, AHandlerIsReleasedOnceByItsOneOwner) {
+  {
+    ScriptHandler held(71);
+    held.reset(71);
+    EXPECT_TRUE(engine->releasedHandlers().empty()) << "given the id it holds, it keeps it";
+    held.reset(72);
+    EXPECT_EQ(engine->releasedHandlers(), std::vector<int>{71}) << "replaced";
+    ScriptHandler moved(std::move(held));
+    EXPECT_EQ(held.id(), 0);
+    EXPECT_EQ(moved.id(), 72);
+    ScriptHandler other(73);
+    other = std::move(moved);
+    EXPECT_EQ(engine->releasedHandlers(), (std::vector<int>{71, 73})) << "the one assigned over";
+    ScriptHandler handed(74);
+    EXPECT_EQ(handed.handOver(), 74);
+    for (int none : {0, -1, -2147483647}) EXPECT_FALSE(ScriptHandler(none)) << none;
+  }
+  EXPECT_EQ(engine->releasedHandlers(), (std::vector<int>{71, 73, 72})) << "74 was handed over";
+}
+
+// Past INT_MAX the listener and entry ids start again from 1, over the ids
+// whose records or handles still live: each stays a positive int no other
+// live one has. (Other tests' nodes may hold low ids: the ids are read.)
+TEST_F(ScriptSupport, IdsPastTheirEndSkipThoseStillInUse) {
+  CCScriptEventDispatcher::startListenerIdsAfter(0);
+  CCScriptEventDispatcher kept;
+  auto* dropped = new CCScriptEventDispatcher();
+  const int listening = kept.addScriptEventListener(NODE_EVENT, 81);
+  const int freed = dropped->addScriptEventListener(NODE_EVENT, 82);
+  const int removed = kept.addScriptEventListener(NODE_EVENT, 83);
+  kept.removeScriptEventListener(removed);
+  dropped->release();
+  CCScriptEventDispatcher::startListenerIdsAfter(INT_MAX - 1);
+  CCScriptEventDispatcher after;
+  std::vector<int> ids;
+  for (int handler = 84; handler <= 86; ++handler) ids.push_back(after.addScriptEventListener(NODE_EVENT, handler));
+  EXPECT_EQ(ids[0], INT_MAX);
+  EXPECT_EQ(ids[1], freed) << "the first id free again; " << listening << " still listens";
+  EXPECT_GT(ids[2], removed) << "a removed listener's record stays with its node, and its id with it";
+  after.removeScriptEventListener(freed);
+  kept.removeScriptEventListener(freed);
+  kept.removeScriptEventListener(listening);
+  EXPECT_EQ(engine->releasedHandlers(), (std::vector<int>{83, 82, 85, 81})) << "each id names its own listener";
+
+  CCSchedulerScriptHandle::startEntryIdsAfter(INT_MAX - 1);
+  CCSchedulerScriptHandle* live = CCSchedulerScriptHandle::create(91, 0, false);
+  live->retain();
+  const int first = CCSchedulerScriptHandle::create(92, 0, false)->getEntryId();
+  EXPECT_EQ(live->getEntryId(), INT_MAX);
+  EXPECT_GT(first, 0);
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  CCSchedulerScriptHandle::startEntryIdsAfter(INT_MAX - 1);
+  EXPECT_EQ(CCSchedulerScriptHandle::create(93, 0, false)->getEntryId(), first) << INT_MAX << " lives; the other went";
+  live->release();
+}
+
+// Counted on from the last id given, an id in use is asked about once per
+// round of the counter: past the end, a run of ids in use (a block of them,
+// or every other one) costs one look-up each, not a scan per id given.
+TEST(ScriptIds, PastTheEndEachIdInUseIsAskedAboutOncePerRound) {
+  for (const int inUse : {1000, 10000}) {
+    for (const int stride : {1, 2}) {
+      std::unordered_set<int> taken;
+      for (int id = 1; id <= inUse * stride; id += stride) taken.insert(id);
+      int last = INT_MAX - 1;
+      long asked = 0;
+      std::vector<int> given;
+      for (int i = 0; i < inUse + 1; ++i) {
+        given.push_back(nextFreeScriptId(last, [&](int id) {
+          ++asked;
+          return taken.count(id) != 0;
+        }));
+        taken.insert(given.back());
+      }
+      EXPECT_EQ(given.front(), INT_MAX);
+      for (int id : given) EXPECT_GT(id, 0);
+      EXPECT_EQ(std::set<int>(given.begin(), given.end()).size(), given.size());
+      EXPECT_LE(asked, 2L * inUse + 2) << inUse << " in use, every " << stride;
+    }
+  }
 }

@@ -1,7 +1,9 @@
 // The script-event listener methods every node answers, and a Lua touch
 // listener fed by taps through the headless view.
 
+#include <climits>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "cocos2dx/base/CCArray.h"
@@ -11,7 +13,10 @@
 #include "cocos2dx/platform/ios/CCDirectorCaller.h"
 #include "cocos2dx/render/ccGLStateCache.h"
 #include "cocos2dx/scene/CCDirector.h"
+#include "cocos2dx/scheduler/CCSchedulerScriptHandle.h"
+#include "cocos2dx/support/CCNotificationCenter.h"
 #include "support/HeadlessLuaScene.h"
+#include "support/SchedulerScope.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -45,23 +50,25 @@ CCScriptHandlePair* listenerAt(CCNode* node, unsigned int index) {
 TEST_F(ScriptEventBindings, IdsComeFromOneCounterAcrossNodesAndAreNeverReused) {
   run("a, b = CCNode:create(), CCSprite:create()"
       " first = a:addNodeEventListener(NODE_ENTER_FRAME_EVENT, function() end)"
-      " second = b:addNodeEventListener(NODE_TOUCH_EVENT, function() end, 7)"
-      " a:removeNodeEventListener(first)"
+      " second = b:addNodeEventListener(NODE_TOUCH_EVENT, function() end, 7)");
+  CCNode* a = nodeNamed(L, "a");
+  CCNode* b = nodeNamed(L, "b");
+  const int firstHandler = listenerAt(a, 0)->listener.id();
+  run("a:removeNodeEventListener(first)"
       " third = a:addNodeEventListener(NODE_EVENT, function() end)");
   EXPECT_EQ(eval("second - first"), "1");
   EXPECT_EQ(eval("third - second"), "1") << "a removed id is not given again";
 
-  CCNode* a = nodeNamed(L, "a");
-  CCNode* b = nodeNamed(L, "b");
   ASSERT_NE(listenerAt(a, 1), nullptr);
   CCScriptHandlePair* removed = listenerAt(a, 0);
   CCScriptHandlePair* tagged = listenerAt(b, 0);
   EXPECT_TRUE(removed->removed) << "a removed listener stays in the array, marked";
-  EXPECT_FALSE(handlerRegistered(L, removed->listener));
+  EXPECT_FALSE(handlerRegistered(L, firstHandler));
+  EXPECT_EQ(removed->listener.id(), 0) << "and names no function";
   EXPECT_EQ(tagged->event, NODE_TOUCH_EVENT);
   EXPECT_EQ(tagged->tag, 7);
   EXPECT_TRUE(tagged->enabled);
-  EXPECT_TRUE(handlerRegistered(L, tagged->listener));
+  EXPECT_TRUE(handlerRegistered(L, tagged->listener.id()));
   EXPECT_EQ(listenerAt(a, 1)->tag, 0);
 
   // An id that matches nothing, and a second removal, change nothing.
@@ -82,7 +89,7 @@ TEST_F(ScriptEventBindings, RemovalByEventByTagAndAll) {
     for (unsigned int i = 0; i < 4; ++i) flags += listenerAt(n, i)->removed ? '1' : '0';
     return flags;
   };
-  const int touchHandler = listenerAt(n, 1)->listener;
+  const int touchHandler = listenerAt(n, 1)->listener.id();
 
   run("n:removeNodeEventListenersByEvent(NODE_ENTER_FRAME_EVENT)");
   EXPECT_EQ(removedFlags(), "1000");
@@ -146,6 +153,64 @@ TEST_F(ScriptEventBindings, NumbersAreConvertedToInt32) {
   run("n:removeNodeEventListenersByTag(-4)");
   EXPECT_TRUE(listenerAt(n, 0)->removed);
   EXPECT_FALSE(listenerAt(n, 1)->removed);
+}
+
+// Node listeners, observers and scheduled functions registered while the
+// counters of handler, listener and entry ids pass INT_MAX: every id stays a
+// positive int of its own (a negative one read as "no listener"), every one
+// is heard, and every function goes when it is unregistered.
+TEST_F(ScriptEventBindings, ListenersRegisteredAsTheCountersPassTheirEndAreHeardAndLetGo) {
+  SchedulerScope scope;
+  scope.install();
+  const std::string stored =
+      "(function() local n = 0 for _ in pairs(debug.getregistry().toluafix_refid_function_mapping) do n = n + 1 end"
+      " return n end)()";
+  const double before = number(stored);
+  toluafix_start_handlers_after(INT_MAX - 4);
+  CCScriptEventDispatcher::startListenerIdsAfter(INT_MAX - 2);
+  CCSchedulerScriptHandle::startEntryIdsAfter(INT_MAX - 2);
+  run("heard = {} node = CCNode:create() center = CCNotificationCenter:sharedNotificationCenter()"
+      " scheduler = CCDirector:sharedDirector():getScheduler() listeners, entries = {}, {}"
+      " local function hear(what) return function() heard[what] = (heard[what] or 0) + 1 end end"
+      " for i = 1, 6 do"
+      "   listeners[i] = node:addNodeEventListener(NODE_EVENT, hear('node' .. i))"
+      "   center:registerScriptObserver(node, hear('observer' .. i), 'n' .. i)"
+      "   entries[i] = scheduler:scheduleScriptFunc(hear('entry' .. i), 0, false)"
+      " end");
+  std::set<std::string> ids;
+  for (int i = 1; i <= 6; ++i) {
+    const std::string n = std::to_string(i);
+    const int handler = CCNotificationCenter::sharedNotificationCenter()->getObserverHandlerByName(("n" + n).c_str());
+    EXPECT_GT(handler, 0) << n;
+    ids.insert("handler " + std::to_string(handler));
+    for (const char* kind : {"listeners", "entries"}) {
+      EXPECT_GT(number(std::string(kind) + "[" + n + "]"), 0) << kind << " " << n;
+      ids.insert(std::string(kind) + " " + eval(std::string(kind) + "[" + n + "]"));
+    }
+  }
+  EXPECT_EQ(ids.size(), 18u) << "an id names one listener";
+
+  engine->dispatchNodeEvent(nodeNamed(L, "node"), kCCNodeOnEnter);
+  run("for i = 1, 6 do center:postNotification('n' .. i) end");
+  // The first update only starts the entries' clocks.
+  scope.scheduler->update(0.1f);
+  scope.scheduler->update(0.1f);
+  EXPECT_EQ(eval("(function() local t = {} for k, v in pairs(heard) do t[#t + 1] = k .. '=' .. v end"
+                 " table.sort(t) return table.concat(t, ' ') end)()"),
+            "entry1=1 entry2=1 entry3=1 entry4=1 entry5=1 entry6=1 node1=1 node2=1 node3=1 node4=1 node5=1 node6=1 "
+            "observer1=1 observer2=1 observer3=1 observer4=1 observer5=1 observer6=1");
+
+  run("for i = 1, 6 do"
+      "   node:removeNodeEventListener(listeners[i])"
+      "   center:unregisterScriptObserver(node, 'n' .. i)"
+      "   scheduler:unscheduleScriptEntry(entries[i])"
+      " end");
+  // The scheduler drops unscheduled entries at its next update, and the
+  // frame's pool lets them go.
+  scope.scheduler->update(0.1f);
+  SchedulerScope::drainPool();
+  EXPECT_EQ(number(stored), before);
+  scope.uninstall();
 }
 
 // Taps played through the headless view reach listeners a script added.

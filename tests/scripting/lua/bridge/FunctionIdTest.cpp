@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "scripting/lua/bridge/CCLuaNativeBridge.h"
 #include "scripting/lua/bridge/NativeClassRegistry.h"
@@ -75,6 +77,28 @@ TEST_F(FunctionIds, AFunctionPassedTwiceKeepsOneIdAndCountsItsRetains) {
   run("CCLuaObjcBridge.callStaticMethod('Shell', 'keep', {listener = listener})");
   EXPECT_GT(keptId, first) << "a released function gets a new id";
   CCLuaNativeBridge::releaseLuaFunctionById(keptId);
+}
+
+// Past INT_MAX the ids start again from 1, over the ids still retained: each
+// stays a positive int and calls its own function.
+TEST_F(FunctionIds, IdsPastTheirEndStartAgainOverTheIdsStillRetained) {
+  run("heard = {} function listener(name) return function(text) heard[#heard + 1] = name .. text end end");
+  CCLuaNativeBridge::startFunctionIdsAfter(0);
+  auto keep = [this](const std::string& name) {
+    run("CCLuaObjcBridge.callStaticMethod('Shell', 'keep', {listener = listener('" + name + "')})");
+    return keptId;
+  };
+  const int kept = keep("kept");
+  const int dropped = keep("dropped");
+  CCLuaNativeBridge::releaseLuaFunctionById(dropped);
+  CCLuaNativeBridge::startFunctionIdsAfter(INT_MAX - 1);
+  const std::vector<int> ids{keep("a"), keep("b"), keep("c")};
+  EXPECT_EQ(ids, (std::vector<int>{INT_MAX, dropped, dropped + 1})) << kept << " is still retained";
+  for (int id : {kept, ids[0], ids[1], ids[2]}) {
+    EXPECT_TRUE(answer(id, "!"));
+    EXPECT_EQ(CCLuaNativeBridge::releaseLuaFunctionById(id), 0);
+  }
+  EXPECT_EQ(eval("table.concat(heard, ' ')"), "kept! a! b! c!");
 }
 
 TEST_F(FunctionIds, RetainLeavesTheStackAndReportsTheCount) {

@@ -333,7 +333,7 @@ TEST_F(LuaEvents, RunsAndGlobalCallsLeaveTheStackEmpty) {
 TEST_F(LuaEvents, RemovingAListenerReleasesItsHandler) {
   const int listener = listen(NODE_EVENT, "gone");
   auto* pair = static_cast<CCScriptHandlePair*>(node->getAllScriptEventListeners()->objectAtIndex(0));
-  const int id = pair->listener;
+  const int id = pair->listener.id();
   ASSERT_TRUE(stack->pushHandlerFunction(id));
   stack->clean();
   node->removeScriptEventListener(listener);

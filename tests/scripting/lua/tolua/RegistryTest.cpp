@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccTypeNameHash.h"
@@ -110,6 +113,29 @@ TEST_F(Registry, HandlerIdsStartAtOneAndAreNeverReused) {
   EXPECT_EQ(toluafix_store_function(L, -1, 0), 0);
   lua_pop(L, 1);
   EXPECT_EQ(handler("function() end"), b + 1);
+}
+
+// Past INT_MAX the ids start again from 1, over the ids still stored: each
+// stays a positive int and names its own function.
+TEST_F(Registry, HandlerIdsPastTheirEndStartAgainOverTheIdsStillStored) {
+  toluafix_start_handlers_after(0);
+  const int kept = handler("function() return 'kept' end");
+  const int dropped = handler("function() end");
+  toluafix_remove_function(L, dropped);
+  toluafix_start_handlers_after(INT_MAX - 1);
+  std::vector<int> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(handler("function() return " + std::to_string(i) + " end"));
+  EXPECT_EQ(ids, (std::vector<int>{INT_MAX, dropped, dropped + 1})) << kept << " is still stored";
+  for (int i = 0; i < 3; ++i) {
+    toluafix_get_function(L, ids[i]);
+    lua_call(L, 0, 1);
+    EXPECT_EQ(lua_tointeger(L, -1), i);
+    lua_pop(L, 1);
+  }
+  toluafix_get_function(L, kept);
+  lua_call(L, 0, 1);
+  EXPECT_STREQ(lua_tostring(L, -1), "kept");
+  lua_pop(L, 1);
 }
 
 TEST_F(Registry, SameObjectPushesTheSameUserdataKeyedByItsUniqueId) {

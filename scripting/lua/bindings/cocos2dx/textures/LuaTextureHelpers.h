@@ -7,6 +7,7 @@
 
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/platform/CCImage.h"
+#include "cocos2dx/script/ScriptHandler.h"
 #include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/textures/CCTexture2D.h"
 #include "cocos2dx/textures/CCTextureCache.h"
@@ -42,14 +43,14 @@ inline CCTexture2D* textureForKey(CCTextureCache* self, const char* key) {
   return key != nullptr ? self->textureForKey(key) : nullptr;
 }
 
-// A nil path calls nothing back; the handler stays registered, as every
-// handler given here does.
+// A nil path calls nothing back, and the handler is released.
 inline void addImageAsync(CCTextureCache* self, const char* path, int handler) {
+  ScriptHandler given(handler);
   if (path == nullptr) {
     ccSayOnceHere("addImageAsync: nil path refused");
     return;
   }
-  self->addImageAsync(path, handler);
+  self->addImageAsync(path, given.handOver());
 }
 
 }  // namespace cocos2d::lua_textures

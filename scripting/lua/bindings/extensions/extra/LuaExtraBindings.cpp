@@ -315,10 +315,6 @@ void tellLuaListener(int handler, int buttonIndex) {
   stack->executeHandler(handler, 1);
 }
 
-void releaseLuaListener(int handler) {
-  if (CCLuaEngine* engine = CCLuaEngine::existingEngine()) engine->releaseHandler(handler);
-}
-
 void function(lua_State* L, const char* name, lua_CFunction body) { tolua_function(L, name, body); }
 
 }  // namespace
@@ -326,7 +322,6 @@ void function(lua_State* L, const char* name, lua_CFunction body) { tolua_functi
 void registerExtraLuaBindings(lua_State* L) {
   extra::CCNativeIOS* native = extra::CCNativeIOS::sharedInstance();
   native->luaClick = &tellLuaListener;
-  native->luaRelease = &releaseLuaListener;
 
   tolua_open(L);
   tolua_usertype(L, "CCNetwork");
