@@ -63,9 +63,11 @@
 --    when it fails, where its number would otherwise be a success: the rule
 --    for nil answers N for it rather than 0 (nil_said_outcome);
 --  * a function marked "tolua_owned" (an engine function that answers an
---    object its caller must release) hands that reference to the script,
---    whose userdata holds it as one from new_local (luaPushCollected): the
---    script's release ends it, or else the collector once the script drops it;
+--    object its caller must release, such as every copy) hands that
+--    reference to the script, whose userdata holds it as one from new_local
+--    (luaPushCollected): the script's release ends it, or else the collector
+--    once the script drops it, whatever class below the declared one the
+--    object is (tolua_setownedcollector);
 --  * a function's self error names the script's name of the function, and
 --    the engine's where the function is marked "tolua_enginenamed" (a
 --    binding that the API renames over the engine function it calls);
@@ -245,19 +247,6 @@ function classClass:requirecollection(t)
   local required = plain_requirecollection(self, t)
   if self._new and not self.flags.protected_destructor then
     t[self.type] = "tolua_collect_" .. clean_template(self.type)
-    required = true
-  end
-  return required
-end
-
--- A function marked tolua_owned hands the script a reference that the
--- class's collector gives back, so its result's class gets one too.
-local plain_function_requirecollection = classFunction.requirecollection
-function classFunction:requirecollection(t)
-  local required = plain_function_requirecollection(self, t)
-  if string.find(self.mod or "", "tolua_owned", 1, true) and self.ptr == "*" then
-    local type = string.gsub(self.type, "%s*const%s+", "")
-    t[type] = "tolua_collect_" .. clean_template(type)
     required = true
   end
   return required

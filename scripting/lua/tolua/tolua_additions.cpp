@@ -89,6 +89,18 @@ struct ClassRecord {
   bool uboxTaken;
 };
 
+// The registry holds tolua_setownedcollector's collector under its address.
+char kOwnedCollectorKey;
+
+// The collector set by tolua_setownedcollector, or null.
+lua_CFunction ownedCollector(lua_State* L) {
+  lua_pushlightuserdata(L, &kOwnedCollectorKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const lua_CFunction collector = lua_tocfunction(L, -1);
+  lua_pop(L, 1);
+  return collector;
+}
+
 // Leaves the records table on the top; made on first use.
 void pushRecords(lua_State* L) {
   lua_pushlightuserdata(L, &kRecordsKey);
@@ -712,6 +724,12 @@ void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector)
   }
 }
 
+void tolua_setownedcollector(lua_State* L, lua_CFunction collector) {
+  lua_pushlightuserdata(L, &kOwnedCollectorKey);
+  lua_pushcfunction(L, collector);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void tolua_pushubox(lua_State* L, int mtIndex) { pushUbox(L, tolua_absindex(L, mtIndex)); }
 
 extern "C" {
@@ -776,13 +794,15 @@ int tolua_class_gc_event(lua_State* L) {
   if (value == nullptr || !lua_getmetatable(L, 1)) return 0;
   const int mt = lua_gettop(L);
   const ClassRecord* record = recordOf(L, mt);
+  lua_CFunction collector = record != nullptr ? record->collector : nullptr;
+  if (collector == nullptr && tolua_isowning(L, 1)) collector = ownedCollector(L);
   lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
   const int gc = mt + 1;
-  if (record == nullptr || record->collector == nullptr || !lua_istable(L, gc)) return 0;
+  if (collector == nullptr || !lua_istable(L, gc)) return 0;
   lua_pushlightuserdata(L, value);
   lua_rawget(L, gc);
   if (!lua_istable(L, -1) || !passesAsMetatable(L, mt, gc + 1)) return 0;
-  lua_pushcfunction(L, record->collector);
+  lua_pushcfunction(L, collector);
   lua_pushvalue(L, 1);
   lua_call(L, 1, 0);
   lua_pushlightuserdata(L, value);

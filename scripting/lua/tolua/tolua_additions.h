@@ -109,6 +109,13 @@ bool tolua_emptyvalue(lua_State* L, int index);
 // Lua owns.
 void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector);
 
+// The collector of an engine object's userdata that holds the script's
+// reference (tolua_isowning) where its class has none: what a function hands
+// the script may be of any class below the one it names. It is not the
+// class's, so tolua.takeownership of another object of that class still
+// answers false.
+void tolua_setownedcollector(lua_State* L, lua_CFunction collector);
+
 // Pushes the one-userdata-per-address table of the class metatable at
 // mtIndex made as it was registered, else the registry's "tolua_ubox".
 void tolua_pushubox(lua_State* L, int mtIndex);
