@@ -58,6 +58,14 @@ inline int tolua_isnoobj_inline(lua_State* L, int lo, tolua_Error* err) {
   return 0;
 }
 
+// The argument error of a function with several forms, given the error of
+// each form's checks run in the order of its arguments (index 0 where a form
+// passed): it names the argument where the forms that went furthest failed
+// and what each of them takes there, each type once, joined as "'A' or 'B'".
+// The end of the arguments ("[no object]") is named only where none of them
+// takes an argument there. The text lives in the registry until the next.
+void tolua_overload_error(lua_State* L, tolua_Error* error, const tolua_Error* forms, int count);
+
 // The block of every userdata the runtime pushes for a pointer: the pointer
 // first, as tolua++ reads it, then what its class metatable is known to pass
 // as, so a check needs no look-up in the metatable, then a tag that tells such
