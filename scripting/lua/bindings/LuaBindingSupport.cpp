@@ -263,10 +263,18 @@ void giveBackByScript(lua_State* L, CCObject* object) {
   forgetCollection(L, object);
 }
 
+// The collector of a userdata holding the script's reference whose class
+// has no collector of its own.
+int collectHeldReference(lua_State* L) {
+  if (auto* object = static_cast<CCObject*>(tolua_toengineobject(L, 1))) luaCollectHeldReference(L, object);
+  return 0;
+}
+
 }  // namespace
 
 void luaUserdataHoldsReference(lua_State* L, CCObject* object) {
   tolua_setowning(L, -1, true);
+  tolua_setownedcollector(L, collectHeldReference);
   setScriptRetains(L, object, 0);
 }
 

@@ -11,6 +11,9 @@
 --  * every registered function runs inside cocos2d::luaGuarded, which turns a
 --    C++ exception into a Lua error with its text; a method of an engine
 --    class holds its object (cocos2d::luaHold) until it returns;
+--  * an argument error of a function with several forms names the argument
+--    where the forms that went furthest failed and what each of them takes
+--    there (overload_errors, tolua_overload_error);
 --  * each class records its C++ layout as it is registered
 --    (cocos2d::luaRecordClassLayout), which tolua.cast reads;
 --  * the output carries no generation date, so identical input builds
@@ -63,9 +66,11 @@
 --    when it fails, where its number would otherwise be a success: the rule
 --    for nil answers N for it rather than 0 (nil_said_outcome);
 --  * a function marked "tolua_owned" (an engine function that answers an
---    object its caller must release) hands that reference to the script,
---    whose userdata holds it as one from new_local (luaPushCollected): the
---    script's release ends it, or else the collector once the script drops it;
+--    object its caller must release, such as every copy) hands that
+--    reference to the script, whose userdata holds it as one from new_local
+--    (luaPushCollected): the script's release ends it, or else the collector
+--    once the script drops it, whatever class below the declared one the
+--    object is (tolua_setownedcollector);
 --  * a function's self error names the script's name of the function, and
 --    the engine's where the function is marked "tolua_enginenamed" (a
 --    binding that the API renames over the engine function it calls);
@@ -245,19 +250,6 @@ function classClass:requirecollection(t)
   local required = plain_requirecollection(self, t)
   if self._new and not self.flags.protected_destructor then
     t[self.type] = "tolua_collect_" .. clean_template(self.type)
-    required = true
-  end
-  return required
-end
-
--- A function marked tolua_owned hands the script a reference that the
--- class's collector gives back, so its result's class gets one too.
-local plain_function_requirecollection = classFunction.requirecollection
-function classFunction:requirecollection(t)
-  local required = plain_function_requirecollection(self, t)
-  if string.find(self.mod or "", "tolua_owned", 1, true) and self.ptr == "*" then
-    local type = string.gsub(self.type, "%s*const%s+", "")
-    t[type] = "tolua_collect_" .. clean_template(type)
     required = true
   end
   return required
@@ -707,6 +699,42 @@ local function customise(code)
   return code
 end
 
+-- Of a function's forms, tried from the last declared, only the first
+-- declared reports an argument error, which named that form's view alone:
+-- "'[no object]' expected" where it takes no more arguments but the form the
+-- script meant takes an object. Before the checks are reordered, each chain
+-- gets a function that runs every form's checks in the order of the
+-- arguments, and the first form's error names what the forms take where the
+-- call went furthest (tolua_overload_error).
+local function overload_errors(code)
+  local checks, falls_to, later = {}, {}, {}
+  for name, body in code:gmatch("static int ([%w_]+)%(lua_State%* tolua_S%)\n(%b{})") do
+    checks[name] = body:match("\n if %(\n(.-)\n %)\n  goto tolua_lerror;")
+    falls_to[name] = body:match("\ntolua_lerror:\n return ([%w_]+)%(tolua_S%);\n}$")
+    if falls_to[name] then later[falls_to[name]] = name end
+  end
+  local reporters = {}
+  for name in pairs(later) do
+    local chain = {name}
+    while later[chain[#chain]] do chain[#chain + 1] = later[chain[#chain]] end
+    local complete = not falls_to[name]
+    for _, form in ipairs(chain) do complete = complete and checks[form] ~= nil end
+    if complete then reporters[name] = chain end
+  end
+  return (code:gsub("(static int ([%w_]+)%(lua_State%* tolua_S%)\n)(%b{})", function(header, name, body)
+    local chain = reporters[name]
+    if not chain then return nil end
+    local lines = {"static void " .. name .. "_forms(lua_State* tolua_S,tolua_Error* tolua_said)\n{\n",
+                   " tolua_Error tolua_err;\n tolua_Error tolua_forms[" .. #chain .. "] = {};\n"}
+    for index, form in ipairs(chain) do
+      lines[#lines + 1] = " if (\n" .. checks[form] .. "\n )\n  tolua_forms[" .. (index - 1) .. "] = tolua_err;\n"
+    end
+    lines[#lines + 1] = " tolua_overload_error(tolua_S,tolua_said,tolua_forms," .. #chain .. ");\n}\n\n"
+    body = body:gsub("(\n tolua_lerror:\n)( tolua_error%(tolua_S,\"#f)", "%1 " .. name .. "_forms(tolua_S,&tolua_err);\n%2", 1)
+    return table.concat(lines) .. header .. body
+  end))
+end
+
 -- An overload that falls through to the next one on a mismatch reports no
 -- error of its own, so its checks may run in any order: the argument count
 -- first, then the arguments by their Lua type, and self (or the class) last.
@@ -854,7 +882,7 @@ local function self_error_name(header, body)
 end
 
 function post_output_hook(package)
-  local code = customise(table.concat(collected))
+  local code = overload_errors(customise(table.concat(collected)))
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", self_error_name)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", self_check_first)
   code = code:gsub("(static int [%w_]+%(lua_State%* tolua_S%)\n)(%b{})", live_values_first)

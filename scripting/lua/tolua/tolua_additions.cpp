@@ -89,6 +89,21 @@ struct ClassRecord {
   bool uboxTaken;
 };
 
+// The registry holds tolua_setownedcollector's collector under its address.
+char kOwnedCollectorKey;
+
+// The registry holds the text of the last overload error under its address.
+char kOverloadExpectedKey;
+
+// The collector set by tolua_setownedcollector, or null.
+lua_CFunction ownedCollector(lua_State* L) {
+  lua_pushlightuserdata(L, &kOwnedCollectorKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const lua_CFunction collector = lua_tocfunction(L, -1);
+  lua_pop(L, 1);
+  return collector;
+}
+
 // Leaves the records table on the top; made on first use.
 void pushRecords(lua_State* L) {
   lua_pushlightuserdata(L, &kRecordsKey);
@@ -712,6 +727,49 @@ void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector)
   }
 }
 
+void tolua_overload_error(lua_State* L, tolua_Error* error, const tolua_Error* forms, int count) {
+  static const char kEnd[] = "[no object]";
+  int furthest = 0;
+  bool takesOne = false;
+  for (int i = 0; i < count; ++i) {
+    if (forms[i].type == nullptr || forms[i].index < furthest) continue;
+    if (forms[i].index > furthest) takesOne = false;
+    furthest = forms[i].index;
+    takesOne = takesOne || std::strcmp(forms[i].type, kEnd) != 0;
+  }
+  if (furthest == 0) return;
+  std::string expected;
+  const tolua_Error* first = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const tolua_Error& form = forms[i];
+    if (form.type == nullptr || form.index != furthest || (takesOne && std::strcmp(form.type, kEnd) == 0)) continue;
+    bool named = false;
+    for (int j = 0; j < i && !named; ++j)
+      named = forms[j].type != nullptr && forms[j].index == furthest && std::strcmp(forms[j].type, form.type) == 0;
+    if (named) continue;
+    if (first == nullptr)
+      first = &form;
+    else
+      expected += "' or '";
+    expected += form.type;
+  }
+  // Kept in the registry, off the stack: the error names what the argument's
+  // place holds, which may be past the last argument.
+  lua_pushlstring(L, expected.data(), expected.size());
+  error->index = furthest;
+  error->array = first->array;
+  error->type = lua_tostring(L, -1);
+  lua_pushlightuserdata(L, &kOverloadExpectedKey);
+  lua_insert(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void tolua_setownedcollector(lua_State* L, lua_CFunction collector) {
+  lua_pushlightuserdata(L, &kOwnedCollectorKey);
+  lua_pushcfunction(L, collector);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void tolua_pushubox(lua_State* L, int mtIndex) { pushUbox(L, tolua_absindex(L, mtIndex)); }
 
 extern "C" {
@@ -776,13 +834,15 @@ int tolua_class_gc_event(lua_State* L) {
   if (value == nullptr || !lua_getmetatable(L, 1)) return 0;
   const int mt = lua_gettop(L);
   const ClassRecord* record = recordOf(L, mt);
+  lua_CFunction collector = record != nullptr ? record->collector : nullptr;
+  if (collector == nullptr && tolua_isowning(L, 1)) collector = ownedCollector(L);
   lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
   const int gc = mt + 1;
-  if (record == nullptr || record->collector == nullptr || !lua_istable(L, gc)) return 0;
+  if (collector == nullptr || !lua_istable(L, gc)) return 0;
   lua_pushlightuserdata(L, value);
   lua_rawget(L, gc);
   if (!lua_istable(L, -1) || !passesAsMetatable(L, mt, gc + 1)) return 0;
-  lua_pushcfunction(L, record->collector);
+  lua_pushcfunction(L, collector);
   lua_pushvalue(L, 1);
   lua_call(L, 1, 0);
   lua_pushlightuserdata(L, value);

@@ -58,6 +58,14 @@ inline int tolua_isnoobj_inline(lua_State* L, int lo, tolua_Error* err) {
   return 0;
 }
 
+// The argument error of a function with several forms, given the error of
+// each form's checks run in the order of its arguments (index 0 where a form
+// passed): it names the argument where the forms that went furthest failed
+// and what each of them takes there, each type once, joined as "'A' or 'B'".
+// The end of the arguments ("[no object]") is named only where none of them
+// takes an argument there. The text lives in the registry until the next.
+void tolua_overload_error(lua_State* L, tolua_Error* error, const tolua_Error* forms, int count);
+
 // The block of every userdata the runtime pushes for a pointer: the pointer
 // first, as tolua++ reads it, then what its class metatable is known to pass
 // as, so a check needs no look-up in the metatable, then a tag that tells such
@@ -108,6 +116,13 @@ bool tolua_emptyvalue(lua_State* L, int index);
 // metatables' ".collector" is the collection event, which frees only what
 // Lua owns.
 void tolua_setcollector(lua_State* L, const char* type, lua_CFunction collector);
+
+// The collector of an engine object's userdata that holds the script's
+// reference (tolua_isowning) where its class has none: what a function hands
+// the script may be of any class below the one it names. It is not the
+// class's, so tolua.takeownership of another object of that class still
+// answers false.
+void tolua_setownedcollector(lua_State* L, lua_CFunction collector);
 
 // Pushes the one-userdata-per-address table of the class metatable at
 // mtIndex made as it was registered, else the registry's "tolua_ubox".

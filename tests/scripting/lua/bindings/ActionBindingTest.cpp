@@ -320,6 +320,62 @@ TEST_F(ActionBindings, CallFunctionActionsCallTheirFunctionAndReleaseTheirIds) {
   run("CCDirector:sharedDirector():getActionManager():removeAllActions() n:release()");
 }
 
+// What copy answers is the script's. A copy of a sequence ending in a call
+// function holds handler ids of its own until it dies, so the ids show which
+// copies live: 100 run and dropped live until their actions end, then go; 100
+// only dropped go at the next collection; one added to an array lives as long
+// as the array holds it; one the script releases itself, after a retain and
+// release of its own, ends once.
+TEST_F(ActionBindings, CopiesAreTheScriptsToDrop) {
+  run("n = CCNode:create() n:retain() ran = 0 "
+      "template = CCSequence:createWithTwoActions(CCDelayTime:create(0.5), "
+      "CCCallFunc:create(function() ran = ran + 1 end)) template:retain()");
+  const auto living = [this](int from, int to) {
+    int count = 0;
+    for (int handler = from; handler <= to; ++handler) count += handlerRegistered(handler) ? 1 : 0;
+    return count;
+  };
+  const auto endFrame = [] {
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+  };
+
+  int first = lastHandler() + 1;
+  run("for i = 1, 100 do start(n, template:copy()) end collectgarbage() collectgarbage()");
+  int last = lastHandler();
+  ASSERT_GE(living(first, last), 100);
+  advance(0.75f);
+  EXPECT_EQ(eval("ran"), "100") << "a running copy lives";
+  endFrame();
+  run("collectgarbage() collectgarbage()");
+  EXPECT_EQ(living(first, last), 0) << "a copy that ran is gone once its action ends";
+
+  first = lastHandler() + 1;
+  run("for i = 1, 100 do local dropped = template:copy() end collectgarbage() collectgarbage()");
+  last = lastHandler();
+  endFrame();
+  ASSERT_GE(last - first + 1, 100);
+  EXPECT_EQ(living(first, last), 0) << "a dropped copy is collected";
+
+  first = lastHandler() + 1;
+  run("box = CCArray:create() box:retain() box:addObject(template:copy()) collectgarbage() collectgarbage()");
+  last = lastHandler();
+  EXPECT_GE(living(first, last), 1) << "a copy added to an array lives";
+  EXPECT_EQ(eval("box:objectAtIndex(0):getDuration()"), "0.5");
+  run("box:removeAllObjects() box:release() box = nil");
+  endFrame();
+  EXPECT_EQ(living(first, last), 0);
+
+  first = lastHandler() + 1;
+  run("c = template:copy() c:retain() c:release() c:release() collectgarbage() collectgarbage()");
+  last = lastHandler();
+  endFrame();
+  ASSERT_GE(last, first);
+  EXPECT_EQ(living(first, last), 0) << "released by the script";
+  EXPECT_EQ(errorOf("c:getDuration()"), positioned("invalid 'self' in function 'getDuration'"));
+  run("c = nil collectgarbage() collectgarbage() template:release() n:release()");
+}
+
 TEST_F(ActionBindings, ManagerPausesAndResumesTheTargetsItPaused) {
   run("m = CCDirector:sharedDirector():getActionManager() "
       "a = CCNode:create() b = CCNode:create() c = CCNode:create() "

@@ -151,7 +151,7 @@ TEST_F(AtlasFrameBindings, FrameCacheLoadsASheetOnce) {
   run("frames:removeSpriteFramesFromTexture(frames:spriteFrameByName('a.png'):getTexture())");
   EXPECT_EQ(eval("frames:spriteFrameByName('b.png')"), "nil");
   EXPECT_EQ(errorOf("frames:addSpriteFramesWithFile(sheet, {})"),
-            positioned(argumentError("addSpriteFramesWithFile", 3, "table", "string")));
+            positioned(argumentError("addSpriteFramesWithFile", 3, "table", "string' or 'CCTexture2D")));
   run("sprite = CCSprite:createWithSpriteFrameName('a.png')");
   run("CCSpriteFrameCache:purgeSharedSpriteFrameCache() frames = CCSpriteFrameCache:sharedSpriteFrameCache()");
   EXPECT_EQ(eval("frames:spriteFrameByName('a.png')"), "nil");

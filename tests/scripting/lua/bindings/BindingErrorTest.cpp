@@ -36,13 +36,15 @@ TEST_F(BindingErrors, MessagesMatchByteForByte) {
        argumentError("ccpAdd", 2, "CCSize", "CCPoint")},
       {"a non-numeric string for a number", "ccp('a', 1)", argumentError("ccp", 1, "string", "number")},
       {"a boolean for a number", "ccp(true, 1)", argumentError("ccp", 1, "boolean", "number")},
-      {"every overload fails: the first registered reports", "CCPoint:new('a')",
-       argumentError("new", 2, "string", "number")},
+      {"every form fails: each names what it takes there", "CCPoint:new('a')",
+       argumentError("new", 2, "string", "number' or 'CCPoint' or 'CCSize")},
       {"new with one number", "CCPoint:new(5)", argumentError("new", 3, "[no object]", "number")},
-      {"new_local names new", "CCPoint:new_local('a')", argumentError("new", 2, "string", "number")},
-      {"calling the class table names new", "CCPoint('a')", argumentError("new", 2, "string", "number"), true},
-      {"getAngle tries the point form, then reports the no-argument form", "ccp(0, 1):getAngle(5)",
-       argumentError("getAngle", 2, "number", "[no object]")},
+      {"new_local names new", "CCPoint:new_local('a')",
+       argumentError("new", 2, "string", "number' or 'CCPoint' or 'CCSize")},
+      {"calling the class table names new", "CCPoint('a')",
+       argumentError("new", 2, "string", "number' or 'CCPoint' or 'CCSize"), true},
+      {"getAngle's forms take a point or nothing: the point is named", "ccp(0, 1):getAngle(5)",
+       argumentError("getAngle", 2, "number", "CCPoint")},
       {"delete on nil", "ccColor3B.delete(nil)", "invalid 'self' in function 'delete'"},
       {"delete with an argument", "local c = ccColor3B() c:delete(1)",
        argumentError("delete", 2, "number", "[no object]")},
@@ -60,15 +62,31 @@ TEST_F(BindingErrors, MessagesMatchByteForByte) {
     EXPECT_EQ(errorOf(c.code), c.throughEvent ? c.expected : positioned(c.expected)) << c.what << "\n" << c.code;
 }
 
-TEST_F(BindingErrors, OverloadChainReportsTheFirstRegisteredSignature) {
+// An overloaded function's error names the argument where the forms that
+// went furthest failed and what each of them takes there; the end of the
+// arguments only where none of them takes one.
+TEST_F(BindingErrors, AnOverloadedFunctionNamesWhatItsFormsTakeWhereTheCallWentWrong) {
   auto* sprite = new CCSprite();
   sprite->autorelease();
   luaPushEngineObject(L, sprite, "CCSprite");
   lua_setglobal(L, "sprite");
-  // Tried as the one-parameter form first, which fails at #3 (an argument too
-  // many); the three-parameter form, registered first, reports its own failure.
-  EXPECT_EQ(errorOf("sprite:setTextureRect(CCRectMake(0, 0, 1, 1), 5)"),
-            positioned(argumentError("setTextureRect", 3, "number", "boolean")));
+  struct Case {
+    const char* code;
+    std::string expected;
+  };
+  for (const auto& [code, expected] : {
+           // (rect) ends at #3 and (rect, rotated, size) takes a boolean there.
+           Case{"sprite:setTextureRect(CCRectMake(0, 0, 1, 1), 5)",
+                argumentError("setTextureRect", 3, "number", "boolean")},
+           // Both forms go as far as #2 and take different things there.
+           {"CCDictionary:create():objectForKey(true)",
+            argumentError("objectForKey", 2, "boolean", "string' or 'number")},
+           // (gx, gy) goes further than () and names its number.
+           {"CCPhysicsWorld:create(0)", argumentError("create", 3, "[no object]", "number")},
+           // Past what every form takes.
+           {"ccp(0, 1):getAngle(ccp(1, 0), 5)", argumentError("getAngle", 3, "number", "[no object]")},
+       })
+    EXPECT_EQ(errorOf(code), positioned(expected)) << code;
   EXPECT_EQ(errorOf("sprite:setTextureRect(CCRectMake(0, 0, 1, 1))"), "<no error>");
   run("sprite = nil");
 }

@@ -50,7 +50,7 @@ TEST_F(ClipStreakProgressBinding, StreakCreateFormsByTheSixthArgument) {
   // A number takes the path form, as its string: no such image.
   EXPECT_EQ(errorOf("n = CCMotionStreak:create(1, 2, 8, ccc3(255, 0, 0), 12)"), "<no error>");
   EXPECT_EQ(errorOf("CCMotionStreak:create(1, 2, 8, ccc3(255, 0, 0))"),
-            positioned(argumentError("create", 6, "[no object]", "string")));
+            positioned(argumentError("create", 6, "[no object]", "string' or 'CCTexture2D")));
   EXPECT_EQ(errorOf("CCMotionStreak:create(1, 2, 8, nil, t)"), positioned(argumentError("create", 5, "nil", "value")));
 
   run("a:setFastMode(true) a:setStartingPositionInitialized(true) a:tintWithColor(ccc3(0, 255, 0)) a:reset()");

@@ -405,14 +405,14 @@ TEST_F(CollectedValues, WrongArgumentsRaiseTheErrorsTheyRaisedBefore) {
       {"CCPoint.getLength(CCSizeMake(1, 2))", argumentError("getLength", 1, "CCSize", "CCPoint")},
       {"ccp('a', 1)", argumentError("ccp", 1, "string", "number")},
       {"CCRectMake(1, 2, 3)", argumentError("CCRectMake", 4, "[no object]", "number")},
-      {"node:setPosition(ccc3(1, 2, 3))", argumentError("setPosition", 2, "ccColor3B", "number")},
+      {"node:setPosition(ccc3(1, 2, 3))", argumentError("setPosition", 2, "ccColor3B", "number' or 'CCPoint")},
       {"node:setContentSize(p)", argumentError("setContentSize", 2, "CCPoint", "const CCSize")},
       {"ccp(1, 2, ccp(3, 4))", argumentError("ccp", 3, "CCPoint", "[no object]")},
       {"ccc4f(1, 1, 1, 1):delete(1)", argumentError("delete", 2, "number", "[no object]")},
   };
   for (const auto& [code, expected] : cases) EXPECT_EQ(errorOf(code), positioned(expected)) << code;
   // Raised inside a metamethod, these carry no position.
-  EXPECT_EQ(errorOf("CCPoint(ccc3(1, 2, 3))"), argumentError("new", 2, "ccColor3B", "number"));
+  EXPECT_EQ(errorOf("CCPoint(ccc3(1, 2, 3))"), argumentError("new", 2, "ccColor3B", "number' or 'CCPoint' or 'CCSize"));
   EXPECT_EQ(errorOf("p.x = 'many'"),
             "invalid type in variable assignment.\n     value is 'string'; 'number' expected.\n");
   EXPECT_EQ(errorOf("local r = CCRectMake(0, 0, 1, 1) r.origin = ccc3(1, 1, 1)"),

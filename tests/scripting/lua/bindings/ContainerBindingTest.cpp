@@ -91,10 +91,10 @@ TEST_F(ContainerBindings, DictionaryKeysChainsAndMissingValues) {
   EXPECT_EQ(eval("s:objectForKey(nil)"), "nil");
   run("s:removeObjectForKey('name') d:removeObjectForKey('7')");
   EXPECT_EQ(eval("s:count() .. d:count()"), "01");
-  EXPECT_EQ(errorOf("d:objectForKey({})"), positioned(argumentError("objectForKey", 2, "table", "string")));
+  EXPECT_EQ(errorOf("d:objectForKey({})"), positioned(argumentError("objectForKey", 2, "table", "string' or 'number")));
   EXPECT_EQ(errorOf("CCDictionary.objectForKey(nil, 1)"), positioned("invalid 'self' in function 'objectForKey'"));
   EXPECT_EQ(errorOf("d:setObject(CCString:create('x'), {})"),
-            positioned(argumentError("setObject", 3, "table", "string")));
+            positioned(argumentError("setObject", 3, "table", "string' or 'number")));
 }
 
 // A bare file name lands in the writable folder; ".." never climbs out of it.

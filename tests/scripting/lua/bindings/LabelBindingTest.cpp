@@ -260,7 +260,7 @@ TEST_F(LabelBinding, TextFieldFormsAndPlaceholder) {
   EXPECT_EQ(eval("field:getColorSpaceHolder().g"), "2");
   EXPECT_EQ(errorOf("field:setPlaceHolder(nil)"), positioned(argumentError("setPlaceHolder", 2, "nil", "value")));
   EXPECT_EQ(errorOf("CCTextFieldTTF:textFieldWithPlaceHolder('x', 'DejaVu Sans')"),
-            positioned(argumentError("textFieldWithPlaceHolder", 3, "string", "const CCSize")));
+            positioned(argumentError("textFieldWithPlaceHolder", 4, "[no object]", "number")));
 }
 
 // The mask is one bullet per byte: a secure field holding one two-byte

@@ -164,8 +164,7 @@ TEST_F(LayerSpriteBinding, GraySpriteCreateFormsDrawInGrey) {
   run("grey = CCGraySprite:create(file):getShaderProgram()");
   EXPECT_EQ(eval("grey == CCGraySprite:create():getShaderProgram()"), "true");
   EXPECT_EQ(eval("grey ~= CCSprite:create(file):getShaderProgram()"), "true");
-  // The longest form is tried first, so a call that fits no form reports the
-  // shortest form's failure.
+  // A call that fits no form names where the forms that went furthest failed.
   struct Failure {
     const char* call;
     const char* function;
@@ -174,11 +173,11 @@ TEST_F(LayerSpriteBinding, GraySpriteCreateFormsDrawInGrey) {
     const char* expected;
   };
   for (auto [call, function, index, given, expected] : {
-           Failure{"CCGraySprite:create(true)", "create", 2, "boolean", "[no object]"},
-           {"CCGraySprite:create(file, 5)", "create", 2, "string", "[no object]"},
+           Failure{"CCGraySprite:create(true)", "create", 2, "boolean", "string"},
+           {"CCGraySprite:create(file, 5)", "create", 3, "number", "const CCRect"},
            {"CCGraySprite:createWithTexture(true)", "createWithTexture", 2, "boolean", "CCTexture2D"},
            {"CCGraySprite:createWithTexture(CCSprite:create(file):getTexture(), 5)", "createWithTexture", 3, "number",
-            "[no object]"},
+            "const CCRect"},
        })
     EXPECT_EQ(errorOf(call), positioned(argumentError(function, index, given, expected))) << call;
   EXPECT_EQ(eval("CCGraySprite:create(5)"), "nil") << "a number passes as the file name \"5\"";

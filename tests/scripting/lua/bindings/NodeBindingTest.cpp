@@ -35,8 +35,9 @@ TEST_F(NodeBindings, PositionOverloadsAndInOutNumbers) {
   }
   EXPECT_EQ(errorOf("n:setPosition(0, 'a')"), positioned(argumentError("setPosition", 3, "string", "number")));
   // Both forms fail; the (x, y) form, registered first, reports.
-  EXPECT_EQ(errorOf("n:setPosition('a')"), positioned(argumentError("setPosition", 2, "string", "number")));
-  EXPECT_EQ(errorOf("n:setPosition(nil)"), positioned(argumentError("setPosition", 2, "nil", "number")));
+  EXPECT_EQ(errorOf("n:setPosition('a')"),
+            positioned(argumentError("setPosition", 2, "string", "number' or 'CCPoint")));
+  EXPECT_EQ(errorOf("n:setPosition(nil)"), positioned(argumentError("setPosition", 2, "nil", "number' or 'value")));
   EXPECT_EQ(errorOf("CCNode.getPositionInCCPoint(nil)"), positioned("invalid 'self' in function 'getPosition'"));
   EXPECT_EQ(errorOf("n:getPosition(nil)"), positioned(argumentError("getPosition", 2, "nil", "number")));
 }

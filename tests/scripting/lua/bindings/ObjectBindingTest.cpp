@@ -10,6 +10,7 @@
 #include "scripting/lua/bindings/LuaBindingSupport.h"
 #include "support/CapturedStdout.h"
 #include "support/HeadlessLuaScene.h"
+#include "support/LiveHeap.h"
 #include "tests/scripting/lua/bindings/BindingTestSupport.h"
 
 namespace cocos2d::testing {
@@ -40,6 +41,37 @@ TEST_F(ObjectBindings, CopyBelongsToTheScript) {
   EXPECT_EQ(eval("c:getCString()"), "text");
   run("c:release()");
   EXPECT_EQ(errorOf("c:length()"), positioned("invalid 'self' in function 'length'"));
+}
+
+// Every bound copy is the script's, whichever class the copy is: a thousand
+// copies dropped leave the heap as they found it once the frame's pool is
+// drained (each kept would hold 50 bytes or more).
+TEST_F(ObjectBindings, DroppedCopiesOfEveryBoundCopyAreCollected) {
+  struct Copied {
+    const char* object;
+    const char* copy;
+  };
+  for (const auto& [object, copy] : {
+           Copied{"CCString:create('text')", "copy"},
+           {"CCSpeed:create(CCDelayTime:create(1), 2)", "copy"},
+           {"CCSet:create()", "copy"},
+           {"CCSet:create()", "mutableCopy"},
+           {"CCAnimation:create()", "copy"},
+           {"CCPlace:create(ccp(1, 2))", "copy"},
+           {"CCDelayTime:create(1)", "copy"},
+       }) {
+    run(std::string("o = ") + object + " o:retain()");
+    const auto copies = [&] {
+      run(std::string("for i = 1, 1000 do local c = o:") + copy + "() end collectgarbage() collectgarbage()");
+      CCAutoreleasePoolStack::sharedPoolManager()->pop();
+      CCAutoreleasePoolStack::sharedPoolManager()->push();
+    };
+    copies();
+    const long long before = static_cast<long long>(liveHeapBytes());
+    copies();
+    EXPECT_LT(static_cast<long long>(liveHeapBytes()) - before, 8 << 10) << object << ":" << copy << "()";
+    run("o:release() o = nil collectgarbage()");
+  }
 }
 
 TEST_F(ObjectBindings, StringConversions) {

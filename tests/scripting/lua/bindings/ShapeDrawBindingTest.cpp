@@ -43,7 +43,7 @@ TEST_F(ShapeDrawBinding, CircleCreateFormsAndStoredValues) {
                                       {"CCCircleShape:create(10):getRadius()", "10"},
                                       {"tolua.type(CCCircleShape:create('4'))", "CCCircleShape"}})
     EXPECT_EQ(eval(expression), expected) << expression;
-  EXPECT_EQ(errorOf("CCCircleShape:create(10, 1)"), positioned(argumentError("create", 3, "number", "[no object]")));
+  EXPECT_EQ(errorOf("CCCircleShape:create(10, 1)"), positioned(argumentError("create", 3, "number", "boolean")));
   EXPECT_EQ(errorOf("CCShapeNode:create()"), positioned(argumentError("create", 1, "table", "CCNode")));
 
   run("c = CCCircleShape:create(5)");
@@ -123,7 +123,7 @@ TEST_F(ShapeDrawBinding, DrawNodeDrawsWhatTheScriptGave) {
   EXPECT_EQ(errorOf("d:drawPolygon(nil, 3, ccc4f(1, 1, 1, 1), 1, ccc4f(1, 1, 1, 1))"),
             positioned(argumentError("drawPolygon", 2, "nil", "value")));
   EXPECT_EQ(errorOf("d:drawPolygon(square, 3, nil, 1, ccc4f(1, 1, 1, 1))"),
-            positioned(argumentError("drawPolygon", 2, "CCPointArray", "CCPoint")));
+            positioned(argumentError("drawPolygon", 4, "nil", "value")));
   EXPECT_EQ(errorOf("d:drawDot(ccp(1, 1), 2, nil)"), positioned(argumentError("drawDot", 4, "nil", "value")));
   EXPECT_EQ(errorOf("d:drawSegment(ccp(1, 1), ccp(2, 2), 2)"),
             positioned(argumentError("drawSegment", 5, "[no object]", "ccColor4F")));

@@ -64,7 +64,7 @@ TEST_F(TextureBindings, CachedTexturesAnswerTheirSizesAndFormats) {
   run("p = ccTexParams:new_local() p.minFilter = GL_LINEAR or 9729 p.magFilter = 9729 p.wrapS = 33071 p.wrapT = 33071 "
       "t:setTexParameters(p) t:setTexParameters(nil)");
   EXPECT_EQ(errorOf("t:bitsPerPixelForFormat('x')"),
-            positioned(argumentError("bitsPerPixelForFormat", 2, "string", "[no object]")));
+            positioned(argumentError("bitsPerPixelForFormat", 2, "string", "number")));
   EXPECT_EQ(errorOf("CCTexture2D.setTexParameters(nil, p)"),
             positioned("invalid 'self' in function 'setTexParameters'"));
   EXPECT_EQ(errorOf("CCTexture2D.getContentSizeInPixels(nil)"),

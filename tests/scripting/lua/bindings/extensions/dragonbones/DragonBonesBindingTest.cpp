@@ -43,7 +43,7 @@ TEST_F(DragonBonesBinding, TransformsAreValuesAndFieldsWriteThrough) {
   EXPECT_EQ(eval("t.scaleX .. ',' .. t.scaleY .. ',' .. t.x"), "1,1,0");
   EXPECT_EQ(eval("t:getRotation() .. ',' .. t.skewY"), "1.5,1.5");
   EXPECT_EQ(eval("'[' .. t:toString() .. ']'"), "[]");
-  EXPECT_EQ(errorOf("DBTransform:new(5)"), positioned(argumentError("new", 2, "number", "[no object]")));
+  EXPECT_EQ(errorOf("DBTransform:new(5)"), positioned(argumentError("new", 2, "number", "const DBTransform")));
   run("t.x = 3 c = DBTransform(t) t.x = 4");
   EXPECT_EQ(eval("c.x .. ',' .. c.skewX"), "3,1.5");
 

@@ -35,7 +35,7 @@ TEST_F(Conventions, ErrorTextsByteForByte) {
       {"p:takeBool(1)", positioned(argumentError("takeBool", 2, "number", "boolean"))},
       {"p:takeValue(nil)", positioned(argumentError("takeValue", 2, "nil", "value"))},
       {"p:over()", positioned(argumentError("over", 2, "[no object]", "number"))},
-      {"ConventionProbe:new_local('x')", positioned(argumentError("new", 2, "string", "[no object]"))},
+      {"ConventionProbe:new_local('x')", positioned(argumentError("new", 2, "string", "number"))},
       {"p:constPoint():bump()", positioned(argumentError("bump", 1, "const ProbeValue", "ProbeValue"))},
       {"p.value = 'text'", valueError("string", "number")},
   };

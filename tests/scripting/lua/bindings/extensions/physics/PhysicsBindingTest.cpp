@@ -103,7 +103,8 @@ TEST_F(PhysicsBinding, BodyValuesInEveryForm) {
   }
   run("b:setVelocity(nil)");
   EXPECT_EQ(eval("table.concat({b:getVelocity()}, ',')"), "1,2") << "a null vector changes nothing";
-  EXPECT_EQ(errorOf("b:setVelocity('x', 1)"), positioned(argumentError("setVelocity", 2, "string", "number")));
+  EXPECT_EQ(errorOf("b:setVelocity('x', 1)"),
+            positioned(argumentError("setVelocity", 2, "string", "number' or 'const CCPoint' or 'CCPhysicsVector")));
 
   run("b:applyForce(10, 0)");
   EXPECT_EQ(eval("table.concat({b:getForce()}, ',')"), "10,0");
@@ -410,6 +411,11 @@ TEST_F(PhysicsBinding, JointsAreTypedAndDieCleanly) {
   EXPECT_EQ(eval("table.concat({j1:getAnchrB():getValue()}, ',')"), "-5,0") << "one world point";
   EXPECT_EQ(eval("table.concat({j2:getAnchrB():getValue()}, ',')"), "5,0") << "two anchors";
   EXPECT_EQ(eval("j1:getBodyA() == a and j1:getBodyB() == o"), "true");
+  // A point where the forms take a vector names the vector, though the
+  // one-body form, which takes nothing there, reports.
+  EXPECT_EQ(errorOf("a:pivotJoint(o, ccp(5, 0))"),
+            positioned(argumentError("pivotJoint", 3, "CCPoint", "CCPhysicsVector")));
+  EXPECT_EQ(errorOf("a:pivotJoint(o, v, 5)"), positioned(argumentError("pivotJoint", 4, "number", "CCPhysicsVector")));
 
   run("j = a:pinJoint(o) j:breakJoint()");
   endFrame();

@@ -79,17 +79,17 @@ TEST_F(ArmatureBinding, PlayTakesAMovementNameWithDefaultedNumbers) {
   EXPECT_EQ(number("anim:getMovementCount()"), 3);
 }
 
-TEST_F(ArmatureBinding, PlayErrorsComeFromTheFourNumberForm) {
+TEST_F(ArmatureBinding, PlayErrorsNameWhatItsFormsTakeWhereTheCallWentWrong) {
   run("anim = CCArmature:create('hero'):getAnimation()");
   struct Case {
     const char* call;
     std::string error;
   };
   for (const auto& [call, error] : {
-           Case{"anim:play('run', nil)", positioned(argumentError("play", 2, "string", "number"))},
-           {"anim:play()", positioned(argumentError("play", 2, "[no object]", "number"))},
-           {"anim:play('run', 1, 2, 3, 4, 5)", positioned(argumentError("play", 2, "string", "number"))},
-           {"anim:play({})", positioned(argumentError("play", 2, "table", "number"))},
+           Case{"anim:play('run', nil)", positioned(argumentError("play", 3, "nil", "number"))},
+           {"anim:play()", positioned(argumentError("play", 2, "[no object]", "number' or 'string"))},
+           {"anim:play('run', 1, 2, 3, 4, 5)", positioned(argumentError("play", 7, "number", "[no object]"))},
+           {"anim:play({})", positioned(argumentError("play", 2, "table", "number' or 'string"))},
            {"anim:playWithIndex()", positioned(argumentError("playWithIndex", 2, "[no object]", "number"))},
            {"CCArmatureAnimation.play(nil, 'run')", positioned("invalid 'self' in function 'play'")},
            {"anim:gotoAndPlay(nil)", positioned(argumentError("gotoAndPlay", 2, "nil", "number"))},
@@ -157,8 +157,7 @@ TEST_F(ArmatureBinding, RemoveFromParentLeavesTheParentBoneOrTheParentNode) {
     EXPECT_EQ(eval("arm:getParentBone() and arm:getParentBone():getName()"), parentBone) << call;
     EXPECT_EQ(eval("arm:getParent() == a"), parentNode) << call;
   }
-  EXPECT_EQ(errorOf("arm:removeFromParent(1)"),
-            positioned(argumentError("removeFromParent", 2, "number", "[no object]")));
+  EXPECT_EQ(errorOf("arm:removeFromParent(1)"), positioned(argumentError("removeFromParent", 2, "number", "boolean")));
 }
 
 TEST_F(ArmatureBinding, DisplayRenderNodeTypeIsANumber) {
@@ -206,9 +205,9 @@ TEST_F(ArmatureBinding, CreateAndInitForms) {
   EXPECT_EQ(eval("x:init('missing')"), "false");
   EXPECT_EQ(eval("x:init() and x:getName()"), "new_armature");
   EXPECT_EQ(errorOf("CCArmature.create()"), positioned(argumentError("create", 1, "[no object]", "CCArmature")));
-  EXPECT_EQ(errorOf("CCArmature:create('hero', 1)"), positioned(argumentError("create", 2, "string", "[no object]")));
-  EXPECT_EQ(errorOf("CCBone:create('b', 1)"), positioned(argumentError("create", 2, "string", "[no object]")));
-  EXPECT_EQ(errorOf("x:init('a', 1)"), positioned(argumentError("init", 2, "string", "[no object]")));
+  EXPECT_EQ(errorOf("CCArmature:create('hero', 1)"), positioned(argumentError("create", 3, "number", "CCBone")));
+  EXPECT_EQ(errorOf("CCBone:create('b', 1)"), positioned(argumentError("create", 3, "number", "[no object]")));
+  EXPECT_EQ(errorOf("x:init('a', 1)"), positioned(argumentError("init", 3, "number", "CCBone")));
   run("x:delete()");
   EXPECT_EQ(errorOf("x:getName()"), positioned("invalid 'self' in function 'getName'"));
 }

@@ -97,9 +97,9 @@ TEST_F(ArmatureDataBinding, ManagerReadsDataFilesByEitherForm) {
   EXPECT_EQ(manager->getRelativeData(heroPath_)->plistFiles, std::vector<std::string>{"hero.plist"});
 
   EXPECT_EQ(errorOf("m:addArmatureFileInfo('hero.png', heroPath)"),
-            positioned(argumentError("addArmatureFileInfo", 3, "string", "[no object]")));
+            positioned(argumentError("addArmatureFileInfo", 4, "[no object]", "string")));
   EXPECT_EQ(errorOf("m:addArmatureFileInfo(1, 2, 3, 4)"),
-            positioned(argumentError("addArmatureFileInfo", 3, "number", "[no object]")));
+            positioned(argumentError("addArmatureFileInfo", 5, "number", "[no object]")));
   EXPECT_EQ(errorOf("m:addArmatureFileInfo({})"),
             positioned(argumentError("addArmatureFileInfo", 2, "table", "string")));
   EXPECT_EQ(errorOf("CCArmatureDataManager.addArmatureFileInfo(nil, heroPath)"),
@@ -154,7 +154,7 @@ TEST_F(ArmatureDataBinding, BatchNodeTakesArmaturesByEachAddChildForm) {
     EXPECT_EQ(armature->getBatchNode(), nullptr) << code;
   }
   EXPECT_EQ(errorOf("b:addChild(armature, 1, 2, 3)"),
-            positioned(argumentError("addChild", 3, "number", "[no object]")));
+            positioned(argumentError("addChild", 5, "number", "[no object]")));
 
   run("other = CCNode:create() other:addChild(armature) b:addChild(armature, 1, 2)");
   EXPECT_EQ(armature->getBatchNode(), nullptr) << "a child held by another node is refused, not batched";
@@ -273,8 +273,9 @@ TEST_F(ArmatureDataBinding, DisplayManagerOfABone) {
   run("constPoint = Widget:create():getPositionPercent()");
   EXPECT_EQ(eval("tolua.type(constPoint)"), "const CCPoint");
   EXPECT_EQ(errorOf("displays:containPoint(constPoint)"),
-            positioned(argumentError("containPoint", 2, "const CCPoint", "CCPoint")));
-  EXPECT_EQ(errorOf("displays:containPoint(nil)"), positioned(argumentError("containPoint", 2, "nil", "value")));
+            positioned(argumentError("containPoint", 2, "const CCPoint", "CCPoint' or 'number")));
+  EXPECT_EQ(errorOf("displays:containPoint(nil)"),
+            positioned(argumentError("containPoint", 2, "nil", "value' or 'number")));
 
   run("displays:addDisplay(armature, 1)");
   EXPECT_EQ(number("displays:getDecorativeDisplayList():count()"), 1) << "an armature is never shown inside itself";
@@ -292,7 +293,7 @@ TEST_F(ArmatureDataBinding, DisplayManagerOfABone) {
   run("displays:removeDisplay(2)");
   EXPECT_EQ(eval("displays:getCurrentDisplayIndex() .. ',' .. tostring(displays:getDisplayRenderNode())"), "-1,nil");
   EXPECT_EQ(errorOf("displays:addDisplay(1, 2)"),
-            positioned(argumentError("addDisplay", 2, "number", "CCDisplayData")));
+            positioned(argumentError("addDisplay", 2, "number", "CCDisplayData' or 'CCNode")));
 }
 
 TEST_F(ArmatureDataBinding, DisplayManagerWithoutABoneShowsNothing) {

@@ -149,7 +149,7 @@ TEST_F(ComponentBinding, AudioForwardsToTheSoundEngine) {
   run("a['end'](a)");
   EXPECT_EQ(eval("a:getFile()"), "beep.wav") << "the component outlives the engine it ended";
 
-  // Overloads: the first declared form reports the error.
+  // Overloads: the error names what the forms take where the call went wrong.
   EXPECT_EQ(errorOf("a:playEffect('beep.wav', 1)"), positioned(argumentError("playEffect", 3, "number", "boolean")));
   EXPECT_EQ(errorOf("a:playBackgroundMusic(true)"),
             positioned(argumentError("playBackgroundMusic", 2, "boolean", "string")));

@@ -20,7 +20,7 @@ TEST_F(ContainerBinding, LayoutBackgroundsAndTheirOverloads) {
   run("l:setBackGroundColor(ccc3(4, 5, 6), ccc3(7, 8, 9))");
   EXPECT_EQ(eval("l:getBackGroundColor().b .. ',' .. s.r .. ',' .. l:getBackGroundEndColor().g"), "3,4,8");
   EXPECT_EQ(errorOf("l:setBackGroundColor(ccc3(1, 2, 3), 1)"),
-            positioned(argumentError("setBackGroundColor", 3, "number", "[no object]")));
+            positioned(argumentError("setBackGroundColor", 3, "number", "const ccColor3B")));
   run("l:setBackGroundColorOpacity(256) l:setBackGroundColorVector(CCPoint(1, 0))");
   EXPECT_EQ(eval("l:getBackGroundColorOpacity() .. ',' .. v.x"), "0,1");
   run("l:setLayoutType(LAYOUT_RELATIVE) l:setClippingType(LAYOUT_CLIPPING_SCISSOR)");
@@ -34,7 +34,7 @@ TEST_F(ContainerBinding, ScrollViewChildrenGoToTheInnerContainer) {
   run("s:addChild(a) s:addChild(b, 2) s:addChild(c, 3, 33)");
   EXPECT_EQ(eval("s:getChildrenCount() .. ',' .. s:getInnerContainer():getChildrenCount()"), "3,3");
   EXPECT_EQ(eval("s:getChildByTag(33) == c and a:getParent() == s:getInnerContainer()"), "true");
-  EXPECT_EQ(errorOf("s:addChild(a, 1, 2, 3)"), positioned(argumentError("addChild", 3, "number", "[no object]")));
+  EXPECT_EQ(errorOf("s:addChild(a, 1, 2, 3)"), positioned(argumentError("addChild", 5, "number", "[no object]")));
   run("s:removeChild(c)");
   EXPECT_EQ(number("s:getChildrenCount()"), 2);
   run("l = ListView:create() x = Widget:create() l:addChild(x)");

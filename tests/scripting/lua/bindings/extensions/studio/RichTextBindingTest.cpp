@@ -146,8 +146,10 @@ TEST_F(RichTextBinding, TheElementListFollowsInsertsAndBothRemoveForms) {
   run("extra = rt:getContentSize()");
   EXPECT_EQ(eval("rt:retainCount()"), held) << "a size read leaves its rich text's count as it was";
   run("extra = nil");
-  EXPECT_EQ(errorOf("rt:removeElement()"), positioned(argumentError("removeElement", 2, "[no object]", "number")));
-  EXPECT_EQ(errorOf("rt:removeElement('x')"), positioned(argumentError("removeElement", 2, "string", "number")));
+  EXPECT_EQ(errorOf("rt:removeElement()"),
+            positioned(argumentError("removeElement", 2, "[no object]", "number' or 'RichElement")));
+  EXPECT_EQ(errorOf("rt:removeElement('x')"),
+            positioned(argumentError("removeElement", 2, "string", "number' or 'RichElement")));
   EXPECT_EQ(errorOf("rt:pushBackElement(CCNode:create())"),
             positioned(argumentError("pushBackElement", 2, "CCNode", "RichElement")));
   EXPECT_EQ(errorOf("RichText.pushBackElement(nil, a)"), positioned("invalid 'self' in function 'pushBackElement'"));

@@ -77,7 +77,7 @@ TEST_F(TimelineBinding, EachPlayFormSetsItsBoundsAndLooping) {
     EXPECT_EQ(eval("a:isPlaying()"), playingAfterTheEnd) << play;
   }
   EXPECT_EQ(errorOf("a:gotoFrameAndPlay(0, 1)"),
-            positioned(argumentError("gotoFrameAndPlay", 4, "[no object]", "number")));
+            positioned(argumentError("gotoFrameAndPlay", 4, "[no object]", "number' or 'boolean")));
   EXPECT_EQ(errorOf("a:gotoFrameAndPlay()"), positioned(argumentError("gotoFrameAndPlay", 2, "[no object]", "number")));
   run("a:gotoFrameAndPause(4)");
   EXPECT_EQ(eval("a:getCurrentFrame() .. ' ' .. tostring(a:isPlaying())"), "4 false");

@@ -53,14 +53,13 @@ TEST_F(WidgetBinding, ChildrenNodesAndTheirErrors) {
     std::string error;
   };
   for (const auto& [code, error] : {
-           Case{"w:addChild(c, 1, 'x')", positioned(argumentError("addChild", 3, "number", "[no object]"))},
+           Case{"w:addChild(c, 1, 'x')", positioned(argumentError("addChild", 4, "string", "number"))},
            {"w:addChild(nil)", positioned(argumentError("addChild", 2, "nil", "value"))},
            {"w:addNode(nil, 1)", positioned(argumentError("addNode", 2, "nil", "value"))},
            {"w:getChildByName(nil)", positioned(argumentError("getChildByName", 2, "nil", "value"))},
            {"w:setName(nil)", positioned(argumentError("setName", 2, "nil", "value"))},
            {"w:onTouchBegan(nil, nil)", positioned(argumentError("onTouchBegan", 2, "nil", "value"))},
-           {"w:updateSizeAndPosition(nil)",
-            positioned(argumentError("updateSizeAndPosition", 2, "nil", "[no object]"))},
+           {"w:updateSizeAndPosition(nil)", positioned(argumentError("updateSizeAndPosition", 2, "nil", "value"))},
            {"w:removeChildByTag(1)", positioned(argumentError("removeChildByTag", 3, "[no object]", "boolean"))},
            {"Widget.getName(nil)", positioned("invalid 'self' in function 'getName'")},
        }) {
