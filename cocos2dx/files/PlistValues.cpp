@@ -104,6 +104,7 @@ const std::string& PlistNumbers::writtenText(const char* key, const CCString* te
 }
 
 void PlistNumbers::check(const char* key, double read) {
+  keysRead_.push_back(key);
   CCObject* value = dictionary_->objectForKey(std::string(key));
   if (value == nullptr) return;
   auto* text = dynamic_cast<CCString*>(value);

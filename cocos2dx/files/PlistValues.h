@@ -43,6 +43,7 @@ class PlistNumbers {
   // texts stand in for those it lacks.
   explicit PlistNumbers(CCDictionary* dictionary, const std::map<std::string, std::string>* written = nullptr);
 
+  // The key is kept as given: a text that outlives the reads.
   int integer(const char* key);
   float real(const char* key);
   // The value as the file writes it, in double quotes; a container by its
@@ -50,6 +51,8 @@ class PlistNumbers {
   std::string shown(const char* key) const;
   // In the order they were read, each key once.
   const std::vector<NotANumber>& notNumbers() const { return notNumbers_; }
+  // Every key read, in the order read, each as often as read.
+  const std::vector<const char*>& keysRead() const { return keysRead_; }
 
  private:
   void check(const char* key, double read);
@@ -58,6 +61,7 @@ class PlistNumbers {
   CCDictionary* dictionary_;
   const std::map<std::string, std::string>* written_;
   std::vector<NotANumber> notNumbers_;
+  std::vector<const char*> keysRead_;
 };
 
 }  // namespace cocos2d

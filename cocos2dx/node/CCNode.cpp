@@ -501,7 +501,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag) {
     return;
   }
   if (child->m_pParent != nullptr) {
-    ccSayOnce(child, "addChild has a parent", [&] {
+    ccSayOnceOfAnyAt(child, "addChild has a parent", [&] {
       return "CCNode::addChild: " + ccNameOf(child) + " already has a parent, " + ccNameOf(child->m_pParent) +
              ", so it is not added to " + ccNameOf(this) + (child->m_pParent == this ? " again" : "") +
              "; removeFromParentAndCleanup(false) takes it out first";

@@ -1,17 +1,22 @@
 #include "cocos2dx/particles/CCParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/base64.h"
+#include "cocos2dx/base/ccCountWords.h"
 #include "cocos2dx/base/ccMacros.h"
 #include "cocos2dx/base/ccSaidOnce.h"
 #include "cocos2dx/files/CCFileUtils.h"
@@ -60,18 +65,45 @@ std::string embeddedImageKey(const CCString* text) {
   return key;
 }
 
-// A key the list lacks, written in another letter case, is not read either:
-// a line that says the key is missing names the one that is there.
-std::string keyInOtherCase(CCDictionary* dictionary, const char* key) {
+// Keys read as other than numbers.
+const char* const kKeysReadApart[] = {"textureFileName", "textureImageData", "rotationIsDir"};
+
+// Past these, a list is no editor's and its keys are not searched for slips.
+constexpr unsigned int kMostKeysSearched = 256;
+
+// The list's keys that no read takes, where a misspelt key is.
+std::vector<std::string> keysNotRead(CCDictionary* dictionary, const PlistNumbers& numbers) {
+  std::vector<std::string> unread;
+  if (dictionary->count() > kMostKeysSearched) return unread;
+  CCDictionaryElement* element = nullptr;
+  CCDICT_FOREACH(dictionary, element) {
+    const std::string key = element->getStrKey();
+    bool read = std::any_of(numbers.keysRead().begin(), numbers.keysRead().end(),
+                            [&](const char* taken) { return key == taken; });
+    for (const char* apart : kKeysReadApart) read = read || key == apart;
+    if (!read) unread.push_back(key);
+  }
+  return unread;
+}
+
+// A key the list lacks, written in another letter case or misspelt, is not
+// read either: a line that says the key is missing names the one that is there.
+std::string nearKeyOf(CCDictionary* dictionary, const PlistNumbers& numbers, const char* key) {
   const std::string written = ccKeyInOtherCase(dictionary, key);
-  if (written.empty()) return "";
-  return " (the list has \"" + written + "\", which differs from it only in letter case and is not read)";
+  if (!written.empty())
+    return " (the list has \"" + written + "\", which differs from it only in letter case and is not read)";
+  const std::string meant = ccNameMeant(key, keysNotRead(dictionary, numbers));
+  if (meant.empty()) return "";
+  return " (the list has " + ccQuoted(meant) + ", which is not read: did you mean \"" + key + "\"?)";
 }
 
 // The value of a number key as a line shows it, with the near key of a missing one.
 std::string shownNumber(CCDictionary* dictionary, const PlistNumbers& numbers, const char* key) {
-  return numbers.shown(key) + keyInOtherCase(dictionary, key);
+  return numbers.shown(key) + nearKeyOf(dictionary, numbers, key);
 }
+
+// The keys whose lines of their own name the near key of a missing one.
+const char* const kKeysOwnLinesName[] = {"maxParticles", "particleLifespan", "blendFuncSource"};
 
 // A game that makes the same effect often hears of each fault of its list once.
 bool firstReport(const char* cause, const std::string& file) {
@@ -161,6 +193,7 @@ bool CCParticleSystem::initWithFile(const char* plistFile) {
   if (result) {
     reportDrawingNothing(plistFile, dictionary, numbers);
     reportNoBlendSource(plistFile, dictionary, numbers);
+    reportMisspeltKeys(plistFile, dictionary, numbers);
   }
   dictionary->release();
   return result;
@@ -212,7 +245,7 @@ void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary*
   if (m_pBatchNode == nullptr && m_pTexture == nullptr && firstReport("texture", m_sPlistFile)) {
     const std::string named = dictionary->valueForKey("textureFileName")->getCString();
     const std::string why =
-        named.empty() ? "\"textureFileName\" is missing" + keyInOtherCase(dictionary, "textureFileName")
+        named.empty() ? "\"textureFileName\" is missing" + nearKeyOf(dictionary, numbers, "textureFileName")
                       : "\"textureFileName\" " + ccQuoted(named) + " is looked for as " +
                             ccQuoted(resolvedTextureName(named, directoryOf(plistFile))) + ", which loads no image,";
     CCLog(
@@ -220,6 +253,30 @@ void CCParticleSystem::reportDrawingNothing(const char* plistFile, CCDictionary*
         "texture given to it later with setTexture is drawn (said once per file)",
         ccQuoted(plistFile).c_str(), why.c_str());
   }
+}
+
+// A misspelt key reads as missing, which is 0: a "startParticleSise" makes
+// particles of no size, and the effect shows nothing.
+void CCParticleSystem::reportMisspeltKeys(const char* plistFile, CCDictionary* dictionary,
+                                          const PlistNumbers& numbers) {
+  const std::vector<std::string> unread = keysNotRead(dictionary, numbers);
+  if (unread.empty()) return;
+  std::vector<std::string> slips;
+  for (const char* key : numbers.keysRead()) {
+    if (dictionary->objectForKey(std::string(key)) != nullptr) continue;
+    if (std::any_of(std::begin(kKeysOwnLinesName), std::end(kKeysOwnLinesName),
+                    [&](const char* own) { return std::strcmp(own, key) == 0; }))
+      continue;
+    const std::string meant = ccNameMeant(key, unread);
+    const std::string slip = ccQuoted(meant) + " (did you mean \"" + key + "\"?)";
+    if (!meant.empty() && std::find(slips.begin(), slips.end(), slip) == slips.end()) slips.push_back(slip);
+  }
+  if (slips.empty() || !firstReport("misspelt keys", m_sPlistFile)) return;
+  const bool one = slips.size() == 1;
+  CCLog("Particle list %s: %s, so the %s likely %s %s missing and %s as 0: %s (said once per file)",
+        ccQuoted(plistFile).c_str(), one ? "a key it has is not read" : "keys it has are not read",
+        one ? "key it" : "keys they", one ? "misspells" : "misspell", one ? "is" : "are", one ? "reads" : "read",
+        ccListed(slips).c_str());
 }
 
 // Particle editors always write the source factor; a hand-written list
@@ -249,7 +306,7 @@ void CCParticleSystem::reportNoBlendSource(const char* plistFile, CCDictionary* 
       "Particle list %s: its \"blendFuncSource\" is missing, which reads as 0 (GL_ZERO)%s, so its particles add "
       "none of their own colour and, with \"blendFuncDestination\" %s, %s; 770 (GL_SRC_ALPHA) or 1 (GL_ONE) shows "
       "them (said once per file)",
-      ccQuoted(plistFile).c_str(), keyInOtherCase(dictionary, "blendFuncSource").c_str(), destination.c_str(),
+      ccQuoted(plistFile).c_str(), nearKeyOf(dictionary, numbers, "blendFuncSource").c_str(), destination.c_str(),
       effect.c_str());
 }
 

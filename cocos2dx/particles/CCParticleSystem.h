@@ -226,6 +226,7 @@ class CCParticleSystem : public CCNode, public CCTextureProtocol {
   void reportNotNumbers(const char* plistFile, const PlistNumbers& numbers);
   // One log line, once per file, for a list without "blendFuncSource".
   void reportNoBlendSource(const char* plistFile, CCDictionary* dictionary, const PlistNumbers& numbers);
+  void reportMisspeltKeys(const char* plistFile, CCDictionary* dictionary, const PlistNumbers& numbers);
 
  private:
   bool initWithNumbers(CCDictionary* dictionary, PlistNumbers& numbers, const char* dirname);

@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +130,12 @@ bool ccFirstMistakeOf(const CCObject* object, const std::string& cause) {
   return ccFirstMistakeOfObjectId(object != nullptr ? object->objectId : 0, cause);
 }
 
+bool ccFirstMistakeOfAnyAt(const CCObject* object, const std::string& cause) {
+  if (!ccFirstMistakeOf(object, cause)) return false;
+  const std::string place = ccScriptPlace();
+  return place.empty() || ccFirstMistakeAt(place, "of an object\n" + cause);
+}
+
 bool ccFirstMistakeOfObjectId(uint64_t objectId, const std::string& cause) {
   // Forgotten as the object is freed.
   return ccFirstTimeSaidOfObject(objectId, "mistake\n" + cause);
@@ -139,6 +147,48 @@ bool ccFirstMistakeOfFile(const std::string& file, const std::string& cause) {
 
 bool ccFirstMistakeAt(const std::string& place, const std::string& cause) {
   return ccFirstTimeSaid(key("place ", place, cause));
+}
+
+namespace {
+
+// Edits from one text to the other, letter case aside.
+size_t editsBetween(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      const bool same =
+          std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// Names from scripts and files may be of any length; a slip is in a short one.
+constexpr size_t kLongestNameMeant = 256;
+
+}  // namespace
+
+std::string ccNameMeant(const std::string& name, const std::vector<std::string>& names) {
+  if (name.size() > kLongestNameMeant) return "";
+  std::string nearest;
+  size_t fewest = std::max<size_t>(2, name.size() / 3) + 1;
+  for (const std::string& known : names) {
+    // The edits are at least the difference in length.
+    const size_t apart = known.size() > name.size() ? known.size() - name.size() : name.size() - known.size();
+    if (apart >= fewest || known == name) continue;
+    const size_t edits = editsBetween(name, known);
+    if (edits < fewest) {
+      fewest = edits;
+      nearest = known;
+    }
+  }
+  return nearest;
 }
 
 std::string ccFormat(const char* format, ...) {

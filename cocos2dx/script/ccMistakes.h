@@ -63,6 +63,16 @@ bool ccFirstMistakeOf(const CCObject* object, const std::string& cause);
 bool ccFirstMistakeOfObjectId(uint64_t objectId, const std::string& cause);
 bool ccFirstMistakeOfFile(const std::string& file, const std::string& cause);
 bool ccFirstMistakeAt(const std::string& place, const std::string& cause);
+// True the first time for the object and for the script's place now: a line
+// run in a loop over many objects (a list's items each added to a second
+// parent) makes one mistake, said of the first object.
+bool ccFirstMistakeOfAnyAt(const CCObject* object, const std::string& cause);
+
+// The name of those given that a name is likely a slip for, letter case
+// aside: the nearest within two edits (a letter added, taken out or changed)
+// or a third of its length, or "" where none is that near. A name past 256
+// characters is a slip for none.
+std::string ccNameMeant(const std::string& name, const std::vector<std::string>& names);
 
 // Words formatted as CCLog formats its line.
 std::string ccFormat(const char* format, ...)
@@ -150,6 +160,13 @@ bool ccSayFileOfAnotherKind(const std::string& what, const std::string& name, co
 template <typename Words>
 bool ccSayOnce(const CCObject* object, const std::string& cause, Words words) {
   if (!ccFirstMistakeOf(object, cause)) return false;
+  ccSayMistake(words());
+  return true;
+}
+
+template <typename Words>
+bool ccSayOnceOfAnyAt(const CCObject* object, const std::string& cause, Words words) {
+  if (!ccFirstMistakeOfAnyAt(object, cause)) return false;
   ccSayMistake(words());
   return true;
 }

@@ -1,7 +1,5 @@
 #include "cocos2dx/sprite/CCAnimationCache.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -75,40 +73,6 @@ bool isOneOf(const char* key, const std::vector<const char*>& keys) {
   for (const char* known : keys)
     if (std::strcmp(key, known) == 0) return true;
   return false;
-}
-
-// Edits (a letter added, taken out or changed) from one text to the other,
-// letter case aside.
-size_t editsBetween(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      const bool same =
-          std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// The known key a key is likely a slip for: the nearest within two edits
-// (or a third of its length), or "".
-std::string keyMeant(const std::string& key, const std::vector<const char*>& keys) {
-  std::string nearest;
-  size_t fewest = std::max<size_t>(2, key.size() / 3) + 1;
-  for (const char* known : keys) {
-    const size_t edits = editsBetween(key, known);
-    if (edits < fewest) {
-      fewest = edits;
-      nearest = known;
-    }
-  }
-  return nearest;
 }
 
 }  // namespace
@@ -299,7 +263,7 @@ void CCAnimationCache::sayUnknownKey(const UnknownKey& unknown, int version, con
     const std::string where = (unknown.ofFrame ? "a frame of animation " : "animation ") + ccQuoted(unknown.animation);
     std::string words = "CCAnimationCache: " + (plist != nullptr ? ccQuoted(plist) : std::string("(dictionary)")) +
                         ": " + where + " has the key " + ccQuoted(unknown.key) + ", which is not read";
-    const std::string meant = keyMeant(unknown.key, read);
+    const std::string meant = ccNameMeant(unknown.key, {read.begin(), read.end()});
     const std::vector<const char*>& other = version == 1 ? kKeysOfFormat2 : kKeysOfFormat1;
     if (!meant.empty())
       words += " (did you mean \"" + meant + "\"?)";

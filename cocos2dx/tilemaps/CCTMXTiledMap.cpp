@@ -167,7 +167,7 @@ CCTMXLayer* CCTMXTiledMap::layerNamed(const char* layerName) {
   }
   for (const UnbuiltLayer& unbuilt : m_unbuiltLayers) {
     if (unbuilt.name != layerName) continue;
-    ccSayOnce(this, "unbuilt layer " + unbuilt.name, [&] {
+    sayOfLookup("unbuilt layer " + unbuilt.name, [&] {
       return ccFormat(
           "CCTMXTiledMap: map %s has a layer named %s, but it was not built, as its %s; layerNamed answers "
           "nil",
@@ -195,12 +195,22 @@ CCTMXObjectGroup* CCTMXTiledMap::objectGroupNamed(const char* groupName) {
 
 void CCTMXTiledMap::sayNameInOtherCase(const char* what, const char* given, const char* near) {
   if (near == nullptr) return;
-  ccSayOnce(this, std::string(what) + " named " + given, [&] {
+  sayOfLookup(std::string(what) + " named " + given, [&] {
     return ccFormat(
         "CCTMXTiledMap: map %s has no %s named \"%s\"; it has \"%s\", which differs from it only in "
         "letter case: %s names are matched exactly",
         m_sMapName.c_str(), what, given, near, what);
   });
+}
+
+// A map file loaded again (a level restarted) is the same map to a game: what
+// a lookup said of it is not said again.
+void CCTMXTiledMap::sayOfLookup(const std::string& cause, const std::function<std::string()>& words) {
+  if (m_sMapName == kMapOfText) {
+    ccSayOnce(this, cause, words);
+  } else if (ccFirstMistakeOfFile(m_sMapName, "lookup " + cause)) {
+    ccSayMistake(words());
+  }
 }
 
 CCString* CCTMXTiledMap::propertyNamed(const char* propertyName) {

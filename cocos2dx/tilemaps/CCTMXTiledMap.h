@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,9 @@ class CCTMXTiledMap : public CCNode {
   CCTMXTilesetInfo* tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTMXMapInfo* mapInfo);
   void sayUnbuiltLayers(CCTMXMapInfo* mapInfo);
   // What a name looked up exactly finds nothing of, but a name in another
-  // letter case would: said once per map and name.
+  // letter case would: said once per map file (or map of text) and name.
   void sayNameInOtherCase(const char* what, const char* given, const char* near);
+  void sayOfLookup(const std::string& cause, const std::function<std::string()>& words);
 
   // As its lines name it: "\"level1.tmx\"" or "read from TMX text".
   std::string m_sMapName;

@@ -241,7 +241,7 @@ void CCTMXMapInfo::prepare(const char* tmxFile, const char* resourcePath) {
   setTilesets(tilesets);
   setLayers(CCArray::create());
   if (tmxFile != nullptr) m_sTMXFileName = CCFileUtils::sharedFileUtils()->fullPathForFilename(tmxFile);
-  m_sMapName = tmxFile != nullptr ? ccQuoted(tmxFile) : "read from TMX text";
+  m_sMapName = tmxFile != nullptr ? ccQuoted(tmxFile) : kMapOfText;
   m_sMapKey = m_sMapName;
   if (resourcePath != nullptr) m_sResourcePath = resourcePath;
   setObjectGroups(CCArray::createWithCapacity(4));

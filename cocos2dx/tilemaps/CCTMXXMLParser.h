@@ -11,6 +11,9 @@
 
 namespace cocos2d {
 
+// The name of a map read from TMX text, as its lines give it after "map".
+inline constexpr char kMapOfText[] = "read from TMX text";
+
 class CCArray;
 class CCDictionary;
 class CCString;

@@ -298,6 +298,7 @@ void CCPhysicsWorld::addBody(CCPhysicsBody* body) {
   m_bodiesMap[body->getBody()] = body;
   m_bodies->addObject(body);
   enterSpace(body);
+  watchUnstarted();
 }
 
 CCPhysicsBody* CCPhysicsWorld::getBodyByTag(int tag) {
@@ -419,7 +420,39 @@ void CCPhysicsWorld::settleJoint(CCJoint* joint) {
 
 // Running
 
-void CCPhysicsWorld::start() { scheduleUpdateWithPriority(INT_MIN); }
+void CCPhysicsWorld::start() {
+  m_steppedOrStarted = true;
+  m_watchingUnstarted = false;
+  scheduleUpdateWithPriority(INT_MIN);
+}
+
+// A world never started sits still without a word: its bodies and the nodes
+// they bind stay where they were made. Its first frames with bodies drawn
+// tell; a frame's visit holds nothing, where a scheduled check would keep a
+// world off the scene for ever.
+void CCPhysicsWorld::watchUnstarted() {
+  if (m_steppedOrStarted || m_watchingUnstarted) return;
+  m_watchingUnstarted = true;
+  m_framesUnstarted = 0;
+  m_firstBodyPlace = ccScriptPlace();
+}
+
+void CCPhysicsWorld::visit() {
+  if (m_watchingUnstarted) sayIfNeverStarted();
+  CCNode::visit();
+}
+
+void CCPhysicsWorld::sayIfNeverStarted() {
+  if (++m_framesUnstarted < kFramesBeforeUnstartedSaid) return;
+  m_watchingUnstarted = false;
+  if (m_steppedOrStarted || m_bodies->count() == 0) return;
+  const unsigned int bodies = m_bodies->count();
+  ccSayOnceOf(this,
+              "it has %u %s, the first added at %s, but it was never started, so in %u frames nothing moved: its "
+              "bodies, and the nodes they bind, stay where they were made; world:start() steps it each frame",
+              bodies, bodies == 1 ? "body" : "bodies",
+              m_firstBodyPlace.empty() ? "no script's line" : m_firstBodyPlace.c_str(), kFramesBeforeUnstartedSaid);
+}
 
 void CCPhysicsWorld::stop() { unscheduleUpdate(); }
 
@@ -434,6 +467,7 @@ void CCPhysicsWorld::update(float dt) {
 }
 
 void CCPhysicsWorld::step(float dt) {
+  m_steppedOrStarted = true;
   if (isLocked()) {
     ccSayOnceOf(this, "step: refused inside a collision listener");
     return;

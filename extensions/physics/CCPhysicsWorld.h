@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cocos2dx/node/CCNode.h"
@@ -81,6 +82,7 @@ class CCPhysicsWorld : public CCNode {
   virtual void step(float dt);
   void update(float dt) override;
   void onExit() override;
+  void visit() override;
 
   // The world owns the handler id from here on. One listener per unordered
   // pair of types: a new one replaces the old.
@@ -119,6 +121,8 @@ class CCPhysicsWorld : public CCNode {
   void applyListenerChange(ListenerChange change);
   void changeListeners(ListenerChange change);
   void forgetDebugNode(CCPhysicsDebugNode* node);
+  void watchUnstarted();
+  void sayIfNeverStarted();
 
   cpSpace* m_space = nullptr;
   float m_stepInterval = 0;
@@ -135,6 +139,11 @@ class CCPhysicsWorld : public CCNode {
   // Kept between steps so that a frame allocates nothing.
   std::vector<CCPhysicsBody*> m_stepping;
   std::vector<CCPhysicsDebugNode*> m_debugNodes;
+  static constexpr unsigned int kFramesBeforeUnstartedSaid = 3;
+  bool m_steppedOrStarted = false;
+  bool m_watchingUnstarted = false;
+  unsigned int m_framesUnstarted = 0;
+  std::string m_firstBodyPlace;
 };
 
 }  // namespace cocos2d

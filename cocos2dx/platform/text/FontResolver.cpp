@@ -47,6 +47,22 @@ std::map<char32_t, std::string>& fallbackByCharacter() {
 }
 constexpr size_t kMaxCachedFallbacks = 4096;
 
+// A font named "./fonts/a.ttf" is found as ".../game/./fonts/a.ttf": its
+// path, kept for the lines that name it, leaves the "." folders out, which
+// only lengthen it (past the length a line shows whole).
+std::string withoutDotFolders(const std::string& path) {
+  std::string kept;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string folder = path.substr(start, end - start);
+    if (folder != "." || end == path.size()) kept += folder + (end < path.size() ? "/" : "");
+    start = end + 1;
+  }
+  return kept;
+}
+
 bool hasFontFileExtension(const std::string& name) {
   size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;
@@ -195,7 +211,7 @@ bool resolveFont(const std::string& fontName, ResolvedFont* out) {
   std::string missing;
   if (hasFontFileExtension(fontName)) {
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
-    std::string fullPath = files->fullPathForFilename(fontName.c_str());
+    const std::string fullPath = withoutDotFolders(files->fullPathForFilename(fontName.c_str()));
     if (files->isFileExist(fullPath)) {
       resolved.path = fullPath;
       resolved.fromApplication = true;

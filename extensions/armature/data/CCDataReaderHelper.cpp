@@ -98,22 +98,24 @@ void CCDataReaderHelper::addDataFromFile(const std::string& filePath) {
   loadedFiles_.push_back(filePath);
 
   const int configType = configTypeOf(filePath);
-  if (configType == kUnknown)
-    ccSayOnceOfFile(
-        filePath,
-        ccFormat("armature data %s: no reader takes its name, which ends in none of .json, .ExportJson, .xml or .csb "
-                 "(in that letter case); nothing is read from it",
-                 ccQuoted(filePath).c_str()));
   CCFileUtils* files = CCFileUtils::sharedFileUtils();
   const std::string fullPath = files->fullPathForFilename(filePath.c_str());
   unsigned long size = 0;
   unsigned char* bytes = files->getFileData(fullPath.c_str(), configType == kBinary ? "rb" : "r", &size);
   if (bytes == nullptr) {
     // Left out of the loaded files, so that a later request reads it again.
+    // Its line alone tells a name asked in another letter case ("camel.JSON"
+    // for camel.json), whose ending no reader takes either.
     ccSayFileNotRead("armature data", filePath);
     removeConfigFile(filePath);
     return;
   }
+  if (configType == kUnknown)
+    ccSayOnceOfFile(
+        filePath,
+        ccFormat("armature data %s: no reader takes its name, which ends in none of .json, .ExportJson, .xml or .csb "
+                 "(in that letter case); nothing is read from it",
+                 ccQuoted(filePath).c_str()));
   DecodeContext context;
   context.filename = filePath;
   context.baseFilePath = baseFolderOf(filePath);

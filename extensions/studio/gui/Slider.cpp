@@ -1,8 +1,10 @@
 #include "extensions/studio/gui/Slider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cocos2dx/platform/CCTouch.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "extensions/controls/CCScale9Sprite.h"
 #include "extensions/studio/gui/RendererImage.h"
@@ -161,8 +163,14 @@ void Slider::setCapInsetProgressBarRebderer(const CCRect& capInsets) {
 }
 
 void Slider::setPercent(int percent) {
-  if (percent > 100) percent = 100;
-  if (percent < 0) percent = 0;
+  const int clamped = std::clamp(percent, 0, 100);
+  if (clamped != percent)
+    ccSayOnceOf(this, "setPercent was given %d, outside 0 to 100, so its percent is %d", percent, clamped);
+  showPercent(clamped);
+}
+
+void Slider::showPercent(int percent) {
+  percent = std::clamp(percent, 0, 100);
   m_nPercent = percent;
   const float res = static_cast<float>(percent) / 100.0f;
   const float dis = m_fBarLength * res;
@@ -188,7 +196,7 @@ bool Slider::onTouchBegan(CCTouch* touch, CCEvent* event) {
   if (m_bHit) {
     retain();
     // A bar of no length has no percent to point at.
-    if (m_fBarLength > 0.0f) setPercent(percentAt(convertToNodeSpace(m_touchStartPos).x));
+    if (m_fBarLength > 0.0f) showPercent(percentAt(convertToNodeSpace(m_touchStartPos).x));
     percentChangedEvent();
     release();
   }
@@ -201,7 +209,7 @@ void Slider::onTouchMoved(CCTouch* touch, CCEvent* event) {
   m_touchMovePos = touch->getLocation();
   const CCPoint local = convertToNodeSpace(m_touchMovePos);
   m_pSlidBallRenderer->setPosition(CCPoint(local.x, 0.0f));
-  if (m_fBarLength > 0.0f) setPercent(percentAt(local.x));
+  if (m_fBarLength > 0.0f) showPercent(percentAt(local.x));
   percentChangedEvent();
   release();
 }

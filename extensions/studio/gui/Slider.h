@@ -46,7 +46,8 @@ class Slider : public Widget {
   void setCapInsetProgressBarRebderer(const CCRect& capInsets);
   const CCRect& getCapInsetProgressBarRebderer() const { return m_capInsetsProgressBarRenderer; }
 
-  // Clamped to 0..100.
+  // Clamped to 0..100; a percent outside them is a script's mistake, said
+  // once (a finger off the bar is not).
   void setPercent(int percent);
   int getPercent() const { return m_nPercent; }
 
@@ -95,6 +96,8 @@ class Slider : public Widget {
   void fitProgressBarRenderer();
   // The percent at x along the bar, in the slider's node space; unclamped.
   int percentAt(float x) const;
+  // Places the ball and the progress at the percent, clamped to 0..100.
+  void showPercent(int percent);
   void percentChangedEvent();
   void showBall(CCSprite* shown);
 

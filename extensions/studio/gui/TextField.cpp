@@ -225,6 +225,7 @@ const char* TextField::getFontName() {
 void TextField::setMaxLengthEnabled(bool enable) {
   if (!hasLabel("setMaxLengthEnabled")) return;
   m_pTextFieldRenderer->setMaxLengthEnabled(enable);
+  sayIfNoKeyFits();
 }
 
 bool TextField::isMaxLengthEnabled() {
@@ -235,7 +236,22 @@ bool TextField::isMaxLengthEnabled() {
 void TextField::setMaxLength(int length) {
   if (!hasLabel("setMaxLength")) return;
   m_pTextFieldRenderer->setMaxLength(length);
+  m_bMaxLengthGiven = true;
+  sayIfNoKeyFits();
   setText(m_pTextFieldRenderer->getString());
+}
+
+// The field drops a key that does not fit without an event, so a maximum
+// of 0 drops every key unheard. Only a length given counts: the field is
+// made with 0 and a game turns the maximum on before it sets one.
+void TextField::sayIfNoKeyFits() {
+  if (!m_bMaxLengthGiven || !m_pTextFieldRenderer->isMaxLengthEnabled()) return;
+  const int length = m_pTextFieldRenderer->getMaxLength();
+  if (length > 0) return;
+  ccSayOnceOf(this,
+              "its maximum length is %d, so every key typed is dropped, with no event; a maximum length of 1 or "
+              "more lets keys in",
+              length);
 }
 
 int TextField::getMaxLength() {
@@ -434,8 +450,10 @@ void TextField::copyOwnProperties(Widget* model) {
     const DefaultFontScope fontChoice(from->isFontNameDefault());
     setFontName(from->getFontName());
   }
-  setMaxLengthEnabled(from->isMaxLengthEnabled());
-  setMaxLength(from->getMaxLength());
+  // The model's own line was said of the model.
+  m_pTextFieldRenderer->setMaxLengthEnabled(from->isMaxLengthEnabled());
+  m_pTextFieldRenderer->setMaxLength(from->getMaxLength());
+  m_bMaxLengthGiven = field->m_bMaxLengthGiven;
   setPasswordEnabled(from->isPasswordEnabled());
   setPasswordStyleText(field->m_passwordStyleText.c_str());
   setAttachWithIME(from->getAttachWithIME());

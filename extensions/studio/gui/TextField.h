@@ -155,6 +155,7 @@ class TextField : public Widget {
  private:
   void fitTextFieldRenderer();
   void sendEvent(TextFieldEventType type);
+  void sayIfNoKeyFits();
 
   UICCTextField* m_pTextFieldRenderer = nullptr;
   float m_fTouchWidth = 0;
@@ -163,6 +164,7 @@ class TextField : public Widget {
   CCObject* m_pTextFieldEventListener = nullptr;
   SEL_TextFieldEvent m_pfnTextFieldEventSelector = nullptr;
   std::string m_passwordStyleText;
+  bool m_bMaxLengthGiven = false;
 };
 
 }  // namespace cocos2d::ui

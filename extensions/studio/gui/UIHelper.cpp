@@ -1,8 +1,11 @@
 #include "extensions/studio/gui/UIHelper.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/script/ccMistakes.h"
 #include "extensions/studio/gui/LayoutParameter.h"
 #include "extensions/studio/gui/Widget.h"
 
@@ -28,8 +31,26 @@ Widget* UIHelper::seekWidgetByTag(Widget* root, int tag) {
 }
 
 Widget* UIHelper::seekWidgetByName(Widget* root, const char* name) {
-  if (name == nullptr) return nullptr;
-  return seekDepthFirst(root, [name](Widget* widget) { return std::strcmp(widget->getName(), name) == 0; });
+  if (name == nullptr || root == nullptr) return nullptr;
+  Widget* found = seekDepthFirst(root, [name](Widget* widget) { return std::strcmp(widget->getName(), name) == 0; });
+  if (found == nullptr) sayNoWidgetNamed(root, name);
+  return found;
+}
+
+// The nil a missing name gives fails lines later, with no name in the error.
+// A game may also look up a name that is absent at times, so a name is said
+// once, whatever root and line ask for it.
+void UIHelper::sayNoWidgetNamed(Widget* root, const char* name) {
+  ccSayOnceAt("no widget named", name, [&] {
+    std::vector<std::string> names;
+    seekDepthFirst(root, [&names](Widget* widget) {
+      names.emplace_back(widget->getName());
+      return false;
+    });
+    const std::string meant = ccNameMeant(name, names);
+    return "seekWidgetByName: no widget under " + ccNameOf(root) + " is named " + ccQuoted(name) +
+           (meant.empty() ? "" : " (did you mean " + ccQuoted(meant) + "?)") + "; it answers nil";
+  });
 }
 
 Widget* UIHelper::seekActionWidgetByActionTag(Widget* root, int tag) {

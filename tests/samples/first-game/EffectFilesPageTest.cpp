@@ -842,9 +842,18 @@ TEST(EffectFilesPage, AnArmatureFileThatIsWrongPrintsThePagesLines) {
     expectLinesInOrder(consoleLines(kArmatures, "runer.json"), game.shownLog());
   }
   {
-    PageGame game(runnerGame(runnerFile(), replaced(runnerMain(), "res/anim/runner.json", "res/anim/hero.JSON")));
+    std::map<std::string, Bytes> files =
+        runnerGame(runnerFile(), replaced(runnerMain(), "res/anim/runner.json", "res/anim/hero.JSON"));
+    files["res/anim/hero.JSON"] = files["res/anim/runner.json"];
+    PageGame game(files);
     game.run(2);
     expectLinesInOrder(consoleLines(kArmatures, "hero.JSON"), game.shownLog());
+  }
+  {
+    PageGame game(runnerGame(runnerFile(), replaced(runnerMain(), "res/anim/runner.json", "res/anim/runner.JSON")));
+    game.run(2);
+    expectLinesInOrder(consoleLines(kArmatures, "runner.JSON"), game.shownLog());
+    EXPECT_EQ(game.shownLog().find("no reader takes"), std::string::npos) << "one mistake, one line";
   }
   {
     PageGame game(runnerGame(runnerFile(), replaced(runnerMain(), "{\"body.png\", \"head.png\"}", "{\"head.png\"}")));

@@ -240,6 +240,24 @@ TEST_F(MistakeLines, EachMistakeMadeThreeTimesIsSaidOnceNamingTheObjectAndTheScr
       {"a missing sound", "SimpleAudioEngine:sharedEngine():playEffect(folder .. 'dot.png')",
        "SimpleAudioEngine:sharedEngine():playEffect('absent.wav')", false,
        "audio: no sound file \"absent.wav\" (looked for in "},
+      // One mistake, one line: a script's line that makes it of many
+      // objects in a loop, and a name asked in another letter case.
+      {"a list's items added to a second parent in a loop",
+       "list = ListView:create() scene:addChild(list) for i = 1, 8 do list:pushBackCustomItem(Button:create()) end "
+       "other = Layout:create() scene:addChild(other)",
+       // Line 2: line 1 added a node twice already.
+       "\nfor i = 0, list:getItems():count() - 1 do other:addChild(list:getItems():objectAtIndex(i)) end", false,
+       "CCNode::addChild: Button \"default\" already has a parent, ScrollInnerContainer \"default\" (tag 1), so it is "
+       "not added to Layout \"default\"; removeFromParentAndCleanup(false) takes it out first (called from "
+       "mistakes.lua:2)"},
+      {"an armature file named in another letter case", "",
+       "CCArmatureDataManager:sharedArmatureDataManager():addArmatureFileInfo(folder .. 'hero.EXPORTJSON')", false,
+       "armature data " + ccQuoted(folder_.path("hero.EXPORTJSON")) + " cannot be read: it is missing; the folder " +
+           ccQuoted(folder_.path("")) + " has \"hero.ExportJson\", which differs from it only in letter case"},
+      {"a layer the image left unbuilt, looked up in each map loaded again", "",
+       "CCTMXTiledMap:create(folder .. 'two-layers.tmx'):layerNamed('a')", false,
+       "CCTMXTiledMap: map " + ccQuoted(folder_.path("two-layers.tmx")) +
+           " has a layer named \"a\", but it was not built, as its " + unbuilt + "; layerNamed answers nil" + here},
       {"a movement of no name", "armature = CCArmature:create('') armature:retain()",
        "armature:getAnimation():play('')", false, "CCArmatureAnimation: play: no movement \"\"" + here},
       {"a skeleton of no name", "", "CCDragonBones:createByName('', '', '', '')", false,
@@ -347,6 +365,15 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
   const std::string here = " (called from mistakes.lua:1)";
   const std::string map = ccQuoted(folder_.path("level.tmx"));
   std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder_.path("font.ttf"));
+  // Sparks of a size the list spells right, and of one it misspells.
+  for (const char* sizeKey : {"startParticleSize", "startParticleSise"})
+    std::ofstream(folder_.path(sizeKey[15] == 'z' ? "sparks-right.plist" : "sparks.plist"))
+        << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+           R"(<key>maxParticles</key><real>10</real><key>particleLifespan</key><real>1</real>)"
+           R"(<key>emitterType</key><real>0</real><key>blendFuncSource</key><real>770</real>)"
+           R"(<key>blendFuncDestination</key><real>1</real><key>textureFileName</key><string>dot.png</string>)"
+           R"(<key>)"
+        << sizeKey << R"(</key><real>8</real></dict></plist>)";
   ResolvedFont sans, cjk;
   ASSERT_TRUE(resolveFont("DejaVu Sans", &sans));
   ASSERT_TRUE(resolveFallbackFont(U'\u4E2D', &cjk)) << "no installed font has CJK characters";
@@ -404,6 +431,33 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
        inSans + "\"\u4E2D\" (U+4E2D), so it is drawn from " + ccQuoted(cjk.path) + ", another font" + here},
       {"a character no installed font has", "", "CCLabelTTF:create('a\uE000', 'DejaVu Sans', 12)",
        inSans + "\"\uE000\" (U+E000), nor has any installed font, so it is drawn as the font's empty box" + here},
+      {"a character a font named from its folder lacks", "", "CCLabelTTF:create('a\uE000', './font.ttf', 12)",
+       "font \"./font.ttf\" (" + ccQuoted(folder_.path("font.ttf")) + ") has no character \"\uE000\" (U+E000)"},
+      {"a slider's percent past 100", "slider = Slider:create() slider:setName('volume') slider:retain()",
+       "slider:setPercent(150)",
+       "Slider \"volume\": setPercent was given 150, outside 0 to 100, so its percent is 100" + here},
+      {"a text field's maximum length of 0",
+       "field = TextField:create() field:setName('qty') field:setMaxLengthEnabled(true) field:retain()",
+       "field:setMaxLength(0)",
+       "TextField \"qty\": its maximum length is 0, so every key typed is dropped, with no event; a maximum length "
+       "of 1 or more lets keys in" +
+           here},
+      {"a particle list's misspelt key", "", "CCParticleSystemQuad:create(folder .. 'sparks.plist')",
+       "Particle list " + ccQuoted(folder_.path("sparks.plist")) +
+           ": a key it has is not read, so the key it likely misspells is missing and reads as 0: "
+           "\"startParticleSise\" (did you mean \"startParticleSize\"?) (said once per file)\n"},
+      {"bodies added to a world never started", "world = CCPhysicsWorld:create(0, -100) scene:addChild(world)",
+       "world:addBody(world:createCircleBody(1, 4, 0, 0))",
+       "CCPhysicsWorld: it has 2 bodies, the first added at mistakes.lua:1, but it was never started, so in 3 frames "
+       "nothing moved: its bodies, and the nodes they bind, stay where they were made; world:start() steps it each "
+       "frame\n"},
+      {"a widget looked up by a name none has",
+       "panel = Layout:create() panel:setName('trade') qty = Slider:create() qty:setName('qty_slider') "
+       "panel:addChild(qty) panel:retain()",
+       "UIHelper:seekWidgetByName(panel, 'qty_sldier')",
+       "seekWidgetByName: no widget under Layout \"trade\" is named \"qty_sldier\" (did you mean \"qty_slider\"?); "
+       "it answers nil" +
+           here},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(runNamed(c.setup, "@setup.lua"), "") << c.what;
@@ -461,7 +515,23 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
       "CCUserDefault:sharedUserDefault():setIntegerForKey('highScore', 120)\n"
       "assert(CCUserDefault:sharedUserDefault():getIntegerForKey('highScore') == 120)\n"
       "assert(CCUserDefault:sharedUserDefault():getIntegerForKey('lowScore') == 0)\n"
-      "scene:addChild(CCSprite:create(folder .. 'dot.png')) scene:addChild(CCLabelTTF:create('Hp', 'DejaVu Sans', 12))",
+      "scene:addChild(CCSprite:create(folder .. 'dot.png')) scene:addChild(CCLabelTTF:create('Hp', 'DejaVu Sans', "
+      "12))\n"
+      "local volume = Slider:create() volume:setPercent(100) volume:setPercent(0)\n"
+      "local qty = TextField:create() qty:setMaxLengthEnabled(true) qty:setMaxLength(4) qty:setMaxLengthEnabled(false) "
+      "qty:setMaxLength(0)\n"
+      "scene:addChild(CCParticleSystemQuad:create(folder .. 'sparks-right.plist'))\n"
+      "local world = CCPhysicsWorld:create(0, -100) scene:addChild(world) "
+      "world:addBody(world:createCircleBody(1, 4, 0, 0)) world:start()\n"
+      "local stepped = CCPhysicsWorld:create(0, -100) scene:addChild(stepped) "
+      "stepped:addBody(stepped:createCircleBody(1, 4, 0, 0)) stepped:step(1 / 60)\n"
+      "local panel = Layout:create() local slider = Slider:create() slider:setName('qty_slider') "
+      "panel:addChild(slider) "
+      "assert(UIHelper:seekWidgetByName(panel, 'qty_slider') == slider)\n"
+      "local list = ListView:create() for i = 1, 4 do list:pushBackCustomItem(Button:create()) end "
+      "local items, moved = list:getItems(), Layout:create() "
+      "for i = items:count() - 1, 0, -1 do local item = items:objectAtIndex(i) item:retain() "
+      "list:removeItem(i) moved:addChild(item) item:release() end",
       "@meant.lua");
   RunLoop::main().runFrames(3);
   play("0 keypad back\n");
@@ -469,8 +539,10 @@ TEST_F(MistakeLines, EachMistakeOnceUnsaidIsSaidOnceNamingWhatAndWhere) {
   EXPECT_EQ(error, "");
   for (const char* unsaid : {"CCAnimationCache", "differs from it only in letter case", "floor", "Friends",
                              "has no character", "nothing holds it", "NODE_ENTER_FRAME_EVENT", "KEYPAD_EVENT",
-                             "is not a child", "NaN", "user defaults", "cannot be read"})
+                             "is not a child", "NaN", "user defaults", "cannot be read", "setPercent", "maximum length",
+                             "is not read", "never started", "seekWidgetByName", "already has a parent"})
     EXPECT_EQ(occurrences(log, unsaid), 0) << unsaid << "\n" << log;
+  run("slider:release() field:release() panel:release()");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "extensions/armature/animation/CCArmatureAnimation.h"
 #include "extensions/armature/data/CCArmatureDataManager.h"
 #include "support/CapturedStdout.h"
+#include "support/GuideBlocks.h"
 #include "support/ScratchFolder.h"
+#include "support/TestEnvironment.h"
 #include "tests/scripting/lua/bindings/extensions/studio/StudioBindingTest.h"
 
 namespace cocos2d::testing {
@@ -301,6 +303,21 @@ TEST_F(ArmatureBinding, SkinFunctions) {
   run("s:setPosition(5, 5) s:setSkinData(s:getSkinData())");
   EXPECT_EQ(number("s:getPositionX()"), 0) << "placed by its skin data";
   EXPECT_EQ(errorOf("s:setSkinData(nil)"), positioned(argumentError("setSkinData", 2, "nil", "value")));
+  // The rows say what nil does, once each.
+  const std::string reference = readText(fromEnvironment("VARNOWE_LUA_API_DOC"));
+  struct Row {
+    const char* className;
+    const char* function;
+    const char* nilSaid;
+  };
+  for (const auto& [className, function, nilSaid] :
+       {Row{"CCSkin", "setSkinData", "nil for `skinData` raises the argument error"},
+        {"CCArmature", "setAnimation", "nil for `animation` raises the argument error"},
+        {"CCBone", "setDisplayManager", "nil for `displayManager` raises the argument error"}}) {
+    const std::string row = referenceRow(reference, className, function);
+    EXPECT_NE(row.find(nilSaid), std::string::npos) << row;
+    EXPECT_EQ(row.find("raises the argument error"), row.rfind("raises the argument error")) << row;
+  }
   EXPECT_EQ(eval("rawget(getmetatable(s), 'delete')"), "nil") << "a skin lives by its references";
   run("b = CCBone:create('b') s:setBone(b)");
   EXPECT_EQ(eval("s:getBone() == b"), "true");

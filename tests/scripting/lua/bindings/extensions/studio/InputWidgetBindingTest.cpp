@@ -83,8 +83,8 @@ TEST_F(InputWidgetBinding, AMaxLengthOfZeroLetsNoKeyIn) {
   EXPECT_NE(referenceRow(readText(fromEnvironment("VARNOWE_LUA_API_DOC")), "TextField", "setMaxLength")
                 .find("the most characters (not bytes) the field holds while `setMaxLengthEnabled(true)`: typed "
                       "text past it is cut to what fits, and `setText` is cut to it too. 0 lets no key in: each is "
-                      "dropped, with no `TEXTFIELD_EVENT_INSERT_TEXT`. With the limit off the length is kept but "
-                      "not used"),
+                      "dropped, with no `TEXTFIELD_EVENT_INSERT_TEXT`, said once in the log where the limit is on. "
+                      "With the limit off the length is kept but not used"),
             std::string::npos);
   // Entered, as in a running scene, where it hears its keys; its events come in its update.
   run("field = TextField:create() field:onEnter() heard = {} "
