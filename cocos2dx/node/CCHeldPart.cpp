@@ -22,10 +22,10 @@ CCHeldPartBase::~CCHeldPartBase() {
   }
 }
 
-bool CCHeldPartBase::take(CCObject* object, CCObject** previous) {
+bool CCHeldPartBase::take(CCObject* object, CCObject** previous, bool lookForLoop) {
   *previous = nullptr;
   if (object == m_pObject) return true;
-  if (object != nullptr && !ccMayHoldPart(m_pOwner, object, m_pWhat)) return false;
+  if (lookForLoop && object != nullptr && !ccMayHoldPart(m_pOwner, object, m_pWhat)) return false;
   if (object != nullptr) object->retain();
   if (m_pObject == nullptr) ++m_pHolder->m_nHeldParts;
   if (object == nullptr) --m_pHolder->m_nHeldParts;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "cocos2dx/actions/CCActionComposite.h"
+#include "cocos2dx/actions/CCActionEase.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCSet.h"
@@ -51,12 +53,14 @@ size_t linesOf(const std::string& text) {
   return lines;
 }
 
-// Ways a user object can hold a node: the node itself, or containers that
-// list it, nested in one another.
+// Ways a user object can hold a node: the node itself, containers that list
+// it, nested in one another, and actions aimed at it, wrapped in others.
 struct Holding {
   const char* name;
   std::function<CCObject*(CCNode*)> around;
 };
+
+CCFiniteTimeAction* aimedAt(CCNode* node) { return CCTargetedAction::create(node, CCDelayTime::create(1)); }
 
 const Holding kHoldings[] = {
     {"the node", [](CCNode* node) { return static_cast<CCObject*>(node); }},
@@ -80,6 +84,38 @@ const Holding kHoldings[] = {
        CCSet* set = CCSet::create();
        set->addObject(dictionary);
        return static_cast<CCObject*>(set);
+     }},
+    {"a targeted action", [](CCNode* node) { return static_cast<CCObject*>(aimedAt(node)); }},
+    {"a sequence",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCSequence::createWithTwoActions(aimedAt(node), CCDelayTime::create(1)));
+     }},
+    {"a spawn",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCSpawn::createWithTwoActions(CCDelayTime::create(2), aimedAt(node)));
+     }},
+    {"a repeat", [](CCNode* node) { return static_cast<CCObject*>(CCRepeat::create(aimedAt(node), 3)); }},
+    {"a repeat forever",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCRepeatForever::create(static_cast<CCActionInterval*>(aimedAt(node))));
+     }},
+    {"a speed",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCSpeed::create(static_cast<CCActionInterval*>(aimedAt(node)), 2));
+     }},
+    {"an ease",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCEaseIn::create(static_cast<CCActionInterval*>(aimedAt(node)), 2));
+     }},
+    {"a reverse in time", [](CCNode* node) { return static_cast<CCObject*>(CCReverseTime::create(aimedAt(node))); }},
+    {"a targeted action around one",
+     [](CCNode* node) { return static_cast<CCObject*>(CCTargetedAction::create(nullptr, aimedAt(node))); }},
+    {"a list of sequences in an array",
+     [](CCNode* node) {
+       CCArray* actions = CCArray::create();
+       for (int i = 0; i < 5; ++i) actions->addObject(CCDelayTime::create(1));
+       actions->addObject(aimedAt(node));
+       return static_cast<CCObject*>(CCArray::createWithObject(CCSequence::create(actions)));
      }},
 };
 
@@ -116,6 +152,48 @@ TEST_F(NodeHeldParts, AUserObjectThatHoldsTheNodeIsRefused) {
     EXPECT_NE(outcome.log.find("cannot keep"), std::string::npos) << outcome.log;
     EXPECT_NE(outcome.log.find("as its user object"), std::string::npos) << outcome.log;
     EXPECT_TRUE(outcome.freed) << holding.name;
+  }
+}
+
+// An action given, as its inner action, one that holds it (through other
+// actions, or a node whose user object it is) would hold itself, and run
+// inside itself without end: refused with one line, the inner action it had
+// kept, and everything freed.
+TEST_F(NodeHeldParts, AnInnerActionThatHoldsItsWrapperIsRefused) {
+  struct Case {
+    const char* name;
+    // Makes the loop; answers whether the wrapper kept its first inner action.
+    std::function<bool(CCNode* panel)> nest;
+  };
+  const Case cases[] = {
+      {"a repeat inside a sequence",
+       [](CCNode*) {
+         CCDelayTime* first = CCDelayTime::create(1);
+         CCRepeat* repeat = CCRepeat::create(first, 2);
+         repeat->setInnerAction(CCSequence::createWithTwoActions(repeat, CCDelayTime::create(1)));
+         return repeat->getInnerAction() == first;
+       }},
+      {"a repeat forever inside a spawn in an ease",
+       [](CCNode*) {
+         CCDelayTime* first = CCDelayTime::create(1);
+         CCRepeatForever* repeat = CCRepeatForever::create(first);
+         repeat->setInnerAction(CCEaseIn::create(CCSpawn::createWithTwoActions(CCDelayTime::create(1), repeat), 2));
+         return repeat->getInnerAction() == first;
+       }},
+      {"a speed whose target's user object it is",
+       [](CCNode* panel) {
+         CCDelayTime* first = CCDelayTime::create(1);
+         CCSpeed* speed = CCSpeed::create(first, 2);
+         panel->setUserObject(CCArray::createWithObject(speed));
+         speed->setInnerAction(CCReverseTime::create(aimedAt(panel)));
+         return speed->getInnerAction() == first;
+       }},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = loop([&](CCNode* panel, CCNode*) { EXPECT_TRUE(c.nest(panel)) << c.name; });
+    EXPECT_EQ(linesOf(outcome.log), 1u) << c.name << "\n" << outcome.log;
+    EXPECT_NE(outcome.log.find("as its inner action"), std::string::npos) << c.name << "\n" << outcome.log;
+    EXPECT_TRUE(outcome.freed) << c.name;
   }
 }
 
