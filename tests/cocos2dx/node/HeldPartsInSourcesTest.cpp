@@ -490,10 +490,6 @@ TEST(HeldPartsInSources, EveryObjectAPartCanHoldIsKeptAsAHeldPart) {
       {"AnimationData::timelines", "records of a data file, which keep no node"},
       {"CCScriptEventDispatcher::scriptEventListeners", "records of listener handles, which scripts never get"},
   };
-  // Held by hand still, and unseen by the loop test: a character sprite a
-  // script took out of its label and gave the label as user object would keep
-  // the pair alive. Listed so that no other member joins them unseen.
-  const std::set<std::string> notYetParts{"CCLabelBMFont::m_characters"};
 
   std::vector<std::string> heldByHand;
   for (const std::string& name : reached) {
@@ -503,7 +499,6 @@ TEST(HeldPartsInSources, EveryObjectAPartCanHoldIsKeptAsAHeldPart) {
       if (member.heldPart || holding.count(member.type) == 0 || shared.count(member.type) != 0) continue;
       if (walkedAsChildren.count(name + "::" + member.field) != 0) continue;
       if (notOwning.count(name + "::" + member.field) != 0) continue;
-      if (notYetParts.count(name + "::" + member.field) != 0) continue;
       heldByHand.push_back(name + "::" + member.field + " (" + member.type + ")");
     }
   }
