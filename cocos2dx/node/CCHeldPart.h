@@ -40,6 +40,10 @@ bool ccHolds(CCObject* holder, const CCObject* object);
 // says so, once per owner and part.
 bool ccMayHoldPart(CCObject* owner, CCObject* object, const char* what);
 
+// The objects the loop tests of this program have looked at so far: what a
+// test of their cost counts.
+unsigned long long ccHeldObjectsLookedAt();
+
 // The untyped slot of CCHeldPart.
 class CCHeldPartBase {
  public:

@@ -282,4 +282,91 @@ TEST_F(NodeHeldParts, NestedSharedAndLoopingContainersAreWalkedOnce) {
   second->removeAllObjects();
 }
 
+// N items given one array of N nodes as user object, each then hung below
+// a panel: the array is walked about once for them all, not once per item,
+// so the objects the loop tests look at grow with N, not N squared.
+TEST_F(NodeHeldParts, ItemsSharingOneContainerCostAboutOneWalkOfIt) {
+  auto lookedAtFor = [this](int count) {
+    CCArray* shared = CCArray::create();
+    for (int i = 0; i < count; ++i) {
+      CCNode* waypoint = CCNode::create();
+      waypoint->addChild(CCNode::create());
+      shared->addObject(waypoint);
+    }
+    CCNode* panel = CCNode::create();
+    const unsigned long long before = ccHeldObjectsLookedAt();
+    for (int i = 0; i < count; ++i) {
+      CCNode* item = CCNode::create();
+      item->setUserObject(shared);
+      panel->addChild(item);
+    }
+    const unsigned long long lookedAt = ccHeldObjectsLookedAt() - before;
+    EXPECT_EQ(panel->getChildrenCount(), static_cast<unsigned int>(count));
+    drainPool();
+    return lookedAt;
+  };
+  const unsigned long long small = lookedAtFor(300);
+  const unsigned long long large = lookedAtFor(3000);
+  EXPECT_LT(large, 20u * 3000u) << "looked at for 300 items: " << small;
+  EXPECT_LT(large, 20u * small) << "ten times the items";
+}
+
+// What was learned of a shared array is forgotten when anything it holds
+// changes, at any depth: a loop closed through the change is still refused.
+TEST_F(NodeHeldParts, AChangeInsideALearnedContainerIsSeen) {
+  struct Case {
+    const char* name;
+    // Makes panel hold `reached` through a change inside the shared array.
+    std::function<void(CCNode* listed, CCNode* reached, CCArray* inner, CCDictionary* dictionary, CCSet* set)> change;
+  };
+  const Case cases[] = {
+      {"a first child of a node it lists",
+       [](CCNode* listed, CCNode* reached, CCArray*, CCDictionary*, CCSet*) { listed->addChild(reached); }},
+      {"a second child of a node it lists",
+       [](CCNode* listed, CCNode* reached, CCArray*, CCDictionary*, CCSet*) { listed->addChild(reached); }},
+      {"a child of a listed node's child",
+       [](CCNode* listed, CCNode* reached, CCArray*, CCDictionary*, CCSet*) {
+         static_cast<CCNode*>(listed->getChildren()->objectAtIndex(0))->addChild(reached);
+       }},
+      {"a part of a node it lists",
+       [](CCNode* listed, CCNode* reached, CCArray*, CCDictionary*, CCSet*) { listed->setUserObject(reached); }},
+      {"an element of an array inside",
+       [](CCNode*, CCNode* reached, CCArray* inner, CCDictionary*, CCSet*) { inner->addObject(reached); }},
+      {"an element of a dictionary inside", [](CCNode*, CCNode* reached, CCArray*, CCDictionary* dictionary,
+                                               CCSet*) { dictionary->setObject(reached, "reached"); }},
+      {"a member of a set inside",
+       [](CCNode*, CCNode* reached, CCArray*, CCDictionary*, CCSet* set) { set->addObject(reached); }},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = loop([&](CCNode* panel, CCNode* item) {
+      CCNode* listed = CCNode::create();
+      if (std::string(c.name).find("first") == std::string::npos) listed->addChild(CCNode::create());
+      CCArray* inner = CCArray::create();
+      CCDictionary* dictionary = CCDictionary::create();
+      CCSet* set = CCSet::create();
+      CCArray* shared = CCArray::createWithObject(listed);
+      shared->addObject(inner);
+      shared->addObject(dictionary);
+      shared->addObject(set);
+      CCNode* stranger = CCNode::create();
+      for (int i = 0; i < 3; ++i) {
+        CCNode* other = CCNode::create();
+        other->setUserObject(shared);
+        stranger->addChild(other);
+      }
+      c.change(listed, panel, inner, dictionary, set);
+      item->setUserObject(shared);
+      panel->addChild(item);
+      EXPECT_EQ(item->getParent(), nullptr) << c.name;
+      inner->removeAllObjects();
+      dictionary->removeAllObjects();
+      set->removeAllObjects();
+      listed->setUserObject(nullptr);
+      listed->removeAllChildren();
+    });
+    EXPECT_EQ(linesOf(outcome.log), 1u) << c.name << "\n" << outcome.log;
+    EXPECT_TRUE(outcome.freed) << c.name;
+  }
+}
+
 }  // namespace
