@@ -1,5 +1,6 @@
 #include "cocos2dx/node/CCNode.h"
 
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,7 +91,7 @@ class HeldNodesWalk {
     unsigned int levels = 0;
   };
   static Below below(CCObject* start, const CCObject* sought, unsigned int limit);
-  static unsigned long long lookedAt() { return s_lookedAt; }
+  static unsigned long long lookedAt() { return s_lookedAt.load(std::memory_order_relaxed); }
 
  private:
   // An object met on the walk; node is set where it is one. A level of 0:
@@ -111,10 +112,10 @@ class HeldNodesWalk {
   static const std::unordered_set<const CCObject*>* learnedContents(CCObject* container);
   static void learnContents(CCObject* container, std::unordered_set<const CCObject*>& contents);
 
-  static unsigned long long s_lookedAt;
+  static std::atomic<unsigned long long> s_lookedAt;
 };
 
-unsigned long long HeldNodesWalk::s_lookedAt = 0;
+std::atomic<unsigned long long> HeldNodesWalk::s_lookedAt{0};
 
 namespace {
 
@@ -173,7 +174,7 @@ void HeldNodesWalk::learnContents(CCObject* container, std::unordered_set<const 
     const Pending current = pending.back();
     pending.pop_back();
     if (!contents.insert(current.object).second) continue;
-    ++s_lookedAt;
+    s_lookedAt.fetch_add(1, std::memory_order_relaxed);
     ccWatchContents(current.object);
     if (auto* array = dynamic_cast<CCArray*>(current.object)) ccWatchContents(array->data);
     if (current.node == nullptr) {
@@ -246,7 +247,7 @@ HeldNodesWalk::Below HeldNodesWalk::below(CCObject* start, const CCObject* sough
   while (!pending.empty()) {
     const Pending current = pending.back();
     pending.pop_back();
-    ++s_lookedAt;
+    s_lookedAt.fetch_add(1, std::memory_order_relaxed);
     if (current.object == sought) {
       below.holds = true;
       return below;
