@@ -24,7 +24,7 @@ CCDictionaryElement::CCDictionaryElement(intptr_t key, CCObject* object) : m_iKe
 CCDictionary::CCDictionary() : m_pElements(nullptr), m_eKeyType(kKeyTypeNone) {}
 
 CCDictionary::~CCDictionary() {
-  ccContentsChange(this);
+  ccContentsChange(static_cast<const CCObject*>(this));
   removeAllObjects();
 }
 
@@ -146,7 +146,7 @@ bool CCDictionary::acceptsKeyType(KeyType keyType, const char* operation) {
 }
 
 void CCDictionary::addElement(CCDictionaryElement* element) {
-  ccContentsChange(this);
+  ccContentsChange(static_cast<const CCObject*>(this));
   element->m_pObject->retain();
   if (m_eKeyType == kKeyTypeInt) {
     HASH_ADD_KEYPTR(hh, m_pElements, &element->m_iKey, sizeof(element->m_iKey), element);
@@ -156,7 +156,7 @@ void CCDictionary::addElement(CCDictionaryElement* element) {
 }
 
 void CCDictionary::removeElement(CCDictionaryElement* element) {
-  ccContentsChange(this);
+  ccContentsChange(static_cast<const CCObject*>(this));
   HASH_DEL(m_pElements, element);
   element->m_pObject->release();
   delete element;

@@ -611,7 +611,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag) {
     m_pChildren = new CCArray();
     m_pChildren->initWithCapacity(4);
     m_pChildren->setReadOnlyForScripts(kChildrenForScripts);
-    ccContentsChange(this);
+    ccContentsChange(static_cast<const CCObject*>(this));
   }
   m_bReorderChildDirty = true;
   m_pChildren->addObject(child);
