@@ -99,11 +99,7 @@ bool CCLabelBMFont::initWithString(const char* str, const char* fntFile, float w
   // Initialised again: the character sprites of the earlier text point into
   // the atlas that the batch node is about to replace.
   if (getTextureAtlas() != nullptr) removeAllChildrenWithCleanup(true);
-  if (m_pCharacters == nullptr) {
-    m_pCharacters.adopt(new CCDictionary());
-  } else {
-    m_pCharacters->removeAllObjects();
-  }
+  if (m_pCharacters != nullptr) m_pCharacters->removeAllObjects();
   if (!CCSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(std::strlen(text)))) return false;
 
   m_fWidth = width;
@@ -172,6 +168,8 @@ void CCLabelBMFont::layoutCharacters() {
   const long long commonHeight = m_pConfiguration->m_nCommonHeight;
   const std::set<unsigned int>* characterSet = m_pConfiguration->getCharacterSet();
   const size_t count = m_sString.size();
+  // Made here: a label a script made without init lays out too.
+  if (m_pCharacters == nullptr) m_pCharacters.adopt(new CCDictionary());
 
   // A final line feed opens no line of its own.
   const long long lines = 1 + static_cast<long long>(std::count(m_sString.begin(), m_sString.end() - 1, kLineFeed));
