@@ -70,7 +70,7 @@ class ActionChain::Walk {
         case Kind::Spawn: {
           auto* spawn = static_cast<CCSpawn*>(action);
           if (isWalked(spawn->m_pOne)) {
-            push(Task::updating(&spawn->m_pTwo, t));
+            push(Task::updating(spawn->m_pTwo.slot(), t));
             action = spawn->m_pOne;
             break;
           }
@@ -79,7 +79,7 @@ class ActionChain::Walk {
           break;
         }
         case Kind::Sequence: {
-          CCFiniteTimeAction** next = updateSequence(static_cast<CCSequence*>(action), t);
+          CCFiniteTimeAction* const* next = updateSequence(static_cast<CCSequence*>(action), t);
           if (next == nullptr) return;
           action = *next;
           break;
@@ -96,7 +96,7 @@ class ActionChain::Walk {
       auto* spawn = static_cast<CCSpawn*>(action);
       spawn->CCActionInterval::startWithTarget(target);
       if (kindOf(spawn->m_pOne) == Kind::Spawn) {
-        push(Task::starting(&spawn->m_pTwo, spawn));
+        push(Task::starting(spawn->m_pTwo.slot(), spawn));
         action = spawn->m_pOne;
         continue;
       }
@@ -127,7 +127,7 @@ class ActionChain::Walk {
           auto* spawn = static_cast<CCSpawn*>(action);
           push(Task::stoppingItself(spawn));
           if (isWalked(spawn->m_pOne)) {
-            push(Task::on(Step::Stop, &spawn->m_pTwo));
+            push(Task::on(Step::Stop, spawn->m_pTwo.slot()));
             action = spawn->m_pOne;
             break;
           }
@@ -151,25 +151,25 @@ class ActionChain::Walk {
     signed char index;  // RestOfSequence, SetLast: the member found
     float t;            // Update, RestOfSequence
     union {
-      CCFiniteTimeAction** member;  // Update, Start, Stop
-      CCSequence* sequence;         // RestOfSequence, SetLast
-      CCActionInterval* composite;  // StopItself
+      CCFiniteTimeAction* const* member;  // Update, Start, Stop
+      CCSequence* sequence;               // RestOfSequence, SetLast
+      CCActionInterval* composite;        // StopItself
     };
     // Start: the level whose node the member starts on, read when the task
     // runs, by when that node may be gone.
     CCActionInterval* level;
 
-    static Task on(Step step, CCFiniteTimeAction** member) {
+    static Task on(Step step, CCFiniteTimeAction* const* member) {
       Task task{step, 0, 0.0f, {}, nullptr};
       task.member = member;
       return task;
     }
-    static Task updating(CCFiniteTimeAction** member, float t) {
+    static Task updating(CCFiniteTimeAction* const* member, float t) {
       Task task = on(Step::Update, member);
       task.t = t;
       return task;
     }
-    static Task starting(CCFiniteTimeAction** member, CCActionInterval* level) {
+    static Task starting(CCFiniteTimeAction* const* member, CCActionInterval* level) {
       Task task = on(Step::Start, member);
       task.level = level;
       return task;
@@ -210,9 +210,9 @@ class ActionChain::Walk {
   // A sequence's update up to the member it updates last: the member's field
   // when the walk is to descend into it with t set to its progress; null when
   // the sequence is done, or left the rest to tasks.
-  CCFiniteTimeAction** updateSequence(CCSequence* sequence, float& t) {
+  CCFiniteTimeAction* const* updateSequence(CCSequence* sequence, float& t) {
     t = finiteProgress(t);
-    CCFiniteTimeAction** members = sequence->m_pActions;
+    CCHeldPart<CCFiniteTimeAction>* members = sequence->m_pActions;
     const float split = sequence->m_split;
     if (t < split) {
       const float localProgress = split != 0.0f ? t / split : 1.0f;
@@ -220,8 +220,8 @@ class ActionChain::Walk {
         // Time went back (a reverse-time drives it): undo the second member.
         if (isWalked(members[1])) {
           push(Task::rest(sequence, 0, localProgress));
-          push(Task::on(Step::Stop, &members[1]));
-          push(Task::updating(&members[1], 0.0f));
+          push(Task::on(Step::Stop, members[1].slot()));
+          push(Task::updating(members[1].slot(), 0.0f));
           return nullptr;
         }
         members[1]->update(0.0f);
@@ -237,9 +237,9 @@ class ActionChain::Walk {
       // it still runs whole.
       if (isWalked(members[0])) {
         push(Task::rest(sequence, 1, localProgress));
-        push(Task::on(Step::Stop, &members[0]));
-        push(Task::updating(&members[0], 1.0f));
-        if (last == -1) push(Task::starting(&members[0], sequence));
+        push(Task::on(Step::Stop, members[0].slot()));
+        push(Task::updating(members[0].slot(), 1.0f));
+        if (last == -1) push(Task::starting(members[0].slot(), sequence));
         return nullptr;
       }
       if (last == -1) members[0]->startWithTarget(sequence->m_pTarget);
@@ -252,8 +252,8 @@ class ActionChain::Walk {
 
   // What a sequence's update does once the member it left is finished: the
   // found member's field when the walk is to descend into it, else null.
-  CCFiniteTimeAction** restOfSequence(CCSequence* sequence, int found, float localProgress) {
-    CCFiniteTimeAction** member = &sequence->m_pActions[found];
+  CCFiniteTimeAction* const* restOfSequence(CCSequence* sequence, int found, float localProgress) {
+    CCFiniteTimeAction* const* member = sequence->m_pActions[found].slot();
     // A finished instant member is not run again; interval members are never
     // stepped here, so they never report done.
     if (found == sequence->m_last && (*member)->isDone()) return nullptr;
@@ -287,7 +287,7 @@ class ActionChain::Walk {
         stop(*task.member, kindOf(*task.member));
         break;
       case Step::RestOfSequence:
-        if (CCFiniteTimeAction** member = restOfSequence(task.sequence, task.index, task.t))
+        if (CCFiniteTimeAction* const* member = restOfSequence(task.sequence, task.index, task.t))
           update(*member, task.t, kindOf(*member));
         break;
       case Step::SetLast:

@@ -27,15 +27,6 @@ Action* autoreleasedOrNull(Action* action, bool initialised) {
   return action;
 }
 
-// Replaces a retained member, retaining the new one before releasing the old.
-template <typename Member>
-void assignRetained(Member*& member, Member* value) {
-  if (member == value) return;
-  CC_SAFE_RETAIN(value);
-  CC_SAFE_RELEASE(member);
-  member = value;
-}
-
 // A progress that is not a number means finished.
 float finiteProgress(float t) { return std::isnan(t) ? 1.0f : t; }
 
@@ -90,10 +81,7 @@ void ExtraAction::update(float time) { (void)time; }
 
 void ExtraAction::step(float dt) { (void)dt; }
 
-CCSequence::~CCSequence() {
-  CC_SAFE_RELEASE(m_pActions[0]);
-  CC_SAFE_RELEASE(m_pActions[1]);
-}
+CCSequence::~CCSequence() = default;
 
 CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo) {
   CCSequence* sequence = new CCSequence();
@@ -123,8 +111,8 @@ bool CCSequence::initWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTime
     return false;
   }
   CCActionInterval::initWithDuration(pActionOne->getDuration() + pActionTwo->getDuration());
-  assignRetained(m_pActions[0], pActionOne);
-  assignRetained(m_pActions[1], pActionTwo);
+  m_pActions[0].holdInNew(pActionOne);
+  m_pActions[1].holdInNew(pActionTwo);
   return true;
 }
 
@@ -147,7 +135,7 @@ void CCSequence::update(float t) { ActionChain::update(this, t); }
 
 CCActionInterval* CCSequence::reverse() { return ActionChain::reverse(this); }
 
-CCRepeat::~CCRepeat() { CC_SAFE_RELEASE(m_pInnerAction); }
+CCRepeat::~CCRepeat() = default;
 
 CCRepeat* CCRepeat::create(CCFiniteTimeAction* pAction, unsigned int times) {
   CCRepeat* repeat = new CCRepeat();
@@ -161,18 +149,18 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* pAction, unsigned int times) {
   }
   CCActionInterval::initWithDuration(pAction->getDuration() * static_cast<float>(times));
   m_uTimes = times;
-  assignRetained(m_pInnerAction, pAction);
+  m_pInnerAction.holdInNew(pAction);
   m_bActionInstant = dynamic_cast<CCActionInstant*>(pAction) != nullptr;
   m_uTotal = 0;
   return true;
 }
 
-void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction) { assignRetained(m_pInnerAction, pAction); }
+void CCRepeat::setInnerAction(CCFiniteTimeAction* pAction) { m_pInnerAction.hold(pAction); }
 
 CCObject* CCRepeat::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCRepeat> copy(pZone);
   CCActionInterval::copyWithZone(copy.zone());
-  copy.object()->initWithAction(autoreleasedCopyOf(m_pInnerAction), m_uTimes);
+  copy.object()->initWithAction(autoreleasedCopyOf(m_pInnerAction.get()), m_uTimes);
   return copy.object();
 }
 
@@ -235,7 +223,7 @@ CCActionInterval* CCRepeat::reverse() {
   return CCRepeat::create(innerReverse, m_uTimes);
 }
 
-CCRepeatForever::~CCRepeatForever() { CC_SAFE_RELEASE(m_pInnerAction); }
+CCRepeatForever::~CCRepeatForever() = default;
 
 CCRepeatForever* CCRepeatForever::create(CCActionInterval* pAction) {
   CCRepeatForever* repeat = new CCRepeatForever();
@@ -247,16 +235,16 @@ bool CCRepeatForever::initWithAction(CCActionInterval* pAction) {
     ccSayOnceHere("CCRepeatForever needs an action; the action is not made");
     return false;
   }
-  assignRetained(m_pInnerAction, pAction);
+  m_pInnerAction.holdInNew(pAction);
   return true;
 }
 
-void CCRepeatForever::setInnerAction(CCActionInterval* pAction) { assignRetained(m_pInnerAction, pAction); }
+void CCRepeatForever::setInnerAction(CCActionInterval* pAction) { m_pInnerAction.hold(pAction); }
 
 CCObject* CCRepeatForever::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCRepeatForever> copy(pZone);
   CCActionInterval::copyWithZone(copy.zone());
-  copy.object()->initWithAction(autoreleasedCopyOf(m_pInnerAction));
+  copy.object()->initWithAction(autoreleasedCopyOf(m_pInnerAction.get()));
   return copy.object();
 }
 
@@ -286,10 +274,7 @@ CCActionInterval* CCRepeatForever::reverse() {
   return CCRepeatForever::create(innerReverse);
 }
 
-CCSpawn::~CCSpawn() {
-  CC_SAFE_RELEASE(m_pOne);
-  CC_SAFE_RELEASE(m_pTwo);
-}
+CCSpawn::~CCSpawn() = default;
 
 CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2) {
   CCSpawn* spawn = new CCSpawn();
@@ -322,8 +307,8 @@ bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeActio
   } else if (d1 < d2) {
     one = CCSequence::createWithTwoActions(pAction1, CCDelayTime::create(d2 - d1));
   }
-  assignRetained(m_pOne, one);
-  assignRetained(m_pTwo, two);
+  m_pOne.holdInNew(one);
+  m_pTwo.holdInNew(two);
   return true;
 }
 
@@ -354,7 +339,7 @@ void CCDelayTime::update(float time) { (void)time; }
 
 CCActionInterval* CCDelayTime::reverse() { return CCDelayTime::create(m_fDuration); }
 
-CCReverseTime::~CCReverseTime() { CC_SAFE_RELEASE(m_pOther); }
+CCReverseTime::~CCReverseTime() = default;
 
 CCReverseTime* CCReverseTime::create(CCFiniteTimeAction* pAction) {
   CCReverseTime* action = new CCReverseTime();
@@ -367,14 +352,14 @@ bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction) {
     return false;
   }
   CCActionInterval::initWithDuration(pAction->getDuration());
-  assignRetained(m_pOther, pAction);
+  m_pOther.holdInNew(pAction);
   return true;
 }
 
 CCObject* CCReverseTime::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCReverseTime> copy(pZone);
   CCActionInterval::copyWithZone(copy.zone());
-  copy.object()->initWithAction(autoreleasedCopyOf(m_pOther));
+  copy.object()->initWithAction(autoreleasedCopyOf(m_pOther.get()));
   return copy.object();
 }
 
@@ -394,15 +379,12 @@ void CCReverseTime::update(float time) {
 
 CCActionInterval* CCReverseTime::reverse() {
   // The inner action may be instant; a reverse-time's reverse is still an interval.
-  CCFiniteTimeAction* copy = autoreleasedCopyOf(m_pOther);
+  CCFiniteTimeAction* copy = autoreleasedCopyOf(m_pOther.get());
   if (CCActionInterval* interval = dynamic_cast<CCActionInterval*>(copy)) return interval;
   return CCReverseTime::create(CCReverseTime::create(copy));
 }
 
-CCTargetedAction::~CCTargetedAction() {
-  m_pForcedTarget.hold(nullptr);
-  CC_SAFE_RELEASE(m_pAction);
-}
+CCTargetedAction::~CCTargetedAction() { m_pForcedTarget.hold(nullptr); }
 
 CCTargetedAction* CCTargetedAction::create(CCNode* pTarget, CCFiniteTimeAction* pAction) {
   CCTargetedAction* action = new CCTargetedAction();
@@ -416,7 +398,7 @@ bool CCTargetedAction::initWithTarget(CCNode* pTarget, CCFiniteTimeAction* pActi
   }
   CCActionInterval::initWithDuration(pAction->getDuration());
   if (!m_pForcedTarget.hold(pTarget)) return false;
-  assignRetained(m_pAction, pAction);
+  m_pAction.holdInNew(pAction);
   return true;
 }
 
@@ -425,7 +407,7 @@ void CCTargetedAction::setForcedTarget(CCNode* pTarget) { m_pForcedTarget.hold(p
 CCObject* CCTargetedAction::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCTargetedAction> copy(pZone);
   CCActionInterval::copyWithZone(copy.zone());
-  copy.object()->initWithTarget(m_pForcedTarget, autoreleasedCopyOf(m_pAction));
+  copy.object()->initWithTarget(m_pForcedTarget, autoreleasedCopyOf(m_pAction.get()));
   return copy.object();
 }
 

@@ -22,7 +22,7 @@ class ExtraAction : public CCFiniteTimeAction {
   void step(float dt) override;
 };
 
-class CCSequence : public CCActionInterval {
+class CCSequence : public CCActionInterval, public CCPartHolder {
  public:
   ~CCSequence() override;
   static CCSequence* createWithTwoActions(CCFiniteTimeAction* pActionOne, CCFiniteTimeAction* pActionTwo);
@@ -41,12 +41,12 @@ class CCSequence : public CCActionInterval {
  protected:
   friend class ActionChain;
 
-  CCFiniteTimeAction* m_pActions[2] = {nullptr, nullptr};
+  CCHeldPart<CCFiniteTimeAction> m_pActions[2]{{this, "first action"}, {this, "second action"}};
   float m_split = 0.0f;
   int m_last = -1;
 };
 
-class CCRepeat : public CCActionInterval {
+class CCRepeat : public CCActionInterval, public CCPartHolder {
  public:
   ~CCRepeat() override;
   static CCRepeat* create(CCFiniteTimeAction* pAction, unsigned int times);
@@ -68,12 +68,12 @@ class CCRepeat : public CCActionInterval {
   unsigned int m_uTotal = 0;
   float m_fNextDt = 0.0f;
   bool m_bActionInstant = false;
-  CCFiniteTimeAction* m_pInnerAction = nullptr;
+  CCHeldPart<CCFiniteTimeAction> m_pInnerAction{this, "inner action"};
 };
 
 // Never done: only removal ends it. Its inner action is restarted whenever
 // it finishes, carrying the time past its end into the next run.
-class CCRepeatForever : public CCActionInterval {
+class CCRepeatForever : public CCActionInterval, public CCPartHolder {
  public:
   ~CCRepeatForever() override;
   static CCRepeatForever* create(CCActionInterval* pAction);
@@ -91,10 +91,10 @@ class CCRepeatForever : public CCActionInterval {
   void setInnerAction(CCActionInterval* pAction);
 
  protected:
-  CCActionInterval* m_pInnerAction = nullptr;
+  CCHeldPart<CCActionInterval> m_pInnerAction{this, "inner action"};
 };
 
-class CCSpawn : public CCActionInterval {
+class CCSpawn : public CCActionInterval, public CCPartHolder {
  public:
   ~CCSpawn() override;
   static CCSpawn* createWithTwoActions(CCFiniteTimeAction* pAction1, CCFiniteTimeAction* pAction2);
@@ -111,8 +111,8 @@ class CCSpawn : public CCActionInterval {
  protected:
   friend class ActionChain;
 
-  CCFiniteTimeAction* m_pOne = nullptr;
-  CCFiniteTimeAction* m_pTwo = nullptr;
+  CCHeldPart<CCFiniteTimeAction> m_pOne{this, "first action"};
+  CCHeldPart<CCFiniteTimeAction> m_pTwo{this, "second action"};
 };
 
 class CCDelayTime : public CCActionInterval {
@@ -123,7 +123,7 @@ class CCDelayTime : public CCActionInterval {
   CCActionInterval* reverse() override;
 };
 
-class CCReverseTime : public CCActionInterval {
+class CCReverseTime : public CCActionInterval, public CCPartHolder {
  public:
   ~CCReverseTime() override;
   static CCReverseTime* create(CCFiniteTimeAction* pAction);
@@ -136,7 +136,7 @@ class CCReverseTime : public CCActionInterval {
   CCActionInterval* reverse() override;
 
  protected:
-  CCFiniteTimeAction* m_pOther = nullptr;
+  CCHeldPart<CCFiniteTimeAction> m_pOther{this, "reversed action"};
 };
 
 // Runs its inner action on the forced target instead of the node it was run on.
@@ -156,7 +156,7 @@ class CCTargetedAction : public CCActionInterval, public CCPartHolder {
   virtual void setForcedTarget(CCNode* pTarget);
 
  protected:
-  CCFiniteTimeAction* m_pAction = nullptr;
+  CCHeldPart<CCFiniteTimeAction> m_pAction{this, "inner action"};
   CCHeldPart<CCNode> m_pForcedTarget{this, "forced target"};
 };
 

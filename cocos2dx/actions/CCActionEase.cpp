@@ -53,7 +53,7 @@ CCObject* copyEase(CCCopyZone* zone, CCActionInterval* inner, Parameters... para
 
 }  // namespace
 
-CCActionEase::~CCActionEase() { CC_SAFE_RELEASE(m_pInner); }
+CCActionEase::~CCActionEase() = default;
 
 CCActionEase* CCActionEase::create(CCActionInterval* pAction) { return createEase<CCActionEase>(pAction); }
 
@@ -63,16 +63,14 @@ bool CCActionEase::initWithAction(CCActionInterval* pAction) {
     return false;
   }
   if (!CCActionInterval::initWithDuration(pAction->getDuration())) return false;
-  pAction->retain();
-  CC_SAFE_RELEASE(m_pInner);
-  m_pInner = pAction;
+  m_pInner.holdInNew(pAction);
   return true;
 }
 
 CCObject* CCActionEase::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCActionEase> copy(pZone);
   CCActionInterval::copyWithZone(copy.zone());
-  copy.object()->initWithAction(autoreleasedCopyOf(m_pInner));
+  copy.object()->initWithAction(autoreleasedCopyOf(m_pInner.get()));
   return copy.object();
 }
 

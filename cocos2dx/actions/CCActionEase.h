@@ -7,7 +7,7 @@ namespace cocos2d {
 // Wraps an interval action and hands its update a reshaped progress f(t);
 // the inner action is driven only through update, never stepped. An ease
 // without an inner action cannot be made: its creators answer null.
-class CCActionEase : public CCActionInterval {
+class CCActionEase : public CCActionInterval, public CCPartHolder {
  public:
   ~CCActionEase() override;
   static CCActionEase* create(CCActionInterval* pAction);
@@ -22,7 +22,7 @@ class CCActionEase : public CCActionInterval {
   virtual CCActionInterval* getInnerAction();
 
  protected:
-  CCActionInterval* m_pInner = nullptr;
+  CCHeldPart<CCActionInterval> m_pInner{this, "eased action"};
 };
 
 class CCEaseRateAction : public CCActionEase {

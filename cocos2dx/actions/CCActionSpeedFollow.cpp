@@ -13,7 +13,7 @@
 
 namespace cocos2d {
 
-CCSpeed::~CCSpeed() { CC_SAFE_RELEASE(m_pInnerAction); }
+CCSpeed::~CCSpeed() = default;
 
 CCSpeed* CCSpeed::create(CCActionInterval* pAction, float fSpeed) {
   CCSpeed* speed = new CCSpeed();
@@ -30,24 +30,17 @@ bool CCSpeed::initWithAction(CCActionInterval* pAction, float fSpeed) {
     ccSayOnceHere("CCSpeed needs an inner action; the action is not made");
     return false;
   }
-  pAction->retain();
-  CC_SAFE_RELEASE(m_pInnerAction);
-  m_pInnerAction = pAction;
+  m_pInnerAction.holdInNew(pAction);
   m_fSpeed = fSpeed;
   return true;
 }
 
-void CCSpeed::setInnerAction(CCActionInterval* pAction) {
-  if (m_pInnerAction == pAction) return;
-  CC_SAFE_RETAIN(pAction);
-  CC_SAFE_RELEASE(m_pInnerAction);
-  m_pInnerAction = pAction;
-}
+void CCSpeed::setInnerAction(CCActionInterval* pAction) { m_pInnerAction.hold(pAction); }
 
 CCObject* CCSpeed::copyWithZone(CCCopyZone* pZone) {
   ActionCopy<CCSpeed> copy(pZone);
   CCAction::copyWithZone(copy.zone());
-  CCActionInterval* inner = autoreleasedCopyOf(m_pInnerAction);
+  CCActionInterval* inner = autoreleasedCopyOf(m_pInnerAction.get());
   copy.object()->initWithAction(inner, m_fSpeed);
   return copy.object();
 }

@@ -11,6 +11,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCString.h"
 #include "cocos2dx/base/ccContainerNesting.h"
+#include "cocos2dx/base/ccWatchedContents.h"
 #include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
@@ -22,7 +23,10 @@ CCDictionaryElement::CCDictionaryElement(intptr_t key, CCObject* object) : m_iKe
 
 CCDictionary::CCDictionary() : m_pElements(nullptr), m_eKeyType(kKeyTypeNone) {}
 
-CCDictionary::~CCDictionary() { removeAllObjects(); }
+CCDictionary::~CCDictionary() {
+  ccContentsChange(static_cast<const CCObject*>(this));
+  removeAllObjects();
+}
 
 CCDictionary* CCDictionary::create() {
   CCDictionary* p = new CCDictionary();
@@ -142,6 +146,7 @@ bool CCDictionary::acceptsKeyType(KeyType keyType, const char* operation) {
 }
 
 void CCDictionary::addElement(CCDictionaryElement* element) {
+  ccContentsChange(static_cast<const CCObject*>(this));
   element->m_pObject->retain();
   if (m_eKeyType == kKeyTypeInt) {
     HASH_ADD_KEYPTR(hh, m_pElements, &element->m_iKey, sizeof(element->m_iKey), element);
@@ -151,6 +156,7 @@ void CCDictionary::addElement(CCDictionaryElement* element) {
 }
 
 void CCDictionary::removeElement(CCDictionaryElement* element) {
+  ccContentsChange(static_cast<const CCObject*>(this));
   HASH_DEL(m_pElements, element);
   element->m_pObject->release();
   delete element;

@@ -1,12 +1,16 @@
 #include "cocos2dx/base/CCSet.h"
 
 #include "cocos2dx/base/CCDataVisitor.h"
+#include "cocos2dx/base/ccWatchedContents.h"
 
 namespace cocos2d {
 
 CCSet::CCSet() = default;
 
-CCSet::~CCSet() { removeAllObjects(); }
+CCSet::~CCSet() {
+  ccContentsChange(static_cast<const CCObject*>(this));
+  removeAllObjects();
+}
 
 CCSet* CCSet::create() {
   CCSet* p = new CCSet();
@@ -32,12 +36,14 @@ int CCSet::count() const { return static_cast<int>(m_members.size()); }
 bool CCSet::containsObject(CCObject* pObject) const { return m_members.count(pObject) != 0; }
 
 void CCSet::addObject(CCObject* pObject) {
+  ccContentsChange(static_cast<const CCObject*>(this));
   if (m_members.insert(pObject).second && pObject) {
     pObject->retain();
   }
 }
 
 void CCSet::removeObject(CCObject* pObject) {
+  ccContentsChange(static_cast<const CCObject*>(this));
   if (m_members.erase(pObject) != 0 && pObject) {
     pObject->release();
   }
@@ -46,6 +52,7 @@ void CCSet::removeObject(CCObject* pObject) {
 void CCSet::removeAllObjects() {
   // Empty the set before releasing, so that a member whose destructor
   // touches this set finds a consistent one.
+  ccContentsChange(static_cast<const CCObject*>(this));
   std::set<CCObject*> members;
   members.swap(m_members);
   for (CCObject* member : members) {

@@ -9,6 +9,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccWatchedContents.h"
 #include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
@@ -79,6 +80,7 @@ void ccObjectArrayFree(ccObjectArray** arr) {
   if (arr == nullptr || *arr == nullptr) {
     return;
   }
+  ccContentsChange(*arr);
   ccObjectArrayRemoveAllObjects(*arr);
   std::free((*arr)->items);
   std::free(*arr);
@@ -86,6 +88,7 @@ void ccObjectArrayFree(ccObjectArray** arr) {
 }
 
 void ccObjectArrayRemoveAllObjects(ccObjectArray* arr) {
+  if (arr->count > 0) ccContentsChange(arr);
   // Each item leaves the array before its release, so a destructor that
   // touches this array sees only live items.
   while (arr->count > 0) {
@@ -141,6 +144,7 @@ void ccObjectArrayAppendObject(ccObjectArray* arr, CCObject* object) {
       !callerKeepsLimit(arr->count < arr->capacity, "append to an array without room")) {
     return;
   }
+  ccContentsChange(arr);
   object->retain();
   arr->items[arr->count++] = object;
 }
@@ -173,6 +177,7 @@ void ccObjectArrayInsertObjectAtIndex(ccObjectArray* arr, CCObject* object, unsi
   if (after > 0) {
     std::memmove(&arr->items[index + 1], &arr->items[index], sizeof(CCObject*) * after);
   }
+  ccContentsChange(arr);
   object->retain();
   arr->items[index] = object;
   ++arr->count;
@@ -191,6 +196,7 @@ void ccObjectArrayRemoveObjectAtIndex(ccObjectArray* arr, unsigned int index, bo
   if (!callerKeepsLimit(index < arr->count, "remove index beyond the array's count")) {
     return;
   }
+  ccContentsChange(arr);
   CCObject* item = arr->items[index];
   --arr->count;
   unsigned int after = arr->count - index;
@@ -206,6 +212,7 @@ void ccObjectArrayFastRemoveObjectAtIndex(ccObjectArray* arr, unsigned int index
   if (!callerKeepsLimit(index < arr->count, "remove index beyond the array's count")) {
     return;
   }
+  ccContentsChange(arr);
   CCObject* item = arr->items[index];
   unsigned int last = --arr->count;
   arr->items[index] = arr->items[last];

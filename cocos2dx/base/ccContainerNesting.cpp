@@ -6,6 +6,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/base/ccCArray.h"
+#include "cocos2dx/base/ccWatchedContents.h"
 #include "cocos2dx/script/ccMistakes.h"
 
 namespace cocos2d {
@@ -56,6 +57,7 @@ bool ContainerCopyScope::takeElement() {
 }
 
 void releaseContainerElements(ccObjectArray* elements) {
+  if (elements->count > 0) ccContentsChange(elements);
   // Each element leaves the array before its release, so a destructor that
   // touches this array sees only live elements.
   while (elements->count > 0) {

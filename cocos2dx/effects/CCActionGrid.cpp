@@ -136,7 +136,7 @@ Modifier* createModifier(CCAction* action, float duration) {
 
 }  // namespace
 
-CCAmplitudeModifier::~CCAmplitudeModifier() { CC_SAFE_RELEASE(m_pOther); }
+CCAmplitudeModifier::~CCAmplitudeModifier() = default;
 
 bool CCAmplitudeModifier::initWithAction(CCAction* pAction, float duration) {
   CCActionInterval* other = dynamic_cast<CCActionInterval*>(pAction);
@@ -147,9 +147,7 @@ bool CCAmplitudeModifier::initWithAction(CCAction* pAction, float duration) {
   }
   if (!CCActionInterval::initWithDuration(duration)) return false;
   m_fRate = 1.0f;
-  other->retain();
-  CC_SAFE_RELEASE(m_pOther);
-  m_pOther = other;
+  m_pOther.holdInNew(other);
   return true;
 }
 
@@ -166,7 +164,7 @@ void CCAmplitudeModifier::update(float time) {
 
 void CCAmplitudeModifier::copyInto(CCAmplitudeModifier* copy, CCCopyZone* zone) {
   CCActionInterval::copyWithZone(zone);
-  if (m_pOther != nullptr) copy->initWithAction(autoreleasedCopyOf(m_pOther), m_fDuration);
+  if (m_pOther != nullptr) copy->initWithAction(autoreleasedCopyOf(m_pOther.get()), m_fDuration);
   copy->m_fRate = m_fRate;
 }
 

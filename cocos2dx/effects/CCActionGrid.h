@@ -70,7 +70,7 @@ class CCTiledGrid3DAction : public CCGridAction {
 
 // The amplitude modifiers wrap an effect and drive its amplitude rate from the
 // progress: up (accel), down (deccel), or up to the half-way point and down.
-class CCAmplitudeModifier : public CCActionInterval {
+class CCAmplitudeModifier : public CCActionInterval, public CCPartHolder {
  public:
   ~CCAmplitudeModifier() override;
   // False (logged) without an action to wrap.
@@ -88,7 +88,7 @@ class CCAmplitudeModifier : public CCActionInterval {
   void copyInto(CCAmplitudeModifier* copy, CCCopyZone* zone);
 
   float m_fRate = 1.0f;
-  CCActionInterval* m_pOther = nullptr;
+  CCHeldPart<CCActionInterval> m_pOther{this, "modified action"};
 };
 
 class CCAccelDeccelAmplitude : public CCAmplitudeModifier {

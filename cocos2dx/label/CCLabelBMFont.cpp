@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/ccMacros.h"
@@ -69,10 +70,7 @@ CCLabelBMFont* CCLabelBMFont::create(const char* str, const char* fntFile, float
 
 void CCLabelBMFont::purgeCachedData() { purgeFntConfigurations(); }
 
-CCLabelBMFont::~CCLabelBMFont() {
-  for (CCSprite* sprite : m_characters) CC_SAFE_RELEASE(sprite);
-  CC_SAFE_RELEASE(m_pConfiguration);
-}
+CCLabelBMFont::~CCLabelBMFont() { CC_SAFE_RELEASE(m_pConfiguration); }
 
 bool CCLabelBMFont::init() { return initWithString(nullptr, nullptr, kCCLabelAutomaticWidth, kCCTextAlignmentLeft); }
 
@@ -101,8 +99,7 @@ bool CCLabelBMFont::initWithString(const char* str, const char* fntFile, float w
   // Initialised again: the character sprites of the earlier text point into
   // the atlas that the batch node is about to replace.
   if (getTextureAtlas() != nullptr) removeAllChildrenWithCleanup(true);
-  for (CCSprite*& sprite : m_characters) CC_SAFE_RELEASE_NULL(sprite);
-  m_characters.clear();
+  if (m_pCharacters != nullptr) m_pCharacters->removeAllObjects();
   if (!CCSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(std::strlen(text)))) return false;
 
   m_fWidth = width;
@@ -146,14 +143,16 @@ void CCLabelBMFont::setUTF16String(const unsigned short* units, bool needUpdateL
 
 void CCLabelBMFont::showText(std::vector<unsigned short> text) {
   m_sString = std::move(text);
-  for (CCSprite* sprite : m_characters)
-    if (sprite != nullptr) sprite->setVisible(false);
+  CCDictionaryElement* element = nullptr;
+  if (m_pCharacters != nullptr) {
+    CCDICT_FOREACH(m_pCharacters, element) static_cast<CCSprite*>(element->getObject())->setVisible(false);
+  }
   layoutCharacters();
 }
 
 CCSprite* CCLabelBMFont::characterSprite(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= m_characters.size()) return nullptr;
-  CCSprite* sprite = m_characters[size_t(index)];
+  if (m_pCharacters == nullptr) return nullptr;
+  auto* sprite = static_cast<CCSprite*>(m_pCharacters->objectForKey(index));
   // A sprite taken out of the label from outside is made again.
   return sprite != nullptr && sprite->getParent() == this ? sprite : nullptr;
 }
@@ -169,6 +168,8 @@ void CCLabelBMFont::layoutCharacters() {
   const long long commonHeight = m_pConfiguration->m_nCommonHeight;
   const std::set<unsigned int>* characterSet = m_pConfiguration->getCharacterSet();
   const size_t count = m_sString.size();
+  // Made here: a label a script made without init lays out too.
+  if (m_pCharacters == nullptr) m_pCharacters.adopt(new CCDictionary());
 
   // A final line feed opens no line of its own.
   const long long lines = 1 + static_cast<long long>(std::count(m_sString.begin(), m_sString.end() - 1, kLineFeed));
@@ -178,7 +179,6 @@ void CCLabelBMFont::layoutCharacters() {
   long long longest = 0;
   unsigned short previous = 0xFFFF;
   const ccBMFontCharDef* last = nullptr;
-  if (m_characters.size() < count) m_characters.resize(count, nullptr);
 
   for (size_t i = 0; i < count; ++i) {
     const unsigned short c = m_sString[i];
@@ -211,8 +211,8 @@ void CCLabelBMFont::layoutCharacters() {
       sprite->setOpacityModifyRGB(m_bOpacityModifyRGB);
       sprite->updateDisplayedColor(m_displayedColor);
       sprite->updateDisplayedOpacity(m_displayedOpacity);
-      CC_SAFE_RELEASE(m_characters[i]);
-      m_characters[i] = sprite;  // the label's own reference, kept for reuse
+      m_pCharacters->setObject(sprite, tag);  // kept for reuse
+      sprite->release();
     }
     sprite->setTextureRect(rect, false, rect.size);
 

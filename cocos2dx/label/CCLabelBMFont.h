@@ -10,6 +10,7 @@
 
 namespace cocos2d {
 
+class CCDictionary;
 class CCSprite;
 
 enum { kCCLabelAutomaticWidth = -1 };
@@ -80,8 +81,9 @@ class CCLabelBMFont : public CCSpriteBatchNode, public CCLabelProtocol {
   CCBMFontConfiguration* m_pConfiguration = nullptr;
   bool m_bLineBreakWithoutSpace = false;
   CCPoint m_tImageOffset;
-  // Character sprites by tag: entry i is the child tagged i, or null.
-  std::vector<CCSprite*> m_characters;
+  // Character sprites by tag: entry i is the child tagged i, kept for reuse
+  // (a part, as a script may take one out of the label and keep it).
+  CCHeldPart<CCDictionary> m_pCharacters{this, "character sprites"};
 };
 
 }  // namespace cocos2d

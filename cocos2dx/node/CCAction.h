@@ -68,7 +68,7 @@ class CCFiniteTimeAction : public CCAction {
 };
 
 // Runs an interval action at `speed` times its rate.
-class CCSpeed : public CCAction {
+class CCSpeed : public CCAction, public CCPartHolder {
  public:
   CCSpeed() = default;
   ~CCSpeed() override;
@@ -90,7 +90,7 @@ class CCSpeed : public CCAction {
 
  protected:
   float m_fSpeed = 0.0f;
-  CCActionInterval* m_pInnerAction = nullptr;
+  CCHeldPart<CCActionInterval> m_pInnerAction{this, "inner action"};
 };
 
 // Moves its target (typically a layer) so that the followed node stays in

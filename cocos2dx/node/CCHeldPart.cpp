@@ -1,5 +1,7 @@
 #include "cocos2dx/node/CCHeldPart.h"
 
+#include "cocos2dx/base/ccWatchedContents.h"
+
 namespace cocos2d {
 
 CCHeldPartBase::CCHeldPartBase(CCObject* owner, CCPartHolder* holder, const char* what)
@@ -17,15 +19,17 @@ CCHeldPartBase::~CCHeldPartBase() {
   CCObject* object = m_pObject;
   m_pObject = nullptr;
   if (object != nullptr) {
+    ccContentsChange(m_pOwner);
     --m_pHolder->m_nHeldParts;
     object->release();
   }
 }
 
-bool CCHeldPartBase::take(CCObject* object, CCObject** previous) {
+bool CCHeldPartBase::take(CCObject* object, CCObject** previous, bool lookForLoop) {
   *previous = nullptr;
   if (object == m_pObject) return true;
-  if (object != nullptr && !ccMayHoldPart(m_pOwner, object, m_pWhat)) return false;
+  if (lookForLoop && object != nullptr && !ccMayHoldPart(m_pOwner, object, m_pWhat)) return false;
+  ccContentsChange(m_pOwner);
   if (object != nullptr) object->retain();
   if (m_pObject == nullptr) ++m_pHolder->m_nHeldParts;
   if (object == nullptr) --m_pHolder->m_nHeldParts;

@@ -40,6 +40,10 @@ bool ccHolds(CCObject* holder, const CCObject* object);
 // says so, once per owner and part.
 bool ccMayHoldPart(CCObject* owner, CCObject* object, const char* what);
 
+// The objects the loop tests of this program have looked at so far: what a
+// test of their cost counts.
+unsigned long long ccHeldObjectsLookedAt();
+
 // The untyped slot of CCHeldPart.
 class CCHeldPartBase {
  public:
@@ -49,10 +53,10 @@ class CCHeldPartBase {
  protected:
   CCHeldPartBase(CCObject* owner, CCPartHolder* holder, const char* what);
   ~CCHeldPartBase();
-  // Holds object (ccMayHoldPart allowing), and answers true and the object
-  // held before, which the caller lets go of (release) once it points at the
-  // new one.
-  bool take(CCObject* object, CCObject** previous);
+  // Holds object (ccMayHoldPart allowing, where lookForLoop), and answers
+  // true and the object held before, which the caller lets go of (release)
+  // once it points at the new one.
+  bool take(CCObject* object, CCObject** previous, bool lookForLoop);
   static void release(CCObject* previous);
 
  private:
@@ -78,13 +82,10 @@ class CCHeldPart : public CCHeldPartBase {
   ~CCHeldPart() { m_pPart = nullptr; }
 
   // False, keeping the part held now, where object holds the owner.
-  bool hold(T* object) {
-    CCObject* previous = nullptr;
-    if (!take(object, &previous)) return false;
-    m_pPart = object;
-    release(previous);
-    return true;
-  }
+  bool hold(T* object) { return put(object, true); }
+  // For an owner still being made, which nothing holds yet: no loop can pass
+  // through it, and a chain of any length is made without a walk per link.
+  void holdInNew(T* object) { put(object, false); }
   // Holds an object made with new, whose reference the caller hands over.
   void adopt(T* made) {
     hold(made);
@@ -93,8 +94,19 @@ class CCHeldPart : public CCHeldPartBase {
   T* get() const { return m_pPart; }
   operator T*() const { return m_pPart; }
   T* operator->() const { return m_pPart; }
+  // The pointer itself, for a walk that reads it again after a call that may
+  // let the part go.
+  T* const* slot() const { return &m_pPart; }
 
  private:
+  bool put(T* object, bool lookForLoop) {
+    CCObject* previous = nullptr;
+    if (!take(object, &previous, lookForLoop)) return false;
+    m_pPart = object;
+    release(previous);
+    return true;
+  }
+
   T* m_pPart = nullptr;
 };
 

@@ -1,7 +1,9 @@
 #include "cocos2dx/node/CCNode.h"
 
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -10,6 +12,7 @@
 #include "cocos2dx/base/CCLog.h"
 #include "cocos2dx/base/CCSet.h"
 #include "cocos2dx/base/ccMacros.h"
+#include "cocos2dx/base/ccWatchedContents.h"
 #include "cocos2dx/math/ccMatrixStack.h"
 #include "cocos2dx/node/CCActionManager.h"
 #include "cocos2dx/node/CCCamera.h"
@@ -88,6 +91,7 @@ class HeldNodesWalk {
     unsigned int levels = 0;
   };
   static Below below(CCObject* start, const CCObject* sought, unsigned int limit);
+  static unsigned long long lookedAt() { return s_lookedAt.load(std::memory_order_relaxed); }
 
  private:
   // An object met on the walk; node is set where it is one. A level of 0:
@@ -103,7 +107,89 @@ class HeldNodesWalk {
   static bool pushHeldByObject(std::vector<Pending>& pending, CCObject* object);
   static bool pushParts(std::vector<Pending>& pending, const CCPartHolder* holder);
   static bool holdsParts(const CCPartHolder* holder);
+  // Every object a container holds at any depth, where a walk met it before
+  // and learned it (null where it is not learned).
+  static const std::unordered_set<const CCObject*>* learnedContents(CCObject* container);
+  static void learnContents(CCObject* container, std::unordered_set<const CCObject*>& contents);
+
+  static std::atomic<unsigned long long> s_lookedAt;
 };
+
+std::atomic<unsigned long long> HeldNodesWalk::s_lookedAt{0};
+
+namespace {
+
+// What the walks of this thread learned: each container a walk met a second
+// time, with every object it holds at any depth, kept until a record read for
+// it changes (ccWatchedContents.h). Containers shared by many owners (one
+// array of waypoints handed to every item) are then walked once, not once per
+// item. Bounded: past kMaxLearned objects in all, containers are walked as
+// they come.
+struct LearnedContents {
+  std::unordered_map<const CCObject*, std::unordered_set<const CCObject*>> contents;
+  std::unordered_set<const CCObject*> metOnce;
+  size_t objects = 0;
+};
+constexpr size_t kMaxLearned = 1u << 22;
+constexpr size_t kMaxMetOnce = 1u << 16;
+thread_local LearnedContents* t_learned = nullptr;
+
+void forgetLearnedContents() {
+  if (t_learned == nullptr) return;
+  t_learned->contents.clear();
+  t_learned->metOnce.clear();
+  t_learned->objects = 0;
+}
+
+bool isContainer(const CCObject* object) {
+  return dynamic_cast<const CCArray*>(object) != nullptr || dynamic_cast<const CCDictionary*>(object) != nullptr ||
+         dynamic_cast<const CCSet*>(object) != nullptr;
+}
+
+}  // namespace
+
+const std::unordered_set<const CCObject*>* HeldNodesWalk::learnedContents(CCObject* container) {
+  if (t_learned == nullptr) {
+    // Never freed: an object destroyed as the program ends may still ask.
+    t_learned = new LearnedContents();
+    ccSetContentsForgetter(forgetLearnedContents);
+  }
+  LearnedContents& learned = *t_learned;
+  auto found = learned.contents.find(container);
+  if (found != learned.contents.end()) return &found->second;
+  if (learned.metOnce.size() >= kMaxMetOnce) learned.metOnce.clear();
+  if (learned.metOnce.insert(container).second || learned.objects >= kMaxLearned) return nullptr;
+  std::unordered_set<const CCObject*> contents;
+  learnContents(container, contents);
+  learned.objects += contents.size();
+  return &learned.contents.emplace(container, std::move(contents)).first->second;
+}
+
+// The same objects a walk from the container finds, each record it reads
+// watched: the nodes' parts and children arrays, the containers' elements.
+void HeldNodesWalk::learnContents(CCObject* container, std::unordered_set<const CCObject*>& contents) {
+  std::vector<Pending> pending;
+  pushPart(pending, container);
+  while (!pending.empty()) {
+    const Pending current = pending.back();
+    pending.pop_back();
+    if (!contents.insert(current.object).second) continue;
+    s_lookedAt.fetch_add(1, std::memory_order_relaxed);
+    ccWatchContents(current.object);
+    if (auto* array = dynamic_cast<CCArray*>(current.object)) ccWatchContents(array->data);
+    if (current.node == nullptr) {
+      pushHeldByObject(pending, current.object);
+      continue;
+    }
+    pushParts(pending, current.node);
+    if (CCArray* children = current.node->m_pChildren) {
+      ccWatchContents(children->data);
+      for (unsigned int i = 0; i < children->data->count; ++i) {
+        if (CCNode* child = childAt(children, i)) pending.push_back({child, child, 0u});
+      }
+    }
+  }
+}
 
 bool HeldNodesWalk::holdsParts(const CCPartHolder* holder) { return holder->m_nHeldParts != 0; }
 
@@ -161,13 +247,22 @@ HeldNodesWalk::Below HeldNodesWalk::below(CCObject* start, const CCObject* sough
   while (!pending.empty()) {
     const Pending current = pending.back();
     pending.pop_back();
+    s_lookedAt.fetch_add(1, std::memory_order_relaxed);
     if (current.object == sought) {
       below.holds = true;
       return below;
     }
     if (current.level > below.levels) below.levels = current.level;
     if (current.node == nullptr) {
-      if (walked.try_emplace(current.object, 0u).second) pushHeldByObject(pending, current.object);
+      if (!walked.try_emplace(current.object, 0u).second) continue;
+      const std::unordered_set<const CCObject*>* learned =
+          isContainer(current.object) ? learnedContents(current.object) : nullptr;
+      if (learned == nullptr) {
+        pushHeldByObject(pending, current.object);
+      } else if (learned->count(sought) != 0) {
+        below.holds = true;
+        return below;
+      }
       continue;
     }
     CCNode* node = current.node;
@@ -190,6 +285,8 @@ HeldNodesWalk::Below HeldNodesWalk::below(CCObject* start, const CCObject* sough
   }
   return below;
 }
+
+unsigned long long ccHeldObjectsLookedAt() { return HeldNodesWalk::lookedAt(); }
 
 bool ccHolds(CCObject* holder, const CCObject* object) {
   return holder != nullptr && object != nullptr && HeldNodesWalk::below(holder, object, CCNode::kMaxTreeDepth).holds;
@@ -514,6 +611,7 @@ void CCNode::addChild(CCNode* child, int zOrder, int tag) {
     m_pChildren = new CCArray();
     m_pChildren->initWithCapacity(4);
     m_pChildren->setReadOnlyForScripts(kChildrenForScripts);
+    ccContentsChange(static_cast<const CCObject*>(this));
   }
   m_bReorderChildDirty = true;
   m_pChildren->addObject(child);

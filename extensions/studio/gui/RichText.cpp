@@ -82,7 +82,7 @@ void RichText::pushBackElement(RichElement* element) {
     ccSayOnceOf(this, "RichText: the element to add is null");
     return;
   }
-  if (!hasElementList()) return;
+  if (!hasElementList() || !ccMayHoldPart(this, element, "element")) return;
   m_pRichElements->addObject(element);
   m_bFormatTextDirty = true;
 }
@@ -92,7 +92,7 @@ void RichText::insertElement(RichElement* element, int index) {
     ccSayOnceOf(this, "RichText: the element to insert is null");
     return;
   }
-  if (!hasElementList()) return;
+  if (!hasElementList() || !ccMayHoldPart(this, element, "element")) return;
   if (index < 0 || static_cast<unsigned int>(index) > m_pRichElements->count()) {
     ccSayOnceOf(this, "RichText: element index %d is outside 0 to %u", index, m_pRichElements->count());
     return;

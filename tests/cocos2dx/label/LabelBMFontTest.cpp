@@ -1,12 +1,15 @@
 #include <string>
 #include <vector>
 
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/base/CCPointExtension.h"
 #include "cocos2dx/base/ccUTF8.h"
 #include "cocos2dx/label/CCLabelBMFont.h"
+#include "cocos2dx/node/WeakNode.h"
 #include "cocos2dx/platform/CCImage.h"
 #include "cocos2dx/sprite/CCSprite.h"
 #include "cocos2dx/sprite/SpriteFixture.h"
+#include "support/CapturedStdout.h"
 #include "support/ScratchFolder.h"
 
 namespace cocos2d::testing {
@@ -212,6 +215,31 @@ TEST_F(LabelBMFontTest, SpritesAreReusedBetweenTexts) {
   l->setString("");
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(glyph(l, i)->isVisible()) << i;
   EXPECT_EQ(l->getContentSize().width, 0.0f);
+}
+
+// The label keeps each character sprite for reuse: one a script takes out of
+// the label is still held by it, and given the label as its user object would
+// keep both alive for good. The setter refuses it with one line.
+TEST_F(LabelBMFontTest, ASpriteTakenOutOfItsLabelCannotKeepTheLabel) {
+  WeakNode kept;
+  WeakNode taken;
+  std::string printed;
+  {
+    CCLabelBMFont* l = label("AB");
+    ASSERT_NE(l, nullptr);
+    CCSprite* sprite = glyph(l, 0);
+    kept = l;
+    taken = sprite;
+    sprite->removeFromParentAndCleanup(true);
+    CapturedStdout out;
+    sprite->setUserObject(l);
+    printed = out.text();
+    EXPECT_EQ(sprite->getUserObject(), nullptr);
+  }
+  CCAutoreleasePoolStack::sharedPoolManager()->pop();
+  CCAutoreleasePoolStack::sharedPoolManager()->push();
+  EXPECT_NE(printed.find("cannot keep CCLabelBMFont as its user object"), std::string::npos) << printed;
+  EXPECT_TRUE(kept.lost() && taken.lost());
 }
 
 TEST_F(LabelBMFontTest, TwoLinesReadBack) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -117,33 +118,120 @@ void readClasses(const std::string& code, const fs::path& folder, std::map<std::
   }
 }
 
-// A member that keeps an object: a pointer the class releases by hand, or a
-// CCHeldPart.
+// A member that keeps an object: a pointer the class releases by hand, a
+// container of pointers, or a CCHeldPart.
 struct Member {
   std::string type;
   std::string field;
   bool heldPart;
+  bool container = false;
 };
 
-// The pointer members a class body declares ("CCNode* m_pStencil = nullptr;"),
-// as type and name.
+// The statements at the top level of a class body ("{…}"), each without its
+// initialiser's braces: function bodies and nested classes are left out.
+std::vector<std::string> topLevelStatements(const std::string& body) {
+  std::vector<std::string> statements;
+  std::string current;
+  for (size_t i = 1; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '{') {
+      int depth = 0;
+      size_t close = i;
+      for (; close < body.size(); ++close) {
+        if (body[close] == '{') ++depth;
+        if (body[close] == '}' && --depth == 0) break;
+      }
+      size_t next = close + 1;
+      while (next < body.size() && std::isspace(static_cast<unsigned char>(body[next])) != 0) ++next;
+      // A braced initialiser ends its statement; a body ends a function.
+      if (next < body.size() && (body[next] == ';' || body[next] == ',')) {
+        current += "{}";
+      } else {
+        current.clear();
+      }
+      i = close;
+      continue;
+    }
+    if (c == ';') {
+      statements.push_back(current);
+      current.clear();
+      continue;
+    }
+    if (c == ':' && (i + 1 >= body.size() || body[i + 1] != ':') && (i == 0 || body[i - 1] != ':')) {
+      const std::string label = wordBefore(current, current.size());
+      if (label == "public" || label == "protected" || label == "private") {
+        current.clear();
+        continue;
+      }
+    }
+    current += c;
+  }
+  return statements;
+}
+
+// The text with every run of spaces made one space, trimmed.
+std::string squeezed(const std::string& text) {
+  std::string result;
+  for (const char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+      if (!result.empty() && result.back() != ' ') result += ' ';
+    } else {
+      result += c;
+    }
+  }
+  while (!result.empty() && result.back() == ' ') result.pop_back();
+  return result;
+}
+
+// The type a standard container of pointers keeps ("std::vector<CCNode*>",
+// "std::map<int, CCArray*>" -> the class pointed at), or "".
+std::string pointedAtByContainer(const std::string& type) {
+  static const char* const kContainers[] = {"vector",   "list", "deque",         "set",      "unordered_set",
+                                            "multiset", "map",  "unordered_map", "multimap", "array"};
+  const size_t open = type.find('<');
+  if (open == std::string::npos || type.compare(0, 5, "std::") != 0) return "";
+  const std::string kind = type.substr(5, open - 5);
+  bool known = false;
+  for (const char* container : kContainers) known = known || kind == container;
+  if (!known) return "";
+  const size_t star = type.find('*', open);
+  if (star == std::string::npos) return "";
+  return wordBefore(type, star);
+}
+
+// The data members a class body declares that point at objects, by type and
+// however they are initialised ("CCNode* m_pStencil;", "= nullptr", "{nullptr}",
+// "= NULL", "CCNode* m_pPair[2]", "std::vector<CCNode*> m_nodes"), as type and
+// name.
 std::vector<Member> pointerMembers(const std::string& body) {
   std::vector<Member> members;
-  for (size_t star = body.find('*'); star != std::string::npos; star = body.find('*', star + 1)) {
-    size_t cursor = star + 1;
-    const std::string field = wordAfter(body, cursor);
-    if (field.size() < 2 || field[0] != 'm' ||
-        (field[1] != '_' && std::isupper(static_cast<unsigned char>(field[1])) == 0))
+  for (const std::string& statement : topLevelStatements(body)) {
+    std::string declaration = squeezed(statement);
+    size_t cursor = 0;
+    const std::string first = wordAfter(declaration, cursor);
+    if (first == "using" || first == "typedef" || first == "friend" || first == "static" || first == "enum" ||
+        first == "class" || first == "struct" || first == "template")
       continue;
-    size_t next = cursor;
-    while (next < body.size() && std::isspace(static_cast<unsigned char>(body[next])) != 0) ++next;
-    if (next < body.size() && body[next] == '=') {
-      ++next;
-      if (wordAfter(body, next) != "nullptr") continue;
-      while (next < body.size() && std::isspace(static_cast<unsigned char>(body[next])) != 0) ++next;
+    // Its initialiser goes; a function declaration has a parameter list.
+    const size_t initialiser = declaration.find_first_of("={");
+    if (initialiser != std::string::npos) declaration.erase(initialiser);
+    if (declaration.find('(') != std::string::npos) continue;
+    const size_t bracket = declaration.find('[');
+    if (bracket != std::string::npos) declaration.erase(bracket);
+    declaration = squeezed(declaration);
+    const std::string field = wordBefore(declaration, declaration.size());
+    if (field.empty() || field.size() == declaration.size()) continue;
+    std::string type = squeezed(declaration.substr(0, declaration.size() - field.size()));
+    if (type.compare(0, 8, "mutable ") == 0) type.erase(0, 8);
+    if (type.compare(0, 6, "const ") == 0) type.erase(0, 6);
+    if (!type.empty() && type.back() == '*') {
+      if (type.find("**") != std::string::npos) continue;
+      while (!type.empty() && (type.back() == '*' || type.back() == ' ')) type.pop_back();
+      members.push_back({wordBefore(type, type.size()), field, false});
+      continue;
     }
-    if (next >= body.size() || body[next] != ';') continue;
-    members.push_back({wordBefore(body, star), field, false});
+    const std::string pointed = pointedAtByContainer(type);
+    if (!pointed.empty()) members.push_back({pointed, field, false, true});
   }
   return members;
 }
@@ -180,7 +268,8 @@ bool derivesFrom(const std::map<std::string, ClassInfo>& classes, const std::str
 // Whether the code releases the member by hand (the sources are formatted:
 // no spaces inside the calls).
 bool releases(const std::string& code, const std::string& field) {
-  for (const std::string& call : {"CC_SAFE_RELEASE(" + field + ")", "CC_SAFE_RELEASE_NULL(" + field + ")"}) {
+  for (const std::string& call : {"CC_SAFE_RELEASE(" + field + ")", "CC_SAFE_RELEASE_NULL(" + field + ")",
+                                  "CC_SAFE_RELEASE(" + field + "[", "CC_SAFE_RELEASE_NULL(" + field + "["}) {
     if (code.find(call) != std::string::npos) return true;
   }
   const std::string call = field + "->release()";
@@ -237,8 +326,10 @@ class Sources {
       std::string code;
       for (const std::string& source : sourcesByFolder[info.folder]) code += definitionsOf(source, name);
       auto releasedByHand = [&](const std::string& field) { return releases(code, field); };
+      // A container of pointers keeps what it lists or only points at it:
+      // the test asks which, of each.
       for (const Member& member : pointerMembers(info.body)) {
-        if (releasedByHand(member.field)) keeps[name].push_back(member);
+        if (member.container || releasedByHand(member.field)) keeps[name].push_back(member);
       }
       for (const Member& member : heldPartMembers(info.body)) {
         keeps[name].push_back(member);
@@ -251,7 +342,8 @@ class Sources {
 
   // The classes whose objects can hold a node: nodes, containers, and every
   // class that keeps one of those or any object (a CCObject member), at any
-  // depth.
+  // depth; and their bases, as a pointer of a base's type may point at one of
+  // them (a CCFiniteTimeAction* at a targeted action).
   std::set<std::string> holdingNodes() const {
     std::set<std::string> holding;
     for (const auto& [name, info] : classes) {
@@ -259,7 +351,20 @@ class Sources {
         if (derives(name, base)) holding.insert(name);
       }
     }
-    auto holds = [&](const std::string& type) { return type == "CCObject" || holding.count(type) != 0; };
+    std::set<std::string> pointingAt;
+    auto addBases = [&]() {
+      std::vector<std::string> pending(holding.begin(), holding.end());
+      while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        if (!pointingAt.insert(name).second) continue;
+        auto found = classes.find(name);
+        if (found != classes.end())
+          pending.insert(pending.end(), found->second.bases.begin(), found->second.bases.end());
+      }
+    };
+    addBases();
+    auto holds = [&](const std::string& type) { return type == "CCObject" || pointingAt.count(type) != 0; };
     for (bool grew = true; grew;) {
       grew = false;
       for (const auto& [name, info] : classes) {
@@ -271,9 +376,10 @@ class Sources {
           keepsOne = keepsOne || holds(kept->second[i].type);
         if (keepsOne) grew = holding.insert(name).second || grew;
       }
+      if (grew) addBases();
     }
-    holding.insert("CCObject");
-    return holding;
+    pointingAt.insert("CCObject");
+    return pointingAt;
   }
 
   // The classes an object reached from a node can be of: nodes, part
@@ -310,6 +416,54 @@ std::string listed(const std::vector<std::string>& entries) {
   return list;
 }
 
+// Each way of writing a member that points at an object is read as one, by
+// its type; functions, statics, values and nested classes are not.
+TEST(HeldPartsInSources, MembersAreFoundByTypeHoweverInitialised) {
+  const std::string body = codeOf(R"({
+ public:
+  CCNode* getTarget() const { return m_pTarget; }
+  static CCNode* s_shared;
+  struct Nested { CCNode* m_inner; };
+ protected:
+  CCNode* m_pBare;
+  CCNode* m_pAssigned = nullptr;
+  CCNode *m_pBraced{nullptr};
+  CCAction* m_pOld = NULL;
+  CCFiniteTimeAction* m_pPair[2] = {nullptr, nullptr};
+  std::vector<CCNode*> m_nodes;
+  std::map<int, CCArray*> m_arrays;
+  std::unordered_set<CCObject*> kept_;
+  CCHeldPart<CCNode> m_pPart{this, "part"};
+  int m_count = 0;
+  std::vector<int> m_numbers;
+)");
+  struct Case {
+    const char* field;
+    const char* type;
+    bool container;
+  };
+  const Case expected[] = {{"m_pBare", "CCNode", false},
+                           {"m_pAssigned", "CCNode", false},
+                           {"m_pBraced", "CCNode", false},
+                           {"m_pOld", "CCAction", false},
+                           {"m_pPair", "CCFiniteTimeAction", false},
+                           {"m_nodes", "CCNode", true},
+                           {"m_arrays", "CCArray", true},
+                           {"kept_", "CCObject", true}};
+  const std::vector<Member> found = pointerMembers(body);
+  ASSERT_EQ(found.size(), std::size(expected)) << [&] {
+    std::string names;
+    for (const Member& member : found) names += member.field + " ";
+    return names;
+  }();
+  for (size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i].field, expected[i].field);
+    EXPECT_EQ(found[i].type, expected[i].type) << expected[i].field;
+    EXPECT_EQ(found[i].container, expected[i].container) << expected[i].field;
+  }
+  EXPECT_TRUE(releases("CC_SAFE_RELEASE(m_pPair[0]);", "m_pPair"));
+}
+
 TEST(HeldPartsInSources, EveryObjectAPartCanHoldIsKeptAsAHeldPart) {
   const char* root = std::getenv("VARNOWE_SOURCE_ROOT");
   ASSERT_NE(root, nullptr) << "VARNOWE_SOURCE_ROOT is not set: run through ctest";
@@ -324,6 +478,18 @@ TEST(HeldPartsInSources, EveryObjectAPartCanHoldIsKeptAsAHeldPart) {
   const std::set<std::string> reached = sources.reachedFromNodes(shared);
   // The children array, which the walk reads itself.
   const std::set<std::string> walkedAsChildren{"CCNode::m_pChildren"};
+  // Members that point at objects without keeping them, each with the reason
+  // nothing is held through it.
+  const std::map<std::string, std::string> notOwning{
+      {"RichText::m_elementLines", "filled and emptied within one layout"},
+      {"CCParticleBatchNode::m_attachedSystems", "not retained: the systems are its children"},
+      {"CCPhysicsWorld::m_stepping", "held for the length of one step only"},
+      {"CCPhysicsWorld::m_knownBodies", "not retained: a look-up of the bodies its bodies array holds"},
+      {"CCPhysicsWorld::m_debugNodes", "not retained: each debug node watches the world instead"},
+      {"CCBAnimationManager::m_watchedNodes", "not retained: a link tells the manager when a node goes"},
+      {"AnimationData::timelines", "records of a data file, which keep no node"},
+      {"CCScriptEventDispatcher::scriptEventListeners", "records of listener handles, which scripts never get"},
+  };
 
   std::vector<std::string> heldByHand;
   for (const std::string& name : reached) {
@@ -332,11 +498,13 @@ TEST(HeldPartsInSources, EveryObjectAPartCanHoldIsKeptAsAHeldPart) {
     for (const Member& member : kept->second) {
       if (member.heldPart || holding.count(member.type) == 0 || shared.count(member.type) != 0) continue;
       if (walkedAsChildren.count(name + "::" + member.field) != 0) continue;
+      if (notOwning.count(name + "::" + member.field) != 0) continue;
       heldByHand.push_back(name + "::" + member.field + " (" + member.type + ")");
     }
   }
   EXPECT_GT(reached.size(), 100u) << "the classes read";
-  EXPECT_TRUE(heldByHand.empty()) << "held by hand, so the loop test does not see them; make each a CCHeldPart:"
+  EXPECT_TRUE(heldByHand.empty()) << "held by hand, so the loop test does not see them; make each a CCHeldPart, or "
+                                     "list it as keeping nothing, with the reason:"
                                   << listed(heldByHand);
   EXPECT_TRUE(sources.releasedTwice.empty())
       << "released by hand and by their CCHeldPart:" << listed(sources.releasedTwice);

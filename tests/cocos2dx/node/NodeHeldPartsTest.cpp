@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "cocos2dx/actions/CCActionComposite.h"
+#include "cocos2dx/actions/CCActionEase.h"
 #include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCDictionary.h"
 #include "cocos2dx/base/CCSet.h"
@@ -51,12 +53,14 @@ size_t linesOf(const std::string& text) {
   return lines;
 }
 
-// Ways a user object can hold a node: the node itself, or containers that
-// list it, nested in one another.
+// Ways a user object can hold a node: the node itself, containers that list
+// it, nested in one another, and actions aimed at it, wrapped in others.
 struct Holding {
   const char* name;
   std::function<CCObject*(CCNode*)> around;
 };
+
+CCFiniteTimeAction* aimedAt(CCNode* node) { return CCTargetedAction::create(node, CCDelayTime::create(1)); }
 
 const Holding kHoldings[] = {
     {"the node", [](CCNode* node) { return static_cast<CCObject*>(node); }},
@@ -80,6 +84,38 @@ const Holding kHoldings[] = {
        CCSet* set = CCSet::create();
        set->addObject(dictionary);
        return static_cast<CCObject*>(set);
+     }},
+    {"a targeted action", [](CCNode* node) { return static_cast<CCObject*>(aimedAt(node)); }},
+    {"a sequence",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCSequence::createWithTwoActions(aimedAt(node), CCDelayTime::create(1)));
+     }},
+    {"a spawn",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCSpawn::createWithTwoActions(CCDelayTime::create(2), aimedAt(node)));
+     }},
+    {"a repeat", [](CCNode* node) { return static_cast<CCObject*>(CCRepeat::create(aimedAt(node), 3)); }},
+    {"a repeat forever",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCRepeatForever::create(static_cast<CCActionInterval*>(aimedAt(node))));
+     }},
+    {"a speed",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCSpeed::create(static_cast<CCActionInterval*>(aimedAt(node)), 2));
+     }},
+    {"an ease",
+     [](CCNode* node) {
+       return static_cast<CCObject*>(CCEaseIn::create(static_cast<CCActionInterval*>(aimedAt(node)), 2));
+     }},
+    {"a reverse in time", [](CCNode* node) { return static_cast<CCObject*>(CCReverseTime::create(aimedAt(node))); }},
+    {"a targeted action around one",
+     [](CCNode* node) { return static_cast<CCObject*>(CCTargetedAction::create(nullptr, aimedAt(node))); }},
+    {"a list of sequences in an array",
+     [](CCNode* node) {
+       CCArray* actions = CCArray::create();
+       for (int i = 0; i < 5; ++i) actions->addObject(CCDelayTime::create(1));
+       actions->addObject(aimedAt(node));
+       return static_cast<CCObject*>(CCArray::createWithObject(CCSequence::create(actions)));
      }},
 };
 
@@ -116,6 +152,48 @@ TEST_F(NodeHeldParts, AUserObjectThatHoldsTheNodeIsRefused) {
     EXPECT_NE(outcome.log.find("cannot keep"), std::string::npos) << outcome.log;
     EXPECT_NE(outcome.log.find("as its user object"), std::string::npos) << outcome.log;
     EXPECT_TRUE(outcome.freed) << holding.name;
+  }
+}
+
+// An action given, as its inner action, one that holds it (through other
+// actions, or a node whose user object it is) would hold itself, and run
+// inside itself without end: refused with one line, the inner action it had
+// kept, and everything freed.
+TEST_F(NodeHeldParts, AnInnerActionThatHoldsItsWrapperIsRefused) {
+  struct Case {
+    const char* name;
+    // Makes the loop; answers whether the wrapper kept its first inner action.
+    std::function<bool(CCNode* panel)> nest;
+  };
+  const Case cases[] = {
+      {"a repeat inside a sequence",
+       [](CCNode*) {
+         CCDelayTime* first = CCDelayTime::create(1);
+         CCRepeat* repeat = CCRepeat::create(first, 2);
+         repeat->setInnerAction(CCSequence::createWithTwoActions(repeat, CCDelayTime::create(1)));
+         return repeat->getInnerAction() == first;
+       }},
+      {"a repeat forever inside a spawn in an ease",
+       [](CCNode*) {
+         CCDelayTime* first = CCDelayTime::create(1);
+         CCRepeatForever* repeat = CCRepeatForever::create(first);
+         repeat->setInnerAction(CCEaseIn::create(CCSpawn::createWithTwoActions(CCDelayTime::create(1), repeat), 2));
+         return repeat->getInnerAction() == first;
+       }},
+      {"a speed whose target's user object it is",
+       [](CCNode* panel) {
+         CCDelayTime* first = CCDelayTime::create(1);
+         CCSpeed* speed = CCSpeed::create(first, 2);
+         panel->setUserObject(CCArray::createWithObject(speed));
+         speed->setInnerAction(CCReverseTime::create(aimedAt(panel)));
+         return speed->getInnerAction() == first;
+       }},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = loop([&](CCNode* panel, CCNode*) { EXPECT_TRUE(c.nest(panel)) << c.name; });
+    EXPECT_EQ(linesOf(outcome.log), 1u) << c.name << "\n" << outcome.log;
+    EXPECT_NE(outcome.log.find("as its inner action"), std::string::npos) << c.name << "\n" << outcome.log;
+    EXPECT_TRUE(outcome.freed) << c.name;
   }
 }
 
@@ -202,6 +280,93 @@ TEST_F(NodeHeldParts, NestedSharedAndLoopingContainersAreWalkedOnce) {
   }
   first->removeAllObjects();
   second->removeAllObjects();
+}
+
+// N items given one array of N nodes as user object, each then hung below
+// a panel: the array is walked about once for them all, not once per item,
+// so the objects the loop tests look at grow with N, not N squared.
+TEST_F(NodeHeldParts, ItemsSharingOneContainerCostAboutOneWalkOfIt) {
+  auto lookedAtFor = [this](int count) {
+    CCArray* shared = CCArray::create();
+    for (int i = 0; i < count; ++i) {
+      CCNode* waypoint = CCNode::create();
+      waypoint->addChild(CCNode::create());
+      shared->addObject(waypoint);
+    }
+    CCNode* panel = CCNode::create();
+    const unsigned long long before = ccHeldObjectsLookedAt();
+    for (int i = 0; i < count; ++i) {
+      CCNode* item = CCNode::create();
+      item->setUserObject(shared);
+      panel->addChild(item);
+    }
+    const unsigned long long lookedAt = ccHeldObjectsLookedAt() - before;
+    EXPECT_EQ(panel->getChildrenCount(), static_cast<unsigned int>(count));
+    drainPool();
+    return lookedAt;
+  };
+  const unsigned long long small = lookedAtFor(300);
+  const unsigned long long large = lookedAtFor(3000);
+  EXPECT_LT(large, 20u * 3000u) << "looked at for 300 items: " << small;
+  EXPECT_LT(large, 20u * small) << "ten times the items";
+}
+
+// What was learned of a shared array is forgotten when anything it holds
+// changes, at any depth: a loop closed through the change is still refused.
+TEST_F(NodeHeldParts, AChangeInsideALearnedContainerIsSeen) {
+  struct Case {
+    const char* name;
+    // Makes panel hold `reached` through a change inside the shared array.
+    std::function<void(CCNode* listed, CCNode* reached, CCArray* inner, CCDictionary* dictionary, CCSet* set)> change;
+  };
+  const Case cases[] = {
+      {"a first child of a node it lists",
+       [](CCNode* listed, CCNode* reached, CCArray*, CCDictionary*, CCSet*) { listed->addChild(reached); }},
+      {"a second child of a node it lists",
+       [](CCNode* listed, CCNode* reached, CCArray*, CCDictionary*, CCSet*) { listed->addChild(reached); }},
+      {"a child of a listed node's child",
+       [](CCNode* listed, CCNode* reached, CCArray*, CCDictionary*, CCSet*) {
+         static_cast<CCNode*>(listed->getChildren()->objectAtIndex(0))->addChild(reached);
+       }},
+      {"a part of a node it lists",
+       [](CCNode* listed, CCNode* reached, CCArray*, CCDictionary*, CCSet*) { listed->setUserObject(reached); }},
+      {"an element of an array inside",
+       [](CCNode*, CCNode* reached, CCArray* inner, CCDictionary*, CCSet*) { inner->addObject(reached); }},
+      {"an element of a dictionary inside", [](CCNode*, CCNode* reached, CCArray*, CCDictionary* dictionary,
+                                               CCSet*) { dictionary->setObject(reached, "reached"); }},
+      {"a member of a set inside",
+       [](CCNode*, CCNode* reached, CCArray*, CCDictionary*, CCSet* set) { set->addObject(reached); }},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = loop([&](CCNode* panel, CCNode* item) {
+      CCNode* listed = CCNode::create();
+      if (std::string(c.name).find("first") == std::string::npos) listed->addChild(CCNode::create());
+      CCArray* inner = CCArray::create();
+      CCDictionary* dictionary = CCDictionary::create();
+      CCSet* set = CCSet::create();
+      CCArray* shared = CCArray::createWithObject(listed);
+      shared->addObject(inner);
+      shared->addObject(dictionary);
+      shared->addObject(set);
+      CCNode* stranger = CCNode::create();
+      for (int i = 0; i < 3; ++i) {
+        CCNode* other = CCNode::create();
+        other->setUserObject(shared);
+        stranger->addChild(other);
+      }
+      c.change(listed, panel, inner, dictionary, set);
+      item->setUserObject(shared);
+      panel->addChild(item);
+      EXPECT_EQ(item->getParent(), nullptr) << c.name;
+      inner->removeAllObjects();
+      dictionary->removeAllObjects();
+      set->removeAllObjects();
+      listed->setUserObject(nullptr);
+      listed->removeAllChildren();
+    });
+    EXPECT_EQ(linesOf(outcome.log), 1u) << c.name << "\n" << outcome.log;
+    EXPECT_TRUE(outcome.freed) << c.name;
+  }
 }
 
 }  // namespace

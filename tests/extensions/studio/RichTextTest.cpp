@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "WidgetImages.h"
 #include "cocos2dx/base/CCArray.h"
+#include "cocos2dx/base/CCAutoreleasePool.h"
 #include "cocos2dx/label/CCLabelTTF.h"
+#include "cocos2dx/node/WeakNode.h"
 #include "cocos2dx/script/ccMistakes.h"
 #include "cocos2dx/sprite/SpriteFixture.h"
 #include "extensions/studio/gui/RichElement.h"
@@ -329,6 +332,51 @@ TEST_F(RichTextTest, ElementEditsKeepOrderAndRefuseBadArguments) {
   EXPECT_EQ(text->getDescription(), "RichText");
   EXPECT_EQ(text->clone()->getDescription(), "Widget");
   EXPECT_EQ(cocostudio::ObjectFactory::shared()->create("RichText"), nullptr);
+}
+
+// An element whose node holds the rich text (its parent, or a node that keeps
+// the parent) would keep the rich text alive for good: pushed back or
+// inserted, it is refused with one line, and both nodes go with their last
+// outside holder.
+TEST_F(RichTextTest, AnElementWhoseNodeHoldsTheRichTextIsRefused) {
+  struct Case {
+    const char* name;
+    bool insert;
+    bool throughAnotherNode;
+  };
+  for (const Case& c : {Case{"pushed back, the parent", false, false}, Case{"inserted, the parent", true, false},
+                        Case{"pushed back, a node keeping the parent", false, true}}) {
+    WeakNode panel;
+    WeakNode text;
+    std::string printed;
+    {
+      CCNode* panelNode = CCNode::create();
+      RichText* richText = RichText::create();
+      panel = panelNode;
+      text = richText;
+      panelNode->addChild(richText);
+      CCNode* held = panelNode;
+      if (c.throughAnotherNode) {
+        held = CCNode::create();
+        held->setUserObject(panelNode);
+      }
+      CapturedStdout out;
+      if (c.insert) {
+        richText->insertElement(nodeElement(held), 0);
+      } else {
+        richText->pushBackElement(nodeElement(held));
+      }
+      printed = out.text();
+      richText->formatText();
+      EXPECT_TRUE(renderersOf(richText).empty()) << c.name;
+    }
+    CCAutoreleasePoolStack::sharedPoolManager()->pop();
+    CCAutoreleasePoolStack::sharedPoolManager()->push();
+    EXPECT_NE(printed.find("cannot keep RichElementCustomNode as its element"), std::string::npos) << c.name << "\n"
+                                                                                                   << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.name << "\n" << printed;
+    EXPECT_TRUE(panel.lost() && text.lost()) << c.name;
+  }
 }
 
 TEST_F(RichTextTest, CustomNodeElementHoldsItsNode) {

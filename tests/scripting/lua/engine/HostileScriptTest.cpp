@@ -1161,5 +1161,39 @@ TEST_F(HostileScript, APartItsOwnerKeepsNeverHoldsItsOwner) {
   }
 }
 
+// An action aimed at the parent, however deep other actions wrap it, or a
+// rich text's element whose node is the rich text's parent: the step that
+// would close the loop is refused with one line, and the parent goes with
+// the script's last reference.
+TEST_F(HostileScript, AWrappedActionOrAnElementThatHoldsTheParentIsRefused) {
+  struct Case {
+    const char* make;  // `panel` and `item`
+    const char* step;
+    const char* line;
+    const char* parentAfter;
+  };
+  for (const auto& [make, step, line, parentAfter] : {
+           Case{"item = CCNode:create() item:setUserObject(CCSequence:createWithTwoActions("
+                "CCTargetedAction:create(panel, CCDelayTime:create(1)), CCDelayTime:create(1)))",
+                "panel:addChild(item)", "CCNode::addChild: CCNode holds CCNode, so it cannot hang below it", "nil"},
+           {"item = CCNode:create() item:setUserObject(CCRepeatForever:create(CCSpawn:createWithTwoActions("
+            "CCDelayTime:create(2), CCRepeat:create(CCTargetedAction:create(panel, CCDelayTime:create(1)), 2))))",
+            "panel:addChild(item)", "CCNode::addChild: CCNode holds CCNode, so it cannot hang below it", "nil"},
+           {"item = RichText:create() panel:addChild(item)",
+            "item:pushBackElement(RichElementCustomNode:create(1, ccc3(255, 255, 255), 255, panel))",
+            "cannot keep RichElementCustomNode as its element", "panel"},
+       }) {
+    CapturedStdout log;
+    run(std::string("panel = CCNode:create() panel:retain() ") + make);
+    run(step);
+    EXPECT_EQ(eval(std::string("item:getParent() == ") + parentAfter), "true") << step;
+    EXPECT_EQ(occurrences(log.text(), line), 1) << make << "\n" << log.text();
+    run("panel:release() item = nil collectgarbage('collect')");
+    frames(2);
+    run("collectgarbage('collect')");
+    EXPECT_EQ(eval("tolua.isnull(panel)"), "true") << make;
+  }
+}
+
 }  // namespace
 }  // namespace cocos2d::testing
