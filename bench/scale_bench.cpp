@@ -7,6 +7,7 @@
 // near 1); where one walks what was gathered, its comment says so.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -387,6 +388,9 @@ BENCHMARK(BM_EditBoxKey)->AT_BOTH_SIZES;
 // size (the median when runs are repeated) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // In colour on a terminal only.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
