@@ -182,7 +182,7 @@ BENCHMARK(BM_Reparent)->AT_BOTH_SIZES;
 // A "next frame" listener added and removed on a node that has switched
 // range(0) listeners on and off before. Each removed record stayed with the
 // node, so this took 43 to 85 us, growing with every iteration run, where it
-// takes 0.05 to 0.08 us.
+// takes 0.05 to 0.1 us.
 void BM_AddRemoveListener(benchmark::State& state) {
   CCNode* node = new CCNode();
   for (int64_t i = 0; i < state.range(0); ++i)
