@@ -1,5 +1,6 @@
 #include "cocos2dx/scene/CCScene.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "cocos2dx/base/CCArray.h"
@@ -44,6 +45,8 @@ bool reachable(CCNode* node) {
   }
   return true;
 }
+
+unsigned long long touchableEntriesComparedSoFar = 0;
 
 template <typename Object>
 std::vector<Object*> retainedSnapshot(CCArray* array) {
@@ -120,6 +123,7 @@ void CCScene::visit() {
 
 void CCScene::cleanup() {
   m_bTouchRegistered = false;
+  m_touchableNodeSet.clear();
   m_pTouchableNodes->removeAllObjects();
   m_pTouchTargets->removeAllObjects();
   CCLayer::cleanup();
@@ -130,16 +134,18 @@ void CCScene::cleanup() {
 }
 
 void CCScene::addTouchableNode(CCNode* node) {
-  if (node == nullptr || m_pTouchableNodes->containsObject(node)) return;
+  if (node == nullptr || !m_touchableNodeSet.insert(node).second) return;
   m_pTouchableNodes->addObject(node);
   if (!m_bTouchDispatchingEnabled) enableTouchDispatching();
 }
 
 void CCScene::removeTouchableNode(CCNode* node) {
   if (node == nullptr) return;
-  m_pTouchableNodes->removeObject(node);
+  if (m_touchableNodeSet.erase(node) != 0) m_pTouchableNodes->removeObject(node);
   if (m_pTouchableNodes->count() == 0) m_bTouchDispatchingEnabled = false;
 }
+
+unsigned long long CCScene::touchableEntriesCompared() { return touchableEntriesComparedSoFar; }
 
 void CCScene::enableTouchDispatching() {
   if (!m_bTouchRegistered) {
@@ -152,16 +158,15 @@ void CCScene::enableTouchDispatching() {
 }
 
 void CCScene::sortTouchableNodes() {
-  // Insertion sort: the order rarely changes between touches.
-  const unsigned int count = m_pTouchableNodes->count();
-  for (unsigned int i = 1; i < count; ++i) {
-    for (unsigned int j = i; j > 0; --j) {
-      auto* before = static_cast<CCNode*>(m_pTouchableNodes->objectAtIndex(j - 1));
-      auto* after = static_cast<CCNode*>(m_pTouchableNodes->objectAtIndex(j));
-      if (before->getDrawOrder() >= after->getDrawOrder()) break;
-      m_pTouchableNodes->exchangeObjectAtIndex(j - 1, j);
-    }
-  }
+  // The order rarely changes between touches: one pass tells, and a stable
+  // sort (equal orders keep their places) runs only when it did.
+  const auto drawnLater = [](CCObject* first, CCObject* second) {
+    ++touchableEntriesComparedSoFar;
+    return static_cast<CCNode*>(first)->getDrawOrder() > static_cast<CCNode*>(second)->getDrawOrder();
+  };
+  CCObject** begin = m_pTouchableNodes->data->items;
+  CCObject** end = begin + m_pTouchableNodes->data->count;
+  if (!std::is_sorted(begin, end, drawnLater)) std::stable_sort(begin, end, drawnLater);
 }
 
 bool CCScene::ccTouchBegan(CCTouch* touch, CCEvent* event) {
@@ -201,7 +206,8 @@ void CCScene::ccTouchesBegan(CCSet* touches, CCEvent* event) {
   // when reached (a listener above may have switched it off or removed it).
   std::vector<CCNode*> candidates = retainedSnapshot<CCNode>(m_pTouchableNodes);
   for (CCNode* node : candidates) {
-    if (!node->isTouchEnabled() || !m_pTouchableNodes->containsObject(node) || !reachable(node)) continue;
+    ++touchableEntriesComparedSoFar;
+    if (!node->isTouchEnabled() || m_touchableNodeSet.count(node) == 0 || !reachable(node)) continue;
     const CCRect box = node->getCascadeBoundingBox();
     CCTouchTargetNode* record = nullptr;
     for (CCSetIterator it = touches->begin(); it != touches->end(); ++it) {

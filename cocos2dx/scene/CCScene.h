@@ -1,6 +1,7 @@
 #pragma once
 
 #include <set>
+#include <unordered_set>
 
 #include "cocos2dx/layer/CCLayer.h"
 #include "cocos2dx/node/CCTouchableRegistry.h"
@@ -65,6 +66,10 @@ class CCScene : public CCLayer, public CCTouchableRegistry {
   // Touch-enabled running nodes under the scene register here; a node is held once.
   void addTouchableNode(CCNode* node) override;
   void removeTouchableNode(CCNode* node) override;
+  // For tests: how many times began touches have compared touchable nodes,
+  // over the process's life: each comparison of their sort by draw order and
+  // each look-up of whether a node is still one counts one.
+  static unsigned long long touchableEntriesCompared();
   bool isTouchDispatchingEnabled() const { return m_bTouchDispatchingEnabled; }
   CCArray* getTouchableNodes() const { return m_pTouchableNodes; }
   CCArray* getTouchTargets() const { return m_pTouchTargets; }
@@ -100,6 +105,8 @@ class CCScene : public CCLayer, public CCTouchableRegistry {
 
   std::set<int> m_touchingIds;
   CCHeldPart<CCArray> m_pTouchableNodes{this, "touchable nodes"};
+  // The nodes of m_pTouchableNodes, so that whether a node is one costs a look-up.
+  std::unordered_set<CCNode*> m_touchableNodeSet;
   CCHeldPart<CCArray> m_pTouchTargets{this, "touch targets"};
   bool m_bTouchDispatchingEnabled = false;
   bool m_bTouchRegistered = false;

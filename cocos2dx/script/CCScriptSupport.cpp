@@ -14,7 +14,8 @@ ScriptIdCounter& listenerIds() {
   return *counter;
 }
 
-// A removed record's listener goes at once; its record may stay in the array.
+// A removed record's listener goes at once; its record may stay in the list
+// while walks read it.
 void releaseScriptHandler(ScriptHandler& handler) { handler.reset(); }
 
 }  // namespace
@@ -52,6 +53,56 @@ CCScriptHandlePair* CCScriptHandlePair::create(int listenerId, int event, int li
 
 CCScriptHandlePair::~CCScriptHandlePair() { listenerIds().forget(listenerId); }
 
+void CCScriptListenerList::endWalk() {
+  if (--m_nWalks == 0 && m_nRemovedWaiting > 0) dropRemovedRecords();
+}
+
+void CCScriptListenerList::dropRemovedRecords() {
+  // The list is whole again before any record goes, whatever its release reaches.
+  ccObjectArray* records = data;
+  const unsigned int count = records->count;
+  unsigned int kept = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    CCObject* record = records->items[i];
+    if (!static_cast<CCScriptHandlePair*>(record)->removed) {
+      records->items[i] = records->items[kept];
+      records->items[kept++] = record;
+    }
+  }
+  records->count = kept;
+  m_nRemovedWaiting = 0;
+  for (unsigned int i = kept; i < count; ++i) {
+    records->items[i]->release();
+    records->items[i] = nullptr;
+  }
+}
+
+CCScriptListenerWalk::CCScriptListenerWalk(CCScriptEventDispatcher* object)
+    : m_pListeners(object != nullptr ? object->getAllScriptEventListeners() : nullptr) {
+  if (m_pListeners != nullptr) {
+    m_pListeners->retain();
+    m_pListeners->beginWalk();
+    m_nIndex = m_pListeners->count();
+  }
+}
+
+CCScriptListenerWalk::~CCScriptListenerWalk() {
+  if (m_pListeners != nullptr) {
+    m_pListeners->endWalk();
+    m_pListeners->release();
+  }
+}
+
+CCScriptHandlePair* CCScriptListenerWalk::next(int event) {
+  while (m_pListeners != nullptr && m_nIndex > 0) {
+    --m_nIndex;
+    if (m_nIndex >= m_pListeners->count()) continue;
+    auto* pair = static_cast<CCScriptHandlePair*>(m_pListeners->objectAtIndex(m_nIndex));
+    if (pair != nullptr && pair->event == event && !pair->removed) return pair;
+  }
+  return nullptr;
+}
+
 CCScriptEventDispatcher::~CCScriptEventDispatcher() {
   if (scriptEventListeners != nullptr) {
     removeAllScriptEventListeners();
@@ -62,7 +113,7 @@ CCScriptEventDispatcher::~CCScriptEventDispatcher() {
 
 int CCScriptEventDispatcher::addScriptEventListener(int event, int listener, int tag) {
   if (scriptEventListeners == nullptr) {
-    scriptEventListeners = new CCArray();
+    scriptEventListeners = new CCScriptListenerList();
     scriptEventListeners->initWithCapacity(10);
   }
   const int listenerId = listenerIds().take();
@@ -88,12 +139,16 @@ bool CCScriptEventDispatcher::hasScriptEventListener(int event) const {
 template <typename Predicate>
 void CCScriptEventDispatcher::removeListenersWhere(Predicate matches, bool firstOnly) {
   if (scriptEventListeners == nullptr) return;
-  // Records are never taken out while the dispatcher lives, so the bound stays valid.
-  const unsigned int count = scriptEventListeners->count();
+  // A walk of its own keeps the records in place while handlers are
+  // released, and takes the removed ones out as it ends, unless an outer walk reads them.
+  CCScriptListenerList* listeners = scriptEventListeners;
+  const CCScriptListenerWalk held(this);
+  const unsigned int count = listeners->count();
   for (unsigned int i = 0; i < count; ++i) {
-    auto* pair = static_cast<CCScriptHandlePair*>(scriptEventListeners->objectAtIndex(i));
+    auto* pair = static_cast<CCScriptHandlePair*>(listeners->objectAtIndex(i));
     if (pair->removed || !matches(*pair)) continue;
     pair->removed = true;
+    ++listeners->m_nRemovedWaiting;
     releaseScriptHandler(pair->listener);
     if (firstOnly) return;
   }

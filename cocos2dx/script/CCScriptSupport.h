@@ -3,12 +3,12 @@
 #include <string>
 #include <thread>
 
+#include "cocos2dx/base/CCArray.h"
 #include "cocos2dx/base/CCObject.h"
 #include "cocos2dx/script/ScriptHandler.h"
 
 namespace cocos2d {
 
-class CCArray;
 class CCSet;
 class CCNode;
 class CCLayer;
@@ -151,7 +151,8 @@ class CCScriptHandlePair : public CCObject {
   int tag;
   // The touch dispatch keeps per-gesture acceptance here.
   bool enabled = true;
-  // Goes from false to true once and never back; the record stays in its array.
+  // Goes from false to true once and never back; the record then leaves its
+  // list once no walk reads the list.
   bool removed = false;
 
   CCScriptHandlePair(int listenerId, int event, int listener, int tag)
@@ -160,6 +161,23 @@ class CCScriptHandlePair : public CCObject {
   ~CCScriptHandlePair() override;
 
   static CCScriptHandlePair* create(int listenerId, int event, int listener, int tag);
+};
+
+// The CCScriptHandlePair records of one object in the order they were
+// added. A removed record stays, marked, while a CCScriptListenerWalk reads
+// the list, so a walk's places hold, and leaves as the last walk ends: the
+// list holds the live records and those removed during the walks in progress.
+class CCScriptListenerList : public CCArray {
+ private:
+  friend class CCScriptEventDispatcher;
+  friend class CCScriptListenerWalk;
+
+  void beginWalk() { ++m_nWalks; }
+  void endWalk();
+  void dropRemovedRecords();
+
+  unsigned int m_nWalks = 0;
+  unsigned int m_nRemovedWaiting = 0;
 };
 
 // Keeps the script listeners attached to one object; CCNode derives from it.
@@ -184,16 +202,36 @@ class CCScriptEventDispatcher : public CCObject {
   // For tests: the next listener id is the first free one after last.
   static void startListenerIdsAfter(int last);
 
-  // The CCScriptHandlePair records in the order they were added, removed ones
-  // included; null until the first listener is added.
-  CCArray* getAllScriptEventListeners() const { return scriptEventListeners; }
+  // The CCScriptHandlePair records in the order they were added, those
+  // removed during the walks in progress included; null until the first
+  // listener is added.
+  CCScriptListenerList* getAllScriptEventListeners() const { return scriptEventListeners; }
 
  protected:
-  CCArray* scriptEventListeners = nullptr;
+  CCScriptListenerList* scriptEventListeners = nullptr;
 
  private:
   template <typename Predicate>
   void removeListenersWhere(Predicate matches, bool firstOnly);
+};
+
+// Visits the live listeners of one event that an object had as the walk
+// began, from the last added to the first: one removed meanwhile is passed
+// over, one added meanwhile is not visited. It holds the records though a
+// listener may destroy the object.
+class CCScriptListenerWalk {
+ public:
+  explicit CCScriptListenerWalk(CCScriptEventDispatcher* object);
+  ~CCScriptListenerWalk();
+  CCScriptListenerWalk(const CCScriptListenerWalk&) = delete;
+  CCScriptListenerWalk& operator=(const CCScriptListenerWalk&) = delete;
+
+  // The next live listener of the event, or null.
+  CCScriptHandlePair* next(int event);
+
+ private:
+  CCScriptListenerList* m_pListeners;
+  unsigned int m_nIndex = 0;
 };
 
 // A script function kept by the engine under an entry id; it owns the

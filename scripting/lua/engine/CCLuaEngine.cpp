@@ -34,39 +34,6 @@ const char* phaseName(int phase) { return phase == 0 ? "capturing" : phase == 1 
 // Capture-phase listeners serve phase 0; every other phase goes to targets.
 int touchListenerEvent(int phase) { return phase == 0 ? NODE_TOUCH_CAPTURE_EVENT : NODE_TOUCH_EVENT; }
 
-// The listener records of one dispatch, kept alive although a handler may
-// destroy their node; visited from the last added to the first.
-class ListenerWalk {
- public:
-  explicit ListenerWalk(CCScriptEventDispatcher* node)
-      : listeners_(node != nullptr ? node->getAllScriptEventListeners() : nullptr) {
-    if (listeners_ != nullptr) {
-      listeners_->retain();
-      index_ = listeners_->count();
-    }
-  }
-  ~ListenerWalk() {
-    if (listeners_ != nullptr) listeners_->release();
-  }
-  ListenerWalk(const ListenerWalk&) = delete;
-  ListenerWalk& operator=(const ListenerWalk&) = delete;
-
-  // The next live listener of the event, or null.
-  CCScriptHandlePair* next(int event) {
-    while (listeners_ != nullptr && index_ > 0) {
-      --index_;
-      if (index_ >= listeners_->count()) continue;
-      auto* pair = static_cast<CCScriptHandlePair*>(listeners_->objectAtIndex(index_));
-      if (pair != nullptr && pair->event == event && !pair->removed) return pair;
-    }
-    return nullptr;
-  }
-
- private:
-  CCArray* listeners_;
-  unsigned int index_ = 0;
-};
-
 CCLuaScriptValueDict touchPoint(CCTouch* touch) {
   const CCPoint location = touch->getLocation();
   const CCPoint previous = touch->getPreviousLocation();
@@ -153,7 +120,7 @@ int CCLuaEngine::callGlobalFunction(const char* functionName) {
 }
 
 void CCLuaEngine::callListeners(CCScriptEventDispatcher* node, int event) {
-  ListenerWalk walk(node);
+  CCScriptListenerWalk walk(node);
   while (CCScriptHandlePair* pair = walk.next(event)) {
     m_stack->pushCopy(1);
     m_stack->executeHandler(pair->listener.id(), 1);
@@ -174,7 +141,7 @@ int CCLuaEngine::executeNodeEvent(CCScriptEventDispatcher* node, int kind) {
 }
 
 int CCLuaEngine::executeEnterFrameEvent(CCScriptEventDispatcher* node, float dt) {
-  ListenerWalk walk(node);
+  CCScriptListenerWalk walk(node);
   while (CCScriptHandlePair* pair = walk.next(NODE_ENTER_FRAME_EVENT)) {
     m_stack->pushFloat(dt);
     m_stack->executeHandler(pair->listener.id(), 1);
@@ -184,7 +151,7 @@ int CCLuaEngine::executeEnterFrameEvent(CCScriptEventDispatcher* node, float dt)
 }
 
 int CCLuaEngine::executeMenuItemEvent(CCScriptEventDispatcher* item, int tag) {
-  ListenerWalk walk(item);
+  CCScriptListenerWalk walk(item);
   while (CCScriptHandlePair* pair = walk.next(MENU_ITEM_CLICKED_EVENT)) {
     m_stack->pushInt(tag);
     m_stack->pushObject(item, "CCMenuItem");
@@ -206,7 +173,7 @@ bool CCLuaEngine::executeSingleTouchEvent(CCScriptEventDispatcher* node, int kin
 
   const bool began = kind == 0;
   bool accepted = true;
-  ListenerWalk walk(node);
+  CCScriptListenerWalk walk(node);
   while (CCScriptHandlePair* pair = walk.next(touchListenerEvent(phase))) {
     if (began)
       pair->enabled = true;

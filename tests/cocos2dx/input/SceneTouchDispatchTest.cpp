@@ -251,6 +251,39 @@ TEST_F(SceneTouch, ANodeMadeUntouchableDuringTheBeganWalkIsPassedOver) {
   }
 }
 
+// A board of touch-enabled tiles: a began touch compares each touchable node
+// a few times however many there are. A look-up tells whether a node is
+// still touchable and a pass whether their order holds; only the first
+// touch after the board is built sorts them, about log2 of their number
+// comparisons each.
+TEST_F(SceneTouch, ABeganTouchComparesEachTouchableNodeAFewTimes) {
+  struct Case {
+    const char* touch;
+    unsigned long long perNode;
+  };
+  for (const unsigned int tiles : {1000u, 8000u}) {
+    CCNode* board = CCNode::create();
+    layer_->addChild(board, 5);
+    for (unsigned int i = 0; i < tiles; ++i) {
+      CCNode* tile = CCNode::create();
+      tile->setContentSize(CCSize(1, 1));
+      board->addChild(tile);
+      tile->setTouchEnabled(true);
+    }
+    RunLoop::main().runFrames(1);
+    const unsigned long long nodes = tiles + 2;
+    for (const Case& c : {Case{"the first, which sorts", 12}, Case{"the next, in order already", 2}}) {
+      const unsigned long long before = CCScene::touchableEntriesCompared();
+      EXPECT_TRUE(play("0 began 0 60 5\n1 ended 0 60 5\n").empty()) << "no node lies there";
+      const unsigned long long compared = CCScene::touchableEntriesCompared() - before;
+      EXPECT_GE(compared, nodes) << c.touch;
+      EXPECT_LE(compared, c.perNode * nodes) << c.touch << " of " << nodes << " touchable nodes";
+    }
+    board->removeFromParent();
+    RunLoop::main().runFrames(1);
+  }
+}
+
 TEST_F(SceneTouch, TouchesAreRefusedWhileDispatchIsOff) {
   CCTouchDispatcher* dispatcher = director_->getTouchDispatcher();
   ASSERT_NE(dispatcher, nullptr);

@@ -93,15 +93,14 @@ TEST_F(ScriptSupport, ListenerIdsComeFromOneProcessWideCounter) {
   EXPECT_EQ(record(&first, 0)->tag, 0);
 }
 
-TEST_F(ScriptSupport, RemovedListenerKeepsItsRecordAndIsReleasedOnce) {
+TEST_F(ScriptSupport, RemovedListenerLeavesItsListAndIsReleasedOnce) {
   CCScriptEventDispatcher dispatcher;
   const int a = dispatcher.addScriptEventListener(NODE_EVENT, 21);
   dispatcher.addScriptEventListener(NODE_EVENT, 22);
 
   dispatcher.removeScriptEventListener(a);
-  EXPECT_EQ(dispatcher.getAllScriptEventListeners()->count(), 2u);
-  EXPECT_TRUE(record(&dispatcher, 0)->removed);
-  EXPECT_FALSE(record(&dispatcher, 1)->removed);
+  EXPECT_EQ(dispatcher.getAllScriptEventListeners()->count(), 1u);
+  EXPECT_EQ(record(&dispatcher, 0)->listener.id(), 22);
   EXPECT_EQ(engine->releasedHandlers(), std::vector<int>{21});
 
   dispatcher.removeScriptEventListener(a);
@@ -127,7 +126,57 @@ TEST_F(ScriptSupport, RemovalByTagEventOrAllFlagsEveryMatchingActiveListener) {
   engine->calls.clear();
   dispatcher.removeAllScriptEventListeners();
   EXPECT_TRUE(engine->releasedHandlers().empty());
-  EXPECT_EQ(dispatcher.getAllScriptEventListeners()->count(), 5u);
+  EXPECT_EQ(dispatcher.getAllScriptEventListeners()->count(), 0u);
+}
+
+// What every add, removal and dispatch reads is the live listeners and, while
+// walks read the list, those removed meanwhile: a listener added and removed
+// leaves the list as it was, at any time of its object's life.
+TEST_F(ScriptSupport, ARemovedListenerLeavesTheListAsTheLastWalkEnds) {
+  CCScriptEventDispatcher dispatcher;
+  const int kept = dispatcher.addScriptEventListener(NODE_EVENT, 1);
+  for (int i = 0; i < 10000; ++i) {
+    dispatcher.removeScriptEventListener(dispatcher.addScriptEventListener(NODE_ENTER_FRAME_EVENT, 2));
+  }
+  CCArray* listeners = dispatcher.getAllScriptEventListeners();
+  EXPECT_EQ(listeners->count(), 1u) << "after 10,000 listeners added and removed";
+
+  const int a = dispatcher.addScriptEventListener(NODE_ENTER_FRAME_EVENT, 3);
+  const int b = dispatcher.addScriptEventListener(NODE_ENTER_FRAME_EVENT, 4);
+  int c = 0;
+  {
+    CCScriptListenerWalk outer(&dispatcher);
+    EXPECT_EQ(outer.next(NODE_ENTER_FRAME_EVENT)->listenerId, b) << "the last added first";
+    {
+      CCScriptListenerWalk inner(&dispatcher);
+      dispatcher.removeScriptEventListener(a);
+      EXPECT_EQ(inner.next(NODE_ENTER_FRAME_EVENT)->listenerId, b);
+      EXPECT_EQ(inner.next(NODE_ENTER_FRAME_EVENT), nullptr) << "a listener removed meanwhile is passed over";
+    }
+    c = dispatcher.addScriptEventListener(NODE_ENTER_FRAME_EVENT, 5);
+    EXPECT_EQ(listeners->count(), 4u) << "the removed record stays in place while the outer walk reads the list";
+    EXPECT_EQ(outer.next(NODE_ENTER_FRAME_EVENT), nullptr) << "nor is one added after the walk began visited";
+  }
+  ASSERT_EQ(listeners->count(), 3u);
+  std::vector<int> ids;
+  for (unsigned int i = 0; i < 3; ++i) ids.push_back(record(&dispatcher, i)->listenerId);
+  EXPECT_EQ(ids, (std::vector<int>{kept, b, c})) << "the order they were added in";
+  EXPECT_EQ(engine->releasedHandlers().back(), 3);
+}
+
+// A listener may destroy the object whose listeners are being walked: the
+// walk holds the records, and finds none live after that.
+TEST_F(ScriptSupport, AWalkOutlivesTheObjectItsListenerDestroys) {
+  auto* dispatcher = new CCScriptEventDispatcher();
+  dispatcher->addScriptEventListener(NODE_EVENT, 1);
+  dispatcher->addScriptEventListener(NODE_EVENT, 2);
+  {
+    CCScriptListenerWalk walk(dispatcher);
+    EXPECT_EQ(walk.next(NODE_EVENT)->listener.id(), 2);
+    dispatcher->release();
+    EXPECT_EQ(walk.next(NODE_EVENT), nullptr);
+  }
+  EXPECT_EQ(engine->releasedHandlers(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(ScriptSupport, DestroyingDispatcherReleasesActiveHandlersOnly) {
@@ -222,7 +271,7 @@ TEST_F(ScriptSupport, IdsPastTheirEndSkipThoseStillInUse) {
   for (int handler = 84; handler <= 86; ++handler) ids.push_back(after.addScriptEventListener(NODE_EVENT, handler));
   EXPECT_EQ(ids[0], INT_MAX);
   EXPECT_EQ(ids[1], freed) << "the first id free again; " << listening << " still listens";
-  EXPECT_GT(ids[2], removed) << "a removed listener's record stays with its node, and its id with it";
+  EXPECT_EQ(ids[2], removed) << "a removed listener's record leaves its node, and its id is free again";
   after.removeScriptEventListener(freed);
   kept.removeScriptEventListener(freed);
   kept.removeScriptEventListener(listening);

@@ -59,21 +59,19 @@ TEST_F(ScriptEventBindings, IdsComeFromOneCounterAcrossNodesAndAreNeverReused) {
   EXPECT_EQ(eval("second - first"), "1");
   EXPECT_EQ(eval("third - second"), "1") << "a removed id is not given again";
 
-  ASSERT_NE(listenerAt(a, 1), nullptr);
-  CCScriptHandlePair* removed = listenerAt(a, 0);
+  EXPECT_EQ(a->getAllScriptEventListeners()->count(), 1u) << "a removed listener leaves the list";
+  EXPECT_FALSE(handlerRegistered(L, firstHandler)) << "and its function goes";
   CCScriptHandlePair* tagged = listenerAt(b, 0);
-  EXPECT_TRUE(removed->removed) << "a removed listener stays in the array, marked";
-  EXPECT_FALSE(handlerRegistered(L, firstHandler));
-  EXPECT_EQ(removed->listener.id(), 0) << "and names no function";
   EXPECT_EQ(tagged->event, NODE_TOUCH_EVENT);
   EXPECT_EQ(tagged->tag, 7);
   EXPECT_TRUE(tagged->enabled);
   EXPECT_TRUE(handlerRegistered(L, tagged->listener.id()));
-  EXPECT_EQ(listenerAt(a, 1)->tag, 0);
+  EXPECT_EQ(listenerAt(a, 0)->tag, 0);
 
   // An id that matches nothing, and a second removal, change nothing.
   run("a:removeNodeEventListener(first) a:removeNodeEventListener(third + 1000) b:removeNodeEventListener(third)");
-  EXPECT_FALSE(listenerAt(a, 1)->removed);
+  EXPECT_EQ(eval("third"), std::to_string(listenerAt(a, 0)->listenerId));
+  EXPECT_FALSE(listenerAt(a, 0)->removed);
   EXPECT_FALSE(tagged->removed);
 }
 
@@ -84,26 +82,27 @@ TEST_F(ScriptEventBindings, RemovalByEventByTagAndAll) {
       " untagged = n:addNodeEventListener(NODE_TOUCH_EVENT, f)"
       " capture = n:addNodeEventListener(NODE_TOUCH_CAPTURE_EVENT, f, 3)");
   CCNode* n = nodeNamed(L, "n");
-  auto removedFlags = [&] {
-    std::string flags;
-    for (unsigned int i = 0; i < 4; ++i) flags += listenerAt(n, i)->removed ? '1' : '0';
-    return flags;
+  // The ids of the listeners left, in the order they were added.
+  auto left = [&] {
+    std::string ids;
+    for (unsigned int i = 0; listenerAt(n, i) != nullptr; ++i)
+      ids += std::to_string(listenerAt(n, i)->listenerId) + " ";
+    return ids;
   };
   const int touchHandler = listenerAt(n, 1)->listener.id();
 
   run("n:removeNodeEventListenersByEvent(NODE_ENTER_FRAME_EVENT)");
-  EXPECT_EQ(removedFlags(), "1000");
+  EXPECT_EQ(left(), eval("touch .. ' ' .. untagged .. ' ' .. capture .. ' '"));
   run("n:removeNodeEventListenersByTag(0)");
-  EXPECT_EQ(removedFlags(), "1010") << "a listener added without a tag has tag 0";
+  EXPECT_EQ(left(), eval("touch .. ' ' .. capture .. ' '")) << "a listener added without a tag has tag 0";
   EXPECT_TRUE(handlerRegistered(L, touchHandler));
   run("n:removeNodeEventListenersByTag(3)");
-  EXPECT_EQ(removedFlags(), "1111");
+  EXPECT_EQ(left(), "");
   EXPECT_FALSE(handlerRegistered(L, touchHandler));
 
   run("n:addNodeEventListener(KEYPAD_EVENT, f) n:addNodeEventListener(ACCELERATE_EVENT, f, 9)"
       " n:removeAllNodeEventListeners()");
-  EXPECT_TRUE(listenerAt(n, 4)->removed);
-  EXPECT_TRUE(listenerAt(n, 5)->removed);
+  EXPECT_EQ(left(), "");
 
   // A node that never had a listener ignores every removal.
   run("m = CCNode:create() m:removeNodeEventListener(1) m:removeNodeEventListenersByEvent(0)"
@@ -151,8 +150,35 @@ TEST_F(ScriptEventBindings, NumbersAreConvertedToInt32) {
   EXPECT_EQ(listenerAt(n, 0)->event, 2);
   EXPECT_EQ(listenerAt(n, 0)->tag, -4);
   run("n:removeNodeEventListenersByTag(-4)");
-  EXPECT_TRUE(listenerAt(n, 0)->removed);
-  EXPECT_FALSE(listenerAt(n, 1)->removed);
+  ASSERT_EQ(n->getAllScriptEventListeners()->count(), 1u);
+  EXPECT_EQ(listenerAt(n, 0)->event, NODE_EVENT);
+}
+
+// A "next frame" helper: ten frame listeners a frame, each removing itself
+// as it is heard. A listener removed during a dispatch is not called after,
+// one added during it is first called by the next, and the node's list holds
+// the live listeners only, so the thousandth frame walks what the first did.
+TEST_F(ScriptEventBindings, ListenersAddedAndRemovedEveryFrameLeaveTheListAsItWas) {
+  run("n = CCNode:create() heard = 0 skipped = 0"
+      " function nextFrame(f)"
+      "   local id id = n:addNodeEventListener(NODE_ENTER_FRAME_EVENT, function() n:removeNodeEventListener(id) f() "
+      "end)"
+      " end"
+      " local late = n:addNodeEventListener(NODE_ENTER_FRAME_EVENT, function() skipped = skipped + 1 end)"
+      " n:addNodeEventListener(NODE_ENTER_FRAME_EVENT, function()"
+      "   for i = 1, 10 do nextFrame(function() heard = heard + 1 end) end"
+      " end)"
+      " n:addNodeEventListener(NODE_ENTER_FRAME_EVENT, function() n:removeNodeEventListener(late) end)");
+  CCNode* n = nodeNamed(L, "n");
+  CCArray* listeners = n->getAllScriptEventListeners();
+  engine->dispatchEnterFrame(n, 1 / 60.0f);
+  EXPECT_EQ(eval("skipped"), "0") << "removed by a listener called before it";
+  EXPECT_EQ(eval("heard"), "0");
+  const unsigned int first = listeners->count();
+  EXPECT_EQ(first, 12u) << "two listeners, and the ten of the next frame";
+  for (int frame = 2; frame <= 1000; ++frame) engine->dispatchEnterFrame(n, 1 / 60.0f);
+  EXPECT_EQ(eval("heard"), "9990");
+  EXPECT_EQ(listeners->count(), first);
 }
 
 // Node listeners, observers and scheduled functions registered while the
