@@ -489,6 +489,7 @@ TEST(HeldPartsInSources, EveryObjectAPartCanHoldIsKeptAsAHeldPart) {
       {"CCBAnimationManager::m_watchedNodes", "not retained: a link tells the manager when a node goes"},
       {"AnimationData::timelines", "records of a data file, which keep no node"},
       {"CCScriptEventDispatcher::scriptEventListeners", "records of listener handles, which scripts never get"},
+      {"CCScene::m_touchableNodeSet", "not retained: a look-up of the nodes its touchable array holds"},
   };
 
   std::vector<std::string> heldByHand;
