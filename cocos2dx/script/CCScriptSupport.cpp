@@ -14,10 +14,6 @@ ScriptIdCounter& listenerIds() {
   return *counter;
 }
 
-// A removed record's listener goes at once; its record may stay in the list
-// while walks read it.
-void releaseScriptHandler(ScriptHandler& handler) { handler.reset(); }
-
 }  // namespace
 
 CCScriptEngineHolder* CCScriptEngineHolder::sharedManager() {
@@ -149,7 +145,8 @@ void CCScriptEventDispatcher::removeListenersWhere(Predicate matches, bool first
     if (pair->removed || !matches(*pair)) continue;
     pair->removed = true;
     ++listeners->m_nRemovedWaiting;
-    releaseScriptHandler(pair->listener);
+    // Its listener goes at once; the record may stay while walks read it.
+    pair->listener.reset();
     if (firstOnly) return;
   }
 }
