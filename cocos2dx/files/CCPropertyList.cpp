@@ -301,23 +301,11 @@ std::string realText(double value) {
 CCObject* createObject(plist_t node, int depth);
 
 void fillDictionary(CCDictionary* dict, plist_t node, int depth) {
-  plist_dict_iter iter = nullptr;
-  plist_dict_new_iter(node, &iter);
-  if (iter == nullptr) return;
-  for (;;) {
-    char* key = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(node, iter, &key, &value);
-    if (value == nullptr) {
-      std::free(key);
-      break;
-    }
-    CCObject* object = createObject(value, depth + 1);
+  CCPropertyList::forEachEntry(node, [&](const char* key, void* value) {
+    CCObject* object = createObject(static_cast<plist_t>(value), depth + 1);
     if (object != nullptr && key != nullptr) dict->setObject(object, std::string(key));
     CC_SAFE_RELEASE(object);
-    std::free(key);
-  }
-  std::free(iter);
+  });
 }
 
 void fillArray(CCArray* array, plist_t node, int depth) {
@@ -504,6 +492,22 @@ std::map<std::string, std::string> CCPropertyList::writtenRootNumbers(const unsi
 
 void* CCPropertyList::checkedNodeFromData(const unsigned char* data, unsigned long size, const char* source) {
   return parse(data, size, source);
+}
+
+void CCPropertyList::forEachEntry(void* dict, const std::function<void(const char* key, void* value)>& visit) {
+  plist_t node = static_cast<plist_t>(dict);
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(node, &iter);
+  if (iter == nullptr) return;
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(node, iter, &key, &value);
+    if (value != nullptr) visit(key, value);
+    std::free(key);
+    if (value == nullptr) break;
+  }
+  std::free(iter);
 }
 
 CCArray* CCPropertyList::createArrayFromData(const unsigned char* data, unsigned long size, const char* source) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -45,6 +46,9 @@ class CCPropertyList {
   // The libplist node (a plist_t the caller frees with plist_free) of data
   // that passes the same checks, whatever its root; null otherwise.
   static void* checkedNodeFromData(const unsigned char* data, unsigned long size, const char* source);
+  // Calls visit with each key (null where libplist gives none) and value of a
+  // libplist dictionary node, in its order.
+  static void forEachEntry(void* dict, const std::function<void(const char* key, void* value)>& visit);
 
   // The XML property list of dict (null writes an empty dictionary); false
   // when dict nests deeper than kMaxDepth (a container holding itself does),

@@ -356,19 +356,9 @@ void* CCUserDefault::valueForKey(const char* key) {
 // "highScore" a game stored, and gives the default.
 void CCUserDefault::sayKeyInOtherCase(const char* key) {
   if (!keysByFoldedFormMade_) {
-    plist_t store = static_cast<plist_t>(store_);
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(store, &iter);
-    if (iter == nullptr) return;
-    for (;;) {
-      char* stored = nullptr;
-      plist_t value = nullptr;
-      plist_dict_next_item(store, iter, &stored, &value);
-      if (value != nullptr && stored != nullptr) keysByFoldedForm_.try_emplace(ccLetterCaseFolded(stored), stored);
-      std::free(stored);
-      if (value == nullptr) break;
-    }
-    std::free(iter);
+    CCPropertyList::forEachEntry(store_, [this](const char* stored, void*) {
+      if (stored != nullptr) keysByFoldedForm_.try_emplace(ccLetterCaseFolded(stored), stored);
+    });
     keysByFoldedFormMade_ = true;
   }
   const auto found = keysByFoldedForm_.find(ccLetterCaseFolded(key));
